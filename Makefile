@@ -1,0 +1,50 @@
+# The two commands of the README: `make run` and `make test`.
+BUILD    ?= build
+ASAN     ?= build-asan
+TSAN     ?= build-tsan
+JOBS     ?= $(shell nproc)
+DATA     ?= $(GRAVLIN_DATA)
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
+
+.PHONY: all deps configure build run test asan tsan clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/CMakeCache.txt: | deps
+	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+configure: deps $(BUILD)/CMakeCache.txt
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+# Starts the game; without DATA (or $$GRAVLIN_DATA) on a generated folder.
+run: build
+ifeq ($(strip $(DATA)),)
+	rm -rf $(BUILD)/demo-game
+	$(BUILD)/mkgame $(BUILD)/demo-game --game 1 --layout packed
+	$(BUILD)/gravlin -data $(BUILD)/demo-game $(ARGS)
+else
+	$(BUILD)/gravlin -data "$(DATA)" $(ARGS)
+endif
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+asan: deps
+	cmake -S . -B $(ASAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DGRAVLIN_SANITIZE=ON -DGRAVLIN_BENCH=OFF
+	cmake --build $(ASAN) -j $(JOBS)
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 1200
+
+# The threaded tests under ThreadSanitizer.
+tsan: deps
+	cmake -S . -B $(TSAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DGRAVLIN_TSAN=ON -DGRAVLIN_BENCH=OFF
+	cmake --build $(TSAN) -j $(JOBS)
+	cd $(TSAN) && ctest --output-on-failure -j $(JOBS) --timeout 1200 $(TSAN_TESTS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN) $(TSAN)

@@ -1,0 +1,397 @@
+// Program start, the application record and the run loop.
+#include "platform/app.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/device.h"
+#include "platform/env.h"
+#include "platform/gamedir.h"
+#include "platform/mem.h"
+
+// Start-up state: made once, never reset between runs.
+static AppRecord *g_app = nullptr;
+static int g_console = 0;
+
+static const char k_usage[] =
+    "Gravlin 0.6.0b -- Tarvok (1995) for Linux.  It needs a copy of the original game:\n"
+    "put the game's folder next to the program as \"tarvok\" (or name it with -data).\n"
+    "\n"
+    "USAGE\n"
+    "  %s [options]                     the game: intro, menu, races\n"
+    "  %s [options] build/dec/MAPn n    straight into a race on track n (1-6)\n"
+    "  %s [options] build/dec/MAPnI n   the same track driven the other way\n"
+    "  %s ... --shot FILE [t]           save one picture (PPM) from sample t of the lap and leave\n"
+    "\n"
+    "OPTIONS\n"
+    "  -h, --help     this text\n"
+    "  --version      the version, and nothing else\n"
+    "  -data DIR      your copy of the game: the folder that holds its DATA and GFX folders\n"
+    "                 default: $GRAVLIN_DATA, ./tarvok, <program>/tarvok\n"
+    "                 (a folder of files already unpacked with tools/extract.sh works too)\n"
+    "  -game N        1 = Tarvok, 2 = Tarvok 2.  Default: the one whose files are found\n"
+    "                 (./tarvok, ./tarvok2); both found: a first page chooses (the last\n"
+    "                 choice lit); -data DIR names either game's folder\n"
+    "  -res low|high  320 x 200 or 640 x 400 for this run (Tarvok 2's high is STARTH.EXE's);\n"
+    "                 the one kept is RESOLUTION in Tarvok's OPTIONS or Tarvok 2's GAME\n"
+    "                 SETTINGS, in gravlin.cfg\n"
+    "  -home DIR      where settings and saves are kept\n"
+    "                 default: $GRAVLIN_HOME, this directory if it already holds them,\n"
+    "                 else ~/.config/gravlin\n"
+    "  -d             developer mode: walk / fly round the track, inspection keys\n"
+    "\n"
+    "\"build/dec/MAPn\" is only a name for track n: it is found in the game's folder, wherever that is.\n"
+    "Nothing has to be unpacked: the game's own files are read as they are.\n"
+    "\n"
+    "IN THE MENU\n"
+    "  UP / DOWN      choose a line           LEFT / RIGHT  change an option, the car, the track\n"
+    "  ENTER          go on                   ESC           back (on the first page: leave)\n"
+    "  OPTIONS has: DETAIL (LOW, MID, HI as the original; ULTRA draws much further),\n"
+    "  RESOLUTION (320x200 or 640x400), difficulty, laps, speech, music, records.\n"
+    "\n"
+    "IN A RACE\n"
+    "  UP / DOWN      accelerate / brake      LEFT / RIGHT  steer\n"
+    "  ALT / CTRL     gear up / down (cars with manual transmission); A / Z do the same\n"
+    "                 (these six are the game's own CONFIG/CONTROLS.CFG; to change one, a line\n"
+    "                 in gravlin.cfg: key_accelerate= key_brake= key_left= key_right=\n"
+    "                 key_gear_up= key_gear_down=  with a key's name, such as  key_brake=Space)\n"
+    "  C              next view              F1 bumper cam  F2 cockpit  F3 near chase  F4 far chase\n"
+    "  M              radar zoom             P   the CD player (music and volumes)\n"
+    "Game controller (in a race):\n"
+    "  left stick     steer                   right / left trigger   accelerate / brake\n"
+    "  d-pad          steer                   A / B                  accelerate / brake\n"
+    "  shoulders      gear up (right) / down (left)      Y  change view\n"
+    "  START = ENTER, BACK = ESC; in the menus the d-pad or stick moves, A chooses, B goes back\n"
+    "  BACKSPACE      back onto the road     ESC leave the race (it asks first)\n"
+    "  F5             FPS counter            F11 full screen    F12 screenshot (shot_NNN.ppm)\n"
+    "\n"
+    "FILES IT KEEPS (in the home directory)\n"
+    "  gravlin.cfg       settings        gravlin.records   best times, name, what is unlocked\n"
+    "  gravlin.champ     championship    gravlin.replays/  replays of record races\n"
+    "  gravlin.ghosts/   time-attack ghosts\n"
+    "\n"
+    "TARVOK 2'S MUSIC is its CD's audio tracks: put them, as files, in the game's folder's\n"
+    "  music folder (or the game's folder, or the home's music folder), named track_02.ogg ..\n"
+    "  track_09.ogg -- .mp3 or .wav do as well.  Track 2 is the menu's; the races' are 3 to 9.\n"
+    "\n"
+    "SWITCHES FOR ONE RUN (environment variables)\n"
+    "  GV_RES=low|high    GV_DETAIL=0..3    GV_LAPS=n    GV_DIFF=0..3    GV_CAR=n\n"
+    "  GV_MODE=cones|slalom|attack    GV_NOINTRO=1    GV_NOMUSIC=1    GV_NOSOUND=1\n"
+    "  GV_T2PLAINMENU=1   Tarvok 2 with the port's plain menu instead of the game's own\n";
+
+AppRecord *app_record() { return g_app; }
+
+AppRecord *app_make_record_for_test() {
+    if (!g_app) g_app = (AppRecord *)std::calloc(1, sizeof(AppRecord));
+    return g_app;
+}
+
+void app_free_record_for_test() {
+    if (!g_app) return;
+    pak_cache_clear();
+    std::free(g_app);
+    g_app = nullptr;
+}
+
+// --- Accessors ---
+
+int app_run_argc() {
+    if (!g_app) return 0;
+    return g_app->restart_requested ? g_app->restart_argc : g_app->start_argc;
+}
+
+char **app_run_argv() {
+    if (!g_app) return nullptr;
+    return g_app->restart_requested ? g_app->restart_argv : g_app->start_argv;
+}
+
+int app_restart_requested() { return g_app ? g_app->restart_requested : 0; }
+
+void app_restart_clear() {
+    if (g_app) g_app->restart_requested = 0;
+}
+
+int app_request_restart(int argc, const char *first, const char *second) {
+    if (!g_app) return 0;
+    // The vector has four slots: argv[0], two arguments and the end.
+    if (argc < 0) argc = 0;
+    if (argc > 3) argc = 3;
+    AppRecord *a = g_app;
+    a->restart_argv[0] = a->start_argv[0];
+    const char *args[2] = {first, second};
+    for (int i = 0; i < 2; i++) {
+        if (args[i]) {
+            // The source may be this very text (a run restarting with its own
+            // arguments); move it through a copy.
+            char tmp[APP_DIR_MAX];
+            std::snprintf(tmp, sizeof tmp, "%s", args[i]);
+            std::memcpy(a->restart_text[i], tmp, sizeof tmp);
+        } else {
+            // A missing argument below argc would leave a stale pointer; it
+            // becomes the empty text instead.
+            a->restart_text[i][0] = 0;
+        }
+        a->restart_argv[i + 1] = a->restart_text[i];
+    }
+    a->restart_argv[argc] = nullptr;
+    for (int i = argc + 1; i < 4; i++) a->restart_argv[i] = nullptr;
+    a->restart_argc = argc;
+    a->restart_requested = argc > 0;
+    return a->restart_requested;
+}
+
+void app_restart(int argc, const char *first, const char *second) {
+    app_request_restart(argc, first, second);
+    throw AppRestartJump{};
+}
+
+void *app_slot_get(int n) { return g_app ? g_app->slots[n & 15] : nullptr; }
+
+void app_slot_set(int n, void *object) {
+    if (g_app) g_app->slots[n & 15] = object;
+}
+
+int app_once(int bit) {
+    if (!g_app) return 0;
+    bit &= 127;
+    uint32_t mask = 1u << (bit & 31);
+    uint32_t &word = g_app->once_bits[bit >> 5];
+    if (word & mask) return 0;
+    word |= mask;
+    return 1;
+}
+
+int app_developer_mode() { return g_app ? g_app->developer : 0; }
+int app_game() { return g_app ? g_app->game : 1; }
+int app_both_games() { return g_app ? g_app->both_games : 0; }
+const char *app_data_dir() { return g_app ? g_app->data_dir : "build/dec"; }
+const char *app_home_dir() { return g_app ? g_app->home_dir : "."; }
+int app_console_in_use() { return g_console; }
+
+void app_switch_game(int game) {
+    AppRecord *a = g_app;
+    if (!a || !a->both_games || (game != 1 && game != 2) || game == a->game) return;
+    char tmp[APP_DIR_MAX];
+    std::snprintf(tmp, sizeof tmp, "%s", a->data_dir);
+    std::snprintf(a->data_dir, sizeof a->data_dir, "%s", a->other_data_dir);
+    std::snprintf(a->other_data_dir, sizeof a->other_data_dir, "%s", tmp);
+    a->game = game;
+    app_set_data_folders();
+    pak_cache_clear();
+    pak_check_game_data();
+}
+
+// --- Start-up ---
+
+void app_parse_args(int argc, char **argv, StartOptions *o) {
+    *o = StartOptions{};
+    o->kept_argv[0] = argc > 0 ? argv[0] : nullptr;
+    o->kept_argc = 1;
+    for (int i = 1; i < argc && o->kept_argc < APP_MAX_START_ARGS; i++) {
+        const char *a = argv[i];
+        bool has_value = i + 1 < argc;
+        if (std::strcmp(a, "-d") == 0) {
+            o->developer = 1;
+        } else if (has_value && std::strcmp(a, "-data") == 0) {
+            o->data = argv[++i];
+        } else if (has_value && std::strcmp(a, "-home") == 0) {
+            o->home = argv[++i];
+        } else if (has_value && std::strcmp(a, "-game") == 0) {
+            int g = std::atoi(argv[++i]);
+            if (g == 1 || g == 2) o->game = g;
+        } else if (has_value && std::strcmp(a, "-res") == 0) {
+            const char *v = argv[++i];
+            if (std::strcmp(v, "high") == 0 || std::strcmp(v, "low") == 0) o->res = v;
+        } else {
+            o->kept_argv[o->kept_argc++] = argv[i];
+        }
+    }
+    o->kept_argv[o->kept_argc] = nullptr;
+}
+
+void app_choose_home(const char *option, EnvLookup env, int cwd_has_saves, char *out, int size) {
+    if (option) {
+        std::snprintf(out, (size_t)size, "%s", option);
+        return;
+    }
+    const char *v = env("GRAVLIN_HOME");
+    if (v) {
+        std::snprintf(out, (size_t)size, "%s", v);
+        return;
+    }
+    if (cwd_has_saves) {
+        std::snprintf(out, (size_t)size, ".");
+        return;
+    }
+    // APPDATA is a Windows folder; here the XDG rule holds.
+    v = env("XDG_CONFIG_HOME");
+    if (v && *v) {
+        std::snprintf(out, (size_t)size, "%s/gravlin", v);
+        return;
+    }
+    v = env("HOME");
+    if (v && *v) {
+        std::snprintf(out, (size_t)size, "%s/.config/gravlin", v);
+        return;
+    }
+    std::snprintf(out, (size_t)size, ".");
+}
+
+// A console is in use when standard output is a terminal, a pipe or a
+// regular file; a closed stream, /dev/null or a socket (a desktop launcher)
+// sends the messages to the log instead.
+static int console_detect() {
+    if (isatty(1)) return 1;
+    struct stat st;
+    if (fstat(1, &st) != 0) return 0;
+    return S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode);
+}
+
+static void exe_folder(char *out, size_t size) {
+    char path[600];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0 || n >= (ssize_t)sizeof path - 1) {
+        std::snprintf(out, size, ".");
+        return;
+    }
+    path[n] = 0;
+    char *slash = std::strrchr(path, '/');
+    if (!slash) {
+        std::snprintf(out, size, ".");
+        return;
+    }
+    *slash = 0;
+    std::snprintf(out, size, "%s", path[0] ? path : "/");
+}
+
+static int file_exists(const char *name) {
+    struct stat st;
+    return stat(name, &st) == 0;
+}
+
+static const char *plain_getenv(const char *name) { return std::getenv(name); }
+
+// Both streams on one file description, appending, so that neither ever
+// writes over the other's lines.
+static void open_log(const char *home) {
+    char path[APP_DIR_MAX + 32];
+    std::snprintf(path, sizeof path, "%s/gravlin.log", home);
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+    if (fd < 0) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    if (fd > 2) close(fd);
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    setvbuf(stderr, nullptr, _IONBF, 0);
+}
+
+int app_startup(int argc, char **argv) {
+    g_console = console_detect();
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    setvbuf(stderr, nullptr, _IONBF, 0);
+
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Gravlin %s\n", GRAVLIN_VERSION);
+            std::exit(0);
+        }
+    }
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
+            std::strcmp(argv[i], "-help") == 0) {
+            const char *prog = (argc > 0 && argv[0]) ? argv[0] : "gravlin";
+            const char *slash = std::strrchr(prog, '/');
+            if (slash) prog = slash + 1;
+            std::printf(k_usage, prog, prog, prog, prog);
+            std::exit(0);
+        }
+    }
+
+    g_app = (AppRecord *)std::calloc(1, sizeof(AppRecord));
+    if (!g_app) std::exit(1);
+    AppRecord *a = g_app;
+
+    const char *env_data = std::getenv("GRAVLIN_DATA");
+    const char *env_game = std::getenv("GRAVLIN_GAME");
+    int env_game_n = env_game ? std::atoi(env_game) : 0;
+
+    StartOptions o;
+    app_parse_args(argc, argv, &o);
+    a->developer = o.developer;
+    a->start_argc = o.kept_argc;
+    for (int i = 0; i < 16; i++) a->start_argv[i] = o.kept_argv[i];
+    if (!a->start_argv[0]) a->start_argv[0] = (char *)"gravlin";
+    if (o.res) env_set("GV_RES", o.res);
+
+    exe_folder(a->exe_dir, sizeof a->exe_dir);
+
+    int requested = o.game ? o.game : ((env_game_n == 1 || env_game_n == 2) ? env_game_n : 0);
+    const char *given = o.data ? o.data : env_data;
+    GameChoice choice;
+    app_choose_game_folder(given, requested, a->exe_dir, &choice);
+    std::snprintf(a->data_dir, sizeof a->data_dir, "%.700s", choice.folder);
+    a->game = choice.game;
+    a->both_games = choice.both_games;
+    std::snprintf(a->other_data_dir, sizeof a->other_data_dir, "%s", choice.other_folder);
+    app_set_data_folders();
+
+    int has_saves = file_exists("gravlin.cfg") || file_exists("gravlin.records") ||
+                    file_exists("gravlin.champ");
+    app_choose_home(o.home, plain_getenv, has_saves, a->home_dir, (int)sizeof a->home_dir);
+
+    if (std::strcmp(a->home_dir, ".") != 0) {
+        char parent[APP_DIR_MAX];
+        std::snprintf(parent, sizeof parent, "%s", a->home_dir);
+        char *slash = std::strrchr(parent, '/');
+        if (slash && slash != parent) {
+            *slash = 0;
+            mkdir(parent, 0755);
+        }
+        mkdir(a->home_dir, 0755);
+    }
+
+    if (!g_console) open_log(a->home_dir);
+
+    if (!path_is_dir(a->data_dir)) {
+        std::printf("Checking game data ... FAILED\n");
+        std::fprintf(stderr,
+                     "gravlin: no game at \"%s\".\nSay where your copy of Tarvok is with -data DIR "
+                     "(the folder that holds its DATA and\nGFX folders), or put it next to the "
+                     "program as \"tarvok\".\n",
+                     a->data_dir);
+        app_show_error(
+            "The game was not found.\n\nGravlin needs a copy of the original Tarvok: put the "
+            "game's folder (the one that holds DATA and GFX) next to gravlin.exe, named "
+            "\"tarvok\".");
+        std::exit(1);
+    }
+    pak_check_game_data();
+    return 1;
+}
+
+int app_run_loop(int (*driver)(int, char **)) {
+    for (;;) {
+        bool jumped = false;
+        int result = 0;
+        try {
+            // The accessors look at the flag: read them before clearing it.
+            int argc = app_run_argc();
+            char **argv = app_run_argv();
+            app_restart_clear();
+            result = driver(argc, argv);
+        } catch (const AppRestartJump &) {
+            jumped = true;
+        }
+        if (!jumped && !app_restart_requested()) return result;
+        snd_shutdown();
+        mem_reset_globals();
+    }
+}

@@ -1,0 +1,112 @@
+// The application record and the run loop: what survives every run of the
+// game driver, and how one run hands over to the next.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pak.h"
+
+struct TrackedBlock;
+
+constexpr int APP_DIR_MAX = 768;        // folders of the record
+constexpr int APP_OTHER_DIR_MAX = 800;  // the other game's folder and DATA/GFX/ANIMS
+constexpr int APP_MAX_START_ARGS = 15;  // argv[0] included
+
+enum AppSlot {
+    SLOT_WINDOW = 0,
+    SLOT_RENDERER = 1,
+    SLOT_FRAME_TEXTURE = 2,
+    SLOT_FILLER = 3,
+    SLOT_T2_FREE_LAPS = 5,
+    SLOT_T2_RECORDS = 6,
+    SLOT_T2_LEAGUE = 7,
+    SLOT_T2_REPLAY = 8,
+    SLOT_T2_MENU_SNAPSHOT = 9,
+    SLOT_T2_RACE_RESULT = 10,
+};
+
+enum AppOnce {
+    ONCE_CFG_ATEXIT = 1,
+    ONCE_SND_ATEXIT = 2,
+    ONCE_DRV_TEXT_3 = 3,
+    ONCE_DRV_TEXT_4 = 4,
+    ONCE_DRV_TEXT_5 = 5,
+};
+
+struct AppRecord {
+    char data_dir[APP_DIR_MAX];
+    char home_dir[APP_DIR_MAX];
+    int32_t developer;
+    int32_t start_argc;
+    int32_t restart_requested;
+    int32_t restart_argc;
+    char *start_argv[16];
+    char restart_text[2][APP_DIR_MAX];
+    char *restart_argv[4];
+    TrackedBlock *tracked_newest;
+    int32_t snapshot_taken;  // per-run state is rebuilt by reset functions, not copied
+    uint32_t once_bits[4];
+    void *slots[16];
+    int32_t packed;
+    int32_t game;
+    int32_t both_games;
+    char other_data_dir[APP_OTHER_DIR_MAX];
+    char dir_data[APP_OTHER_DIR_MAX];
+    char dir_gfx[APP_OTHER_DIR_MAX];
+    char dir_anims[APP_OTHER_DIR_MAX];
+    PakSlot pak_cache[PAK_SLOTS];
+    int32_t pak_clock;
+    char exe_dir[600];  // the program's own folder, found at start-up
+};
+
+// The record; null before start-up made it.
+AppRecord *app_record();
+
+// Thrown by app_restart; only the run loop catches it.
+struct AppRestartJump {};
+
+int app_startup(int argc, char **argv);
+// Runs the driver again and again as main does; returns the exit status.
+int app_run_loop(int (*driver)(int, char **));
+
+int app_run_argc();
+char **app_run_argv();
+int app_restart_requested();
+void app_restart_clear();
+int app_request_restart(int argc, const char *first, const char *second);
+[[noreturn]] void app_restart(int argc, const char *first, const char *second);
+
+void *app_slot_get(int n);
+void app_slot_set(int n, void *object);
+int app_once(int bit);
+
+int app_developer_mode();
+int app_game();
+int app_both_games();
+const char *app_data_dir();
+const char *app_home_dir();
+int app_console_in_use();
+void app_switch_game(int game);
+
+// --- Start-up pieces, apart so that they can be tested without a process ---
+
+struct StartOptions {
+    int developer = 0;
+    const char *data = nullptr;   // "-data"
+    const char *home = nullptr;   // "-home"
+    int game = 0;                 // "-game" (only 1 and 2 count)
+    const char *res = nullptr;    // "-res" high|low
+    int kept_argc = 0;            // argv[0] included
+    char *kept_argv[16] = {};
+};
+
+// Step 7 of the start-up: the options and the kept arguments.
+void app_parse_args(int argc, char **argv, StartOptions *out);
+
+// The home folder rule; env lookups go through the given function.
+using EnvLookup = const char *(*)(const char *);
+void app_choose_home(const char *option, EnvLookup env, int cwd_has_saves, char *out, int size);
+
+// For a test that builds records itself (no process start-up).
+AppRecord *app_make_record_for_test();
+void app_free_record_for_test();

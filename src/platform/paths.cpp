@@ -1,0 +1,171 @@
+// Logical file names and the opening of game and home files.
+#include "platform/paths.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/app.h"
+#include "platform/gamedir.h"
+#include "platform/pak.h"
+
+namespace {
+
+constexpr int kBuffers = 8;
+constexpr int kPathMax = 1024;
+
+struct PathsRun {
+    char buffers[kBuffers][kPathMax] = {};
+    int next = 0;
+};
+PathsRun g_paths;
+
+char *next_buffer() {
+    char *b = g_paths.buffers[g_paths.next];
+    g_paths.next = (g_paths.next + 1) % kBuffers;
+    return b;
+}
+
+int has_prefix(const char *s, const char *prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+}  // namespace
+
+void paths_reset_run() { g_paths = PathsRun{}; }
+
+const char *path_map(const char *name) {
+    AppRecord *a = app_record();
+    if (!a || !name) return name;
+    if (has_prefix(name, "build/dec/")) {
+        char *b = next_buffer();
+        std::snprintf(b, kPathMax, "%s/%s", a->data_dir, name + 10);
+        return b;
+    }
+    if (std::strcmp(name, "build/dec") == 0) {
+        char *b = next_buffer();
+        std::snprintf(b, kPathMax, "%s", a->data_dir);
+        return b;
+    }
+    if (has_prefix(name, "gravlin.")) {
+        char *b = next_buffer();
+        std::snprintf(b, kPathMax, "%s/%s", a->home_dir, name);
+        return b;
+    }
+    const char *folder = nullptr;
+    const char *rest = nullptr;
+    if (has_prefix(name, "T2REPLAYS/")) {
+        folder = "gravlin.t2replays";
+        rest = name + 10;
+    } else if (has_prefix(name, "REPLAYS/")) {
+        folder = "gravlin.ghosts";
+        rest = name + 8;
+    }
+    if (folder) {
+        char *b = next_buffer();
+        std::snprintf(b, kPathMax, "%s/%s", a->home_dir, folder);
+        mkdir(b, 0755);
+        std::snprintf(b, kPathMax, "%s/%s/%s", a->home_dir, folder, rest);
+        return b;
+    }
+    return name;
+}
+
+FILE *path_fopen(const char *name, const char *mode) {
+    if (!name || !mode) return nullptr;
+    AppRecord *a = app_record();
+    if (a && a->packed && mode[0] == 'r' && has_prefix(name, "build/dec/")) return pak_open_member(name + 10);
+    const char *path = path_map(name);
+    FILE *f = std::fopen(path, mode);
+    if (f && mode[0] == 'r') {
+        // A folder opens for reading here; it is no file.
+        struct stat st;
+        if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+            std::fclose(f);
+            return nullptr;
+        }
+    }
+    return f;
+}
+
+int path_exists(const char *name) {
+    FILE *f = path_fopen(name, "rb");
+    if (!f) return 0;
+    std::fclose(f);
+    return 1;
+}
+
+FILE *cfg_open_game_config(const char *name) {
+    AppRecord *a = app_record();
+    if (!a || !name) return nullptr;
+    char folder[1100], path[1200];
+    if (!path_find_nocase(a->data_dir, "CONFIG", folder, sizeof folder)) return nullptr;
+    if (!path_find_nocase(folder, name, path, sizeof path)) return nullptr;
+    FILE *f = std::fopen(path, "rb");
+    if (!f) return nullptr;
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+int path_name_is_safe(const char *name) {
+    if (!name || name[0] == '/') return 0;
+    if (std::strchr(name, '\\')) return 0;
+    if (std::strstr(name, "..")) return 0;
+    return 1;
+}
+
+int file_read_all(FILE *f, std::vector<uint8_t> *out, size_t limit) {
+    out->clear();
+    if (!f) return 0;
+    uint8_t chunk[65536];
+    for (;;) {
+        size_t n = std::fread(chunk, 1, sizeof chunk, f);
+        if (n == 0) break;
+        if (out->size() + n > limit) return 0;
+        out->insert(out->end(), chunk, chunk + n);
+    }
+    return !std::ferror(f);
+}
+
+int path_read_all(const char *name, std::vector<uint8_t> *out, size_t limit) {
+    FILE *f = path_fopen(name, "rb");
+    if (!f) {
+        out->clear();
+        return 0;
+    }
+    int ok = file_read_all(f, out, limit);
+    std::fclose(f);
+    return ok;
+}
+
+int path_write_atomic(const char *name, const void *data, size_t size) {
+    std::string path = path_map(name);
+    std::string tmp = path + ".XXXXXX";
+    int fd = mkstemp(tmp.data());
+    if (fd < 0) return 0;
+    const uint8_t *p = (const uint8_t *)data;
+    size_t left = size;
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= (size_t)n;
+    }
+    if (ok && fsync(fd) != 0) ok = false;
+    fchmod(fd, 0644);
+    if (close(fd) != 0) ok = false;
+    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return 0;
+    }
+    return 1;
+}

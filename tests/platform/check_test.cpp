@@ -1,0 +1,76 @@
+#include <string>
+
+#include "record_fixture.h"
+
+using CheckTest = RecordTest;
+
+TEST_F(CheckTest, GeneratedFoldersPassForBothGamesAndLayouts) {
+    struct Case {
+        int game;
+        bool packed, hires;
+        int containers, files, hires_ok;
+    };
+    for (Case c : {Case{1, true, true, 31, 2, 1}, Case{1, true, false, 25, 2, 0}, Case{2, true, true, 36, 2, 1},
+                   Case{2, true, false, 29, 2, 0}, Case{1, false, true, 31, 0, 1}, Case{2, false, false, 29, 0, 0}}) {
+        std::string dir = make_game_folder(tmp, c.game, c.packed, c.hires,
+                                           "g" + std::to_string(c.game) + (c.packed ? "p" : "u") + (c.hires ? "h" : ""));
+        use_game(dir, c.game);
+        DataCheckResult r;
+        pak_check_lists(c.game, &r);
+        EXPECT_EQ(r.failures, 0) << dir << r.report;
+        EXPECT_EQ(r.containers, c.containers) << dir;
+        if (c.packed) {
+            EXPECT_EQ(r.files, c.files) << dir;
+        }
+        EXPECT_EQ(r.hires_ok, c.hires_ok) << dir;
+    }
+}
+
+TEST_F(CheckTest, EveryKindOfDamageIsFound) {
+    std::string dir = make_game_folder(tmp, 1, true, true, "g");
+    Bytes good = read_bytes(dir + "/DATA/GEN.DAT");
+    for (MkDamage d : {MK_DAMAGE_TRUNCATE_35, MK_DAMAGE_DIR_SIZE_33, MK_DAMAGE_DIR_SIZE_ZERO, MK_DAMAGE_DIR_SIZE_HUGE,
+                       MK_DAMAGE_NEGATIVE_OFFSET, MK_DAMAGE_NEGATIVE_STORED, MK_DAMAGE_PAST_DIRECTORY,
+                       MK_DAMAGE_UNPACKED_HUGE, MK_DAMAGE_LZW_SHORT, MK_DAMAGE_PLAIN_SIZE}) {
+        Bytes bad = mk_damage_bytes(good, d);
+        ASSERT_FALSE(bad.empty()) << d;
+        ASSERT_TRUE(mk_write_file(dir + "/DATA/GEN.DAT", bad));
+        use_game(dir);
+        DataCheckResult r;
+        pak_check_lists(1, &r);
+        EXPECT_EQ(r.failures, 1) << d;
+        EXPECT_EQ(std::string(r.report), "\n  DATA/GEN.DAT  damaged") << d;
+    }
+}
+
+TEST_F(CheckTest, SmallestContainerIsSoundAndEmpty) {
+    Bytes smallest(32, 0);
+    smallest[0] = 0x3A;
+    mk_put_i32(smallest, 32);
+    int files = -1;
+    EXPECT_EQ(pak_container_sound(smallest.data(), (int64_t)smallest.size(), &files), 1);
+    EXPECT_EQ(files, 0);
+}
+
+TEST_F(CheckTest, MissingContainersAreListedInOrderAndCounted) {
+    std::string dir = make_game_folder(tmp, 1, true, true, "g");
+    std::remove((dir + "/DATA/MAP3I.DAT").c_str());
+    std::remove((dir + "/GFX/MENU.DAT").c_str());
+    std::remove((dir + "/GFX/MAP4H.DAT").c_str());  // optional: not reported
+    use_game(dir);
+    DataCheckResult r;
+    pak_check_lists(1, &r);
+    EXPECT_EQ(r.failures, 2);
+    EXPECT_EQ(std::string(r.report), "\n  DATA/MAP3I.DAT  missing\n  GFX/MENU.DAT  missing");
+    EXPECT_EQ(r.hires_ok, 0);
+}
+
+TEST_F(CheckTest, AFolderOfNeitherGameReportsEveryContainerMissing) {
+    mk_make_dirs(tmp / "empty");
+    use_game(tmp / "empty");
+    DataCheckResult r;
+    pak_check_lists(1, &r);
+    EXPECT_EQ(r.failures, 25);
+    EXPECT_EQ(std::string(r.report).substr(0, 34), "\n  DATA/GEN (unpacked folder)  mis");
+    EXPECT_LE(std::string(r.report).size(), 1200u);
+}

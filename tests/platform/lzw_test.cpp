@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "mkgame.h"
+#include "platform/pak.h"
+
+namespace {
+
+Bytes unpack(const Bytes &packed, size_t out_size, int32_t *result) {
+    Bytes out(out_size + 1, 0xEE);
+    *result = lzw_unpack(packed.data(), (int32_t)packed.size(), out.data(), (int32_t)out_size);
+    out.resize(out_size);
+    return out;
+}
+
+// Data that fills the table fast: few repeats, so nearly every code makes
+// a new entry.
+Bytes noisy(size_t n, uint32_t seed) {
+    Bytes b(n);
+    for (auto &x : b) {
+        seed = seed * 1664525u + 1013904223u;
+        x = (uint8_t)(seed >> 24);
+    }
+    return b;
+}
+
+Bytes repetitive(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; i++) b[i] = (uint8_t)("abcabcabd"[i % 9] + (i / 5000));
+    return b;
+}
+
+}  // namespace
+
+struct RoundTrip {
+    const char *what;
+    Bytes data;
+    MkLzwOptions opt;
+};
+
+TEST(Lzw, RoundTripsAcrossEveryWidthAndAFullTable) {
+    std::vector<RoundTrip> cases = {
+        {"empty", {}, {}},
+        {"one byte", {42}, {}},
+        {"9 to 10 bits", noisy(300, 1), {}},
+        {"to 11 bits", noisy(900, 2), {}},
+        {"to 12 bits", noisy(2500, 3), {}},
+        {"table full, cleared", noisy(20000, 4), {}},
+        {"table full, kept at 12 bits", noisy(20000, 5), {true, false, 0}},
+        {"long repeats", repetitive(60000), {}},
+        {"long repeats, table kept full", repetitive(60000), {true, false, 0}},
+        {"clear every 100 codes", noisy(5000, 6), {true, true, 100}},
+        {"all one byte", Bytes(10000, 'z'), {}},
+    };
+    for (const auto &c : cases) {
+        Bytes packed = mk_lzw_encode(c.data, c.opt);
+        int32_t r;
+        Bytes out = unpack(packed, c.data.size(), &r);
+        EXPECT_EQ(r, (int32_t)c.data.size()) << c.what;
+        EXPECT_EQ(out, c.data) << c.what;
+    }
+}
+
+TEST(Lzw, ClearCodeMidStreamStartsAFreshTable) {
+    // After the clear, 258 is defined afresh: "ab" before it, "cd" after.
+    Bytes packed = mk_lzw_pack_codes({'a', 'b', 258, 256, 'c', 'd', 258, 257});
+    int32_t r;
+    Bytes out = unpack(packed, 8, &r);
+    EXPECT_EQ(r, 8);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "ababcdcd");
+}
+
+TEST(Lzw, StreamWithoutStopCodeGivesWhatWasWritten) {
+    Bytes data = noisy(1000, 9);
+    MkLzwOptions no_stop;
+    no_stop.stop_code = false;
+    Bytes packed = mk_lzw_encode(data, no_stop);
+    int32_t r;
+    Bytes out = unpack(packed, data.size() + 50, &r);
+    EXPECT_EQ(r, (int32_t)data.size());
+    out.resize(data.size());
+    EXPECT_EQ(out, data);
+}
+
+TEST(Lzw, BadCodes) {
+    int32_t r;
+    unpack(mk_lzw_pack_codes({300, 257}), 10, &r);
+    EXPECT_EQ(r, -1) << "a first code of 300";
+    unpack(mk_lzw_pack_codes({258, 257}), 10, &r);
+    EXPECT_EQ(r, -1) << "the next free code with no previous one";
+    unpack(mk_lzw_pack_codes({'a', 'b', 261, 257}), 10, &r);
+    EXPECT_EQ(r, -1) << "a code above the next free one";
+}
+
+TEST(Lzw, KwKwKIsThePreviousStringAndItsFirstByte) {
+    // 'a', then 258 which is being defined: "a" + 'a'; then 259 = "aa" + 'a'.
+    Bytes packed = mk_lzw_pack_codes({'a', 258, 259, 257});
+    int32_t r;
+    Bytes out = unpack(packed, 6, &r);
+    EXPECT_EQ(r, 6);
+    EXPECT_EQ(std::string(out.begin(), out.end()), "aaaaaa");
+}
+
+TEST(Lzw, OutputIsCutAtItsSize) {
+    Bytes data = repetitive(5000);
+    Bytes packed = mk_lzw_encode(data);
+    int32_t r;
+    Bytes out = unpack(packed, 1234, &r);
+    EXPECT_EQ(r, 1234);
+    EXPECT_EQ(out, Bytes(data.begin(), data.begin() + 1234));
+    Bytes buf(8, 0xEE);
+    EXPECT_EQ(lzw_unpack(packed.data(), (int32_t)packed.size(), buf.data(), 0), 0);
+    EXPECT_EQ(buf[0], 0xEE);
+}
+
+TEST(Lzw, TruncatedStreamNeverReadsPastItsBytes) {
+    Bytes data = noisy(3000, 11);
+    Bytes packed = mk_lzw_encode(data);
+    for (size_t cut : {size_t(0), size_t(1), size_t(2), packed.size() / 2, packed.size() - 3}) {
+        Bytes part(packed.begin(), packed.begin() + (long)cut);
+        int32_t r;
+        unpack(part, data.size(), &r);
+        EXPECT_LT(r, (int32_t)data.size()) << cut;
+    }
+}

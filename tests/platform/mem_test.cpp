@@ -1,0 +1,79 @@
+#include <vector>
+
+#include "record_fixture.h"
+
+namespace {
+
+// The list from newest to oldest, checked both ways.
+std::vector<void *> list_of(AppRecord *rec) {
+    std::vector<void *> out;
+    TrackedBlock *prev = nullptr;
+    for (TrackedBlock *b = rec->tracked_newest; b; b = b->older) {
+        EXPECT_EQ(b->newer, prev);
+        out.push_back(b + 1);
+        prev = b;
+    }
+    return out;
+}
+
+}  // namespace
+
+using MemTest = RecordTest;
+
+TEST_F(MemTest, FreeingOldestNewestAndMiddleKeepsTheListWhole) {
+    void *a = mem_alloc(10), *b = mem_alloc(20), *c = mem_alloc(30), *d = mem_alloc(40);
+    EXPECT_EQ(list_of(rec), (std::vector<void *>{d, c, b, a}));
+    mem_free(a);
+    EXPECT_EQ(list_of(rec), (std::vector<void *>{d, c, b}));
+    mem_free(d);
+    EXPECT_EQ(list_of(rec), (std::vector<void *>{c, b}));
+    void *e = mem_alloc(1);
+    mem_free(c);
+    EXPECT_EQ(list_of(rec), (std::vector<void *>{e, b}));
+    mem_free(e);
+    mem_free(b);
+    EXPECT_EQ(rec->tracked_newest, nullptr);
+}
+
+TEST_F(MemTest, HeaderKeepsSizeTagAndAlignment) {
+    void *p = mem_calloc(3, 5);
+    TrackedBlock *h = (TrackedBlock *)p - 1;
+    EXPECT_EQ(h->size, 15u);
+    EXPECT_EQ(h->tag, 0x4756626C6F636B21ull);
+    EXPECT_EQ((uintptr_t)p % 16, 0u);
+    for (int i = 0; i < 15; i++) EXPECT_EQ(((unsigned char *)p)[i], 0);
+}
+
+TEST_F(MemTest, ResetFreesWhatIsLeftButNotWhatWasFreed) {
+    mem_alloc(8);
+    void *freed = mem_alloc(8);
+    mem_alloc(8);
+    mem_free(freed);
+    EXPECT_EQ(mem_tracked_count(), 2);
+    mem_reset_globals();  // under the sanitizer a second free would show
+    EXPECT_EQ(mem_tracked_count(), 0);
+}
+
+TEST_F(MemTest, KeptMemorySurvivesTheResetAndFreesPlainly) {
+    int *kept = (int *)mem_calloc_keep(4, sizeof(int));
+    ASSERT_NE(kept, nullptr);
+    mem_reset_globals();
+    kept[3] = 5;  // still ours
+    EXPECT_EQ(mem_tracked_count(), 0);
+    mem_free(kept);
+    mem_free(nullptr);
+}
+
+TEST_F(MemTest, OverflowingSizesFail) {
+    EXPECT_EQ(mem_calloc(SIZE_MAX / 2, 4), nullptr);
+    EXPECT_EQ(mem_alloc(SIZE_MAX - 8), nullptr);
+    EXPECT_EQ(mem_calloc_keep(SIZE_MAX, 2), nullptr);
+}
+
+TEST(MemNoRecord, BlocksBeforeTheRecordAreNotLinked) {
+    ASSERT_EQ(app_record(), nullptr);
+    void *p = mem_alloc(16);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(((TrackedBlock *)p - 1)->older, nullptr);
+    mem_free(p);
+}

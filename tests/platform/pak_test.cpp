@@ -1,0 +1,144 @@
+#include <cstdlib>
+#include <string>
+
+#include "platform/env.h"
+#include "platform/pak.h"
+#include "platform/paths.h"
+#include "record_fixture.h"
+
+namespace {
+
+std::string slurp(FILE *f) {
+    std::string s;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
+}  // namespace
+
+struct PakTest : RecordTest {
+    std::string game;
+    void SetUp() override {
+        RecordTest::SetUp();
+        game = tmp / "game";
+        mk_make_dirs(game + "/DATA");
+        mk_make_dirs(game + "/GFX");
+    }
+    void container(const std::string &file, const std::vector<MkMember> &members) {
+        ASSERT_TRUE(mk_write_file(game + "/" + file, mk_container_bytes(members)));
+    }
+};
+
+TEST_F(PakTest, MembersAreFoundIgnoringCaseAndUnpacked) {
+    Bytes packed_data(7000);
+    for (size_t i = 0; i < packed_data.size(); i++) packed_data[i] = (uint8_t)(i * 7 % 251);
+    container("DATA/map1.dat", {{"PLAIN.TXT", mk_bytes("hello"), false},
+                                {"Packed.Bin", packed_data, true},
+                                {"SIXTEEN_CHARS_XY", mk_bytes("sixteen"), false}});
+    use_game(game);
+    FILE *f = pak_open_member("MAP1/plain.txt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(slurp(f), "hello");
+    f = pak_open_member("Map1/PACKED.BIN");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(slurp(f), std::string(packed_data.begin(), packed_data.end()));
+    f = pak_open_member("MAP1/SIXTEEN_CHARS_XY");
+    ASSERT_NE(f, nullptr) << "a 16-character name has no end byte";
+    EXPECT_EQ(slurp(f), "sixteen");
+    EXPECT_EQ(pak_open_member("MAP1/NOPE"), nullptr);
+}
+
+TEST_F(PakTest, MalformedNamesAreRefused) {
+    container("DATA/MAP1.DAT", {{"A", mk_bytes("a"), false}});
+    use_game(game);
+    for (const char *n : {"MAP1", "/A", "MAP1/", "SIXTEEN_LETTERS_/A", "NOPE/A"})
+        EXPECT_EQ(pak_open_member(n), nullptr) << n;
+    EXPECT_NE(pak_open_member("MAP1/A"), nullptr);
+}
+
+TEST_F(PakTest, SearchesDataThenGfxThenAnims) {
+    mk_make_dirs(game + "/ANIMS");
+    container("GFX/G.DAT", {{"X", mk_bytes("gfx"), false}});
+    container("ANIMS/A.DAT", {{"X", mk_bytes("anims"), false}});
+    container("DATA/G.DAT", {{"X", mk_bytes("data"), false}});
+    use_game(game);
+    EXPECT_EQ(slurp(pak_open_member("G/X")), "data");
+    EXPECT_EQ(slurp(pak_open_member("A/X")), "anims");
+}
+
+TEST_F(PakTest, TheSeventhContainerEvictsTheLeastRecentlyUsed) {
+    for (int i = 0; i < 7; i++)
+        container("DATA/C" + std::to_string(i) + ".DAT", {{"M", mk_bytes(std::to_string(i)), false}});
+    use_game(game);
+    int reads = pak_disk_reads();
+    for (int i = 0; i < 6; i++) std::fclose(pak_open_member(("C" + std::to_string(i) + "/M").c_str()));
+    EXPECT_EQ(pak_disk_reads(), reads + 6);
+    std::fclose(pak_open_member("C0/M"));  // C1 is now the oldest
+    EXPECT_EQ(pak_disk_reads(), reads + 6) << "a cached container is not read again";
+    std::fclose(pak_open_member("C6/M"));
+    EXPECT_EQ(pak_disk_reads(), reads + 7);
+    std::fclose(pak_open_member("C0/M"));
+    EXPECT_EQ(pak_disk_reads(), reads + 7);
+    std::fclose(pak_open_member("C1/M"));
+    EXPECT_EQ(pak_disk_reads(), reads + 8) << "C1 was evicted";
+}
+
+TEST_F(PakTest, AFailedReadLeavesTheCacheAsItWas) {
+    for (int i = 0; i < 6; i++)
+        container("DATA/C" + std::to_string(i) + ".DAT", {{"M", mk_bytes("x"), false}});
+    ASSERT_TRUE(mk_write_file(game + "/DATA/BAD.DAT", Bytes(20, 1)));
+    use_game(game);
+    for (int i = 0; i < 6; i++) std::fclose(pak_open_member(("C" + std::to_string(i) + "/M").c_str()));
+    int reads = pak_disk_reads();
+    EXPECT_EQ(pak_open_member("BAD/M"), nullptr);
+    for (int i = 0; i < 6; i++) std::fclose(pak_open_member(("C" + std::to_string(i) + "/M").c_str()));
+    EXPECT_EQ(pak_disk_reads(), reads) << "no slot was given up for the damaged file";
+}
+
+TEST_F(PakTest, PlainMemberLongerThanItsSizeGivesItsFirstBytes) {
+    Bytes c = mk_container_bytes({{"M", mk_bytes("abcdefgh"), false}});
+    Bytes damaged = mk_damage_bytes(c, MK_DAMAGE_PLAIN_SIZE);  // unpacked = stored - 1
+    ASSERT_TRUE(mk_write_file(game + "/DATA/P.DAT", damaged));
+    use_game(game);
+    EXPECT_EQ(slurp(pak_open_member("P/M")), "abcdefg");
+}
+
+TEST_F(PakTest, AMemberThatUnpacksShortIsReportedDamaged) {
+    Bytes c = mk_container_bytes({{"M", Bytes(3000, 'q'), true}});
+    ASSERT_TRUE(mk_write_file(game + "/DATA/P.DAT", mk_damage_bytes(c, MK_DAMAGE_LZW_SHORT)));
+    use_game(game);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pak_open_member("P/M"), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gravlin: P/M is damaged in the game's files (3000 of 3001 bytes)\n");
+}
+
+TEST_F(PakTest, MembersOutsideTheirContainerAreRefused) {
+    for (MkDamage d : {MK_DAMAGE_NEGATIVE_OFFSET, MK_DAMAGE_NEGATIVE_STORED, MK_DAMAGE_PAST_DIRECTORY,
+                       MK_DAMAGE_UNPACKED_HUGE}) {
+        Bytes c = mk_container_bytes({{"M", mk_bytes("payload"), false}});
+        ASSERT_TRUE(mk_write_file(game + "/DATA/P.DAT", mk_damage_bytes(c, d)));
+        use_game(game);
+        pak_cache_clear();
+        EXPECT_EQ(pak_open_member("P/M"), nullptr) << d;
+    }
+}
+
+TEST_F(PakTest, PackDumpWritesMembersAndRefusesEscapingNames) {
+    container("DATA/D.DAT", {{"GOOD.TXT", mk_bytes("good"), false}, {"../EVIL.TXT", mk_bytes("evil"), false}});
+    use_game(game);
+    std::string dump = tmp / "dump";
+    mk_make_dirs(dump);
+    env_set("GV_PACKDUMP", dump.c_str());
+    std::fclose(pak_open_member("D/good.txt"));
+    FILE *evil = pak_open_member("D/../EVIL.TXT");
+    ASSERT_NE(evil, nullptr) << "the member still opens";
+    std::fclose(evil);
+    env_unset("GV_PACKDUMP");
+    EXPECT_EQ(read_text(dump + "/D/GOOD.TXT"), "good");
+    EXPECT_FALSE(file_exists(dump + "/EVIL.TXT"));
+    EXPECT_FALSE(file_exists(dump + "/D/../EVIL.TXT"));
+}

@@ -1,0 +1,136 @@
+#include "test_util.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+TempDir::TempDir() {
+    const char *base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/gvtest.XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+    path = buf.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
+std::string read_text(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+Bytes read_bytes(const std::string &path) {
+    std::string s = read_text(path);
+    return Bytes(s.begin(), s.end());
+}
+
+void write_text(const std::string &path, const std::string &text) {
+    ASSERT_TRUE(mk_write_file(path, Bytes(text.begin(), text.end()))) << path;
+}
+
+bool file_exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
+
+RunResult run_program(const std::string &program, const std::vector<std::string> &args, const RunOptions &opt) {
+    RunResult r;
+    int out_pipe[2], err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return r;
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!opt.cwd.empty() && chdir(opt.cwd.c_str()) != 0) _exit(127);
+        for (const auto &[k, v] : opt.env) setenv(k.c_str(), v.c_str(), 1);
+        for (const auto &k : opt.unset) unsetenv(k.c_str());
+        if (opt.close_stdout) {
+            close(1);
+        } else if (opt.stdout_devnull) {
+            int fd = open("/dev/null", O_WRONLY);
+            dup2(fd, 1);
+            close(fd);
+        } else {
+            dup2(out_pipe[1], 1);
+        }
+        dup2(err_pipe[1], 2);
+        close(out_pipe[0]);
+        close(out_pipe[1]);
+        close(err_pipe[0]);
+        close(err_pipe[1]);
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(program.c_str()));
+        for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(opt.timeout_s);
+    struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    int open_fds = 2;
+    bool killed = false;
+    while (open_fds > 0) {
+        int left_ms = (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left_ms <= 0) {
+            kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        int n = poll(fds, 2, left_ms);
+        if (n < 0) break;
+        for (int i = 0; i < 2; i++) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buf[65536];
+            ssize_t got = read(fds[i].fd, buf, sizeof buf);
+            if (got <= 0) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                open_fds--;
+            } else {
+                (i == 0 ? r.out : r.err).append(buf, (size_t)got);
+            }
+        }
+    }
+    for (auto &f : fds)
+        if (f.fd >= 0) close(f.fd);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    if (killed) r.err += "\n[killed: timeout]\n";
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    return r;
+}
+
+RunResult run_gravlin(const std::vector<std::string> &args, const std::string &home, RunOptions opt) {
+    opt.env.emplace("GRAVLIN_HOME", home);
+    opt.env.emplace("SDL_VIDEODRIVER", "dummy");
+    opt.env.emplace("SDL_AUDIODRIVER", "dummy");
+    // A clean slate: no switch of the caller's environment leaks in.
+    for (char **e = environ; *e; e++) {
+        if (std::strncmp(*e, "GV_", 3) == 0 || std::strncmp(*e, "GRAVLIN_", 8) == 0) {
+            std::string name(*e, std::strchr(*e, '=') - *e);
+            if (!opt.env.count(name)) opt.unset.push_back(name);
+        }
+    }
+    return run_program(GRAVLIN_BIN, args, opt);
+}
+
+std::string make_game_folder(const TempDir &dir, int game, bool packed, bool hires, const std::string &name) {
+    std::string out = dir / name;
+    std::string error;
+    EXPECT_TRUE(mk_write_game(mk_build_game(game, hires), out, packed, &error)) << error;
+    return out;
+}

@@ -1,0 +1,47 @@
+// Shared test helpers: temporary folders, files, and running the real binary.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "mkgame.h"
+
+// A fresh folder under the system's temporary folder, removed at the end.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    std::string operator/(const std::string &rel) const { return path + "/" + rel; }
+};
+
+std::string read_text(const std::string &path);
+Bytes read_bytes(const std::string &path);
+void write_text(const std::string &path, const std::string &text);
+bool file_exists(const std::string &path);
+
+struct RunResult {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out, err;
+};
+
+struct RunOptions {
+    std::string cwd;                            // empty = the current folder
+    std::map<std::string, std::string> env;     // added to a clean environment
+    std::vector<std::string> unset;             // removed from it
+    bool close_stdout = false;                  // fd 1 closed, as under a launcher
+    bool stdout_devnull = false;                // fd 1 on /dev/null
+    int timeout_s = 120;
+};
+
+// Runs a program with arguments; stdout and stderr are captured through pipes.
+RunResult run_program(const std::string &program, const std::vector<std::string> &args,
+                      const RunOptions &opt = {});
+// Runs build/gravlin with GRAVLIN_HOME and the dummy SDL drivers set.
+RunResult run_gravlin(const std::vector<std::string> &args, const std::string &home, RunOptions opt = {});
+
+// Writes a game folder made by the generator.
+std::string make_game_folder(const TempDir &dir, int game = 1, bool packed = true, bool hires = true,
+                             const std::string &name = "game");
