@@ -3,10 +3,14 @@
 #include "platform/env.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
+#include "platform/settings.h"
+#include "render/frame.h"
 
 static void (*const k_run_resets[])() = {
     env_reset_run,
     paths_reset_run,
+    cfg_reset_run,
+    r_frame_reset_run,
 };
 
 void run_reset_all() {
