@@ -158,3 +158,12 @@ TEST_F(StartupTest, TheGameIsFoundNextToTheProgramAndInTheCurrentFolder) {
     r = run_program(bin, {}, opt);
     EXPECT_EQ(r.out, k_version + "Checking Tarvok 2 data in tarvok2 ... OK (unpacked files)\n");
 }
+
+TEST_F(StartupTest, OverlongFoldersAndArgumentsAreCutNotOverrun) {
+    std::string longer(3000, 'd');
+    RunResult r = run({"-data", longer, std::string(5000, 'a'), "-home", std::string(2000, 'h')});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Checking game data ... FAILED\n");
+    EXPECT_NE(r.err.find("gravlin: no game at \"" + std::string(700, 'd') + "\".\n"), std::string::npos);
+    EXPECT_EQ(r.err.find(std::string(701, 'd')), std::string::npos);
+}
