@@ -4,6 +4,7 @@
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "race/car.h"
 #include "render/frame.h"
 
 static void (*const k_run_resets[])() = {
@@ -11,6 +12,7 @@ static void (*const k_run_resets[])() = {
     paths_reset_run,
     cfg_reset_run,
     r_frame_reset_run,
+    car_reset_run,
 };
 
 void run_reset_all() {
