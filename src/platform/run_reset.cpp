@@ -6,6 +6,8 @@
 #include "platform/settings.h"
 #include "race/car.h"
 #include "render/frame.h"
+#include "render/text.h"
+#include "world/font.h"
 
 static void (*const k_run_resets[])() = {
     env_reset_run,
@@ -13,6 +15,8 @@ static void (*const k_run_resets[])() = {
     cfg_reset_run,
     r_frame_reset_run,
     car_reset_run,
+    font_reset_run,
+    text_reset_run,
 };
 
 void run_reset_all() {

@@ -1,0 +1,203 @@
+// Bitmap text, sprites and the FPS overlay.  Glyphs and sprites are plotted
+// pixel by pixel through the palette pixel writer, so they keep to the 2D
+// clip rectangle and fill the palette-index buffer too.
+#include "render/text.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "platform/env.h"
+#include "platform/settings.h"
+#include "render/frame.h"
+#include "render/pixel_standin.h"
+#include "world/font.h"
+
+TextState g_text;
+FpsState g_fps;
+
+namespace {
+
+constexpr int kLayoutWidth = 320;
+
+uint32_t steady_ms() {
+    using namespace std::chrono;
+    return (uint32_t)duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Kept outside the per-run state: a test's clock stays while runs reset.
+uint32_t (*g_fps_clock)() = steady_ms;
+
+// 3 x 5 dots per digit, row by row, the top row in the high bits.
+const uint16_t k_digits[10] = {
+    0b111101101101111, 0b010110010010111, 0b111001111100111, 0b111001111001111, 0b101101111001001,
+    0b111100111001111, 0b111100111101111, 0b111001010010010, 0b111101111101111, 0b111101111001111,
+};
+
+bool digit_dot(int digit, int col, int row) { return (k_digits[digit] >> (14 - (row * 3 + col))) & 1; }
+
+void draw_glyph(int x, int y, const FontSet &set, const FontGlyph &g, int bank) {
+    if (set.height <= 0 || !font_glyph_fits(&g_font, &set, &g)) return;
+    int row_bytes = (g.width + 1) / 2;
+    const uint8_t *p = g_font.glyph_pixels + g.offset;
+    bool half = g_geom.vertical_divisor == 2;
+    for (int row = 0; row < set.height; row++) {
+        for (int col = 0; col < g.width; col++) {
+            uint8_t b = p[row * row_bytes + col / 2];
+            int n = (col & 1) ? (b & 15) : (b >> 4);
+            if (!n) continue;
+            if (half && row > 0 && ((y + row) & 1)) {
+                // Two glyph rows meet in one frame row: the upper one wins.
+                uint8_t above = p[(row - 1) * row_bytes + col / 2];
+                if ((col & 1) ? (above & 15) : (above >> 4)) continue;
+            }
+            r_put_pixel_index(x + col, y + row, bank << 4 | n);
+        }
+    }
+}
+
+void fill_fps_block(int x0, int y0, int size, uint32_t argb) {
+    int w = g_geom.width, h = g_geom.height;
+    for (int y = y0; y < y0 + size; y++) {
+        if (y < 0 || y >= h) continue;
+        for (int x = x0; x < x0 + size; x++)
+            if (x >= 0 && x < w) g_fb.colour[y * w + x] = argb;
+    }
+}
+
+}  // namespace
+
+void text_reset_run() {
+    g_text = TextState{};
+    g_fps = FpsState{};
+}
+
+int font_draw_text(int x, int y, const char *text, int set, int bank, int draw) {
+    if (!text || set < 0 || set >= g_font.sets_loaded) return 0;
+    const FontSet &fs = g_font.sets[set];
+    int s = g_text.font_pixel_coords ? 1 : g_geom.scale;
+    x *= s;
+    y *= s;
+    bool given = g_text.font_spacing != FONT_SPACING_DEFAULT;
+    int gap = given ? g_text.font_spacing * s : 2 * s;
+    int cell = gap + fs.widest;
+    int m = s;
+    bool fixed = false;
+    int pen = x;
+    for (const unsigned char *c = (const unsigned char *)text; *c; c++) {
+        int code = *c;
+        if (code >= fs.first && code - fs.first < fs.count) {
+            const FontGlyph &g = fs.glyphs[code - fs.first];
+            int w = g.width, at;
+            if (fixed) {
+                at = pen + (given ? 0 : m) + (cell - s - w) / 2;
+                pen += cell;
+            } else {
+                at = pen + (given ? 0 : m);
+                pen += given ? w + g_text.font_spacing * s : w + s + m;
+            }
+            if (draw) draw_glyph(at, y, fs, g, bank);
+            continue;
+        }
+        switch (code) {
+        case 1: fixed = true; break;
+        case 2: fixed = false; break;
+        case 3: m = 0; break;
+        case 4: m = s; break;
+        default: break;  // other bytes outside the font are skipped
+        }
+    }
+    return (pen - x + s - 1) / s;
+}
+
+void font_draw_sprite(int x, int y, int n) {
+    if (n < 0 || n >= g_font.sprites_loaded) return;
+    const SpriteHeader &sp = g_font.sprites[n];
+    if (!font_sprite_fits(&g_font, &sp)) return;
+    const uint8_t *p = g_font.sprite_pixels + sp.offset;
+    int x0 = x + sp.x_offset, y0 = y + sp.y_offset;
+    bool half = g_geom.vertical_divisor == 2;
+    for (int i = 0; i < sp.height; i++) {
+        for (int j = 0; j < sp.width; j++) {
+            uint8_t v = p[i * sp.width + j];
+            if (!v) continue;
+            if (half && i > 0 && ((y0 + i) & 1) && p[(i - 1) * sp.width + j]) continue;
+            r_put_pixel_index(x0 + j, y0 + i, v);
+        }
+    }
+}
+
+void font_center_line(int y, const char *text) {
+    g_text.font_spacing = 2;
+    if (g_font.sets_loaded >= 1) {
+        int w = font_draw_text(0, y, text, 0, 0, 0);
+        font_draw_text((kLayoutWidth - w) >> 1, y, text, 0, 1, 1);
+    }
+    g_text.font_spacing = FONT_SPACING_DEFAULT;
+}
+
+void font_center_text(int y, const char *text, int set, int bank) {
+    if (set < 0 || set >= g_font.sets_loaded) return;
+    int w = font_draw_text(0, y, text, set, bank, 0);
+    font_draw_text((kLayoutWidth - w) / 2, y, text, set, bank, 1);
+}
+
+void font_center_text_bank2(int y, const char *text, int set) { font_center_text(y, text, set, 2); }
+
+void font_center_text_spaced(int y, const char *text, int set, int bank, int spacing) {
+    g_text.font_spacing = spacing;
+    if (set >= 0 && set < g_font.sets_loaded) {
+        int w = font_draw_text(0, y, text, set, 0, 0);
+        font_draw_text((kLayoutWidth - w) >> 1, y, text, set, bank, 1);
+    }
+    g_text.font_spacing = FONT_SPACING_DEFAULT;
+}
+
+void font_center_sprite(int y, int n) {
+    if (n < 0 || n >= g_font.sprites_loaded) return;
+    int s = g_geom.scale;
+    const SpriteHeader &sp = g_font.sprites[n];
+    int xo = sp.x_offset / s, w = sp.width / s;
+    font_draw_sprite(((kLayoutWidth - xo - w) / 2 - xo / 2) * s, y * s, n);
+}
+
+void r_fps_set_clock(uint32_t (*now_ms)()) { g_fps_clock = now_ms ? now_ms : steady_ms; }
+
+void r_fps_toggle() {
+    if (g_fps.on < 0) g_fps.on = env_get("GV_FPS") != nullptr;
+    g_fps.on = !g_fps.on;
+    if (g_fps.on) env_set("GV_FPS", "1");
+    else env_unset("GV_FPS");
+}
+
+void r_draw_fps() {
+    uint32_t now = g_fps_clock();
+    if (g_fps.on < 0) {
+        g_fps.on = env_get("GV_FPS") != nullptr;
+        g_fps.window_start = now;
+    }
+    g_fps.frames++;
+    uint32_t elapsed = now - g_fps.window_start;
+    if (elapsed > 499) {
+        g_fps.rate = (int32_t)((double)g_fps.frames * 1000.0 / elapsed + 0.5);
+        g_fps.window_start = now;
+        g_fps.frames = 0;
+    }
+    if (!g_fps.on || !g_fb.colour) return;
+    int rate = g_fps.rate < 0 ? 0 : g_fps.rate > 999999 ? 999999 : g_fps.rate;
+    char text[8];
+    std::snprintf(text, sizeof text, "%d", rate);
+    int s = g_geom.scale;
+    // The black outline of every dot first, then the yellow dots over it.
+    for (int pass = 0; pass < 2; pass++) {
+        for (int k = 0; text[k]; k++) {
+            for (int r = 0; r < 5; r++) {
+                for (int c = 0; c < 3; c++) {
+                    if (!digit_dot(text[k] - '0', c, r)) continue;
+                    int x = 2 * s + 8 * s * k + 2 * s * c, y = 2 * s + 2 * s * r;
+                    if (pass == 0) fill_fps_block(x - 1, y - 1, 2 * s + 2, 0xFF000000u);
+                    else fill_fps_block(x, y, 2 * s, 0xFFFFFF00u);
+                }
+            }
+        }
+    }
+}

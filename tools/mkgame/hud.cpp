@@ -1,0 +1,211 @@
+// The HUD's fonts, sprites and texts, written in the game's own layouts.
+#include <cstring>
+
+#include "mk_hud.h"
+
+namespace {
+
+// A 5 x 7 face of our own for the characters the HUD shows; lower case uses
+// the capitals, anything else a hollow box.
+struct Face {
+    char c;
+    const char *rows[7];
+};
+const Face k_face[] = {
+    {'0', {"01110", "10001", "10011", "10101", "11001", "10001", "01110"}},
+    {'1', {"00100", "01100", "00100", "00100", "00100", "00100", "01110"}},
+    {'2', {"01110", "10001", "00001", "00010", "00100", "01000", "11111"}},
+    {'3', {"11111", "00010", "00100", "00010", "00001", "10001", "01110"}},
+    {'4', {"00010", "00110", "01010", "10010", "11111", "00010", "00010"}},
+    {'5', {"11111", "10000", "11110", "00001", "00001", "10001", "01110"}},
+    {'6', {"00110", "01000", "10000", "11110", "10001", "10001", "01110"}},
+    {'7', {"11111", "00001", "00010", "00100", "01000", "01000", "01000"}},
+    {'8', {"01110", "10001", "10001", "01110", "10001", "10001", "01110"}},
+    {'9', {"01110", "10001", "10001", "01111", "00001", "00010", "01100"}},
+    {'A', {"01110", "10001", "10001", "11111", "10001", "10001", "10001"}},
+    {'B', {"11110", "10001", "10001", "11110", "10001", "10001", "11110"}},
+    {'C', {"01110", "10001", "10000", "10000", "10000", "10001", "01110"}},
+    {'D', {"11100", "10010", "10001", "10001", "10001", "10010", "11100"}},
+    {'E', {"11111", "10000", "10000", "11110", "10000", "10000", "11111"}},
+    {'F', {"11111", "10000", "10000", "11110", "10000", "10000", "10000"}},
+    {'G', {"01110", "10001", "10000", "10111", "10001", "10001", "01111"}},
+    {'H', {"10001", "10001", "10001", "11111", "10001", "10001", "10001"}},
+    {'I', {"01110", "00100", "00100", "00100", "00100", "00100", "01110"}},
+    {'J', {"00111", "00010", "00010", "00010", "00010", "10010", "01100"}},
+    {'K', {"10001", "10010", "10100", "11000", "10100", "10010", "10001"}},
+    {'L', {"10000", "10000", "10000", "10000", "10000", "10000", "11111"}},
+    {'M', {"10001", "11011", "10101", "10101", "10001", "10001", "10001"}},
+    {'N', {"10001", "10001", "11001", "10101", "10011", "10001", "10001"}},
+    {'O', {"01110", "10001", "10001", "10001", "10001", "10001", "01110"}},
+    {'P', {"11110", "10001", "10001", "11110", "10000", "10000", "10000"}},
+    {'Q', {"01110", "10001", "10001", "10001", "10101", "10010", "01101"}},
+    {'R', {"11110", "10001", "10001", "11110", "10100", "10010", "10001"}},
+    {'S', {"01111", "10000", "10000", "01110", "00001", "00001", "11110"}},
+    {'T', {"11111", "00100", "00100", "00100", "00100", "00100", "00100"}},
+    {'U', {"10001", "10001", "10001", "10001", "10001", "10001", "01110"}},
+    {'V', {"10001", "10001", "10001", "10001", "10001", "01010", "00100"}},
+    {'W', {"10001", "10001", "10001", "10101", "10101", "10101", "01010"}},
+    {'X', {"10001", "10001", "01010", "00100", "01010", "10001", "10001"}},
+    {'Y', {"10001", "10001", "10001", "01010", "00100", "00100", "00100"}},
+    {'Z', {"11111", "00001", "00010", "00100", "01000", "10000", "11111"}},
+    {':', {"00000", "01100", "01100", "00000", "01100", "01100", "00000"}},
+    {'.', {"00000", "00000", "00000", "00000", "00000", "01100", "01100"}},
+    {',', {"00000", "00000", "00000", "00000", "01100", "00100", "01000"}},
+    {'-', {"00000", "00000", "00000", "11111", "00000", "00000", "00000"}},
+    {'!', {"00100", "00100", "00100", "00100", "00100", "00000", "00100"}},
+    {'?', {"01110", "10001", "00001", "00010", "00100", "00000", "00100"}},
+    {'\'', {"00100", "00100", "01000", "00000", "00000", "00000", "00000"}},
+    {'/', {"00000", "00001", "00010", "00100", "01000", "10000", "00000"}},
+    {'(', {"00010", "00100", "01000", "01000", "01000", "00100", "00010"}},
+    {')', {"01000", "00100", "00010", "00010", "00010", "00100", "01000"}},
+    {'%', {"11000", "11001", "00010", "00100", "01000", "10011", "00011"}},
+    {'+', {"00000", "00100", "00100", "11111", "00100", "00100", "00000"}},
+    {'=', {"00000", "00000", "11111", "00000", "11111", "00000", "00000"}},
+};
+const char *const k_box[7] = {"11111", "10001", "10001", "10001", "10001", "10001", "11111"};
+const char *const k_blank[7] = {"00000", "00000", "00000", "00000", "00000", "00000", "00000"};
+
+const char *const *face_rows(int c) {
+    if (c == ' ') return k_blank;
+    if (c >= 'a' && c <= 'z') c -= 32;
+    for (const Face &f : k_face)
+        if (f.c == c) return f.rows;
+    return k_box;
+}
+
+// One glyph of the face at `scale` pixels a dot, with a shadow of shade 6 to
+// its lower right; the body is shade 15.
+MkGlyph make_glyph(int c, int scale) {
+    const char *const *rows = face_rows(c);
+    int dots_w = c == ' ' ? 3 : 5;
+    MkGlyph g;
+    g.width = (dots_w + 1) * scale;
+    int height = 8 * scale;
+    g.nibbles.assign((size_t)g.width * height, 0);
+    auto lit = [&](int col, int row) { return col >= 0 && col < 5 && row >= 0 && row < 7 && rows[row][col] == '1'; };
+    for (int row = 0; row < 8; row++) {
+        for (int col = 0; col < dots_w + 1; col++) {
+            uint8_t shade = lit(col, row) ? 15 : lit(col - 1, row - 1) ? 6 : 0;
+            for (int dy = 0; dy < scale; dy++)
+                for (int dx = 0; dx < scale; dx++)
+                    g.nibbles[(size_t)(row * scale + dy) * g.width + col * scale + dx] = shade;
+        }
+    }
+    return g;
+}
+
+}  // namespace
+
+const char *const k_mk_game_texts[26] = {
+    "PLACE",      "1ST",       "2ND",         "3RD",       "4TH",       "5TH",       "6TH",
+    "7TH",        "8TH",       "9TH",         "10TH",      "YOU WIN!",  "LAP",       "TIME ATTACK OVER",
+    "FINISHED",   "WELL DONE", "CHECKPOINT",  "EXTRA TIME", "LAST LAP", "RACE OVER", "RACE AGAIN",
+    "LEAVE",      "OUT OF TIME", "GET READY", "GO!",       "PAUSED",
+};
+
+Bytes mk_fnt_bytes(const std::vector<MkFontSet> &sets, int game) {
+    Bytes b;
+    mk_put_u8(b, (uint32_t)(game == 2 ? sets.size() : sets.size() - 1));
+    for (const MkFontSet &s : sets) {
+        mk_put_i32(b, s.height);
+        mk_put_i32(b, s.first);
+        mk_put_i32(b, (int32_t)s.glyphs.size());
+        if (game == 2) b.insert(b.end(), 20, 0);
+    }
+    Bytes pixels;
+    for (const MkFontSet &s : sets) {
+        for (const MkGlyph &g : s.glyphs) {
+            mk_put_i32(b, g.width);
+            mk_put_i32(b, (int32_t)pixels.size());
+            int row_bytes = (g.width + 1) / 2;
+            for (int row = 0; row < s.height; row++) {
+                for (int k = 0; k < row_bytes; k++) {
+                    auto at = [&](int col) -> uint8_t {
+                        size_t i = (size_t)row * g.width + col;
+                        return col < g.width && i < g.nibbles.size() ? (uint8_t)(g.nibbles[i] & 15) : 0;
+                    };
+                    pixels.push_back((uint8_t)(at(2 * k) << 4 | at(2 * k + 1)));
+                }
+            }
+        }
+    }
+    if (pixels.empty()) pixels.push_back(0);  // the length must be above 0
+    mk_put_i32(b, (int32_t)pixels.size());
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+Bytes mk_spr_bytes(const std::vector<MkSprite> &sprites) {
+    Bytes pixels;
+    std::vector<int32_t> offsets;
+    for (const MkSprite &s : sprites) {
+        offsets.push_back((int32_t)pixels.size());
+        Bytes p = s.pixels;
+        p.resize((size_t)s.width * s.height, 0);
+        pixels.insert(pixels.end(), p.begin(), p.end());
+    }
+    if (pixels.empty()) pixels.push_back(0);
+    Bytes b;
+    mk_put_i32(b, (int32_t)sprites.size());
+    mk_put_i32(b, (int32_t)pixels.size());
+    for (size_t i = 0; i < sprites.size(); i++) {
+        mk_put_i32(b, sprites[i].x_offset);
+        mk_put_i32(b, sprites[i].y_offset);
+        mk_put_i32(b, sprites[i].width);
+        mk_put_i32(b, sprites[i].height);
+        mk_put_i32(b, offsets[i]);
+    }
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+std::vector<MkFontSet> mk_demo_font(int sets, int scale) {
+    // The race's sets 1 and 6 (lap, position, time left) are the big ones.
+    std::vector<MkFontSet> out;
+    for (int i = 0; i < sets; i++) {
+        int k = (i == 1 || i == 6 ? 2 : 1) * scale;
+        MkFontSet s;
+        s.height = 8 * k;
+        s.first = 32;
+        for (int c = 32; c < 128; c++) s.glyphs.push_back(make_glyph(c, k));
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+std::vector<MkSprite> mk_demo_sprites(int count, int scale) {
+    // Framed blocks of distinct colours and sizes; every eighth one hangs
+    // up and left of its drawing position.
+    std::vector<MkSprite> out;
+    for (int i = 0; i < count; i++) {
+        MkSprite s;
+        s.width = (8 + (i % 4) * 4) * scale;
+        s.height = (8 + (i % 3) * 4) * scale;
+        if (i % 8 == 7) {
+            s.x_offset = -2 * scale;
+            s.y_offset = -1 * scale;
+        }
+        uint8_t fill = (uint8_t)(1 + (i * 37) % 254), frame = 255;
+        s.pixels.resize((size_t)s.width * s.height);
+        for (int y = 0; y < s.height; y++)
+            for (int x = 0; x < s.width; x++) {
+                bool edge = x < scale || y < scale || x >= s.width - scale || y >= s.height - scale;
+                bool corner = (x < scale || x >= s.width - scale) && (y < scale || y >= s.height - scale);
+                s.pixels[(size_t)y * s.width + x] = corner ? 0 : edge ? frame : fill;
+            }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+void mk_add_hud(MkGame &g) {
+    if (g.game != 1) return;
+    constexpr int kSets = 9, kSprites = 64;
+    g.put("GAME", "GAMEL.FNT", mk_fnt_bytes(mk_demo_font(kSets, 1), 1));
+    g.put("GAME", "GAMEL.SPR", mk_spr_bytes(mk_demo_sprites(kSprites, 1)));
+    g.put("GAME", "GAMEH.FNT", mk_fnt_bytes(mk_demo_font(kSets, 2), 1));
+    g.put("GAME", "GAMEH.SPR", mk_spr_bytes(mk_demo_sprites(kSprites, 2)));
+    std::string text;
+    for (const char *line : k_mk_game_texts) text += std::string(line) + "\r\n";
+    g.put("LOCAL", "GAME.TXT", mk_bytes(text));
+}

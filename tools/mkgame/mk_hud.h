@@ -1,0 +1,39 @@
+// Writers of the HUD's files: bitmap fonts (.FNT), sprite sheets (.SPR) and
+// the short texts of LOCAL/GAME.TXT.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mkgame.h"
+
+struct MkGlyph {
+    int width = 0;
+    std::vector<uint8_t> nibbles;  // height x width shades 0..15, row by row; 0 = transparent
+};
+
+struct MkFontSet {
+    int height = 0;
+    int first = 32;  // first character code
+    std::vector<MkGlyph> glyphs;
+};
+
+struct MkSprite {
+    int x_offset = 0, y_offset = 0;
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;  // width x height palette indices; 0 = transparent
+};
+
+// The font file of either game: the first game stores the set count less one
+// in its first byte; the sequel stores the count and 20 more bytes per set header.
+Bytes mk_fnt_bytes(const std::vector<MkFontSet> &sets, int game);
+Bytes mk_spr_bytes(const std::vector<MkSprite> &sprites);
+
+// The demo's fonts and sprites: pixel size `scale` (1 for the L files, 2 for H).
+std::vector<MkFontSet> mk_demo_font(int sets, int scale);
+std::vector<MkSprite> mk_demo_sprites(int count, int scale);
+// The 26 lines of GAME.TXT.
+extern const char *const k_mk_game_texts[26];
+
+// GAME/GAMEL.FNT and .SPR, GAMEH.FNT and .SPR, LOCAL/GAME.TXT.
+void mk_add_hud(MkGame &g);
