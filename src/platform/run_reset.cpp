@@ -4,7 +4,9 @@
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "race/camera.h"
 #include "race/car.h"
+#include "race/car_ground.h"
 #include "render/frame.h"
 #include "render/text.h"
 #include "world/font.h"
@@ -15,6 +17,8 @@ static void (*const k_run_resets[])() = {
     cfg_reset_run,
     r_frame_reset_run,
     car_reset_run,
+    car_ground_reset_run,
+    cam_reset_run,
     font_reset_run,
     text_reset_run,
 };

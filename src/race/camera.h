@@ -1,0 +1,66 @@
+// The first game's cameras: five race cameras with a swoop between them,
+// the trackside TV camera, the lap path and the intro's posts.
+#pragma once
+
+#include <cstdint>
+
+#include "race/camera_pose_standin.h"
+
+struct Drawable;
+
+constexpr int LAP_PATH_MAX = 8192;
+constexpr int CAM_MODES = 5;
+constexpr int CAM_TV_MAX = 96;
+
+// The lap path: x, y, height per point, then the count.
+struct LapPath {
+    float pts[LAP_PATH_MAX][3];
+    int32_t count;
+};
+static_assert(sizeof(LapPath) == 98308, "the lap path's block");
+
+struct CameraRow {
+    const char *name;
+    float distance, height, pitch;
+    int32_t in_car, view_lines, cockpit;
+};
+
+struct ChaseState {
+    float yaw = 0, pitch = 0, roll = 0, height = 0;
+    int32_t set_up = 0;
+};
+
+struct SwoopState {
+    int32_t active = 0;
+    float x = 0, y = 0, height = 0, yaw = 0, pitch = 0, roll = 0;
+};
+
+struct CameraRun {
+    int32_t mode = 2;
+    ChaseState chase;
+    SwoopState swoop;
+    float eye_height = 300.0f;              // the in-car eye, from the track's data
+    const Drawable *skip_object = nullptr;  // left out by the renderer (the own car in the car)
+    int32_t tv[CAM_TV_MAX][3] = {};         // the replay spline's nodes: x, y, height
+    int32_t tv_count = 0;
+};
+
+extern const CameraRow k_cam_rows[CAM_MODES];
+extern CameraRun g_cam;
+
+void cam_pose_for_mode(CameraPose *pose);
+void cam_chase_update();
+void cam_set_mode(int mode);
+void cam_swoop_done();
+int cam_replay_tv(CameraPose *pose);
+void cam_path_point(const LapPath *path, float t, float height_offset, CameraPose *pose);
+int cam_build_path(LapPath *path, const char *file);
+void cam_ride_path_from_road(LapPath *path);
+int cam_intro_post(CameraPose *pose, float x, float y, float height, const int32_t post[3], float distance, int near);
+
+// The lap-path builder over a spline file's bytes, and the ride path over
+// a list of road points: the two operations above without their sources.
+int cam_build_path_bytes(LapPath *path, const uint8_t *data, uint64_t size, const char *name);
+void cam_ride_path_from_points(LapPath *path, const float (*road)[2], int count);
+
+void cam_reset_run();
