@@ -3,6 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include <algorithm>
+
+#include "mk_cars.h"
 #include "race/car.h"
 #include "test_util.h"
 
@@ -342,4 +345,29 @@ TEST(CarStep, HeadingStaysWithinOneTurn) {
     c.yaw_rate = 1e30f;  // a damaged knock cannot hang the step
     car_step(&c, &in);
     SUCCEED();
+}
+
+TEST(CarTable, TheDemoCarsReadBackAndDrive) {
+    CarSpec t[CAR_TABLE_MAX] = {};
+    ASSERT_EQ(car_parse_cars_text(mk_cars_dtr_text().c_str(), t, CAR_TABLE_MAX), MK_CAR_MODELS);
+    for (int i = 0; i < MK_CAR_MODELS; i++) {
+        char name[8];
+        std::snprintf(name, sizeof name, "AUTO%02d", i);
+        EXPECT_STREQ(t[i].name, name);
+        EXPECT_EQ(t[i].gear_ratio[0], 0.0f);
+        EXPECT_GT(t[i].gear_ratio[t[i].gear_count], 0.0f);
+        // Full throttle for 20 s after the countdown: the car gets going and
+        // an automatic works through its gears.
+        PlayerCar c;
+        car_setup_params(&c, &t[i], 935.0f);
+        CarControls in{1.0f, 0, 0, 0};
+        int top_gear = 0;
+        for (int step = 0; step < 1000; step++) {
+            in.gear_step = (!t[i].automatic && c.revs > 0.9f * t[i].max_revs) ? 1 : 0;
+            car_step(&c, &in);
+            top_gear = std::max(top_gear, c.gear);
+        }
+        EXPECT_GT(c.speed, 0.5f * t[i].top_speed) << name;
+        EXPECT_GE(top_gear, t[i].gear_count - 1) << name;
+    }
 }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "mk_cars.h"
 #include "mk_hud.h"
 #include "mkgame.h"
 
@@ -80,6 +81,7 @@ MkGame mk_build_game(int game, bool hires) {
     g.put("GEN", "README.TXT", mk_bytes("Synthetic game folder written by mkgame.\r\n"));
     g.put("GEN", "PACKED.BIN", sample_text(20000), true);
     mk_add_hud(g);
+    mk_add_cars(g);
     return g;
 }
 
