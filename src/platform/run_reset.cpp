@@ -7,6 +7,7 @@
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/car_ground.h"
+#include "race/devview.h"
 #include "render/frame.h"
 #include "render/text.h"
 #include "world/font.h"
@@ -19,6 +20,7 @@ static void (*const k_run_resets[])() = {
     car_reset_run,
     car_ground_reset_run,
     cam_reset_run,
+    view_reset_run,
     font_reset_run,
     text_reset_run,
 };

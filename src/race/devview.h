@@ -1,0 +1,74 @@
+// The developer's free cameras beside DRIVE: RIDE along the lap path, WALK
+// on the track, FLY, and the view from above; their seeks and the window
+// title they show.  The race frame loop calls these once per frame.
+#pragma once
+
+#include <cstdint>
+
+#include "race/camera.h"
+
+enum ViewMode { VIEW_RIDE = 0, VIEW_WALK = 1, VIEW_FLY = 2, VIEW_DRIVE = 3 };
+
+constexpr float VIEW_EYE_HEIGHT = 557.6f;  // the walker's eyes above his feet
+constexpr float VIEW_STEP_HEIGHT = 196.8f;
+
+// The keys held in a frame (the media layer's keyboard state).
+struct ViewKeys {
+    bool forward = false, back = false;        // W, S
+    bool left = false, right = false;          // A, D (strafe)
+    bool up = false, down = false;             // E, Q
+    bool turn_left = false, turn_right = false;  // Left, Right
+    bool look_up = false, look_down = false;   // Page Up, Page Down
+    bool faster = false, slower = false;       // SHIFT, CTRL
+};
+
+enum ViewSeek { VIEW_SEEK_NONE = 0, VIEW_SEEK_BY = 1, VIEW_SEEK_START = 2 };
+
+// The ground query of the walker: `trk_ground_height`'s form (found value,
+// or 0 when there is no ground).
+using ViewGroundFn = int (*)(float x, float y, float reference, int mode, float *out);
+
+struct ViewState {
+    int32_t mode = VIEW_RIDE;
+    int32_t mode_request = -1;  // applied after the frame's events
+    CameraPose pose;            // the free camera
+
+    float ride_position = 0;    // float sample index along the lap path
+    float ride_speed = 60;      // samples per second, 2..600
+    int32_t paused = 0;
+    float ride_height = 600;    // above the path ("--shot" height)
+
+    float feet = 0;
+    float vertical_speed = 0;
+    int32_t on_ground = 0;
+    int32_t jump = 0;           // a jump asked for (Space)
+
+    int32_t from_above = 0;
+    float above_height = 12000;
+
+    int32_t seek = VIEW_SEEK_NONE;
+    int32_t seek_by = 0;        // lap samples, for VIEW_SEEK_BY
+
+    int32_t mouse_look = 0;
+    int32_t demo_walk = 0;      // the walking demo: always forward, at speed 4
+
+    ViewGroundFn ground = nullptr;
+};
+
+extern ViewState g_view;
+
+// The lap-path point nearest to (x, y), the first of equal distances; 0 on an empty path.
+int view_nearest_sample(const LapPath *path, float x, float y);
+
+// TAB: the next mode (DRIVE only with a player car).
+int view_next_mode(int mode, int has_car);
+// Enters a mode: the pose starts from the current one (Part of every mode change).
+void view_change_mode(const LapPath *path, int mode);
+// Applies a pending seek.
+void view_apply_seek(const LapPath *path);
+// One frame of the free camera in RIDE, WALK or FLY.
+void view_frame(const LapPath *path, float dt, const ViewKeys &keys);
+// The window title outside DRIVE.
+void view_title(const LapPath *path, char *out, int size);
+
+void view_reset_run();
