@@ -22,7 +22,7 @@ static void (*const k_run_resets[])() = {
     cam_reset_run,
     view_reset_run,
     font_reset_run,
-    text_reset_run,
+    r_text_reset_run,
 };
 
 void run_reset_all() {

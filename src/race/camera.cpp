@@ -64,9 +64,9 @@ void close_in(CameraPose *pose, float tx, float ty, float th, float dist, float 
 
 void add_point(LapPath *path, float x, float y) {
     if (path->count >= LAP_PATH_MAX) return;
-    path->pts[path->count][0] = x;
-    path->pts[path->count][1] = y;
-    path->pts[path->count][2] = 0.0f;
+    path->point[path->count][0] = x;
+    path->point[path->count][1] = y;
+    path->point[path->count][2] = 0.0f;
     path->count++;
 }
 
@@ -199,11 +199,11 @@ void cam_path_point(const LapPath *path, float t, float height_offset, CameraPos
     int i = wrap_index(f2i(fl), n);
     int j = (i + 1) % n, k = (i + 3) % n;
     float f = t - fl;
-    const float *a = path->pts[i], *b = path->pts[j];
+    const float *a = path->point[i], *b = path->point[j];
     pose->x = a[0] + (b[0] - a[0]) * f;
     pose->y = a[1] + (b[1] - a[1]) * f;
     pose->height = a[2] + (b[2] - a[2]) * f + height_offset;
-    pose->yaw = atan2f(path->pts[k][1] - a[1], path->pts[k][0] - a[0]);
+    pose->yaw = atan2f(path->point[k][1] - a[1], path->point[k][0] - a[0]);
 }
 
 int cam_build_path_bytes(LapPath *path, const uint8_t *data, uint64_t size, const char *name) {
@@ -272,11 +272,11 @@ void cam_ride_path_from_points(LapPath *path, const float (*road)[2], int count)
     };
     int start = 0;
     for (int i = 1; i < count; i++)
-        if (d2(i, path->pts[0][0], path->pts[0][1]) < d2(start, path->pts[0][0], path->pts[0][1])) start = i;
+        if (d2(i, path->point[0][0], path->point[0][1]) < d2(start, path->point[0][0], path->point[0][1])) start = i;
     std::vector<int> chain{start};
     std::vector<char> taken((size_t)count, 0);
     taken[(size_t)start] = 1;
-    float step_x = path->pts[4][0] - path->pts[0][0], step_y = path->pts[4][1] - path->pts[0][1];
+    float step_x = path->point[4][0] - path->point[0][0], step_y = path->point[4][1] - path->point[0][1];
     for (;;) {
         int last = chain.back(), best = -1;
         float best_d2 = 36000000.0f;

@@ -14,7 +14,7 @@ constexpr int CAM_TV_MAX = 96;
 
 // The lap path: x, y, height per point, then the count.
 struct LapPath {
-    float pts[LAP_PATH_MAX][3];
+    float point[LAP_PATH_MAX][3];
     int32_t count;
 };
 static_assert(sizeof(LapPath) == 98308, "the lap path's block");

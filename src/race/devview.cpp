@@ -111,7 +111,7 @@ int view_nearest_sample(const LapPath *path, float x, float y) {
     int best = 0;
     float best_d2 = 0;
     for (int i = 0; i < path->count; i++) {
-        float dx = path->pts[i][0] - x, dy = path->pts[i][1] - y, d2 = dx * dx + dy * dy;
+        float dx = path->point[i][0] - x, dy = path->point[i][1] - y, d2 = dx * dx + dy * dy;
         if (i == 0 || d2 < best_d2) {
             best = i;
             best_d2 = d2;

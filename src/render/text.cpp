@@ -66,7 +66,7 @@ void fill_fps_block(int x0, int y0, int size, uint32_t argb) {
 
 }  // namespace
 
-void text_reset_run() {
+void r_text_reset_run() {
     g_text = TextState{};
     g_fps = FpsState{};
 }
@@ -162,11 +162,10 @@ void font_center_sprite(int y, int n) {
 
 void r_fps_set_clock(uint32_t (*now_ms)()) { g_fps_clock = now_ms ? now_ms : steady_ms; }
 
-void r_fps_toggle() {
+int r_fps_toggle() {
     if (g_fps.on < 0) g_fps.on = env_get("GV_FPS") != nullptr;
     g_fps.on = !g_fps.on;
-    if (g_fps.on) env_set("GV_FPS", "1");
-    else env_unset("GV_FPS");
+    return g_fps.on;
 }
 
 void r_draw_fps() {

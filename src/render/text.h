@@ -35,10 +35,10 @@ void font_center_sprite(int y, int n);
 
 // Counts the frame and, when on, draws the rate at the top left.
 void r_draw_fps();
-// The F5 key: the overlay on or off (and `GV_FPS` with it, for later runs).
-void r_fps_toggle();
+// The F5 key: the overlay on or off; the new state, 1 = on.
+int r_fps_toggle();
 // The millisecond clock of the measurement (tests inject their own; null
 // gives the steady clock back).
 void r_fps_set_clock(uint32_t (*now_ms)());
 
-void text_reset_run();
+void r_text_reset_run();

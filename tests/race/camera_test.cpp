@@ -196,11 +196,11 @@ TEST_F(CameraTest, ReplayTvCameraKeepsItsDistance) {
 TEST_F(CameraTest, PathPointMixesAndLooksThreeAhead) {
     path->count = 5;
     for (int i = 0; i < 5; i++) {
-        path->pts[i][0] = (float)(i * 100);
-        path->pts[i][1] = 0;
-        path->pts[i][2] = (float)(i * 10);
+        path->point[i][0] = (float)(i * 100);
+        path->point[i][1] = 0;
+        path->point[i][2] = (float)(i * 10);
     }
-    path->pts[3][1] = 300;  // point 3 is off the line
+    path->point[3][1] = 300;  // point 3 is off the line
     CameraPose p;
     p.pitch = -0.1f;
     cam_path_point(path.get(), 1.25f, 600, &p);
@@ -220,13 +220,13 @@ TEST_F(CameraTest, BuildsOneLapOfASquare) {
     // 24000 units around: 60 points, each about 400 from the next.
     EXPECT_GE(path->count, 59);
     EXPECT_LE(path->count, 61);
-    EXPECT_FLOAT_EQ(path->pts[0][0], -3000);
-    EXPECT_FLOAT_EQ(path->pts[0][1], -3000);
+    EXPECT_FLOAT_EQ(path->point[0][0], -3000);
+    EXPECT_FLOAT_EQ(path->point[0][1], -3000);
     for (int i = 1; i < path->count; i++) {
-        float d = dist(path->pts[i - 1], path->pts[i]);
+        float d = dist(path->point[i - 1], path->point[i]);
         EXPECT_GT(d, 280) << i;  // corners are cut
         EXPECT_LT(d, 415) << i;
-        EXPECT_EQ(path->pts[i][2], 0);
+        EXPECT_EQ(path->point[i][2], 0);
     }
 }
 
@@ -283,8 +283,8 @@ TEST_F(CameraTest, RidePathFromRoadPoints) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     // About 2 pi 4000 / 400 = 63 points, all near the circle.
     EXPECT_NEAR(path->count, 63, 2);
-    for (int i = 0; i < path->count; i++) EXPECT_NEAR(std::hypot(path->pts[i][0], path->pts[i][1]), 4000, 40) << i;
-    EXPECT_LT(dist(path->pts[0], road[0]), 50);
+    for (int i = 0; i < path->count; i++) EXPECT_NEAR(std::hypot(path->point[i][0], path->point[i][1]), 4000, 40) << i;
+    EXPECT_LT(dist(path->point[0], road[0]), 50);
 }
 
 TEST_F(CameraTest, RidePathKeepsTheLapPathWhenTheRoadIsNoLap) {

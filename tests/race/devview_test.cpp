@@ -33,9 +33,9 @@ struct ViewTest : ::testing::Test {
         path->count = 400;
         for (int i = 0; i < 400; i++) {  // a circle of radius 10000
             float a = 2 * kPi * (float)i / 400;
-            path->pts[i][0] = 10000 * cosf(a);
-            path->pts[i][1] = 10000 * sinf(a);
-            path->pts[i][2] = 50;
+            path->point[i][0] = 10000 * cosf(a);
+            path->point[i][1] = 10000 * sinf(a);
+            path->point[i][2] = 50;
         }
         g_view.ground = test_ground;
     }
@@ -71,19 +71,19 @@ TEST_F(ViewTest, SeekWrapsAroundTheLap) {
 
 TEST_F(ViewTest, SeekInTheOtherModesMovesTheCameraToASample) {
     g_view.mode = VIEW_FLY;
-    g_view.pose.x = path->pts[10][0];
-    g_view.pose.y = path->pts[10][1];
+    g_view.pose.x = path->point[10][0];
+    g_view.pose.y = path->point[10][1];
     g_view.pose.pitch = 0.3f;
     g_view.seek = VIEW_SEEK_BY;
     g_view.seek_by = -25;
     view_apply_seek(path.get());
-    EXPECT_FLOAT_EQ(g_view.pose.x, path->pts[385][0]);
+    EXPECT_FLOAT_EQ(g_view.pose.x, path->point[385][0]);
     EXPECT_FLOAT_EQ(g_view.pose.height, 50 + 600);
     EXPECT_FLOAT_EQ(g_view.pose.pitch, 0.3f);
     g_view.mode = VIEW_WALK;
     g_view.seek = VIEW_SEEK_START;
     view_apply_seek(path.get());
-    EXPECT_FLOAT_EQ(g_view.pose.x, path->pts[0][0]);
+    EXPECT_FLOAT_EQ(g_view.pose.x, path->point[0][0]);
     EXPECT_FLOAT_EQ(g_view.pose.height, 50 + VIEW_EYE_HEIGHT);
     EXPECT_FLOAT_EQ(g_view.feet, 50);
 }
@@ -102,8 +102,8 @@ TEST_F(ViewTest, TabCyclesWithoutDriveWhenThereIsNoCar) {
 
 TEST_F(ViewTest, RideFollowsThePath) {
     g_view.pose.yaw = 0;
-    g_view.pose.x = path->pts[0][0] + 10;
-    g_view.pose.y = path->pts[0][1] + 10;
+    g_view.pose.x = path->point[0][0] + 10;
+    g_view.pose.y = path->point[0][1] + 10;
     view_change_mode(path.get(), VIEW_RIDE);
     EXPECT_EQ(g_view.ride_position, 0) << "the nearest sample";
     EXPECT_FLOAT_EQ(g_view.pose.pitch, -0.1f);
@@ -258,8 +258,8 @@ TEST_F(ViewTest, FromAbove) {
 TEST_F(ViewTest, Title) {
     g_view.mode = VIEW_WALK;
     g_view.from_above = 1;
-    g_view.pose.x = path->pts[100][0];
-    g_view.pose.y = path->pts[100][1];
+    g_view.pose.x = path->point[100][0];
+    g_view.pose.y = path->point[100][1];
     char t[160];
     view_title(path.get(), t, sizeof t);
     EXPECT_STREQ(t, "Gravlin   WALK + from above   t=100 of 400   lap 25%      (TAB changes mode)");

@@ -290,16 +290,13 @@ TEST_F(TextTest, FpsDigitsAndTheClamp) {
     EXPECT_EQ(g_fb.colour[0], 0xFF123456u) << "the outline starts one pixel out, at (1, 1)";
 }
 
-TEST_F(TextTest, FpsToggleFollowsTheSwitch) {
-    r_fps_set_clock(test_clock);
-    r_draw_fps();
-    EXPECT_EQ(g_fps.on, 0);
-    r_fps_toggle();
+TEST_F(TextTest, FpsToggleFlipsTheDecidedState) {
+    env_set("GV_FPS", "1");
+    EXPECT_EQ(r_fps_toggle(), 0) << "decided from GV_FPS first";
+    EXPECT_EQ(r_fps_toggle(), 1);
     EXPECT_EQ(g_fps.on, 1);
-    EXPECT_NE(env_get("GV_FPS"), nullptr);
-    r_fps_toggle();
+    EXPECT_EQ(r_fps_toggle(), 0);
     EXPECT_EQ(g_fps.on, 0);
-    EXPECT_EQ(env_get("GV_FPS"), nullptr);
 }
 
 TEST_F(TextTest, FpsAtScaleTwo) {
