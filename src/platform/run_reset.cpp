@@ -1,5 +1,6 @@
 // The one list of per-run state: every module with state that must start
 // each run afresh adds its reset function here.
+#include "audio/race_sound.h"
 #include "platform/env.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
@@ -8,8 +9,11 @@
 #include "race/car.h"
 #include "race/car_ground.h"
 #include "race/devview.h"
+#include "race/effects.h"
+#include "race/rules.h"
 #include "render/frame.h"
 #include "render/text.h"
+#include "sequel/race/host.h"
 #include "world/font.h"
 
 static void (*const k_run_resets[])() = {
@@ -21,6 +25,10 @@ static void (*const k_run_resets[])() = {
     car_ground_reset_run,
     cam_reset_run,
     view_reset_run,
+    race_rules_reset_run,
+    effects_reset_run,
+    snd_race_reset_run,
+    t2r_host_reset_run,
     font_reset_run,
     r_text_reset_run,
 };

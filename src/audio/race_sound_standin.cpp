@@ -1,0 +1,11 @@
+// Stand-in until the race sounds are built: a silent race.
+#include "audio/race_sound.h"
+
+RaceSoundRun g_race_sound;
+
+void snd_race_setup(const char *track_folder, int track) {
+    (void)track_folder;
+    (void)track;
+}
+
+void snd_race_reset_run() { g_race_sound = RaceSoundRun{}; }
