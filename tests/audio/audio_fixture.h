@@ -24,7 +24,9 @@ struct AudioTest : ::testing::Test {
     TempDir tmp;
     AppRecord *rec = nullptr;
     std::vector<std::string> switches;  // GV_ switches set by the test
-    std::vector<std::string> media_env; // the media layer's variables set by the test
+    // The media layer's variables set by the test, with their values before.
+    std::vector<std::pair<std::string, std::string>> media_env;
+    std::vector<bool> media_was_set;
 
     void SetUp() override {
         rec = app_make_record_for_test();
@@ -38,7 +40,10 @@ struct AudioTest : ::testing::Test {
     void TearDown() override {
         snd_shutdown();
         for (const std::string &s : switches) env_unset(s.c_str());
-        for (const std::string &s : media_env) unsetenv(s.c_str());
+        for (size_t i = media_env.size(); i-- > 0;) {
+            if (media_was_set[i]) setenv(media_env[i].first.c_str(), media_env[i].second.c_str(), 1);
+            else unsetenv(media_env[i].first.c_str());
+        }
         mem_reset_globals();
         app_free_record_for_test();
     }
@@ -48,8 +53,10 @@ struct AudioTest : ::testing::Test {
         switches.push_back(name);
     }
     void media(const char *name, const std::string &value) {
+        const char *old = std::getenv(name);
+        media_env.emplace_back(name, old ? old : "");
+        media_was_set.push_back(old != nullptr);
         setenv(name, value.c_str(), 1);
-        media_env.push_back(name);
     }
     // A file of the loose game folder, by its path below it.
     void put(const std::string &rel, const Bytes &bytes) { ASSERT_TRUE(mk_write_file(tmp / ("game/" + rel), bytes)); }
@@ -66,6 +73,12 @@ struct AudioTest : ::testing::Test {
                int loop_length = 0) {
         put("SOUND/" + name + ".RAW", raw);
         return snd_effect_register(name.c_str(), volume, loops, loop_start, loop_length);
+    }
+    // snd_init with a list of one effect "A" (a constant sample) of `loops`.
+    int init_one_effect(int loops) {
+        put("SOUND/A.RAW", mk_raw_constant(400, 160));
+        put_text("GEN/L.DTR", "SOUND_FX\nsA x7fff d" + std::to_string(loops) + " d0 d0\nEND_LIST\n");
+        return snd_init("build/dec/SOUND", "build/dec/GEN/L.DTR");
     }
     std::vector<int16_t> mix(int frames) {
         std::vector<int16_t> out((size_t)frames * 2);

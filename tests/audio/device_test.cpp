@@ -156,9 +156,7 @@ TEST_F(DeviceTest, CdStreamIsAddedAtTheDeviceRateAndInTheCapture) {
 
 TEST_F(DeviceTest, TheDeviceOnTheDummyDriver) {
     media("SDL_AUDIODRIVER", "dummy");
-    put("SOUND/A.RAW", mk_raw_constant(400, 160));
-    put_text("GEN/L.DTR", "SOUND_FX\nsA x7fff d-1 d0 d0\nEND_LIST\n");
-    EXPECT_EQ(snd_init("build/dec/SOUND", "build/dec/GEN/L.DTR"), 1);
+    EXPECT_EQ(init_one_effect(-1), 1);
     ASSERT_EQ(snd_is_open(), 1);
     EXPECT_EQ(snd_capture_on(), 0);
     int h = snd_play(0);

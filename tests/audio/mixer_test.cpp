@@ -274,9 +274,7 @@ TEST_F(MixerTest, EffectListsAndMissingSamples) {
 
 TEST_F(MixerTest, WithoutSoundEffectsAreRegisteredButNeverPlay) {
     sw("GV_NOSOUND", "1");
-    put("SOUND/A.RAW", mk_raw_constant(4, 140));
-    put_text("GEN/L.DTR", "SOUND_FX\nsA x7fff d0 d0 d0\nEND_LIST\n");
-    EXPECT_EQ(snd_init("build/dec/SOUND", "build/dec/GEN/L.DTR"), 1);
+    EXPECT_EQ(init_one_effect(0), 1);
     EXPECT_EQ(snd_is_open(), 0);
     EXPECT_NE(snd_effect(0)->data, nullptr) << "the sample is loaded";
     EXPECT_EQ(snd_play(0), -1) << "nothing would ever free the voice";
