@@ -1,5 +1,6 @@
 // The one list of per-run state: every module with state that must start
 // each run afresh adds its reset function here.
+#include "audio/device.h"
 #include "platform/env.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
@@ -11,6 +12,7 @@ static void (*const k_run_resets[])() = {
     paths_reset_run,
     cfg_reset_run,
     r_frame_reset_run,
+    snd_reset_run,
 };
 
 void run_reset_all() {
