@@ -5,12 +5,16 @@
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "render/frame.h"
+#include "render/rotate.h"
+#include "world/world.h"
 
 static void (*const k_run_resets[])() = {
     env_reset_run,
     paths_reset_run,
     cfg_reset_run,
     r_frame_reset_run,
+    world_reset_run,
+    r_rotate_reset_run,
 };
 
 void run_reset_all() {

@@ -20,7 +20,7 @@ TEST_F(CheckTest, GeneratedFoldersPassForBothGamesAndLayouts) {
         EXPECT_EQ(r.failures, 0) << dir << r.report;
         EXPECT_EQ(r.containers, c.containers) << dir;
         if (c.packed) {
-            EXPECT_EQ(r.files, c.files) << dir;
+            EXPECT_EQ(r.files, generated_member_count(c.game, c.hires)) << dir;
         }
         EXPECT_EQ(r.hires_ok, c.hires_ok) << dir;
     }

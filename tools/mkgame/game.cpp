@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "mkgame.h"
+#include "mk_track1.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ MkGame mk_build_game(int game, bool hires) {
     // counts files and runs the unpacker.
     g.put("GEN", "README.TXT", mk_bytes("Synthetic game folder written by mkgame.\r\n"));
     g.put("GEN", "PACKED.BIN", sample_text(20000), true);
+    if (g.game == 1) mk_world_track1(g);
     return g;
 }
 
