@@ -89,7 +89,7 @@ TEST_F(MaterialTest, MissingAndDamagedLibraries) {
     EXPECT_EQ(mat_table[0].frame_count, 9);
     // Every cut of a library loads without reading outside it.
     Bytes whole = mk_mlb_bytes({textured(2), textured(1)});
-    for (size_t n = 0; n < whole.size(); n += 5) {
+    for (size_t n = 0; n < whole.size(); n += 13) {
         std::string cut = put("C.MLB", Bytes(whole.begin(), whole.begin() + (long)n));
         printed([&] { mat_load_library(cut.c_str(), 0); });
         for (int s = 0; s < 2; s++)

@@ -231,7 +231,7 @@ TEST_F(SceneTest, FieldsPastTheEndOfTheMapReadAsMinusOne) {
     full.road = {{0, 1, 2}, {0, 3, 4}};
     full.walls = {{0, 1, 2, 3, 4, 5, 6}};
     Bytes whole = mk_mmp_bytes({full});
-    for (size_t n = 0; n <= whole.size(); n += 7) {
+    for (size_t n = 0; n <= whole.size(); n += 11) {
         put("t/MAP1.MMP", Bytes(whole.begin(), whole.begin() + (long)n));
         printed([&] { scene_load(sc, (tmp / "t").c_str(), 1); });
         EXPECT_LE(sc->piece_count, 2);

@@ -33,7 +33,7 @@ struct MkBlock {
     int32_t pivot[3] = {0, 0, 0};
     std::vector<std::array<int16_t, 12>> keys;  // one per frame; written with the part record
     std::vector<MkFace> faces;
-    std::vector<int> ground;                 // face indices of list 0
+    std::vector<int> ground;                 // face indices of list 0 (padded with end marks to the face count)
     std::vector<std::vector<int>> lists;     // explicit lists 0..7 (empty = list 0 ground, list 1 the rest)
     int32_t vertex_count = -1;               // V written; -1 = vertices.size()
     int32_t face_count = -1;                 // F written; -1 = faces.size()

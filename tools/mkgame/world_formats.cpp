@@ -87,6 +87,10 @@ Bytes mk_3dx_bytes(const Mk3dx &obj, Mk3dxLayout *layout) {
             set_i32(b, block + 40 + 4 * li, (int32_t)(b.size() - block));
             for (int f : lists[li]) mk_put_u16(b, (uint32_t)(first_face + 36 * (size_t)f));
             mk_put_u16(b, 0xFFFF);
+            // The ground list is read for as many entries as the block has
+            // faces, past its end mark: pad it so that no later list's
+            // entries are read as ground faces.
+            for (size_t pad = lists[li].size() + 1; li == 0 && pad < k.faces.size(); pad++) mk_put_u16(b, 0xFFFF);
         }
         pad_to(b, (b.size() + 3) & ~size_t(3));
         set_i32(b, block + 28, (int32_t)b.size());
