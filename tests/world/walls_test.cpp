@@ -4,32 +4,21 @@
 #include "platform/mem.h"
 #include "world/ground.h"
 #include "world/walls.h"
+#include "hand_mesh.h"
 #include "world_fixture.h"
 
 namespace {
 
 struct WallsTest : WorldTest {
     Scene *sc = nullptr;
-    std::vector<float> vertices = {-1000, 0, -1000, 1000, 0, -1000, 1000, 0, 1000, -1000, 0, 1000};
-    std::vector<float> normals = {0, -1, 0};
-    std::vector<uint8_t> sides = {4};
-    std::vector<int32_t> corners = {0, 1, 2, 3}, materials = {0};
-    std::vector<int16_t> ground = {0};
-    Mesh mesh{};
+    HandMesh hand;
+    Mesh *mesh = nullptr;
     void SetUp() override {
         WorldTest::SetUp();
         sc = (Scene *)mem_calloc(1, sizeof(Scene));
         scene_current = sc;
-        mesh.vertices = vertices.data();
-        mesh.face_normals = normals.data();
-        mesh.sides = sides.data();
-        mesh.face_vertices = corners.data();
-        mesh.face_materials = materials.data();
-        mesh.ground = ground.data();
-        mesh.ground_count = 1;
-        mesh.face_count = 1;
-        mesh.vertex_count = 4;
-        mesh.radius = 1500;
+        hand.face({{-1000, 0, -1000}, {1000, 0, -1000}, {1000, 0, 1000}, {-1000, 0, 1000}}, {0, -1, 0});
+        mesh = hand.finish(1500);
     }
     void TearDown() override {
         env_unset("GV_PATHLOG");
@@ -38,7 +27,7 @@ struct WallsTest : WorldTest {
     // A 2000-square tile of ground at (x, y), height h.
     void tile(float x, float y, float h = 0) {
         Drawable &d = sc->pieces[sc->piece_count++];
-        d.mesh = &mesh;
+        d.mesh = mesh;
         d.x = x;
         d.y = y;
         d.height = h;
