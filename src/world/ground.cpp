@@ -110,6 +110,7 @@ int trk_ground_at(float x, float y, int mode, float *height) {
             int pi = g->list[e];
             const Drawable &d = sc->pieces[pi];
             const Mesh *m = d.mesh;
+            if (!m) continue;  // taken away since the grid was built
             float ex = x - d.x - m->centre_x, ey = y - d.y - m->centre_z;
             if (ex * ex + ey * ey > m->radius * m->radius) continue;
             float dx = x - d.x, dy = y - d.y;

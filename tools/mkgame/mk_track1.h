@@ -21,10 +21,17 @@
 // Walls: both edges of every straight tile and the two outer edges of every
 // corner tile, as segments of 2000 (88 in all), drawn as vertical faces 300
 // high.  Each stores a direction whose normal (cos d, -sin d) points to the
-// road, except on the left column (x = -14000), whose segments are stored
-// turned by pi: there the side comes out -1.  Outer walls have no ground
-// behind them (their side is found from the track surface); inner walls have
-// grass behind them (found from the centre line).
+// road, except on the left column's three straight tiles (x = -14000,
+// y -6000..6000), whose 12 segments are stored turned by pi: there the side
+// comes out -1.  The 52 outer walls have no ground behind them (their side is
+// found from the track surface); the 36 inner walls have grass behind them
+// (found from the centre line).
+//
+// Pieces: the tiles' headings are their direction of travel (512 on the
+// bottom row, 1024 on the right, 1536 on the top, 0 on the left; the corner
+// tiles take the heading they are entered with, the ramp down is turned to
+// 0).  In the scene the pieces come cell by cell (y cell, then x cell), in a
+// cell layer 0 first: road tiles, then the deck, then grass.
 //
 // Road points: 44 along the centre line, 2000 apart, starting at (0, -8000);
 // their direction is the heading of travel (along (sin, -cos)): pi/2 on the
