@@ -1,6 +1,7 @@
 // Track 1 of the generated game, read back through the readers from a
 // packed folder, and the properties later tests rely on.
 #include <cmath>
+#include <functional>
 #include <set>
 
 #include "mk_track1.h"
@@ -239,4 +240,48 @@ TEST_F(Track1Test, TheLapPathLiesOnTheTrackSurface) {
     // Node 11 on the raised section: 0, 300, 600, 600, 600, 300, 0 around it, smoothed (1, 6, 15, 20, 15, 6, 1) / 64.
     EXPECT_FLOAT_EQ(path->point[11][2], 525);
     EXPECT_FLOAT_EQ(path->point[0][2], 0);
+}
+
+TEST_F(Track1Test, EveryFileCutShortIsReadWithoutReadingOutsideIt) {
+    MkGame g = mk_build_game(1, false);
+    struct Case {
+        const char *container, *member;
+        std::function<void(const std::string &)> read;
+    };
+    DtrRows rows;
+    SplineBlock blocks[4];
+    std::vector<uint8_t> screen(320 * 200);
+    uint32_t pal[256];
+    const std::vector<Case> cases = {
+        {"MAP1L", "MAP1.UNR", [&](const std::string &d) {
+             put("cut/MAP1.MMP", *g.get("MAP1L", "MAP1.MMP"));
+             scene_load(sc, d.c_str(), 1);
+         }},
+        {"MAP1L", "MAP1.MMP", [&](const std::string &d) {
+             put("cut/MAP1.UNR", *g.get("MAP1L", "MAP1.UNR"));
+             scene_load(sc, d.c_str(), 1);
+         }},
+        {"MAP1L", "MAP1.MLB", [&](const std::string &d) { mat_load_library((d + "/MAP1.MLB").c_str(), 0); }},
+        {"MAP1L", "MAP1.COL", [&](const std::string &d) { trk_load_palette((d + "/MAP1.COL").c_str()); }},
+        {"MAP1L", "MAP1.BCK", [&](const std::string &d) {
+             RgbPicture pic{};
+             pic_load_pcx_rgb(&pic, (d + "/MAP1.BCK").c_str());
+             pic_load_pcx_indexed((d + "/MAP1.BCK").c_str(), screen.data(), pal);
+         }},
+        {"MAP1", "MAP1OPP.SPL", [&](const std::string &d) { spl_load_blocks((d + "/MAP1OPP.SPL").c_str(), blocks, 4); }},
+        {"MAP1", "MAP1.MRK", [&](const std::string &d) { trk_load_markers((d + "/MAP1.MRK").c_str()); }},
+        {"MAP1", "MAP1SLA.MRK", [&](const std::string &d) { trk_load_gates(d.c_str(), 1); }},
+        {"MAP1", "MAP1B.DTR", [&](const std::string &d) {
+             dtr_track_data((d + "/MAP1B.DTR").c_str());
+             dtr_read_rows((d + "/MAP1B.DTR").c_str(), "TRACK_DATA", &rows);
+         }},
+    };
+    for (const Case &c : cases) {
+        const Bytes &whole = *g.get(c.container, c.member);
+        for (size_t n : {size_t(0), size_t(1), size_t(7), whole.size() / 3, whole.size() / 2, whole.size() - 1}) {
+            put(std::string("cut/") + c.member, Bytes(whole.begin(), whole.begin() + (long)n));
+            printed([&] { c.read(tmp / "cut"); });
+        }
+    }
+    EXPECT_LE(sc->piece_count, MK_T1_PIECES);
 }
