@@ -6,6 +6,8 @@
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "render/frame.h"
+#include "render/rotate.h"
+#include "world/world.h"
 
 static void (*const k_run_resets[])() = {
     env_reset_run,
@@ -13,6 +15,8 @@ static void (*const k_run_resets[])() = {
     cfg_reset_run,
     r_frame_reset_run,
     snd_reset_run,
+    world_reset_run,
+    r_rotate_reset_run,
 };
 
 void run_reset_all() {

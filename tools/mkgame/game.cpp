@@ -7,6 +7,7 @@
 
 #include "mk_audio.h"
 #include "mkgame.h"
+#include "mk_track1.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ MkGame mk_build_game(int game, bool hires) {
     // counts files and runs the unpacker.
     g.put("GEN", "README.TXT", mk_bytes("Synthetic game folder written by mkgame.\r\n"));
     g.put("GEN", "PACKED.BIN", sample_text(20000), true);
+    if (g.game == 1) mk_world_track1(g);
     mk_add_audio(g);
     return g;
 }
