@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "mk_audio.h"
+#include "mk_settings.h"
 #include "mkgame.h"
 #include "mk_track1.h"
 
@@ -82,6 +83,7 @@ MkGame mk_build_game(int game, bool hires) {
     g.put("GEN", "PACKED.BIN", sample_text(20000), true);
     if (g.game == 1) mk_world_track1(g);
     mk_add_audio(g);
+    mk_add_settings_files(g);
     return g;
 }
 
