@@ -1,7 +1,9 @@
 // The one list of per-run state: every module with state that must start
 // each run afresh adds its reset function here.
+#include "audio/device.h"
 #include "audio/race_sound.h"
 #include "platform/env.h"
+#include "platform/input.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -9,18 +11,30 @@
 #include "race/car.h"
 #include "race/car_ground.h"
 #include "race/devview.h"
+#include "race/driver.h"
 #include "race/effects.h"
+#include "race/records.h"
 #include "race/rules.h"
+#include "render/fps.h"
 #include "render/frame.h"
+#include "render/rotate.h"
 #include "render/text.h"
 #include "sequel/race/host.h"
 #include "world/font.h"
+#include "world/world.h"
 
 static void (*const k_run_resets[])() = {
     env_reset_run,
     paths_reset_run,
     cfg_reset_run,
     r_frame_reset_run,
+    snd_reset_run,
+    world_reset_run,
+    r_rotate_reset_run,
+    inp_reset_run,
+    r_fps_reset_run,
+    rec_reset_run,
+    drv_reset_run,
     car_reset_run,
     car_ground_reset_run,
     cam_reset_run,

@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "race/car.h"
 #include "race/car_ground.h"
+#include "world/text.h"
 
 const CameraRow k_cam_rows[CAM_MODES] = {
     {"bumper cam", 0, 0, 0, 1, 200, 0},
@@ -100,7 +101,7 @@ void cam_pose_for_mode(CameraPose *pose) {
     if (r.in_car) {
         pose->x = c.x;
         pose->y = c.y;
-        pose->height = c.height + g_cam.eye_height;
+        pose->height = c.height + g_track_data.eye_height;
         pose->yaw = c.heading + c.body_spin - kPi / 2;
         pose->pitch = c.pitch;
         pose->roll = c.roll;

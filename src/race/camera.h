@@ -5,19 +5,12 @@
 #include <cstdint>
 
 #include "race/camera_pose_standin.h"
+#include "world/walls.h"
 
 struct Drawable;
 
-constexpr int LAP_PATH_MAX = 8192;
 constexpr int CAM_MODES = 5;
 constexpr int CAM_TV_MAX = 96;
-
-// The lap path: x, y, height per point, then the count.
-struct LapPath {
-    float point[LAP_PATH_MAX][3];
-    int32_t count;
-};
-static_assert(sizeof(LapPath) == 98308, "the lap path's block");
 
 struct CameraRow {
     const char *name;
@@ -39,7 +32,6 @@ struct CameraRun {
     int32_t mode = 2;
     ChaseState chase;
     SwoopState swoop;
-    float eye_height = 300.0f;              // the in-car eye, from the track's data
     const Drawable *skip_object = nullptr;  // left out by the renderer (the own car in the car)
     int32_t tv[CAM_TV_MAX][3] = {};         // the replay spline's nodes: x, y, height
     int32_t tv_count = 0;

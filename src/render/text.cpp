@@ -8,6 +8,7 @@
 
 #include "platform/env.h"
 #include "platform/settings.h"
+#include "render/fps.h"
 #include "render/frame.h"
 #include "render/pixel_standin.h"
 #include "world/font.h"
@@ -66,10 +67,9 @@ void fill_fps_block(int x0, int y0, int size, uint32_t argb) {
 
 }  // namespace
 
-void r_text_reset_run() {
-    g_text = TextState{};
-    g_fps = FpsState{};
-}
+void r_text_reset_run() { g_text = TextState{}; }
+
+void r_fps_reset_run() { g_fps = FpsState{}; }
 
 int font_draw_text(int x, int y, const char *text, int set, int bank, int draw) {
     if (!text || set < 0 || set >= g_font.sets_loaded) return 0;

@@ -1,8 +1,11 @@
 // Bitmap text and sprites of the loaded HUD fonts (world/font.h), the
-// centring helpers of the 320-unit layout, and the frame-rate overlay.
+// centring helpers of the 320-unit layout, and the frame-rate overlay
+// (render/fps.h).
 #pragma once
 
 #include <cstdint>
+
+#include "render/fps.h"
 
 constexpr int FONT_SPACING_DEFAULT = -99;
 
@@ -33,10 +36,6 @@ void font_center_text_bank2(int y, const char *text, int set);
 void font_center_text_spaced(int y, const char *text, int set, int bank, int spacing);
 void font_center_sprite(int y, int n);
 
-// Counts the frame and, when on, draws the rate at the top left.
-void r_draw_fps();
-// The F5 key: the overlay on or off; the new state, 1 = on.
-int r_fps_toggle();
 // The millisecond clock of the measurement (tests inject their own; null
 // gives the steady clock back).
 void r_fps_set_clock(uint32_t (*now_ms)());

@@ -10,7 +10,7 @@
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
-#include "world/picture_standin.h"
+#include "world/picture.h"
 
 FontAssets g_font;
 

@@ -134,3 +134,10 @@ std::string make_game_folder(const TempDir &dir, int game, bool packed, bool hir
     EXPECT_TRUE(mk_write_game(mk_build_game(game, hires), out, packed, &error)) << error;
     return out;
 }
+
+int game_file_count(int game, bool hires) {
+    MkGame g = mk_build_game(game, hires);
+    int n = 0;
+    for (const auto &entry : g.containers) n += (int)entry.second.members.size();
+    return n;
+}

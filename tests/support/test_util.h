@@ -42,6 +42,10 @@ RunResult run_program(const std::string &program, const std::vector<std::string>
 // Runs build/gravlin with GRAVLIN_HOME and the dummy SDL drivers set.
 RunResult run_gravlin(const std::vector<std::string> &args, const std::string &home, RunOptions opt = {});
 
+// The number of container members in the generator's folder for a game
+// (what the data check counts as "files" in the packed layout).
+int game_file_count(int game, bool hires = true);
+
 // Writes a game folder made by the generator.
 std::string make_game_folder(const TempDir &dir, int game = 1, bool packed = true, bool hires = true,
                              const std::string &name = "game");

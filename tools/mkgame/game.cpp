@@ -5,9 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "mk_audio.h"
 #include "mk_cars.h"
 #include "mk_hud.h"
+#include "mk_settings.h"
 #include "mkgame.h"
+#include "mk_track1.h"
 
 namespace {
 
@@ -80,8 +83,11 @@ MkGame mk_build_game(int game, bool hires) {
     // counts files and runs the unpacker.
     g.put("GEN", "README.TXT", mk_bytes("Synthetic game folder written by mkgame.\r\n"));
     g.put("GEN", "PACKED.BIN", sample_text(20000), true);
+    if (g.game == 1) mk_world_track1(g);
     mk_add_hud(g);
     mk_add_cars(g);
+    mk_add_audio(g);
+    mk_add_settings_files(g);
     return g;
 }
 

@@ -203,8 +203,10 @@ void mk_add_hud(MkGame &g) {
     constexpr int kSets = 9, kSprites = 64;
     g.put("GAME", "GAMEL.FNT", mk_fnt_bytes(mk_demo_font(kSets, 1), 1));
     g.put("GAME", "GAMEL.SPR", mk_spr_bytes(mk_demo_sprites(kSprites, 1)));
-    g.put("GAME", "GAMEH.FNT", mk_fnt_bytes(mk_demo_font(kSets, 2), 1));
-    g.put("GAME", "GAMEH.SPR", mk_spr_bytes(mk_demo_sprites(kSprites, 2)));
+    if (g.containers.count("MAP1H")) {  // a folder with the high-resolution files
+        g.put("GAME", "GAMEH.FNT", mk_fnt_bytes(mk_demo_font(kSets, 2), 1));
+        g.put("GAME", "GAMEH.SPR", mk_spr_bytes(mk_demo_sprites(kSprites, 2)));
+    }
     std::string text;
     for (const char *line : k_mk_game_texts) text += std::string(line) + "\r\n";
     g.put("LOCAL", "GAME.TXT", mk_bytes(text));

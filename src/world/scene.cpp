@@ -1,0 +1,242 @@
+// The track container (.UNR), the cell map (.MMP) and the scene built from them.
+#include "world/scene.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/arith.h"
+#include "platform/bytes.h"
+#include "platform/env.h"
+#include "platform/mem.h"
+#include "world/file_bytes.h"
+
+Scene *scene_current = nullptr;
+
+namespace {
+
+struct SceneRun {
+    uint32_t generation = 1;
+};
+SceneRun g_scene;
+
+constexpr double kWordToRadians = 2.0 * 3.14159265358979323846 / 2048.0;
+
+float word_to_radians(double w) { return (float)(w * kWordToRadians); }
+
+bool used_offset(uint32_t v) { return v != 0 && (v & 0x80000000u) == 0; }
+
+// A field of the map read only when it lies wholly inside the file; -1 beyond.
+int32_t field_i32(ByteSpan s, int64_t off) { return off >= 0 && s.has((uint64_t)off, 4) ? rd_i32(s, off) : -1; }
+float field_pos(ByteSpan s, int64_t off) { return off >= 0 && s.has((uint64_t)off, 4) ? (float)rd_i32(s, off) : -1.0f; }
+
+}  // namespace
+
+void scene_reset_run() {
+    scene_current = nullptr;
+    g_scene = SceneRun{};
+}
+
+uint32_t scene_generation() { return g_scene.generation; }
+void scene_changed() { g_scene.generation++; }
+
+int scene_cell_of(float v) {
+    int64_t c = ((int64_t)f2i(v) + 0x100000) >> 13;
+    return c >= 0 && c < MMP_CELLS ? (int)c : -1;
+}
+
+int unr_open(UnrFile *u, const char *path) {
+    *u = UnrFile{};
+    uint8_t *bytes = nullptr;
+    int64_t length = 0;
+    if (world_read_file(path, &bytes, &length) != WORLD_READ_OK) return -1;
+    if (length < 8) {
+        mem_free(bytes);
+        return -1;
+    }
+    ByteSpan s{bytes, (uint64_t)length};
+    uint32_t blob = rd_u32(s, 0);
+    int32_t n = rd_i32(s, 4);
+    int64_t header = 8 + 4 * (int64_t)n;
+    if (n < 1 || n > UNR_MAX_OBJECTS || length < header) {
+        std::fprintf(stderr, "unr: %s: bad header (count %d, blob %ld, len %ld)\n", path, n, (long)header, (long)length);
+        mem_free(bytes);
+        return -1;
+    }
+    if (header + (int64_t)blob > length) {
+        std::fprintf(stderr, "unr: %s: blob %d + size %d > file %ld\n", path, (int)header, (int)blob, (long)length);
+        mem_free(bytes);
+        return -1;
+    }
+    u->ends = (int32_t *)mem_alloc(sizeof(int32_t) * ((size_t)n + 1));
+    if (!u->ends) {
+        mem_free(bytes);
+        return -1;
+    }
+    for (int i = 0; i < n; i++) u->ends[i] = rd_i32(s, 8 + 4 * (int64_t)i);
+    u->ends[n] = (int32_t)blob;
+    u->bytes = bytes;
+    u->length = length;
+    u->blob_start = header;
+    u->count = n;
+    return 0;
+}
+
+const uint8_t *unr_object(const UnrFile *u, int index, int64_t *length) {
+    if (!u || !u->bytes || index < 0 || index >= u->count) return nullptr;
+    int64_t start = u->ends[index], end = u->ends[index + 1];
+    if (start < 0 || end < start || u->blob_start + end > u->length) return nullptr;
+    if (length) *length = end - start;
+    return u->bytes + u->blob_start + start;
+}
+
+namespace {
+
+void read_cell(Scene *sc, ByteSpan s, int64_t cell, int number) {
+    int32_t road_list = field_i32(s, cell + 8);
+    int32_t wall_list = field_i32(s, cell + 12);
+    int32_t n0 = field_i32(s, cell + 20);
+    int32_t n1 = field_i32(s, cell + 24);
+    int32_t roads = field_i32(s, cell + 28);
+    int32_t walls = field_i32(s, cell + 32);
+
+    if (roads >= 1 && roads <= 255) {
+        for (int i = 0; i < roads && sc->road_count < SCENE_MAX_ROAD_POINTS && road_list >= 0; i++) {
+            int64_t at = (int64_t)road_list + 12 * (int64_t)i;
+            if (!s.has((uint64_t)at, 12)) break;
+            RoadPoint &r = sc->road[sc->road_count++];
+            r.direction = rd_f32(s, at);
+            r.x = (float)rd_i32(s, at + 4);
+            r.y = (float)rd_i32(s, at + 8);
+            r.cell = number;
+        }
+    }
+    if (walls >= 1 && walls <= 255) {
+        for (int i = 0; i < walls && sc->wall_count < SCENE_MAX_WALLS && wall_list >= 0; i++) {
+            int64_t at = (int64_t)wall_list + 28 * (int64_t)i;
+            if (!s.has((uint64_t)at, 28)) break;
+            WallSegment &w = sc->walls[sc->wall_count++];
+            w.direction = rd_f32(s, at);
+            w.ref_x = (float)rd_i32(s, at + 4);
+            w.ref_y = (float)rd_i32(s, at + 8);
+            w.start_x = (float)rd_i32(s, at + 12);
+            w.start_y = (float)rd_i32(s, at + 16);
+            w.end_x = (float)rd_i32(s, at + 20);
+            w.end_y = (float)rd_i32(s, at + 24);
+            w.cell = number;
+        }
+    }
+    if (n0 < 0 || n1 < 0 || n0 + n1 < 1 || n0 + n1 > 64) return;
+    for (int i = 0; i < n0 + n1 && sc->piece_count < SCENE_MAX_PIECES; i++) {
+        int64_t at = cell + 40 + 64 * (int64_t)i;
+        Drawable &d = sc->pieces[sc->piece_count++];
+        d = Drawable{};
+        d.mesh_number = field_i32(s, at);
+        d.x = field_pos(s, at + 8);
+        d.height = field_pos(s, at + 12);
+        d.y = field_pos(s, at + 16);
+        d.heading_word = field_i32(s, at + 24);
+        d.heading = word_to_radians(d.heading_word);
+        d.animation = field_i32(s, at + 32);
+        d.kind = field_i32(s, at + 60);
+        d.layer = i < n0 ? 0 : 1;
+        d.cell = number;
+        if (d.layer == 0) sc->layer0_count++;
+        else sc->layer1_count++;
+    }
+}
+
+void read_map(Scene *sc, const uint8_t *bytes, int64_t length) {
+    ByteSpan s{bytes, (uint64_t)length};
+    for (int r = 0; r < MMP_CELLS; r++) {
+        if (!s.has(4 * (uint64_t)r, 4)) break;
+        uint32_t row = rd_u32(s, 4 * (uint64_t)r);
+        if (!used_offset(row)) continue;
+        for (int c = 0; c < MMP_CELLS; c++) {
+            uint64_t at = (uint64_t)row + 4 * (uint64_t)c;
+            if (!s.has(at, 4)) break;
+            uint32_t cell = rd_u32(s, at);
+            if (!used_offset(cell)) continue;
+            read_cell(sc, s, cell, r * MMP_CELLS + c);
+        }
+    }
+}
+
+// Headings within 2.5 words of a multiple of 5 degrees are drawn at it.
+void snap_headings(Scene *sc) {
+    const float q = 2048.0f / 72.0f;
+    for (int i = 0; i < sc->piece_count; i++) {
+        Drawable &d = sc->pieces[i];
+        float w = (float)d.heading_word;
+        float snapped = std::floor(w / q + 0.5f) * q;
+        if (std::fabs(snapped - w) <= 2.5f) d.heading = word_to_radians(snapped);
+    }
+}
+
+float mesh_extent(const Mesh *m) {
+    float r2 = 0.0f;
+    for (int i = 0; i < m->vertex_count; i++) {
+        const float *v = m->vertices + 3 * i;
+        r2 = std::fmax(r2, v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    }
+    return std::sqrt(r2);
+}
+
+}  // namespace
+
+int scene_load(Scene *sc, const char *folder, int track) {
+    std::memset(sc, 0, sizeof *sc);
+    scene_changed();
+    char path[700];
+    std::snprintf(path, sizeof path, "%s/MAP%d.UNR", folder, track);
+    UnrFile unr;
+    if (unr_open(&unr, path) != 0) {
+        std::fprintf(stderr, "scene: no UNR at %s\n", path);
+        return 0;
+    }
+    Mesh *meshes = (Mesh *)mem_calloc((size_t)unr.count, sizeof(Mesh));
+    float *extent = (float *)mem_calloc((size_t)unr.count, sizeof(float));
+    if (!meshes || !extent) return 0;
+    int decoded = 0;
+    for (int i = 0; i < unr.count; i++) {
+        int64_t len = 0;
+        const uint8_t *obj = unr_object(&unr, i, &len);
+        if (obj && mesh_decode_3dx(&meshes[i], obj, len) == 0) {
+            decoded++;
+            extent[i] = mesh_extent(&meshes[i]);
+            if (meshes[i].moving_count > 0) extent[i] = std::fmax(extent[i], mesh_moving_radius(&meshes[i]));
+        } else {
+            std::fprintf(stderr, "scene: UNR object %d did not parse\n", i);
+        }
+    }
+    if (decoded == 0) return 0;
+
+    std::snprintf(path, sizeof path, "%s/MAP%d.MMP", folder, track);
+    uint8_t *map = nullptr;
+    int64_t map_length = 0;
+    if (world_read_file(path, &map, &map_length) == WORLD_READ_OK) {
+        read_map(sc, map, map_length);
+        if (!env_get("GV_NOSNAP")) snap_headings(sc);
+        mem_free(map);
+    }
+
+    int with_mesh = 0;
+    for (int i = 0; i < sc->piece_count; i++) {
+        Drawable &d = sc->pieces[i];
+        if (d.mesh_number < 0 || d.mesh_number >= unr.count || meshes[d.mesh_number].face_count < 1) continue;
+        Mesh *m = &meshes[d.mesh_number];
+        d.mesh = m;
+        d.radius = extent[d.mesh_number];
+        with_mesh++;
+        if (m->moving_count > 0)
+            std::fprintf(stderr, "scene: moving object V%d (%d frames, %d parts) at %.0f, %.0f, height %.0f\n",
+                         d.mesh_number, m->frame_count, m->moving_count, d.x, d.y, d.height);
+    }
+    std::fprintf(stderr,
+                 "scene: UNR %d/%d objects parsed; %d records (layer0 %d, layer1 %d), %d with a mesh; "
+                 "%d wall segments, %d road-direction points\n",
+                 decoded, unr.count, sc->piece_count, sc->layer0_count, sc->layer1_count, with_mesh, sc->wall_count,
+                 sc->road_count);
+    scene_changed();
+    return sc->piece_count;
+}

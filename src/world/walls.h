@@ -1,0 +1,24 @@
+// Wall sides and the heights of the lap path.
+#pragma once
+
+#include <cstdint>
+
+#include "world/scene.h"
+
+constexpr int LAP_PATH_MAX = 8192;
+
+// The lap path: points (x, y, height), then the count.
+struct LapPath {
+    float point[LAP_PATH_MAX][3];
+    int32_t count;
+};
+static_assert(sizeof(LapPath) == 98308);
+
+// Per wall segment of the current scene: +1 when the track lies toward
+// (cos d, -sin d) of its reference point, -1 toward the other side.
+extern float trk_wall_side[SCENE_MAX_WALLS];
+
+void trk_wall_sides();
+void trk_path_heights(LapPath *path);
+
+void walls_reset_run();
