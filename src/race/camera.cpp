@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "race/car.h"
 #include "race/car_ground.h"
+#include "world/scene.h"
 #include "world/text.h"
 
 const CameraRow k_cam_rows[CAM_MODES] = {
@@ -265,10 +266,11 @@ int cam_build_path(LapPath *path, const char *file) {
     return cam_build_path_bytes(path, bytes.data(), bytes.size(), file);
 }
 
-void cam_ride_path_from_points(LapPath *path, const float (*road)[2], int count) {
+void cam_ride_path_from_points(LapPath *path, const float *xy, int count) {
+    auto road = [xy](int i, int k) { return xy[2 * (size_t)i + (size_t)k]; };
     if (count < 16 || path->count < 8) return;
     auto d2 = [&](int i, float x, float y) {
-        float dx = road[i][0] - x, dy = road[i][1] - y;
+        float dx = road(i, 0) - x, dy = road(i, 1) - y;
         return dx * dx + dy * dy;
     };
     int start = 0;
@@ -283,7 +285,7 @@ void cam_ride_path_from_points(LapPath *path, const float (*road)[2], int count)
         float best_d2 = 36000000.0f;
         for (int i = 0; i < count; i++) {
             if (taken[(size_t)i]) continue;
-            float dx = road[i][0] - road[last][0], dy = road[i][1] - road[last][1];
+            float dx = road(i, 0) - road(last, 0), dy = road(i, 1) - road(last, 1);
             float dd = dx * dx + dy * dy;
             if (dd < best_d2 && dx * step_x + dy * step_y > 0) {
                 best = i;
@@ -292,8 +294,8 @@ void cam_ride_path_from_points(LapPath *path, const float (*road)[2], int count)
         }
         if (best < 0) break;
         taken[(size_t)best] = 1;
-        step_x = road[best][0] - road[last][0];
-        step_y = road[best][1] - road[last][1];
+        step_x = road(best, 0) - road(last, 0);
+        step_y = road(best, 1) - road(last, 1);
         chain.push_back(best);
     }
     int n = (int)chain.size();
@@ -303,8 +305,8 @@ void cam_ride_path_from_points(LapPath *path, const float (*road)[2], int count)
     }
     std::vector<float> xs((size_t)n), ys((size_t)n), tx((size_t)n), ty((size_t)n);
     for (int i = 0; i < n; i++) {
-        xs[(size_t)i] = road[chain[(size_t)i]][0];
-        ys[(size_t)i] = road[chain[(size_t)i]][1];
+        xs[(size_t)i] = road(chain[(size_t)i], 0);
+        ys[(size_t)i] = road(chain[(size_t)i], 1);
     }
     for (int pass = 0; pass < 4; pass++) {
         for (int i = 0; i < n; i++) {
@@ -319,7 +321,15 @@ void cam_ride_path_from_points(LapPath *path, const float (*road)[2], int count)
 }
 
 void cam_ride_path_from_road(LapPath *path) {
-    (void)path;  // the scene's road points: joined once the scene lands
+    const Scene *sc = scene_current;
+    if (!sc || sc->road_count < 16) return;
+    int n = sc->road_count > SCENE_MAX_ROAD_POINTS ? SCENE_MAX_ROAD_POINTS : sc->road_count;
+    std::vector<float> xy((size_t)n * 2);
+    for (int i = 0; i < n; i++) {
+        xy[(size_t)i * 2] = sc->road[i].x;
+        xy[(size_t)i * 2 + 1] = sc->road[i].y;
+    }
+    cam_ride_path_from_points(path, xy.data(), n);
 }
 
 int cam_intro_post(CameraPose *pose, float x, float y, float height, const int32_t post[3], float distance, int near) {

@@ -53,6 +53,6 @@ int cam_intro_post(CameraPose *pose, float x, float y, float height, const int32
 // The lap-path builder over a spline file's bytes, and the ride path over
 // a list of road points: the two operations above without their sources.
 int cam_build_path_bytes(LapPath *path, const uint8_t *data, uint64_t size, const char *name);
-void cam_ride_path_from_points(LapPath *path, const float (*road)[2], int count);
+void cam_ride_path_from_points(LapPath *path, const float *xy, int count);  // x, y pairs
 
 void cam_reset_run();

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
 
+#include "mk_track1.h"
 #include "mkgame.h"
 #include "platform/env.h"
 #include "platform/mem.h"
@@ -279,7 +281,7 @@ TEST_F(CameraTest, RidePathFromRoadPoints) {
         road[i][1] = 4000 * sinf(a);
     }
     testing::internal::CaptureStderr();
-    cam_ride_path_from_points(path.get(), road, n);
+    cam_ride_path_from_points(path.get(), &road[0][0], n);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     // About 2 pi 4000 / 400 = 63 points, all near the circle.
     EXPECT_NEAR(path->count, 63, 2);
@@ -297,11 +299,11 @@ TEST_F(CameraTest, RidePathKeepsTheLapPathWhenTheRoadIsNoLap) {
         road[i][1] = -3000;
     }
     testing::internal::CaptureStderr();
-    cam_ride_path_from_points(path.get(), road, n);
+    cam_ride_path_from_points(path.get(), &road[0][0], n);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "ride: the road's centre points do not make one lap (10 of 20): along the cars' line\n");
     EXPECT_EQ(path->count, before);
-    cam_ride_path_from_points(path.get(), road, 15);  // fewer than 16: nothing
+    cam_ride_path_from_points(path.get(), &road[0][0], 15);  // fewer than 16: nothing
     EXPECT_EQ(path->count, before);
 }
 
@@ -313,4 +315,20 @@ TEST_F(CameraTest, IntroPostAimsAndClosesIn) {
     EXPECT_NEAR(p.yaw, 0, 1e-6);
     EXPECT_EQ(cam_intro_post(&p, 3000, 0, 1000, post, 3000, 0), 0);
     EXPECT_EQ(p.x, 0);
+}
+
+TEST_F(CameraTest, LapPathOfTheDemoTrackFollowsItsRoad) {
+    MkGame g = mk_build_game(1, false);
+    const Bytes *spl = g.get("MAP1", "MAP1OPP.SPL");
+    ASSERT_NE(spl, nullptr);
+    ASSERT_EQ(build(*spl), 0);
+    // The centre line is the rectangle (+-14000, +-8000), 88000 around.
+    EXPECT_NEAR(path->count, 88000 / 400, 12);
+    for (int i = 0; i < path->count; i++) {
+        float x = path->point[i][0], y = path->point[i][1];
+        float off = std::min(std::fabs(std::fabs(x) - MK_T1_CENTRE_X), std::fabs(std::fabs(y) - MK_T1_CENTRE_Y));
+        EXPECT_LT(off, MK_T1_HALF_WIDTH) << i << " at " << x << ", " << y;
+        EXPECT_LE(std::fabs(x), MK_T1_CENTRE_X + MK_T1_HALF_WIDTH);
+        EXPECT_LE(std::fabs(y), MK_T1_CENTRE_Y + MK_T1_HALF_WIDTH);
+    }
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "mk_cars.h"
+#include "mk_world.h"
 
 namespace {
 
@@ -31,7 +32,90 @@ void ratios(int gears, float out[6]) {
     }
 }
 
+using V3 = std::array<int16_t, 3>;
+
+// The track's flat material (routine 128): faces give their colour.
+constexpr int kFlatMaterial = 2;
+// Palette entries of the demo track: body colours from the "others" range,
+// glass cyan, tyre black, shadow and smoke greys.
+constexpr int kBodyColour = 150, kGlassColour = 116, kTyreColour = 17, kShadowColour = 16, kSmokeColour = 140;
+
+void add_quad(MkBlock &b, const V3 (&c)[4], int colour, std::array<float, 3> seen) {
+    MkFace f;
+    f.sides = 4;
+    f.material = (int16_t)(kFlatMaterial * 16);
+    f.flags = (int16_t)colour;
+    for (int i = 0; i < 4; i++) {
+        f.refs[i] = (int16_t)b.vertices.size();
+        b.vertices.push_back(c[i]);
+    }
+    auto n = mk_face_normal(c[0], c[1], c[2], seen);
+    for (int k = 0; k < 3; k++) f.normal[k] = n[(size_t)k];
+    b.faces.push_back(f);
+}
+
+// A closed box seen from outside; `top` gives its lid another colour.
+void add_box(MkBlock &b, int x0, int x1, int y0, int y1, int z0, int z1, int colour, int top) {
+    auto v = [](int x, int y, int z) { return V3{(int16_t)x, (int16_t)y, (int16_t)z}; };
+    add_quad(b, {v(x0, y0, z0), v(x1, y0, z0), v(x1, y1, z0), v(x0, y1, z0)}, colour, {0, 0, -1});
+    add_quad(b, {v(x1, y0, z1), v(x0, y0, z1), v(x0, y1, z1), v(x1, y1, z1)}, colour, {0, 0, 1});
+    add_quad(b, {v(x0, y0, z1), v(x0, y0, z0), v(x0, y1, z0), v(x0, y1, z1)}, colour, {-1, 0, 0});
+    add_quad(b, {v(x1, y0, z0), v(x1, y0, z1), v(x1, y1, z1), v(x1, y1, z0)}, colour, {1, 0, 0});
+    add_quad(b, {v(x0, y1, z0), v(x1, y1, z0), v(x1, y1, z1), v(x0, y1, z1)}, top, {0, 1, 0});
+    add_quad(b, {v(x0, y0, z1), v(x1, y0, z1), v(x1, y0, z0), v(x0, y0, z0)}, colour, {0, -1, 0});
+}
+
 }  // namespace
+
+Bytes mk_car_mesh(int model) {
+    // Body and cabin in one block, then four wheel blocks whose part
+    // positions mark them as wheels: the front pair toward -z.
+    Mk3dx o;
+    MkBlock body;
+    body.name = "auto" + std::to_string(model);
+    body.radius = 650;
+    int colour = kBodyColour + 8 * (model % 7);
+    add_box(body, -220, 220, 50, 230, -480, 460, colour, colour + 2);
+    add_box(body, -190, 190, 230, 360, -160, 240, kGlassColour, colour);
+    o.blocks.push_back(body);
+    const int pivots[4][3] = {{MK_CAR_HALF_TRACK, 60, -MK_CAR_AXLE}, {MK_CAR_HALF_TRACK, 60, MK_CAR_AXLE},
+                              {-MK_CAR_HALF_TRACK, 60, -MK_CAR_AXLE}, {-MK_CAR_HALF_TRACK, 60, MK_CAR_AXLE}};
+    for (const auto &p : pivots) {
+        MkBlock w;
+        w.name = "wheel";
+        w.radius = 100;
+        w.flags = 0x800;  // spins with the car's wheel angle
+        w.has_part = true;
+        for (int k = 0; k < 3; k++) w.pivot[k] = p[k];
+        add_box(w, -25, 25, -60, 60, -60, 60, kTyreColour, kTyreColour);
+        o.blocks.push_back(w);
+    }
+    return mk_3dx_bytes(o);
+}
+
+Bytes mk_shadow_mesh() {
+    Mk3dx o;
+    MkBlock b;
+    b.name = "shadow";
+    b.radius = 560;
+    auto v = [](int x, int z) { return V3{(int16_t)x, 0, (int16_t)z}; };
+    add_quad(b, {v(-240, -500), v(240, -500), v(240, 480), v(-240, 480)}, kShadowColour, {0, 1, 0});
+    o.blocks.push_back(b);
+    return mk_3dx_bytes(o);
+}
+
+Bytes mk_smoke_mesh() {
+    // A puff seen from either side.
+    Mk3dx o;
+    MkBlock b;
+    b.name = "smoke";
+    b.radius = 120;
+    auto v = [](int x, int y) { return V3{(int16_t)x, (int16_t)y, 0}; };
+    add_quad(b, {v(-70, 0), v(70, 0), v(70, 140), v(-70, 140)}, kSmokeColour, {0, 0, 1});
+    add_quad(b, {v(70, 0), v(-70, 0), v(-70, 140), v(70, 140)}, kSmokeColour, {0, 0, -1});
+    o.blocks.push_back(b);
+    return mk_3dx_bytes(o);
+}
 
 std::string mk_cars_dtr_text() {
     std::string t = "* cars of the demo folder\r\nCARS_DATA\r\n";
@@ -70,4 +154,15 @@ std::string mk_cars_dtr_text() {
 void mk_add_cars(MkGame &g) {
     if (g.game != 1) return;
     g.put("GEN", "CARS.DTR", mk_bytes(mk_cars_dtr_text()));
+    // The car models live in the track's view folders (only track 1 is built).
+    for (const char *view : {"MAP1L", "MAP1H"}) {
+        if (!g.containers.count(view)) continue;
+        char name[16];
+        for (int m = 0; m < MK_CAR_MODELS; m++) {
+            std::snprintf(name, sizeof name, "AUTO%02d.3DX", m);
+            g.put(view, name, mk_car_mesh(m));
+        }
+        g.put(view, "SHADOW.3DX", mk_shadow_mesh());
+        g.put(view, "SMOKE.3DX", mk_smoke_mesh());
+    }
 }
