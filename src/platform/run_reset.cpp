@@ -2,6 +2,7 @@
 // each run afresh adds its reset function here.
 #include "audio/device.h"
 #include "audio/race_sound.h"
+#include "frontend/intro.h"
 #include "platform/env.h"
 #include "platform/input.h"
 #include "platform/mem.h"
@@ -45,6 +46,7 @@ static void (*const k_run_resets[])() = {
     t2r_host_reset_run,
     font_reset_run,
     r_text_reset_run,
+    intro_reset_run,
 };
 
 void run_reset_all() {

@@ -1,0 +1,6 @@
+// Stand-in until the intro is built: the record the race loading fills.
+#include "frontend/intro.h"
+
+IntroState g_intro;
+
+void intro_reset_run() { g_intro = IntroState{}; }
