@@ -10,7 +10,7 @@
 #include "platform/mem.h"
 #include "race/camera.h"
 #include "race/dumps.h"
-#include "track_fixture.h"
+#include "dump_fixture.h"
 #include "world/material.h"
 #include "world/scene.h"
 

@@ -1,4 +1,4 @@
-#include "track_fixture.h"
+#include "dump_fixture.h"
 
 #include <array>
 
