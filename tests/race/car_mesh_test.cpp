@@ -37,13 +37,22 @@ TEST_F(CarMeshTest, ShadowAndSmokeDecode) {
     }
 }
 
-TEST_F(CarMeshTest, TheDemoFolderCarriesThemInItsViewFolders) {
+TEST_F(CarMeshTest, TheDemoFolderCarriesThemAndEveryTrack) {
     MkGame g = mk_build_game(1, true);
     for (const char *view : {"MAP1L", "MAP1H"}) {
         for (const char *name : {"AUTO00.3DX", "AUTO06.3DX", "SHADOW.3DX", "SMOKE.3DX"})
             EXPECT_NE(g.get(view, name), nullptr) << view << "/" << name;
     }
     EXPECT_NE(g.get("GEN", "CARS.DTR"), nullptr);
+    for (const char *panel : {"IMPLET_L.PKC", "CDFRONTL.PKC", "IMPRES_L.PKC", "IMPLET_H.PKC", "CDFRONTH.PKC"})
+        EXPECT_NE(g.get("GAME", panel), nullptr) << panel;
+    // Tracks 2 to 6 are track 1 under their own names.
+    ASSERT_NE(g.get("MAP6", "MAP6OPP.SPL"), nullptr);
+    EXPECT_EQ(*g.get("MAP6", "MAP6OPP.SPL"), *g.get("MAP1", "MAP1OPP.SPL"));
+    EXPECT_NE(g.get("MAP3I", "MAP3.MRK"), nullptr);
+    EXPECT_NE(g.get("MAP2L", "MAP2.UNR"), nullptr);
+    EXPECT_NE(g.get("MAP4L", "AUTO03.3DX"), nullptr);
+    EXPECT_NE(g.get("MAP5H", "MAP5.MMP"), nullptr);
     MkGame low = mk_build_game(1, false);
     EXPECT_EQ(low.get("GAME", "GAMEH.FNT"), nullptr) << "no high-resolution fonts without the H containers";
     EXPECT_NE(low.get("GAME", "GAMEL.FNT"), nullptr);

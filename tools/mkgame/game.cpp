@@ -9,6 +9,7 @@
 #include "mk_cars.h"
 #include "mk_hud.h"
 #include "mk_settings.h"
+#include "mk_tracks.h"
 #include "mkgame.h"
 #include "mk_track1.h"
 
@@ -86,6 +87,7 @@ MkGame mk_build_game(int game, bool hires) {
     if (g.game == 1) mk_world_track1(g);
     mk_add_hud(g);
     mk_add_cars(g);
+    mk_copy_track1(g);
     mk_add_audio(g);
     mk_add_settings_files(g);
     return g;

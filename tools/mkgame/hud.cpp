@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "mk_hud.h"
+#include "mk_world.h"
 
 namespace {
 
@@ -198,6 +199,25 @@ std::vector<MkSprite> mk_demo_sprites(int count, int scale) {
     return out;
 }
 
+std::vector<int16_t> mk_demo_panel(int which, int scale) {
+    // Framed boxes over a transparent screen: the race panel a strip along
+    // the top, the CD panel a box in the middle, the dashboard a box at the
+    // bottom right (where the speed and the gear are drawn).
+    const int boxes[3][4] = {{0, 0, 320, 30}, {50, 60, 220, 60}, {250, 160, 70, 40}};
+    const int *b = boxes[which % 3];
+    int w = 320 * scale, h = 200 * scale;
+    std::vector<int16_t> px((size_t)w * h, -1);
+    for (int y = b[1] * scale; y < (b[1] + b[3]) * scale; y++)
+        for (int x = b[0] * scale; x < (b[0] + b[2]) * scale; x++) {
+            bool edge = x < (b[0] + 1) * scale || y < (b[1] + 1) * scale || x >= (b[0] + b[2] - 1) * scale ||
+                        y >= (b[1] + b[3] - 1) * scale;
+            // The strip along the top stays see-through inside its frame.
+            if (which == 0 && !edge) continue;
+            px[(size_t)y * w + x] = (int16_t)(edge ? 1 : 130 + which);
+        }
+    return px;
+}
+
 void mk_add_hud(MkGame &g) {
     if (g.game != 1) return;
     constexpr int kSets = 9, kSprites = 64;
@@ -206,6 +226,13 @@ void mk_add_hud(MkGame &g) {
     if (g.containers.count("MAP1H")) {  // a folder with the high-resolution files
         g.put("GAME", "GAMEH.FNT", mk_fnt_bytes(mk_demo_font(kSets, 2), 1));
         g.put("GAME", "GAMEH.SPR", mk_spr_bytes(mk_demo_sprites(kSprites, 2)));
+    }
+    const char *const panels[3] = {"IMPLET", "CDFRONT", "IMPRES"};
+    for (int i = 0; i < 3; i++) {
+        // IMPLET_L and IMPRES_L, but CDFRONTL: the names as the game has them.
+        std::string base = panels[i], sep = i == 1 ? "" : "_";
+        g.put("GAME", base + sep + "L.PKC", mk_pkc_bytes(mk_demo_panel(i, 1)));
+        if (g.containers.count("MAP1H")) g.put("GAME", base + sep + "H.PKC", mk_pkc_bytes(mk_demo_panel(i, 2)));
     }
     std::string text;
     for (const char *line : k_mk_game_texts) text += std::string(line) + "\r\n";

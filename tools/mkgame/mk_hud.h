@@ -32,8 +32,13 @@ Bytes mk_spr_bytes(const std::vector<MkSprite> &sprites);
 // The demo's fonts and sprites: pixel size `scale` (1 for the L files, 2 for H).
 std::vector<MkFontSet> mk_demo_font(int sets, int scale);
 std::vector<MkSprite> mk_demo_sprites(int count, int scale);
+// The three HUD panels as .PKC pixels (-1 transparent): 0 the race panel,
+// 1 the CD panel, 2 the dashboard.
+std::vector<int16_t> mk_demo_panel(int which, int scale);
 // The 26 lines of GAME.TXT.
 extern const char *const k_mk_game_texts[26];
 
-// GAME/GAMEL.FNT and .SPR, GAMEH.FNT and .SPR, LOCAL/GAME.TXT.
+// GAME/GAMEL.FNT and .SPR, the HUD panels IMPLET_L, CDFRONTL and IMPRES_L
+// (the H files too in a folder with the high-resolution containers), and
+// LOCAL/GAME.TXT.
 void mk_add_hud(MkGame &g);
