@@ -14,6 +14,7 @@
 #include "race/devview.h"
 #include "race/driver.h"
 #include "race/effects.h"
+#include "race/frame_loop.h"
 #include "race/records.h"
 #include "race/rules.h"
 #include "render/fps.h"
@@ -47,6 +48,7 @@ static void (*const k_run_resets[])() = {
     font_reset_run,
     r_text_reset_run,
     intro_reset_run,
+    race_loop_reset_run,
 };
 
 void run_reset_all() {

@@ -211,6 +211,12 @@ void view_frame(const LapPath *path, float dt, const ViewKeys &keys) {
     }
 }
 
+void view_mouse_motion(int dx, int dy) {
+    if (!g_view.mouse_look) return;
+    g_view.pose.yaw -= 0.003f * (float)dx;
+    g_view.pose.pitch -= 0.003f * (float)dy;
+}
+
 void view_title(const LapPath *path, char *out, int size) {
     int mode = g_view.mode >= 0 && g_view.mode < 3 ? g_view.mode : 0;
     int t = view_nearest_sample(path, g_view.pose.x, g_view.pose.y);

@@ -57,6 +57,24 @@ struct ViewState {
 
 extern ViewState g_view;
 
+// The developer keys, as the frame loop hands them over.
+enum ViewKey {
+    VIEW_KEY_TAB, VIEW_KEY_1, VIEW_KEY_2, VIEW_KEY_3, VIEW_KEY_4,
+    VIEW_KEY_BACK, VIEW_KEY_FORWARD, VIEW_KEY_HOME,  // [ ] HOME
+    VIEW_KEY_UP, VIEW_KEY_DOWN, VIEW_KEY_PAUSE,      // Up, Down, p
+    VIEW_KEY_JUMP, VIEW_KEY_ABOVE, VIEW_KEY_INSPECT,  // Space, v, i
+    VIEW_KEY_WALLS, VIEW_KEY_CULL, VIEW_KEY_RUN,     // g, k, l
+    VIEW_KEY_NEXT_CAR, VIEW_KEY_MOUSE,               // n, a mouse button
+};
+
+// One developer key; 1 when it was taken.  Nothing without the developer flag.
+int view_developer_key(int key, int developer, int has_car, const LapPath *path);
+// After the frame's events: the mode asked for, with the view set back to
+// the whole frame and no swoop.
+void view_apply_mode_request(const LapPath *path);
+// Mouse motion while the mouse look is on: 0.003 rad per pixel.
+void view_mouse_motion(int dx, int dy);
+
 // The lap-path point nearest to (x, y), the first of equal distances; 0 on an empty path.
 int view_nearest_sample(const LapPath *path, float x, float y);
 
