@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "render/frame.h"
+#include "render/render.h"
 #include "render/rotate.h"
 #include "world/world.h"
 
@@ -15,6 +16,7 @@ static void (*const k_run_resets[])() = {
     r_frame_reset_run,
     world_reset_run,
     r_rotate_reset_run,
+    r_render_reset_run,
 };
 
 void run_reset_all() {

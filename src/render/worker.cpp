@@ -1,0 +1,255 @@
+// The hand-over between the main thread and the filler worker.  Shared
+// counters are sequentially consistent atomics; queue entries are written
+// with plain stores before the count that covers them is published, and a
+// lane's rows are written only by the holder of its lock, so every pixel sees
+// its lane's triangles in queue order whichever thread fills them.
+#include "render/worker.h"
+
+#include <pthread.h>
+
+#include <new>
+#include <system_error>
+
+#include "platform/app.h"
+#include "platform/env.h"
+#include "render/frame.h"
+#include "render/render.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+struct QueueRun {
+    int count = 0;    // entries queued in this frame (main thread only)
+    int enabled = 0;  // the queue flag
+    int checked = 0;  // r_filler_get has looked this run
+    FillerWorker *worker = nullptr;
+};
+
+QueueRun g_queue_run;
+// 1.5 MB; outside the per-run struct so that a reset never builds a copy of it.
+QueuedTri g_queue[R_QUEUE_SIZE];
+
+FillerStats g_stats[2];
+thread_local FillerStats *t_stats = &g_stats[0];
+
+// A processor pause; now and then a yield, so that a machine with one core
+// lets the other thread run.
+void spin_once(int &spins) {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+    if ((++spins & 63) == 0) std::this_thread::yield();
+}
+
+int lane_count() {
+    int n = g_rset.lanes;
+    return n == 2 || n == 3 || n == 4 || n == 8 ? n : 4;
+}
+
+bool all_lanes_reached(FillerWorker *w, int n, int c) {
+    for (int j = 0; j < n; j++)
+        if (w->progress[j].load() < c) return false;
+    return true;
+}
+
+bool try_lock(FillerWorker *w, int j) { return !w->lock[j].test_and_set(std::memory_order_acquire); }
+void unlock(FillerWorker *w, int j) { w->lock[j].clear(std::memory_order_release); }
+
+FillerWorker *make_worker() {
+    FillerWorker *w = new (std::nothrow) FillerWorker;
+    if (!w) return nullptr;
+    try {
+        w->thread = std::thread(r_filler_main, w);
+    } catch (const std::system_error &) {
+        delete w;
+        return nullptr;
+    }
+    pthread_setname_np(w->thread.native_handle(), "filler");
+    // It runs until the process ends; nothing waits for it.
+    w->thread.detach();
+    return w;
+}
+
+void post_work(FillerWorker *w) {
+    w->work.release();
+    t_stats->posts++;
+}
+
+}  // namespace
+
+FillerWorker *r_filler_get() {
+    QueueRun &q = g_queue_run;
+    if (q.checked) return q.worker;
+    q.checked = 1;
+    FillerWorker *w = (FillerWorker *)app_slot_get(SLOT_FILLER);
+    if (!w && !env_get("GV_ONETHREAD") && app_record()) {
+        w = make_worker();
+        if (!w) env_set("GV_ONETHREAD", "1");
+        app_slot_set(SLOT_FILLER, w);
+    }
+    q.worker = w;
+    return w;
+}
+
+void r_queue_set_enabled(int on) { g_queue_run.enabled = on; }
+int r_queue_count() { return g_queue_run.count; }
+
+void r_filler_start_sky_job(FillerWorker *w, float yaw, float pitch, float roll, const RgbPicture *sky) {
+    r_cache_backdrop(sky);  // the worker must not allocate
+    w->sky_yaw = yaw;
+    w->sky_pitch = pitch;
+    w->sky_roll = roll;
+    w->sky_focal_x = g_rset.r_focal_x;
+    w->sky_focal_y = g_rset.r_focal_y;
+    w->sky_picture = sky;
+    w->queue = g_queue;
+    w->count.store(0);
+    w->closed.store(0);
+    for (auto &p : w->progress) p.store(0);
+    w->sky_state.store(1);
+    w->active.store(1);
+    post_work(w);
+}
+
+void r_queue_tri(const QueuedTri *t) {
+    QueueRun &q = g_queue_run;
+    if (!q.enabled) {
+        r_fill_tri(t, 0xFF);
+        return;
+    }
+    if (q.count >= R_QUEUE_SIZE) {
+        t_stats->mid_frame_flushes++;
+        r_filler_flush();
+    }
+    g_queue[q.count++] = *t;
+    FillerWorker *w = r_filler_get();
+    if (!w) return;
+    if (!w->active.load()) {
+        w->queue = g_queue;
+        w->count.store(0);
+        w->closed.store(0);
+        for (auto &p : w->progress) p.store(0);
+        w->sky_state.store(0);
+        w->active.store(1);
+        post_work(w);
+    }
+    if (q.count % R_PUBLISH_EVERY == 0) {
+        w->count.store(q.count);
+        post_work(w);
+    }
+}
+
+int r_filler_claim(FillerWorker *w, int max_lanes) {
+    const int c = w->count.load();
+    const int n = lane_count();
+    int m = c;
+    for (int j = 0; j < n; j++) {
+        int p = w->progress[j].load();
+        if (p < m) m = p;
+    }
+    if (m >= c) return 0;
+
+    int held[8], nheld = 0, base = m;
+    // Strict pass: only lanes at the lowest progress.
+    for (int j = 0; j < n && nheld < max_lanes; j++) {
+        int p = w->progress[j].load();
+        if (p >= c || p != m || !try_lock(w, j)) continue;
+        p = w->progress[j].load();
+        if (p < c && p == base) held[nheld++] = j;
+        else unlock(w, j);
+    }
+    // Relaxed pass: the first free lane with work, then lanes level with it.
+    if (nheld == 0) {
+        for (int j = 0; j < n && nheld < max_lanes; j++) {
+            int p = w->progress[j].load();
+            if (p >= c || (nheld > 0 && p != base) || !try_lock(w, j)) continue;
+            p = w->progress[j].load();
+            if (p < c && (nheld == 0 || p == base)) {
+                if (nheld == 0) base = p;
+                held[nheld++] = j;
+            } else {
+                unlock(w, j);
+            }
+        }
+        if (nheld == 0) return 0;
+    }
+
+    const int e = base + R_CLAIM_MOST < c ? base + R_CLAIM_MOST : c;
+    uint32_t mask = 0;
+    for (int k = 0; k < nheld; k++) mask |= r_lane_mask(n, held[k]);
+    for (int i = base; i < e; i++) r_fill_tri(&w->queue[i], mask);
+    t_stats->entry_lanes += (uint64_t)(e - base) * (uint64_t)nheld;
+    t_stats->claims++;
+    for (int k = 0; k < nheld; k++) {
+        w->progress[held[k]].store(e);
+        unlock(w, held[k]);
+    }
+    return 1;
+}
+
+void r_filler_main(FillerWorker *w) {
+    t_stats = &g_stats[1];
+    for (;;) {
+        w->work.acquire();
+        if (!w->active.load()) continue;
+        if (w->sky_state.load() == 1) {
+            r_begin_frame(w->sky_yaw, w->sky_pitch, w->sky_roll, w->sky_picture, w->sky_focal_y);
+            w->sky_state.store(2);
+        }
+        int spins = 0;
+        for (;;) {
+            const int n = lane_count();
+            if (r_filler_claim(w, w->closed.load() ? (n + 1) / 2 : n)) continue;
+            const int c = w->count.load();
+            const int closed = w->closed.load();
+            if (closed == 1 && all_lanes_reached(w, n, c)) {
+                w->active.store(0);
+                w->done.release();
+                break;
+            }
+            if (closed == 1) spin_once(spins);
+            else w->work.acquire();
+        }
+    }
+}
+
+void r_filler_flush() {
+    QueueRun &q = g_queue_run;
+    FillerWorker *w = r_filler_get();
+    if (!w) {
+        for (int i = 0; i < q.count; i++) r_fill_tri(&g_queue[i], 0xFF);
+        t_stats->entry_lanes += (uint64_t)q.count;
+        q.count = 0;
+        return;
+    }
+    if (!w->active.load()) return;
+    w->count.store(q.count);
+    w->closed.store(1);
+    post_work(w);
+    int spins = 0;
+    // The frame's sky and clears come before any triangle.
+    while (w->sky_state.load() == 1) spin_once(spins);
+    const int n = lane_count();
+    for (;;) {
+        const int c = w->count.load();
+        const int closed = w->closed.load();
+        if (closed == 1 && all_lanes_reached(w, n, c)) break;
+        if (!r_filler_claim(w, (n + 1) / 2)) spin_once(spins);
+    }
+    w->done.acquire();
+    q.count = 0;
+}
+
+FillerStats r_filler_stats(int thread) { return g_stats[thread & 1]; }
+
+void r_filler_stats_clear() {
+    g_stats[0] = FillerStats{};
+    g_stats[1] = FillerStats{};
+}
+
+void r_filler_count_pixels(uint64_t n) { t_stats->pixels += n; }
+
+void r_queue_reset_run() { g_queue_run = QueueRun{}; }

@@ -1,0 +1,70 @@
+// The triangle queue and the filler worker: a long-lived thread "filler"
+// that fills queued triangles lane by lane (rows grouped by row number
+// modulo 8) while the main thread keeps queueing, and that can draw the
+// frame's sky first (the sky job).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <semaphore>
+#include <thread>
+
+#include "render/filler.h"
+
+struct RgbPicture;
+
+constexpr int R_QUEUE_SIZE = 12288;
+constexpr int R_PUBLISH_EVERY = 32;  // triangles per hand-over to the worker
+constexpr int R_CLAIM_MOST = 8;      // entries filled by one claim
+
+// Made once per process and kept in the application record's filler slot.
+struct FillerWorker {
+    std::counting_semaphore<> work{0};  // new work or a state change
+    std::counting_semaphore<> done{0};  // a frame's queue is completely filled
+    QueuedTri *queue = nullptr;
+    std::atomic<int> count{0};          // entries published to the worker
+    std::atomic<int> closed{0};         // the frame's last triangle is queued
+    std::atomic<int> active{0};         // from a frame's first work until done
+    std::atomic<int> progress[8] = {};  // per lane: entries below are filled
+    std::atomic_flag lock[8] = {};      // per lane: held while filling it
+    std::thread thread;
+    std::atomic<int> sky_state{0};      // 0 none, 1 pending or running, 2 done
+    float sky_yaw = 0, sky_pitch = 0, sky_roll = 0;
+    float sky_focal_x = 0, sky_focal_y = 0;
+    const RgbPicture *sky_picture = nullptr;
+};
+
+// The worker, or null when drawing is single-threaded (GV_ONETHREAD, or no
+// thread could be made).  Remembered for the run.
+FillerWorker *r_filler_get();
+// Queues a triangle; with the queue flag off it is filled at once.
+void r_queue_tri(const QueuedTri *t);
+// Ends the frame's queue; returns when every queued triangle is filled.
+void r_filler_flush();
+// One claim of up to max_lanes lanes; 1 when it filled something.
+int r_filler_claim(FillerWorker *w, int max_lanes);
+[[noreturn]] void r_filler_main(FillerWorker *w);
+// Hands the frame's sky and clears to the idle worker (the backdrop copy is
+// made here, on the main thread).
+void r_filler_start_sky_job(FillerWorker *w, float yaw, float pitch, float roll, const RgbPicture *sky);
+
+// On while a scene is rendered: triangles wait in the queue.
+void r_queue_set_enabled(int on);
+int r_queue_count();
+
+// What each thread filled since the counters were cleared (for the bench):
+// entries times lanes, and pixels covered on the filled rows.
+struct FillerStats {
+    uint64_t entry_lanes = 0;
+    uint64_t pixels = 0;
+    uint64_t claims = 0;
+    uint64_t posts = 0;
+    uint64_t mid_frame_flushes = 0;
+};
+// thread 0 = the main thread (and single-threaded filling), 1 = the worker.
+FillerStats r_filler_stats(int thread);
+void r_filler_stats_clear();
+// Added to by the filler for the calling thread.
+void r_filler_count_pixels(uint64_t n);
+
+void r_queue_reset_run();
