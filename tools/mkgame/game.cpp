@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "mk_settings.h"
 #include "mkgame.h"
 
 namespace {
@@ -78,6 +79,7 @@ MkGame mk_build_game(int game, bool hires) {
     // counts files and runs the unpacker.
     g.put("GEN", "README.TXT", mk_bytes("Synthetic game folder written by mkgame.\r\n"));
     g.put("GEN", "PACKED.BIN", sample_text(20000), true);
+    mk_add_settings_files(g);
     return g;
 }
 
