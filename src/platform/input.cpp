@@ -58,6 +58,7 @@ struct InputRun {
     int prev_gear_up = 0, prev_gear_down = 0;
     int rumble_sent[2] = {-1, -1};
     uint32_t rumble_time = 0;
+    int rumble_count = 0;
     int padtest6_frame = 0;
     const uint8_t *key_state = nullptr;  // tests: instead of the media layer's
     int key_count = 0;
@@ -121,6 +122,21 @@ void make_key_event(SDL_Event *e, SDL_Keycode key) {
     e->key.repeat = 0;
     e->key.keysym.sym = key;
     e->key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    // Before video is started the media layer has no key map: the keys made
+    // here have fixed places.
+    if (e->key.keysym.scancode == SDL_SCANCODE_UNKNOWN) {
+        switch (key) {
+        case SDLK_RETURN: e->key.keysym.scancode = SDL_SCANCODE_RETURN; break;
+        case SDLK_ESCAPE: e->key.keysym.scancode = SDL_SCANCODE_ESCAPE; break;
+        case SDLK_UP: e->key.keysym.scancode = SDL_SCANCODE_UP; break;
+        case SDLK_DOWN: e->key.keysym.scancode = SDL_SCANCODE_DOWN; break;
+        case SDLK_LEFT: e->key.keysym.scancode = SDL_SCANCODE_LEFT; break;
+        case SDLK_RIGHT: e->key.keysym.scancode = SDL_SCANCODE_RIGHT; break;
+        case SDLK_m: e->key.keysym.scancode = SDL_SCANCODE_M; break;
+        case SDLK_c: e->key.keysym.scancode = SDL_SCANCODE_C; break;
+        default: break;
+        }
+    }
     e->key.keysym.mod = KMOD_NONE;
 }
 
@@ -386,6 +402,13 @@ void inp_pad_rumble(float low, float high) {
     g_inp.rumble_sent[0] = sent[0];
     g_inp.rumble_sent[1] = sent[1];
     g_inp.rumble_time = now;
+    g_inp.rumble_count++;
+}
+
+int inp_rumble_sends(int sent[2]) {
+    sent[0] = g_inp.rumble_sent[0];
+    sent[1] = g_inp.rumble_sent[1];
+    return g_inp.rumble_count;
 }
 
 void inp_set_menu_mode(int on) { g_inp.menu_mode = on != 0; }

@@ -73,5 +73,8 @@ int inp_poll_event_fps(SDL_Event *event);
 // media layer's), and the millisecond clock of the rumble's re-sends.
 void inp_use_key_state(const uint8_t *state, int count);
 void inp_use_clock(uint32_t (*now_ms)());
+// Tests: how often the controller was told to rumble in this run; `sent` gets
+// the last two motor values (-1 before the first).
+int inp_rumble_sends(int sent[2]);
 
 void inp_reset_run();

@@ -2,6 +2,7 @@
 #include "platform/video.h"
 
 #include <SDL.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <vector>
@@ -97,6 +98,8 @@ int vid_save_ppm(const char *name) {
         std::fprintf(stderr, "cannot write %s\n", name);
         return 0;
     }
+    struct stat st;
+    bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
     bool ok = std::fprintf(f, "P6\n%d %d\n255\n", w, h) > 0;
     std::vector<uint8_t> row((size_t)w * 3);
     for (int y = 0; y < h && ok; y++) {
@@ -110,8 +113,8 @@ int vid_save_ppm(const char *name) {
     }
     ok = std::fclose(f) == 0 && ok;
     if (!ok) {
-        // A cut picture is no picture.
-        std::remove(path_map(name));
+        // A cut picture is no picture; only a plain file is ours to remove.
+        if (regular) std::remove(path_map(name));
         std::fprintf(stderr, "cannot write %s\n", name);
         return 0;
     }
