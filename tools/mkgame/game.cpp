@@ -99,7 +99,7 @@ bool mk_write_file(const std::string &path, const Bytes &bytes) {
     if (slash != std::string::npos && !mk_make_dirs(path.substr(0, slash))) return false;
     FILE *f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = std::fclose(f) == 0 && ok;
     return ok;
 }
