@@ -85,14 +85,15 @@ int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 // Reads one line of at most 127 characters; the rest of a longer line is
 // skipped, so that its tail is never taken for a line of its own.
 bool read_line(FILE *f, char (&line)[kLineMax + 1]) {
-    if (!std::fgets(line, sizeof line, f)) return false;
-    size_t len = std::strlen(line);
-    if (len == (size_t)kLineMax && line[len - 1] != '\n') {
-        int c;
-        while ((c = std::fgetc(f)) != EOF && c != '\n') {
-        }
+    int len = 0, c = 0;
+    bool any = false;
+    while ((c = std::fgetc(f)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        if (len < kLineMax) line[len++] = (char)c;
     }
-    return true;
+    line[len] = 0;
+    return any;
 }
 
 void raise_guard_at_exit_once() {

@@ -116,6 +116,7 @@ TEST_F(SettingsTest, KeyLinesTakeTheRestOfTheLine) {
 
 TEST_F(SettingsTest, AFileOfGarbageLoadsWhatItCanAndSavesCleanly) {
     std::string overlong(300, 'x');
+    overlong[5] = '\0';  // a NUL byte changes nothing about where the line ends
     write_cfg("difficulty=2\r\n"
               "\x01\x02garbage\xff\n"
               "laps=3\r\n" +
