@@ -18,6 +18,7 @@
 // Start-up state: made once, never reset between runs.
 static AppRecord *g_app = nullptr;
 static int g_console = 0;
+static int g_in_run_loop = 0;
 
 static const char k_usage[] =
     "Gravlin 0.6.0b -- Tarvok (1995) for Linux.  It needs a copy of the original game:\n"
@@ -108,7 +109,8 @@ int app_run_argc() {
 
 char **app_run_argv() {
     if (!g_app) return nullptr;
-    return g_app->restart_requested ? g_app->restart_argv : g_app->start_argv;
+    if (!g_app->restart_requested) return g_app->start_argv;
+    return g_app->restart_argc > 3 ? g_app->restart_long_argv : g_app->restart_argv;
 }
 
 int app_restart_requested() { return g_app ? g_app->restart_requested : 0; }
@@ -150,6 +152,34 @@ void app_restart(int argc, const char *first, const char *second) {
     app_request_restart(argc, first, second);
     throw AppRestartJump{};
 }
+
+int app_request_restart_args(int argc, char *const *argv) {
+    if (!g_app) return 0;
+    if (argc > APP_MAX_RESTART_ARGS) argc = APP_MAX_RESTART_ARGS;
+    const char *arg1 = argc > 1 ? argv[1] : nullptr;
+    const char *arg2 = argc > 2 ? argv[2] : nullptr;
+    if (argc <= 3) return app_request_restart(argc, arg1, arg2);
+    // The vector may point into the texts being written: copy it out first.
+    AppRecord *a = g_app;
+    char more[APP_MAX_RESTART_ARGS - 3][APP_DIR_MAX];
+    for (int i = 3; i < argc; i++) std::snprintf(more[i - 3], APP_DIR_MAX, "%s", argv[i] ? argv[i] : "");
+    app_request_restart(3, arg1, arg2);
+    std::memcpy(a->restart_more, more, sizeof more);
+    a->restart_long_argv[0] = a->restart_argv[0];
+    a->restart_long_argv[1] = a->restart_text[0];
+    a->restart_long_argv[2] = a->restart_text[1];
+    for (int i = 3; i < argc; i++) a->restart_long_argv[i] = a->restart_more[i - 3];
+    for (int i = argc; i <= APP_MAX_RESTART_ARGS; i++) a->restart_long_argv[i] = nullptr;
+    a->restart_argc = argc;
+    return a->restart_requested;
+}
+
+void app_restart_args(int argc, char *const *argv) {
+    app_request_restart_args(argc, argv);
+    throw AppRestartJump{};
+}
+
+int app_in_run_loop() { return g_in_run_loop; }
 
 void *app_slot_get(int n) { return g_app ? g_app->slots[n & 15] : nullptr; }
 
@@ -378,6 +408,10 @@ int app_startup(int argc, char **argv) {
 }
 
 int app_run_loop(int (*driver)(int, char **)) {
+    struct InLoop {
+        InLoop() { g_in_run_loop = 1; }
+        ~InLoop() { g_in_run_loop = 0; }
+    } in_loop;
     for (;;) {
         bool jumped = false;
         int result = 0;

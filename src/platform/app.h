@@ -11,6 +11,7 @@ struct TrackedBlock;
 constexpr int APP_DIR_MAX = 768;        // folders of the record
 constexpr int APP_OTHER_DIR_MAX = 800;  // the other game's folder and DATA/GFX/ANIMS
 constexpr int APP_MAX_START_ARGS = 15;  // argv[0] included
+constexpr int APP_MAX_RESTART_ARGS = 8;  // argv[0] included: a race run's "--shot" FILE t height run
 
 enum AppSlot {
     SLOT_WINDOW = 0,
@@ -57,6 +58,11 @@ struct AppRecord {
     PakSlot pak_cache[PAK_SLOTS];
     int32_t pak_clock;
     char exe_dir[600];  // the program's own folder, found at start-up
+    // A restart that keeps more than two arguments (a "--shot" run restarted
+    // at low resolution keeps its picture arguments): texts 3 and on, and the
+    // vector used instead of restart_argv when restart_argc is above 3.
+    char restart_more[APP_MAX_RESTART_ARGS - 3][APP_DIR_MAX];
+    char *restart_long_argv[APP_MAX_RESTART_ARGS + 1];
 };
 
 // The record; null before start-up made it.
@@ -75,6 +81,12 @@ int app_restart_requested();
 void app_restart_clear();
 int app_request_restart(int argc, const char *first, const char *second);
 [[noreturn]] void app_restart(int argc, const char *first, const char *second);
+// The same with a whole vector: argv[1..argc-1] are copied (argc at most
+// APP_MAX_RESTART_ARGS; argv[0] stays the program's).
+int app_request_restart_args(int argc, char *const *argv);
+[[noreturn]] void app_restart_args(int argc, char *const *argv);
+// 1 while app_run_loop runs a driver: app_restart has somewhere to go.
+int app_in_run_loop();
 
 void *app_slot_get(int n);
 void app_slot_set(int n, void *object);

@@ -1,9 +1,13 @@
 // The one list of per-run state: every module with state that must start
 // each run afresh adds its reset function here.
 #include "platform/env.h"
+#include "platform/input.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "race/driver.h"
+#include "race/records.h"
+#include "render/fps.h"
 #include "render/frame.h"
 #include "render/render.h"
 #include "render/rotate.h"
@@ -17,6 +21,10 @@ static void (*const k_run_resets[])() = {
     world_reset_run,
     r_rotate_reset_run,
     r_render_reset_run,
+    inp_reset_run,
+    r_fps_reset_run,
+    rec_reset_run,
+    drv_reset_run,
 };
 
 void run_reset_all() {

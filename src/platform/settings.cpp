@@ -1,9 +1,260 @@
+// The settings file "gravlin.cfg" and the frame's geometry for the run.
+//
+// Every run starts from the defaults and reads the file again; a change only
+// lasts once cfg_save has written it back.  High resolution is protected by a
+// start guard kept in the file: a high-resolution start that never showed a
+// picture makes the next start fall back to low resolution.
 #include "platform/settings.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/app.h"
+#include "platform/env.h"
+#include "platform/input.h"
+#include "platform/paths.h"
 
 Settings g_settings;
 ScreenGeometry g_geom;
 
+const char *const k_cfg_key_lines[CFG_ACTIONS] = {"key_accelerate", "key_brake",   "key_left",
+                                                   "key_right",      "key_gear_up", "key_gear_down"};
+
+namespace {
+
+constexpr int kLineMax = 127;
+constexpr int kWordMax = 63;
+
+const char *const k_detail_names[4] = {"low", "mid", "hi", "ultra"};
+
+const char *const k_hires_game1[] = {
+    "build/dec/GAME/GAMEH.FNT",  "build/dec/GAME/GAMEH.SPR", "build/dec/GAME/IMPLET_H.PKC",
+    "build/dec/GRAF/MENUH.FNT",  "build/dec/GRAF/MENUH.SPR", "build/dec/GRAF/MENU1H.PCX",
+    "build/dec/MAP1H/MAP1.UNR",
+};
+const char *const k_hires_game2[] = {"build/dec/MAP1H01/MAP1.UNR"};
+constexpr int kWideFiles = 6;  // the first six of game 1's list
+
+// The run's arguments, for the fall-back's restart.
+struct CfgRun {
+    int argc = 0;
+    char **argv = nullptr;
+};
+CfgRun g_cfg;
+
+// "%d" after a prefix: blanks, a sign, at least one digit; a number too big
+// for an int saturates instead of being undefined.
+bool match_int(const char *line, const char *prefix, int *out) {
+    size_t n = std::strlen(prefix);
+    if (std::strncmp(line, prefix, n) != 0) return false;
+    const char *p = line + n;
+    while (std::isspace((unsigned char)*p)) p++;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') p++;
+    if (!std::isdigit((unsigned char)*p)) return false;
+    long long v = 0;
+    for (; std::isdigit((unsigned char)*p); p++) {
+        v = v * 10 + (*p - '0');
+        if (v > (long long)INT_MAX + 1) v = (long long)INT_MAX + 1;
+    }
+    if (negative) v = -v;
+    if (v > INT_MAX) v = INT_MAX;
+    *out = (int)v;
+    return true;
+}
+
+// "%63s" after a prefix: blanks, then up to 63 characters that are not.
+bool match_word(const char *line, const char *prefix, char (&out)[kWordMax + 1]) {
+    size_t n = std::strlen(prefix);
+    if (std::strncmp(line, prefix, n) != 0) return false;
+    const char *p = line + n;
+    while (std::isspace((unsigned char)*p)) p++;
+    int len = 0;
+    while (p[len] && !std::isspace((unsigned char)p[len]) && len < kWordMax) len++;
+    if (len == 0) return false;
+    std::memcpy(out, p, (size_t)len);
+    out[len] = 0;
+    return true;
+}
+
+int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+// Reads one line of at most 127 characters; the rest of a longer line is
+// skipped, so that its tail is never taken for a line of its own.
+bool read_line(FILE *f, char (&line)[kLineMax + 1]) {
+    int len = 0, c = 0;
+    bool any = false;
+    while ((c = std::fgetc(f)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        if (len < kLineMax) line[len++] = (char)c;
+    }
+    line[len] = 0;
+    return any;
+}
+
+void raise_guard_at_exit_once() {
+    if (app_once(ONCE_CFG_ATEXIT)) std::atexit(cfg_start_guard_at_exit);
+}
+
+}  // namespace
+
 void cfg_reset_run() {
     g_settings = Settings{};
     g_geom = ScreenGeometry{};
+    g_cfg = CfgRun{};
+}
+
+void cfg_keep_run_args(int argc, char **argv) {
+    g_cfg.argc = argc;
+    g_cfg.argv = argv;
+}
+
+void cfg_parse_line(const char *line) {
+    Settings &s = g_settings;
+    char word[kWordMax + 1];
+    int v;
+    if (match_word(line, "resolution=", word)) s.resolution_high = std::strcmp(word, "high") == 0;
+    if (match_int(line, "difficulty=", &v)) s.difficulty = clamp(v, 0, 3);
+    if (match_int(line, "laps=", &v)) s.laps = v & 3;
+    if (match_int(line, "speech=", &v)) s.speech = v != 0;
+    if (match_int(line, "music=", &v)) s.music = v != 0;
+    if (match_int(line, "starting_high=", &v)) s.starting_high = v != 0;
+    if (match_int(line, "game=", &v)) s.game = v == 2 ? 2 : 1;
+    if (match_word(line, "detail=", word)) {
+        for (int i = 0; i < 4; i++)
+            if (std::strcmp(word, k_detail_names[i]) == 0) s.detail = i;
+    }
+    if (match_int(line, "volume_cd=", &v)) s.volume_cd = clamp(v, 0, 32767);
+    if (match_int(line, "volume_fx=", &v)) s.volume_fx = clamp(v, 0, 32767);
+    if (match_int(line, "volume_mu=", &v)) s.volume_mu = clamp(v, 0, 32767);
+    for (int i = 0; i < CFG_ACTIONS; i++) {
+        size_t n = std::strlen(k_cfg_key_lines[i]);
+        if (std::strncmp(line, k_cfg_key_lines[i], n) != 0 || line[n] != '=') continue;
+        const char *rest = line + n + 1;
+        size_t len = std::strcspn(rest, "\r\n");
+        if (len > (size_t)CFG_KEY_NAME_MAX - 1) len = CFG_KEY_NAME_MAX - 1;
+        std::memcpy(s.key_names[i], rest, len);
+        s.key_names[i][len] = 0;
+    }
+}
+
+void cfg_load() {
+    g_settings = Settings{};
+    FILE *f = path_fopen("gravlin.cfg", "r");
+    if (!f) return;
+    char line[kLineMax + 1];
+    while (read_line(f, line)) cfg_parse_line(line);
+    std::fclose(f);
+}
+
+int cfg_format(char *out, int size) {
+    const Settings &s = g_settings;
+    int n = 0;
+    auto add = [&](const char *fmt, auto... args) {
+        if (n < 0 || n >= size) return;
+        int k = std::snprintf(out + n, (size_t)(size - n), fmt, args...);
+        n = k < 0 ? -1 : n + k;
+    };
+    add("detail=%s\nresolution=%s\ndifficulty=%d\nlaps=%d\nspeech=%d\nmusic=%d\n", k_detail_names[s.detail & 3],
+        s.resolution_high ? "high" : "low", s.difficulty, s.laps, s.speech, s.music);
+    add("volume_cd=%d\nvolume_fx=%d\nvolume_mu=%d\n", s.volume_cd, s.volume_fx, s.volume_mu);
+    for (int i = 0; i < CFG_ACTIONS; i++)
+        if (s.key_names[i][0]) add("%s=%s\n", k_cfg_key_lines[i], s.key_names[i]);
+    if (s.starting_high) add("starting_high=1\n");
+    if (s.game == 2) add("game=2\n");
+    if (n < 0) return 0;
+    return n < size ? n : size - 1;
+}
+
+void cfg_save() {
+    char text[1024];
+    int n = cfg_format(text, sizeof text);
+    path_write_atomic("gravlin.cfg", text, (size_t)n);
+}
+
+void cfg_fallback_low(const char *reason) {
+    std::fprintf(stderr, "high resolution: %s -- going back to low\n", reason);
+    g_settings.resolution_high = 0;
+    g_settings.starting_high = 0;
+    cfg_save();
+    env_set("GV_RES", "low");
+    if (!app_in_run_loop() || g_cfg.argc <= 0 || !g_cfg.argv) std::exit(1);
+    // The whole vector goes again, picture arguments included: a "--shot"
+    // run cut to its first two arguments would become a race that never ends.
+    app_restart_args(g_cfg.argc, g_cfg.argv);
+}
+
+void cfg_drop_start_guard() {
+    g_settings.starting_high = 0;
+    cfg_save();
+}
+
+void cfg_start_guard_at_exit() {
+    // No record left means no home folder to write to (a test process).
+    if (!app_record() || !g_settings.starting_high) return;
+    g_settings.starting_high = 0;
+    cfg_save();
+}
+
+void cfg_load_and_pick_resolution() {
+    cfg_load();
+    const char *names[CFG_ACTIONS];
+    for (int i = 0; i < CFG_ACTIONS; i++) names[i] = g_settings.key_names[i];
+    inp_load_bindings(names);
+
+    ScreenGeometry &g = g_geom;
+    g = ScreenGeometry{};
+    if (env_get("GV_TALL")) g.tall_rows = env_int("GV_TALL", 0) != 0 ? 40 : 0;
+    bool wide = env_get("GV_WIDE") && env_int("GV_WIDE", 0) != 0;
+    const char *res = env_get("GV_RES");
+    bool high = res ? std::strcmp(res, "high") == 0 : g_settings.resolution_high == 1;
+
+    if (high) {
+        g.tall_rows = 0;
+        if (g_settings.starting_high && !res) cfg_fallback_low("the last start in it did not get as far as a picture");
+        bool files = true;
+        if (app_game() == 2) {
+            for (const char *name : k_hires_game2) files = files && path_exists(name);
+        } else {
+            for (const char *name : k_hires_game1) files = files && path_exists(name);
+        }
+        if (!files || env_get("GV_RES_TESTFAIL")) {
+            if (res) env_unset("GV_RES");
+            cfg_fallback_low("its files are not there");
+        }
+        g.scale = 2;
+        g.width = 640;
+        g.height = 400;
+        if (!res) {
+            g_settings.starting_high = 1;
+            cfg_save();
+            raise_guard_at_exit_once();
+        }
+    } else if (wide) {
+        const char *missing = nullptr;
+        for (int i = 0; i < kWideFiles && !missing; i++)
+            if (!path_exists(k_hires_game1[i])) missing = k_hires_game1[i];
+        if (missing) {
+            std::fprintf(stderr, "a wide picture needs %s: not there\n", missing);
+        } else {
+            g.scale = 2;
+            g.vertical_divisor = 2;
+            g.width = 640;
+            g.height = 200;
+        }
+    }
+
+    g.height += g.tall_rows;
+    g.view_height = g.height;
+    g.top_offset = g.tall_rows / 2;
+    float eye = env_get("GV_EYE") ? (float)env_double("GV_EYE", 0.65) : 0.65f;
+    g.horizon = (float)g.height * eye;
+    g.clip_x0 = 0;
+    g.clip_x1 = g.width;
+    g.clip_y0 = 0;
+    g.clip_y1 = g.height;
 }

@@ -38,4 +38,27 @@ struct ScreenGeometry {
 extern Settings g_settings;
 extern ScreenGeometry g_geom;
 
+// The names of the six driving actions in gravlin.cfg ("key_accelerate"...).
+extern const char *const k_cfg_key_lines[CFG_ACTIONS];
+
+// Reads gravlin.cfg, hands the key names to the bindings and sets the
+// frame's geometry for this run.  May restart the run at low resolution.
+void cfg_load_and_pick_resolution();
+// The settings file alone: defaults, then every line of the file.
+void cfg_load();
+// Applies one line of the file (at most 127 characters, no line end needed).
+void cfg_parse_line(const char *line);
+// The text cfg_save writes; returns its length (the text is cut to fit).
+int cfg_format(char *out, int size);
+// Writes gravlin.cfg; returns quietly when it cannot be written.
+void cfg_save();
+// Leaves high resolution for good; restarts the run (or ends the program
+// outside a run) and never returns.
+[[noreturn]] void cfg_fallback_low(const char *reason);
+void cfg_drop_start_guard();
+void cfg_start_guard_at_exit();
+// The run's arguments, kept by the game driver so that the fall-back can
+// start the same run again.
+void cfg_keep_run_args(int argc, char **argv);
+
 void cfg_reset_run();

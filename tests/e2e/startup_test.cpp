@@ -11,6 +11,16 @@ namespace {
 
 const std::string k_version = "Gravlin 0.6.0b\n";
 
+// The members the generator puts in a packed folder's containers.
+int member_count(int game, bool hires) {
+    int n = 0;
+    for (const auto &[name, c] : mk_build_game(game, hires).containers) n += (int)c.members.size();
+    return n;
+}
+
+// What a run prints after the check is the front end's.
+std::string head(const std::string &out, const std::string &expected) { return out.substr(0, expected.size()); }
+
 struct StartupTest : ::testing::Test {
     TempDir tmp;
     std::string home() const { return tmp / "home"; }
@@ -79,8 +89,8 @@ TEST_F(StartupTest, EachGameAndLayoutPassesTheCheck) {
         std::string dir = make_game_folder(tmp, c.game, c.packed, c.hires, name);
         RunResult r = run({"-data", dir});
         char line[512];
-        std::snprintf(line, sizeof line, c.line, dir.c_str(), generated_member_count(c.game, c.hires));
-        EXPECT_EQ(r.out, k_version + line) << name;
+        std::snprintf(line, sizeof line, c.line, dir.c_str(), member_count(c.game, c.hires));
+        EXPECT_EQ(head(r.out, k_version + line), k_version + line) << name;
         EXPECT_EQ(r.status, 0) << name << r.err;
     }
 }
@@ -149,9 +159,10 @@ TEST_F(StartupTest, TheGameIsFoundNextToTheProgramAndInTheCurrentFolder) {
     opt.unset = {"GRAVLIN_DATA", "GRAVLIN_GAME"};
     RunResult r = run_program(bin, {}, opt);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, k_version + "Checking Tarvok data in " + tmp.path + "/inst/tarvok ... OK (25 containers, " +
-                         std::to_string(generated_member_count(1, false)) +
-                         " files; no high-resolution files: low resolution only)\n");
+    std::string expected = k_version + "Checking Tarvok data in " + tmp.path + "/inst/tarvok ... OK (25 containers, " +
+                           std::to_string(member_count(1, false)) +
+                           " files; no high-resolution files: low resolution only)\n";
+    EXPECT_EQ(head(r.out, expected), expected);
 
     // The current folder's tarvok2 holds game 2; no game 1 anywhere.
     make_game_folder(tmp, 2, false, true, "elsewhere/tarvok2");

@@ -8,10 +8,10 @@ TEST_F(CheckTest, GeneratedFoldersPassForBothGamesAndLayouts) {
     struct Case {
         int game;
         bool packed, hires;
-        int containers, files, hires_ok;
+        int containers, hires_ok;
     };
-    for (Case c : {Case{1, true, true, 31, 2, 1}, Case{1, true, false, 25, 2, 0}, Case{2, true, true, 36, 2, 1},
-                   Case{2, true, false, 29, 2, 0}, Case{1, false, true, 31, 0, 1}, Case{2, false, false, 29, 0, 0}}) {
+    for (Case c : {Case{1, true, true, 31, 1}, Case{1, true, false, 25, 0}, Case{2, true, true, 36, 1},
+                   Case{2, true, false, 29, 0}, Case{1, false, true, 31, 1}, Case{2, false, false, 29, 0}}) {
         std::string dir = make_game_folder(tmp, c.game, c.packed, c.hires,
                                            "g" + std::to_string(c.game) + (c.packed ? "p" : "u") + (c.hires ? "h" : ""));
         use_game(dir, c.game);
@@ -20,7 +20,10 @@ TEST_F(CheckTest, GeneratedFoldersPassForBothGamesAndLayouts) {
         EXPECT_EQ(r.failures, 0) << dir << r.report;
         EXPECT_EQ(r.containers, c.containers) << dir;
         if (c.packed) {
-            EXPECT_EQ(r.files, generated_member_count(c.game, c.hires)) << dir;
+            int members = 0;
+            for (const auto &[name, container] : mk_build_game(c.game, c.hires).containers)
+                members += (int)container.members.size();
+            EXPECT_EQ(r.files, members) << dir;
         }
         EXPECT_EQ(r.hires_ok, c.hires_ok) << dir;
     }

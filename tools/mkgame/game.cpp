@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "mk_settings.h"
 #include "mkgame.h"
 #include "mk_track1.h"
 
@@ -80,6 +81,7 @@ MkGame mk_build_game(int game, bool hires) {
     g.put("GEN", "README.TXT", mk_bytes("Synthetic game folder written by mkgame.\r\n"));
     g.put("GEN", "PACKED.BIN", sample_text(20000), true);
     if (g.game == 1) mk_world_track1(g);
+    mk_add_settings_files(g);
     return g;
 }
 
@@ -99,7 +101,7 @@ bool mk_write_file(const std::string &path, const Bytes &bytes) {
     if (slash != std::string::npos && !mk_make_dirs(path.substr(0, slash))) return false;
     FILE *f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     ok = std::fclose(f) == 0 && ok;
     return ok;
 }

@@ -1,0 +1,137 @@
+// The window, the frame texture, presentation and PPM pictures.
+#include "platform/video.h"
+
+#include <SDL.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "render/fps.h"
+#include "render/frame.h"
+
+namespace {
+
+// An accelerated renderer with vertical sync first; a machine without one
+// (no GPU, or the dummy driver of headless runs) gets SDL's software one.
+SDL_Renderer *make_renderer(SDL_Window *window) {
+    SDL_Renderer *r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    bool software = false;
+    if (!r) {
+        r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+        software = r != nullptr;
+    }
+    if (!r) {
+        std::fprintf(stderr, "no %s: %s\n", "renderer", SDL_GetError());
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(r, &info) == 0) {
+        std::printf("display: %s%s, vsync %s\n", info.name, software ? " (no accelerated renderer)" : "",
+                    (info.flags & SDL_RENDERER_PRESENTVSYNC) ? "on" : "NOT given by the driver");
+    }
+    SDL_RenderSetLogicalSize(r, VID_LOGICAL_WIDTH, VID_LOGICAL_HEIGHT);
+    return r;
+}
+
+bool frame_ready(int width, int height) {
+    return g_fb.colour && width > 0 && height > 0 && (long long)width * height <= FRAME_MAX_PIXELS;
+}
+
+}  // namespace
+
+SDL_Window *vid_open_window(SDL_Renderer **renderer) {
+    // Video already started: the window is made (or could not be) for good.
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (renderer) *renderer = (SDL_Renderer *)app_slot_get(SLOT_RENDERER);
+        return (SDL_Window *)app_slot_get(SLOT_WINDOW);
+    }
+    if (renderer) *renderer = nullptr;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    SDL_Window *w = SDL_CreateWindow("Gravlin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, VID_LOGICAL_WIDTH,
+                                     VID_LOGICAL_HEIGHT, SDL_WINDOW_RESIZABLE);
+    SDL_Renderer *r = nullptr;
+    if (!w) std::fprintf(stderr, "no %s: %s\n", "window", SDL_GetError());
+    else r = make_renderer(w);
+    app_slot_set(SLOT_WINDOW, w);
+    app_slot_set(SLOT_RENDERER, r);
+    if (renderer) *renderer = r;
+    return w;
+}
+
+SDL_Texture *vid_frame_texture(int width, int height) {
+    SDL_Renderer *r = (SDL_Renderer *)app_slot_get(SLOT_RENDERER);
+    if (!r) return nullptr;
+    SDL_Texture *t = (SDL_Texture *)app_slot_get(SLOT_FRAME_TEXTURE);
+    if (t) {
+        int w = 0, h = 0;
+        if (SDL_QueryTexture(t, nullptr, nullptr, &w, &h) == 0 && w == width && h == height) return t;
+        SDL_DestroyTexture(t);
+    }
+    t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    app_slot_set(SLOT_FRAME_TEXTURE, t);
+    return t;
+}
+
+void vid_present(SDL_Renderer *renderer, SDL_Texture *texture) {
+    if (!renderer || !texture) return;
+    r_draw_fps();
+    int w = 0, h = 0;
+    // The frame's rows are the texture's width apart.
+    if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) == 0 && frame_ready(w, h))
+        SDL_UpdateTexture(texture, nullptr, g_fb.colour, w * 4);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_RenderPresent(renderer);
+}
+
+int vid_save_ppm(const char *name) {
+    int w = g_geom.width, h = g_geom.height;
+    FILE *f = frame_ready(w, h) ? path_fopen(name, "wb") : nullptr;
+    if (!f) {
+        std::fprintf(stderr, "cannot write %s\n", name);
+        return 0;
+    }
+    struct stat st;
+    bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    bool ok = std::fprintf(f, "P6\n%d %d\n255\n", w, h) > 0;
+    std::vector<uint8_t> row((size_t)w * 3);
+    for (int y = 0; y < h && ok; y++) {
+        const uint32_t *src = g_fb.colour + (size_t)y * (size_t)w;
+        for (int x = 0; x < w; x++) {
+            row[3 * (size_t)x] = (uint8_t)(src[x] >> 16);
+            row[3 * (size_t)x + 1] = (uint8_t)(src[x] >> 8);
+            row[3 * (size_t)x + 2] = (uint8_t)src[x];
+        }
+        ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
+    }
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        // A cut picture is no picture; only a plain file is ours to remove.
+        if (regular) std::remove(path_map(name));
+        std::fprintf(stderr, "cannot write %s\n", name);
+        return 0;
+    }
+    return 1;
+}
+
+const char *vid_current_driver() {
+    const char *d = SDL_GetCurrentVideoDriver();
+    return d ? d : "";
+}
+
+void vid_close_for_test() {
+    if (auto *t = (SDL_Texture *)app_slot_get(SLOT_FRAME_TEXTURE)) SDL_DestroyTexture(t);
+    if (auto *r = (SDL_Renderer *)app_slot_get(SLOT_RENDERER)) SDL_DestroyRenderer(r);
+    if (auto *w = (SDL_Window *)app_slot_get(SLOT_WINDOW)) SDL_DestroyWindow(w);
+    app_slot_set(SLOT_FRAME_TEXTURE, nullptr);
+    app_slot_set(SLOT_RENDERER, nullptr);
+    app_slot_set(SLOT_WINDOW, nullptr);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}

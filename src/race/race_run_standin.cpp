@@ -1,0 +1,32 @@
+// Stand-in for the race run until the race is built: it names what it would
+// have run and hands back to the front end as a race that was left at once.
+#include <cstdio>
+
+#include "platform/app.h"
+#include "platform/env.h"
+#include "platform/settings.h"
+#include "race/driver.h"
+#include "race/race_run.h"
+
+int drv_race_run() {
+    const DriverRun &d = g_drv;
+    if (d.intro) {
+        std::fprintf(stderr, "intro: the attract race is not built yet (%s, track %d)\n", d.track_folder, d.track);
+    } else {
+        std::fprintf(stderr, "race: the race is not built yet (%s, track %d, mode %d, cheats %d, replays %s)\n",
+                     d.track_folder, d.track, d.race_mode, d.cheat_bits, d.replay_saving ? "kept" : "not kept");
+        if (d.shot_file)
+            std::fprintf(stderr, "race: no picture for %s (t %.2f, height %.0f)\n", d.shot_file, d.shot_t,
+                         d.shot_height);
+    }
+    // The leaving sequence's hand-over: a race from the command line ends the
+    // program; one from the menu (or the intro) goes back to the front end.
+    if (!env_get("GV_FROM_MENU") || env_get("GV_DRIVE_DEMO") || env_get("GV_DEMO")) return 0;
+    env_unset("GV_FROM_MENU");
+    env_unset("GV_INTRO");
+    if (app_game() == 1) env_unset("GV_CAR");
+    if (env_get("GV_CHAMP")) env_unset("GV_CHAMP_RESULT");
+    if (g_settings.starting_high) cfg_drop_start_guard();
+    app_request_restart(1, nullptr, nullptr);
+    return 0;
+}

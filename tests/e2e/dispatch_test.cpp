@@ -1,0 +1,169 @@
+// The game driver's dispatch, run by run, through the real binary: the lines
+// of the screens that are not built yet say which one each run reached.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+const std::string k_menu = "menu: the menu is not built yet\n";
+
+std::string intro(int track) {
+    return "intro: the attract race is not built yet (build/dec/MAP" + std::to_string(track) + ", track " +
+           std::to_string(track) + ")\n";
+}
+
+struct DispatchTest : ::testing::Test {
+    TempDir tmp;
+    std::string dir;
+    void SetUp() override {
+        dir = make_game_folder(tmp, 1, true, false, "g");
+        mk_make_dirs(tmp / "cwd");
+    }
+    RunResult run(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
+        RunOptions opt;
+        opt.cwd = tmp / "cwd";
+        opt.env = std::move(env);
+        opt.timeout_s = 60;
+        args.insert(args.begin(), {"-data", dir});
+        return run_gravlin(args, tmp / "home", opt);
+    }
+};
+
+// Everything after the start-up's two lines.
+std::string after_check(const std::string &out) {
+    size_t first = out.find('\n');
+    size_t second = first == std::string::npos ? first : out.find('\n', first + 1);
+    return second == std::string::npos ? "" : out.substr(second + 1);
+}
+
+}  // namespace
+
+TEST_F(DispatchTest, TheFirstStartShowsTheIntroThenTheMenu) {
+    RunResult r = run({});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, intro(2) + k_menu);
+    // The menu opened the window, with SDL's software renderer in a headless run.
+    std::string display = after_check(r.out);
+    EXPECT_EQ(display.rfind("display: software (no accelerated renderer), vsync ", 0), 0u) << display;
+    EXPECT_EQ(display.find('\n'), display.size() - 1) << "one window, one line";
+}
+
+TEST_F(DispatchTest, EachSwitchThatShowsTheMenu) {
+    for (const char *sw : {"GV_INTRO_DONE", "GV_NOINTRO", "GV_MENU_SHOT", "GV_MENU_KEYS", "GV_CHAMP", "GV_FROM_RACE"}) {
+        RunResult r = run({}, {{sw, "1"}});
+        EXPECT_EQ(r.status, 0) << sw;
+        EXPECT_EQ(r.err, k_menu) << sw;
+    }
+    RunResult r = run({}, {{"GV_INTRO", "1"}, {"GV_FROM_MENU", "1"}, {"GV_GAME_CHOSEN", "1"}});
+    EXPECT_EQ(r.err, intro(2) + k_menu) << "none of these choose the menu";
+}
+
+TEST_F(DispatchTest, BothGamesFoundShowTheChooserUnlessOneWasChosen) {
+    make_game_folder(tmp, 1, true, false, "cwd/tarvok");
+    make_game_folder(tmp, 2, true, false, "cwd/tarvok2");
+    RunOptions opt;
+    opt.cwd = tmp / "cwd";
+    opt.unset = {"GRAVLIN_DATA", "GRAVLIN_GAME"};
+    RunResult r = run_gravlin({}, tmp / "home", opt);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, k_menu);
+    opt.env["GV_GAME_CHOSEN"] = "1";
+    r = run_gravlin({}, tmp / "home", opt);
+    EXPECT_EQ(r.err, intro(2) + k_menu);
+}
+
+TEST_F(DispatchTest, TheCycleTestCountsFrontEndRuns) {
+    RunResult r = run({}, {{"GV_CYCLETEST", "0"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    std::string out = after_check(r.out);
+    long mb = -1;
+    ASSERT_EQ(std::sscanf(out.c_str(), "cycle 0: %ld MB held\n", &mb), 1) << out;
+    EXPECT_GT(mb, 0);
+    EXPECT_EQ(out, "cycle 0: " + std::to_string(mb) + " MB held\n");
+
+    // Cycle 0, the intro's race, back to the front end for cycle 1: the end.
+    r = run({}, {{"GV_CYCLETEST", "1"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, intro(2));
+    out = after_check(r.out);
+    EXPECT_EQ(out.rfind("cycle 0: ", 0), 0u) << out;
+    EXPECT_NE(out.find(" MB held\ncycle 1: "), std::string::npos) << out;
+
+    // A later cycle starts where the switch says.
+    r = run({}, {{"GV_CYCLETEST", "3"}, {"GV_CYCLE_AT", "3"}, {"GV_INTRO_DONE", "1"}});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(after_check(r.out).rfind("cycle 3: ", 0), 0u);
+}
+
+TEST_F(DispatchTest, RaceRunsFromTheCommandLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        std::string err;
+    };
+    const std::string prefix = "race: the race is not built yet (";
+    const Case cases[] = {
+        {{"build/dec/MAP3I", "3"}, {}, prefix + "build/dec/MAP3I, track 3, mode 1, cheats 0, replays kept)\n"},
+        {{"build/dec/MAP4"}, {}, prefix + "build/dec/MAP4, track 1, mode 1, cheats 0, replays kept)\n"},
+        {{"build/dec/MAP2", "2"},
+         {{"GV_MODE", "attack"}, {"GV_CHEAT", "48"}},
+         prefix + "build/dec/MAP2, track 2, mode 4, cheats 48, replays kept)\n"},
+        {{"build/dec/MAP2", "2"}, {{"GV_MODE", "cones"}}, prefix + "build/dec/MAP2, track 2, mode 32, cheats 0, replays kept)\n"},
+        {{"build/dec/MAP2", "2"}, {{"GV_MODE", "slalom"}}, prefix + "build/dec/MAP2, track 2, mode 64, cheats 0, replays kept)\n"},
+        {{"build/dec/MAP1", "1"},
+         {{"GV_DRIVE_DEMO", "50"}},
+         prefix + "build/dec/MAP1, track 1, mode 1, cheats 0, replays not kept)\n"},
+        {{"build/dec/MAP1", "1"},
+         {{"GV_DRIVE_DEMO", "50"}, {"GV_RECORDTEST", "1"}},
+         prefix + "build/dec/MAP1, track 1, mode 1, cheats 0, replays kept)\n"},
+        {{"build/dec/MAP1", "1"},
+         {{"GV_REPLAYFILE", "x.rpl"}},
+         prefix + "build/dec/MAP1, track 1, mode 1, cheats 0, replays not kept)\n"},
+        {{"build/dec/MAP5", "5"}, {{"GV_INTRO", "1"}, {"GV_CHEAT", "16"}, {"GV_MODE", "attack"}}, intro(5)},
+        {{"build/dec/MAP1", "1", "--shot", "a.ppm", "7.25", "900"},
+         {},
+         prefix + "build/dec/MAP1, track 1, mode 1, cheats 0, replays kept)\n"
+                  "race: no picture for a.ppm (t 7.25, height 900)\n"},
+    };
+    for (const Case &c : cases) {
+        RunResult r = run(c.args, c.env);
+        EXPECT_EQ(r.status, 0) << c.args[0];
+        EXPECT_EQ(r.err, c.err) << c.args[0];
+    }
+}
+
+TEST_F(DispatchTest, ARaceFromTheMenuHandsBack) {
+    RunResult r = run({"build/dec/MAP6I", "6"}, {{"GV_FROM_MENU", "1"}, {"GV_INTRO_DONE", "1"}, {"GV_CAR", "2"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "race: the race is not built yet (build/dec/MAP6I, track 6, mode 1, cheats 0, replays kept)\n" +
+                         k_menu);
+    // A drive demo ends the program where it is.
+    r = run({"build/dec/MAP6I", "6"}, {{"GV_FROM_MENU", "1"}, {"GV_INTRO_DONE", "1"}, {"GV_DRIVE_DEMO", "5"}});
+    EXPECT_EQ(r.err, "race: the race is not built yet (build/dec/MAP6I, track 6, mode 1, cheats 0, replays not "
+                     "kept)\n");
+}
+
+TEST_F(DispatchTest, TarvokTwoIsNotInThisBuild) {
+    std::string g2 = make_game_folder(tmp, 2, true, false, "g2");
+    const std::map<std::string, std::string> combos[] = {
+        {},
+        {{"GV_NOMENU", "1"}, {"GV_TRACK", "9"}},
+        {{"GV_T2MENU3D", "1"}},
+        {{"GV_T2PLAINMENU", "1"}, {"GV_T2MENU_SHOT", "m.ppm"}},
+        {{"GV_T2PHYS", "1"}, {"GV_FROM_RACE", "1"}},
+    };
+    for (const auto &env : combos) {
+        RunOptions opt;
+        opt.cwd = tmp / "cwd";
+        opt.env = env;
+        RunResult r = run_gravlin({"-data", g2}, tmp / "home", opt);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "Tarvok 2 is not in this build\n");
+        EXPECT_EQ(after_check(r.out), "");
+    }
+}
