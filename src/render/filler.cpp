@@ -436,24 +436,9 @@ void r_pick_dist_row(float z0, float z1, float z2) {
     g_rdraw.dist_row = dt.bytes + step;
 }
 
-void r_setup_tri(const CamVertex *a, const CamVertex *b, const CamVertex *c, const Material *material, int id) {
-    const FrameExtent e = r_frame_extent();
-    const float fx = g_rset.r_focal_x, fy = g_rset.r_focal_y, half = (float)e.width / 2.0f;
+void r_queue_screen_tri(const float xs[3], const float ys[3], const float ws[3], const CamVertex *a,
+                        const CamVertex *b, const CamVertex *c, const Material *material, int id) {
     QueuedTri t;
-    const CamVertex *v[3] = {a, b, c};
-    float xs[3], ys[3], ws[3];
-    for (int k = 0; k < 3; k++) {
-        ws[k] = 1.0f / v[k]->z;
-        xs[k] = v[k]->x * fx * ws[k] + half;
-        ys[k] = e.horizon - v[k]->y * fy * ws[k];
-    }
-    float maxx = xs[0] > xs[1] ? xs[0] : xs[1], minx = xs[0] < xs[1] ? xs[0] : xs[1];
-    float maxy = ys[0] > ys[1] ? ys[0] : ys[1], miny = ys[0] < ys[1] ? ys[0] : ys[1];
-    maxx = xs[2] > maxx ? xs[2] : maxx;
-    minx = xs[2] < minx ? xs[2] : minx;
-    maxy = ys[2] > maxy ? ys[2] : maxy;
-    miny = ys[2] < miny ? ys[2] : miny;
-    if (maxx < 0.0f || minx > (float)e.width || maxy < 0.0f || miny > (float)e.height) return;
     t.x0 = xs[0]; t.y0 = ys[0]; t.x1 = xs[1]; t.y1 = ys[1]; t.x2 = xs[2]; t.y2 = ys[2];
     t.w0 = ws[0]; t.w1 = ws[1]; t.w2 = ws[2];
     t.u0 = a->u; t.v0 = a->v; t.u1 = b->u; t.v1 = b->v; t.u2 = c->u; t.v2 = c->v;
@@ -468,6 +453,26 @@ void r_setup_tri(const CamVertex *a, const CamVertex *b, const CamVertex *c, con
     t.centre_height = g_rdraw.centre_height;
     t.clearance = g_rdraw.clearance;
     r_queue_tri(&t);
+}
+
+void r_setup_tri(const CamVertex *a, const CamVertex *b, const CamVertex *c, const Material *material, int id) {
+    const FrameExtent e = r_frame_extent();
+    const float fx = g_rset.r_focal_x, fy = g_rset.r_focal_y, half = (float)e.width / 2.0f;
+    const CamVertex *v[3] = {a, b, c};
+    float xs[3], ys[3], ws[3];
+    for (int k = 0; k < 3; k++) {
+        ws[k] = 1.0f / v[k]->z;
+        xs[k] = v[k]->x * fx * ws[k] + half;
+        ys[k] = e.horizon - v[k]->y * fy * ws[k];
+    }
+    float maxx = xs[0] > xs[1] ? xs[0] : xs[1], minx = xs[0] < xs[1] ? xs[0] : xs[1];
+    float maxy = ys[0] > ys[1] ? ys[0] : ys[1], miny = ys[0] < ys[1] ? ys[0] : ys[1];
+    maxx = xs[2] > maxx ? xs[2] : maxx;
+    minx = xs[2] < minx ? xs[2] : minx;
+    maxy = ys[2] > maxy ? ys[2] : maxy;
+    miny = ys[2] < miny ? ys[2] : miny;
+    if (maxx < 0.0f || minx > (float)e.width || maxy < 0.0f || miny > (float)e.height) return;
+    r_queue_screen_tri(xs, ys, ws, a, b, c, material, id);
 }
 
 void r_filler_reset_run() {

@@ -54,6 +54,10 @@ struct DistanceTable {
 };
 extern DistanceTable g_dist_table;
 
+// Queues a triangle already projected (columns, rows, 1/z) with the texel
+// coordinates of its corners and the current drawing state.
+void r_queue_screen_tri(const float xs[3], const float ys[3], const float ws[3], const CamVertex *a,
+                        const CamVertex *b, const CamVertex *c, const Material *material, int id);
 // Projects a camera-space triangle, rejects it when it lies off the frame,
 // and queues it with the current drawing state.
 void r_setup_tri(const CamVertex *a, const CamVertex *b, const CamVertex *c, const Material *material, int id);

@@ -7,6 +7,8 @@
 #include "platform/settings.h"
 #include "render/draw2d.h"
 #include "render/filler.h"
+#include "render/object.h"
+#include "render/scene_render.h"
 #include "render/tables.h"
 #include "render/worker.h"
 
@@ -47,4 +49,6 @@ void r_render_reset_run() {
     r_queue_reset_run();
     r_tables_reset_run();
     r_draw2d_reset_run();
+    r_object_reset_run();
+    r_scene_render_reset_run();
 }

@@ -96,6 +96,7 @@ FillerWorker *r_filler_get() {
 
 void r_queue_set_enabled(int on) { g_queue_run.enabled = on; }
 int r_queue_count() { return g_queue_run.count; }
+const QueuedTri *r_queue_entries() { return g_queue; }
 
 void r_filler_start_sky_job(FillerWorker *w, float yaw, float pitch, float roll, const RgbPicture *sky) {
     r_cache_backdrop(sky);  // the worker must not allocate

@@ -51,6 +51,8 @@ void r_filler_start_sky_job(FillerWorker *w, float yaw, float pitch, float roll,
 // On while a scene is rendered: triangles wait in the queue.
 void r_queue_set_enabled(int on);
 int r_queue_count();
+// The entries queued in this frame (tests look at them before the flush).
+const QueuedTri *r_queue_entries();
 
 // What each thread filled since the counters were cleared (for the bench):
 // entries times lanes, and pixels covered on the filled rows.
