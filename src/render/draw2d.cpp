@@ -130,9 +130,15 @@ void r_draw_line(int x0, int y0, int x1, int y1, uint32_t argb) {
     steps_inside(x0, dx, n, 0, e.width, &first, &last);
     int64_t ylo = half ? 2 * (0 - top) - 2 : 0 - top, yhi = half ? 2 * (e.height - top) + 2 : e.height - top;
     steps_inside(y0, dy, n, ylo, yhi, &first, &last);
+    // i * d / n truncated toward zero; |i d| stays below 2^64 for 32-bit ends.
+    auto step = [n](int64_t i, int64_t d) -> int64_t {
+        if (!n) return 0;
+        uint64_t q = (uint64_t)i * (uint64_t)(d < 0 ? -d : d) / (uint64_t)n;
+        return d < 0 ? -(int64_t)q : (int64_t)q;
+    };
     for (int64_t i = first; i <= last; i++) {
-        int64_t x = x0 + (n ? i * dx / n : 0);
-        int64_t y = y0 + (n ? i * dy / n : 0);
+        int64_t x = x0 + step(i, dx);
+        int64_t y = y0 + step(i, dy);
         if (half) {
             if (y & 1) continue;
             y /= 2;

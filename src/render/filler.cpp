@@ -73,6 +73,25 @@ inline int depth_decide(float D, float O, int P, float Y, const DepthCtx &c) {
     return O <= D;
 }
 
+// floor and ceil without a library call (plain SSE2 has no rounding
+// instruction); exact for every float, NaN stays NaN.
+inline float floor_f(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) return x;  // already whole, or NaN
+    float t = (float)(int32_t)x;
+    return t > x ? t - 1.0f : t;
+}
+inline float ceil_f(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) return x;
+    float t = (float)(int32_t)x;
+    return t < x ? t + 1.0f : t;
+}
+
+// The float case of f2i, without the trip through double.
+inline int32_t fixed_of(float v) {
+    if (!(v >= -2147483648.0f && v < 2147483648.0f)) return INT32_MIN;
+    return (int32_t)v;
+}
+
 inline int clamp_texel(int t) { return t < 0 ? 0 : t > 255 ? 255 : t; }
 
 int nearest_in(const uint32_t *pal, uint32_t argb) {
@@ -134,15 +153,15 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     if (maxx < 0.0f || minx > fw || maxy < 0.0f || miny > fh) return false;
 
     const float wlast = fw - 1.0f, hlast = (float)e.view_height - 1.0f;
-    s.cx0 = minx < 0.0f ? 0.0f : std::floor(minx);
-    s.cx1 = maxx > wlast ? wlast : std::ceil(maxx);
-    float ry0 = miny < 0.0f ? 0.0f : std::floor(miny);
-    float ry1 = maxy > hlast ? hlast : std::ceil(maxy);
-    float fr = std::ceil(miny - 0.5f), lr = std::floor(maxy - 0.5f);
+    s.cx0 = minx < 0.0f ? 0.0f : floor_f(minx);
+    s.cx1 = maxx > wlast ? wlast : ceil_f(maxx);
+    float ry0 = miny < 0.0f ? 0.0f : floor_f(miny);
+    float ry1 = maxy > hlast ? hlast : ceil_f(maxy);
+    float fr = ceil_f(miny - 0.5f), lr = floor_f(maxy - 0.5f);
     fr = fr > ry0 ? fr : ry0;
     lr = lr < ry1 ? lr : ry1;
     if (fr > lr) return false;
-    float fc = std::ceil(minx - 0.5f), lc = std::floor(maxx - 0.5f);
+    float fc = ceil_f(minx - 0.5f), lc = floor_f(maxx - 0.5f);
     fc = fc > s.cx0 ? fc : s.cx0;
     lc = lc < s.cx1 ? lc : s.cx1;
     if (fc > lc) return false;
@@ -233,7 +252,10 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
 // buffer index, the unbiased W, the 16.16 texel position and the row centre.
 // Returns the number of pixels covered.
 template <typename Pixel>
-inline uint64_t walk(const Setup &s, uint32_t lane_mask, Pixel &&pixel) {
+inline uint64_t walk(const Setup &setup, uint32_t lane_mask, Pixel &&pixel) {
+    // A copy in locals: the pixel stores cannot be taken to change it.
+    const Setup s = setup;
+    const float dWdx = s.dWdx, dUdx = s.dUdx, dVdx = s.dVdx;
     uint64_t covered = 0;
     for (int r = s.first_row; r <= s.last_row; r++) {
         if (!((lane_mask >> (r & 7)) & 1)) continue;
@@ -242,32 +264,35 @@ inline uint64_t walk(const Setup &s, uint32_t lane_mask, Pixel &&pixel) {
         float xb = s.ym > Y ? s.xt + (Y - s.yt) * s.slope_top : s.xm + (Y - s.ym) * s.slope_bottom;
         float lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
         if (!(lo <= hi)) continue;
-        float c0 = std::ceil(lo - 0.5f), c1 = std::floor(hi - 0.5f);
+        float c0 = ceil_f(lo - 0.5f), c1 = floor_f(hi - 0.5f);
         c0 = c0 > s.cx0 ? c0 : s.cx0;
         c1 = c1 < s.cx1 ? c1 : s.cx1;
         if (c0 > c1) continue;
         int x = (int)c0;
         const int xend = (int)c1;
         const float dx = (float)x + 0.5f - s.x0, dy = Y - s.y0;
-        float W = s.W0 + s.dWdx * dx + s.dWdy * dy;
-        float U = s.U0 + s.dUdx * dx + s.dUdy * dy;
-        float V = s.V0 + s.dVdx * dx + s.dVdy * dy;
-        float u = U / W, v = V / W;
+        float W = s.W0 + dWdx * dx + s.dWdy * dy;
+        float U = s.U0 + dUdx * dx + s.dUdy * dy;
+        float V = s.V0 + dVdx * dx + s.dVdy * dy;
+        // One reciprocal per span.
+        float rw = 1.0f / W;
+        float u = U * rw, v = V * rw;
         int i = r * s.stride + x;
         covered += (uint64_t)(xend - x + 1);
         while (x <= xend) {
             int n = xend - x + 1;
             if (n > 8) n = 8;
             const float fn = (float)n;
-            const float W2 = W + fn * s.dWdx, U2 = U + fn * s.dUdx, V2 = V + fn * s.dVdx;
-            const float u2 = U2 / W2, v2 = V2 / W2;
-            const uint32_t du = (uint32_t)f2i((u2 - u) * k_span_step[n]);
-            const uint32_t dv = (uint32_t)f2i((v2 - v) * k_span_step[n]);
-            uint32_t uf = (uint32_t)f2i(u * 65536.0f), vf = (uint32_t)f2i(v * 65536.0f);
+            const float W2 = W + fn * dWdx, U2 = U + fn * dUdx, V2 = V + fn * dVdx;
+            const float rw2 = 1.0f / W2;
+            const float u2 = U2 * rw2, v2 = V2 * rw2;
+            const uint32_t du = (uint32_t)fixed_of((u2 - u) * k_span_step[n]);
+            const uint32_t dv = (uint32_t)fixed_of((v2 - v) * k_span_step[n]);
+            uint32_t uf = (uint32_t)fixed_of(u * 65536.0f), vf = (uint32_t)fixed_of(v * 65536.0f);
             float Wp = W;
             for (int k = 0; k < n; k++) {
                 pixel(i, Wp, (int32_t)uf, (int32_t)vf, Y);
-                Wp += s.dWdx;
+                Wp += dWdx;
                 uf += du;
                 vf += dv;
                 i++;
@@ -297,13 +322,17 @@ uint64_t fill_general(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     const bool blend_valid = g_blend.valid != 0;
     int row_count = g_blend.row_count < 1 ? 1 : g_blend.row_count > R_BLEND_ROWS ? R_BLEND_ROWS : g_blend.row_count;
     const bool puff = g_rset.puff_row && t->grounded;
-    // The nearest-entry search of see-through pixels over sky repeats for
-    // runs of one colour; remember the last answer.
-    uint32_t last_argb = 0;
-    int last_nearest = -1;
+    const float m = s.m;
+    const DepthCtx dc = s.depth;
+    // The nearest-entry search of see-through pixels over sky (256 entries)
+    // repeats for the same colours: a small cache of its answers, made on
+    // first use.  Key 0 never matches (every colour has alpha 0xFF).
+    uint32_t cache_key[256];
+    uint8_t cache_index[256];
+    bool cache_ready = false;
     return walk(s, lane_mask, [&](int i, float W, int32_t u, int32_t v, float Y) {
-        const float D = s.m * W;
-        const int decision = depth_decide(D, depth[i], ids[i], Y, s.depth);
+        const float D = m * W;
+        const int decision = depth_decide(D, depth[i], ids[i], Y, dc);
         if (!decision) return;
         int tu = u >> 16, tv = v >> 16;
         if (s.wrap_mask) {
@@ -330,11 +359,17 @@ uint64_t fill_general(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
             if (c == 0) return;
             int d = index[i];
             if (d < 0) {
-                if (last_nearest < 0 || colour[i] != last_argb) {
-                    last_argb = colour[i];
-                    last_nearest = nearest_in(pal, last_argb);
+                if (!cache_ready) {
+                    std::memset(cache_key, 0, sizeof cache_key);
+                    cache_ready = true;
                 }
-                d = last_nearest;
+                const uint32_t key = colour[i];
+                const uint32_t slot = (key * 0x9E3779B1u) >> 24;
+                if (cache_key[slot] != key) {
+                    cache_key[slot] = key;
+                    cache_index[slot] = (uint8_t)nearest_in(pal, key);
+                }
+                d = cache_index[slot];
             }
             int row = c >= row_count ? row_count - 1 : c;
             if (puff && row == 48) row = 64;
@@ -371,9 +406,11 @@ uint64_t fill_reduced(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     const uint8_t *pixels = s.pixels;
     const int size = s.size;
     const int16_t id16 = (int16_t)t->id;
-    return walk(s, lane_mask, [&](int i, float W, int32_t u, int32_t v, float Y) {
-        const float D = s.m * W;
-        const int decision = depth_decide(D, depth[i], ids[i], Y, s.depth);
+    const float m = s.m;
+    const DepthCtx dc = s.depth;
+    return walk(s, lane_mask, [=](int i, float W, int32_t u, int32_t v, float Y) {
+        const float D = m * W;
+        const int decision = depth_decide(D, depth[i], ids[i], Y, dc);
         if (!decision) return;
         const int off = clamp_texel(v >> 16) * 256 + clamp_texel(u >> 16);
         if (off >= size) return;

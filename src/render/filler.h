@@ -12,8 +12,9 @@ struct CamVertex {
     float x, y, z, u, v;
 };
 
-// One screen triangle as it waits in the queue.
-struct QueuedTri {
+// One screen triangle as it waits in the queue.  Whole cache lines: the
+// main thread writes the next entries while the worker reads earlier ones.
+struct alignas(64) QueuedTri {
     float x0, y0, x1, y1, x2, y2;  // screen column and row; pixel centres at +0.5
     float w0, w1, w2;              // 1/z of each corner
     float u0, v0, u1, v1, u2, v2;  // texel coordinates

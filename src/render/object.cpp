@@ -219,23 +219,29 @@ Lens make_lens() {
     return l;
 }
 
-void place_vertex(CachedVertex &v, const float c[3], const Lens &l) {
-    v.x = c[0];
-    v.y = c[1];
-    v.z = c[2];
-    uint32_t o = 0;
-    if (c[2] < R_NEAR_Z) o |= OUT_NEAR;
-    if (l.depth > 0 && c[2] >= l.depth) o |= OUT_FAR;
-    if (c[0] > c[2] * l.kx) o |= OUT_RIGHT;
-    if (c[0] < -c[2] * l.kx) o |= OUT_LEFT;
-    if (c[1] > c[2] * l.ktop) o |= OUT_TOP;
-    if (c[1] < -c[2] * l.kbottom) o |= OUT_BOTTOM;
+// Coordinates by value: read back from an array just written, they would
+// wait on the store buffer.
+void place_vertex(CachedVertex &v, float x, float y, float z, const Lens &l) {
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    // Without branches: the bits are unpredictable along a mesh.
+    uint32_t o = (uint32_t)(z < R_NEAR_Z) * OUT_NEAR | (uint32_t)(l.depth > 0 && z >= l.depth) * OUT_FAR |
+                 (uint32_t)(x > z * l.kx) * OUT_RIGHT | (uint32_t)(x < -z * l.kx) * OUT_LEFT |
+                 (uint32_t)(y > z * l.ktop) * OUT_TOP | (uint32_t)(y < -z * l.kbottom) * OUT_BOTTOM;
     v.outcode = o;
-    if (c[2] >= R_NEAR_Z) {
-        v.proj.w = 1.0f / c[2];
-        v.proj.x = c[0] * l.fx * v.proj.w + l.half_width;
-        v.proj.y = l.horizon - c[1] * l.fy * v.proj.w;
+    if (z >= R_NEAR_Z) {
+        v.proj.w = 1.0f / z;
+        v.proj.x = x * l.fx * v.proj.w + l.half_width;
+        v.proj.y = l.horizon - y * l.fy * v.proj.w;
     }
+}
+
+// A mesh vertex into the cache through a map to camera space.
+void place_at(CachedVertex &v, const Affine &a, const float *p, const Lens &l) {
+    const float px = p[0], py = p[1], pz = p[2];
+    place_vertex(v, a.m[0] * px + a.m[1] * py + a.m[2] * pz + a.t[0], a.m[3] * px + a.m[4] * py + a.m[5] * pz + a.t[1],
+                 a.m[6] * px + a.m[7] * py + a.m[8] * pz + a.t[2], l);
 }
 
 // The outcode rule of both cached paths: drop, or the screen path.
@@ -438,9 +444,7 @@ void draw_rigid(ObjectCtx &o) {
         for (int k = 0; k < n; k++) {
             CachedVertex &v = g_vcache[idx[k]];
             if (v.stamp != o.stamp) {
-                float c[3];
-                apply(o.mesh_to_camera, &m->vertices[idx[k] * 3], c);
-                place_vertex(v, c, o.lens);
+                place_at(v, o.mesh_to_camera, &m->vertices[idx[k] * 3], o.lens);
                 v.stamp = o.stamp;
             }
             poly[k] = CamVertex{v.x, v.y, v.z, 0, 0};
@@ -490,9 +494,7 @@ void draw_per_face(ObjectCtx &o) {
             for (int k = 0; k < n; k++) {
                 CachedVertex &v = g_vcache[idx[k]];
                 if (v.stamp != o.stamp) {
-                    float c[3];
-                    apply(pf.camera, &m->vertices[idx[k] * 3], c);
-                    place_vertex(v, c, o.lens);
+                    place_at(v, pf.camera, &m->vertices[idx[k] * 3], o.lens);
                     v.stamp = o.stamp;
                 }
                 poly[k] = CamVertex{v.x, v.y, v.z, 0, 0};

@@ -7,6 +7,8 @@
 
 #include <pthread.h>
 
+#include <algorithm>
+#include <chrono>
 #include <new>
 #include <system_error>
 
@@ -26,6 +28,9 @@ struct QueueRun {
     int enabled = 0;  // the queue flag
     int checked = 0;  // r_filler_get has looked this run
     FillerWorker *worker = nullptr;
+    // The main thread made the worker active and has not flushed since: only
+    // the worker's report at the end of a flush makes it idle again.
+    int started = 0;
 };
 
 QueueRun g_queue_run;
@@ -73,6 +78,23 @@ FillerWorker *make_worker() {
     return w;
 }
 
+// Waits on the work semaphore, first spinning a little: the main thread
+// posts every 32 triangles, and a worker asleep in the kernel would make
+// every post a system call.
+constexpr int kSpinBeforeSleep = 4096;
+void wait_for_work(FillerWorker *w) {
+    const auto t0 = std::chrono::steady_clock::now();
+    int spins = 0;
+    bool got = false;
+    for (int i = 0; i < kSpinBeforeSleep && !got; i++) {
+        got = w->work.try_acquire();
+        if (!got) spin_once(spins);
+    }
+    if (!got) w->work.acquire();
+    t_stats->idle_ns += (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0)
+                            .count();
+}
+
 void post_work(FillerWorker *w) {
     w->work.release();
     t_stats->posts++;
@@ -112,11 +134,13 @@ void r_filler_start_sky_job(FillerWorker *w, float yaw, float pitch, float roll,
     for (auto &p : w->progress) p.store(0);
     w->sky_state.store(1);
     w->active.store(1);
+    g_queue_run.started = 1;
     post_work(w);
 }
 
 void r_queue_tri(const QueuedTri *t) {
     QueueRun &q = g_queue_run;
+    t_stats->queued++;
     if (!q.enabled) {
         r_fill_tri(t, 0xFF);
         return;
@@ -128,7 +152,8 @@ void r_queue_tri(const QueuedTri *t) {
     g_queue[q.count++] = *t;
     FillerWorker *w = r_filler_get();
     if (!w) return;
-    if (!w->active.load()) {
+    if (!q.started && !w->active.load()) {
+        q.started = 1;
         w->queue = g_queue;
         w->count.store(0);
         w->closed.store(0);
@@ -181,6 +206,13 @@ int r_filler_claim(FillerWorker *w, int max_lanes) {
     const int e = base + R_CLAIM_MOST < c ? base + R_CLAIM_MOST : c;
     uint32_t mask = 0;
     for (int k = 0; k < nheld; k++) mask |= r_lane_mask(n, held[k]);
+    // The entries come from the other core's cache: ask for the next claim's
+    // while this one fills.
+    const int ahead = e + R_CLAIM_MOST < c ? e + R_CLAIM_MOST : c;
+    for (int i = e; i < ahead; i++) {
+        __builtin_prefetch(&w->queue[i]);
+        __builtin_prefetch((const char *)&w->queue[i] + 64);
+    }
     for (int i = base; i < e; i++) r_fill_tri(&w->queue[i], mask);
     t_stats->entry_lanes += (uint64_t)(e - base) * (uint64_t)nheld;
     t_stats->claims++;
@@ -212,7 +244,7 @@ void r_filler_main(FillerWorker *w) {
                 break;
             }
             if (closed == 1) spin_once(spins);
-            else w->work.acquire();
+            else wait_for_work(w);
         }
     }
 }
@@ -221,18 +253,28 @@ void r_filler_flush() {
     QueueRun &q = g_queue_run;
     FillerWorker *w = r_filler_get();
     if (!w) {
+        auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < q.count; i++) r_fill_tri(&g_queue[i], 0xFF);
+        t_stats->closing_ns += (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now() - t0).count();
         t_stats->entry_lanes += (uint64_t)q.count;
         q.count = 0;
         return;
     }
     if (!w->active.load()) return;
+    {
+        int least = q.count;
+        for (int j = 0; j < lane_count(); j++) least = std::min(least, w->progress[j].load());
+        t_stats->left_at_close += (uint64_t)(q.count - least);
+    }
     w->count.store(q.count);
     w->closed.store(1);
     post_work(w);
     int spins = 0;
+    auto t0 = std::chrono::steady_clock::now();
     // The frame's sky and clears come before any triangle.
     while (w->sky_state.load() == 1) spin_once(spins);
+    auto t1 = std::chrono::steady_clock::now();
     const int n = lane_count();
     for (;;) {
         const int c = w->count.load();
@@ -240,8 +282,15 @@ void r_filler_flush() {
         if (closed == 1 && all_lanes_reached(w, n, c)) break;
         if (!r_filler_claim(w, (n + 1) / 2)) spin_once(spins);
     }
+    auto t2 = std::chrono::steady_clock::now();
     w->done.acquire();
+    auto t3 = std::chrono::steady_clock::now();
+    auto ns = [](auto a, auto b) { return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count(); };
+    t_stats->sky_wait_ns += ns(t0, t1);
+    t_stats->closing_ns += ns(t1, t2);
+    t_stats->done_wait_ns += ns(t2, t3);
     q.count = 0;
+    q.started = 0;
 }
 
 FillerStats r_filler_stats(int thread) { return g_stats[thread & 1]; }

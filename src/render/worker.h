@@ -18,17 +18,19 @@ constexpr int R_PUBLISH_EVERY = 32;  // triangles per hand-over to the worker
 constexpr int R_CLAIM_MOST = 8;      // entries filled by one claim
 
 // Made once per process and kept in the application record's filler slot.
+// The fields keep their order; those that one thread writes while the other
+// reads them often sit on cache lines of their own.
 struct FillerWorker {
     std::counting_semaphore<> work{0};  // new work or a state change
     std::counting_semaphore<> done{0};  // a frame's queue is completely filled
     QueuedTri *queue = nullptr;
-    std::atomic<int> count{0};          // entries published to the worker
-    std::atomic<int> closed{0};         // the frame's last triangle is queued
-    std::atomic<int> active{0};         // from a frame's first work until done
-    std::atomic<int> progress[8] = {};  // per lane: entries below are filled
-    std::atomic_flag lock[8] = {};      // per lane: held while filling it
-    std::thread thread;
-    std::atomic<int> sky_state{0};      // 0 none, 1 pending or running, 2 done
+    alignas(64) std::atomic<int> count{0};   // entries published to the worker
+    std::atomic<int> closed{0};              // the frame's last triangle is queued
+    alignas(64) std::atomic<int> active{0};  // from a frame's first work until done
+    alignas(64) std::atomic<int> progress[8] = {};  // per lane: entries below are filled
+    std::atomic_flag lock[8] = {};                  // per lane: held while filling it
+    alignas(64) std::thread thread;
+    std::atomic<int> sky_state{0};  // 0 none, 1 pending or running, 2 done
     float sky_yaw = 0, sky_pitch = 0, sky_roll = 0;
     float sky_focal_x = 0, sky_focal_y = 0;
     const RgbPicture *sky_picture = nullptr;
@@ -56,12 +58,18 @@ const QueuedTri *r_queue_entries();
 
 // What each thread filled since the counters were cleared (for the bench):
 // entries times lanes, and pixels covered on the filled rows.
-struct FillerStats {
+struct alignas(64) FillerStats {
+    uint64_t queued = 0;  // triangles that reached the queue (main thread)
     uint64_t entry_lanes = 0;
     uint64_t pixels = 0;
     uint64_t claims = 0;
     uint64_t posts = 0;
     uint64_t mid_frame_flushes = 0;
+    uint64_t sky_wait_ns = 0;   // main: spinning while the worker draws the sky
+    uint64_t closing_ns = 0;    // main: filling with the worker after the last triangle
+    uint64_t done_wait_ns = 0;  // main: waiting for the worker's report
+    uint64_t idle_ns = 0;       // worker: waiting for work within a frame
+    uint64_t left_at_close = 0; // main: entries not yet filled on the slowest lane at the flush
 };
 // thread 0 = the main thread (and single-threaded filling), 1 = the worker.
 FillerStats r_filler_stats(int thread);
