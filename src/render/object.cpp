@@ -418,6 +418,29 @@ PartFrame &part_frame(ObjectCtx &o, int p) {
 
 float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
+// The corners of a face through the vertex cache (the rigid and the part
+// path), with their texel coordinates.
+void cached_corners(const ObjectCtx &o, const Affine &to_camera, const Affine &to_world, const int idx[4], int n,
+                    const Material *mat, bool reflect, CamVertex poly[4]) {
+    const Mesh *m = o.mesh;
+    for (int k = 0; k < n; k++) {
+        CachedVertex &v = g_vcache[idx[k]];
+        if (v.stamp != o.stamp) {
+            place_at(v, to_camera, &m->vertices[idx[k] * 3], o.lens);
+            v.stamp = o.stamp;
+        }
+        poly[k] = CamVertex{v.x, v.y, v.z, 0, 0};
+        if (reflect) {
+            float q[3], wn[3];
+            apply(to_world, &m->vertices[idx[k] * 3], q);
+            turn(to_world.m, &m->vertex_normals[idx[k] * 3], wn);
+            reflect_uv(q, wn, mat, o.pm, &poly[k].u, &poly[k].v);
+        } else {
+            plain_uv(m, idx[k], mat, &poly[k].u, &poly[k].v);
+        }
+    }
+}
+
 void draw_rigid(ObjectCtx &o) {
     const Mesh *m = o.mesh;
     // The camera in the object's axes, for the back-face test.
@@ -441,22 +464,7 @@ void draw_rigid(ObjectCtx &o) {
         CamVertex poly[4];
         const int p = m->face_parts[f];
         const bool reflect = mat->routine == MAT_REFLECTIVE && p < m->part_count && m->parts[p].has_vertex_normals;
-        for (int k = 0; k < n; k++) {
-            CachedVertex &v = g_vcache[idx[k]];
-            if (v.stamp != o.stamp) {
-                place_at(v, o.mesh_to_camera, &m->vertices[idx[k] * 3], o.lens);
-                v.stamp = o.stamp;
-            }
-            poly[k] = CamVertex{v.x, v.y, v.z, 0, 0};
-            if (reflect) {
-                float q[3], wn[3];
-                apply(o.object, &m->vertices[idx[k] * 3], q);
-                turn(o.object.m, &m->vertex_normals[idx[k] * 3], wn);
-                reflect_uv(q, wn, mat, o.pm, &poly[k].u, &poly[k].v);
-            } else {
-                plain_uv(m, idx[k], mat, &poly[k].u, &poly[k].v);
-            }
-        }
+        cached_corners(o, o.mesh_to_camera, o.object, idx, n, mat, reflect, poly);
         g_rdraw.flat = flat;
         emit_cached(m, idx, n, poly, mat, o.id);
         g_rdraw.flat = -1;
@@ -491,22 +499,7 @@ void draw_per_face(ObjectCtx &o) {
                 const float rv[3] = {v0[0] - pf.eye[0], v0[1] - pf.eye[1], v0[2] - pf.eye[2]};
                 if (dot3(rv, nrm) < 0) continue;
             }
-            for (int k = 0; k < n; k++) {
-                CachedVertex &v = g_vcache[idx[k]];
-                if (v.stamp != o.stamp) {
-                    place_at(v, pf.camera, &m->vertices[idx[k] * 3], o.lens);
-                    v.stamp = o.stamp;
-                }
-                poly[k] = CamVertex{v.x, v.y, v.z, 0, 0};
-                if (reflect) {
-                    float q[3], wn[3];
-                    apply(pf.world, &m->vertices[idx[k] * 3], q);
-                    turn(pf.world.m, &m->vertex_normals[idx[k] * 3], wn);
-                    reflect_uv(q, wn, mat, o.pm, &poly[k].u, &poly[k].v);
-                } else {
-                    plain_uv(m, idx[k], mat, &poly[k].u, &poly[k].v);
-                }
-            }
+            cached_corners(o, pf.camera, pf.world, idx, n, mat, reflect, poly);
             g_rdraw.flat = flat;
             g_rdraw.depth_factor = face_depth_factor(o, p, pf.wheel, mat);
             emit_cached(m, idx, n, poly, mat, o.id);

@@ -100,6 +100,19 @@ void post_work(FillerWorker *w) {
     t_stats->posts++;
 }
 
+// A new frame (or the rest of one after a full queue) for the idle worker;
+// the atomic stores in this order, then the post.
+void activate(FillerWorker *w, int sky_state) {
+    w->queue = g_queue;
+    w->count.store(0);
+    w->closed.store(0);
+    for (auto &p : w->progress) p.store(0);
+    w->sky_state.store(sky_state);
+    w->active.store(1);
+    g_queue_run.started = 1;
+    post_work(w);
+}
+
 }  // namespace
 
 FillerWorker *r_filler_get() {
@@ -128,14 +141,7 @@ void r_filler_start_sky_job(FillerWorker *w, float yaw, float pitch, float roll,
     w->sky_focal_x = g_rset.r_focal_x;
     w->sky_focal_y = g_rset.r_focal_y;
     w->sky_picture = sky;
-    w->queue = g_queue;
-    w->count.store(0);
-    w->closed.store(0);
-    for (auto &p : w->progress) p.store(0);
-    w->sky_state.store(1);
-    w->active.store(1);
-    g_queue_run.started = 1;
-    post_work(w);
+    activate(w, 1);
 }
 
 void r_queue_tri(const QueuedTri *t) {
@@ -152,16 +158,7 @@ void r_queue_tri(const QueuedTri *t) {
     g_queue[q.count++] = *t;
     FillerWorker *w = r_filler_get();
     if (!w) return;
-    if (!q.started && !w->active.load()) {
-        q.started = 1;
-        w->queue = g_queue;
-        w->count.store(0);
-        w->closed.store(0);
-        for (auto &p : w->progress) p.store(0);
-        w->sky_state.store(0);
-        w->active.store(1);
-        post_work(w);
-    }
+    if (!q.started && !w->active.load()) activate(w, 0);
     if (q.count % R_PUBLISH_EVERY == 0) {
         w->count.store(q.count);
         post_work(w);
