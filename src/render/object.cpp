@@ -245,7 +245,7 @@ void place_at(CachedVertex &v, const Affine &a, const float *p, const Lens &l) {
 }
 
 // The outcode rule of both cached paths: drop, or the screen path.
-void emit_cached(const Mesh *m, const int idx[4], int n, const CamVertex *poly, const Material *mat, int id) {
+void emit_cached(const int idx[4], int n, const CamVertex *poly, const Material *mat, int id) {
     uint32_t all = 0xFFFFFFFFu, any = 0;
     ScreenVertex proj[4];
     for (int k = 0; k < n; k++) {
@@ -254,7 +254,6 @@ void emit_cached(const Mesh *m, const int idx[4], int n, const CamVertex *poly, 
         any |= v.outcode;
         proj[k] = v.proj;
     }
-    (void)m;
     if (all & (OUT_NEAR | OUT_FAR)) return;
     if (!(any & OUT_NEAR) && (all & OUT_SIDES)) return;
     r_screen_poly(poly, proj, n, any, mat, id);
@@ -466,7 +465,7 @@ void draw_rigid(ObjectCtx &o) {
         const bool reflect = mat->routine == MAT_REFLECTIVE && p < m->part_count && m->parts[p].has_vertex_normals;
         cached_corners(o, o.mesh_to_camera, o.object, idx, n, mat, reflect, poly);
         g_rdraw.flat = flat;
-        emit_cached(m, idx, n, poly, mat, o.id);
+        emit_cached(idx, n, poly, mat, o.id);
         g_rdraw.flat = -1;
     }
 }
@@ -502,7 +501,7 @@ void draw_per_face(ObjectCtx &o) {
             cached_corners(o, pf.camera, pf.world, idx, n, mat, reflect, poly);
             g_rdraw.flat = flat;
             g_rdraw.depth_factor = face_depth_factor(o, p, pf.wheel, mat);
-            emit_cached(m, idx, n, poly, mat, o.id);
+            emit_cached(idx, n, poly, mat, o.id);
             g_rdraw.flat = -1;
             continue;
         }
