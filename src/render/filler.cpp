@@ -92,6 +92,13 @@ inline int32_t fixed_of(float v) {
     return (int32_t)v;
 }
 
+// r_mix_argb(a, b, 0.5): each channel's (ca + cb) / 2 is exact in float and
+// never negative, so its truncation is the integer halving.
+inline uint32_t mix_half(uint32_t a, uint32_t b) {
+    return 0xFF000000u | ((((a >> 16) & 255) + ((b >> 16) & 255)) >> 1) << 16 |
+           ((((a >> 8) & 255) + ((b >> 8) & 255)) >> 1) << 8 | (((a & 255) + (b & 255)) >> 1);
+}
+
 inline int clamp_texel(int t) { return t < 0 ? 0 : t > 255 ? 255 : t; }
 
 int nearest_in(const uint32_t *pal, uint32_t argb) {
@@ -353,7 +360,7 @@ uint64_t fill_general(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
         if (s.routine == MAT_CUTOUT && c == 0) return;
         if (s.routine == MAT_SEE_THROUGH) {
             if (!blend_valid) {
-                colour[i] = r_mix_argb(colour[i], pal[c], 0.5f);
+                colour[i] = mix_half(colour[i], pal[c]);
                 return;
             }
             if (c == 0) return;

@@ -31,6 +31,7 @@ struct QueueRun {
     // The main thread made the worker active and has not flushed since: only
     // the worker's report at the end of a flush makes it idle again.
     int started = 0;
+    QueuedTri loose;  // a triangle filled at once while the queue is off
 };
 
 QueueRun g_queue_run;
@@ -46,7 +47,7 @@ void spin_once(int &spins) {
 #if defined(__x86_64__) || defined(__i386__)
     _mm_pause();
 #endif
-    if ((++spins & 63) == 0) std::this_thread::yield();
+    if ((++spins & 255) == 0) std::this_thread::yield();
 }
 
 int lane_count() {
@@ -100,6 +101,15 @@ void post_work(FillerWorker *w) {
     t_stats->posts++;
 }
 
+// The entries below n become the worker's; streamed stores are made
+// visible before the count that covers them.
+void publish(FillerWorker *w, int n) {
+#if defined(__x86_64__) || defined(__SSE2__)
+    _mm_sfence();
+#endif
+    w->count.store(n);
+}
+
 // A new frame (or the rest of one after a full queue) for the idle worker;
 // the atomic stores in this order, then the post.
 void activate(FillerWorker *w, int sky_state) {
@@ -144,25 +154,51 @@ void r_filler_start_sky_job(FillerWorker *w, float yaw, float pitch, float roll,
     activate(w, 1);
 }
 
-void r_queue_tri(const QueuedTri *t) {
+QueuedTri *r_queue_reserve() {
     QueueRun &q = g_queue_run;
     t_stats->queued++;
-    if (!q.enabled) {
-        r_fill_tri(t, 0xFF);
-        return;
-    }
+    if (!q.enabled) return &q.loose;
     if (q.count >= R_QUEUE_SIZE) {
         t_stats->mid_frame_flushes++;
         r_filler_flush();
     }
-    g_queue[q.count++] = *t;
+    return &g_queue[q.count];
+}
+
+void r_queue_commit() {
+    QueueRun &q = g_queue_run;
+    if (!q.enabled) {
+        r_fill_tri(&q.loose, 0xFF);
+        return;
+    }
+    q.count++;
     FillerWorker *w = r_filler_get();
     if (!w) return;
     if (!q.started && !w->active.load()) activate(w, 0);
     if (q.count % R_PUBLISH_EVERY == 0) {
-        w->count.store(q.count);
+        publish(w, q.count);
         post_work(w);
     }
+}
+
+// An entry written past the caches: its lines were last read by the worker,
+// and ordinary stores would each wait for the line to come back.
+void store_entry(QueuedTri *dst, const QueuedTri *src) {
+#if (defined(__x86_64__) || defined(__SSE2__)) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    const __m128i *from = (const __m128i *)src;
+    __m128i *to = (__m128i *)dst;
+    for (size_t k = 0; k < sizeof(QueuedTri) / 16; k++) _mm_stream_si128(to + k, _mm_loadu_si128(from + k));
+#else
+    *dst = *src;
+#endif
+}
+
+void r_queue_tri(const QueuedTri *t) {
+    QueuedTri *slot = r_queue_reserve();
+    // Without a worker the flush reads the entries back from this core's caches.
+    if (slot == &g_queue_run.loose || !g_queue_run.worker) *slot = *t;
+    else store_entry(slot, t);
+    r_queue_commit();
 }
 
 int r_filler_claim(FillerWorker *w, int max_lanes) {
@@ -264,7 +300,7 @@ void r_filler_flush() {
         for (int j = 0; j < lane_count(); j++) least = std::min(least, w->progress[j].load());
         t_stats->left_at_close += (uint64_t)(q.count - least);
     }
-    w->count.store(q.count);
+    publish(w, q.count);
     w->closed.store(1);
     post_work(w);
     int spins = 0;

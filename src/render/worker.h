@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <semaphore>
 #include <thread>
 
 #include "render/filler.h"
@@ -17,12 +16,32 @@ constexpr int R_QUEUE_SIZE = 12288;
 constexpr int R_PUBLISH_EVERY = 32;  // triangles per hand-over to the worker
 constexpr int R_CLAIM_MOST = 8;      // entries filled by one claim
 
+// A counting semaphore on C++20 atomic wait and notify: a post enters the
+// kernel only when the other thread is asleep in it (the library's
+// counting_semaphore makes a system call on every post that finds 0).
+struct FillerSemaphore {
+    std::atomic<int> count{0};
+    void release() {
+        count.fetch_add(1, std::memory_order_release);
+        count.notify_one();
+    }
+    bool try_acquire() {
+        int c = count.load(std::memory_order_relaxed);
+        while (c > 0)
+            if (count.compare_exchange_weak(c, c - 1, std::memory_order_acquire, std::memory_order_relaxed)) return true;
+        return false;
+    }
+    void acquire() {
+        while (!try_acquire()) count.wait(0, std::memory_order_relaxed);
+    }
+};
+
 // Made once per process and kept in the application record's filler slot.
 // The fields keep their order; those that one thread writes while the other
 // reads them often sit on cache lines of their own.
 struct FillerWorker {
-    std::counting_semaphore<> work{0};  // new work or a state change
-    std::counting_semaphore<> done{0};  // a frame's queue is completely filled
+    FillerSemaphore work;  // new work or a state change
+    FillerSemaphore done;  // a frame's queue is completely filled
     QueuedTri *queue = nullptr;
     alignas(64) std::atomic<int> count{0};   // entries published to the worker
     std::atomic<int> closed{0};              // the frame's last triangle is queued
@@ -41,6 +60,10 @@ struct FillerWorker {
 FillerWorker *r_filler_get();
 // Queues a triangle; with the queue flag off it is filled at once.
 void r_queue_tri(const QueuedTri *t);
+// The same in two steps, for a triangle written straight into its entry:
+// the entry to fill in, then its hand-over.
+QueuedTri *r_queue_reserve();
+void r_queue_commit();
 // Ends the frame's queue; returns when every queued triangle is filled.
 void r_filler_flush();
 // One claim of up to max_lanes lanes; 1 when it filled something.
