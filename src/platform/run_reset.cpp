@@ -10,6 +10,7 @@
 #include "race/records.h"
 #include "render/fps.h"
 #include "render/frame.h"
+#include "render/render.h"
 #include "render/rotate.h"
 #include "world/world.h"
 
@@ -21,6 +22,7 @@ static void (*const k_run_resets[])() = {
     snd_reset_run,
     world_reset_run,
     r_rotate_reset_run,
+    r_render_reset_run,
     inp_reset_run,
     r_fps_reset_run,
     rec_reset_run,
