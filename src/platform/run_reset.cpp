@@ -19,6 +19,7 @@
 #include "race/rules.h"
 #include "render/fps.h"
 #include "render/frame.h"
+#include "render/render.h"
 #include "render/rotate.h"
 #include "render/text.h"
 #include "sequel/race/host.h"
@@ -33,6 +34,7 @@ static void (*const k_run_resets[])() = {
     snd_reset_run,
     world_reset_run,
     r_rotate_reset_run,
+    r_render_reset_run,
     inp_reset_run,
     r_fps_reset_run,
     rec_reset_run,

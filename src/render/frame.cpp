@@ -1,16 +1,207 @@
 #include "render/frame.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "platform/app.h"
+#include "platform/arith.h"
+#include "platform/env.h"
 #include "platform/mem.h"
+#include "platform/settings.h"
+#include "world/material.h"
+#include "world/picture.h"
 
 FrameBuffers g_fb;
+RenderCamera g_rcam;
+
+namespace {
+
+// The ARGB copy of the sky picture, keyed by the picture's pixel pointer.
+struct BackdropCache {
+    const uint8_t *key = nullptr;
+    uint32_t *argb = nullptr;
+    int width = 0, height = 0;
+};
+
+BackdropCache g_backdrop;
+
+constexpr float kPi = 3.14159265358979f;
+
+}  // namespace
 
 int r_alloc_frame_buffers() {
     if (!g_fb.colour) g_fb.colour = (uint32_t *)mem_calloc(FRAME_MAX_PIXELS, sizeof(uint32_t));
     if (!g_fb.depth) g_fb.depth = (float *)mem_calloc(FRAME_MAX_PIXELS, sizeof(float));
     if (!g_fb.object_id) g_fb.object_id = (int16_t *)mem_calloc(FRAME_MAX_PIXELS, sizeof(int16_t));
     if (!g_fb.palette_index) g_fb.palette_index = (int16_t *)mem_calloc(FRAME_MAX_PIXELS, sizeof(int16_t));
-    return g_fb.colour && g_fb.depth && g_fb.object_id && g_fb.palette_index;
+    return r_frame_complete();
+}
+
+int r_frame_complete() { return g_fb.colour && g_fb.depth && g_fb.object_id && g_fb.palette_index; }
+
+FrameExtent r_frame_extent() {
+    FrameExtent e;
+    e.width = g_geom.width < 1 ? 1 : g_geom.width > FRAME_MAX_WIDTH ? FRAME_MAX_WIDTH : g_geom.width;
+    int most_rows = FRAME_MAX_PIXELS / e.width;
+    e.height = g_geom.height < 0 ? 0 : g_geom.height > most_rows ? most_rows : g_geom.height;
+    e.view_height = g_geom.view_height < 0 ? 0 : g_geom.view_height > e.height ? e.height : g_geom.view_height;
+    e.horizon = g_geom.horizon;
+    return e;
+}
+
+// --- Camera ---
+
+void r_set_camera(const CameraPose *pose) {
+    RenderCamera c;
+    if (pose) c.pose = *pose;
+    c.sin_yaw = std::sin(c.pose.yaw);
+    c.cos_yaw = std::cos(c.pose.yaw);
+    c.sin_pitch = std::sin(c.pose.pitch);
+    c.cos_pitch = std::cos(c.pose.pitch);
+    c.sin_roll = std::sin(c.pose.roll);
+    c.cos_roll = std::cos(c.pose.roll);
+    g_rcam = c;
+}
+
+void r_world_to_camera(const float point[3], float out[3]) {
+    const RenderCamera &c = g_rcam;
+    float dx = point[0] - c.pose.x, dy = point[1] - c.pose.y, dz = point[2] - c.pose.height;
+    float a = dx * c.cos_yaw + dy * c.sin_yaw;
+    float b = dx * c.sin_yaw - dy * c.cos_yaw;
+    float depth = a * c.cos_pitch + dz * c.sin_pitch;
+    float h = dz * c.cos_pitch - a * c.sin_pitch;
+    out[0] = b * c.cos_roll + h * c.sin_roll;
+    out[1] = h * c.cos_roll - b * c.sin_roll;
+    out[2] = depth;
+}
+
+// --- Sky ---
+
+void r_cache_backdrop(const RgbPicture *picture) {
+    if (!picture || !picture->pixels || picture->width <= 0 || picture->height <= 0) return;
+    // A copy that could not be had is not tried again for the same picture,
+    // so that the sky job on the worker never reaches the allocator.
+    if (picture->pixels == g_backdrop.key) return;
+    size_t n = (size_t)picture->width * (size_t)picture->height;
+    uint32_t *copy = (uint32_t *)mem_alloc(n * 4);
+    g_backdrop.key = picture->pixels;
+    g_backdrop.argb = copy;
+    if (!copy) return;
+    const uint8_t *p = picture->pixels;
+    for (size_t i = 0; i < n; i++, p += 3)
+        copy[i] = 0xFF000000u | (uint32_t)p[0] << 16 | (uint32_t)p[1] << 8 | p[2];
+    g_backdrop.width = picture->width;
+    g_backdrop.height = picture->height;
+}
+
+static void fill_colour(uint32_t *dst, size_t n, uint32_t colour) {
+    for (size_t i = 0; i < n; i++) dst[i] = colour;
+}
+
+// A 16.16 value from a float already times 65536, kept where adding a row's steps
+// cannot leave the 32-bit range.
+static uint32_t fixed_of_scaled(float f) {
+    if (!(f > -1073741824.0f)) f = -1073741824.0f;
+    if (f > 1073741824.0f) f = 1073741824.0f;
+    return (uint32_t)f2i(f);
+}
+
+void r_draw_sky(float yaw, float pitch, float roll, const RgbPicture *sky, float focal_y) {
+    if (!g_fb.colour) return;
+    FrameExtent e = r_frame_extent();
+    const uint32_t *pal = trk_palette.colour;
+    bool picture = sky && sky->pixels && sky->width > 0 && sky->height > 0;
+    if (picture) {
+        r_cache_backdrop(sky);
+        picture = g_backdrop.argb && g_backdrop.key == sky->pixels;
+    }
+    if (!picture) {
+        uint32_t colour = 0xFF161320u;
+        if (app_game() == 2 && g_rset.fog_index >= 0) colour = pal[g_rset.fog_index & 255];
+        fill_colour(g_fb.colour, (size_t)e.width * e.height, colour);
+        return;
+    }
+    uint32_t fog = g_rset.fog_index >= 0 ? pal[g_rset.fog_index & 255] : 0xFF23282Eu;
+    if (e.view_height <= 0) return;
+
+    const uint32_t *src = g_backdrop.argb;
+    const int W = g_backdrop.width, H = g_backdrop.height;
+    const bool pow2 = (W & (W - 1)) == 0;
+    const int s = g_geom.scale < 1 ? 1 : g_geom.scale;
+    const int divisor = g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor;
+    const float sv = (float)(s / divisor < 1 ? 1 : s / divisor);
+    const float h = e.horizon, fw = (float)e.width;
+    const float cr = std::cos(roll), sr = std::sin(roll);
+    const float half = -fw * 0.5f / (float)s;
+
+    float o = (2047.0f - 325.9493f * (yaw + kPi / 2)) * 0.5f;
+    o = o - (float)W * std::floor(o / (float)W);
+    const float U0 = o + fw * 0.5f / (float)s;
+    const float V0 = 22.0f - (float)H + h / sv + (focal_y / sv) * std::sin(pitch);
+    const int32_t du = f2i(cr / (float)s * 65536.0f);
+    const int32_t dv = f2i(-sr / (float)s * 65536.0f);
+    // Columns step by at most one picture column, so they can be followed
+    // without a division per pixel.
+    const bool small_step = du >= -65536 && du <= 65536;
+
+    for (int i = 0; i < e.view_height; i++) {
+        float r = (h - (float)i) / sv;
+        float u = U0 + cr * half - sr * r;
+        u = u - (float)W * std::floor(u / (float)W);
+        uint32_t uf = fixed_of_scaled(u * 65536.0f);
+        uint32_t vf = fixed_of_scaled(std::floor((h / sv - (r * cr + sr * half) - V0) * 65536.0f));
+        uint32_t *dst = g_fb.colour + (size_t)i * e.width;
+        int32_t col_int = (int32_t)uf >> 16;
+        int col = col_int % W;
+        if (col < 0) col += W;
+        const uint32_t *row_src = nullptr;
+        bool row_fog = false;
+        if (dv == 0) {
+            int32_t pr = (int32_t)vf >> 16;
+            row_fog = pr >= H;
+            row_src = src + (size_t)(pr < 0 ? 0 : row_fog ? 0 : pr) * W;
+        }
+        for (int x = 0; x < e.width; x++) {
+            int32_t ci = (int32_t)uf >> 16;
+            if (pow2) {
+                col = ci & (W - 1);
+            } else if (small_step) {
+                col += ci - col_int;
+                if (col < 0) col += W;
+                if (col >= W) col -= W;
+            } else {
+                col = ci % W;
+                if (col < 0) col += W;
+            }
+            col_int = ci;
+            if (dv == 0) {
+                dst[x] = row_fog ? fog : row_src[col];
+            } else {
+                int32_t pr = (int32_t)vf >> 16;
+                dst[x] = pr >= H ? fog : src[(size_t)(pr < 0 ? 0 : pr) * W + col];
+            }
+            uf += (uint32_t)du;
+            vf += (uint32_t)dv;
+        }
+    }
+}
+
+void r_begin_frame(float yaw, float pitch, float roll, const RgbPicture *sky, float focal_y) {
+    if (!r_frame_complete()) return;
+    FrameExtent e = r_frame_extent();
+    size_t n = (size_t)e.width * e.height;
+    if (env_get("GV_SKYMARK"))
+        fill_colour(g_fb.colour, n, 0xFFFF00FFu);
+    else
+        r_draw_sky(yaw, pitch, roll, sky, focal_y);
+    std::memset(g_fb.depth, 0, n * sizeof(float));
+    std::memset(g_fb.object_id, 0xFF, n * sizeof(int16_t));
+    std::memset(g_fb.palette_index, 0xFF, n * sizeof(int16_t));
 }
 
 // The memory itself goes with the run's tracked blocks.
-void r_frame_reset_run() { g_fb = FrameBuffers{}; }
+void r_frame_reset_run() {
+    g_fb = FrameBuffers{};
+    g_rcam = RenderCamera{};
+    g_backdrop = BackdropCache{};
+}

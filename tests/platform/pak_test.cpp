@@ -6,19 +6,6 @@
 #include "platform/paths.h"
 #include "record_fixture.h"
 
-namespace {
-
-std::string slurp(FILE *f) {
-    std::string s;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
-
-}  // namespace
-
 struct PakTest : RecordTest {
     std::string game;
     void SetUp() override {
@@ -41,13 +28,13 @@ TEST_F(PakTest, MembersAreFoundIgnoringCaseAndUnpacked) {
     use_game(game);
     FILE *f = pak_open_member("MAP1/plain.txt");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(slurp(f), "hello");
+    EXPECT_EQ(read_and_close(f), "hello");
     f = pak_open_member("Map1/PACKED.BIN");
     ASSERT_NE(f, nullptr);
-    EXPECT_EQ(slurp(f), std::string(packed_data.begin(), packed_data.end()));
+    EXPECT_EQ(read_and_close(f), std::string(packed_data.begin(), packed_data.end()));
     f = pak_open_member("MAP1/SIXTEEN_CHARS_XY");
     ASSERT_NE(f, nullptr) << "a 16-character name has no end byte";
-    EXPECT_EQ(slurp(f), "sixteen");
+    EXPECT_EQ(read_and_close(f), "sixteen");
     EXPECT_EQ(pak_open_member("MAP1/NOPE"), nullptr);
 }
 
@@ -65,8 +52,8 @@ TEST_F(PakTest, SearchesDataThenGfxThenAnims) {
     container("ANIMS/A.DAT", {{"X", mk_bytes("anims"), false}});
     container("DATA/G.DAT", {{"X", mk_bytes("data"), false}});
     use_game(game);
-    EXPECT_EQ(slurp(pak_open_member("G/X")), "data");
-    EXPECT_EQ(slurp(pak_open_member("A/X")), "anims");
+    EXPECT_EQ(read_and_close(pak_open_member("G/X")), "data");
+    EXPECT_EQ(read_and_close(pak_open_member("A/X")), "anims");
 }
 
 TEST_F(PakTest, TheSeventhContainerEvictsTheLeastRecentlyUsed) {
@@ -103,7 +90,7 @@ TEST_F(PakTest, PlainMemberLongerThanItsSizeGivesItsFirstBytes) {
     Bytes damaged = mk_damage_bytes(c, MK_DAMAGE_PLAIN_SIZE);  // unpacked = stored - 1
     ASSERT_TRUE(mk_write_file(game + "/DATA/P.DAT", damaged));
     use_game(game);
-    EXPECT_EQ(slurp(pak_open_member("P/M")), "abcdefg");
+    EXPECT_EQ(read_and_close(pak_open_member("P/M")), "abcdefg");
 }
 
 TEST_F(PakTest, AMemberThatUnpacksShortIsReportedDamaged) {

@@ -5,18 +5,6 @@
 #include "platform/paths.h"
 #include "record_fixture.h"
 
-namespace {
-std::string slurp(FILE *f) {
-    std::string s;
-    if (!f) return "(null)";
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    std::fclose(f);
-    return s;
-}
-}  // namespace
-
 struct PathsTest : RecordTest {
     std::string data;
     void SetUp() override {
@@ -68,8 +56,8 @@ TEST_F(PathsTest, PackedAndUnpackedOpensOfOneName) {
     mk_write_file(data + "/MAP1/X.TXT", mk_bytes("loose"));
     app_set_data_folders();
     ASSERT_EQ(rec->packed, 1);
-    EXPECT_EQ(slurp(path_fopen("build/dec/MAP1/X.TXT", "rb")), "from the container");
-    EXPECT_EQ(slurp(path_fopen("build/dec/MAP1/Y.TXT", "rb")), "(null)") << "no fall-back to loose files";
+    EXPECT_EQ(read_and_close(path_fopen("build/dec/MAP1/X.TXT", "rb")), "from the container");
+    EXPECT_EQ(read_and_close(path_fopen("build/dec/MAP1/Y.TXT", "rb")), "(null)") << "no fall-back to loose files";
     EXPECT_EQ(path_exists("build/dec/MAP1/X.TXT"), 1);
 
     // Writing never touches a container: it lands in the game's folder.
@@ -83,7 +71,7 @@ TEST_F(PathsTest, PackedAndUnpackedOpensOfOneName) {
     rmdir((data + "/GFX").c_str());
     app_set_data_folders();
     ASSERT_EQ(rec->packed, 0);
-    EXPECT_EQ(slurp(path_fopen("build/dec/MAP1/X.TXT", "rb")), "loose");
+    EXPECT_EQ(read_and_close(path_fopen("build/dec/MAP1/X.TXT", "rb")), "loose");
 }
 
 TEST_F(PathsTest, FoldersDoNotOpenAsFiles) {
@@ -94,7 +82,7 @@ TEST_F(PathsTest, FoldersDoNotOpenAsFiles) {
 
 TEST_F(PathsTest, GameConfigIgnoresCase) {
     mk_write_file(data + "/config/Controls.Cfg", mk_bytes("c"));
-    EXPECT_EQ(slurp(cfg_open_game_config("CONTROLS.CFG")), "c");
+    EXPECT_EQ(read_and_close(cfg_open_game_config("CONTROLS.CFG")), "c");
     EXPECT_EQ(cfg_open_game_config("DEFCTRL.CFG"), nullptr);
 }
 

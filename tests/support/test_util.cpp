@@ -47,6 +47,16 @@ void write_text(const std::string &path, const std::string &text) {
 
 bool file_exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
+std::string read_and_close(FILE *f) {
+    if (!f) return "(null)";
+    std::string s;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
 RunResult run_program(const std::string &program, const std::vector<std::string> &args, const RunOptions &opt) {
     RunResult r;
     int out_pipe[2], err_pipe[2];

@@ -1,6 +1,7 @@
 // Shared test helpers: temporary folders, files, and running the real binary.
 #pragma once
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ std::string read_text(const std::string &path);
 Bytes read_bytes(const std::string &path);
 void write_text(const std::string &path, const std::string &text);
 bool file_exists(const std::string &path);
+// The rest of an open file, which is then closed; "(null)" for no file.
+std::string read_and_close(FILE *f);
 
 struct RunResult {
     int status = -1;  // exit status, or 128 + signal

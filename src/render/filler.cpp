@@ -1,0 +1,525 @@
+// The textured filler.  One triangle is set up once per call (plane
+// gradients, edges, the texture frame) and then filled row by row; every
+// row's values are worked out from the row's own position, never carried
+// from the row above, so that any set of lanes draws exactly the pixels the
+// full fill would draw on those rows.
+#include "render/filler.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "platform/arith.h"
+#include "platform/settings.h"
+#include "render/frame.h"
+#include "render/render.h"
+#include "render/tables.h"
+#include "render/worker.h"
+#include "world/material.h"
+
+ObjectDrawState g_rdraw;
+DistanceTable g_dist_table;
+
+namespace {
+
+// 65536 / n for spans of n pixels.
+const float k_span_step[9] = {0.0f,     65536.0f, 32768.0f,   21845.334f, 16384.0f,
+                              13107.2f, 10922.667f, 9362.286f, 8192.0f};
+
+constexpr uint32_t kFogColour = 0xFF2A2434u;
+constexpr uint32_t kTieColour = 0xFFFF00FFu;
+
+// What the depth test needs of the triangle and the frame.
+struct DepthCtx {
+    const float *dist;
+    const uint8_t *layer;
+    const uint8_t *ground;
+    int tie;
+    int grounded;
+    float centre_height;
+    float clearance;
+    float horizon;
+    float focal_y;
+    int32_t id;
+    int id16;
+    int tri_layer;
+    float tri_dist;
+};
+
+// 0 = skip, 1 = draw, 2 = draw, decided by the tie-break.
+inline int depth_decide(float D, float O, int P, float Y, const DepthCtx &c) {
+    if (D > 2.0f * O) return 1;
+    if (P < 0) return O <= D;
+    if (c.grounded && c.ground[P] == 1 && D > 0.0f) {
+        // How far the pixel lies below the object's centre; a grounded
+        // object's lower pixels show through a slightly nearer ground piece.
+        float b = c.centre_height - (c.horizon - Y) / (c.focal_y * D);
+        float bk = b + c.clearance;
+        if (b > -64.0f && bk > 0.0f && D > 0.85f * O * c.clearance / bk) return 1;
+    }
+    if (O > 2.0f * D) return 0;
+    if (!c.tie) return O <= D;
+    if (c.layer[P] != c.tri_layer) {
+        if (O <= 0.0f) return O <= D;
+        if (c.tri_layer == 0) return 1;
+        return D >= 2.0f * O;
+    }
+    if (c.id16 == P || c.id < 0 || O <= 0.0f) return O <= D;
+    if (0.9999f * O < D && D < 1.0001f * O) {
+        float a = c.tri_dist, b = c.dist[P];
+        if (a == b) return O <= D;
+        return a < b ? 2 : 0;
+    }
+    return O <= D;
+}
+
+// floor and ceil without a library call (plain SSE2 has no rounding
+// instruction); exact for every float, NaN stays NaN.
+inline float floor_f(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) return x;  // already whole, or NaN
+    float t = (float)(int32_t)x;
+    return t > x ? t - 1.0f : t;
+}
+inline float ceil_f(float x) {
+    if (!(std::fabs(x) < 8388608.0f)) return x;
+    float t = (float)(int32_t)x;
+    return t < x ? t + 1.0f : t;
+}
+
+// The float case of f2i, without the trip through double.
+inline int32_t fixed_of(float v) {
+    if (!(v >= -2147483648.0f && v < 2147483648.0f)) return INT32_MIN;
+    return (int32_t)v;
+}
+
+// r_mix_argb(a, b, 0.5): each channel's (ca + cb) / 2 is exact in float and
+// never negative, so its truncation is the integer halving.
+inline uint32_t mix_half(uint32_t a, uint32_t b) {
+    return 0xFF000000u | ((((a >> 16) & 255) + ((b >> 16) & 255)) >> 1) << 16 |
+           ((((a >> 8) & 255) + ((b >> 8) & 255)) >> 1) << 8 | (((a & 255) + (b & 255)) >> 1);
+}
+
+inline int clamp_texel(int t) { return t < 0 ? 0 : t > 255 ? 255 : t; }
+
+int nearest_in(const uint32_t *pal, uint32_t argb) {
+    int r = (argb >> 16) & 255, g = (argb >> 8) & 255, b = argb & 255;
+    int best = 0, best_d = 0x7FFFFFFF;
+    for (int j = 0; j < 256; j++) {
+        int dr = (int)((pal[j] >> 16) & 255) - r, dg = (int)((pal[j] >> 8) & 255) - g, db = (int)(pal[j] & 255) - b;
+        int d = dr * dr + dg * dg + db * db;
+        if (d < best_d) {
+            best_d = d;
+            best = j;
+        }
+    }
+    return best;
+}
+
+// A triangle ready to fill.
+struct Setup {
+    // Corners by row: top, middle, bottom.
+    float xt, yt, xm, ym, xb, yb;
+    float slope_long, slope_top, slope_bottom;
+    float x0, y0;  // corner 0, the origin of the gradients
+    float W0, U0, V0;
+    float dWdx, dWdy, dUdx, dUdy, dVdx, dVdy;
+    int first_row, last_row;
+    float cx0, cx1;  // column bounds
+    int stride;
+    // Texture and colour.
+    const uint8_t *pixels;
+    int32_t size;
+    int routine;
+    int wrap_mask;  // 0 = clamp the texel
+    float m;        // depth multiplier
+    int flat;
+    DepthCtx depth;
+};
+
+// Sets up a triangle; false when it draws nothing on these lanes.
+bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
+    if (!r_frame_complete() || (lane_mask & 0xFF) == 0) return false;
+    const float x0 = t->x0, y0 = t->y0, x1 = t->x1, y1 = t->y1, x2 = t->x2, y2 = t->y2;
+    // A NaN or an infinity anywhere draws nothing.
+    float any = x0 * 0.0f + y0 * 0.0f + x1 * 0.0f + y1 * 0.0f + x2 * 0.0f + y2 * 0.0f + t->w0 * 0.0f +
+                t->w1 * 0.0f + t->w2 * 0.0f + t->u0 * 0.0f + t->v0 * 0.0f + t->u1 * 0.0f + t->v1 * 0.0f +
+                t->u2 * 0.0f + t->v2 * 0.0f;
+    if (any != 0.0f) return false;
+
+    const float A = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
+    if (!(std::fabs(A) >= 0.000001f)) return false;
+
+    const FrameExtent e = r_frame_extent();
+    const float fw = (float)e.width, fh = (float)e.height;
+    float minx = x0 < x1 ? x0 : x1, maxx = x0 > x1 ? x0 : x1;
+    float miny = y0 < y1 ? y0 : y1, maxy = y0 > y1 ? y0 : y1;
+    minx = x2 < minx ? x2 : minx;
+    maxx = x2 > maxx ? x2 : maxx;
+    miny = y2 < miny ? y2 : miny;
+    maxy = y2 > maxy ? y2 : maxy;
+    if (maxx < 0.0f || minx > fw || maxy < 0.0f || miny > fh) return false;
+
+    const float wlast = fw - 1.0f, hlast = (float)e.view_height - 1.0f;
+    s.cx0 = minx < 0.0f ? 0.0f : floor_f(minx);
+    s.cx1 = maxx > wlast ? wlast : ceil_f(maxx);
+    float ry0 = miny < 0.0f ? 0.0f : floor_f(miny);
+    float ry1 = maxy > hlast ? hlast : ceil_f(maxy);
+    float fr = ceil_f(miny - 0.5f), lr = floor_f(maxy - 0.5f);
+    fr = fr > ry0 ? fr : ry0;
+    lr = lr < ry1 ? lr : ry1;
+    if (fr > lr) return false;
+    float fc = ceil_f(minx - 0.5f), lc = floor_f(maxx - 0.5f);
+    fc = fc > s.cx0 ? fc : s.cx0;
+    lc = lc < s.cx1 ? lc : s.cx1;
+    if (fc > lc) return false;
+    s.first_row = (int)fr;
+    s.last_row = (int)lr;
+    if (s.last_row - s.first_row < 7) {
+        bool some = false;
+        for (int r = s.first_row; r <= s.last_row && !some; r++) some = (lane_mask >> (r & 7)) & 1;
+        if (!some) return false;
+    }
+    s.stride = e.width;
+
+    // Texture frame and depth multiplier.
+    const Material *mat = t->material;
+    s.routine = mat ? mat->routine : 0;
+    s.wrap_mask = 0;
+    s.m = 1.0f;
+    s.pixels = nullptr;
+    s.size = 0;
+    int64_t frame = 0;
+    if (s.routine == MAT_REFLECTIVE) {
+        s.wrap_mask = 255;
+        if (g_rset.r_env_material >= 0) {
+            mat = g_rset.r_env_material < 1024 ? &mat_table[g_rset.r_env_material] : nullptr;
+            s.wrap_mask = 127;
+        }
+        if (mat) frame = ((int64_t)t->env_phase * mat->frame_count) >> 16;
+        s.m = 0.998f;
+    } else {
+        if (mat) frame = ((int64_t)t->phase * mat->frame_count) >> 14;
+        if (s.routine == MAT_CUTOUT) s.m = 1.002f;
+    }
+    if (mat) {
+        int frames = mat->frame_count > 128 ? 128 : mat->frame_count;
+        if (frame < 0 || frame >= frames) frame = 0;
+        s.pixels = mat->frame[frame];
+        s.size = s.pixels ? mat->frame_size[frame] : 0;
+    }
+    s.m *= t->depth_factor;
+    s.flat = t->flat;
+
+    // Plane gradients of W = 1/z and of U = u/z, V = v/z.
+    const float W0 = t->w0, W1 = t->w1, W2 = t->w2;
+    const float U0 = t->u0 * W0, U1 = t->u1 * W1, U2 = t->u2 * W2;
+    const float V0 = t->v0 * W0, V1 = t->v1 * W1, V2 = t->v2 * W2;
+    s.dWdx = ((y2 - y0) * (W1 - W0) - (y1 - y0) * (W2 - W0)) / A;
+    s.dWdy = ((x1 - x0) * (W2 - W0) - (x2 - x0) * (W1 - W0)) / A;
+    s.dUdx = ((y2 - y0) * (U1 - U0) - (y1 - y0) * (U2 - U0)) / A;
+    s.dUdy = ((x1 - x0) * (U2 - U0) - (x2 - x0) * (U1 - U0)) / A;
+    s.dVdx = ((y2 - y0) * (V1 - V0) - (y1 - y0) * (V2 - V0)) / A;
+    s.dVdy = ((x1 - x0) * (V2 - V0) - (x2 - x0) * (V1 - V0)) / A;
+    s.x0 = x0;
+    s.y0 = y0;
+    s.W0 = W0;
+    s.U0 = U0;
+    s.V0 = V0;
+
+    // Corners by row, ties kept in corner order.
+    float ax = x0, ay = y0, bx = x1, by = y1, cx = x2, cy = y2;
+    if (by < ay) { std::swap(ax, bx); std::swap(ay, by); }
+    if (cy < by) { std::swap(bx, cx); std::swap(by, cy); }
+    if (by < ay) { std::swap(ax, bx); std::swap(ay, by); }
+    s.xt = ax; s.yt = ay; s.xm = bx; s.ym = by; s.xb = cx; s.yb = cy;
+    s.slope_long = cy != ay ? (cx - ax) / (cy - ay) : 0.0f;
+    s.slope_top = by != ay ? (bx - ax) / (by - ay) : 0.0f;
+    s.slope_bottom = cy != by ? (cx - bx) / (cy - by) : 0.0f;
+
+    // The depth test's view of the triangle.
+    DepthCtx &d = s.depth;
+    d.dist = g_rids.r_id_distance;
+    d.layer = g_rids.r_id_layer;
+    d.ground = g_rids.r_id_ground;
+    d.tie = g_rset.tie_break;
+    d.grounded = t->grounded;
+    d.centre_height = t->centre_height;
+    d.clearance = t->clearance;
+    d.horizon = e.horizon;
+    d.focal_y = g_rset.r_focal_y;
+    d.id = t->id;
+    d.id16 = (int16_t)t->id;
+    bool in_table = t->id >= 0 && t->id < R_ID_TABLE;
+    d.tri_layer = in_table ? g_rids.r_id_layer[t->id] : 0;
+    d.tri_dist = in_table ? g_rids.r_id_distance[t->id] : 0.0f;
+    return true;
+}
+
+// Walks the rows of the lanes and the spans of each row; `pixel` gets the
+// buffer index, the unbiased W, the 16.16 texel position and the row centre.
+// Returns the number of pixels covered.
+template <typename Pixel>
+inline uint64_t walk(const Setup &setup, uint32_t lane_mask, Pixel &&pixel) {
+    // A copy in locals: the pixel stores cannot be taken to change it.
+    const Setup s = setup;
+    const float dWdx = s.dWdx, dUdx = s.dUdx, dVdx = s.dVdx;
+    uint64_t covered = 0;
+    for (int r = s.first_row; r <= s.last_row; r++) {
+        if (!((lane_mask >> (r & 7)) & 1)) continue;
+        const float Y = (float)r + 0.5f;
+        float xa = s.xt + (Y - s.yt) * s.slope_long;
+        float xb = s.ym > Y ? s.xt + (Y - s.yt) * s.slope_top : s.xm + (Y - s.ym) * s.slope_bottom;
+        float lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
+        if (!(lo <= hi)) continue;
+        float c0 = ceil_f(lo - 0.5f), c1 = floor_f(hi - 0.5f);
+        c0 = c0 > s.cx0 ? c0 : s.cx0;
+        c1 = c1 < s.cx1 ? c1 : s.cx1;
+        if (c0 > c1) continue;
+        int x = (int)c0;
+        const int xend = (int)c1;
+        const float dx = (float)x + 0.5f - s.x0, dy = Y - s.y0;
+        float W = s.W0 + dWdx * dx + s.dWdy * dy;
+        float U = s.U0 + dUdx * dx + s.dUdy * dy;
+        float V = s.V0 + dVdx * dx + s.dVdy * dy;
+        // One reciprocal per span.
+        float rw = 1.0f / W;
+        float u = U * rw, v = V * rw;
+        int i = r * s.stride + x;
+        covered += (uint64_t)(xend - x + 1);
+        while (x <= xend) {
+            int n = xend - x + 1;
+            if (n > 8) n = 8;
+            const float fn = (float)n;
+            const float W2 = W + fn * dWdx, U2 = U + fn * dUdx, V2 = V + fn * dVdx;
+            const float rw2 = 1.0f / W2;
+            const float u2 = U2 * rw2, v2 = V2 * rw2;
+            const uint32_t du = (uint32_t)fixed_of((u2 - u) * k_span_step[n]);
+            const uint32_t dv = (uint32_t)fixed_of((v2 - v) * k_span_step[n]);
+            uint32_t uf = (uint32_t)fixed_of(u * 65536.0f), vf = (uint32_t)fixed_of(v * 65536.0f);
+            float Wp = W;
+            for (int k = 0; k < n; k++) {
+                pixel(i, Wp, (int32_t)uf, (int32_t)vf, Y);
+                Wp += dWdx;
+                uf += du;
+                vf += dv;
+                i++;
+            }
+            x += n;
+            W = W2;
+            U = U2;
+            V = V2;
+            u = u2;
+            v = v2;
+        }
+    }
+    return covered;
+}
+
+// Every routine, fog and flat colours.
+uint64_t fill_general(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
+    uint32_t *colour = g_fb.colour;
+    float *depth = g_fb.depth;
+    int16_t *ids = g_fb.object_id;
+    int16_t *index = g_fb.palette_index;
+    const uint32_t *pal = trk_palette.colour;
+    const float fog = g_rset.r_fog_distance;
+    const int tie_mark = g_rset.tie_mark;
+    const uint8_t *dist_row = t->dist_row;
+    const int16_t id16 = (int16_t)t->id;
+    const bool blend_valid = g_blend.valid != 0;
+    int row_count = g_blend.row_count < 1 ? 1 : g_blend.row_count > R_BLEND_ROWS ? R_BLEND_ROWS : g_blend.row_count;
+    const bool puff = g_rset.puff_row && t->grounded;
+    const float m = s.m;
+    const DepthCtx dc = s.depth;
+    // The nearest-entry search of see-through pixels over sky (256 entries)
+    // repeats for the same colours: a small cache of its answers, made on
+    // first use.  Key 0 never matches (every colour has alpha 0xFF).
+    uint32_t cache_key[256];
+    uint8_t cache_index[256];
+    bool cache_ready = false;
+    return walk(s, lane_mask, [&](int i, float W, int32_t u, int32_t v, float Y) {
+        const float D = m * W;
+        const int decision = depth_decide(D, depth[i], ids[i], Y, dc);
+        if (!decision) return;
+        int tu = u >> 16, tv = v >> 16;
+        if (s.wrap_mask) {
+            tu &= s.wrap_mask;
+            tv &= s.wrap_mask;
+        } else {
+            tu = clamp_texel(tu);
+            tv = clamp_texel(tv);
+        }
+        int c;
+        if (s.flat >= 0) {
+            c = s.flat & 255;
+        } else {
+            int off = tv * 256 + tu;
+            if (off >= s.size) return;
+            c = s.pixels[off];
+        }
+        if (s.routine == MAT_CUTOUT && c == 0) return;
+        if (s.routine == MAT_SEE_THROUGH) {
+            if (!blend_valid) {
+                colour[i] = mix_half(colour[i], pal[c]);
+                return;
+            }
+            if (c == 0) return;
+            int d = index[i];
+            if (d < 0) {
+                if (!cache_ready) {
+                    std::memset(cache_key, 0, sizeof cache_key);
+                    cache_ready = true;
+                }
+                const uint32_t key = colour[i];
+                const uint32_t slot = (key * 0x9E3779B1u) >> 24;
+                if (cache_key[slot] != key) {
+                    cache_key[slot] = key;
+                    cache_index[slot] = (uint8_t)nearest_in(pal, key);
+                }
+                d = cache_index[slot];
+            }
+            int row = c >= row_count ? row_count - 1 : c;
+            if (puff && row == 48) row = 64;
+            int e = g_blend.rows[row][d & 255];
+            colour[i] = pal[e];
+            index[i] = (int16_t)e;
+            return;
+        }
+        if (dist_row) c = dist_row[c];
+        uint32_t out = pal[c];
+        if (fog > 0.0f) {
+            out = r_mix_argb(out, kFogColour, 1.0f - std::exp(-1.0f / (fog * W)));
+            index[i] = -1;
+        } else {
+            index[i] = (int16_t)c;
+        }
+        if (tie_mark && decision == 2) out = kTieColour;
+        colour[i] = out;
+        depth[i] = D;
+        ids[i] = id16;
+    });
+}
+
+// The common case: a textured face of an ordinary routine, without fog.
+template <bool kCutout, bool kDistRow>
+uint64_t fill_reduced(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
+    uint32_t *colour = g_fb.colour;
+    float *depth = g_fb.depth;
+    int16_t *ids = g_fb.object_id;
+    int16_t *index = g_fb.palette_index;
+    const uint32_t *pal = trk_palette.colour;
+    const int tie_mark = g_rset.tie_mark;
+    const uint8_t *dist_row = t->dist_row;
+    const uint8_t *pixels = s.pixels;
+    const int size = s.size;
+    const int16_t id16 = (int16_t)t->id;
+    const float m = s.m;
+    const DepthCtx dc = s.depth;
+    return walk(s, lane_mask, [=](int i, float W, int32_t u, int32_t v, float Y) {
+        const float D = m * W;
+        const int decision = depth_decide(D, depth[i], ids[i], Y, dc);
+        if (!decision) return;
+        const int off = clamp_texel(v >> 16) * 256 + clamp_texel(u >> 16);
+        if (off >= size) return;
+        int c = pixels[off];
+        if (kCutout && c == 0) return;
+        if (kDistRow) c = dist_row[c];
+        colour[i] = tie_mark && decision == 2 ? kTieColour : pal[c];
+        index[i] = (int16_t)c;
+        depth[i] = D;
+        ids[i] = id16;
+    });
+}
+
+void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
+    Setup s;
+    if (!set_up(t, lane_mask, s)) return;
+    bool reduced = allow_reduced && s.flat < 0 && !(g_rset.r_fog_distance > 0.0f) &&
+                   s.routine != MAT_REFLECTIVE && s.routine != MAT_SEE_THROUGH;
+    uint64_t covered;
+    if (!reduced)
+        covered = fill_general(s, lane_mask, t);
+    else if (!s.pixels)
+        return;  // no texels: nothing is drawn
+    else if (s.routine == MAT_CUTOUT)
+        covered = t->dist_row ? fill_reduced<true, true>(s, lane_mask, t) : fill_reduced<true, false>(s, lane_mask, t);
+    else
+        covered = t->dist_row ? fill_reduced<false, true>(s, lane_mask, t) : fill_reduced<false, false>(s, lane_mask, t);
+    r_filler_count_pixels(covered);
+}
+
+}  // namespace
+
+void r_fill_tri(const QueuedTri *t, uint32_t lane_mask) { fill(t, lane_mask, true); }
+void r_fill_tri_general(const QueuedTri *t, uint32_t lane_mask) { fill(t, lane_mask, false); }
+
+uint32_t r_mix_argb(uint32_t a, uint32_t b, float t) {
+    if (!(t > 0.0f)) return a;
+    if (t > 1.0f) t = 1.0f;
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        float ca = (float)((a >> shift) & 255), cb = (float)((b >> shift) & 255);
+        out |= (uint32_t)(f2i(ca + (cb - ca) * t) & 255) << shift;
+    }
+    return out;
+}
+
+int r_nearest_palette_index(uint32_t argb) { return nearest_in(trk_palette.colour, argb); }
+
+void r_pick_dist_row(float z0, float z1, float z2) {
+    const DistanceTable &dt = g_dist_table;
+    float span = dt.far_distance - dt.near_distance;
+    if (!dt.loaded || !(span > 0.0f)) {
+        g_rdraw.dist_row = nullptr;
+        return;
+    }
+    float d = std::fabs(((z0 + z1) / 2.0f + z2) / 2.0f - dt.near_distance);
+    float lim = span - 1.0f;
+    int32_t k = f2i((d < lim ? d : lim) * 16384.0f / span);
+    int32_t step = (int32_t)(((uint32_t)k * 4u) & 0xFE00u);
+    g_rdraw.dist_row = dt.bytes + step;
+}
+
+void r_queue_screen_tri(const float xs[3], const float ys[3], const float ws[3], const CamVertex *a,
+                        const CamVertex *b, const CamVertex *c, const Material *material, int id) {
+    QueuedTri t;
+    t.x0 = xs[0]; t.y0 = ys[0]; t.x1 = xs[1]; t.y1 = ys[1]; t.x2 = xs[2]; t.y2 = ys[2];
+    t.w0 = ws[0]; t.w1 = ws[1]; t.w2 = ws[2];
+    t.u0 = a->u; t.v0 = a->v; t.u1 = b->u; t.v1 = b->v; t.u2 = c->u; t.v2 = c->v;
+    t.material = material;
+    t.id = id;
+    t.flat = g_rdraw.flat;
+    t.grounded = g_rdraw.grounded;
+    t.phase = g_rdraw.phase;
+    t.env_phase = g_rdraw.env_phase;
+    t.dist_row = g_rdraw.dist_row;
+    t.depth_factor = g_rdraw.depth_factor;
+    t.centre_height = g_rdraw.centre_height;
+    t.clearance = g_rdraw.clearance;
+    r_queue_tri(&t);
+}
+
+void r_setup_tri(const CamVertex *a, const CamVertex *b, const CamVertex *c, const Material *material, int id) {
+    const FrameExtent e = r_frame_extent();
+    const float fx = g_rset.r_focal_x, fy = g_rset.r_focal_y, half = (float)e.width / 2.0f;
+    const CamVertex *v[3] = {a, b, c};
+    float xs[3], ys[3], ws[3];
+    for (int k = 0; k < 3; k++) {
+        ws[k] = 1.0f / v[k]->z;
+        xs[k] = v[k]->x * fx * ws[k] + half;
+        ys[k] = e.horizon - v[k]->y * fy * ws[k];
+    }
+    float maxx = xs[0] > xs[1] ? xs[0] : xs[1], minx = xs[0] < xs[1] ? xs[0] : xs[1];
+    float maxy = ys[0] > ys[1] ? ys[0] : ys[1], miny = ys[0] < ys[1] ? ys[0] : ys[1];
+    maxx = xs[2] > maxx ? xs[2] : maxx;
+    minx = xs[2] < minx ? xs[2] : minx;
+    maxy = ys[2] > maxy ? ys[2] : maxy;
+    miny = ys[2] < miny ? ys[2] : miny;
+    if (maxx < 0.0f || minx > (float)e.width || maxy < 0.0f || miny > (float)e.height) return;
+    r_queue_screen_tri(xs, ys, ws, a, b, c, material, id);
+}
+
+void r_filler_reset_run() {
+    g_rdraw = ObjectDrawState{};
+    std::memset(&g_dist_table, 0, sizeof g_dist_table);
+}

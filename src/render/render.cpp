@@ -1,0 +1,54 @@
+#include "render/render.h"
+
+#include <cstring>
+
+#include "platform/app.h"
+#include "platform/env.h"
+#include "platform/settings.h"
+#include "render/draw2d.h"
+#include "render/filler.h"
+#include "render/object.h"
+#include "render/scene_render.h"
+#include "render/tables.h"
+#include "render/worker.h"
+
+RenderSettings g_rset;
+RenderIdTables g_rids;
+
+void r_set_lens_for_run() {
+    float f = app_game() == 2 ? 112.0f : 128.0f;
+    if (env_get("GV_FOCAL")) f = (float)env_double("GV_FOCAL", f);
+    int divisor = g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor;
+    g_rset.r_focal_x = f * (float)g_geom.scale;
+    g_rset.r_focal_y = g_rset.r_focal_x / (float)divisor;
+}
+
+uint32_t r_lane_mask(int lanes, int j) {
+    static const uint8_t k_masks[9][8] = {
+        {0xFF},
+        {0xFF},
+        {0x55, 0xAA},
+        {0x49, 0x92, 0x24},
+        {0x11, 0x22, 0x44, 0x88},
+        {0xFF}, {0xFF}, {0xFF},
+        {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80},
+    };
+    bool usable = lanes == 1 || lanes == 2 || lanes == 3 || lanes == 4 || lanes == 8;
+    if (!usable) return j == 0 ? 0xFF : 0;
+    return j >= 0 && j < lanes ? k_masks[lanes][j] : 0;
+}
+
+void r_render_state_reset_run() {
+    g_rset = RenderSettings{};
+    std::memset(&g_rids, 0, sizeof g_rids);
+}
+
+void r_render_reset_run() {
+    r_render_state_reset_run();
+    r_filler_reset_run();
+    r_queue_reset_run();
+    r_tables_reset_run();
+    r_draw2d_reset_run();
+    r_object_reset_run();
+    r_scene_render_reset_run();
+}

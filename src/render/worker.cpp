@@ -1,0 +1,338 @@
+// The hand-over between the main thread and the filler worker.  Shared
+// counters are sequentially consistent atomics; queue entries are written
+// with plain stores before the count that covers them is published, and a
+// lane's rows are written only by the holder of its lock, so every pixel sees
+// its lane's triangles in queue order whichever thread fills them.
+#include "render/worker.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+#include <system_error>
+
+#include "platform/app.h"
+#include "platform/env.h"
+#include "render/frame.h"
+#include "render/render.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+struct QueueRun {
+    int count = 0;    // entries queued in this frame (main thread only)
+    int enabled = 0;  // the queue flag
+    int checked = 0;  // r_filler_get has looked this run
+    FillerWorker *worker = nullptr;
+    // The main thread made the worker active and has not flushed since: only
+    // the worker's report at the end of a flush makes it idle again.
+    int started = 0;
+    QueuedTri loose;  // a triangle filled at once while the queue is off
+};
+
+QueueRun g_queue_run;
+// 1.5 MB; outside the per-run struct so that a reset never builds a copy of it.
+QueuedTri g_queue[R_QUEUE_SIZE];
+
+FillerStats g_stats[2];
+thread_local FillerStats *t_stats = &g_stats[0];
+
+// A processor pause; now and then a yield, so that a machine with one core
+// lets the other thread run.
+void spin_once(int &spins) {
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+    if ((++spins & 255) == 0) std::this_thread::yield();
+}
+
+int lane_count() {
+    int n = g_rset.lanes;
+    return n == 2 || n == 3 || n == 4 || n == 8 ? n : 4;
+}
+
+bool all_lanes_reached(FillerWorker *w, int n, int c) {
+    for (int j = 0; j < n; j++)
+        if (w->progress[j].load() < c) return false;
+    return true;
+}
+
+bool try_lock(FillerWorker *w, int j) { return !w->lock[j].test_and_set(std::memory_order_acquire); }
+void unlock(FillerWorker *w, int j) { w->lock[j].clear(std::memory_order_release); }
+
+FillerWorker *make_worker() {
+    FillerWorker *w = new (std::nothrow) FillerWorker;
+    if (!w) return nullptr;
+    try {
+        w->thread = std::thread(r_filler_main, w);
+    } catch (const std::system_error &) {
+        delete w;
+        return nullptr;
+    }
+    pthread_setname_np(w->thread.native_handle(), "filler");
+    // It runs until the process ends; nothing waits for it.
+    w->thread.detach();
+    return w;
+}
+
+// Waits on the work semaphore, first spinning a little: the main thread
+// posts every 32 triangles, and a worker asleep in the kernel would make
+// every post a system call.
+constexpr int kSpinBeforeSleep = 4096;
+void wait_for_work(FillerWorker *w) {
+    const auto t0 = std::chrono::steady_clock::now();
+    int spins = 0;
+    bool got = false;
+    for (int i = 0; i < kSpinBeforeSleep && !got; i++) {
+        got = w->work.try_acquire();
+        if (!got) spin_once(spins);
+    }
+    if (!got) w->work.acquire();
+    t_stats->idle_ns += (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0)
+                            .count();
+}
+
+void post_work(FillerWorker *w) {
+    w->work.release();
+    t_stats->posts++;
+}
+
+// The entries below n become the worker's; streamed stores are made
+// visible before the count that covers them.
+void publish(FillerWorker *w, int n) {
+#if defined(__x86_64__) || defined(__SSE2__)
+    _mm_sfence();
+#endif
+    w->count.store(n);
+}
+
+// A new frame (or the rest of one after a full queue) for the idle worker;
+// the atomic stores in this order, then the post.
+void activate(FillerWorker *w, int sky_state) {
+    w->queue = g_queue;
+    w->count.store(0);
+    w->closed.store(0);
+    for (auto &p : w->progress) p.store(0);
+    w->sky_state.store(sky_state);
+    w->active.store(1);
+    g_queue_run.started = 1;
+    post_work(w);
+}
+
+}  // namespace
+
+FillerWorker *r_filler_get() {
+    QueueRun &q = g_queue_run;
+    if (q.checked) return q.worker;
+    q.checked = 1;
+    FillerWorker *w = (FillerWorker *)app_slot_get(SLOT_FILLER);
+    if (!w && !env_get("GV_ONETHREAD") && app_record()) {
+        w = make_worker();
+        if (!w) env_set("GV_ONETHREAD", "1");
+        app_slot_set(SLOT_FILLER, w);
+    }
+    q.worker = w;
+    return w;
+}
+
+void r_queue_set_enabled(int on) { g_queue_run.enabled = on; }
+int r_queue_count() { return g_queue_run.count; }
+const QueuedTri *r_queue_entries() { return g_queue; }
+
+void r_filler_start_sky_job(FillerWorker *w, float yaw, float pitch, float roll, const RgbPicture *sky) {
+    r_cache_backdrop(sky);  // the worker must not allocate
+    w->sky_yaw = yaw;
+    w->sky_pitch = pitch;
+    w->sky_roll = roll;
+    w->sky_focal_x = g_rset.r_focal_x;
+    w->sky_focal_y = g_rset.r_focal_y;
+    w->sky_picture = sky;
+    activate(w, 1);
+}
+
+QueuedTri *r_queue_reserve() {
+    QueueRun &q = g_queue_run;
+    t_stats->queued++;
+    if (!q.enabled) return &q.loose;
+    if (q.count >= R_QUEUE_SIZE) {
+        t_stats->mid_frame_flushes++;
+        r_filler_flush();
+    }
+    return &g_queue[q.count];
+}
+
+void r_queue_commit() {
+    QueueRun &q = g_queue_run;
+    if (!q.enabled) {
+        r_fill_tri(&q.loose, 0xFF);
+        return;
+    }
+    q.count++;
+    FillerWorker *w = r_filler_get();
+    if (!w) return;
+    if (!q.started && !w->active.load()) activate(w, 0);
+    if (q.count % R_PUBLISH_EVERY == 0) {
+        publish(w, q.count);
+        post_work(w);
+    }
+}
+
+// An entry written past the caches: its lines were last read by the worker,
+// and ordinary stores would each wait for the line to come back.
+void store_entry(QueuedTri *dst, const QueuedTri *src) {
+#if (defined(__x86_64__) || defined(__SSE2__)) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
+    const __m128i *from = (const __m128i *)src;
+    __m128i *to = (__m128i *)dst;
+    for (size_t k = 0; k < sizeof(QueuedTri) / 16; k++) _mm_stream_si128(to + k, _mm_loadu_si128(from + k));
+#else
+    *dst = *src;
+#endif
+}
+
+void r_queue_tri(const QueuedTri *t) {
+    QueuedTri *slot = r_queue_reserve();
+    // Without a worker the flush reads the entries back from this core's caches.
+    if (slot == &g_queue_run.loose || !g_queue_run.worker) *slot = *t;
+    else store_entry(slot, t);
+    r_queue_commit();
+}
+
+int r_filler_claim(FillerWorker *w, int max_lanes) {
+    const int c = w->count.load();
+    const int n = lane_count();
+    int m = c;
+    for (int j = 0; j < n; j++) {
+        int p = w->progress[j].load();
+        if (p < m) m = p;
+    }
+    if (m >= c) return 0;
+
+    int held[8], nheld = 0, base = m;
+    // Strict pass: only lanes at the lowest progress.
+    for (int j = 0; j < n && nheld < max_lanes; j++) {
+        int p = w->progress[j].load();
+        if (p >= c || p != m || !try_lock(w, j)) continue;
+        p = w->progress[j].load();
+        if (p < c && p == base) held[nheld++] = j;
+        else unlock(w, j);
+    }
+    // Relaxed pass: the first free lane with work, then lanes level with it.
+    if (nheld == 0) {
+        for (int j = 0; j < n && nheld < max_lanes; j++) {
+            int p = w->progress[j].load();
+            if (p >= c || (nheld > 0 && p != base) || !try_lock(w, j)) continue;
+            p = w->progress[j].load();
+            if (p < c && (nheld == 0 || p == base)) {
+                if (nheld == 0) base = p;
+                held[nheld++] = j;
+            } else {
+                unlock(w, j);
+            }
+        }
+        if (nheld == 0) return 0;
+    }
+
+    const int e = base + R_CLAIM_MOST < c ? base + R_CLAIM_MOST : c;
+    uint32_t mask = 0;
+    for (int k = 0; k < nheld; k++) mask |= r_lane_mask(n, held[k]);
+    // The entries come from the other core's cache: ask for the next claim's
+    // while this one fills.
+    const int ahead = e + R_CLAIM_MOST < c ? e + R_CLAIM_MOST : c;
+    for (int i = e; i < ahead; i++) {
+        __builtin_prefetch(&w->queue[i]);
+        __builtin_prefetch((const char *)&w->queue[i] + 64);
+    }
+    for (int i = base; i < e; i++) r_fill_tri(&w->queue[i], mask);
+    t_stats->entry_lanes += (uint64_t)(e - base) * (uint64_t)nheld;
+    t_stats->claims++;
+    for (int k = 0; k < nheld; k++) {
+        w->progress[held[k]].store(e);
+        unlock(w, held[k]);
+    }
+    return 1;
+}
+
+void r_filler_main(FillerWorker *w) {
+    t_stats = &g_stats[1];
+    for (;;) {
+        w->work.acquire();
+        if (!w->active.load()) continue;
+        if (w->sky_state.load() == 1) {
+            r_begin_frame(w->sky_yaw, w->sky_pitch, w->sky_roll, w->sky_picture, w->sky_focal_y);
+            w->sky_state.store(2);
+        }
+        int spins = 0;
+        for (;;) {
+            const int n = lane_count();
+            if (r_filler_claim(w, w->closed.load() ? (n + 1) / 2 : n)) continue;
+            const int c = w->count.load();
+            const int closed = w->closed.load();
+            if (closed == 1 && all_lanes_reached(w, n, c)) {
+                w->active.store(0);
+                w->done.release();
+                break;
+            }
+            if (closed == 1) spin_once(spins);
+            else wait_for_work(w);
+        }
+    }
+}
+
+void r_filler_flush() {
+    QueueRun &q = g_queue_run;
+    FillerWorker *w = r_filler_get();
+    if (!w) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < q.count; i++) r_fill_tri(&g_queue[i], 0xFF);
+        t_stats->closing_ns += (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now() - t0).count();
+        t_stats->entry_lanes += (uint64_t)q.count;
+        q.count = 0;
+        return;
+    }
+    if (!w->active.load()) return;
+    {
+        int least = q.count;
+        for (int j = 0; j < lane_count(); j++) least = std::min(least, w->progress[j].load());
+        t_stats->left_at_close += (uint64_t)(q.count - least);
+    }
+    publish(w, q.count);
+    w->closed.store(1);
+    post_work(w);
+    int spins = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    // The frame's sky and clears come before any triangle.
+    while (w->sky_state.load() == 1) spin_once(spins);
+    auto t1 = std::chrono::steady_clock::now();
+    const int n = lane_count();
+    for (;;) {
+        const int c = w->count.load();
+        const int closed = w->closed.load();
+        if (closed == 1 && all_lanes_reached(w, n, c)) break;
+        if (!r_filler_claim(w, (n + 1) / 2)) spin_once(spins);
+    }
+    auto t2 = std::chrono::steady_clock::now();
+    w->done.acquire();
+    auto t3 = std::chrono::steady_clock::now();
+    auto ns = [](auto a, auto b) { return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count(); };
+    t_stats->sky_wait_ns += ns(t0, t1);
+    t_stats->closing_ns += ns(t1, t2);
+    t_stats->done_wait_ns += ns(t2, t3);
+    q.count = 0;
+    q.started = 0;
+}
+
+FillerStats r_filler_stats(int thread) { return g_stats[thread & 1]; }
+
+void r_filler_stats_clear() {
+    g_stats[0] = FillerStats{};
+    g_stats[1] = FillerStats{};
+}
+
+void r_filler_count_pixels(uint64_t n) { t_stats->pixels += n; }
+
+void r_queue_reset_run() { g_queue_run = QueueRun{}; }

@@ -1,0 +1,103 @@
+// The triangle queue and the filler worker: a long-lived thread "filler"
+// that fills queued triangles lane by lane (rows grouped by row number
+// modulo 8) while the main thread keeps queueing, and that can draw the
+// frame's sky first (the sky job).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+
+#include "render/filler.h"
+
+struct RgbPicture;
+
+constexpr int R_QUEUE_SIZE = 12288;
+constexpr int R_PUBLISH_EVERY = 32;  // triangles per hand-over to the worker
+constexpr int R_CLAIM_MOST = 8;      // entries filled by one claim
+
+// A counting semaphore on C++20 atomic wait and notify: a post enters the
+// kernel only when the other thread is asleep in it (the library's
+// counting_semaphore makes a system call on every post that finds 0).
+struct FillerSemaphore {
+    std::atomic<int> count{0};
+    void release() {
+        count.fetch_add(1, std::memory_order_release);
+        count.notify_one();
+    }
+    bool try_acquire() {
+        int c = count.load(std::memory_order_relaxed);
+        while (c > 0)
+            if (count.compare_exchange_weak(c, c - 1, std::memory_order_acquire, std::memory_order_relaxed)) return true;
+        return false;
+    }
+    void acquire() {
+        while (!try_acquire()) count.wait(0, std::memory_order_relaxed);
+    }
+};
+
+// Made once per process and kept in the application record's filler slot.
+// The fields keep their order; those that one thread writes while the other
+// reads them often sit on cache lines of their own.
+struct FillerWorker {
+    FillerSemaphore work;  // new work or a state change
+    FillerSemaphore done;  // a frame's queue is completely filled
+    QueuedTri *queue = nullptr;
+    alignas(64) std::atomic<int> count{0};   // entries published to the worker
+    std::atomic<int> closed{0};              // the frame's last triangle is queued
+    alignas(64) std::atomic<int> active{0};  // from a frame's first work until done
+    alignas(64) std::atomic<int> progress[8] = {};  // per lane: entries below are filled
+    std::atomic_flag lock[8] = {};                  // per lane: held while filling it
+    alignas(64) std::thread thread;
+    std::atomic<int> sky_state{0};  // 0 none, 1 pending or running, 2 done
+    float sky_yaw = 0, sky_pitch = 0, sky_roll = 0;
+    float sky_focal_x = 0, sky_focal_y = 0;
+    const RgbPicture *sky_picture = nullptr;
+};
+
+// The worker, or null when drawing is single-threaded (GV_ONETHREAD, or no
+// thread could be made).  Remembered for the run.
+FillerWorker *r_filler_get();
+// Queues a triangle; with the queue flag off it is filled at once.
+void r_queue_tri(const QueuedTri *t);
+// The same in two steps, for a triangle written straight into its entry:
+// the entry to fill in, then its hand-over.
+QueuedTri *r_queue_reserve();
+void r_queue_commit();
+// Ends the frame's queue; returns when every queued triangle is filled.
+void r_filler_flush();
+// One claim of up to max_lanes lanes; 1 when it filled something.
+int r_filler_claim(FillerWorker *w, int max_lanes);
+[[noreturn]] void r_filler_main(FillerWorker *w);
+// Hands the frame's sky and clears to the idle worker (the backdrop copy is
+// made here, on the main thread).
+void r_filler_start_sky_job(FillerWorker *w, float yaw, float pitch, float roll, const RgbPicture *sky);
+
+// On while a scene is rendered: triangles wait in the queue.
+void r_queue_set_enabled(int on);
+int r_queue_count();
+// The entries queued in this frame (tests look at them before the flush).
+const QueuedTri *r_queue_entries();
+
+// What each thread filled since the counters were cleared (for the bench):
+// entries times lanes, and pixels covered on the filled rows.
+struct alignas(64) FillerStats {
+    uint64_t queued = 0;  // triangles that reached the queue (main thread)
+    uint64_t entry_lanes = 0;
+    uint64_t pixels = 0;
+    uint64_t claims = 0;
+    uint64_t posts = 0;
+    uint64_t mid_frame_flushes = 0;
+    uint64_t sky_wait_ns = 0;   // main: spinning while the worker draws the sky
+    uint64_t closing_ns = 0;    // main: filling with the worker after the last triangle
+    uint64_t done_wait_ns = 0;  // main: waiting for the worker's report
+    uint64_t idle_ns = 0;       // worker: waiting for work within a frame
+    uint64_t left_at_close = 0; // main: entries not yet filled on the slowest lane at the flush
+};
+// thread 0 = the main thread (and single-threaded filling), 1 = the worker.
+FillerStats r_filler_stats(int thread);
+void r_filler_stats_clear();
+// Added to by the filler for the calling thread.
+void r_filler_count_pixels(uint64_t n);
+
+void r_queue_reset_run();

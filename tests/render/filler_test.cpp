@@ -1,0 +1,443 @@
+// Single triangles into a 32 x 32 frame: coverage, lanes, texels, see-through,
+// fog, the depth rules, and the common-case loop against the general one.
+#include <cmath>
+
+#include "render_fixture.h"
+
+namespace {
+
+using FillerTest = RenderTest;
+
+// Which pixels a triangle draws, on a clear frame.
+std::vector<int> drawn_by(const QueuedTri &t) {
+    RenderTest::clear_frame();
+    r_fill_tri(&t, 0xFF);
+    std::vector<int> out;
+    for (int i = 0; i < RenderTest::W() * RenderTest::H(); i++) out.push_back(g_fb.object_id[i] >= 0);
+    return out;
+}
+
+Material *plain_texture(RenderTest *t, int slot = 1) {
+    return t->make_material(slot, MAT_SOLID, 1, [](int, int u, int v) { return (u + 3 * v) & 255; });
+}
+
+TEST_F(FillerTest, TwoTrianglesOfAQuadCoverItAndShareOnlyTheCentresOnTheirEdge) {
+    Material *m = plain_texture(this);
+    // The diagonal from (4, 4) to (20, 20) passes through pixel centres.
+    QueuedTri a = make_tri(4, 4, 20, 4, 20, 20, 0.01f, m, 1);
+    QueuedTri b = make_tri(4, 4, 20, 20, 4, 20, 0.01f, m, 2);
+    std::vector<int> da = drawn_by(a), db = drawn_by(b);
+    for (int y = 0; y < H(); y++)
+        for (int x = 0; x < W(); x++) {
+            bool inside = x >= 4 && x < 20 && y >= 4 && y < 20;
+            bool on_edge = inside && x == y;
+            size_t i = at(x, y);
+            EXPECT_EQ(da[i] || db[i], inside) << x << "," << y;
+            // Both triangles draw a pixel whose centre lies on the shared edge.
+            EXPECT_EQ(da[i] && db[i], on_edge) << x << "," << y;
+        }
+}
+
+TEST_F(FillerTest, DegenerateAndOffScreenTrianglesDrawNothing) {
+    Material *m = plain_texture(this);
+    const QueuedTri cases[] = {
+        make_tri(4, 4, 10, 10, 16, 16, 0.01f, m, 1),          // a line
+        make_tri(5, 5, 5, 5, 5, 5, 0.01f, m, 1),              // a point
+        make_tri(-30, 2, -10, 8, -20, 20, 0.01f, m, 1),       // left of the frame
+        make_tri(40, 2, 60, 8, 50, 20, 0.01f, m, 1),          // right of it
+        make_tri(2, -30, 8, -10, 20, -20, 0.01f, m, 1),       // above
+        make_tri(2, 33, 8, 50, 20, 40, 0.01f, m, 1),          // below
+        make_tri(4.6f, 4.6f, 5.4f, 4.6f, 5.0f, 5.4f, 0.01f, m, 1),  // misses every pixel centre
+    };
+    for (const QueuedTri &t : cases) {
+        clear_frame();
+        FrameCopy before = copy_frame();
+        r_fill_tri(&t, 0xFF);
+        EXPECT_TRUE(copy_frame() == before);
+    }
+}
+
+TEST_F(FillerTest, RowsBelowTheViewAreNeverDrawn) {
+    Material *m = plain_texture(this);
+    g_geom.view_height = 20;
+    std::vector<int> d = drawn_by(make_tri(2, 2, 30, 2, 16, 31, 0.01f, m, 1));
+    for (int y = 20; y < H(); y++)
+        for (int x = 0; x < W(); x++) EXPECT_FALSE(d[at(x, y)]);
+    EXPECT_TRUE(d[at(16, 19)]);
+}
+
+TEST_F(FillerTest, EveryLaneSetTogetherDrawsTheAllRowsPicture) {
+    Material *m = plain_texture(this);
+    Material *see = make_material(2, MAT_SEE_THROUGH, 1, [](int, int u, int) { return u; });
+    TriStream s(11, {m, see}, W(), H());
+    std::vector<QueuedTri> tris;
+    for (int i = 0; i < 60; i++) tris.push_back(s.next());
+    clear_frame();
+    for (const QueuedTri &t : tris) r_fill_tri(&t, 0xFF);
+    FrameCopy all = copy_frame();
+    for (int lanes : {2, 3, 4, 8}) {
+        clear_frame();
+        for (const QueuedTri &t : tris)
+            for (int j = 0; j < lanes; j++) r_fill_tri(&t, r_lane_mask(lanes, j));
+        EXPECT_TRUE(copy_frame() == all) << lanes << " lanes";
+    }
+}
+
+TEST_F(FillerTest, ALaneMaskTouchesOnlyItsRows) {
+    Material *m = plain_texture(this);
+    QueuedTri t = make_tri(-5, -5, 60, -5, -5, 60, 0.01f, m, 1);
+    clear_frame();
+    r_fill_tri(&t, r_lane_mask(3, 1));  // 0x92: row classes 1, 4 and 7
+    for (int y = 0; y < H(); y++) {
+        bool lane = (0x92 >> (y & 7)) & 1;
+        EXPECT_EQ(g_fb.object_id[at(0, y)] >= 0, lane) << y;
+    }
+    EXPECT_EQ(r_lane_mask(3, 1) & 0x80, 0x80u);  // row class 7 is lane 1
+    EXPECT_EQ(r_lane_mask(3, 2) & 0x20, 0x20u);  // row class 5 is lane 2
+}
+
+TEST_F(FillerTest, TexelCoordinatesAreClampedIntoTheTexture) {
+    Material *m = make_material(1, MAT_SOLID, 1, [](int, int u, int v) { return v == 0 ? u : 7; });
+    struct Case {
+        float u;
+        int expect;
+    };
+    for (Case c : {Case{300, 255}, Case{1000, 255}, Case{-50, 0}, Case{12.5f, 12}}) {
+        QueuedTri t = make_tri(0, 0, 40, 0, 0, 40, 0.01f, m, 1);
+        t.u0 = t.u1 = t.u2 = c.u;
+        t.v0 = t.v1 = t.v2 = -20;  // row 0 after the clamp
+        clear_frame();
+        r_fill_tri(&t, 0xFF);
+        EXPECT_EQ(g_fb.palette_index[at(3, 3)], c.expect) << c.u;
+        EXPECT_EQ(g_fb.colour[at(3, 3)], trk_palette.colour[c.expect]);
+    }
+}
+
+TEST_F(FillerTest, CutOutTexelZeroTouchesNoBuffer) {
+    Material *m = make_material(1, MAT_CUTOUT, 1, [](int, int u, int) { return u < 128 ? 0 : 9; });
+    QueuedTri t = make_tri(0, 0, 40, 0, 0, 40, 0.01f, m, 3);
+    t.u0 = t.u1 = t.u2 = 10;  // all texel 0
+    clear_frame();
+    FrameCopy before = copy_frame();
+    r_fill_tri(&t, 0xFF);
+    EXPECT_TRUE(copy_frame() == before);
+    t.u0 = t.u1 = t.u2 = 200;  // all texel 9, and the cut-out depth bias
+    r_fill_tri(&t, 0xFF);
+    EXPECT_EQ(g_fb.palette_index[at(2, 2)], 9);
+    EXPECT_FLOAT_EQ(g_fb.depth[at(2, 2)], 0.01f * 1.002f);
+}
+
+TEST_F(FillerTest, SeeThroughWithoutATableMixesHalfAndKeepsTheOtherBuffers) {
+    Material *m = make_material(1, MAT_SEE_THROUGH, 1, [](int, int, int) { return 40; });
+    clear_frame(0xFF204060u);
+    g_fb.depth[at(5, 5)] = 0.001f;
+    g_fb.object_id[at(5, 5)] = 2;
+    g_fb.palette_index[at(5, 5)] = 17;
+    FrameCopy before = copy_frame();
+    QueuedTri t = make_tri(0, 0, 40, 0, 0, 40, 0.01f, m, 3);
+    r_fill_tri(&t, 0xFF);
+    FrameCopy after = copy_frame();
+    EXPECT_EQ(after.colour[at(5, 5)], r_mix_argb(0xFF204060u, trk_palette.colour[40], 0.5f));
+    after.colour = before.colour;
+    EXPECT_TRUE(after == before);
+}
+
+TEST_F(FillerTest, SeeThroughWithATableOverSkyAndOverASurface) {
+    Material *m = make_material(1, MAT_SEE_THROUGH, 1, [](int, int u, int) { return u < 128 ? 5 : 0; });
+    for (int r = 0; r < R_BLEND_ROWS; r++)
+        for (int d = 0; d < 256; d++) g_blend.rows[r][d] = (uint8_t)((r * 16 + d) & 255);
+    g_blend.valid = 1;
+    g_blend.row_count = 112;
+    // The sky colour is nearest to palette entry 100.
+    clear_frame(trk_palette.colour[100] ^ 0x00010000u);
+    g_fb.palette_index[at(6, 6)] = 30;  // a surface below
+    g_fb.depth[at(6, 6)] = 0.001f;
+    g_fb.object_id[at(6, 6)] = 4;
+    QueuedTri t = make_tri(0, 0, 40, 0, 0, 40, 0.01f, m, 3);
+    t.u0 = t.u1 = t.u2 = 10;
+    r_fill_tri(&t, 0xFF);
+    EXPECT_EQ(g_fb.palette_index[at(2, 2)], (5 * 16 + 100) & 255);
+    EXPECT_EQ(g_fb.colour[at(2, 2)], trk_palette.colour[(5 * 16 + 100) & 255]);
+    EXPECT_EQ(g_fb.palette_index[at(6, 6)], 5 * 16 + 30);
+    // Neither depth nor id is written.
+    EXPECT_EQ(g_fb.depth[at(2, 2)], 0.0f);
+    EXPECT_EQ(g_fb.object_id[at(2, 2)], -1);
+    EXPECT_EQ(g_fb.object_id[at(6, 6)], 4);
+    // Texel 0 skips the pixel; a texel past the row count takes the last row.
+    clear_frame(trk_palette.colour[100]);
+    t.u0 = t.u1 = t.u2 = 200;
+    r_fill_tri(&t, 0xFF);
+    EXPECT_EQ(g_fb.palette_index[at(2, 2)], -1);
+    Material *high = make_material(2, MAT_SEE_THROUGH, 1, [](int, int, int) { return 200; });
+    QueuedTri h = make_tri(0, 0, 40, 0, 0, 40, 0.01f, high, 3);
+    r_fill_tri(&h, 0xFF);
+    EXPECT_EQ(g_fb.palette_index[at(2, 2)], (111 * 16 + 100) & 255);
+}
+
+TEST_F(FillerTest, FogAtItsDistanceTakesOneMinusOneOverE) {
+    Material *m = make_flat_material(1);
+    const float F = 5000;
+    g_rset.r_fog_distance = F;
+    QueuedTri t = cover_tri(1.0f / F, m, 3, 77);
+    clear_frame();
+    r_fill_tri(&t, 0xFF);
+    uint32_t expect = r_mix_argb(trk_palette.colour[77], 0xFF2A2434u, 1.0f - std::exp(-1.0f));
+    EXPECT_EQ(g_fb.colour[at(9, 9)], expect);
+    EXPECT_EQ(g_fb.palette_index[at(9, 9)], -1);
+    EXPECT_EQ(g_fb.object_id[at(9, 9)], 3);
+    // The share follows 1 - exp(-z / F) and is never more than all fog.
+    EXPECT_EQ(r_mix_argb(0xFF000000u, 0xFFFFFFFFu, 1.0f - std::exp(-1.0f)), 0xFFA1A1A1u);
+    EXPECT_EQ(r_mix_argb(0xFF102030u, 0xFFFFFFFFu, 7.0f), 0xFFFFFFFFu);
+    EXPECT_EQ(r_mix_argb(0xFF102030u, 0xFFFFFFFFu, -1.0f), 0xFF102030u);
+    EXPECT_EQ(r_mix_argb(0xFF102030u, 0xFFFFFFFFu, NAN), 0xFF102030u);
+}
+
+TEST_F(FillerTest, AnimatedFramesFollowThePhase) {
+    Material *m = make_material(1, MAT_SOLID, 4, [](int f, int, int) { return 10 + f; });
+    for (int phase : {0, 4096, 8191, 12288, 16383}) {
+        QueuedTri t = make_tri(0, 0, 40, 0, 0, 40, 0.01f, m, 1);
+        t.phase = phase;
+        clear_frame();
+        r_fill_tri(&t, 0xFF);
+        EXPECT_EQ(g_fb.palette_index[at(3, 3)], 10 + ((phase * 4) >> 14)) << phase;
+    }
+    QueuedTri t = make_tri(0, 0, 40, 0, 0, 40, 0.01f, m, 1);
+    t.phase = -5;  // outside the cycle: frame 0
+    clear_frame();
+    r_fill_tri(&t, 0xFF);
+    EXPECT_EQ(g_fb.palette_index[at(3, 3)], 10);
+}
+
+TEST_F(FillerTest, ReflectiveFacesWrapTheirTexelsAndTakeTheEnvironmentSlot) {
+    Material *own = make_material(1, MAT_REFLECTIVE, 2, [](int f, int u, int) { return f * 100 + (u & 63); });
+    make_material(5, MAT_SOLID, 1, [](int, int u, int v) { return 200 + ((u + v) & 31); });
+    QueuedTri t = make_tri(0, 0, 40, 0, 0, 40, 0.01f, own, 1);
+    t.u0 = t.u1 = t.u2 = 256 + 7;  // wraps to 7
+    t.v0 = t.v1 = t.v2 = 0;
+    t.env_phase = 40000;           // frame 1 of 2
+    clear_frame();
+    r_fill_tri(&t, 0xFF);
+    EXPECT_EQ(g_fb.palette_index[at(3, 3)], 107);
+    EXPECT_FLOAT_EQ(g_fb.depth[at(3, 3)], 0.01f * 0.998f);
+    g_rset.r_env_material = 5;     // every reflective face reads slot 5, wrapped at 128
+    t.u0 = t.u1 = t.u2 = 128 + 3;
+    clear_frame();
+    r_fill_tri(&t, 0xFF);
+    EXPECT_EQ(g_fb.palette_index[at(3, 3)], 203);
+}
+
+// Bad materials and coordinates draw nothing or something, never outside a buffer.
+TEST_F(FillerTest, BadMaterialsAndCoordinatesStayInsideTheBuffers) {
+    Material *none = make_material(1, MAT_SOLID, 0, [](int, int, int) { return 1; });
+    Material *refl = make_material(2, MAT_REFLECTIVE, 1, [](int, int, int) { return 1; });
+    Material small = *plain_texture(this, 3);
+    small.frame_size[0] = 300;  // a frame that ends early
+    QueuedTri cover = make_tri(-10, -10, 90, -10, -10, 90, 0.01f, none, 1);
+    clear_frame();
+    FrameCopy before = copy_frame();
+    r_fill_tri(&cover, 0xFF);
+    EXPECT_TRUE(copy_frame() == before);
+    g_rset.r_env_material = 4000;  // no such slot
+    cover.material = refl;
+    r_fill_tri(&cover, 0xFF);
+    EXPECT_TRUE(copy_frame() == before);
+    g_rset.r_env_material = 900;   // an empty slot
+    r_fill_tri(&cover, 0xFF);
+    EXPECT_TRUE(copy_frame() == before);
+    // Only texels inside the short frame are drawn.
+    cover.material = &small;
+    cover.u0 = cover.u1 = cover.u2 = 5;
+    cover.v0 = -100; cover.v1 = -100; cover.v2 = 500;
+    r_fill_tri(&cover, 0xFF);
+    EXPECT_GE(g_fb.object_id[at(0, 0)], 0);
+    EXPECT_EQ(g_fb.object_id[at(0, 31)], -1);
+
+    const float nan = NAN, inf = INFINITY;
+    const QueuedTri odd[] = {
+        make_tri(nan, 0, 10, 0, 0, 10, 0.01f, none, 1),
+        make_tri(0, 0, inf, 0, 0, 10, 0.01f, none, 1),
+        make_tri(-1e30f, -1e30f, 1e30f, -1e30f, 0, 1e30f, 0.01f, &small, 1),
+        make_tri(0, 0, 1e-30f, 30, 1e30f, 31, 0.01f, &small, 1),
+        make_tri(0, 0, 10, 0, 0, 10, nan, &small, 1),
+    };
+    for (QueuedTri t : odd) r_fill_tri(&t, 0xFF);
+    // Geometry larger than the buffers: drawing stays within them.
+    set_frame(2000, 2000);
+    QueuedTri big = make_tri(-10, -10, 3000, -10, -10, 3000, 0.01f, &small, 1);
+    big.u0 = big.u1 = big.u2 = 0;
+    big.v0 = big.v1 = big.v2 = 0;
+    r_fill_tri(&big, 0xFF);
+    r_fill_tri_general(&big, 0xFF);
+    EXPECT_GE(g_fb.object_id[FRAME_MAX_PIXELS - 1], 0);
+}
+
+// --- The depth rules, one table row each ---
+
+struct DepthCase {
+    const char *name;
+    float O;      // depth already there
+    int P;        // id already there
+    float D;      // the triangle's depth
+    int id;
+    int grounded;
+    float centre_height, clearance;
+    int ground_P, layer_P, layer_id;
+    float dist_id, dist_P;
+    int tie;
+    bool drawn;
+};
+
+const DepthCase k_depth_cases[] = {
+    // 1. twice as near: drawn whatever the other rules say
+    {"twice as near", 0.1f, 3, 0.25f, 4, 0, 0, 60, 0, 1, 1, 0, 0, 1, true},
+    // 2. over sky: the plain test
+    {"sky, behind", 0.3f, -1, 0.25f, 4, 0, 0, 60, 0, 0, 0, 0, 0, 1, false},
+    {"sky, level", 0.25f, -1, 0.25f, 4, 0, 0, 60, 0, 0, 0, 0, 0, 1, true},
+    // 3. ground contact: a grounded object's lower pixels show through a
+    //    slightly nearer ground piece, not through other objects
+    {"ground contact", 0.26f, 3, 0.25f, 4, 1, 10, 100, 1, 0, 0, 5, 5, 1, true},
+    {"no ground piece", 0.26f, 3, 0.25f, 4, 1, 10, 100, 0, 0, 0, 5, 5, 1, false},
+    {"not grounded", 0.26f, 3, 0.25f, 4, 0, 10, 100, 1, 0, 0, 5, 5, 1, false},
+    {"high above the centre", 0.26f, 3, 0.25f, 4, 1, -70, 100, 1, 0, 0, 5, 5, 1, false},
+    // b + K at or below zero: no contact (the threshold is unbounded there)
+    {"b + K not positive", 0.26f, 3, 0.25f, 4, 1, -61.828125f, 60, 1, 0, 0, 5, 5, 1, false},
+    // 4. twice as far: skipped
+    {"twice as far", 0.6f, 3, 0.25f, 4, 0, 0, 60, 0, 1, 0, 0, 0, 1, false},
+    // 5. tie-break off: the plain test; the later one wins at equal depth
+    {"no tie-break", 0.25f, 3, 0.25f, 4, 0, 0, 60, 0, 0, 0, 300, 100, 0, true},
+    // 6. layers: layer 0 over layer 1 up to twice as far; layer 1 over 0 only when twice as near
+    {"layer 0 over 1, behind", 0.4f, 3, 0.25f, 4, 0, 0, 60, 0, 1, 0, 0, 0, 1, true},
+    {"layer 1 over 0, nearer", 0.25f, 3, 0.3f, 4, 0, 0, 60, 0, 0, 1, 0, 0, 1, false},
+    {"layer 1 over 0, twice", 0.25f, 3, 0.5f, 4, 0, 0, 60, 0, 0, 1, 0, 0, 1, true},
+    // 7. same layer, within 0.01 %: the nearer centre wins
+    {"tie, nearer object", 0.25f, 3, 0.2500125f, 4, 0, 0, 60, 0, 0, 0, 100, 200, 1, true},
+    {"tie, farther object", 0.25f, 3, 0.2500125f, 4, 0, 0, 60, 0, 0, 0, 300, 200, 1, false},
+    {"tie, same distance", 0.25f, 3, 0.2500125f, 4, 0, 0, 60, 0, 0, 0, 200, 200, 1, true},
+    {"tie, same object", 0.25f, 4, 0.2499875f, 4, 0, 0, 60, 0, 0, 0, 100, 100, 1, false},
+    {"outside the tie band", 0.25f, 3, 0.2499f, 4, 0, 0, 60, 0, 0, 0, 100, 200, 1, false},
+    {"tie, no id", 0.25f, 3, 0.2499875f, -1, 0, 0, 60, 0, 0, 0, 0, 200, 1, false},
+};
+
+TEST_F(FillerTest, DepthRulesInTheirOrder) {
+    Material *m = make_flat_material(1);
+    for (const DepthCase &c : k_depth_cases) {
+        SCOPED_TRACE(c.name);
+        std::memset(&g_rids, 0, sizeof g_rids);
+        g_rids.r_id_ground[3] = g_rids.r_id_ground[4] = (uint8_t)c.ground_P;
+        if (c.P >= 0) {
+            g_rids.r_id_layer[c.P] = (uint8_t)c.layer_P;
+            g_rids.r_id_distance[c.P] = c.dist_P;
+        }
+        if (c.id >= 0 && c.id != c.P) {
+            g_rids.r_id_layer[c.id] = (uint8_t)c.layer_id;
+            g_rids.r_id_distance[c.id] = c.dist_id;
+        }
+        g_rset.tie_break = c.tie;
+        clear_frame();
+        g_fb.depth[at(10, 10)] = c.O;
+        g_fb.object_id[at(10, 10)] = (int16_t)c.P;
+        QueuedTri t = cover_tri(c.D, m, c.id, 9);
+        t.grounded = c.grounded;
+        t.centre_height = c.centre_height;
+        t.clearance = c.clearance;
+        r_fill_tri(&t, 0xFF);
+        EXPECT_EQ(g_fb.palette_index[at(10, 10)] == 9, c.drawn);
+    }
+}
+
+TEST_F(FillerTest, CoplanarObjectsTieToTheNearerWhateverTheOrder) {
+    Material *m = make_flat_material(1);
+    g_rids.r_id_distance[1] = 500;
+    g_rids.r_id_distance[2] = 900;
+    QueuedTri near = cover_tri(0.02f, m, 1, 11), far = cover_tri(0.02f, m, 2, 22);
+    for (int order = 0; order < 2; order++) {
+        clear_frame();
+        r_fill_tri(order ? &far : &near, 0xFF);
+        r_fill_tri(order ? &near : &far, 0xFF);
+        EXPECT_EQ(g_fb.palette_index[at(5, 5)], 11) << order;
+    }
+    // Without the tie-break the later one wins; with the tie mark the
+    // decided pixels are magenta.
+    g_rset.tie_break = 0;
+    clear_frame();
+    r_fill_tri(&near, 0xFF);
+    r_fill_tri(&far, 0xFF);
+    EXPECT_EQ(g_fb.palette_index[at(5, 5)], 22);
+    g_rset.tie_break = 1;
+    g_rset.tie_mark = 1;
+    clear_frame();
+    r_fill_tri(&far, 0xFF);
+    r_fill_tri(&near, 0xFF);
+    EXPECT_EQ(g_fb.colour[at(5, 5)], 0xFFFF00FFu);
+    EXPECT_EQ(g_fb.palette_index[at(5, 5)], 11);
+}
+
+TEST_F(FillerTest, IdsPastThePerObjectTablesReadAsEmptyEntries) {
+    Material *m = make_flat_material(1);
+    QueuedTri a = cover_tri(0.02f, m, 20000, 11), b = cover_tri(0.02f, m, 70000, 22);
+    clear_frame();
+    r_fill_tri(&a, 0xFF);
+    r_fill_tri(&b, 0xFF);
+    EXPECT_EQ(g_fb.palette_index[at(5, 5)], 22);
+    EXPECT_EQ(g_fb.object_id[at(5, 5)], (int16_t)70000);
+}
+
+// --- The common-case loop ---
+
+TEST_F(FillerTest, ReducedLoopMatchesTheGeneralLoopBitForBit) {
+    Material *solid = plain_texture(this, 1);
+    Material *cut = make_material(2, MAT_CUTOUT, 3, [](int f, int u, int v) { return ((u ^ v) + f * 5) % 7 == 0 ? 0 : (u * v + f) & 255; });
+    Material *anim = make_material(3, MAT_SOLID, 5, [](int f, int u, int v) { return (u + v * 2 + f * 40) & 255; });
+    Material *other = make_material(4, 130, 1, [](int, int u, int v) { return (u * 3 + v) & 255; });
+    std::vector<uint8_t> dist_row(256);
+    for (int j = 0; j < 256; j++) dist_row[j] = (uint8_t)((j * 5 + 1) & 255);
+    set_frame(96, 64);
+    std::mt19937 rng(5);
+    for (int i = 0; i < 200; i++) {
+        g_rids.r_id_distance[i % 12] = (float)(rng() % 4);
+        g_rids.r_id_layer[i % 12] = (uint8_t)(rng() % 2);
+        g_rids.r_id_ground[i % 12] = (uint8_t)(rng() % 2);
+    }
+    for (int round = 0; round < 4; round++) {
+        g_rset.tie_break = round != 2;
+        g_rset.tie_mark = round == 3;
+        TriStream s(100 + round, {solid, cut, anim, other}, W(), H());
+        std::vector<QueuedTri> tris;
+        for (int i = 0; i < 500; i++) {
+            QueuedTri t = s.next();
+            if (i % 3 == 0) t.dist_row = dist_row.data();
+            tris.push_back(t);
+        }
+        clear_frame();
+        for (const QueuedTri &t : tris) r_fill_tri(&t, 0xFF);
+        FrameCopy reduced = copy_frame();
+        clear_frame();
+        for (const QueuedTri &t : tris) r_fill_tri_general(&t, 0xFF);
+        EXPECT_TRUE(copy_frame() == reduced) << "round " << round;
+    }
+}
+
+TEST_F(FillerTest, DistanceRowIsPickedInStepsOf512Bytes) {
+    for (int j = 0; j < R_DISTANCE_TABLE_BYTES; j++) g_dist_table.bytes[j] = (uint8_t)(j >> 9);
+    r_pick_dist_row(100, 100, 100);
+    EXPECT_EQ(g_rdraw.dist_row, nullptr);  // not loaded
+    g_dist_table.loaded = 1;
+    g_dist_table.near_distance = 6000;
+    g_dist_table.far_distance = 35000;
+    struct Case {
+        float z;
+        int step;
+    };
+    for (Case c : {Case{6000, 0}, Case{6000 + 29000 / 2, 64}, Case{35000, 127}, Case{900000, 127}, Case{0, 26}}) {
+        r_pick_dist_row(c.z, c.z, c.z);
+        ASSERT_NE(g_rdraw.dist_row, nullptr);
+        EXPECT_EQ(g_rdraw.dist_row - g_dist_table.bytes, c.step * 512) << c.z;
+    }
+    r_pick_dist_row(NAN, 0, 0);
+    EXPECT_TRUE(g_rdraw.dist_row >= g_dist_table.bytes && g_rdraw.dist_row < g_dist_table.bytes + 65536 - 255);
+    g_dist_table.far_distance = 6000;  // no span
+    r_pick_dist_row(100, 100, 100);
+    EXPECT_EQ(g_rdraw.dist_row, nullptr);
+}
+
+}  // namespace
