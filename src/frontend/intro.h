@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "race/camera_pose_standin.h"
+#include "render/render.h"
 #include "world/spline.h"
 #include "world/text.h"
 

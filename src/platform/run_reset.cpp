@@ -15,6 +15,7 @@
 #include "race/driver.h"
 #include "race/effects.h"
 #include "race/frame_loop.h"
+#include "race/race_load.h"
 #include "race/records.h"
 #include "race/rules.h"
 #include "render/fps.h"
@@ -51,6 +52,7 @@ static void (*const k_run_resets[])() = {
     r_text_reset_run,
     intro_reset_run,
     race_loop_reset_run,
+    race_load_reset_run,
 };
 
 void run_reset_all() {

@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "race/car.h"
 #include "race/car_ground.h"
+#include "render/scene_render.h"
 #include "world/scene.h"
 #include "world/text.h"
 
@@ -106,7 +107,7 @@ void cam_pose_for_mode(CameraPose *pose) {
         pose->yaw = c.heading + c.body_spin - kPi / 2;
         pose->pitch = c.pitch;
         pose->roll = c.roll;
-        g_cam.skip_object = g_car_place.body;
+        r_set_excluded_object(g_car_place.body);  // the own car is not drawn from inside it
         return;
     }
     float a = g_cam.chase.yaw, p = g_cam.chase.pitch;
@@ -116,7 +117,7 @@ void cam_pose_for_mode(CameraPose *pose) {
     pose->yaw = a - kPi / 2;
     pose->pitch = g_cam.chase.pitch;
     pose->roll = g_cam.chase.roll;
-    g_cam.skip_object = nullptr;
+    r_set_excluded_object(nullptr);
 }
 
 void cam_chase_update() {

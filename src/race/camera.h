@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "race/camera_pose_standin.h"
+#include "render/render.h"
 #include "world/walls.h"
 
 struct Drawable;
@@ -32,7 +32,6 @@ struct CameraRun {
     int32_t mode = 2;
     ChaseState chase;
     SwoopState swoop;
-    const Drawable *skip_object = nullptr;  // left out by the renderer (the own car in the car)
     int32_t tv[CAM_TV_MAX][3] = {};         // the replay spline's nodes: x, y, height
     int32_t tv_count = 0;
 };

@@ -14,7 +14,12 @@ void race_loop_reset_run() { g_race_loop = RaceLoopRun{}; }
 
 int race_frame_loop(const LapPath *path) {
     (void)path;
-    std::fprintf(stderr, "race: the race frame loop is not built yet (%s, track %d)\n", g_drv.track_folder, g_drv.track);
+    const DriverRun &d = g_drv;
+    if (d.intro)
+        std::fprintf(stderr, "intro: the attract race is not built yet (%s, track %d)\n", d.track_folder, d.track);
+    else
+        std::fprintf(stderr, "race: the race frame loop is not built yet (%s, track %d, mode %d, cheats %d, replays %s)\n",
+                     d.track_folder, d.track, d.race_mode, d.cheat_bits, d.replay_saving ? "kept" : "not kept");
     // The leaving sequence's hand-over: a race from the command line ends the
     // program; one from the menu (or the intro) goes back to the front end.
     if (!env_get("GV_FROM_MENU") || env_get("GV_DRIVE_DEMO") || env_get("GV_DEMO")) return 0;

@@ -10,7 +10,7 @@
 #include "platform/settings.h"
 #include "render/fps.h"
 #include "render/frame.h"
-#include "render/pixel_standin.h"
+#include "render/draw2d.h"
 #include "world/font.h"
 
 TextState g_text;

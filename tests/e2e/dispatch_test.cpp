@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "loading_lines.h"
 #include "test_util.h"
 
 namespace {
@@ -45,21 +46,24 @@ std::string after_check(const std::string &out) {
 TEST_F(DispatchTest, TheFirstStartShowsTheIntroThenTheMenu) {
     RunResult r = run({});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, intro(2) + k_menu);
-    // The menu opened the window, with SDL's software renderer in a headless run.
-    std::string display = after_check(r.out);
-    EXPECT_EQ(display.rfind("display: software (no accelerated renderer), vsync ", 0), 0u) << display;
-    EXPECT_EQ(display.find('\n'), display.size() - 1) << "one window, one line";
+    EXPECT_EQ(screen_lines(r.err), intro(2) + k_menu);
+    // The intro's race opened the window, with SDL's software renderer in a
+    // headless run, and the menu kept it: one window, one line.
+    std::string out = after_check(r.out);
+    size_t at = out.find("display: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.compare(at, 51, "display: software (no accelerated renderer), vsync "), 0) << out;
+    EXPECT_EQ(out.find("display: ", at + 1), std::string::npos) << out;
 }
 
 TEST_F(DispatchTest, EachSwitchThatShowsTheMenu) {
     for (const char *sw : {"GV_INTRO_DONE", "GV_NOINTRO", "GV_MENU_SHOT", "GV_MENU_KEYS", "GV_CHAMP", "GV_FROM_RACE"}) {
         RunResult r = run({}, {{sw, "1"}});
         EXPECT_EQ(r.status, 0) << sw;
-        EXPECT_EQ(r.err, k_menu) << sw;
+        EXPECT_EQ(screen_lines(r.err), k_menu) << sw;
     }
     RunResult r = run({}, {{"GV_INTRO", "1"}, {"GV_FROM_MENU", "1"}, {"GV_GAME_CHOSEN", "1"}});
-    EXPECT_EQ(r.err, intro(2) + k_menu) << "none of these choose the menu";
+    EXPECT_EQ(screen_lines(r.err), intro(2) + k_menu) << "none of these choose the menu";
 }
 
 TEST_F(DispatchTest, BothGamesFoundShowTheChooserUnlessOneWasChosen) {
@@ -70,16 +74,16 @@ TEST_F(DispatchTest, BothGamesFoundShowTheChooserUnlessOneWasChosen) {
     opt.unset = {"GRAVLIN_DATA", "GRAVLIN_GAME"};
     RunResult r = run_gravlin({}, tmp / "home", opt);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, k_menu);
+    EXPECT_EQ(screen_lines(r.err), k_menu);
     opt.env["GV_GAME_CHOSEN"] = "1";
     r = run_gravlin({}, tmp / "home", opt);
-    EXPECT_EQ(r.err, intro(2) + k_menu);
+    EXPECT_EQ(screen_lines(r.err), intro(2) + k_menu);
 }
 
 TEST_F(DispatchTest, TheCycleTestCountsFrontEndRuns) {
     RunResult r = run({}, {{"GV_CYCLETEST", "0"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(screen_lines(r.err), "");
     std::string out = after_check(r.out);
     long mb = -1;
     ASSERT_EQ(std::sscanf(out.c_str(), "cycle 0: %ld MB held\n", &mb), 1) << out;
@@ -89,14 +93,14 @@ TEST_F(DispatchTest, TheCycleTestCountsFrontEndRuns) {
     // Cycle 0, the intro's race, back to the front end for cycle 1: the end.
     r = run({}, {{"GV_CYCLETEST", "1"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, intro(2));
+    EXPECT_EQ(screen_lines(r.err), intro(2));
     out = after_check(r.out);
     EXPECT_EQ(out.rfind("cycle 0: ", 0), 0u) << out;
-    EXPECT_NE(out.find(" MB held\ncycle 1: "), std::string::npos) << out;
+    EXPECT_NE(out.find("\ncycle 1: "), std::string::npos) << "after the race's own lines\n" << out;
 
     // A later cycle starts where the switch says.
     r = run({}, {{"GV_CYCLETEST", "3"}, {"GV_CYCLE_AT", "3"}, {"GV_INTRO_DONE", "1"}});
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(screen_lines(r.err), "");
     EXPECT_EQ(after_check(r.out).rfind("cycle 3: ", 0), 0u);
 }
 
@@ -105,11 +109,13 @@ TEST_F(DispatchTest, RaceRunsFromTheCommandLine) {
         std::vector<std::string> args;
         std::map<std::string, std::string> env;
         std::string err;
+        int status = 0;
     };
-    const std::string prefix = "race: the race is not built yet (";
+    const std::string prefix = "race: the race frame loop is not built yet (";
     const Case cases[] = {
         {{"build/dec/MAP3I", "3"}, {}, prefix + "build/dec/MAP3I, track 3, mode 1, cheats 0, replays kept)\n"},
-        {{"build/dec/MAP4"}, {}, prefix + "build/dec/MAP4, track 1, mode 1, cheats 0, replays kept)\n"},
+        // Only a folder: track 1, whose lap path is not in MAP4.
+        {{"build/dec/MAP4"}, {}, "cannot open build/dec/MAP4/MAP1OPP.SPL\n", 1},
         {{"build/dec/MAP2", "2"},
          {{"GV_MODE", "attack"}, {"GV_CHEAT", "48"}},
          prefix + "build/dec/MAP2, track 2, mode 4, cheats 48, replays kept)\n"},
@@ -125,26 +131,24 @@ TEST_F(DispatchTest, RaceRunsFromTheCommandLine) {
          {{"GV_REPLAYFILE", "x.rpl"}},
          prefix + "build/dec/MAP1, track 1, mode 1, cheats 0, replays not kept)\n"},
         {{"build/dec/MAP5", "5"}, {{"GV_INTRO", "1"}, {"GV_CHEAT", "16"}, {"GV_MODE", "attack"}}, intro(5)},
-        {{"build/dec/MAP1", "1", "--shot", "a.ppm", "7.25", "900"},
-         {},
-         prefix + "build/dec/MAP1, track 1, mode 1, cheats 0, replays kept)\n"
-                  "race: no picture for a.ppm (t 7.25, height 900)\n"},
+        {{"build/dec/MAP1", "1", "--shot", "a.ppm", "7.25", "900"}, {}, ""},
     };
     for (const Case &c : cases) {
         RunResult r = run(c.args, c.env);
-        EXPECT_EQ(r.status, 0) << c.args[0];
-        EXPECT_EQ(r.err, c.err) << c.args[0];
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(screen_lines(r.err), c.err) << c.args[0];
     }
+    EXPECT_EQ(read_bytes(tmp / "cwd/a.ppm").size(), 15u + 320 * 200 * 3) << "the picture run saved its picture";
 }
 
 TEST_F(DispatchTest, ARaceFromTheMenuHandsBack) {
     RunResult r = run({"build/dec/MAP6I", "6"}, {{"GV_FROM_MENU", "1"}, {"GV_INTRO_DONE", "1"}, {"GV_CAR", "2"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "race: the race is not built yet (build/dec/MAP6I, track 6, mode 1, cheats 0, replays kept)\n" +
+    EXPECT_EQ(screen_lines(r.err), "race: the race frame loop is not built yet (build/dec/MAP6I, track 6, mode 1, cheats 0, replays kept)\n" +
                          k_menu);
     // A drive demo ends the program where it is.
     r = run({"build/dec/MAP6I", "6"}, {{"GV_FROM_MENU", "1"}, {"GV_INTRO_DONE", "1"}, {"GV_DRIVE_DEMO", "5"}});
-    EXPECT_EQ(r.err, "race: the race is not built yet (build/dec/MAP6I, track 6, mode 1, cheats 0, replays not "
+    EXPECT_EQ(screen_lines(r.err), "race: the race frame loop is not built yet (build/dec/MAP6I, track 6, mode 1, cheats 0, replays not "
                      "kept)\n");
 }
 
@@ -163,7 +167,7 @@ TEST_F(DispatchTest, TarvokTwoIsNotInThisBuild) {
         opt.env = env;
         RunResult r = run_gravlin({"-data", g2}, tmp / "home", opt);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, "Tarvok 2 is not in this build\n");
+        EXPECT_EQ(screen_lines(r.err), "Tarvok 2 is not in this build\n");
         EXPECT_EQ(after_check(r.out), "");
     }
 }

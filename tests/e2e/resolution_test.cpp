@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mk_settings.h"
+#include "loading_lines.h"
 #include "test_util.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST_F(ResolutionTest, TheCheckOfItsFilesUnpacksThemForThePackDump) {
     mk_make_dirs(tmp / "dump");  // the switch names a folder that is there
     RunResult r = run(dir, {}, {{"GV_RES", "high"}, {"GV_CYCLETEST", "0"}, {"GV_PACKDUMP", tmp / "dump"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(screen_lines(r.err), "");
     MkGame g = mk_build_game(1, true);
     for (const char *name : k_mk_hires_members_game1) {
         std::string path = name;
@@ -52,7 +53,7 @@ TEST_F(ResolutionTest, TheGuardIsRaisedForTheStartAndDroppedByThePicture) {
     write_text(cfg(), "resolution=high\nlaps=3\n");
     RunResult r = run(dir, {}, {{"GV_INTRO_DONE", "1"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, k_menu);
+    EXPECT_EQ(screen_lines(r.err), k_menu);
     std::string text = read_text(cfg());
     EXPECT_NE(text.find("resolution=high\n"), std::string::npos) << text;
     EXPECT_NE(text.find("laps=3\n"), std::string::npos) << text;
@@ -69,45 +70,44 @@ TEST_F(ResolutionTest, MissingFilesFallBackAndTheRunStartsAgain) {
     write_text(cfg(), "resolution=high\ndifficulty=2\n");
     RunResult r = run(dir, {});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, k_files_missing + k_intro + k_menu) << "the same front-end run, again, at low resolution";
+    EXPECT_EQ(screen_lines(r.err), k_files_missing + k_intro + k_menu) << "the same front-end run, again, at low resolution";
     EXPECT_EQ(read_text(cfg()).substr(0, 49), "detail=hi\nresolution=low\ndifficulty=2\nlaps=0\nspee");
 
     // The next start is low from the file alone.
     r = run(dir, {}, {{"GV_INTRO_DONE", "1"}});
-    EXPECT_EQ(r.err, k_menu);
+    EXPECT_EQ(screen_lines(r.err), k_menu);
 }
 
 TEST_F(ResolutionTest, APictureRunKeepsItsPictureAcrossTheRestart) {
     std::string dir = make_game_folder(tmp, 1, true, false, "g");
     RunResult r = run(dir, {"build/dec/MAP3", "3", "--shot", "x.ppm", "4.5", "800"}, {{"GV_RES", "high"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, k_files_missing +
-                         "race: the race is not built yet (build/dec/MAP3, track 3, mode 1, cheats 0, replays kept)\n"
-                         "race: no picture for x.ppm (t 4.50, height 800)\n");
+    EXPECT_EQ(screen_lines(r.err), k_files_missing);
+    EXPECT_EQ(read_bytes(tmp / "cwd/x.ppm").size(), 15u + 320 * 200 * 3) << "saved at low resolution";
 }
 
 TEST_F(ResolutionTest, AGuardLeftSetOrTheTestSwitch) {
     std::string dir = make_game_folder(tmp, 1, true, true, "g");
     write_text(cfg(), "resolution=high\nstarting_high=1\n");
     RunResult r = run(dir, {}, {{"GV_INTRO_DONE", "1"}});
-    EXPECT_EQ(r.err, "high resolution: the last start in it did not get as far as a picture -- going back to low\n" +
+    EXPECT_EQ(screen_lines(r.err), "high resolution: the last start in it did not get as far as a picture -- going back to low\n" +
                          k_menu);
     EXPECT_NE(read_text(cfg()).find("resolution=low\n"), std::string::npos);
 
     write_text(cfg(), "resolution=high\n");
     r = run(dir, {}, {{"GV_INTRO_DONE", "1"}, {"GV_RES_TESTFAIL", "1"}});
-    EXPECT_EQ(r.err, k_files_missing + k_menu);
+    EXPECT_EQ(screen_lines(r.err), k_files_missing + k_menu);
 
     // Forced by the switch, a guard left set is neither checked nor raised.
     write_text(cfg(), "resolution=low\nstarting_high=1\n");
     r = run(dir, {}, {{"GV_RES", "high"}, {"GV_CYCLETEST", "0"}});
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(screen_lines(r.err), "");
     EXPECT_EQ(read_text(cfg()), "resolution=low\nstarting_high=1\n");
 }
 
 TEST_F(ResolutionTest, TheOptionSetsTheSwitch) {
     std::string dir = make_game_folder(tmp, 1, true, false, "g");
     RunResult r = run(dir, {"-res", "high"}, {{"GV_INTRO_DONE", "1"}});
-    EXPECT_EQ(r.err, k_files_missing + k_menu);
+    EXPECT_EQ(screen_lines(r.err), k_files_missing + k_menu);
     EXPECT_FALSE(file_exists(cfg()) && read_text(cfg()).find("resolution=high") != std::string::npos);
 }

@@ -12,6 +12,7 @@
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/car_ground.h"
+#include "render/scene_render.h"
 #include "test_util.h"
 
 namespace {
@@ -64,6 +65,7 @@ struct CameraTest : ::testing::Test {
         cam_reset_run();
         car_reset_run();
         car_ground_reset_run();
+        r_scene_render_reset_run();
         *path = LapPath{};
     }
     int build(const Bytes &b) { return cam_build_path_bytes(path.get(), b.data(), b.size(), "MAP1OPP.SPL"); }
@@ -99,7 +101,7 @@ TEST_F(CameraTest, ChasePoseSitsBehindTheCar) {
     EXPECT_NEAR(p.x, 100, 1e-3);
     EXPECT_NEAR(p.y, 200 + 1300 * cosf(-0.1885f), 1e-2) << "behind a car that faces -y is +y";
     EXPECT_NEAR(p.yaw, -kPi / 2, 1e-6) << "looking along -y";
-    EXPECT_EQ(g_cam.skip_object, nullptr);
+    EXPECT_EQ(r_excluded_object(), nullptr);
 }
 
 TEST_F(CameraTest, ChaseSmoothingFollowsTheHeadingTheShortWay) {
@@ -124,7 +126,8 @@ TEST_F(CameraTest, PlainNoseAndLeanOnceTheWheelsAreSetUp) {
 }
 
 TEST_F(CameraTest, InCarCamerasSkipTheOwnCar) {
-    Drawable *body = reinterpret_cast<Drawable *>(&g_car_place);  // any non-null address
+    Drawable car{};
+    Drawable *body = &car;
     g_car_place.body = body;
     PlayerCar &c = g_cars.car;
     c.x = 10;
@@ -139,7 +142,7 @@ TEST_F(CameraTest, InCarCamerasSkipTheOwnCar) {
     cam_pose_for_mode(&p);
     EXPECT_FLOAT_EQ(p.height, 305.0f);
     EXPECT_FLOAT_EQ(p.yaw, 1.25f - kPi / 2);
-    EXPECT_EQ(g_cam.skip_object, body);
+    EXPECT_EQ(r_excluded_object(), body);
 }
 
 TEST_F(CameraTest, SwoopFromTheOldPoseAndItsEnd) {
@@ -180,7 +183,8 @@ TEST_F(CameraTest, ReplayTvCameraKeepsItsDistance) {
     g_cam.tv_count = 1;
     CameraPose p;
     EXPECT_EQ(cam_replay_tv(&p), 0) << "no car object";
-    g_car_place.body = reinterpret_cast<Drawable *>(&g_car_place);
+    Drawable car{};
+    g_car_place.body = &car;
     g_cam.tv[1][0] = 0;  // at the car: distance 0 is not taken
     g_cam.tv_count = 2;
     ASSERT_EQ(cam_replay_tv(&p), 1);

@@ -10,6 +10,7 @@
 #include "render/frame.h"
 #include "render/text.h"
 #include "world/font.h"
+#include "world/material.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ struct TextTest : RecordTest {
         RecordTest::SetUp();
         ASSERT_TRUE(r_alloc_frame_buffers());
         clear();
+        for (int i = 0; i < 256; i++) trk_palette.colour[i] = 0xFF000000u | (uint32_t)i * 0x010101u;
         Bytes fnt = mk_fnt_bytes(test_font(), 1);
         ASSERT_EQ(font_parse_fnt(ByteSpan{fnt.data(), fnt.size()}, 1, 1, &g_font), 1);
         env_unset("GV_FPS");
@@ -110,7 +112,7 @@ TEST_F(TextTest, GlyphPixelsGoThroughTheBank) {
     EXPECT_EQ(idx(16, 20), 0x31);
     EXPECT_EQ(idx(19, 21), 0x38);
     EXPECT_EQ(idx(17, 21), -1) << "shade 0 is transparent";
-    EXPECT_EQ(g_fb.colour[20 * 320 + 11] >> 24, 0xFFu);
+    EXPECT_EQ(g_fb.colour[20 * 320 + 11], 0xFF313131u) << "the palette's colour of index 0x31";
 }
 
 TEST_F(TextTest, MeasuringDrawsNothing) {

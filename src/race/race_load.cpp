@@ -1,0 +1,493 @@
+// The race run: the loading in its fixed order, the dumps, the picture
+// request or the window, the key help and the intro's set-up, then the
+// frame loop.
+#include "race/race_load.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "audio/mixer.h"
+#include "audio/race_sound.h"
+#include "frontend/intro.h"
+#include "platform/app.h"
+#include "platform/env.h"
+#include "platform/input.h"
+#include "platform/mem.h"
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "platform/video.h"
+#include "race/camera.h"
+#include "race/car.h"
+#include "race/car_ground.h"
+#include "race/driver.h"
+#include "race/dumps.h"
+#include "race/effects.h"
+#include "race/frame_loop.h"
+#include "race/moving.h"
+#include "race/opponents.h"
+#include "race/props.h"
+#include "race/race_run.h"
+#include "race/replay.h"
+#include "race/rules.h"
+#include "race/t2_tests.h"
+#include "render/filler.h"
+#include "render/frame.h"
+#include "render/inspect.h"
+#include "render/render.h"
+#include "render/scene_render.h"
+#include "render/tables.h"
+#include "sequel/race/host.h"
+#include "world/font.h"
+#include "world/material.h"
+#include "world/scene.h"
+#include "world/text.h"
+#include "world/walls.h"
+
+RaceLoadRun g_race_load;
+
+void race_load_reset_run() { g_race_load = RaceLoadRun{}; }
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr int kPathText = 700;
+
+bool is_sequel() { return app_game() == 2; }
+
+// The sequel's condition: GV_COND when 0..2, else 0; no night on tracks 5 and 7.
+int sequel_condition(int track) {
+    int c = env_int("GV_COND", 0);
+    if (c < 0 || c > 2) c = 0;
+    if (c == 1 && (track == 5 || track == 7)) c = 0;
+    return c;
+}
+
+// Reads up to `max` bytes of a file; the count read, -1 when it cannot be opened.
+long read_up_to(const char *name, void *out, size_t max) {
+    FILE *f = path_fopen(name, "rb");
+    if (!f) return -1;
+    size_t n = std::fread(out, 1, max, f);
+    std::fclose(f);
+    return (long)n;
+}
+
+// Step 7: the see-through table from the track's file, or the sequel's own.
+void load_blend_table(int track) {
+    char name[kPathText];
+    std::snprintf(name, sizeof name, "%s/MAP%d.SMG", g_race_load.view_folder, track);
+    long n = read_up_to(name, g_blend.rows, RACE_BLEND_READ_MAX);
+    g_blend.valid = n == 16384 || (is_sequel() && n == 12288);
+    if (g_blend.valid) return;
+    if (!is_sequel()) {
+        std::fprintf(stderr, "note: no blend table at %s\n", name);
+        return;
+    }
+    race_sequel_blend_table();
+}
+
+// Step 8: the sequel's TRACK_DATA: eleven integers, each after a 'd', over
+// as many lines as it takes.
+int sequel_track_numbers(const char *name, int out[11]) {
+    FILE *f = path_fopen(name, "r");
+    if (!f) return 0;
+    char line[512];
+    bool in = false;
+    int n = 0;
+    while (n < 11 && std::fgets(line, sizeof line, f)) {
+        const char *p = line + std::strspn(line, " \t");
+        if (!in) {
+            in = std::strncmp(p, "TRACK_DATA", 10) == 0;
+            continue;
+        }
+        if (*p == '*') continue;
+        for (const char *q = std::strchr(line, 'd'); q && n < 11; q = std::strchr(q + 1, 'd')) {
+            char *end = nullptr;
+            long v = std::strtol(q + 1, &end, 10);
+            if (end != q + 1) out[n++] = (int)v;
+        }
+    }
+    std::fclose(f);
+    return n == 11;
+}
+
+void sequel_track_data(int track) {
+    char name[kPathText];
+    std::snprintf(name, sizeof name, "%s/MAP%dDAT.DTR", g_drv.track_folder, track);
+    int v[11];
+    if (!sequel_track_numbers(name, v)) return;
+    int detail = g_race_load.detail;
+    if (detail != 3 && !env_get("GV_DRAWDIST")) {
+        float depth = (float)(int)(detail == 2 ? -(float)v[0] : -0.8f * (float)v[0]);
+        g_rset.r_draw_depth = depth;
+        g_rset.r_piece_range = std::fmax(52000.0f, 1.2f * depth);
+        std::printf("Tarvok 2 track %d: drawn to a depth of %.0f\n", track, depth);
+    }
+    int cond = g_race_load.condition;
+    g_rset.fog_index = cond == 0 ? (v[4] & 255) : cond == 1 ? 0 : 19;
+    if (!env_get("GV_T2SMGFILE")) {
+        const int c1[3] = {v[5], v[6], v[7]}, c2[3] = {v[8], v[9], v[10]};
+        r_build_blend_table(c1, c2);
+        g_blend.valid = 1;
+    }
+}
+
+// Step 9: the sequel's distance table.
+void sequel_distance_table(int track) {
+    DistanceTable &t = g_dist_table;
+    t.loaded = 0;
+    int cond = g_race_load.condition;
+    if (track == 7 || !(cond == 2 || (cond == 1 && track != 4))) return;
+    char name[kPathText];
+    std::snprintf(name, sizeof name, "%s/DEPTH%d.DPT", g_race_load.view_folder, cond);
+    long n = read_up_to(name, t.bytes, R_DISTANCE_TABLE_BYTES);
+    t.loaded = n == R_DISTANCE_TABLE_BYTES && !env_get("GV_NOFADE");
+    if (!t.loaded) std::fprintf(stderr, "note: no distance table at %s\n", name);
+    t.near_distance = cond == 2 ? 25000.0f : 35000.0f;
+    t.far_distance = cond == 2 ? 0.0f : 6000.0f;
+}
+
+void load_car_meshes() {
+    char name[kPathText];
+    for (int m = 0; m < RACE_CAR_MODELS; m++) {
+        std::snprintf(name, sizeof name, "%s/AUTO%02d.3DX", g_race_load.view_folder, m);
+        g_race_load.car_loaded[m] = mesh_load_3dx(&g_race_load.car_mesh[m], name) == 0;
+    }
+    std::snprintf(name, sizeof name, "%s/SHADOW.3DX", g_race_load.view_folder);
+    g_race_load.shadow_loaded = mesh_load_3dx(&g_race_load.shadow_mesh, name) == 0;
+}
+
+void load_smoke() {
+    char name[kPathText];
+    std::snprintf(name, sizeof name, "%s/SMOKE.3DX", g_race_load.view_folder);
+    g_race_load.smoke_loaded = mesh_load_3dx(&g_race_load.smoke_mesh, name) == 0;
+    if (!g_race_load.smoke_loaded || env_get("GV_NOSMOKE")) return;
+    g_smoke.on = 1;
+    for (int i = 0; i < SMOKE_PUFFS; i++) {
+        Drawable *d = r_pool_take();
+        if (!d) break;
+        d->mesh = &g_race_load.smoke_mesh;
+        d->radius = 500.0f;
+        d->height = -1000000.0f;
+        g_smoke.puff[i].object = d;
+    }
+}
+
+// Step 15: the first game's race set-up.
+void first_game_race_setup(int track) {
+    RaceLoadRun &L = g_race_load;
+    const char *folder = g_drv.track_folder;
+    char name[kPathText];
+    g_cars.count = car_read_cars_dtr(g_cars.table, CAR_TABLE_MAX, "build/dec/GEN/CARS.DTR");
+    if (g_cars.count == 0) std::fprintf(stderr, "note: no build/dec/GEN/CARS.DTR -- no driving\n");
+
+    L.wall_points = (float *)mem_calloc((size_t)RACE_WALL_POINTS_MAX * 3, sizeof(float));
+    if (L.wall_points) {
+        L.wall_point_count = race_wall_points(L.scene, L.path, L.wall_points, RACE_WALL_POINTS_MAX);
+        g_rset.wall_points = L.wall_points;
+        g_rset.wall_point_count = L.wall_point_count;
+    }
+    trk_wall_sides();
+    std::snprintf(name, sizeof name, "%s/MAP%d.MRK", folder, track);
+    trk_load_markers(name);
+    if (g_drv.race_mode == RACE_MODE_SLALOM) trk_load_gates(folder, track);
+    font_set_file_names(g_drv.hud_font_name, g_drv.hud_sprite_name);
+    font_load_assets();
+    snd_race_setup(folder, track);
+    std::snprintf(name, sizeof name, "%s/MAP%d%c.DTR", folder, track, race_difficulty_letter(g_drv.intro));
+    dtr_track_data(name);
+    g_rset.fog_index = g_track_data.fog_index;
+
+    RaceState &r = g_race_state;
+    std::memset(r.passed, 0, sizeof r.passed);
+    r.progress = 0;
+    r.current_marker = 0;
+    r.markers_passed = 0;
+    r.lap_time = 0;
+
+    car_select(L.path, env_int("GV_CAR", 0));
+    opp_load(L.path, folder, track);
+    load_smoke();
+    prop_load(L.path, folder, L.view_folder, track);
+    rep_ghost_load(track);
+    if (g_drv.race_mode == RACE_MODE_ATTACK) race_start(L.path);
+    trk_moving_load(folder, L.view_folder, track);
+
+    L.tv_spline = (SplineBlock *)mem_calloc(1, sizeof(SplineBlock));
+    if (L.tv_spline) {
+        std::snprintf(name, sizeof name, "%s/MAP%dRPL.SPL", folder, track);
+        L.tv_spline_count = spl_load_blocks(name, L.tv_spline, 1);
+        if (L.tv_spline_count > 0) {
+            const SplineBlock &b = *L.tv_spline;
+            g_cam.tv_count = b.count < CAM_TV_MAX ? b.count : CAM_TV_MAX;
+            for (int i = 0; i < g_cam.tv_count; i++) {
+                g_cam.tv[i][0] = b.node[i].x;
+                g_cam.tv[i][1] = b.node[i].y;
+                g_cam.tv[i][2] = b.node[i].height;
+            }
+        }
+    }
+    L.race_set_up = 1;
+}
+
+// Step 22: the intro's record, texts and posts; the player's car out of sight.
+void intro_setup(int track) {
+    IntroState &in = g_intro;
+    in = IntroState{};
+    for (int32_t &o : in.line_offset) o = 350;
+    in.title_offset = -320.0f;
+    in.line_count = txt_load_lines("build/dec/LOCAL/ATTR.TXT", in.lines, INTRO_LINES_MAX);
+    char name[kPathText];
+    std::snprintf(name, sizeof name, "%s/MAP%dCAM.SPL", g_drv.track_folder, track);
+    in.flyby_on = spl_load_blocks(name, &in.posts, 1);
+    g_race_loop.race_clock = 5.5f;  // the countdown is nearly over
+    if (g_car_place.body) g_car_place.body->x += 10000000.0f;
+    if (g_car_place.shadow) g_car_place.shadow->x += 10000000.0f;
+    g_race_sound.engine = snd_stop(g_race_sound.engine);
+}
+
+}  // namespace
+
+void race_view_folder(int track, char *out, int size) {
+    if (!is_sequel()) {
+        char res = g_geom.scale == 2 && g_geom.vertical_divisor == 1 ? 'H' : 'L';
+        std::snprintf(out, (size_t)size, "build/dec/MAP%d%c", track, res);
+        return;
+    }
+    int cond = sequel_condition(track);
+    g_race_load.condition = cond;
+    auto exists_with = [&](char letter) {
+        char mmp[kPathText];
+        std::snprintf(mmp, sizeof mmp, "build/dec/MAP%d%c%d1/MAP%d.MMP", track, letter, cond & 1, track);
+        return path_exists(mmp) != 0;
+    };
+    char letter = 'L';
+    if (const char *set = env_get("GV_T2SET")) {
+        if (set[0] && set[0] != 'L' && exists_with(set[0])) letter = set[0];
+    } else if (exists_with('H')) {
+        letter = 'H';
+    }
+    std::snprintf(out, (size_t)size, "build/dec/MAP%d%c%d1", track, letter, cond & 1);
+}
+
+void race_set_detail() {
+    const char *v = env_get("GV_DETAIL");
+    int detail = (v ? std::atoi(v) : g_settings.detail) & 3;
+    g_race_load.detail = detail;
+    g_rset.r_piece_range = detail == 3 ? 140000.0f : 52000.0f;
+    g_rset.r_draw_depth = detail == 3 ? 0.0f : detail == 2 ? 43808.0f : 27808.0f;
+    if (const char *d = env_get("GV_DRAWDIST")) {
+        g_rset.r_draw_depth = 0.0f;
+        g_rset.r_piece_range = (float)std::atof(d);
+    }
+    std::printf("detail %d: drawn to a depth of %.0f, pieces within %.0f\n", detail, g_rset.r_draw_depth,
+                g_rset.r_piece_range);
+    if (const char *f = env_get("GV_FOG")) g_rset.r_fog_distance = (float)std::atof(f);
+    if (const char *c = env_get("GV_CULL")) g_rset.cull = std::atoi(c);
+    if (env_get("GV_SHOWEDGES")) g_rset.show_walls = 1;
+}
+
+char race_difficulty_letter(int intro) {
+    const char *v = env_get("GV_DIFF");
+    if (intro || !v) return 'B';
+    int d = std::atoi(v);
+    return d < 0 ? 'A' : d >= 5 ? 'E' : (char)('A' + d);
+}
+
+int race_wall_points(const Scene *scene, const LapPath *path, float *out, int max_points) {
+    int n = 0;
+    if (!scene || path->count <= 0) return 0;
+    for (int i = 0; i < scene->wall_count && i < SCENE_MAX_WALLS && n + 4 <= max_points; i++) {
+        const WallSegment &w = scene->walls[i];
+        int best = 0;
+        float best_d2 = 0;
+        for (int k = 0; k < path->count; k++) {
+            float dx = path->point[k][0] - w.ref_x, dy = path->point[k][1] - w.ref_y, d2 = dx * dx + dy * dy;
+            if (k == 0 || d2 < best_d2) {
+                best = k;
+                best_d2 = d2;
+            }
+        }
+        float h = path->point[best][2] + 80.0f;
+        for (int q = 0; q < 4; q++) {
+            float f = 0.25f * (float)q;
+            out[3 * n] = w.start_x + (w.end_x - w.start_x) * f;
+            out[3 * n + 1] = w.start_y + (w.end_y - w.start_y) * f;
+            out[3 * n + 2] = h;
+            n++;
+        }
+    }
+    return n;
+}
+
+void race_sequel_blend_table() {
+    for (int r = 0; r < 64; r++)
+        for (int i = 0; i < 256; i++) g_blend.rows[r][i] = (uint8_t)i;
+    const uint32_t *pal = trk_palette.colour;
+    for (int k = 1; k < 16; k++) {
+        float f = 1.0f - 0.045f * (float)k;
+        for (int i = 0; i < 256; i++) {
+            int r = (int)((float)((pal[i] >> 16) & 255) * f), g = (int)((float)((pal[i] >> 8) & 255) * f),
+                b = (int)((float)(pal[i] & 255) * f);
+            int best = 0;
+            long best_d = -1;
+            for (int j = 0; j < 256; j++) {
+                long dr = (long)((pal[j] >> 16) & 255) - r, dg = (long)((pal[j] >> 8) & 255) - g, db = (long)(pal[j] & 255) - b;
+                long d = dr * dr + dg * dg + db * db;
+                if (best_d < 0 || d < best_d) {
+                    best = j;
+                    best_d = d;
+                }
+            }
+            g_blend.rows[32 + k][i] = (uint8_t)best;
+        }
+    }
+    g_blend.valid = 1;
+}
+
+int race_load() {
+    RaceLoadRun &L = g_race_load;
+    const DriverRun &d = g_drv;
+    int track = d.track;
+    char name[kPathText];
+    g_race_state.lap_to_beat = g_race_state.lap_to_beat_shown = d.lap_to_beat;
+
+    race_view_folder(track, L.view_folder, sizeof L.view_folder);
+    race_set_detail();
+
+    L.path = (LapPath *)mem_calloc(1, sizeof(LapPath));
+    if (!L.path) return 1;
+    std::snprintf(name, sizeof name, "%s/MAP%dOPP.SPL", d.track_folder, track);
+    if (cam_build_path(L.path, name) != 0) return 1;  // no camera path: no race
+
+    if (is_sequel()) std::snprintf(name, sizeof name, "%s/MAP%d.BCK", L.view_folder, track);
+    else std::snprintf(name, sizeof name, "build/dec/MAP%dL/MAP%d.BCK", track, track);
+    if (!(is_sequel() && (L.condition == 2 || track == 7))) {
+        L.has_backdrop = pic_load_pcx_rgb(&L.backdrop, name) == 0;
+        if (!L.has_backdrop) std::fprintf(stderr, "note: no backdrop at %s\n", name);
+    }
+
+    std::snprintf(name, sizeof name, "%s/MAP%d.COL", L.view_folder, track);
+    trk_load_palette(name);
+    std::memset(mat_table, 0, sizeof mat_table);
+    mat_count = 0;
+    g_rset.r_env_material = -1;
+    std::snprintf(name, sizeof name, "%s/MAP%d.MLB", L.view_folder, track);
+    mat_load_library(name, 0);
+    load_blend_table(track);
+    if (is_sequel()) {
+        sequel_track_data(track);
+        sequel_distance_table(track);
+    }
+
+    L.scene = (Scene *)mem_calloc(1, sizeof(Scene));
+    int pieces = L.scene ? scene_load(L.scene, L.view_folder, track) : 0;
+    if (d.shot_run_filter >= 0) g_rset.run_filter = d.shot_run_filter;
+    scene_current = pieces > 0 && d.shot_run_filter != 2 ? L.scene : nullptr;
+
+    size_t folder_len = std::strlen(d.track_folder);
+    if (folder_len > 0 && d.track_folder[folder_len - 1] == 'I') {
+        L.reversed = 1;
+        if (scene_current) {
+            for (int i = 0; i < scene_current->road_count && i < SCENE_MAX_ROAD_POINTS; i++)
+                scene_current->road[i].direction += kPi;
+        }
+    }
+    if (is_sequel() && scene_current) cam_ride_path_from_road(L.path);
+    trk_path_heights(L.path);
+
+    if (scene_current && !env_get("GV_NOCARS")) {
+        if (!is_sequel()) {
+            g_pool.count = 0;
+            load_car_meshes();
+        } else if (env_get("GV_T2PHYS")) {
+            return drv_t2_physics_test();  // the run ends with the test
+        } else {
+            t2r_host_setup(track, L.view_folder);
+            g_t2_host.lerp_t = 1.0f;
+            t2r_lerp_cars(1.0f);
+            t2r_sync_effects(1.0f);
+        }
+    }
+    if (!is_sequel() && scene_current && L.car_loaded[0]) first_game_race_setup(track);
+
+    r_set_lens_for_run();
+    if (!r_alloc_frame_buffers()) {
+        if (g_geom.scale == 2) cfg_fallback_low("no memory for the bigger picture");
+        std::fprintf(stderr, "race: no memory for the picture\n");
+        return 1;
+    }
+    return RACE_LOAD_GO_ON;
+}
+
+int race_shot() {
+    RaceLoadRun &L = g_race_load;
+    const DriverRun &d = g_drv;
+    CameraPose pose;
+    cam_path_point(L.path, d.shot_t, d.shot_height, &pose);
+    pose.pitch = -0.1f;
+    if (const char *v = env_get("GV_OVERHEAD")) {
+        cam_path_point(L.path, d.shot_t, (float)std::atof(v), &pose);
+        pose.pitch = -1.45f;
+    }
+    if (const char *v = env_get("GV_POS")) {
+        float x, y, h;
+        if (std::sscanf(v, "%f,%f,%f", &x, &y, &h) == 3) {
+            pose.x = x;
+            pose.y = y;
+            pose.height = h;
+        }
+    }
+    if (g_t2_host.car_count) drv_t2_picture_test(&pose);
+    const float deg = kPi / 180.0f;
+    if (const char *v = env_get("GV_HEADING")) pose.yaw = (float)std::atof(v) * deg;
+    if (const char *v = env_get("GV_YAW")) pose.yaw += (float)std::atof(v) * deg;
+    if (const char *v = env_get("GV_PITCH")) pose.pitch = (float)std::atof(v) * deg;
+    r_render_view(&pose, L.has_backdrop ? &L.backdrop : nullptr);
+    if (g_t2_host.car_count) drv_t2_picture_overlay();
+    if (env_get("GV_INSPECT")) r_inspect_crosshair();
+    // A picture that could not be written ends the run as a failure.
+    return vid_save_ppm(d.shot_file) ? 0 : 1;
+}
+
+void race_key_help() {
+    if (app_once(ONCE_DRV_TEXT_3)) {
+        std::printf("\nCONTROLS\n  %s / %s   accelerate / brake      %s / %s  steer\n  %s / %s   gear up / down (manual cars); "
+                    "A / Z too\n  game controller: stick or d-pad steer, triggers or A / B accelerate / brake,\n"
+                    "                   shoulders change gear, Y next view, START enter, BACK escape\n"
+                    "  C               next view;  F1 bumper cam, F2 cockpit, F3 near chase, F4 far chase\n"
+                    "  M               radar zoom              P   the CD player\n"
+                    "  BACKSPACE       back onto the road      ESC leave (asks first)\n"
+                    "  F5              FPS counter             F11 full screen    F12 screenshot\n\n",
+                    inp_binding_name(INP_ACCELERATE), inp_binding_name(INP_BRAKE), inp_binding_name(INP_LEFT),
+                    inp_binding_name(INP_RIGHT), inp_binding_name(INP_GEAR_UP), inp_binding_name(INP_GEAR_DOWN));
+    }
+    if (is_sequel() && app_once(ONCE_DRV_TEXT_5)) {
+        std::printf("TARVOK 2\n  M (or R)        the mirror\n  in a replay:    F9 the trackside cameras, F11 the next car, "
+                    "ESC its end\n\n");
+    }
+    if (g_drv.developer && app_once(ONCE_DRV_TEXT_4)) {
+        std::printf("DEVELOPER KEYS (-d)\n  TAB           change mode:  DRIVE -> RIDE -> WALK -> FLY   (4 / 1 / 2 / 3)\n"
+                    "  RIDE   UP / DOWN faster / slower, P pause     WALK / FLY   W A S D, SHIFT, CTRL, SPACE, E / Q\n"
+                    "  mouse click   look around (ESC gives the mouse back)\n"
+                    "  [  /  ]       back / forward along the lap    HOME  the start\n"
+                    "  V  from above     I  what is in the middle of the screen     G  wall segments\n"
+                    "  K  back faces     L  record run 0 / 1 / both                 N  next car\n\n");
+    }
+    std::fflush(stdout);
+}
+
+int drv_race_run() {
+    int loaded = race_load();
+    if (loaded != RACE_LOAD_GO_ON) return loaded;
+    drv_track_dumps(g_race_load.path);
+    if (g_drv.shot_file) return race_shot();
+    SDL_Renderer *renderer = nullptr;
+    if (!vid_open_window(&renderer) || !renderer) return 1;
+    vid_frame_texture(g_geom.width, g_geom.height);
+    race_key_help();
+    if (g_drv.intro) intro_setup(g_drv.track);
+    return race_frame_loop(g_race_load.path);
+}
