@@ -74,8 +74,10 @@ long read_up_to(const char *name, void *out, size_t max) {
     return (long)n;
 }
 
+}  // namespace
+
 // Step 7: the see-through table from the track's file, or the sequel's own.
-void load_blend_table(int track) {
+void race_load_blend_table(int track) {
     char name[kPathText];
     std::snprintf(name, sizeof name, "%s/MAP%d.SMG", g_race_load.view_folder, track);
     long n = read_up_to(name, g_blend.rows, RACE_BLEND_READ_MAX);
@@ -87,6 +89,8 @@ void load_blend_table(int track) {
     }
     race_sequel_blend_table();
 }
+
+namespace {
 
 // Step 8: the sequel's TRACK_DATA: eleven integers, each after a 'd', over
 // as many lines as it takes.
@@ -376,7 +380,7 @@ int race_load() {
     g_rset.r_env_material = -1;
     std::snprintf(name, sizeof name, "%s/MAP%d.MLB", L.view_folder, track);
     mat_load_library(name, 0);
-    load_blend_table(track);
+    race_load_blend_table(track);
     if (is_sequel()) {
         sequel_track_data(track);
         sequel_distance_table(track);

@@ -50,6 +50,9 @@ void race_set_detail();
 char race_difficulty_letter(int intro);
 // The four wall points of every wall segment, 80 above the nearest lap-path point.
 int race_wall_points(const Scene *scene, const LapPath *path, float *out, int max_points);
+// The see-through table of the track's .SMG (16,384 bytes; the sequel also
+// takes 12,288), else the note or the sequel's own table.
+void race_load_blend_table(int track);
 // The sequel's made-up see-through table: identity rows, rows 32..47 darkening.
 void race_sequel_blend_table();
 

@@ -4,7 +4,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/settings.h"
 #include "race/devview.h"
+#include "render/render.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ struct ViewTest : ::testing::Test {
     std::unique_ptr<LapPath> path = std::make_unique<LapPath>();
     void SetUp() override {
         view_reset_run();
+        cfg_reset_run();
+        r_render_state_reset_run();
         *path = LapPath{};
         path->count = 400;
         for (int i = 0; i < 400; i++) {  // a circle of radius 10000
@@ -263,4 +267,61 @@ TEST_F(ViewTest, Title) {
     char t[160];
     view_title(path.get(), t, sizeof t);
     EXPECT_STREQ(t, "Gravlin   WALK + from above   t=100 of 400   lap 25%      (TAB changes mode)");
+}
+
+TEST_F(ViewTest, DeveloperKeysNeedTheFlag) {
+    for (int key = VIEW_KEY_TAB; key <= VIEW_KEY_MOUSE; key++) {
+        EXPECT_EQ(view_developer_key(key, 0, 1, path.get()), 0) << key;
+    }
+    EXPECT_EQ(g_view.mode_request, -1);
+    EXPECT_EQ(g_view.seek, VIEW_SEEK_NONE);
+    EXPECT_EQ(g_view.from_above, 0);
+}
+
+TEST_F(ViewTest, DeveloperKeys) {
+    view_developer_key(VIEW_KEY_TAB, 1, 0, path.get());
+    EXPECT_EQ(g_view.mode_request, VIEW_WALK);
+    g_view.mode_request = -1;
+    view_developer_key(VIEW_KEY_4, 1, 0, path.get());
+    EXPECT_EQ(g_view.mode_request, -1) << "no DRIVE without a car";
+    view_developer_key(VIEW_KEY_3, 1, 0, path.get());
+    EXPECT_EQ(g_view.mode_request, VIEW_FLY);
+    view_developer_key(VIEW_KEY_BACK, 1, 0, path.get());
+    EXPECT_EQ(g_view.seek, VIEW_SEEK_BY);
+    EXPECT_EQ(g_view.seek_by, -25);
+    view_developer_key(VIEW_KEY_HOME, 1, 0, path.get());
+    EXPECT_EQ(g_view.seek, VIEW_SEEK_START);
+    for (int i = 0; i < 40; i++) view_developer_key(VIEW_KEY_UP, 1, 0, path.get());
+    EXPECT_EQ(g_view.ride_speed, 600.0f);
+    for (int i = 0; i < 60; i++) view_developer_key(VIEW_KEY_DOWN, 1, 0, path.get());
+    EXPECT_EQ(g_view.ride_speed, 2.0f);
+    view_developer_key(VIEW_KEY_ABOVE, 1, 0, path.get());
+    EXPECT_EQ(g_view.from_above, 1);
+    g_view.pose.pitch = -1.5f;
+    view_developer_key(VIEW_KEY_ABOVE, 1, 0, path.get());
+    EXPECT_FLOAT_EQ(g_view.pose.pitch, -0.1f) << "off returns the pitch";
+    testing::internal::CaptureStdout();
+    view_developer_key(VIEW_KEY_CULL, 1, 0, path.get());
+    view_developer_key(VIEW_KEY_CULL, 1, 0, path.get());
+    view_developer_key(VIEW_KEY_RUN, 1, 0, path.get());
+    view_developer_key(VIEW_KEY_RUN, 1, 0, path.get());
+    view_developer_key(VIEW_KEY_RUN, 1, 0, path.get());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "back-face culling: off\nback-face culling: on\nshowing record run: 0\nshowing record run: 1\nshowing record "
+              "run: both\n");
+    view_developer_key(VIEW_KEY_WALLS, 1, 0, path.get());
+    EXPECT_EQ(g_rset.show_walls, 1);
+    // A mouse button in RIDE asks for WALK; the mode is applied after the events.
+    g_view.mode = VIEW_RIDE;
+    view_developer_key(VIEW_KEY_MOUSE, 1, 0, path.get());
+    EXPECT_EQ(g_view.mouse_look, 1);
+    g_geom.view_height = 132;
+    view_apply_mode_request(path.get());
+    EXPECT_EQ(g_view.mode, VIEW_WALK);
+    EXPECT_EQ(g_view.mode_request, -1);
+    EXPECT_EQ(g_geom.view_height, g_geom.height);
+    EXPECT_FLOAT_EQ(g_geom.horizon, 130.0f);
+    view_mouse_motion(100, -10);
+    EXPECT_FLOAT_EQ(g_view.pose.yaw, -0.3f);
+    EXPECT_FLOAT_EQ(g_view.pose.pitch, -0.1f + 0.03f);
 }
