@@ -36,12 +36,6 @@ constexpr int kNodeSize = 56;
 constexpr int kSamplesPerSegment = 512;
 constexpr float kPointSpacing = 400.0f;
 
-float wrap_pi(float a) {
-    for (int i = 0; i < ARITH_WRAP_LIMIT && a > kPi; i++) a -= kTwoPi;
-    for (int i = 0; i < ARITH_WRAP_LIMIT && a < -kPi; i++) a += kTwoPi;
-    return a;
-}
-
 int wrap_index(int i, int n) { return ((i % n) + n) % n; }
 
 const CameraRow &row() { return k_cam_rows[wrap_index(g_cam.mode, CAM_MODES)]; }
@@ -97,6 +91,12 @@ void resample_closed(LapPath *path, const std::vector<float> &xs, const std::vec
 
 }  // namespace
 
+float cam_wrap_pi(float a) {
+    for (int i = 0; i < ARITH_WRAP_LIMIT && a > kPi; i++) a -= kTwoPi;
+    for (int i = 0; i < ARITH_WRAP_LIMIT && a < -kPi; i++) a += kTwoPi;
+    return a;
+}
+
 void cam_pose_for_mode(CameraPose *pose) {
     const PlayerCar &c = g_cars.car;
     const CameraRow &r = row();
@@ -137,9 +137,9 @@ void cam_chase_update() {
         return;
     }
     float k = race_decay_factor(81);
-    s.yaw = c.heading + wrap_pi(s.yaw - c.heading) * k;
-    s.roll = lean + wrap_pi(s.roll - lean) * k;
-    s.pitch = target + wrap_pi(s.pitch - target) * k;
+    s.yaw = c.heading + cam_wrap_pi(s.yaw - c.heading) * k;
+    s.roll = lean + cam_wrap_pi(s.roll - lean) * k;
+    s.pitch = target + cam_wrap_pi(s.pitch - target) * k;
     float h = c.height + r.height - sinf(s.pitch) * r.distance;
     s.height = h + (s.height - h) * race_decay_factor(0);
 }
@@ -162,9 +162,9 @@ void cam_set_mode(int mode) {
     w.x = a.x - b.x;
     w.y = a.y - b.y;
     w.height = a.height - b.height;
-    w.yaw = wrap_pi(a.yaw - b.yaw);
-    w.pitch = wrap_pi(a.pitch - b.pitch);
-    w.roll = wrap_pi(a.roll - b.roll);
+    w.yaw = cam_wrap_pi(a.yaw - b.yaw);
+    w.pitch = cam_wrap_pi(a.pitch - b.pitch);
+    w.roll = cam_wrap_pi(a.roll - b.roll);
     w.active = 1;
     cam_swoop_done();
     if (env_get("GV_SWOOPDBG")) {

@@ -54,4 +54,7 @@ int cam_intro_post(CameraPose *pose, float x, float y, float height, const int32
 int cam_build_path_bytes(LapPath *path, const uint8_t *data, uint64_t size, const char *name);
 void cam_ride_path_from_points(LapPath *path, const float *xy, int count);  // x, y pairs
 
+// An angle brought into -pi..pi by whole turns (a bounded number of them).
+float cam_wrap_pi(float a);
+
 void cam_reset_run();

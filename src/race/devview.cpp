@@ -12,8 +12,6 @@ void view_reset_run() { g_view = ViewState{}; }
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 6.28318530717959f;
 constexpr float kTurnRate = 1.8f;
 constexpr float kGravity = 6428.8f;
 constexpr float kJumpSpeed = 1804.0f;
@@ -21,12 +19,6 @@ constexpr float kWalkSpeed = 1968.0f;
 constexpr float kFlySpeed = 9840.0f;
 
 const char *const k_mode_names[] = {"RIDE", "WALK", "FLY", "DRIVE"};
-
-float wrap_pi(float a) {
-    for (int i = 0; i < ARITH_WRAP_LIMIT && a > kPi; i++) a -= kTwoPi;
-    for (int i = 0; i < ARITH_WRAP_LIMIT && a < -kPi; i++) a += kTwoPi;
-    return a;
-}
 
 float clampf(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
@@ -185,7 +177,7 @@ void view_frame(const LapPath *path, float dt, const ViewKeys &keys) {
         p.x = on.x;
         p.y = on.y;
         p.height = on.height;
-        p.yaw += wrap_pi(on.yaw - p.yaw) * 8.0f * dt;
+        p.yaw += cam_wrap_pi(on.yaw - p.yaw) * 8.0f * dt;
         p.pitch = -0.1f;
         base = on.height - g_view.ride_height;
         break;

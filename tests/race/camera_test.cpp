@@ -6,6 +6,7 @@
 #include <string>
 
 #include "mk_track1.h"
+#include "mk_world.h"
 #include "mkgame.h"
 #include "platform/env.h"
 #include "platform/mem.h"
@@ -19,28 +20,13 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-struct Node {
-    int x, y, in_x, in_y, out_x, out_y, next;
-};
+using Node = MkSplineNode;
 
 Bytes spline_bytes(const std::vector<Node> &nodes, int count_word = -1) {
-    Bytes b;
-    mk_put_i32(b, count_word >= 0 ? count_word : (int32_t)nodes.size());
-    mk_put_i32(b, 0);
-    for (const Node &n : nodes) {
-        mk_put_i32(b, 0);
-        mk_put_i32(b, n.x);
-        mk_put_i32(b, n.y);
-        mk_put_i32(b, 0);
-        mk_put_i32(b, n.next);
-        mk_put_i32(b, n.in_x);
-        mk_put_i32(b, n.in_y);
-        mk_put_i32(b, 0);
-        mk_put_i32(b, n.out_x);
-        mk_put_i32(b, n.out_y);
-        for (int i = 0; i < 4; i++) mk_put_i32(b, 0);
-    }
-    return b;
+    MkSpline sp;
+    sp.nodes = nodes;
+    sp.count_word = count_word;
+    return mk_spl_bytes({sp});
 }
 
 // A square of side 6000 whose edges are straight (handles at thirds).
@@ -49,8 +35,15 @@ std::vector<Node> square() {
     std::vector<Node> nodes;
     for (int k = 0; k < 4; k++) {
         int *p = c[k], *q = c[(k + 1) % 4], *o = c[(k + 3) % 4];
-        nodes.push_back({p[0], p[1], p[0] + (o[0] - p[0]) / 3, p[1] + (o[1] - p[1]) / 3, p[0] + (q[0] - p[0]) / 3,
-                         p[1] + (q[1] - p[1]) / 3, (k + 1) % 4});
+        Node n;
+        n.x = p[0];
+        n.y = p[1];
+        n.next = (k + 1) % 4;
+        n.in_x = p[0] + (o[0] - p[0]) / 3;
+        n.in_y = p[1] + (o[1] - p[1]) / 3;
+        n.out_x = p[0] + (q[0] - p[0]) / 3;
+        n.out_y = p[1] + (q[1] - p[1]) / 3;
+        nodes.push_back(n);
     }
     return nodes;
 }
@@ -254,7 +247,9 @@ TEST_F(CameraTest, RefusedSplines) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "bad spline MAP1OPP.SPL\n") << c.why;
     }
     // A tiny loop gives fewer than 8 points.
-    std::vector<Node> tiny = {{0, 0, 0, 0, 0, 0, 1}, {100, 0, 100, 0, 100, 0, 0}};
+    std::vector<Node> tiny(2);
+    tiny[0].next = 1;
+    tiny[1].x = tiny[1].in_x = tiny[1].out_x = 100;
     testing::internal::CaptureStderr();
     EXPECT_EQ(build(spline_bytes(tiny)), -1);
     testing::internal::GetCapturedStderr();
