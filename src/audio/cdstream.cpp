@@ -10,9 +10,7 @@
 #include <sndfile.h>
 #include <strings.h>
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #define STB_VORBIS_HEADER_ONLY
@@ -160,9 +158,7 @@ int cd_find_track(int track, char *out, int size) {
         for (const char *ext : exts) {
             char path[1200];
             std::snprintf(path, sizeof path, "%s/track_%02d.%s", folder, track, ext);
-            FILE *f = path_fopen(path, "rb");
-            if (!f) continue;
-            std::fclose(f);
+            if (!path_exists(path)) continue;
             if (out && size > 0) std::snprintf(out, (size_t)size, "%s", path);
             return 1;
         }
@@ -171,32 +167,35 @@ int cd_find_track(int track, char *out, int size) {
 }
 
 int cd_open_track(int track, int loop, int output_rate) {
+    // The file is found and its decoder opened outside the lock; only the
+    // swap happens under it, and the messages come after it.
     char path[1200];
-    if (!cd_find_track(track, path, sizeof path)) {
-        {
-            SndLock hold;
-            cd_stop();
-        }
-        if (env_get("GV_MUSICLOG")) std::printf("cd: no file for track %d\n", track);
-        return 0;
-    }
+    bool found = cd_find_track(track, path, sizeof path) != 0;
     CdDecoder d;
-    bool ok = open_decoder(path, &d);
+    bool ok = found && open_decoder(path, &d);
     if (ok && (d.channels < 1 || d.rate < CD_MIN_RATE || d.rate > CD_MAX_RATE)) {
         close_decoder(d);
         ok = false;
     }
-    SndLock hold;
-    cd_stop();
+    {
+        SndLock hold;
+        cd_stop();
+        if (ok) {
+            CdStream &s = g_cd.stream;
+            s.decoder = d;
+            s.loop = loop;
+            s.track = track;
+            s.ratio = (float)d.rate / (float)output_rate;
+        }
+    }
+    if (!found) {
+        if (env_get("GV_MUSICLOG")) std::printf("cd: no file for track %d\n", track);
+        return 0;
+    }
     if (!ok) {
         std::fprintf(stderr, "cd: %s cannot be read\n", path);
         return 0;
     }
-    CdStream &s = g_cd.stream;
-    s.decoder = d;
-    s.loop = loop;
-    s.track = track;
-    s.ratio = (float)d.rate / (float)output_rate;
     if (env_get("GV_MUSICLOG"))
         std::printf("cd: track %d from %s (%d a second, %d side(s))%s\n", track, path, d.rate, d.channels,
                     loop ? ", round and round" : "");
@@ -204,10 +203,11 @@ int cd_open_track(int track, int loop, int output_rate) {
 }
 
 int cd_play(int track, int loop) {
-    if (const char *v = env_get("GV_CDVOL")) {
-        double x = std::atof(v);
+    // Set to a number, GV_CDVOL sets the gain; otherwise the gain stays.
+    double factor = snd_switch_number("GV_CDVOL", g_cd.gain / CD_BASE_GAIN);
+    {
         SndLock hold;
-        if (std::isfinite(x)) g_cd.gain = (float)x * CD_BASE_GAIN;
+        g_cd.gain = (float)(factor * CD_BASE_GAIN);
     }
     if (track <= 0) {
         SndLock hold;

@@ -8,7 +8,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "audio/cdstream.h"
@@ -68,14 +67,6 @@ void write_wav_header(FILE *f, uint64_t frames) {
     std::fwrite(h, 1, sizeof h, f);
 }
 
-// A switch read as a number; unset or not a finite number keeps the default.
-float switch_number(const char *name, float fallback) {
-    const char *v = env_get(name);
-    if (!v) return fallback;
-    double x = std::atof(v);
-    return std::isfinite(x) ? (float)x : fallback;
-}
-
 void SDLCALL device_callback(void *, Uint8 *stream, int len) {
     g_callbacks.fetch_add(1, std::memory_order_relaxed);
     if (len <= 0) return;
@@ -110,6 +101,11 @@ void open_device() {
 
 }  // namespace
 
+double snd_switch_number(const char *name, double fallback) {
+    double x = env_double(name, fallback);
+    return std::isfinite(x) ? x : fallback;
+}
+
 SndLock::SndLock() : device(0) {
     if (t_lock_depth++ == 0 && g_dev.device) {
         device = g_dev.device;
@@ -130,12 +126,13 @@ int snd_init(const char *sound_folder, const char *effects_list) {
     if (snd_is_open()) snd_shutdown();
     snd_set_sound_folder(sound_folder);
     snd_clear_effects();
-    float effects_base = switch_number("GV_SFXVOL", 1.0f) * SND_FX_BASE_GAIN;
-    float music = switch_number("GV_MUSICVOL", SND_MUSIC_BASE_GAIN);
+    float effects_base = (float)snd_switch_number("GV_SFXVOL", 1.0) * SND_FX_BASE_GAIN;
+    float music = (float)snd_switch_number("GV_MUSICVOL", SND_MUSIC_BASE_GAIN);
     snd_set_base_gains(effects_base, music);
     mus_set_gain(music);
-    snd_free_voices();
-    if (env_get("GV_SFXLP")) snd_set_lowpass(switch_number("GV_SFXLP", 0.0f));
+    // The voices were freed with the effect table.  A cut-off that is no
+    // number turns the filter off, as 0 does.
+    if (env_get("GV_SFXLP")) snd_set_lowpass(snd_switch_number("GV_SFXLP", 0.0));
     else snd_set_default_lowpass();
     snd_load_effect_list(effects_list);
     int count = snd_effect_count();

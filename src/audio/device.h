@@ -42,5 +42,9 @@ struct SndLock {
     SndLock &operator=(const SndLock &) = delete;
 };
 
+// A switch of the sound as a number: the fallback when it is unset or no
+// finite number.
+double snd_switch_number(const char *name, double fallback);
+
 // The whole audio subsystem back to its start-up state (closes what is open).
 void snd_reset_run();

@@ -79,11 +79,6 @@ void snd_set_base_gains(float effects_base, float music_base) {
     g_mix.music_base_gain = music_base;
 }
 
-void snd_free_voices() {
-    SndLock hold;
-    for (SfxVoice &v : g_mix.voices) free_voice(v);
-}
-
 void snd_set_lowpass(double f) {
     Biquad q;
     if (f > 0.0 && f < SND_LOWPASS_MAX_HZ) {

@@ -68,7 +68,6 @@ inline int16_t snd_clamp_sample(float v) {
 // The run's sound set-up, done by snd_init (the device).
 void snd_set_sound_folder(const char *folder);
 void snd_set_base_gains(float effects_base, float music_base);
-void snd_free_voices();
 // The effects' low-pass: a cut-off at or below 0, or at or above
 // SND_LOWPASS_MAX_HZ, turns it off.
 void snd_set_lowpass(double cutoff_hz);
