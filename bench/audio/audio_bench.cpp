@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,11 +19,18 @@ namespace {
 
 constexpr int kFrames = 4096;
 
-std::string scratch_folder() {
-    char templ[] = "/tmp/gvbench.XXXXXX";
-    const char *d = mkdtemp(templ);
-    return d ? d : "/tmp";
-}
+// A fresh folder for the bench's files, removed when it goes.
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder() {
+        char templ[] = "/tmp/gvbench.XXXXXX";
+        const char *d = mkdtemp(templ);
+        path = d ? d : "";
+    }
+    ~ScratchFolder() {
+        if (!path.empty()) std::filesystem::remove_all(path);
+    }
+};
 
 void report(benchmark::State &state) {
     state.counters["realtime"] =
@@ -31,7 +39,12 @@ void report(benchmark::State &state) {
 
 void BM_Mixer32Voices(benchmark::State &state) {
     run_reset_all();
-    std::string dir = scratch_folder();
+    ScratchFolder scratch;
+    const std::string &dir = scratch.path;
+    if (dir.empty()) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
     for (int i = 0; i < 8; i++)
         mk_write_file(dir + "/FX" + std::to_string(i) + ".RAW", mk_raw_square(20000 + 1000 * i, 6 + 3 * i, 60, 200));
     env_set("GV_SNDWAV", "/dev/null");
@@ -57,7 +70,12 @@ BENCHMARK(BM_Mixer32Voices)->Unit(benchmark::kMicrosecond);
 
 void BM_FmSong9Voices(benchmark::State &state) {
     run_reset_all();
-    std::string dir = scratch_folder();
+    ScratchFolder scratch;
+    const std::string &dir = scratch.path;
+    if (dir.empty()) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
     std::vector<MkInstrument> bank(4);
     for (int i = 0; i < 4; i++) {
         bank[(size_t)i].mod = MkOplOperator{0, (uint8_t)(1 + i), (uint8_t)(2 + i), 15, 3, 1, 2, 5, 24, 0, 1, 0, 0, 0};

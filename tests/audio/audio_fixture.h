@@ -77,7 +77,7 @@ struct AudioTest : ::testing::Test {
     // snd_init with a list of one effect "A" (a constant sample) of `loops`.
     int init_one_effect(int loops) {
         put("SOUND/A.RAW", mk_raw_constant(400, 160));
-        put_text("GEN/L.DTR", "SOUND_FX\nsA x7fff d" + std::to_string(loops) + " d0 d0\nEND_LIST\n");
+        put_text("GEN/L.DTR", mk_sfx_list_text({MkSfx{"A", 0x7fff, loops, 0, 0}}));
         return snd_init("build/dec/SOUND", "build/dec/GEN/L.DTR");
     }
     std::vector<int16_t> mix(int frames) {
@@ -92,6 +92,13 @@ inline std::vector<int> left_of(const std::vector<int16_t> &s) {
     std::vector<int> l;
     for (size_t i = 0; i < s.size(); i += 2) l.push_back(s[i]);
     return l;
+}
+
+// The 16-bit samples of a file's bytes from `from` on.
+inline std::vector<int16_t> samples_of(const Bytes &b, size_t from) {
+    std::vector<int16_t> s;
+    for (size_t i = from; i + 1 < b.size(); i += 2) s.push_back((int16_t)(b[i] | b[i + 1] << 8));
+    return s;
 }
 
 // The frequency of a signal from its rising zero crossings, interpolated

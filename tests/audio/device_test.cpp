@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "audio_fixture.h"
+#include "platform/bytes.h"
 
 namespace {
 
@@ -27,28 +28,8 @@ struct DeviceTest : AudioTest {
     }
 };
 
-Bytes expected_header(uint32_t frames) {
-    Bytes h;
-    mk_put_text(h, "RIFF");
-    mk_put_u32(h, frames * 4 + 36);
-    mk_put_text(h, "WAVEfmt ");
-    for (uint32_t v : {16u}) mk_put_u32(h, v);
-    mk_put_u16(h, 1);
-    mk_put_u16(h, 2);
-    mk_put_u32(h, 22050);
-    mk_put_u32(h, 88200);
-    mk_put_u16(h, 4);
-    mk_put_u16(h, 16);
-    mk_put_text(h, "data");
-    mk_put_u32(h, frames * 4);
-    return h;
-}
-
-std::vector<int16_t> samples_of(const Bytes &b, size_t from) {
-    std::vector<int16_t> s;
-    for (size_t i = from; i + 1 < b.size(); i += 2) s.push_back((int16_t)(b[i] | b[i + 1] << 8));
-    return s;
-}
+// The capture's header: stereo 16-bit at 22050 Hz.
+Bytes expected_header(uint32_t frames) { return mk_wav_header(2, 22050, frames * 4); }
 
 }  // namespace
 
@@ -62,6 +43,10 @@ TEST_F(DeviceTest, OneSecondOfCaptureIsTheExactFile) {
     Bytes file = read_bytes(capture_path());
     ASSERT_EQ(file.size(), 88244u);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 44), expected_header(22050));
+    ByteSpan head{file.data(), 44};
+    EXPECT_EQ(rd_u32(head, 4), 88236u);
+    EXPECT_EQ(rd_u32(head, 28), 88200u) << "bytes a second";
+    EXPECT_EQ(rd_u32(head, 40), 88200u);
     std::vector<int16_t> s = samples_of(file, 44);
     EXPECT_EQ(s[0], 1920);
     EXPECT_EQ(s[1], 1920);

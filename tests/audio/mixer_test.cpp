@@ -87,13 +87,8 @@ TEST_F(MixerTest, OutputIsTheSampleTimesVolumesAndGainPannedAndClamped) {
     };
     for (const Case &c : cases) {
         snd_clear_effects();
-        std::string list = "SOUND_FX\ns" + std::string("TONE") + " x" + [&] {
-            char b[16];
-            std::snprintf(b, sizeof b, "%x", c.volume_hex);
-            return std::string(b);
-        }() + " d-1 d0 d0\nEND_LIST\n";
         put("SOUND/TONE.RAW", mk_raw_constant(16, c.byte));
-        put_text("GEN/T.DTR", list);
+        put_text("GEN/T.DTR", mk_sfx_list_text({MkSfx{"TONE", c.volume_hex, -1, 0, 0}}));
         ASSERT_EQ(snd_load_effect_list("build/dec/GEN/T.DTR"), 0) << c.what;
         for (int v = 0; v < c.voices; v++) {
             int h = snd_play(0);

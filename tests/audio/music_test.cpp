@@ -467,14 +467,13 @@ TEST_F(MusicTest, ARenderedNoteHasItsPitch) {
     snd_shutdown();
     Bytes file = read_bytes(capture_path());
     ASSERT_EQ(file.size(), 44u + 22050 * 4);
+    std::vector<int16_t> s = samples_of(file, 44);
     std::vector<float> l;
     float peak = 0;
-    for (size_t i = 44 + 4 * 2205; i + 3 < file.size(); i += 4) {
-        int16_t v = (int16_t)(file[i] | file[i + 1] << 8);
-        int16_t r = (int16_t)(file[i + 2] | file[i + 3] << 8);
-        ASSERT_EQ(v, r) << "the music is the same on both sides";
-        l.push_back(v);
-        peak = std::max(peak, std::fabs((float)v));
+    for (size_t i = 2 * 2205; i + 1 < s.size(); i += 2) {
+        ASSERT_EQ(s[i], s[i + 1]) << "the music is the same on both sides";
+        l.push_back(s[i]);
+        peak = std::max(peak, std::fabs((float)s[i]));
     }
     EXPECT_GT(peak, 1000.0f);
     // F-number 577 in block 4 on the chip's 49716-Hz clock.
@@ -496,7 +495,8 @@ TEST_F(MusicTest, TheGeneratedGameFolderPlaysItsMusicAndEffects) {
     snd_shutdown();
     Bytes file = read_bytes(capture_path());
     ASSERT_EQ(file.size(), 44u + 44100 * 4);
+    std::vector<int16_t> s = samples_of(file, 44 + 4 * 11025);
     int loud = 0;
-    for (size_t i = 44 + 4 * 11025; i + 1 < file.size(); i += 2) loud += std::abs((int16_t)(file[i] | file[i + 1] << 8)) > 500;
+    for (int16_t v : s) loud += std::abs(v) > 500;
     EXPECT_GT(loud, 10000) << "the song plays after the effect has ended";
 }

@@ -228,9 +228,8 @@ MkHmpSong mk_song_from_notes(const MkSongSpec &spec) {
     return song;
 }
 
-Bytes mk_wav_bytes(int channels, int rate, const std::vector<int16_t> &samples) {
+Bytes mk_wav_header(int channels, int rate, uint32_t data) {
     Bytes b;
-    uint32_t data = (uint32_t)samples.size() * 2;
     mk_put_text(b, "RIFF");
     mk_put_u32(b, data + 36);
     mk_put_text(b, "WAVEfmt ");
@@ -243,6 +242,11 @@ Bytes mk_wav_bytes(int channels, int rate, const std::vector<int16_t> &samples) 
     mk_put_u16(b, 16);
     mk_put_text(b, "data");
     mk_put_u32(b, data);
+    return b;
+}
+
+Bytes mk_wav_bytes(int channels, int rate, const std::vector<int16_t> &samples) {
+    Bytes b = mk_wav_header(channels, rate, (uint32_t)samples.size() * 2);
     for (int16_t s : samples) mk_put_u16(b, (uint16_t)s);
     return b;
 }

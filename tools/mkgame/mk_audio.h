@@ -88,6 +88,8 @@ struct MkSongSpec {
 MkHmpSong mk_song_from_notes(const MkSongSpec &spec);
 
 // --- CD tracks ---
+// The 44-byte header of a canonical PCM WAV file of 16-bit samples.
+Bytes mk_wav_header(int channels, int rate, uint32_t data_bytes);
 // A canonical PCM WAV file of 16-bit samples (interleaved).
 Bytes mk_wav_bytes(int channels, int rate, const std::vector<int16_t> &samples);
 
