@@ -60,7 +60,6 @@ struct MusState {
     int chip_reset = 0;
 
     uint8_t *song = nullptr;  // tracked memory
-    uint32_t song_size = 0;
     int track_count = 0;
     int ticks_per_second = MUS_DEFAULT_TICKS;
     float accumulator = 0.0f;
@@ -509,8 +508,7 @@ int mus_load_song(const char *folder, int song) {
     SndLock hold;
     mem_free(m.song);
     m.song = data;
-    m.song_size = (uint32_t)bytes.size();
-    ByteSpan s{data, m.song_size};
+    ByteSpan s{data, bytes.size()};
     int wanted = rd_u16(s, 48);
     if (wanted > MUS_MAX_TRACKS) wanted = MUS_MAX_TRACKS;
     int rate = rd_u16(s, 56);
