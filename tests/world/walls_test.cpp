@@ -4,21 +4,21 @@
 #include "platform/mem.h"
 #include "world/ground.h"
 #include "world/walls.h"
-#include "hand_mesh.h"
+#include "test_mesh.h"
 #include "world_fixture.h"
 
 namespace {
 
 struct WallsTest : WorldTest {
     Scene *sc = nullptr;
-    HandMesh hand;
+    TestMesh hand;
     Mesh *mesh = nullptr;
     void SetUp() override {
         WorldTest::SetUp();
         sc = (Scene *)mem_calloc(1, sizeof(Scene));
         scene_current = sc;
-        hand.face({{-1000, 0, -1000}, {1000, 0, -1000}, {1000, 0, 1000}, {-1000, 0, 1000}}, {0, -1, 0});
-        mesh = hand.finish(1500);
+        hand.ground_face({{-1000, 0, -1000}, {1000, 0, -1000}, {1000, 0, 1000}, {-1000, 0, 1000}}, {0, -1, 0});
+        mesh = hand.build(1500);
     }
     void TearDown() override {
         env_unset("GV_PATHLOG");
