@@ -1,7 +1,6 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/mem.h"
 #include "render/rotate.h"
 #include "world/ground.h"
 #include "world/scene.h"
@@ -15,29 +14,11 @@ void square(TestMesh &m, float h, float y = 0, int material = 0) {
     m.ground_face({{-h, y, -h}, {h, y, -h}, {h, y, h}, {-h, y, h}}, {0, -1, 0}, material);
 }
 
-struct GroundTest : WorldTest {
-    Scene *sc = nullptr;
+struct GroundTest : HandSceneTest {
     std::vector<std::unique_ptr<TestMesh>> meshes;
-    void SetUp() override {
-        WorldTest::SetUp();
-        sc = (Scene *)mem_calloc(1, sizeof(Scene));
-        scene_current = sc;
-    }
     TestMesh &mesh() {
         meshes.push_back(std::make_unique<TestMesh>());
         return *meshes.back();
-    }
-    Drawable &place(Mesh *m, float x, float y, float height, float heading = 0, int layer = 0) {
-        Drawable &d = sc->pieces[sc->piece_count++];
-        d.mesh = m;
-        d.x = x;
-        d.y = y;
-        d.height = height;
-        d.heading = heading;
-        d.layer = layer;
-        d.radius = m->radius;
-        scene_changed();
-        return d;
     }
 };
 

@@ -9,14 +9,11 @@
 
 namespace {
 
-struct WallsTest : WorldTest {
-    Scene *sc = nullptr;
+struct WallsTest : HandSceneTest {
     TestMesh hand;
     Mesh *mesh = nullptr;
     void SetUp() override {
-        WorldTest::SetUp();
-        sc = (Scene *)mem_calloc(1, sizeof(Scene));
-        scene_current = sc;
+        HandSceneTest::SetUp();
         hand.ground_face({{-1000, 0, -1000}, {1000, 0, -1000}, {1000, 0, 1000}, {-1000, 0, 1000}}, {0, -1, 0});
         mesh = hand.build(1500);
     }
@@ -25,15 +22,7 @@ struct WallsTest : WorldTest {
         WorldTest::TearDown();
     }
     // A 2000-square tile of ground at (x, y), height h.
-    void tile(float x, float y, float h = 0) {
-        Drawable &d = sc->pieces[sc->piece_count++];
-        d.mesh = mesh;
-        d.x = x;
-        d.y = y;
-        d.height = h;
-        d.radius = 1500;
-        scene_changed();
-    }
+    void tile(float x, float y, float h = 0) { place(mesh, x, y, h); }
     void wall(float direction, float x, float y) {
         WallSegment &w = sc->walls[sc->wall_count++];
         w.direction = direction;
