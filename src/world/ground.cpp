@@ -2,7 +2,6 @@
 #include "world/ground.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "platform/app.h"
 #include "platform/arith.h"
