@@ -1,13 +1,16 @@
 #include "world/file_bytes.h"
 
+#include <cstdio>
+
 #include "platform/mem.h"
 #include "platform/paths.h"
 
 namespace {
-constexpr int64_t kFileLimit = 256ll << 20;
-}
 
-WorldReadResult world_read_open_file(FILE *f, uint8_t **bytes, int64_t *length) {
+constexpr int64_t kFileLimit = 256ll << 20;
+
+// From the file's current position to its end.
+WorldReadResult read_open_file(FILE *f, uint8_t **bytes, int64_t *length) {
     *bytes = nullptr;
     *length = 0;
     long start = std::ftell(f);
@@ -27,12 +30,14 @@ WorldReadResult world_read_open_file(FILE *f, uint8_t **bytes, int64_t *length) 
     return WORLD_READ_OK;
 }
 
+}  // namespace
+
 WorldReadResult world_read_file(const char *name, uint8_t **bytes, int64_t *length) {
     *bytes = nullptr;
     *length = 0;
     FILE *f = path_fopen(name, "rb");
     if (!f) return WORLD_READ_NO_FILE;
-    WorldReadResult r = world_read_open_file(f, bytes, length);
+    WorldReadResult r = read_open_file(f, bytes, length);
     std::fclose(f);
     return r;
 }

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 enum WorldReadResult { WORLD_READ_OK = 0, WORLD_READ_NO_FILE = 1, WORLD_READ_FAILED = 2 };
 
 // Reads the logical name whole into a tracked block (one spare zero byte at
 // the end); the caller owns the block.  Files above 256 MB are refused.
+// Unlike path_read_all, the bytes are a per-run block that a reader may keep
+// for the run (containers, material libraries), and a missing file is told
+// from an unreadable one.
 WorldReadResult world_read_file(const char *name, uint8_t **bytes, int64_t *length);
-// The same from an open file, from its current position to its end.
-WorldReadResult world_read_open_file(FILE *f, uint8_t **bytes, int64_t *length);

@@ -2,7 +2,6 @@
 #include "world/ground.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "platform/app.h"
 #include "platform/arith.h"
@@ -43,22 +42,21 @@ const GroundGrid *trk_build_ground_grid() {
     Scene *sc = scene_current;
     if (!sc) return nullptr;
     if (g.built_for == sc->pieces && g.generation == scene_generation() && g.cell_start) return &g;
-    mem_free(g.cell_start);
-    mem_free(g.list);
-    mem_free(g.cos_h);
-    mem_free(g.sin_h);
-    g = GroundGrid{};
+    auto release = [&g] {
+        mem_free(g.cell_start);
+        mem_free(g.list);
+        mem_free(g.cos_h);
+        mem_free(g.sin_h);
+        g = GroundGrid{};
+    };
+    release();
     int n = sc->piece_count < 0 ? 0 : sc->piece_count > SCENE_MAX_PIECES ? SCENE_MAX_PIECES : sc->piece_count;
     g.cell_start = (int32_t *)mem_calloc(GROUND_GRID_CELLS + 1, sizeof(int32_t));
     g.list = (int32_t *)mem_calloc((size_t)n + 1, sizeof(int32_t));
     g.cos_h = (float *)mem_calloc((size_t)n + 1, sizeof(float));
     g.sin_h = (float *)mem_calloc((size_t)n + 1, sizeof(float));
     if (!g.cell_start || !g.list || !g.cos_h || !g.sin_h) {
-        mem_free(g.cell_start);
-        mem_free(g.list);
-        mem_free(g.cos_h);
-        mem_free(g.sin_h);
-        g = GroundGrid{};
+        release();
         return nullptr;
     }
     // Counting sort of the layer-0 pieces with a mesh by the cell of their
@@ -90,7 +88,6 @@ const GroundGrid *trk_build_ground_grid() {
     }
     g.built_for = sc->pieces;
     g.generation = scene_generation();
-    g.piece_count = n;
     return &g;
 }
 

@@ -16,7 +16,6 @@ struct GroundGrid {
     int32_t *list = nullptr;          // piece numbers, cell by cell
     float *cos_h = nullptr;           // per piece
     float *sin_h = nullptr;
-    int32_t piece_count = 0;
 };
 
 // What the last answers kept, read by the race.

@@ -22,6 +22,14 @@ PictureRun g_pic;
 
 int screen_scale() { return g_geom.scale == 2 ? 2 : 1; }
 
+// The header fields both readers use.
+struct PcxHeader {
+    int xmin, ymin, xmax, ymax, per_line;
+};
+PcxHeader pcx_header(ByteSpan s) {
+    return {rd_u16(s, 4), rd_u16(s, 6), rd_u16(s, 8), rd_u16(s, 10), rd_u16(s, 66)};
+}
+
 // Run-length decoding of PCX rows from offset 128 to `data_end`.  Each row is
 // `per_line` pixels; `put(x, y, value)` gets every pixel of rows 0..rows-1.
 template <typename Put>
@@ -62,15 +70,13 @@ int pic_load_pcx_rgb(RgbPicture *pic, const char *path) {
     uint8_t *bytes = nullptr;
     int64_t length = 0;
     if (world_read_file(path, &bytes, &length) != WORLD_READ_OK) return -1;
-    ByteSpan s{bytes, (uint64_t)length};
-    int xmin = rd_u16(s, 4), ymin = rd_u16(s, 6), xmax = rd_u16(s, 8), ymax = rd_u16(s, 10);
-    int per_line = rd_u16(s, 66);
-    if (length < PIC_MIN_FILE || bytes[0] != 0x0A || xmax - xmin > PIC_MAX_EXTENT || ymax - ymin > PIC_MAX_EXTENT ||
-        xmax < xmin || ymax < ymin) {
+    PcxHeader hd = pcx_header({bytes, (uint64_t)length});
+    if (length < PIC_MIN_FILE || bytes[0] != 0x0A || hd.xmax - hd.xmin > PIC_MAX_EXTENT ||
+        hd.ymax - hd.ymin > PIC_MAX_EXTENT || hd.xmax < hd.xmin || hd.ymax < hd.ymin) {
         mem_free(bytes);
         return -1;
     }
-    int w = xmax - xmin + 1, h = ymax - ymin + 1;
+    int w = hd.xmax - hd.xmin + 1, h = hd.ymax - hd.ymin + 1;
     uint8_t *pixels = (uint8_t *)mem_calloc((size_t)w * (size_t)h, 3);
     if (!pixels) {
         mem_free(bytes);
@@ -78,7 +84,7 @@ int pic_load_pcx_rgb(RgbPicture *pic, const char *path) {
     }
     const uint8_t *pal = bytes + length - 768;
     // The rows stop at the picture's height, whatever data follows.
-    decode_rows(bytes, length - 769, per_line, h, [&](int x, int y, uint8_t v) {
+    decode_rows(bytes, length - 769, hd.per_line, h, [&](int x, int y, uint8_t v) {
         if (x >= w) return;
         uint8_t *p = pixels + 3 * ((size_t)y * (size_t)w + (size_t)x);
         p[0] = pal[3 * v];
@@ -100,16 +106,14 @@ int pic_load_pcx_indexed(const char *path, uint8_t *pixels, uint32_t *palette) {
         mem_free(bytes);
         return 0;
     }
-    ByteSpan s{bytes, (uint64_t)length};
-    int xmin = rd_u16(s, 4), ymin = rd_u16(s, 6), xmax = rd_u16(s, 8), ymax = rd_u16(s, 10);
-    int per_line = rd_u16(s, 66);
+    PcxHeader hd = pcx_header({bytes, (uint64_t)length});
     int scale = screen_scale();
     int stride = 320 * scale;
-    if (ymax >= ymin && per_line != 0) {
-        int rows = ymax - ymin + 1;
+    if (hd.ymax >= hd.ymin && hd.per_line != 0) {
+        int rows = hd.ymax - hd.ymin + 1;
         if (rows > 200 * scale) rows = 200 * scale;
-        decode_rows(bytes, length - 769, per_line, rows, [&](int x, int y, uint8_t v) {
-            if (x < stride && x <= xmax - xmin) pixels[(size_t)y * (size_t)stride + (size_t)x] = v;
+        decode_rows(bytes, length - 769, hd.per_line, rows, [&](int x, int y, uint8_t v) {
+            if (x < stride && x <= hd.xmax - hd.xmin) pixels[(size_t)y * (size_t)stride + (size_t)x] = v;
         });
     }
     const uint8_t *pal = bytes + length - 768;

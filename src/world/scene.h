@@ -26,7 +26,6 @@ constexpr int SCENE_MAX_PIECES = 4096;
 constexpr int SCENE_MAX_WALLS = 8192;
 constexpr int SCENE_MAX_ROAD_POINTS = 8192;
 constexpr int MMP_CELLS = 256;
-constexpr float CELL_SIZE = 8192.0f;
 
 struct PartMotion;  // the renderer's wheel and steering record
 

@@ -60,16 +60,6 @@ int spl_next_node(const SplineBlock *b, int node) {
     return next < 0 || next >= b->count ? 0 : next;
 }
 
-namespace {
-
-float float_bits(int32_t w) {
-    float f;
-    std::memcpy(&f, &w, 4);
-    return f;
-}
-
-}  // namespace
-
 void trk_load_markers(const char *path) {
     g_marks.marker_count = 0;
     uint8_t *bytes = nullptr;
@@ -82,18 +72,17 @@ void trk_load_markers(const char *path) {
     ByteReader r(bytes, (uint64_t)length);
     int32_t count = r.i32();
     if (r.ok && count >= 1 && count <= MRK_MAX) {
-        for (int i = 0; i < count; i++) {
-            int32_t w[8];
-            for (int k = 0; k < 8; k++) w[k] = r.i32();
-            if (!r.ok) break;
+        // Only whole records of eight words.
+        for (int i = 0; i < count && r.need(32); i++) {
             Marker &m = g_marks.marker[g_marks.marker_count++];
-            m.radius = (float)w[0];
-            m.shade = w[1];
-            m.speed = float_bits(w[2]);
-            m.slip = float_bits(w[3]);
-            m.flags = w[4];
-            m.x = (float)w[5];
-            m.y = (float)w[7];
+            m.radius = (float)r.i32();
+            m.shade = r.i32();
+            m.speed = r.f32();
+            m.slip = r.f32();
+            m.flags = r.i32();
+            m.x = (float)r.i32();
+            r.skip(4);
+            m.y = (float)r.i32();
         }
     }
     mem_free(bytes);
@@ -113,15 +102,14 @@ void trk_load_gates(const char *folder, int track) {
     int32_t count = r.i32();
     int n = !r.ok || count < 0 ? 0 : count > MRK_MAX ? MRK_MAX : count;
     bool wide = env_get("GV_GATEWIDE") != nullptr;
-    for (int i = 0; i < n; i++) {
-        int32_t w[8];
-        for (int k = 0; k < 8; k++) w[k] = r.i32();
-        if (!r.ok) break;
+    for (int i = 0; i < n && r.need(32); i++) {
         SlalomGate &g = g_marks.gate[g_marks.gate_count++];
-        g.radius = (float)w[0] * (wide ? 2.0f : 1.0f);
-        g.x = (float)w[5];
-        g.y = (float)w[7];
-        g.bonus = (float)w[4];
+        g.radius = (float)r.i32() * (wide ? 2.0f : 1.0f);
+        r.skip(12);
+        g.bonus = (float)r.i32();
+        g.x = (float)r.i32();
+        r.skip(4);
+        g.y = (float)r.i32();
         g.passed = 0;
     }
     mem_free(bytes);

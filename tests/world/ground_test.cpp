@@ -1,52 +1,33 @@
 #include <cmath>
 #include <memory>
 
-#include "platform/mem.h"
 #include "render/rotate.h"
 #include "world/ground.h"
 #include "world/scene.h"
-#include "hand_mesh.h"
+#include "test_mesh.h"
 #include "world_fixture.h"
 
 namespace {
 
 // A square of half size h at height y, normal pointing down (seen from above).
-void square(HandMesh &m, float h, float y = 0, int material = 0) {
-    m.face({{-h, y, -h}, {h, y, -h}, {h, y, h}, {-h, y, h}}, {0, -1, 0}, material);
+void square(TestMesh &m, float h, float y = 0, int material = 0) {
+    m.ground_face({{-h, y, -h}, {h, y, -h}, {h, y, h}, {-h, y, h}}, {0, -1, 0}, material);
 }
 
-struct GroundTest : WorldTest {
-    Scene *sc = nullptr;
-    std::vector<std::unique_ptr<HandMesh>> meshes;
-    void SetUp() override {
-        WorldTest::SetUp();
-        sc = (Scene *)mem_calloc(1, sizeof(Scene));
-        scene_current = sc;
-    }
-    HandMesh &mesh() {
-        meshes.push_back(std::make_unique<HandMesh>());
+struct GroundTest : HandSceneTest {
+    std::vector<std::unique_ptr<TestMesh>> meshes;
+    TestMesh &mesh() {
+        meshes.push_back(std::make_unique<TestMesh>());
         return *meshes.back();
-    }
-    Drawable &place(Mesh *m, float x, float y, float height, float heading = 0, int layer = 0) {
-        Drawable &d = sc->pieces[sc->piece_count++];
-        d.mesh = m;
-        d.x = x;
-        d.y = y;
-        d.height = height;
-        d.heading = heading;
-        d.layer = layer;
-        d.radius = m->radius;
-        scene_changed();
-        return d;
     }
 };
 
 }  // namespace
 
 TEST_F(GroundTest, AFlatPieceAnswersItsHeight) {
-    HandMesh &m = mesh();
+    TestMesh &m = mesh();
     square(m, 1000, 5);
-    place(m.finish(1500), 100, 200, 40);
+    place(m.build(1500), 100, 200, 40);
     float h = -1;
     EXPECT_EQ(trk_ground_at(100, 200, 1, &h), 1);
     EXPECT_FLOAT_EQ(h, 45);
@@ -62,10 +43,10 @@ TEST_F(GroundTest, AFlatPieceAnswersItsHeight) {
 }
 
 TEST_F(GroundTest, EdgesAndTheTwoRetries) {
-    HandMesh &m = mesh();
-    m.face({{-1000, 0, -1000}, {0, 0, -1000}, {0, 0, 1000}, {-1000, 0, 1000}}, {0, -1, 0});
-    m.face({{0, 0, -1000}, {1000, 0, -1000}, {1000, 0, 1000}, {0, 0, 1000}}, {0, -1, 0});
-    place(m.finish(2000), 0, 0, 0);
+    TestMesh &m = mesh();
+    m.ground_face({{-1000, 0, -1000}, {0, 0, -1000}, {0, 0, 1000}, {-1000, 0, 1000}}, {0, -1, 0});
+    m.ground_face({{0, 0, -1000}, {1000, 0, -1000}, {1000, 0, 1000}, {0, 0, 1000}}, {0, -1, 0});
+    place(m.build(2000), 0, 0, 0);
     struct Case {
         float x, y;
         int found;
@@ -78,9 +59,9 @@ TEST_F(GroundTest, EdgesAndTheTwoRetries) {
 }
 
 TEST_F(GroundTest, TheIntegerHeightFormulaTruncatesTwice) {
-    HandMesh &m = mesh();
-    m.face({{0, 0, -100}, {100, 0, -100}, {100, 0, 100}, {0, 0, 100}}, {0.5f, 0.8660254f, 0});
-    place(m.finish(500), 0, 0, 0);
+    TestMesh &m = mesh();
+    m.ground_face({{0, 0, -100}, {100, 0, -100}, {100, 0, 100}, {0, 0, 100}}, {0.5f, 0.8660254f, 0});
+    place(m.build(500), 0, 0, 0);
     float h = 99;
     ASSERT_EQ(trk_ground_at(1.9f, 0, 1, &h), 1);
     EXPECT_FLOAT_EQ(h, 0.0f) << "trunc(-(1 x 8192) / 14189), where the plane lies at -1.10";
@@ -91,11 +72,11 @@ TEST_F(GroundTest, TheIntegerHeightFormulaTruncatesTwice) {
 TEST_F(GroundTest, TheHeightFormulaDoesNotOverflowFarFromTheCorner) {
     // The plane height = -(x + z) with its first corner 200,000 away on both
     // axes: the 32-bit products of the offsets and the normal would wrap.
-    HandMesh &m = mesh();
+    TestMesh &m = mesh();
     float n = 1.0f / std::sqrt(3.0f);
-    m.face({{-200000, 400000, -200000}, {200000, 0, -200000}, {200000, -400000, 200000}, {-200000, 0, 200000}},
+    m.ground_face({{-200000, 400000, -200000}, {200000, 0, -200000}, {200000, -400000, 200000}, {-200000, 0, 200000}},
            {n, n, n});
-    place(m.finish(400000), 0, 0, 0);
+    place(m.build(400000), 0, 0, 0);
     float h = 0;
     ASSERT_EQ(trk_ground_at(5000, 5000, 1, &h), 1);
     EXPECT_NEAR(h, -10000.0f, 2.0f);
@@ -103,11 +84,11 @@ TEST_F(GroundTest, TheHeightFormulaDoesNotOverflowFarFromTheCorner) {
 
 TEST_F(GroundTest, ASlopedPieceAndItsHeading) {
     // Rising toward -z by 0.15, turned a quarter turn: -z points along +x.
-    HandMesh &m = mesh();
+    TestMesh &m = mesh();
     float len = std::sqrt(1 + 0.15f * 0.15f);
-    m.face({{-2000, 0, 2000}, {2000, 0, 2000}, {2000, 600, -2000}, {-2000, 600, -2000}},
+    m.ground_face({{-2000, 0, 2000}, {2000, 0, 2000}, {2000, 600, -2000}, {-2000, 600, -2000}},
            {0, -1 / len, -0.15f / len});
-    place(m.finish(3000), 1000, 0, 100, 3.14159265f / 2);
+    place(m.build(3000), 1000, 0, 100, 3.14159265f / 2);
     float h = 0;
     ASSERT_EQ(trk_ground_at(1000, 0, 1, &h), 1);
     EXPECT_NEAR(h, 400, 1.0f);
@@ -124,12 +105,12 @@ TEST_F(GroundTest, ASlopedPieceAndItsHeading) {
 }
 
 TEST_F(GroundTest, AVerticalFaceOnlyNotesItsPiece) {
-    HandMesh &flat = mesh();
+    TestMesh &flat = mesh();
     square(flat, 100);
-    place(flat.finish(200), 5000, 5000, 0);
-    HandMesh &wall = mesh();
-    wall.face({{-500, 0, -500}, {500, 0, -500}, {500, 0, 500}, {-500, 0, 500}}, {1, 0, 0});
-    place(wall.finish(1000), 0, 0, 0);
+    place(flat.build(200), 5000, 5000, 0);
+    TestMesh &wall = mesh();
+    wall.ground_face({{-500, 0, -500}, {500, 0, -500}, {500, 0, 500}, {-500, 0, 500}}, {1, 0, 0});
+    place(wall.build(1000), 0, 0, 0);
     ASSERT_EQ(trk_ground_at(5000, 5000, 1, nullptr), 1);
     EXPECT_EQ(g_ground.last_piece, 0);
     float h = 77;
@@ -140,12 +121,12 @@ TEST_F(GroundTest, AVerticalFaceOnlyNotesItsPiece) {
 }
 
 TEST_F(GroundTest, AStackedPairAnswersByReferenceHeight) {
-    HandMesh &low = mesh();
+    TestMesh &low = mesh();
     square(low, 1000, 0, 16);
-    HandMesh &high = mesh();
+    TestMesh &high = mesh();
     square(high, 1000, 0, 32);
-    place(low.finish(1500), 0, 0, 0);
-    place(high.finish(1500), 0, 0, 1600);
+    place(low.build(1500), 0, 0, 0);
+    place(high.build(1500), 0, 0, 1600);
     float h = 0;
     ASSERT_EQ(trk_ground_at(10, 10, 1, &h), 1);
     EXPECT_FLOAT_EQ(h, 0) << "the grid answers the first piece of the cell";
@@ -167,9 +148,9 @@ TEST_F(GroundTest, AStackedPairAnswersByReferenceHeight) {
 
 TEST_F(GroundTest, NearestAndHighestBelowAmongThreeSurfaces) {
     for (float y : {50.0f, 120.0f, 90.0f}) {
-        HandMesh &m = mesh();
+        TestMesh &m = mesh();
         square(m, 1000, y);
-        place(m.finish(1500), 0, 0, 0);
+        place(m.build(1500), 0, 0, 0);
     }
     float h = 0;
     ASSERT_EQ(trk_ground_height(0, 0, 100, 1, &h), 1);
@@ -181,9 +162,9 @@ TEST_F(GroundTest, NearestAndHighestBelowAmongThreeSurfaces) {
 }
 
 TEST_F(GroundTest, PitchAndRollTurnTheSurface) {
-    HandMesh &m = mesh();
+    TestMesh &m = mesh();
     square(m, 1000);
-    Drawable &d = place(m.finish(1500), 0, 0, 0);
+    Drawable &d = place(m.build(1500), 0, 0, 0);
     d.pitch = 0.1f;
     float h = 0;
     ASSERT_EQ(trk_ground_height(0, 500, 0, 0, &h), 1);
@@ -196,9 +177,9 @@ TEST_F(GroundTest, PitchAndRollTurnTheSurface) {
 }
 
 TEST_F(GroundTest, ThePoseFromFourCorners) {
-    HandMesh &m = mesh();
+    TestMesh &m = mesh();
     square(m, 1000);
-    place(m.finish(1500), 0, 0, 0);
+    place(m.build(1500), 0, 0, 0);
     float h = 0, pitch = 9, roll = 9;
     // The car fully on the piece: flat.
     ASSERT_EQ(trk_ground_pose(500, 500, 0, 0, 10, 0, &h, &pitch, &roll), 1);
@@ -218,12 +199,12 @@ TEST_F(GroundTest, ThePoseFromFourCorners) {
 }
 
 TEST_F(GroundTest, ThePoseLeansOnASlope) {
-    HandMesh &m = mesh();
+    TestMesh &m = mesh();
     float len = std::sqrt(1 + 0.1f * 0.1f);
     // Height = -0.1 z: rising toward -z, which is the car's front at heading 0 (-y).
-    m.face({{-2000, 200, -2000}, {2000, 200, -2000}, {2000, -200, 2000}, {-2000, -200, 2000}},
+    m.ground_face({{-2000, 200, -2000}, {2000, 200, -2000}, {2000, -200, 2000}, {-2000, -200, 2000}},
            {0, -1 / len, -0.1f / len});
-    place(m.finish(3000), 0, 0, 0);
+    place(m.build(3000), 0, 0, 0);
     float h = 0, pitch = 0, roll = 0;
     ASSERT_EQ(trk_ground_pose(1000, 1000, 0, 0, 0, 0, &h, &pitch, &roll), 1);
     EXPECT_NEAR(h, 0, 0.01f);
@@ -244,9 +225,9 @@ TEST_F(GroundTest, WithoutASceneNothingIsFound) {
 }
 
 TEST_F(GroundTest, TheGridFollowsANewSceneInTheSameMemory) {
-    HandMesh &m = mesh();
+    TestMesh &m = mesh();
     square(m, 1000);
-    place(m.finish(1500), 0, 0, 0);
+    place(m.build(1500), 0, 0, 0);
     ASSERT_EQ(trk_ground_at(0, 0, 0, nullptr), 1);
     // The same Scene refilled: the piece moves away.
     sc->pieces[0].x = 50000;
@@ -256,9 +237,9 @@ TEST_F(GroundTest, TheGridFollowsANewSceneInTheSameMemory) {
 }
 
 TEST_F(GroundTest, PiecesAreFoundFromTheNeighbouringCells) {
-    HandMesh &m = mesh();
+    TestMesh &m = mesh();
     square(m, 6000);
-    place(m.finish(9000), 0, 0, 0);  // cell 128, 128
+    place(m.build(9000), 0, 0, 0);  // cell 128, 128
     struct Case {
         float x, y;
         int found;
@@ -267,9 +248,9 @@ TEST_F(GroundTest, PiecesAreFoundFromTheNeighbouringCells) {
         EXPECT_EQ(trk_ground_at(c.x, c.y, 0, nullptr), c.found) << c.x << ", " << c.y;
     }
     // Layer-1 pieces are no ground.
-    HandMesh &top = mesh();
+    TestMesh &top = mesh();
     square(top, 100);
-    place(top.finish(150), 30000, 30000, 0, 0, 1);
+    place(top.build(150), 30000, 30000, 0, 0, 1);
     EXPECT_EQ(trk_ground_at(30000, 30000, 0, nullptr), 0);
 }
 

@@ -22,21 +22,7 @@ MkPalette8 grey_palette() {
 }
 
 // A PCX header for w x h with `per_line` bytes per row, then the given data and the palette.
-Bytes pcx(int w, int h, int per_line, const Bytes &data) {
-    Bytes b(128, 0);
-    b[0] = 0x0A;
-    b[8] = (uint8_t)(w - 1);
-    b[9] = (uint8_t)((w - 1) >> 8);
-    b[10] = (uint8_t)(h - 1);
-    b[11] = (uint8_t)((h - 1) >> 8);
-    b[66] = (uint8_t)per_line;
-    b[67] = (uint8_t)(per_line >> 8);
-    add(b, data);
-    b.push_back(0x0C);
-    MkPalette8 p = grey_palette();
-    add(b, Bytes(p.begin(), p.end()));
-    return b;
-}
+Bytes pcx(int w, int h, int per_line, const Bytes &data) { return mk_pcx_coded(w, h, per_line, data, grey_palette()); }
 
 }  // namespace
 

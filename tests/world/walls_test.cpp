@@ -4,36 +4,25 @@
 #include "platform/mem.h"
 #include "world/ground.h"
 #include "world/walls.h"
-#include "hand_mesh.h"
+#include "test_mesh.h"
 #include "world_fixture.h"
 
 namespace {
 
-struct WallsTest : WorldTest {
-    Scene *sc = nullptr;
-    HandMesh hand;
+struct WallsTest : HandSceneTest {
+    TestMesh hand;
     Mesh *mesh = nullptr;
     void SetUp() override {
-        WorldTest::SetUp();
-        sc = (Scene *)mem_calloc(1, sizeof(Scene));
-        scene_current = sc;
-        hand.face({{-1000, 0, -1000}, {1000, 0, -1000}, {1000, 0, 1000}, {-1000, 0, 1000}}, {0, -1, 0});
-        mesh = hand.finish(1500);
+        HandSceneTest::SetUp();
+        hand.ground_face({{-1000, 0, -1000}, {1000, 0, -1000}, {1000, 0, 1000}, {-1000, 0, 1000}}, {0, -1, 0});
+        mesh = hand.build(1500);
     }
     void TearDown() override {
         env_unset("GV_PATHLOG");
         WorldTest::TearDown();
     }
     // A 2000-square tile of ground at (x, y), height h.
-    void tile(float x, float y, float h = 0) {
-        Drawable &d = sc->pieces[sc->piece_count++];
-        d.mesh = mesh;
-        d.x = x;
-        d.y = y;
-        d.height = h;
-        d.radius = 1500;
-        scene_changed();
-    }
+    void tile(float x, float y, float h = 0) { place(mesh, x, y, h); }
     void wall(float direction, float x, float y) {
         WallSegment &w = sc->walls[sc->wall_count++];
         w.direction = direction;

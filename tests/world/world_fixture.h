@@ -9,6 +9,8 @@
 
 #include "../platform/record_fixture.h"
 #include "mk_world.h"
+#include "platform/mem.h"
+#include "world/scene.h"
 
 struct WorldTest : RecordTest {
     // Writes bytes to a file of the test's folder; its path.
@@ -18,6 +20,29 @@ struct WorldTest : RecordTest {
         return path;
     }
     std::string put_text(const std::string &name, const std::string &text) { return put(name, mk_bytes(text)); }
+};
+
+// A test's own Scene, current from the start, with pieces placed by hand.
+struct HandSceneTest : WorldTest {
+    Scene *sc = nullptr;
+    void SetUp() override {
+        WorldTest::SetUp();
+        sc = (Scene *)mem_calloc(1, sizeof(Scene));
+        scene_current = sc;
+    }
+    // A layer-0 piece unless told otherwise, its radius the mesh's.
+    Drawable &place(Mesh *m, float x, float y, float height, float heading = 0, int layer = 0) {
+        Drawable &d = sc->pieces[sc->piece_count++];
+        d.mesh = m;
+        d.x = x;
+        d.y = y;
+        d.height = height;
+        d.heading = heading;
+        d.layer = layer;
+        d.radius = m->radius;
+        scene_changed();
+        return d;
+    }
 };
 
 // What a call printed on standard error and standard output.

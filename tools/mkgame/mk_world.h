@@ -113,6 +113,9 @@ Bytes mk_col_bytes(const MkPalette6 &pal);
 MkPalette8 mk_palette8(const MkPalette6 &pal);
 // A PCX of w x h palette indices (rows top to bottom), run-length coded.
 Bytes mk_pcx_bytes(int w, int h, const Bytes &pixels, const MkPalette8 &pal);
+// A PCX header for w x h with `per_line` bytes per row, the row data as
+// given (already run-length coded), the marker byte and the palette.
+Bytes mk_pcx_coded(int w, int h, int per_line, const Bytes &coded, const MkPalette8 &pal);
 // A .PKC from indices, -1 = transparent.
 Bytes mk_pkc_bytes(const std::vector<int16_t> &pixels);
 // The 64-row see-through table (16,384 bytes): row c (texel value) and

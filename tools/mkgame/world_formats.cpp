@@ -258,7 +258,7 @@ MkPalette8 mk_palette8(const MkPalette6 &pal) {
     return out;
 }
 
-Bytes mk_pcx_bytes(int w, int h, const Bytes &pixels, const MkPalette8 &pal) {
+Bytes mk_pcx_coded(int w, int h, int per_line, const Bytes &coded, const MkPalette8 &pal) {
     Bytes b(128, 0);
     b[0] = 0x0A;
     b[1] = 5;
@@ -267,7 +267,15 @@ Bytes mk_pcx_bytes(int w, int h, const Bytes &pixels, const MkPalette8 &pal) {
     set_u16(b, 8, (uint32_t)(w - 1));
     set_u16(b, 10, (uint32_t)(h - 1));
     b[65] = 1;
-    set_u16(b, 66, (uint32_t)w);
+    set_u16(b, 66, (uint32_t)per_line);
+    b.insert(b.end(), coded.begin(), coded.end());
+    b.push_back(0x0C);
+    b.insert(b.end(), pal.begin(), pal.end());
+    return b;
+}
+
+Bytes mk_pcx_bytes(int w, int h, const Bytes &pixels, const MkPalette8 &pal) {
+    Bytes b;
     for (int y = 0; y < h; y++) {
         const uint8_t *row = pixels.data() + (size_t)y * (size_t)w;
         for (int x = 0; x < w;) {
@@ -282,9 +290,7 @@ Bytes mk_pcx_bytes(int w, int h, const Bytes &pixels, const MkPalette8 &pal) {
             x += run;
         }
     }
-    b.push_back(0x0C);
-    b.insert(b.end(), pal.begin(), pal.end());
-    return b;
+    return mk_pcx_coded(w, h, w, b, pal);
 }
 
 Bytes mk_pkc_bytes(const std::vector<int16_t> &pixels) {
