@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/arith.h"
-
 ViewState g_view;
 
 void view_reset_run() { g_view = ViewState{}; }

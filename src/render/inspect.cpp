@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/env.h"
-#include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "render/frame.h"
