@@ -155,19 +155,17 @@ void sequel_distance_table(int track) {
 }
 
 void load_car_meshes() {
-    char name[kPathText];
+    RaceLoadRun &L = g_race_load;
     for (int m = 0; m < RACE_CAR_MODELS; m++) {
-        std::snprintf(name, sizeof name, "%s/AUTO%02d.3DX", g_race_load.view_folder, m);
-        g_race_load.car_loaded[m] = mesh_load_3dx(&g_race_load.car_mesh[m], name) == 0;
+        char model[8];
+        std::snprintf(model, sizeof model, "AUTO%02d", m);
+        L.car_loaded[m] = mesh_load_named(&L.car_mesh[m], L.view_folder, model);
     }
-    std::snprintf(name, sizeof name, "%s/SHADOW.3DX", g_race_load.view_folder);
-    g_race_load.shadow_loaded = mesh_load_3dx(&g_race_load.shadow_mesh, name) == 0;
+    L.shadow_loaded = mesh_load_named(&L.shadow_mesh, L.view_folder, "SHADOW");
 }
 
 void load_smoke() {
-    char name[kPathText];
-    std::snprintf(name, sizeof name, "%s/SMOKE.3DX", g_race_load.view_folder);
-    g_race_load.smoke_loaded = mesh_load_3dx(&g_race_load.smoke_mesh, name) == 0;
+    g_race_load.smoke_loaded = mesh_load_named(&g_race_load.smoke_mesh, g_race_load.view_folder, "SMOKE");
     if (!g_race_load.smoke_loaded || env_get("GV_NOSMOKE")) return;
     g_smoke.on = 1;
     for (int i = 0; i < SMOKE_PUFFS; i++) {
