@@ -209,6 +209,19 @@ void cam_path_point(const LapPath *path, float t, float height_offset, CameraPos
     pose->yaw = atan2f(path->point[k][1] - a[1], path->point[k][0] - a[0]);
 }
 
+int cam_path_nearest(const LapPath *path, float x, float y) {
+    int best = 0;
+    float best_d2 = 0;
+    for (int i = 0; i < path->count; i++) {
+        float dx = path->point[i][0] - x, dy = path->point[i][1] - y, d2 = dx * dx + dy * dy;
+        if (i == 0 || d2 < best_d2) {
+            best = i;
+            best_d2 = d2;
+        }
+    }
+    return best;
+}
+
 int cam_build_path_bytes(LapPath *path, const uint8_t *data, uint64_t size, const char *name) {
     ByteSpan s{data, size};
     int32_t count = rd_i32(s, 0);

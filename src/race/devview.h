@@ -77,9 +77,6 @@ void view_apply_mode_request(const LapPath *path);
 // Mouse motion while the mouse look is on: 0.003 rad per pixel.
 void view_mouse_motion(int dx, int dy);
 
-// The lap-path point nearest to (x, y), the first of equal distances; 0 on an empty path.
-int view_nearest_sample(const LapPath *path, float x, float y);
-
 // TAB: the next mode (DRIVE only with a player car).
 int view_next_mode(int mode, int has_car);
 // Enters a mode: the pose starts from the current one (Part of every mode change).

@@ -300,16 +300,7 @@ int race_wall_points(const Scene *scene, const LapPath *path, float *out, int ma
     if (!scene || path->count <= 0) return 0;
     for (int i = 0; i < scene->wall_count && i < SCENE_MAX_WALLS && n + 4 <= max_points; i++) {
         const WallSegment &w = scene->walls[i];
-        int best = 0;
-        float best_d2 = 0;
-        for (int k = 0; k < path->count; k++) {
-            float dx = path->point[k][0] - w.ref_x, dy = path->point[k][1] - w.ref_y, d2 = dx * dx + dy * dy;
-            if (k == 0 || d2 < best_d2) {
-                best = k;
-                best_d2 = d2;
-            }
-        }
-        float h = path->point[best][2] + 80.0f;
+        float h = path->point[cam_path_nearest(path, w.ref_x, w.ref_y)][2] + 80.0f;
         for (int q = 0; q < 4; q++) {
             float f = 0.25f * (float)q;
             out[3 * n] = w.start_x + (w.end_x - w.start_x) * f;
