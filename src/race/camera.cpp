@@ -2,8 +2,8 @@
 #include "race/camera.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "platform/arith.h"
@@ -14,6 +14,7 @@
 #include "race/car_ground.h"
 #include "render/scene_render.h"
 #include "world/scene.h"
+#include "world/spline.h"
 #include "world/text.h"
 
 const CameraRow k_cam_rows[CAM_MODES] = {
@@ -32,7 +33,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTwoPi = 6.28318530717959f;
-constexpr int kNodeSize = 56;
 constexpr int kSamplesPerSegment = 512;
 constexpr float kPointSpacing = 400.0f;
 
@@ -209,14 +209,30 @@ void cam_path_point(const LapPath *path, float t, float height_offset, CameraPos
     pose->yaw = atan2f(path->point[k][1] - a[1], path->point[k][0] - a[0]);
 }
 
+int cam_path_nearest(const LapPath *path, float x, float y) {
+    int best = 0;
+    float best_d2 = 0;
+    for (int i = 0; i < path->count; i++) {
+        float dx = path->point[i][0] - x, dy = path->point[i][1] - y, d2 = dx * dx + dy * dy;
+        if (i == 0 || d2 < best_d2) {
+            best = i;
+            best_d2 = d2;
+        }
+    }
+    return best;
+}
+
 int cam_build_path_bytes(LapPath *path, const uint8_t *data, uint64_t size, const char *name) {
     ByteSpan s{data, size};
     int32_t count = rd_i32(s, 0);
+    // The nodes as the spline files lay them out (SplineNode), read field by field.
+    constexpr uint64_t kNodeSize = sizeof(SplineNode);
     if (!s.has(0, 8) || count < 2 || count > 4096 || !s.has(8, (uint64_t)count * kNodeSize)) {
         std::fprintf(stderr, "bad spline %s\n", name);
         return -1;
     }
-    auto field = [&](int node, int off) { return (float)rd_i32(s, 8 + (uint64_t)node * kNodeSize + (uint64_t)off); };
+    auto word = [&](int node, size_t off) { return rd_i32(s, 8 + (uint64_t)node * kNodeSize + off); };
+    auto field = [&](int node, size_t off) { return (float)word(node, off); };
     path->count = 0;
     float last_x = 0, last_y = 0, walked = 0;
     bool first = true;
@@ -224,12 +240,12 @@ int cam_build_path_bytes(LapPath *path, const uint8_t *data, uint64_t size, cons
     // Each node at most once: a chain that loops without coming back to
     // node 0 still ends.
     for (int seg = 0; seg < count && path->count < LAP_PATH_MAX; seg++) {
-        int next = rd_i32(s, 8 + (uint64_t)node * kNodeSize + 16);
+        int next = word(node, offsetof(SplineNode, next));
         if (next < 0 || next >= count) break;
-        float p0x = field(node, 4), p0y = field(node, 8);
-        float p1x = field(node, 32), p1y = field(node, 36);
-        float p2x = field(next, 20), p2y = field(next, 24);
-        float p3x = field(next, 4), p3y = field(next, 8);
+        float p0x = field(node, offsetof(SplineNode, x)), p0y = field(node, offsetof(SplineNode, y));
+        float p1x = field(node, offsetof(SplineNode, out_x)), p1y = field(node, offsetof(SplineNode, out_y));
+        float p2x = field(next, offsetof(SplineNode, in_x)), p2y = field(next, offsetof(SplineNode, in_y));
+        float p3x = field(next, offsetof(SplineNode, x)), p3y = field(next, offsetof(SplineNode, y));
         for (int j = 0; j < kSamplesPerSegment && path->count < LAP_PATH_MAX; j++) {
             float t = (float)j / kSamplesPerSegment, u = 1.0f - t;
             float b0 = u * u * u, b1 = 3.0f * u * u * t, b2 = 3.0f * u * t * t, b3 = t * t * t;

@@ -45,6 +45,9 @@ void cam_set_mode(int mode);
 void cam_swoop_done();
 int cam_replay_tv(CameraPose *pose);
 void cam_path_point(const LapPath *path, float t, float height_offset, CameraPose *pose);
+// The lap-path point nearest to (x, y) on the ground plane, the first of
+// equal distances; 0 on an empty path.
+int cam_path_nearest(const LapPath *path, float x, float y);
 int cam_build_path(LapPath *path, const char *file);
 void cam_ride_path_from_road(LapPath *path);
 int cam_intro_post(CameraPose *pose, float x, float y, float height, const int32_t post[3], float distance, int near);

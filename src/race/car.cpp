@@ -29,7 +29,7 @@ const float k_gear_torque[CAR_GEARS_MAX + 1] = {0.0f, 5.0f, 3.5f, 2.0f, 0.95f, 0
 
 // The value of a token after its type letter: hexadecimal after 'x', else decimal.
 double token_value(const char *tok) {
-    if (tok[0] == 'x' || tok[0] == 'X') return (double)std::strtoull(tok + 1, nullptr, 16);
+    if (tok[0] == 'x') return (double)std::strtoull(tok + 1, nullptr, 16);
     return std::strtod(tok + 1, nullptr);
 }
 
@@ -230,7 +230,8 @@ void car_step(PlayerCar *c, const CarControls *in) {
     else c->steer_angle = wanted + (c->steer_angle - wanted) * race_decay_factor(strength);
     if (fabsf(c->steer_angle) < 1e-5f) c->steer_angle = 0.0f;
     if (c->front_on_grass) {
-        int32_t n = f2i(c->x) + f2i(c->y);
+        // Summed in 64 bits: far off (or NaN) positions overflow 32; the low bits are the same.
+        int64_t n = (int64_t)f2i(c->x) + f2i(c->y);
         float j = (float)(n & 63) * 0.0008f;
         if (n & 1) j = -j;
         c->steer_angle = clampf(c->steer_angle + sqrtf(fmaxf(0.0f, 1.0f - v)) * j, -c->steer_limit, c->steer_limit);

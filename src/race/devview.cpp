@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/arith.h"
-
 ViewState g_view;
 
 void view_reset_run() { g_view = ViewState{}; }
@@ -99,19 +97,6 @@ void fly(float dt, const ViewKeys &k) {
 
 }  // namespace
 
-int view_nearest_sample(const LapPath *path, float x, float y) {
-    int best = 0;
-    float best_d2 = 0;
-    for (int i = 0; i < path->count; i++) {
-        float dx = path->point[i][0] - x, dy = path->point[i][1] - y, d2 = dx * dx + dy * dy;
-        if (i == 0 || d2 < best_d2) {
-            best = i;
-            best_d2 = d2;
-        }
-    }
-    return best;
-}
-
 int view_next_mode(int mode, int has_car) {
     int next = (mode + 1) % 4;
     if (next == VIEW_DRIVE && !has_car) next = VIEW_RIDE;
@@ -122,7 +107,7 @@ void view_change_mode(const LapPath *path, int mode) {
     CameraPose &p = g_view.pose;
     g_view.mode = mode;
     if (mode == VIEW_RIDE) {
-        g_view.ride_position = (float)view_nearest_sample(path, p.x, p.y);
+        g_view.ride_position = (float)cam_path_nearest(path, p.x, p.y);
         g_view.from_above = 0;
         p.pitch = -0.1f;
     } else if (mode == VIEW_WALK) {
@@ -146,7 +131,7 @@ void view_apply_seek(const LapPath *path) {
         }
         return;
     }
-    int sample = seek == VIEW_SEEK_START ? 0 : view_nearest_sample(path, g_view.pose.x, g_view.pose.y) + g_view.seek_by;
+    int sample = seek == VIEW_SEEK_START ? 0 : cam_path_nearest(path, g_view.pose.x, g_view.pose.y) + g_view.seek_by;
     sample = ((sample % n) + n) % n;
     CameraPose &p = g_view.pose;
     float pitch = p.pitch;
@@ -211,7 +196,7 @@ void view_mouse_motion(int dx, int dy) {
 
 void view_title(const LapPath *path, char *out, int size) {
     int mode = g_view.mode >= 0 && g_view.mode < 3 ? g_view.mode : 0;
-    int t = view_nearest_sample(path, g_view.pose.x, g_view.pose.y);
+    int t = cam_path_nearest(path, g_view.pose.x, g_view.pose.y);
     int n = path->count;
     std::snprintf(out, (size_t)size, "Gravlin   %s%s   t=%d of %d   lap %.0f%%      (TAB changes mode)", k_mode_names[mode],
                   g_view.from_above ? " + from above" : "", t, n, n > 0 ? 100.0 * t / n : 0.0);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "race/camera.h"
+#include "world/ground.h"
 
 enum ViewMode { VIEW_RIDE = 0, VIEW_WALK = 1, VIEW_FLY = 2, VIEW_DRIVE = 3 };
 
@@ -24,8 +25,9 @@ struct ViewKeys {
 
 enum ViewSeek { VIEW_SEEK_NONE = 0, VIEW_SEEK_BY = 1, VIEW_SEEK_START = 2 };
 
-// The ground query of the walker: `trk_ground_height`'s form (found value,
-// or 0 when there is no ground).
+// The ground query of the walker and of the view from above: the track's
+// `trk_ground_height` unless a test puts in its own (found value, or 0 when
+// there is no ground).
 using ViewGroundFn = int (*)(float x, float y, float reference, int mode, float *out);
 
 struct ViewState {
@@ -52,7 +54,7 @@ struct ViewState {
     int32_t mouse_look = 0;
     int32_t demo_walk = 0;      // the walking demo: always forward, at speed 4
 
-    ViewGroundFn ground = nullptr;
+    ViewGroundFn ground = trk_ground_height;
 };
 
 extern ViewState g_view;
@@ -74,9 +76,6 @@ int view_developer_key(int key, int developer, int has_car, const LapPath *path)
 void view_apply_mode_request(const LapPath *path);
 // Mouse motion while the mouse look is on: 0.003 rad per pixel.
 void view_mouse_motion(int dx, int dy);
-
-// The lap-path point nearest to (x, y), the first of equal distances; 0 on an empty path.
-int view_nearest_sample(const LapPath *path, float x, float y);
 
 // TAB: the next mode (DRIVE only with a player car).
 int view_next_mode(int mode, int has_car);

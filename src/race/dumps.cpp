@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "platform/env.h"
 #include "render/rotate.h"
@@ -161,14 +160,14 @@ void dump_flat_pieces() {
                 hi[k] = fmaxf(hi[k], m->vertices[3 * v + k]);
             }
         if (hi[1] - lo[1] > 4.0f) continue;
+        // The first face's slot as it is; outside the table its routine is
+        // -1 and its size 0 x 0.
         int slot = m->face_count > 0 ? m->face_materials[0] / 16 : -1;
         int routine = -1, w = 0, h = 0;
-        if (m->face_count > 0 && m->face_materials[0] >= -15 && slot_in_table(slot)) {
+        if (slot_in_table(slot)) {
             routine = mat_table[slot].routine;
             w = mat_table[slot].width;
             h = mat_table[slot].height;
-        } else {
-            slot = -1;
         }
         std::printf("flatdump: V%d run %d pos (%.0f, %.0f) height %.0f+%.0f heading %d: %d faces, %.0f x %.0f, material %d "
                     "routine %d (%dx%d)\n",

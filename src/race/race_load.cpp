@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "audio/mixer.h"
 #include "audio/race_sound.h"
 #include "frontend/intro.h"
 #include "platform/app.h"
+#include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/input.h"
 #include "platform/mem.h"
@@ -43,6 +43,7 @@
 #include "world/font.h"
 #include "world/material.h"
 #include "world/scene.h"
+#include "world/spline.h"
 #include "world/text.h"
 #include "world/walls.h"
 
@@ -124,7 +125,7 @@ void sequel_track_data(int track) {
     if (!sequel_track_numbers(name, v)) return;
     int detail = g_race_load.detail;
     if (detail != 3 && !env_get("GV_DRAWDIST")) {
-        float depth = (float)(int)(detail == 2 ? -(float)v[0] : -0.8f * (float)v[0]);
+        float depth = (float)f2i(detail == 2 ? -(float)v[0] : -0.8f * (float)v[0]);
         g_rset.r_draw_depth = depth;
         g_rset.r_piece_range = std::fmax(52000.0f, 1.2f * depth);
         std::printf("Tarvok 2 track %d: drawn to a depth of %.0f\n", track, depth);
@@ -154,19 +155,17 @@ void sequel_distance_table(int track) {
 }
 
 void load_car_meshes() {
-    char name[kPathText];
+    RaceLoadRun &L = g_race_load;
     for (int m = 0; m < RACE_CAR_MODELS; m++) {
-        std::snprintf(name, sizeof name, "%s/AUTO%02d.3DX", g_race_load.view_folder, m);
-        g_race_load.car_loaded[m] = mesh_load_3dx(&g_race_load.car_mesh[m], name) == 0;
+        char model[8];
+        std::snprintf(model, sizeof model, "AUTO%02d", m);
+        L.car_loaded[m] = mesh_load_named(&L.car_mesh[m], L.view_folder, model);
     }
-    std::snprintf(name, sizeof name, "%s/SHADOW.3DX", g_race_load.view_folder);
-    g_race_load.shadow_loaded = mesh_load_3dx(&g_race_load.shadow_mesh, name) == 0;
+    L.shadow_loaded = mesh_load_named(&L.shadow_mesh, L.view_folder, "SHADOW");
 }
 
 void load_smoke() {
-    char name[kPathText];
-    std::snprintf(name, sizeof name, "%s/SMOKE.3DX", g_race_load.view_folder);
-    g_race_load.smoke_loaded = mesh_load_3dx(&g_race_load.smoke_mesh, name) == 0;
+    g_race_load.smoke_loaded = mesh_load_named(&g_race_load.smoke_mesh, g_race_load.view_folder, "SMOKE");
     if (!g_race_load.smoke_loaded || env_get("GV_NOSMOKE")) return;
     g_smoke.on = 1;
     for (int i = 0; i < SMOKE_PUFFS; i++) {
@@ -219,18 +218,15 @@ void first_game_race_setup(int track) {
     if (g_drv.race_mode == RACE_MODE_ATTACK) race_start(L.path);
     trk_moving_load(folder, L.view_folder, track);
 
-    L.tv_spline = (SplineBlock *)mem_calloc(1, sizeof(SplineBlock));
-    if (L.tv_spline) {
-        std::snprintf(name, sizeof name, "%s/MAP%dRPL.SPL", folder, track);
-        L.tv_spline_count = spl_load_blocks(name, L.tv_spline, 1);
-        if (L.tv_spline_count > 0) {
-            const SplineBlock &b = *L.tv_spline;
-            g_cam.tv_count = b.count < CAM_TV_MAX ? b.count : CAM_TV_MAX;
-            for (int i = 0; i < g_cam.tv_count; i++) {
-                g_cam.tv[i][0] = b.node[i].x;
-                g_cam.tv[i][1] = b.node[i].y;
-                g_cam.tv[i][2] = b.node[i].height;
-            }
+    // The replay's trackside camera: the nodes of the spline's first block.
+    SplineBlock tv = {};
+    std::snprintf(name, sizeof name, "%s/MAP%dRPL.SPL", folder, track);
+    if (spl_load_blocks(name, &tv, 1) > 0) {
+        g_cam.tv_count = tv.count < CAM_TV_MAX ? tv.count : CAM_TV_MAX;
+        for (int i = 0; i < g_cam.tv_count; i++) {
+            g_cam.tv[i][0] = tv.node[i].x;
+            g_cam.tv[i][1] = tv.node[i].y;
+            g_cam.tv[i][2] = tv.node[i].height;
         }
     }
     L.race_set_up = 1;
@@ -277,8 +273,7 @@ void race_view_folder(int track, char *out, int size) {
 }
 
 void race_set_detail() {
-    const char *v = env_get("GV_DETAIL");
-    int detail = (v ? std::atoi(v) : g_settings.detail) & 3;
+    int detail = env_int("GV_DETAIL", g_settings.detail) & 3;
     g_race_load.detail = detail;
     g_rset.r_piece_range = detail == 3 ? 140000.0f : 52000.0f;
     g_rset.r_draw_depth = detail == 3 ? 0.0f : detail == 2 ? 43808.0f : 27808.0f;
@@ -288,8 +283,8 @@ void race_set_detail() {
     }
     std::printf("detail %d: drawn to a depth of %.0f, pieces within %.0f\n", detail, g_rset.r_draw_depth,
                 g_rset.r_piece_range);
-    if (const char *f = env_get("GV_FOG")) g_rset.r_fog_distance = (float)std::atof(f);
-    if (const char *c = env_get("GV_CULL")) g_rset.cull = std::atoi(c);
+    g_rset.r_fog_distance = (float)env_double("GV_FOG", g_rset.r_fog_distance);
+    g_rset.cull = env_int("GV_CULL", g_rset.cull);
     if (env_get("GV_SHOWEDGES")) g_rset.show_walls = 1;
 }
 
@@ -305,16 +300,7 @@ int race_wall_points(const Scene *scene, const LapPath *path, float *out, int ma
     if (!scene || path->count <= 0) return 0;
     for (int i = 0; i < scene->wall_count && i < SCENE_MAX_WALLS && n + 4 <= max_points; i++) {
         const WallSegment &w = scene->walls[i];
-        int best = 0;
-        float best_d2 = 0;
-        for (int k = 0; k < path->count; k++) {
-            float dx = path->point[k][0] - w.ref_x, dy = path->point[k][1] - w.ref_y, d2 = dx * dx + dy * dy;
-            if (k == 0 || d2 < best_d2) {
-                best = k;
-                best_d2 = d2;
-            }
-        }
-        float h = path->point[best][2] + 80.0f;
+        float h = path->point[cam_path_nearest(path, w.ref_x, w.ref_y)][2] + 80.0f;
         for (int q = 0; q < 4; q++) {
             float f = 0.25f * (float)q;
             out[3 * n] = w.start_x + (w.end_x - w.start_x) * f;

@@ -7,7 +7,6 @@
 
 #include "world/mesh.h"
 #include "world/picture.h"
-#include "world/spline.h"
 
 struct LapPath;
 struct Scene;
@@ -35,8 +34,6 @@ struct RaceLoadRun {
     Mesh smoke_mesh = {};
     int32_t smoke_loaded = 0;
     int32_t race_set_up = 0;  // the first game's race set-up ran
-    SplineBlock *tv_spline = nullptr;
-    int32_t tv_spline_count = 0;
 };
 extern RaceLoadRun g_race_load;
 

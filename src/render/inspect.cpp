@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/env.h"
-#include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "render/frame.h"
@@ -17,7 +16,6 @@
 
 namespace {
 
-constexpr int kSlotMax = 1024;  // material words 0..16383
 constexpr int kReportMaterials = 6;
 
 // The object of an id: a piece of the scene, or an entry of the pool.
@@ -61,7 +59,7 @@ void r_inspect_crosshair() {
     std::printf("\n--- under the crosshair ---\nmesh V%d   record run %d   pos (%.0f, %.0f)   height %.0f   heading %d/2048 "
                 "(%.0f deg)   %d faces\n",
                 d->mesh_number, d->layer, d->x, d->y, d->height, d->heading_word, d->heading_word * 360.0 / 2048, faces);
-    bool seen[kSlotMax] = {};
+    bool seen[MAT_SLOTS] = {};
     for (int f = 0; f < faces; f++) {
         int word = m->face_materials[f];
         if (word < -15 || word > 16383) continue;
@@ -130,7 +128,7 @@ void r_picture_report(const char *picture, const CameraPose *pose) {
                 for (int k = 0; k < n; k++) dup = dup || listed[k] == slot;
                 if (dup) continue;
                 listed[n++] = slot;
-                int routine = slot >= 0 && slot < kSlotMax ? mat_table[slot].routine : -1;
+                int routine = slot >= 0 && slot < MAT_SLOTS ? mat_table[slot].routine : -1;
                 std::fprintf(f, " %d(routine %d)", slot, routine);
             }
         }

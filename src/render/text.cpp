@@ -162,18 +162,27 @@ void font_center_sprite(int y, int n) {
 
 void r_fps_set_clock(uint32_t (*now_ms)()) { g_fps_clock = now_ms ? now_ms : steady_ms; }
 
+namespace {
+
+// The first use (a frame or F5) decides the overlay from GV_FPS and opens
+// the first measuring window.
+void fps_decide(uint32_t now) {
+    if (g_fps.on >= 0) return;
+    g_fps.on = env_get("GV_FPS") != nullptr;
+    g_fps.window_start = now;
+}
+
+}  // namespace
+
 int r_fps_toggle() {
-    if (g_fps.on < 0) g_fps.on = env_get("GV_FPS") != nullptr;
+    fps_decide(g_fps_clock());
     g_fps.on = !g_fps.on;
     return g_fps.on;
 }
 
 void r_draw_fps() {
     uint32_t now = g_fps_clock();
-    if (g_fps.on < 0) {
-        g_fps.on = env_get("GV_FPS") != nullptr;
-        g_fps.window_start = now;
-    }
+    fps_decide(now);
     g_fps.frames++;
     uint32_t elapsed = now - g_fps.window_start;
     if (elapsed > 499) {

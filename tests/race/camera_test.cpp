@@ -31,21 +31,7 @@ Bytes spline_bytes(const std::vector<Node> &nodes, int count_word = -1) {
 
 // A square of side 6000 whose edges are straight (handles at thirds).
 std::vector<Node> square() {
-    int c[4][2] = {{-3000, -3000}, {3000, -3000}, {3000, 3000}, {-3000, 3000}};
-    std::vector<Node> nodes;
-    for (int k = 0; k < 4; k++) {
-        int *p = c[k], *q = c[(k + 1) % 4], *o = c[(k + 3) % 4];
-        Node n;
-        n.x = p[0];
-        n.y = p[1];
-        n.next = (k + 1) % 4;
-        n.in_x = p[0] + (o[0] - p[0]) / 3;
-        n.in_y = p[1] + (o[1] - p[1]) / 3;
-        n.out_x = p[0] + (q[0] - p[0]) / 3;
-        n.out_y = p[1] + (q[1] - p[1]) / 3;
-        nodes.push_back(n);
-    }
-    return nodes;
+    return mk_closed_spline({{-3000, -3000, 0}, {3000, -3000, 0}, {3000, 3000, 0}, {-3000, 3000, 0}}).nodes;
 }
 
 float dist(const float *a, const float *b) { return std::hypot(a[0] - b[0], a[1] - b[1]); }

@@ -63,6 +63,13 @@ TEST(CarTable, TokensRunAcrossLinesAndCarsShareLines) {
     EXPECT_EQ(t[1].gear_count, 4);
 }
 
+TEST(CarTable, OnlyASmallXIsHexadecimal) {
+    CarSpec t[2] = {};
+    ASSERT_EQ(car_parse_cars_text("CARS_DATA\nsA x1F f1 f1 f1 f1 X10 d1 f1 f0 f0 f0 f0 f0\n", t, 2), 1);
+    EXPECT_EQ(t[0].variant, 31);
+    EXPECT_EQ(t[0].automatic, 10) << "any other type letter reads a decimal number";
+}
+
 TEST(CarTable, EdgeCases) {
     struct Case {
         const char *text;
@@ -315,6 +322,23 @@ TEST(CarStep, HardCornerOnALowGripCarSlidesThenSpins) {
     EXPECT_TRUE(slid);
     EXPECT_TRUE(spun);
     EXPECT_EQ(c.spin_state, CAR_SPIN_RISING) << "a turn of growing heading starts the body a full turn behind";
+}
+
+TEST(CarStep, GrassShakesTheSteeringByThePosition) {
+    // n = (int)x + (int)y: (n & 63) x 0.0008, negative for an odd n; far off
+    // positions (both at the integer limit) still give a plain answer.
+    struct Case {
+        float x, y, steer;
+    } cases[] = {{10.4f, 3.0f, -(13 * 0.0008f)}, {40.0f, 4.0f, 44 * 0.0008f}, {3e9f, -3e9f, 0.0f}};
+    for (const Case &k : cases) {
+        PlayerCar c = make_car(test_spec(0));
+        c.x = k.x;
+        c.y = k.y;
+        c.front_on_grass = 1;
+        CarControls in{};
+        car_step(&c, &in);
+        EXPECT_FLOAT_EQ(c.steer_angle, k.steer) << k.x << " " << k.y;
+    }
 }
 
 TEST(CarStep, LockedWheelsSkidAndOnGrassSpin) {

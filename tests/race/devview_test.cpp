@@ -57,6 +57,11 @@ struct ViewTest : ::testing::Test {
     }
 };
 
+TEST_F(ViewTest, TheWalkerStandsOnTheTrackUnlessATestGivesItsGround) {
+    view_reset_run();
+    EXPECT_EQ(g_view.ground, &trk_ground_height);
+}
+
 TEST_F(ViewTest, SeekWrapsAroundTheLap) {
     g_view.ride_position = 10;
     g_view.seek = VIEW_SEEK_BY;

@@ -101,6 +101,18 @@ TEST_F(DumpsTest, MaterialAndFlatDumps) {
                                   std::to_string(mat_table[0].height) + ")"));
 }
 
+TEST_F(DumpsTest, AFlatPieceWithASlotOutsideTheTable) {
+    // The island's one face names slot 1250, past the 1024 of the table.
+    Mesh *isle = nullptr;
+    for (int i = 0; i < scene_current->piece_count; i++)
+        if (scene_current->pieces[i].mesh_number == 2) isle = scene_current->pieces[i].mesh;
+    ASSERT_NE(isle, nullptr);
+    isle->face_materials[0] = 1250 * 16;
+    auto out = run([] { dump_flat_pieces(); });
+    EXPECT_TRUE(has_line(out, "flatdump: V2 run 0 pos (0, -4000) height 0+0 heading 0: 1 faces, 2000 x 2000, material 1250 "
+                              "routine -1 (0x0)"));
+}
+
 TEST_F(DumpsTest, StackedFacesOverTheRoad) {
     auto out = run([&] { dump_stacked(path.get()); });
     ASSERT_FALSE(out.empty());

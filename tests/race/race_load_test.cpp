@@ -5,6 +5,7 @@
 
 #include "../platform/record_fixture.h"
 #include "mk_track1.h"
+#include "mk_world.h"
 #include "platform/env.h"
 #include "platform/settings.h"
 #include "race/camera.h"
@@ -12,6 +13,7 @@
 #include "race/driver.h"
 #include "race/effects.h"
 #include "race/race_load.h"
+#include "render/filler.h"
 #include "render/frame.h"
 #include "render/render.h"
 #include "render/scene_render.h"
@@ -268,4 +270,52 @@ TEST_F(RaceLoadTest, NoLapPathNoRace) {
     q.end();
     EXPECT_EQ(q.err, "cannot open build/dec/MAP1/MAP7OPP.SPL\n");
     EXPECT_EQ(g_race_load.scene, nullptr) << "nothing else loaded";
+}
+
+TEST_F(RaceLoadTest, SequelTrackDataSetsTheDepthTheFogAndTheDistanceTable) {
+    MkGame g = mk_build_game(2, false);
+    g.put("MAP1", "MAP1OPP.SPL",
+          mk_spl_bytes({mk_closed_spline({{-3000, -3000, 0}, {3000, -3000, 0}, {3000, 3000, 0}, {-3000, 3000, 0}})}));
+    // Eleven integers after TRACK_DATA, over three lines, a comment line skipped.
+    g.put("MAP1", "MAP1DAT.DTR",
+          mk_bytes("TRACK_DATA\r\n* d1 d2 not these\r\n  d-50000 d0 d0 d0 d333\r\n  d10 d20 d30\r\n  d40 d50 d60\r\nEND_LIST\r\n"));
+    std::string dir = tmp / "g2";
+    std::string error;
+    ASSERT_TRUE(mk_write_game(g, dir, false, &error)) << error;
+    struct Case {
+        const char *detail, *cond;
+        const char *line;  // the depth line, or null when there is none
+        float depth, range;
+        int fog;
+        const char *note;  // the distance table's note, or null
+    } cases[] = {
+        {"2", nullptr, "Tarvok 2 track 1: drawn to a depth of 50000\n", 50000, 60000, 333 & 255, nullptr},
+        {"0", "2", "Tarvok 2 track 1: drawn to a depth of 40000\n", 40000, 52000, 19,
+         "note: no distance table at build/dec/MAP1L01/DEPTH2.DPT\n"},
+        {"3", "1", nullptr, 0, 140000, 0, "note: no distance table at build/dec/MAP1L11/DEPTH1.DPT\n"},
+    };
+    for (const Case &c : cases) {
+        run_reset_all();
+        use_game(dir, 2);
+        env_set("GV_DETAIL", c.detail);
+        if (c.cond) env_set("GV_COND", c.cond);
+        int r = load();
+        env_unset("GV_DETAIL");
+        env_unset("GV_COND");
+        ASSERT_EQ(r, RACE_LOAD_GO_ON) << err;
+        std::string what = std::string("detail ") + c.detail + " condition " + (c.cond ? c.cond : "-");
+        EXPECT_EQ(out.find("Tarvok 2 track") != std::string::npos, c.line != nullptr) << what << "\n" << out;
+        if (c.line) {
+            EXPECT_NE(out.find(c.line), std::string::npos) << what << "\n" << out;
+        }
+        EXPECT_EQ(g_rset.r_draw_depth, c.depth) << what;
+        EXPECT_FLOAT_EQ(g_rset.r_piece_range, c.range) << what;
+        EXPECT_EQ(g_rset.fog_index, c.fog) << what;
+        EXPECT_EQ(g_blend.valid, 1) << what;
+        EXPECT_EQ(err.find("note: no distance table") != std::string::npos, c.note != nullptr) << what << "\n" << err;
+        if (c.note) {
+            EXPECT_NE(err.find(c.note), std::string::npos) << what << "\n" << err;
+        }
+        EXPECT_EQ(g_dist_table.loaded, 0) << what;
+    }
 }

@@ -1,5 +1,5 @@
 // The HUD's fonts, sprites and texts, written in the game's own layouts.
-#include <cstring>
+#include <iterator>
 
 #include "mk_hud.h"
 #include "mk_world.h"
@@ -234,7 +234,5 @@ void mk_add_hud(MkGame &g) {
         g.put("GAME", base + sep + "L.PKC", mk_pkc_bytes(mk_demo_panel(i, 1)));
         if (g.containers.count("MAP1H")) g.put("GAME", base + sep + "H.PKC", mk_pkc_bytes(mk_demo_panel(i, 2)));
     }
-    std::string text;
-    for (const char *line : k_mk_game_texts) text += std::string(line) + "\r\n";
-    g.put("LOCAL", "GAME.TXT", mk_bytes(text));
+    g.put("LOCAL", "GAME.TXT", mk_txt_bytes({std::begin(k_mk_game_texts), std::end(k_mk_game_texts)}));
 }
