@@ -6,3 +6,5 @@ void opp_load(const LapPath *path, const char *folder, int track) {
     (void)folder;
     (void)track;
 }
+
+void opp_assign_cars() {}

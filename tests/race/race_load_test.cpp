@@ -9,6 +9,7 @@
 #include "platform/env.h"
 #include "platform/settings.h"
 #include "race/camera.h"
+#include "race/car_ground.h"
 #include "race/car.h"
 #include "race/driver.h"
 #include "race/effects.h"
@@ -206,7 +207,12 @@ TEST_F(RaceLoadTest, LoadsTheDemoTrackInOrder) {
     EXPECT_EQ(g_rset.fog_index, MK_T1_FOG_INDEX) << "from the track's TRACK_DATA";
     EXPECT_GT(g_cam.tv_count, 0) << "the replay camera's spline";
     EXPECT_EQ(g_smoke.on, 1);
-    EXPECT_EQ(g_pool.count, SMOKE_PUFFS);
+    // The car and its shadow come first, then the smoke.
+    EXPECT_EQ(g_pool.count, 2 + SMOKE_PUFFS);
+    EXPECT_EQ(g_car_place.body, &g_pool.entries[0]);
+    EXPECT_EQ(g_car_place.shadow, &g_pool.entries[1]);
+    EXPECT_EQ(g_car_place.shadow->mesh, &g_race_load.shadow_mesh);
+    EXPECT_NE(out.find("car 0: AUTO00  top speed "), std::string::npos) << out;
     for (const SmokePuff &p : g_smoke.puff) {
         ASSERT_NE(p.object, nullptr);
         EXPECT_EQ(p.object->height, -1000000.0f);
