@@ -18,6 +18,15 @@ struct TempDir {
     std::string operator/(const std::string &rel) const { return path + "/" + rel; }
 };
 
+// A run-time switch set for one scope, removed at its end.
+struct ScopedEnv {
+    std::string name;
+    ScopedEnv(const char *n, const char *value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+};
+
 std::string read_text(const std::string &path);
 Bytes read_bytes(const std::string &path);
 void write_text(const std::string &path, const std::string &text);
