@@ -2,11 +2,12 @@
 BUILD    ?= build
 ASAN     ?= build-asan
 TSAN     ?= build-tsan
+RELEASE  ?= build-release
 JOBS     ?= $(shell nproc)
 DATA     ?= $(GRAVLIN_DATA)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps configure build run test asan tsan clean
+.PHONY: all deps configure build run test asan tsan release clean
 
 all: build
 
@@ -46,5 +47,10 @@ tsan: deps
 	cmake --build $(TSAN) -j $(JOBS)
 	cd $(TSAN) && ctest --output-on-failure -j $(JOBS) --timeout 1200 $(TSAN_TESTS)
 
+# The plain optimised build a packager makes (the build alone), warnings as errors.
+release: deps
+	cmake -S . -B $(RELEASE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE) -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN) $(TSAN)
+	rm -rf $(BUILD) $(ASAN) $(TSAN) $(RELEASE)
