@@ -3,11 +3,12 @@ BUILD    ?= build
 ASAN     ?= build-asan
 TSAN     ?= build-tsan
 RELEASE  ?= build-release
+FUZZ_BUILD ?= build-fuzz
 JOBS     ?= $(shell nproc)
 DATA     ?= $(GRAVLIN_DATA)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps configure build run test asan tsan release clean
+.PHONY: all deps configure build run test asan tsan release fuzz clean
 
 all: build
 
@@ -52,5 +53,10 @@ release: deps
 	cmake -S . -B $(RELEASE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(RELEASE) -j $(JOBS)
 
+# Every file reader under libFuzzer for FUZZ_SECONDS (default 60) each:
+# tests/fuzz/README.md.
+fuzz: deps
+	FUZZ_BUILD=$(FUZZ_BUILD) scripts/fuzz
+
 clean:
-	rm -rf $(BUILD) $(ASAN) $(TSAN) $(RELEASE)
+	rm -rf $(BUILD) $(ASAN) $(TSAN) $(RELEASE) $(FUZZ_BUILD)
