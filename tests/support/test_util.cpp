@@ -156,3 +156,9 @@ int game_file_count(int game, bool hires) {
 
 ScopedEnv::ScopedEnv(const char *n, const char *value) : name(n) { env_set(n, value); }
 ScopedEnv::~ScopedEnv() { env_unset(name.c_str()); }
+
+std::string numbered(const char *prefix, long long n) {
+    std::string s = prefix;
+    s += std::to_string(n);
+    return s;
+}
