@@ -58,21 +58,6 @@ void wheel_point(const CarPlace &p, int i, float *side, float *ahead) {
     *ahead = (i & 1) ? -p.rear : p.front;
 }
 
-// The nearest wall segment of the scene to (x, y) by its reference point; -1 without walls.
-int nearest_wall(const Scene *s, float x, float y) {
-    int best = -1;
-    float best_d2 = 0;
-    int n = s->wall_count < SCENE_MAX_WALLS ? s->wall_count : SCENE_MAX_WALLS;
-    for (int i = 0; i < n; i++) {
-        float dx = x - s->walls[i].ref_x, dy = y - s->walls[i].ref_y, d2 = dx * dx + dy * dy;
-        if (best < 0 || d2 < best_d2) {
-            best = i;
-            best_d2 = d2;
-        }
-    }
-    return best;
-}
-
 bool piece_is_grass(int piece) {
     const Scene *s = scene_current;
     if (!s || piece < 0 || piece >= s->piece_count || piece >= SCENE_MAX_PIECES) return false;
@@ -117,22 +102,6 @@ int car_model_of(const char *name) {
     long m = std::strtol(name + 4, nullptr, 10);
     if (m < 0 || m >= RACE_CAR_MODELS || !g_race_load.car_loaded[m]) return 0;
     return (int)m;
-}
-
-int car_nearest_road_point(float x, float y) {
-    const Scene *s = scene_current;
-    if (!s) return -1;
-    int n = s->road_count < SCENE_MAX_ROAD_POINTS ? s->road_count : SCENE_MAX_ROAD_POINTS;
-    int best = -1;
-    float best_d2 = 0;
-    for (int i = 0; i < n; i++) {
-        float dx = x - s->road[i].x, dy = y - s->road[i].y, d2 = dx * dx + dy * dy;
-        if (best < 0 || d2 < best_d2) {
-            best = i;
-            best_d2 = d2;
-        }
-    }
-    return best;
 }
 
 void car_collision_circles(float front, float rear, float x, float y, float heading, float centre_x[2],
@@ -211,7 +180,7 @@ void car_put_on_path(const LapPath *path, int sample) {
     c.x = pt[0];
     c.y = pt[1];
     c.heading = atan2f(next[0] - pt[0], -(next[1] - pt[1]));
-    int road = car_nearest_road_point(c.x, c.y);
+    int road = trk_nearest_road_point(scene_current, c.x, c.y);
     if (road >= 0) {
         const RoadPoint &rp = scene_current->road[road];
         float path_heading = c.heading;
@@ -337,7 +306,7 @@ void car_wall_contacts() {
     float push_x = 0, push_y = 0, wall_angle = 0;
     for (int i = 0; i < CAR_CORNERS; i++) {
         if (!out[i]) continue;
-        int k = nearest_wall(s, cx[i], cy[i]);
+        int k = trk_nearest_wall(s, cx[i], cy[i]);
         if (k < 0) continue;
         const WallSegment &w = s->walls[k];
         float side = trk_wall_side[k];
@@ -369,7 +338,7 @@ void car_wall_contacts() {
 
     // 0 along the road, 1 across it.
     float across = 0.0f;
-    int road = car_nearest_road_point(c.x, c.y);
+    int road = trk_nearest_road_point(scene_current, c.x, c.y);
     if (road >= 0) {
         float diff = fabsf(c.heading - s->road[road].direction);
         for (int i = 0; i < ARITH_WRAP_LIMIT && diff >= kPi; i++) diff -= kPi;
@@ -416,7 +385,7 @@ void car_crash_start() {
     race_rumble_raise(1.0f, 1.0f, 0.4f);
     float kmh_before = car_speed_kmh(&c);
     c.speed = 0.6f * c.speed;
-    int road = car_nearest_road_point(c.x, c.y);
+    int road = trk_nearest_road_point(scene_current, c.x, c.y);
     if (road >= 0) c.heading = scene_current->road[road].direction;
     c.body_spin = 0.0f;
     c.spin_state = 0;

@@ -72,8 +72,5 @@ void car_collision_circles(float front, float rear, float x, float y, float head
 // The car model of a car row: the number its name holds from the fifth
 // character on, 0 when above 6, negative or not loaded.
 int car_model_of(const char *name);
-// The lap-path-free helpers of the wall step, apart for the tests: the
-// road point nearest (x, y), -1 without road points.
-int car_nearest_road_point(float x, float y);
 
 void car_ground_reset_run();
