@@ -106,3 +106,17 @@ TEST_F(CarShotTest, DamagedCockpitFilesLeaveTheRaceRunning) {
         EXPECT_FALSE(contains(r.err, "note: no picture at build/dec/GAME/COCK00AL.PKC")) << c.name;
     }
 }
+
+TEST_F(CarShotTest, WithoutTheShadowAndSmokeModelsTheCarStillComes) {
+    std::string data = folder("no-models", [](MkGame &g) {
+        auto &ms = g.containers.at("MAP1L").members;
+        for (size_t i = ms.size(); i-- > 0;)
+            if (ms[i].name == "SHADOW.3DX" || ms[i].name == "SMOKE.3DX") ms.erase(ms.begin() + (long)i);
+    });
+    for (const std::string &d : {data, folder("g")}) {
+        RunResult r = shot(d, {{"GV_NOSHADOWS", "1"}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(contains(r.out, "car 0: AUTO00  top speed 275 km/h")) << r.out;
+        EXPECT_FALSE(contains(r.err, "SHADOW")) << "missing models are silent\n" << r.err;
+    }
+}
