@@ -234,12 +234,14 @@ void car_ground_sample() {
         plain[i] = w.plain_kept[i];
     }
 
+    // A model whose wheels stand on one line across gives no length: no nose
+    // angle then, rather than 0 / 0 spreading into the car's motion.
     const float length = p.front + p.rear, width = 2.0f * p.half_width;
     w.mean = (sample[0] + sample[1] + sample[2] + sample[3]) / 4.0f;
     c.height = w.mean;
-    c.pitch = atanf((sample[2] - sample[3]) / length);
+    c.pitch = length > 0.0f ? atanf((sample[2] - sample[3]) / length) : 0.0f;
     c.roll = atanf((sample[2] - sample[0]) / width);
-    w.plain_nose = atanf((plain[2] - plain[3]) / length);
+    w.plain_nose = length > 0.0f ? atanf((plain[2] - plain[3]) / length) : 0.0f;
     w.plain_lean = atanf((plain[2] - plain[0]) / width);
     w.set_up = 1;
 

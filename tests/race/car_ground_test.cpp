@@ -399,3 +399,18 @@ TEST_F(CarGroundTest, RenderObjectFlagsShadeAndTumble) {
     EXPECT_FLOAT_EQ(d.roll, 1.8f);
     EXPECT_EQ(d.motion, &g_car_place.motion);
 }
+
+TEST_F(CarGroundTest, AModelWithoutLengthKeepsTheNoseLevel) {
+    // Wheels all on one line across (front and rear extents 0): no 0 / 0.
+    Mesh &m = g_race_load.car_mesh[0];
+    m.front_axle = m.rear_axle = 0;
+    quiet([&] { car_select(path.get(), 0); });
+    put(0, 0, 0);
+    car_ground_sample();
+    EXPECT_EQ(car.pitch, 0.0f);
+    EXPECT_EQ(g_car_place.ground.plain_nose, 0.0f);
+    EXPECT_TRUE(std::isfinite(car.height));
+    CarControls in{1, 0, 0, 0};
+    car_step(&car, &in);
+    EXPECT_TRUE(std::isfinite(car.x) && std::isfinite(car.y));
+}
