@@ -34,4 +34,9 @@ extern CarPlace g_car_place;
 // Chooses car row `row` of the car table (modulo its count) and puts the car on the road.
 void car_select(const LapPath *path, int row);
 
+// The two circles of a car from its model's front and rear extents, its
+// position and heading: circle 0 ahead, circle 1 behind.
+void car_collision_circles(float front, float rear, float x, float y, float heading, float centre_x[2],
+                           float centre_y[2], float *radius);
+
 void car_ground_reset_run();

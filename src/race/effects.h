@@ -23,4 +23,9 @@ struct SmokeState {
 };
 extern SmokeState g_smoke;
 
+// A new pool object for a car's shadow, or null.
+Drawable *car_new_shadow();
+// Raises the rumble pulse (low, high and its hold in seconds) where a value is larger.
+void race_rumble_raise(float low, float high, float hold);
+
 void effects_reset_run();
