@@ -12,6 +12,8 @@
 #include "race/car.h"
 #include "race/driver.h"
 #include "race/effects.h"
+#include "race/moving.h"
+#include "race/opponents.h"
 #include "race/race_load.h"
 #include "render/filler.h"
 #include "render/frame.h"
@@ -206,7 +208,9 @@ TEST_F(RaceLoadTest, LoadsTheDemoTrackInOrder) {
     EXPECT_EQ(g_rset.fog_index, MK_T1_FOG_INDEX) << "from the track's TRACK_DATA";
     EXPECT_GT(g_cam.tv_count, 0) << "the replay camera's spline";
     EXPECT_EQ(g_smoke.on, 1);
-    EXPECT_EQ(g_pool.count, SMOKE_PUFFS);
+    EXPECT_EQ(g_opp.count, 3);
+    EXPECT_EQ(g_moving.count, 2);
+    EXPECT_EQ(g_pool.count, g_opp.count + SMOKE_PUFFS + g_moving.count);
     for (const SmokePuff &p : g_smoke.puff) {
         ASSERT_NE(p.object, nullptr);
         EXPECT_EQ(p.object->height, -1000000.0f);
