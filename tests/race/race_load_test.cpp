@@ -13,6 +13,8 @@
 #include "race/car.h"
 #include "race/driver.h"
 #include "race/effects.h"
+#include "race/moving.h"
+#include "race/opponents.h"
 #include "race/race_load.h"
 #include "render/filler.h"
 #include "render/frame.h"
@@ -207,8 +209,10 @@ TEST_F(RaceLoadTest, LoadsTheDemoTrackInOrder) {
     EXPECT_EQ(g_rset.fog_index, MK_T1_FOG_INDEX) << "from the track's TRACK_DATA";
     EXPECT_GT(g_cam.tv_count, 0) << "the replay camera's spline";
     EXPECT_EQ(g_smoke.on, 1);
-    // The car and its shadow come first, then the smoke.
-    EXPECT_EQ(g_pool.count, 2 + SMOKE_PUFFS);
+    // The car and its shadow come first; each opponent has a shadow too.
+    EXPECT_EQ(g_opp.count, 3);
+    EXPECT_EQ(g_moving.count, 2);
+    EXPECT_EQ(g_pool.count, 2 + 2 * g_opp.count + SMOKE_PUFFS + g_moving.count);
     EXPECT_EQ(g_car_place.body, &g_pool.entries[0]);
     EXPECT_EQ(g_car_place.shadow, &g_pool.entries[1]);
     EXPECT_EQ(g_car_place.shadow->mesh, &g_race_load.shadow_mesh);
