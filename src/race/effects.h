@@ -23,4 +23,12 @@ struct SmokeState {
 };
 extern SmokeState g_smoke;
 
+// The controller rumble: pulses raised (never lowered) by knocks, decaying
+// into the two motor levels.
+struct RumbleState {
+    float pulse_low = 0, pulse_high = 0, pulse_hold = 0;  // hold in seconds
+    float heavy = 0, light = 0;                          // 0..1
+};
+extern RumbleState g_rumble;
+
 void effects_reset_run();

@@ -3,5 +3,9 @@
 #include "race/effects.h"
 
 SmokeState g_smoke;
+RumbleState g_rumble;
 
-void effects_reset_run() { g_smoke = SmokeState{}; }
+void effects_reset_run() {
+    g_smoke = SmokeState{};
+    g_rumble = RumbleState{};
+}

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../platform/record_fixture.h"
+#include "mk_props.h"
 #include "mk_track1.h"
 #include "mk_world.h"
 #include "platform/env.h"
@@ -12,6 +13,7 @@
 #include "race/car.h"
 #include "race/driver.h"
 #include "race/effects.h"
+#include "race/props.h"
 #include "race/race_load.h"
 #include "render/filler.h"
 #include "render/frame.h"
@@ -206,7 +208,8 @@ TEST_F(RaceLoadTest, LoadsTheDemoTrackInOrder) {
     EXPECT_EQ(g_rset.fog_index, MK_T1_FOG_INDEX) << "from the track's TRACK_DATA";
     EXPECT_GT(g_cam.tv_count, 0) << "the replay camera's spline";
     EXPECT_EQ(g_smoke.on, 1);
-    EXPECT_EQ(g_pool.count, SMOKE_PUFFS);
+    EXPECT_EQ(g_props.count, MK_T1_OST_COLUMN0);
+    EXPECT_EQ(g_pool.count, SMOKE_PUFFS + g_props.count);
     for (const SmokePuff &p : g_smoke.puff) {
         ASSERT_NE(p.object, nullptr);
         EXPECT_EQ(p.object->height, -1000000.0f);
