@@ -13,4 +13,10 @@ void snd_race_setup(const char *track_folder, int track);
 // Queues speech event `event` (0..26) in `variant` after `delay` seconds.
 void snd_queue_speech(int event, int variant, float delay);
 
+// Queues a phrase of the announcer: `variant` 0..2 a sample, 3 the next in
+// rotation; it may start after `delay` seconds of quiet.
+void snd_queue_speech(int event, int variant, float delay);
+// The race start: every race voice stopped, the engine started again.
+void snd_race_start();
+
 void snd_race_reset_run();

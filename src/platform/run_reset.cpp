@@ -18,8 +18,10 @@
 #include "race/frame_loop.h"
 #include "race/moving.h"
 #include "race/opponents.h"
+#include "race/props.h"
 #include "race/race_load.h"
 #include "race/records.h"
+#include "race/replay.h"
 #include "race/rules.h"
 #include "render/fps.h"
 #include "render/frame.h"
@@ -48,6 +50,8 @@ static void (*const k_run_resets[])() = {
     cam_reset_run,
     view_reset_run,
     race_rules_reset_run,
+    props_reset_run,
+    rep_reset_run,
     effects_reset_run,
     snd_race_reset_run,
     t2r_host_reset_run,

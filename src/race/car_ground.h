@@ -52,6 +52,11 @@ struct CarPlace {
 };
 extern CarPlace g_car_place;
 
+// The two collision circles of a car with the model's front and rear
+// extents at (x, y) facing `heading`: circle 0 ahead, circle 1 behind.
+void car_collision_circles(float front, float rear, float x, float y, float heading, float centre_x[2],
+                           float centre_y[2], float *radius);
+
 // Chooses car row `row` of the car table (modulo its count) and puts the car on the road.
 void car_select(const LapPath *path, int row);
 // Puts the car on the road at lap-path sample `sample` (modulo the path's count).

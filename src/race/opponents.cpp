@@ -257,6 +257,7 @@ void opp_load(const LapPath *path, const char *folder, int track) {
     bool race = g_drv.race_mode == RACE_MODE_RACE;
     R.count = race ? n : 0;
     R.player_grid_spline = race ? n : (n - 1 > 0 ? n - 1 : 0);
+    R.player_grid_base = R.player_grid_spline;
     for (int i = 0; i < R.count; i++) {
         R.opp[i] = Opponent{};
         Drawable *d = r_pool_take();
@@ -282,6 +283,19 @@ void opp_load(const LapPath *path, const char *folder, int track) {
         int model = body ? body->mesh_number : g_cars.count > 0 ? row_model(g_cars.table[g_cars.selected]) : 0;
         std::printf("  player  model AUTO%02d  at %.0f, %.0f\n", model, g_cars.car.x, g_cars.car.y);
     }
+}
+
+const SplineBlock *opp_player_grid_spline() {
+    const OpponentsRun &R = g_opp;
+    int i = R.player_grid_spline;
+    return i >= 0 && i < R.spline_count ? &R.spline[i] : nullptr;
+}
+
+void opp_shift_player_grid(int shift) {
+    OpponentsRun &R = g_opp;
+    int i = R.player_grid_base + shift;
+    if (i > R.spline_count - 1) i = R.spline_count - 1;
+    R.player_grid_spline = i > 0 ? i : 0;
 }
 
 void opp_race_start(const LapPath *path) {

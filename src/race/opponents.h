@@ -12,6 +12,7 @@
 
 struct Drawable;
 struct LapPath;
+struct SplineBlock;
 
 constexpr int OPP_MAX = 9;
 constexpr int OPP_SPLINES_MAX = 10;
@@ -68,6 +69,7 @@ struct OpponentsRun {
     Drawable *shadow[OPP_MAX] = {};
     PartMotion motion[OPP_MAX] = {};
     int32_t player_grid_spline = 0;
+    int32_t player_grid_base = 0;  // before a time attack's shift
     int32_t lapped = 0;           // an opponent is a lap or more behind the player
     int32_t player_position = 1;  // 1 = first
     // GV_OPPCRASH fires once per run.
@@ -89,6 +91,11 @@ void opp_pose_and_crash(Opponent *o, int index);
 // The opponents' part of the race start: each at its spline's start node,
 // settled on the ground, in its grid position; the player behind them all.
 void opp_race_start(const LapPath *path);
+// The spline the player starts on, null when there is none.
+const SplineBlock *opp_player_grid_spline();
+// Moves the player's grid to the base grid spline + `shift` (within the
+// splines): a time attack starts each ghost buffer on its own line.
+void opp_shift_player_grid(int shift);
 
 // The rows of numbers of a difficulty table's OPPONENTS section (at most `most`).
 int opp_read_profiles(const char *path, OpponentProfile *rows, int most);

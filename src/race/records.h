@@ -3,10 +3,13 @@
 // kept in "gravlin.records".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int REC_TRACKS = 6;
 constexpr int REC_ENTRIES = 5;
+constexpr float REC_DEFAULT_LAP = 180.0f;
+constexpr float REC_DEFAULT_RACE = 900.0f;
 
 struct RecordsTable {
     float lap_time[REC_ENTRIES];
@@ -25,11 +28,37 @@ struct RecordsBlock {
     int32_t next_intro;  // 0..5: the track of the next intro run
     RecordsTable tracks[REC_TRACKS];
 };
+static_assert(sizeof(RecordsBlock) == 620, "the records block is 620 bytes");
 
 extern RecordsBlock g_records;
 
+// The block every record starts from: 180 s laps, 900 s races, "PYD".
+void rec_defaults(RecordsBlock *b);
 // Resets the block to the defaults and reads the file over it.
 void rec_load();
-// Writes the block to the file; nothing happens when it cannot be opened.
-void rec_save();
+// Writes the block to the file (a temporary file renamed over the old one);
+// 1 when written, else 0 with a message.
+int rec_save();
+
+// The text of the file read over `b` (which holds the defaults or what an
+// earlier read left): what the first bad line leaves unread keeps its value.
+void rec_parse_text(const char *text, size_t size, RecordsBlock *b);
+// The file's text for a block.  A name that would not read back (empty, with
+// a blank, longer than three characters) is written as "PYD".
+size_t rec_format_text(const RecordsBlock *b, char *out, size_t size);
+// 1 when a name reads back as itself through the file ("%3s").
+int rec_name_loads_back(const char name[4]);
+
+// Enters `time` into a best-first table of five; the place 0..4, or -1 when
+// it is slower than all five.  The new entry's name is the player's initials
+// and, with `numbers`, its replay number 0.
+int rec_insert(float times[REC_ENTRIES], char names[REC_ENTRIES][4], int32_t *numbers, float time);
+// The smallest replay number from 1 up that none of the track's race records holds.
+int rec_free_replay_number(const RecordsTable *t);
+// Enters the race rules' pending result on track 1..6 and saves the file;
+// `save_replay`(track, number) writes the race's replay, 1 when written.
+void rec_enter_result(int track, int (*save_replay)(int track, int number));
+// The same with the replays' own writer.
+void rec_after_race(int track);
+
 void rec_reset_run();

@@ -34,8 +34,30 @@ struct RaceState {
 
 extern RaceState g_race_state;
 
+constexpr float RACE_TIME_LEFT = 15.0f;
+constexpr int RACE_LAPS = 3;
+
+// The rules' settings and counters beside the state.
+struct RaceRules {
+    int32_t laps = RACE_LAPS;
+    float time_left = RACE_TIME_LEFT;
+    int32_t gates_passed = 0;
+    int32_t replay_playing = 0;  // set by the driver while a replay plays back
+};
+extern RaceRules g_race_rules;
+
+// lap x 100 + marker + the fraction of the way to the next marker, in
+// steps of 20 units; 0 without markers.
+float race_progress(int marker, int lap, float x, float y);
 // Starts or restarts the race on the lap path.
 void race_start(const LapPath *path);
+// One 0.02 s step of the rules, after the wall contacts.
+void race_rules_tick();
+// The driver's clock: 0.02 more per step, the race started from 6 s on
+// (summed in f32, so the 301st step is the first at 6).
+void race_clock_step();
+// Writes the recording ghost buffer to its file; 1 when the whole file was written.
+int race_write_ghost_file(int track, int reversed);
 
 // lap x 100 + marker + the fraction of the way to the next marker; 0 without markers.
 float race_progress(int marker, int lap, float x, float y);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "../platform/record_fixture.h"
+#include "mk_props.h"
 #include "mk_track1.h"
 #include "mk_world.h"
 #include "platform/env.h"
@@ -15,6 +16,7 @@
 #include "race/effects.h"
 #include "race/moving.h"
 #include "race/opponents.h"
+#include "race/props.h"
 #include "race/race_load.h"
 #include "render/filler.h"
 #include "render/frame.h"
@@ -212,7 +214,8 @@ TEST_F(RaceLoadTest, LoadsTheDemoTrackInOrder) {
     // The car and its shadow come first; each opponent has a shadow too.
     EXPECT_EQ(g_opp.count, 3);
     EXPECT_EQ(g_moving.count, 2);
-    EXPECT_EQ(g_pool.count, 2 + 2 * g_opp.count + SMOKE_PUFFS + g_moving.count);
+    EXPECT_EQ(g_pool.count, 2 + 2 * g_opp.count + SMOKE_PUFFS + g_moving.count + g_props.count);
+    EXPECT_EQ(g_props.count, MK_T1_OST_COLUMN0);
     EXPECT_EQ(g_car_place.body, &g_pool.entries[0]);
     EXPECT_EQ(g_car_place.shadow, &g_pool.entries[1]);
     EXPECT_EQ(g_car_place.shadow->mesh, &g_race_load.shadow_mesh);

@@ -67,6 +67,10 @@ void add_box(MkBlock &b, int x0, int x1, int y0, int y1, int z0, int z1, int col
 
 }  // namespace
 
+void mk_add_flat_quad(MkBlock &b, const std::array<int16_t, 3> (&c)[4], int colour, std::array<float, 3> seen) {
+    add_quad(b, c, colour, seen);
+}
+
 Bytes mk_car_mesh(int model) {
     // Body and cabin in one block, then four wheel blocks whose part
     // positions mark them as wheels: the front pair toward -z.

@@ -49,6 +49,15 @@ void containers(Seeds &s) {
                                               {"PACKED.BIN", mk_bytes("abababababababababab"), true}}));
 }
 
+void records_and_props(Seeds &s) {
+    std::string rec = "ABC 2 1 0 4\n";
+    for (int i = 0; i < 30; i++) rec += "61.2500 ABC 180.5000 XY " + std::to_string(i % 3) + "\n";
+    s.add("records", "whole", mk_bytes(rec));
+    s.add("records", "cut", mk_bytes("PYD 0 0 0 -1\n12.0000 A 34.5000 B\n13.0"));
+    s.member("props", 1, "MAP1", "MAP1OST.SPL");
+    s.member("props", 1, "MAP1", "MAP1CNG.SPL");
+}
+
 }  // namespace
 
 std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
@@ -56,6 +65,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     Seeds s{g1, g2, {}};
     fonts_and_sprites(s);
     containers(s);
+    records_and_props(s);
     return std::move(s.list);
 }
 

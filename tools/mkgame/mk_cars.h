@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "mk_world.h"
 #include "mkgame.h"
 
 constexpr int MK_CAR_MODELS = 7;
@@ -14,6 +15,9 @@ constexpr int MK_CAR_AXLE = 330;        // z = +-330 (front toward -z)
 
 // A car-like body (box and cabin, colours by model) with four wheel parts.
 Bytes mk_car_mesh(int model);
+// A four-sided face of the flat material (faces give their colour), seen
+// from the side `seen` points to.
+void mk_add_flat_quad(MkBlock &b, const std::array<int16_t, 3> (&c)[4], int colour, std::array<float, 3> seen);
 Bytes mk_shadow_mesh();
 Bytes mk_smoke_mesh();
 

@@ -65,7 +65,8 @@
 // 8000 behind), MAP1RPL.SPL and MAP1CAM.SPL (eight trackside
 // posts at height 900), MAP1.MRK (six markers, 0 on the start line),
 // MAP1SLA.MRK (six gates), MAP1A..E.DTR (TRACK_DATA "d72 d300 d50 d20" and
-// five OPPONENTS rows), MAP1ANM.SPL and the ANIMATIONS rows of MAP1DAT.DTR.
+// five OPPONENTS rows), MAP1ANM.SPL and the ANIMATIONS rows of MAP1DAT.DTR,
+// and the props of mk_props.h (MAP1DAT.DTR OSTACLES, MAP1OST/CNG/SLA.SPL).
 #pragma once
 
 #include <string>

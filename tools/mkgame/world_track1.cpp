@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mk_props.h"
 #include "mk_track1.h"
 #include "mk_world.h"
 #include "world/material.h"
@@ -517,4 +518,5 @@ void mk_world_track1(MkGame &g) {
     g.put("MAP1L", "MAP1.BCK", backdrop(pal));
     track_folder(g, "MAP1", false);
     track_folder(g, "MAP1I", true);
+    mk_t1_props(g);
 }

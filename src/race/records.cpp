@@ -1,0 +1,175 @@
+// The records block and its text file "gravlin.records".
+#include "race/records.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/paths.h"
+#include "race/replay.h"
+#include "race/rules.h"
+
+RecordsBlock g_records;
+
+namespace {
+
+constexpr const char *kFile = "gravlin.records";
+constexpr size_t kLineMax = 127;     // what a line may hold
+constexpr size_t kFileLimit = 1u << 16;  // far more than the 31 lines need
+// One line "%s %d %d %d %d" and 30 of "%.4f %s %.4f %s %d": a time of
+// up to 40 digits is far beyond any real value but still fits.
+constexpr size_t kTextMax = 64 + REC_TRACKS * REC_ENTRIES * 128;
+
+void set_name(char out[4], const char *name) {
+    std::memset(out, 0, 4);
+    std::memcpy(out, name, std::strlen(name) < 3 ? std::strlen(name) : 3);
+}
+
+// The stored name, or the default where the stored one would not read back.
+const char *name_to_write(const char name[4]) { return rec_name_loads_back(name) ? name : "PYD"; }
+
+// Copies the next line (without its end) into `line`, at most kLineMax
+// characters; false at the end of the text.
+bool next_line(const char *text, size_t size, size_t *pos, char (&line)[kLineMax + 1]) {
+    if (*pos >= size) return false;
+    size_t n = 0;
+    while (*pos < size && text[*pos] != '\n') {
+        if (n < kLineMax) line[n++] = text[*pos] ? text[*pos] : ' ';
+        (*pos)++;
+    }
+    if (*pos < size) (*pos)++;  // the '\n'
+    line[n] = 0;
+    return true;
+}
+
+}  // namespace
+
+void rec_defaults(RecordsBlock *b) {
+    std::memset(b, 0, sizeof *b);
+    set_name(b->initials, "PYD");
+    for (RecordsTable &t : b->tracks) {
+        for (int i = 0; i < REC_ENTRIES; i++) {
+            t.lap_time[i] = REC_DEFAULT_LAP;
+            t.race_time[i] = REC_DEFAULT_RACE;
+            set_name(t.lap_name[i], "PYD");
+            set_name(t.race_name[i], "PYD");
+        }
+    }
+}
+
+int rec_name_loads_back(const char name[4]) {
+    size_t n = 0;
+    while (n < 4 && name[n]) n++;
+    if (n == 0 || n > 3) return 0;
+    for (size_t i = 0; i < n; i++)
+        if (std::isspace((unsigned char)name[i])) return 0;
+    return 1;
+}
+
+void rec_parse_text(const char *text, size_t size, RecordsBlock *b) {
+    size_t pos = 0;
+    char line[kLineMax + 1];
+    if (!text || !next_line(text, size, &pos, line)) return;
+    char initials[4] = {};
+    int v[4] = {b->unlock_level, b->level_shown, b->all_unlocked, b->next_intro};
+    if (std::sscanf(line, "%3s %d %d %d %d", initials, &v[0], &v[1], &v[2], &v[3]) < 4) return;
+    std::memcpy(b->initials, initials, 4);
+    b->unlock_level = v[0];
+    b->level_shown = v[1];
+    b->all_unlocked = v[2];
+    b->next_intro = ((v[3] % 6) + 6) % 6;
+    for (RecordsTable &t : b->tracks) {
+        for (int i = 0; i < REC_ENTRIES; i++) {
+            if (!next_line(text, size, &pos, line)) return;
+            float lap = 0, race = 0;
+            char lap_name[4] = {}, race_name[4] = {};
+            int replay = 0;
+            if (std::sscanf(line, "%f %3s %f %3s %d", &lap, lap_name, &race, race_name, &replay) < 4) return;
+            t.lap_time[i] = lap;
+            t.race_time[i] = race;
+            std::memcpy(t.lap_name[i], lap_name, 4);
+            std::memcpy(t.race_name[i], race_name, 4);
+            t.replay[i] = replay;
+        }
+    }
+}
+
+size_t rec_format_text(const RecordsBlock *b, char *out, size_t size) {
+    size_t used = 0;
+    auto put = [&](int n) {
+        if (n > 0) used += (size_t)n;
+        if (used > size) used = size;
+    };
+    put(std::snprintf(out, size, "%s %d %d %d %d\n", name_to_write(b->initials), b->unlock_level, b->level_shown,
+                      b->all_unlocked, b->next_intro));
+    for (const RecordsTable &t : b->tracks)
+        for (int i = 0; i < REC_ENTRIES; i++)
+            put(std::snprintf(out + used, size - used, "%.4f %s %.4f %s %d\n", (double)t.lap_time[i],
+                              name_to_write(t.lap_name[i]), (double)t.race_time[i], name_to_write(t.race_name[i]),
+                              t.replay[i]));
+    return used;
+}
+
+void rec_load() {
+    rec_defaults(&g_records);
+    std::vector<uint8_t> bytes;
+    if (!path_read_all(kFile, &bytes, kFileLimit)) return;
+    rec_parse_text((const char *)bytes.data(), bytes.size(), &g_records);
+}
+
+int rec_save() {
+    std::vector<char> text(kTextMax);
+    size_t n = rec_format_text(&g_records, text.data(), text.size());
+    if (n >= text.size() || !path_write_atomic(kFile, text.data(), n)) {
+        std::fprintf(stderr, "gravlin: cannot write %s\n", path_map(kFile));
+        return 0;
+    }
+    return 1;
+}
+
+int rec_insert(float times[REC_ENTRIES], char names[REC_ENTRIES][4], int32_t *numbers, float time) {
+    int place = 0;
+    while (place < REC_ENTRIES && times[place] < time) place++;
+    if (place == REC_ENTRIES) return -1;
+    for (int i = REC_ENTRIES - 1; i > place; i--) {
+        times[i] = times[i - 1];
+        std::memcpy(names[i], names[i - 1], 4);
+        if (numbers) numbers[i] = numbers[i - 1];
+    }
+    times[place] = time;
+    std::memset(names[place], 0, 4);
+    std::memcpy(names[place], name_to_write(g_records.initials), 3);
+    if (numbers) numbers[place] = 0;
+    return place;
+}
+
+int rec_free_replay_number(const RecordsTable *t) {
+    for (int n = 1;; n++) {
+        bool taken = false;
+        for (int i = 0; i < REC_ENTRIES; i++) taken = taken || t->replay[i] == n;
+        if (!taken) return n;
+    }
+}
+
+void rec_enter_result(int track, int (*save_replay)(int track, int number)) {
+    RaceState &r = g_race_state;
+    if (!r.result_pending) return;
+    r.result_pending = 0;
+    if (track < 1 || track > REC_TRACKS) return;
+    rec_load();
+    RecordsTable &t = g_records.tracks[track - 1];
+    rec_insert(t.lap_time, t.lap_name, nullptr, r.result_best_lap);
+    if (r.result_laps == 3) {
+        int place = rec_insert(t.race_time, t.race_name, t.replay, r.result_time);
+        if (place >= 0) {
+            int n = rec_free_replay_number(&t);
+            if (save_replay && save_replay(track, n)) t.replay[place] = n;
+        }
+    }
+    rec_save();
+}
+
+void rec_after_race(int track) { rec_enter_result(track, rep_save_replay); }
+
+void rec_reset_run() { rec_defaults(&g_records); }

@@ -1,0 +1,239 @@
+// The records: the file's text both ways, damaged files, entering times and
+// the result of a race.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "../world/world_fixture.h"
+#include "race/records.h"
+#include "race/rules.h"
+
+namespace {
+
+struct RecordsTest : WorldTest {
+    std::string file() { return tmp / "home/gravlin.records"; }
+    // The default file's lines after the first.
+    static std::string default_entries(int from = 0) {
+        std::string s;
+        for (int i = from; i < REC_TRACKS * REC_ENTRIES; i++) s += "180.0000 PYD 900.0000 PYD 0\n";
+        return s;
+    }
+    void pending(int laps, float best, float total) {
+        g_race_state.result_pending = 1;
+        g_race_state.result_laps = laps;
+        g_race_state.result_best_lap = best;
+        g_race_state.result_time = total;
+    }
+};
+
+int g_saved_number = 0;
+int save_ok(int track, int number) {
+    (void)track;
+    g_saved_number = number;
+    return 1;
+}
+int save_fails(int, int) { return 0; }
+
+}  // namespace
+
+TEST_F(RecordsTest, TheDefaultFileText) {
+    rec_load();
+    ASSERT_EQ(rec_save(), 1);
+    EXPECT_EQ(read_text(file()), "PYD 0 0 0 0\n" + default_entries());
+}
+
+TEST_F(RecordsTest, WritingAndReadingBackKeepsTheBlockAtFourDecimals) {
+    rec_load();
+    RecordsBlock &b = g_records;
+    std::memcpy(b.initials, "AB", 3);
+    b.unlock_level = 3;
+    b.level_shown = 2;
+    b.all_unlocked = 1;
+    b.next_intro = 4;
+    b.tracks[2].lap_time[1] = 61.234567f;
+    b.tracks[5].race_time[4] = 12.34567f;
+    std::memcpy(b.tracks[5].race_name[4], "XYZ", 4);
+    b.tracks[5].replay[4] = 7;
+    ASSERT_EQ(rec_save(), 1);
+    RecordsBlock written = g_records;
+    rec_load();
+    EXPECT_STREQ(g_records.initials, "AB");
+    EXPECT_EQ(g_records.unlock_level, 3);
+    EXPECT_EQ(g_records.level_shown, 2);
+    EXPECT_EQ(g_records.all_unlocked, 1);
+    EXPECT_EQ(g_records.next_intro, 4);
+    EXPECT_FLOAT_EQ(g_records.tracks[2].lap_time[1], 61.2346f);
+    EXPECT_FLOAT_EQ(g_records.tracks[5].race_time[4], 12.3457f);
+    EXPECT_STREQ(g_records.tracks[5].race_name[4], "XYZ");
+    EXPECT_EQ(g_records.tracks[5].replay[4], 7);
+    // Apart from the rounding, the same block.
+    written.tracks[2].lap_time[1] = g_records.tracks[2].lap_time[1];
+    written.tracks[5].race_time[4] = g_records.tracks[5].race_time[4];
+    EXPECT_EQ(std::memcmp(&written, &g_records, sizeof written), 0);
+}
+
+TEST_F(RecordsTest, TheNextIntroIsTakenModuloSix) {
+    for (auto [v, want] : {std::pair{-1, 5}, {7, 1}, {6, 0}, {-13, 5}, {3, 3}}) {
+        write_text(file(), "PYD 0 0 0 " + std::to_string(v) + "\n");
+        rec_load();
+        EXPECT_EQ(g_records.next_intro, want) << v;
+    }
+}
+
+TEST_F(RecordsTest, ADamagedFirstLineLeavesTheDefaults) {
+    for (const char *first : {"PYD 1 2\n", "garbage\n", "\n", "ABCD 1 2 3 4\n"}) {
+        write_text(file(), std::string(first) + "1.0000 ME 2.0000 ME 1\n");
+        rec_load();
+        RecordsBlock d;
+        rec_defaults(&d);
+        EXPECT_EQ(std::memcmp(&d, &g_records, sizeof d), 0) << first;
+    }
+    // Four fields are enough: the next intro keeps its default.
+    write_text(file(), "ME 5 4 1\n");
+    rec_load();
+    EXPECT_STREQ(g_records.initials, "ME");
+    EXPECT_EQ(g_records.unlock_level, 5);
+    EXPECT_EQ(g_records.next_intro, 0);
+}
+
+TEST_F(RecordsTest, ADamagedLaterLineKeepsTheLinesBeforeIt) {
+    write_text(file(), "ME 1 1 0 2\n10.5000 AA 50.2500 BB 3\n11.0000 CC 60.0000 DD\n12.0000 EE oops\n13.0000 FF 70 GG 1\n");
+    rec_load();
+    const RecordsTable &t = g_records.tracks[0];
+    EXPECT_FLOAT_EQ(t.lap_time[0], 10.5f);
+    EXPECT_STREQ(t.race_name[0], "BB");
+    EXPECT_EQ(t.replay[0], 3);
+    EXPECT_FLOAT_EQ(t.race_time[1], 60.0f);
+    EXPECT_EQ(t.replay[1], 0) << "the replay number may be missing";
+    EXPECT_FLOAT_EQ(t.lap_time[2], REC_DEFAULT_LAP) << "the bad line is not taken in part";
+    EXPECT_STREQ(t.lap_name[2], "PYD");
+    EXPECT_FLOAT_EQ(t.lap_time[3], REC_DEFAULT_LAP) << "nothing after it";
+    EXPECT_EQ(g_records.next_intro, 2);
+}
+
+TEST_F(RecordsTest, ACutOrBinaryFileGivesWhatWasWhole) {
+    std::string text = "ME 1 1 0 2\n10.5000 AA 50.2500 BB 3\n11.0000 CC 60.00 D";
+    write_text(file(), text);
+    rec_load();
+    EXPECT_FLOAT_EQ(g_records.tracks[0].lap_time[0], 10.5f);
+    EXPECT_FLOAT_EQ(g_records.tracks[0].race_time[1], 60.0f) << "a last line without its end still reads";
+    std::string binary("ME 1 1 0 2\n\0\0\xff\xfe 1 2", 20);
+    RecordsBlock b;
+    rec_defaults(&b);
+    rec_parse_text(binary.data(), binary.size(), &b);
+    EXPECT_STREQ(b.initials, "ME");
+    EXPECT_FLOAT_EQ(b.tracks[0].lap_time[0], REC_DEFAULT_LAP);
+}
+
+TEST_F(RecordsTest, InitialsThatWouldNotReadBackAreWrittenAsTheDefault) {
+    struct Case {
+        char name[4];
+        bool loads;
+    };
+    const Case cases[] = {{{0, 0, 0, 0}, false}, {{'A', ' ', 'B', 0}, false}, {{'A', 'B', 'C', 'D'}, false},
+                          {{'\t', 0, 0, 0}, false}, {{'A', 'B', 'C', 0}, true},  {{'Z', 0, 0, 0}, true}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(rec_name_loads_back(c.name), c.loads ? 1 : 0) << c.name[0];
+        rec_load();
+        std::memcpy(g_records.initials, c.name, 4);
+        std::memcpy(g_records.tracks[1].lap_name[0], c.name, 4);
+        g_records.tracks[1].lap_time[0] = 42.0f;
+        g_records.unlock_level = 2;
+        ASSERT_EQ(rec_save(), 1);
+        rec_load();
+        EXPECT_EQ(g_records.unlock_level, 2) << "the file loads again";
+        EXPECT_FLOAT_EQ(g_records.tracks[1].lap_time[0], 42.0f);
+        const char *want = c.loads ? c.name : "PYD";
+        EXPECT_EQ(std::strncmp(g_records.initials, want, 4), 0);
+        EXPECT_EQ(std::strncmp(g_records.tracks[1].lap_name[0], want, 4), 0);
+    }
+}
+
+TEST_F(RecordsTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
+    rec_load();
+    ASSERT_EQ(rec_save(), 1);
+    std::string before = read_text(file());
+    // The home folder made unwritable by a file in its place.
+    std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", (tmp / "home/gravlin.records/x").c_str());
+    g_records.unlock_level = 9;
+    Printed p = printed([] { EXPECT_EQ(rec_save(), 0); });
+    EXPECT_NE(p.err.find("gravlin: cannot write "), std::string::npos) << p.err;
+    EXPECT_EQ(read_text(file()), before);
+}
+
+TEST_F(RecordsTest, InsertingATime) {
+    rec_load();
+    std::memcpy(g_records.initials, "ME", 3);
+    RecordsTable &t = g_records.tracks[0];
+    EXPECT_EQ(rec_insert(t.lap_time, t.lap_name, nullptr, 180.0f), 0) << "a tie goes in front";
+    EXPECT_STREQ(t.lap_name[0], "ME");
+    EXPECT_STREQ(t.lap_name[1], "PYD");
+    EXPECT_EQ(rec_insert(t.lap_time, t.lap_name, nullptr, 170.0f), 0);
+    EXPECT_EQ(rec_insert(t.lap_time, t.lap_name, nullptr, 175.0f), 1);
+    EXPECT_EQ(rec_insert(t.lap_time, t.lap_name, nullptr, 181.0f), -1);
+    const float want[5] = {170, 175, 180, 180, 180};
+    for (int i = 0; i < 5; i++) EXPECT_FLOAT_EQ(t.lap_time[i], want[i]) << i;
+    t.replay[0] = 4;
+    t.replay[1] = 2;
+    EXPECT_EQ(rec_insert(t.race_time, t.race_name, t.replay, 100.0f), 0);
+    EXPECT_EQ(t.replay[0], 0);
+    EXPECT_EQ(t.replay[1], 4);
+    EXPECT_EQ(t.replay[2], 2);
+}
+
+TEST_F(RecordsTest, TheSmallestFreeReplayNumber) {
+    RecordsTable t{};
+    EXPECT_EQ(rec_free_replay_number(&t), 1);
+    t.replay[0] = 1;
+    t.replay[2] = 2;
+    t.replay[4] = 4;
+    EXPECT_EQ(rec_free_replay_number(&t), 3);
+    for (int i = 0; i < 5; i++) t.replay[i] = i + 1;
+    EXPECT_EQ(rec_free_replay_number(&t), 6);
+}
+
+TEST_F(RecordsTest, AFirstThreeLapRaceTakesPlaceZeroWithItsReplay) {
+    pending(3, 31.5f, 99.25f);
+    g_saved_number = 0;
+    rec_enter_result(2, save_ok);
+    EXPECT_EQ(g_race_state.result_pending, 0);
+    EXPECT_EQ(g_saved_number, 1);
+    rec_load();  // from the file
+    const RecordsTable &t = g_records.tracks[1];
+    EXPECT_FLOAT_EQ(t.lap_time[0], 31.5f);
+    EXPECT_FLOAT_EQ(t.race_time[0], 99.25f);
+    EXPECT_EQ(t.replay[0], 1);
+    EXPECT_FLOAT_EQ(g_records.tracks[0].lap_time[0], REC_DEFAULT_LAP) << "another track";
+    // Twice more: the next replay number.
+    pending(3, 32.0f, 98.0f);
+    rec_enter_result(2, save_ok);
+    rec_load();
+    EXPECT_EQ(g_records.tracks[1].replay[0], 2);
+    EXPECT_EQ(g_records.tracks[1].replay[1], 1);
+    // A replay that could not be written leaves no number.
+    pending(3, 40.0f, 97.0f);
+    rec_enter_result(2, save_fails);
+    rec_load();
+    EXPECT_EQ(g_records.tracks[1].replay[0], 0);
+    EXPECT_FLOAT_EQ(g_records.tracks[1].race_time[0], 97.0f);
+}
+
+TEST_F(RecordsTest, OnlyAThreeLapRaceEntersItsTimeAndOnlyAPendingResult) {
+    pending(5, 31.5f, 150.0f);
+    g_saved_number = 0;
+    rec_enter_result(1, save_ok);
+    rec_load();
+    EXPECT_FLOAT_EQ(g_records.tracks[0].lap_time[0], 31.5f);
+    EXPECT_FLOAT_EQ(g_records.tracks[0].race_time[0], REC_DEFAULT_RACE);
+    EXPECT_EQ(g_saved_number, 0);
+    // Nothing pending, or a track outside 1..6: nothing entered.
+    rec_enter_result(1, save_ok);
+    pending(3, 10.0f, 20.0f);
+    rec_enter_result(7, save_ok);
+    EXPECT_EQ(g_race_state.result_pending, 0);
+    rec_load();
+    EXPECT_FLOAT_EQ(g_records.tracks[0].lap_time[1], REC_DEFAULT_LAP);
+    EXPECT_FLOAT_EQ(g_records.tracks[0].lap_time[0], 31.5f);
+}
