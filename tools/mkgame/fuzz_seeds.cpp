@@ -49,6 +49,14 @@ void containers(Seeds &s) {
                                               {"PACKED.BIN", mk_bytes("abababababababababab"), true}}));
 }
 
+void opponents_and_scenery(Seeds &s) {
+    s.member("oppspl", 1, "MAP1", "MAP1OPP.SPL");
+    s.member("oppspl", 1, "MAP1I", "MAP1OPP.SPL");
+    s.member("oppdtr", 1, "MAP1", "MAP1B.DTR");
+    s.add("oppdtr", "small", mk_bytes("OPPONENTS\r\n f1.0 f2.0 f3.0 f4.0 f5.0\r\nf1 f2\r\nEND_LIST\r\n"));
+    s.member("anm", 1, "MAP1", "MAP1ANM.SPL");
+}
+
 }  // namespace
 
 std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
@@ -56,6 +64,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     Seeds s{g1, g2, {}};
     fonts_and_sprites(s);
     containers(s);
+    opponents_and_scenery(s);
     return std::move(s.list);
 }
 
