@@ -1,6 +1,6 @@
 // The race simulation's costs: one step of the player's car on the demo
 // track (the car, its walls, its wheels on the ground, its render object and
-// effects), and the loading's wall-point placement on a big track, with the
+// effects), one step of the opponents, collisions and moving scenery, and the loading's wall-point placement on a big track, with the
 // plain nearest-point search as its peer.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -21,8 +21,12 @@
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/car_ground.h"
+#include "race/collisions.h"
 #include "race/driver.h"
 #include "race/effects.h"
+#include "race/frame_loop.h"
+#include "race/moving.h"
+#include "race/opponents.h"
 #include "race/race_load.h"
 #include "race/rules.h"
 #include "world/scene.h"
@@ -111,6 +115,31 @@ void BM_player_car_step(benchmark::State &state) {
     state.counters["km/h"] = car_speed_kmh(&g_cars.car);
 }
 BENCHMARK(BM_player_car_step)->Unit(benchmark::kMicrosecond);
+
+// One step of the opponents (three on the demo track), the car-to-car
+// collisions and the moving scenery (two objects), with the player's car
+// standing on the start line in the opponents' way.
+void BM_opponents_collisions_moving_step(benchmark::State &state) {
+    if (!load_demo_race() || g_opp.count == 0 || g_moving.count == 0) {
+        state.SkipWithError("the demo race did not load its opponents and scenery");
+        return;
+    }
+    g_cars.car.x = 0.0f;
+    g_cars.car.y = -8000.0f;
+    g_cars.car.heading = kPi / 2;
+    g_cars.car.speed = 0.0f;
+    g_race_loop.race_clock = 6.0f;
+    g_race_state.timing = 1;
+    for (auto _ : state) {
+        opp_tick();
+        race_car_collisions();
+        trk_moving_tick();
+        g_race_loop.race_clock += 0.02f;
+    }
+    state.counters["opponents"] = g_opp.count;
+    state.counters["moving"] = g_moving.count;
+}
+BENCHMARK(BM_opponents_collisions_moving_step)->Unit(benchmark::kMicrosecond);
 
 // A wiggly loop of 8192 points and 2000 walls along it.
 struct BigTrack {

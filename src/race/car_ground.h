@@ -78,9 +78,4 @@ void car_collision_circles(float front, float rear, float x, float y, float head
 // character on, 0 when above 6, negative or not loaded.
 int car_model_of(const char *name);
 
-// The two circles of a car from its model's front and rear extents, its
-// position and heading: circle 0 ahead, circle 1 behind.
-void car_collision_circles(float front, float rear, float x, float y, float heading, float centre_x[2],
-                           float centre_y[2], float *radius);
-
 void car_ground_reset_run();

@@ -37,17 +37,6 @@ constexpr float kDegrees = 57.29578f;
 
 bool race_running() { return g_race_loop.race_clock >= kCountdown; }
 
-// A car row's model: the number its name holds from the fifth character on;
-// 0 above 6 or when that model's mesh is not loaded.
-int row_model(const CarSpec &row) {
-    int n = 0;
-    while (n < CAR_NAME_MAX && row.name[n]) n++;
-    if (n <= 4) return 0;
-    long m = std::strtol(row.name + 4, nullptr, 10);
-    if (m < 0 || m >= RACE_CAR_MODELS || !g_race_load.car_loaded[m]) return 0;
-    return (int)m;
-}
-
 Mesh *model_mesh(int m) { return g_race_load.car_loaded[m] ? &g_race_load.car_mesh[m] : nullptr; }
 
 // The marker of an index taken round the lap; null without markers.
@@ -233,7 +222,7 @@ void opp_assign_cars() {
         a = next_row(a);
         int row = hardest ? 12 : a;
         const CarSpec &spec = g_cars.table[row];
-        int m = row_model(spec);
+        int m = car_model_of(spec.name);
         g_opp.variant[i] = spec.variant;
         if (Drawable *d = g_opp.opp[i].drawable) {
             d->mesh = model_mesh(m);
@@ -280,7 +269,7 @@ void opp_load(const LapPath *path, const char *folder, int track) {
                         o.drawable ? o.drawable->mesh_number : 0, o.x, o.y, o.height, o.heading);
         }
         const Drawable *body = g_car_place.body;
-        int model = body ? body->mesh_number : g_cars.count > 0 ? row_model(g_cars.table[g_cars.selected]) : 0;
+        int model = body ? body->mesh_number : g_cars.count > 0 ? car_model_of(g_cars.table[g_cars.selected].name) : 0;
         std::printf("  player  model AUTO%02d  at %.0f, %.0f\n", model, g_cars.car.x, g_cars.car.y);
     }
 }

@@ -211,14 +211,17 @@ TEST_F(RaceLoadTest, LoadsTheDemoTrackInOrder) {
     EXPECT_EQ(g_rset.fog_index, MK_T1_FOG_INDEX) << "from the track's TRACK_DATA";
     EXPECT_GT(g_cam.tv_count, 0) << "the replay camera's spline";
     EXPECT_EQ(g_smoke.on, 1);
-    // The car and its shadow come first; each opponent has a shadow too.
+    // The car and its shadow come first, then the opponents with theirs,
+    // the smoke, the moving scenery and the props.
     EXPECT_EQ(g_opp.count, 3);
     EXPECT_EQ(g_moving.count, 2);
-    EXPECT_EQ(g_pool.count, 2 + 2 * g_opp.count + SMOKE_PUFFS + g_moving.count + g_props.count);
     EXPECT_EQ(g_props.count, MK_T1_OST_COLUMN0);
+    EXPECT_EQ(g_pool.count, 2 + 2 * g_opp.count + SMOKE_PUFFS + g_moving.count + g_props.count);
     EXPECT_EQ(g_car_place.body, &g_pool.entries[0]);
     EXPECT_EQ(g_car_place.shadow, &g_pool.entries[1]);
     EXPECT_EQ(g_car_place.shadow->mesh, &g_race_load.shadow_mesh);
+    EXPECT_EQ(g_opp.opp[0].drawable, &g_pool.entries[2]);
+    EXPECT_EQ(g_opp.shadow[0], &g_pool.entries[3]);
     EXPECT_NE(out.find("car 0: AUTO00  top speed "), std::string::npos) << out;
     for (const SmokePuff &p : g_smoke.puff) {
         ASSERT_NE(p.object, nullptr);

@@ -58,6 +58,14 @@ void records_and_props(Seeds &s) {
     s.member("props", 1, "MAP1", "MAP1CNG.SPL");
 }
 
+void opponents_and_scenery(Seeds &s) {
+    s.member("oppspl", 1, "MAP1", "MAP1OPP.SPL");
+    s.member("oppspl", 1, "MAP1I", "MAP1OPP.SPL");
+    s.member("oppdtr", 1, "MAP1", "MAP1B.DTR");
+    s.add("oppdtr", "small", mk_bytes("OPPONENTS\r\n f1.0 f2.0 f3.0 f4.0 f5.0\r\nf1 f2\r\nEND_LIST\r\n"));
+    s.member("anm", 1, "MAP1", "MAP1ANM.SPL");
+}
+
 }  // namespace
 
 std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
@@ -66,6 +74,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     fonts_and_sprites(s);
     containers(s);
     records_and_props(s);
+    opponents_and_scenery(s);
     return std::move(s.list);
 }
 
