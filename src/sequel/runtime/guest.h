@@ -76,6 +76,7 @@ struct GuestMemory {
     GuestAddr pool_start;   // the menu's block pool [start, end); 0 = no pool
     GuestAddr pool_end;
     int menu_live;          // 1 while the sequel menu's page loop runs
+    uint32_t random_state;  // the sequel's random generator (its routines draw from it)
     int reports;            // stray addresses seen this run
     int scratch_reported;   // the scratch stack's overrun was reported
 };
