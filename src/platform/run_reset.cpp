@@ -29,6 +29,7 @@
 #include "render/rotate.h"
 #include "render/text.h"
 #include "sequel/race/host.h"
+#include "sequel/runtime/guest.h"
 #include "world/font.h"
 #include "world/world.h"
 
@@ -55,6 +56,7 @@ static void (*const k_run_resets[])() = {
     effects_reset_run,
     snd_race_reset_run,
     t2r_host_reset_run,
+    t2_runtime_reset,
     font_reset_run,
     r_text_reset_run,
     intro_reset_run,

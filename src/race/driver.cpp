@@ -185,7 +185,7 @@ int drv_main(int argc, char **argv) {
     drv_begin_run(argc, argv);
     if (argc <= 1) {
         if (app_game() == 2) {
-            if (!t2_is_built_in()) {
+            if (!t2_is_built_in() || !t2_is_playable()) {
                 std::fprintf(stderr, "Tarvok 2 is not in this build\n");
                 return 0;
             }

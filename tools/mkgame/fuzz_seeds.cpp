@@ -4,6 +4,7 @@
 
 #include "mk_fuzz.h"
 #include "mk_hud.h"
+#include "mk_sequel.h"
 
 namespace {
 
@@ -66,6 +67,14 @@ void opponents_and_scenery(Seeds &s) {
     s.member("anm", 1, "MAP1", "MAP1ANM.SPL");
 }
 
+void sequel_runtime(Seeds &s) {
+    s.member("t2dtr", 2, "GAME", "MISC.DTR");
+    s.member("t2dtr", 2, "MAP1", "MAP1DAT.DTR");
+    s.add("t2dtr", "small", mk_bytes("DAMAGES\r\n d1 f2.5 x1F sname END_LIST\r\n"));
+    s.member("t2file", 2, "LOCAL", "STRINGS.TXT");
+    s.add("t2file", "v652", mk_v652_bytes(4, 2, Bytes(8, 5), Bytes(768, 1)));
+}
+
 }  // namespace
 
 std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
@@ -75,6 +84,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     containers(s);
     records_and_props(s);
     opponents_and_scenery(s);
+    sequel_runtime(s);
     return std::move(s.list);
 }
 

@@ -8,6 +8,7 @@
 #include "mk_audio.h"
 #include "mk_cars.h"
 #include "mk_hud.h"
+#include "mk_sequel.h"
 #include "mk_settings.h"
 #include "mk_tracks.h"
 #include "mkgame.h"
@@ -90,6 +91,7 @@ MkGame mk_build_game(int game, bool hires) {
     mk_copy_track1(g);
     mk_add_audio(g);
     mk_add_settings_files(g);
+    mk_add_sequel_tables(g);
     return g;
 }
 
