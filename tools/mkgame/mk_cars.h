@@ -2,6 +2,7 @@
 // and the car, shadow and smoke models of a view folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "mkgame.h"
@@ -20,3 +21,17 @@ Bytes mk_smoke_mesh();
 std::string mk_cars_dtr_text();
 
 void mk_add_cars(MkGame &g);
+
+// --- The sequel's car models ---
+// Twelve named blocks, each with a part record whose position the sequel's
+// car set-up reads: the bodies, then the wheels by corner (outside, inside).
+constexpr int MK_T2_CAR_BLOCK_COUNT = 12;
+constexpr int MK_T2_CAR_HALF_TRACK = 230;
+constexpr int MK_T2_CAR_AXLE = 340;
+extern const char *const MK_T2_CAR_BLOCKS[MK_T2_CAR_BLOCK_COUNT];
+void mk_t2_car_block_pivot(int k, int32_t out[3]);
+Bytes mk_t2_car_mesh(int colour_step);
+// The model's materials: three flat ones.
+Bytes mk_t2_car_mlb();
+// AUTO1.3DX and AUTO1.MLB in every day car container (CARS101..CARS401).
+void mk_add_t2_cars(MkGame &g);
