@@ -24,7 +24,8 @@ struct T2ControlState {
 
 T2ControlState g_t2ctl;
 
-constexpr double kMaxStep = 0.2, kMinStep = 0.001, kFixedRateStep = 0.02;
+// The routines compare guest floats with float constants.
+constexpr double kMaxStep = (double)0.2f, kMinStep = (double)0.001f, kFixedRateStep = (double)0.02f;
 
 // The row in use for a smoothed step: the row built for trunc(1 / step) + 1,
 // the 50 row at 50 frames a second and above.
