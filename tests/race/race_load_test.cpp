@@ -158,7 +158,7 @@ TEST_F(RaceLoadTest, BlendTableSizes) {
     for (const Case &c : cases) {
         MkGame g = mk_build_game(1, false);
         g.put("MAP1L", "MAP1.SMG", Bytes(c.size, 7));
-        std::string dir = tmp / ("b" + std::to_string(c.size) + std::to_string(c.game));
+        std::string dir = tmp / (numbered("b", c.size) + std::to_string(c.game));
         std::string error;
         ASSERT_TRUE(mk_write_game(g, dir, false, &error));
         use_game(dir, 1);

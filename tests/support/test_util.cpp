@@ -151,3 +151,9 @@ int game_file_count(int game, bool hires) {
     for (const auto &entry : g.containers) n += (int)entry.second.members.size();
     return n;
 }
+
+std::string numbered(const char *prefix, long long n) {
+    std::string s = prefix;
+    s += std::to_string(n);
+    return s;
+}
