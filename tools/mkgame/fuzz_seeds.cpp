@@ -3,7 +3,9 @@
 #include <stdexcept>
 
 #include "mk_fuzz.h"
+#include "mk_audio.h"
 #include "mk_hud.h"
+#include "mk_world.h"
 
 namespace {
 
@@ -49,6 +51,29 @@ void containers(Seeds &s) {
                                               {"PACKED.BIN", mk_bytes("abababababababababab"), true}}));
 }
 
+void sequel_sounds_and_cars(Seeds &s) {
+    s.member("t2sound", 2, "SOUND", "GAME.DTR");
+    s.member("t2sound", 2, "SOUND", "AMBIENT0.DTR");
+    s.add("t2sound", "small", mk_bytes(mk_t2_sound_list_text({{"ENGINE.RAW", 1, -1, true, 22050}, {"X.RAW", 0x7f, 5}})));
+    s.member("t2car", 2, "CARS101", "AUTO1.3DX");
+    Mk3dx two;
+    for (const char *name : {"fauto", "flx"}) {
+        MkBlock b;
+        b.name = name;
+        b.has_part = true;
+        b.pivot[0] = 10;
+        b.vertices = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}};
+        MkFace f;
+        f.sides = 3;
+        f.refs[0] = 0;
+        f.refs[1] = 1;
+        f.refs[2] = 2;
+        b.faces = {f};
+        two.blocks.push_back(b);
+    }
+    s.add("t2car", "two_blocks", mk_3dx_bytes(two));
+}
+
 }  // namespace
 
 std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
@@ -56,6 +81,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     Seeds s{g1, g2, {}};
     fonts_and_sprites(s);
     containers(s);
+    sequel_sounds_and_cars(s);
     return std::move(s.list);
 }
 
