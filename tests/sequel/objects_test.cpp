@@ -57,25 +57,9 @@ struct ObjectsTest : T2HostTest {
 };
 
 Mk3dx named_blocks(int n) {
-    Mk3dx o;
-    for (int k = 0; k < n; k++) {
-        MkBlock b;
-        b.name = "blk" + std::to_string(k);
-        b.radius = 100;
-        b.has_part = true;
-        b.pivot[0] = 10 * k;
-        b.pivot[1] = -k;
-        b.pivot[2] = 1000 + k;
-        b.vertices = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}};
-        MkFace f;
-        f.sides = 3;
-        f.refs[0] = 0;
-        f.refs[1] = 1;
-        f.refs[2] = 2;
-        b.faces = {f};
-        o.blocks.push_back(b);
-    }
-    return o;
+    std::vector<std::string> names;
+    for (int k = 0; k < n; k++) names.push_back("blk" + std::to_string(k));
+    return mk_named_blocks(names);
 }
 
 TEST_F(ObjectsTest, TwoHundredRowsThenTheTableIsFull) {

@@ -194,6 +194,29 @@ Bytes mk_t2_car_mesh(int colour_step) {
     return mk_3dx_bytes(o);
 }
 
+Mk3dx mk_named_blocks(const std::vector<std::string> &names) {
+    Mk3dx o;
+    for (size_t k = 0; k < names.size(); k++) {
+        MkBlock b;
+        b.name = names[k];
+        b.radius = 100;
+        b.has_part = true;
+        int i = (int)k;
+        b.pivot[0] = 10 * i;
+        b.pivot[1] = -i;
+        b.pivot[2] = 1000 + i;
+        b.vertices = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}};
+        MkFace f;
+        f.sides = 3;
+        f.refs[0] = 0;
+        f.refs[1] = 1;
+        f.refs[2] = 2;
+        b.faces = {f};
+        o.blocks.push_back(b);
+    }
+    return o;
+}
+
 Bytes mk_t2_car_mlb() {
     MkMaterial flat;
     flat.routine = MAT_FLAT;

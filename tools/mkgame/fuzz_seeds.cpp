@@ -4,6 +4,7 @@
 
 #include "mk_fuzz.h"
 #include "mk_audio.h"
+#include "mk_cars.h"
 #include "mk_hud.h"
 #include "mk_world.h"
 
@@ -56,22 +57,7 @@ void sequel_sounds_and_cars(Seeds &s) {
     s.member("t2sound", 2, "SOUND", "AMBIENT0.DTR");
     s.add("t2sound", "small", mk_bytes(mk_t2_sound_list_text({{"ENGINE.RAW", 1, -1, true, 22050}, {"X.RAW", 0x7f, 5}})));
     s.member("t2car", 2, "CARS101", "AUTO1.3DX");
-    Mk3dx two;
-    for (const char *name : {"fauto", "flx"}) {
-        MkBlock b;
-        b.name = name;
-        b.has_part = true;
-        b.pivot[0] = 10;
-        b.vertices = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}};
-        MkFace f;
-        f.sides = 3;
-        f.refs[0] = 0;
-        f.refs[1] = 1;
-        f.refs[2] = 2;
-        b.faces = {f};
-        two.blocks.push_back(b);
-    }
-    s.add("t2car", "two_blocks", mk_3dx_bytes(two));
+    s.add("t2car", "two_blocks", mk_3dx_bytes(mk_named_blocks({"fauto", "flx"})));
 }
 
 }  // namespace

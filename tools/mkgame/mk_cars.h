@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "mk_world.h"
 #include "mkgame.h"
 
 constexpr int MK_CAR_MODELS = 7;
@@ -31,6 +33,9 @@ constexpr int MK_T2_CAR_AXLE = 340;
 extern const char *const MK_T2_CAR_BLOCKS[MK_T2_CAR_BLOCK_COUNT];
 void mk_t2_car_block_pivot(int k, int32_t out[3]);
 Bytes mk_t2_car_mesh(int colour_step);
+// A model of one-triangle blocks with these names, block k's part at
+// (10 k, -k, 1000 + k): for tests of the block directory.
+Mk3dx mk_named_blocks(const std::vector<std::string> &names);
 // The model's materials: three flat ones.
 Bytes mk_t2_car_mlb();
 // AUTO1.3DX and AUTO1.MLB in every day car container (CARS101..CARS401).
