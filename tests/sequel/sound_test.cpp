@@ -118,6 +118,14 @@ TEST_F(SoundTest, ListRules) {
         EXPECT_EQ(snd_effect(s->effect)->volume, 1.0f);
     }
     EXPECT_STREQ(snd_effect(t2_snd_sample(3)->effect)->name, "B");
+    // A name that would leave the sound folder counts for nothing.
+    put("SOUND/BAD.DTR", "SOUND_DATA\r\n  s../../HOME.RAW x06\r\n  sSUB/A.RAW x07\r\n  sB\\C.RAW x08\r\nEND_LIST\r\n");
+    Printed p = printed([] { t2_snd_load_list("build/dec/SOUND/BAD.DTR"); });
+    EXPECT_EQ(p.err,
+              "tarvok 2: the file name \"../../HOME\" is refused\n"
+              "tarvok 2: the file name \"SUB/A\" is refused\n"
+              "tarvok 2: the file name \"B\\C\" is refused\n");
+    for (int n : {6, 7, 8}) EXPECT_EQ(t2_snd_sample(n)->effect, -1) << n;
     // A missing list leaves the table.
     EXPECT_EQ(t2_snd_load_list("build/dec/SOUND/NONE.DTR"), 0);
     EXPECT_EQ(t2_snd_sample(2)->volume, 0x200);

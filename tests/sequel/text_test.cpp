@@ -5,10 +5,8 @@
 #include <string>
 
 #include "mk_world.h"
-#include "platform/app.h"
-#include "platform/mem.h"
 #include "sequel/runtime/text.h"
-#include "test_util.h"
+#include "sequel_fixture.h"
 
 namespace {
 
@@ -111,21 +109,7 @@ TEST_F(SprintfTest, GuestStringArgumentIsCapped) {
 
 // --- DTR sections ---
 
-struct DtrTest : testing::Test {
-    TempDir tmp;
-    AppRecord *rec = nullptr;
-    void SetUp() override {
-        rec = app_make_record_for_test();
-        std::snprintf(rec->data_dir, sizeof rec->data_dir, "%s", tmp.path.c_str());
-        t2_runtime_reset();
-        t2_guest_reset();
-    }
-    void TearDown() override {
-        mem_reset_globals();
-        app_free_record_for_test();
-    }
-    void put(const std::string &rel, const std::string &text) { write_text(tmp / rel, text); }
-};
+using DtrTest = SequelFolderTest;
 
 TEST_F(DtrTest, RowSize20Against24) {
     put("GAME/T.DTR", "junk\r\n  ROWS  \r\n d1 f2.5 sname\r\nEND_LIST\r\n");

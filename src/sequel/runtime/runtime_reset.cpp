@@ -2,6 +2,7 @@
 // with per-run state adds its reset here.  The run loop reaches it through
 // the program's reset list; tests call t2_runtime_reset in their set-up.
 #include "sequel/runtime/exits.h"
+#include "sequel/runtime/files.h"
 #include "sequel/runtime/guest.h"
 #include "sequel/runtime/controls.h"
 #include "sequel/runtime/objects.h"
@@ -11,6 +12,7 @@
 static void (*const k_t2_resets[])() = {
     t2_guest_reset_run,
     t2_exits_reset_run,
+    t2_files_reset_run,
     t2_objects_reset_run,
     t2_world_reset_run,
     t2_controls_reset_run,

@@ -12,6 +12,7 @@
 #include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/paths.h"
+#include "sequel/runtime/files.h"
 #include "sequel/runtime/guest.h"
 
 namespace {
@@ -103,6 +104,7 @@ int t2_snd_load_list(const char *path) {
         }
         T2SoundLine l = t2_snd_parse_line(line);
         if (l.kind == T2SoundLine::END) break;
+        if (l.kind == T2SoundLine::SAMPLE && !t2_name_is_safe(l.name)) l.kind = T2SoundLine::OTHER;
         if (l.kind == T2SoundLine::SAMPLE) {
             T2SoundSample &s = g_t2snd.samples[l.sample];
             s.rate = T2_SND_BASE_RATE;

@@ -1,0 +1,335 @@
+// Guest files.
+#include "sequel/runtime/files.h"
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "platform/env.h"
+#include "platform/mem.h"
+#include "platform/paths.h"
+#include "sequel/menu/t2m.h"
+#include "sequel/runtime/blocks.h"
+#include "sequel/runtime/exits.h"
+#include "sequel/runtime/text.h"
+
+namespace {
+
+struct T2OpenFile {
+    GuestAddr key = 0;
+    uint8_t *data = nullptr;  // the whole file; null = a free slot
+    int32_t size = 0;
+    int32_t pos = 0;
+};
+
+struct T2ChoiceSlot {
+    FILE *file = nullptr;
+    bool writing = false;  // written to the temporary file, renamed at close
+};
+
+struct T2FilesRun {
+    T2OpenFile open[T2_OPEN_FILES];
+    T2ChoiceSlot choice[T2_CHOICE_FILES];
+};
+T2FilesRun g_files;
+
+constexpr const char *kChoiceName = "gravlin.t2choice";
+constexpr const char *kChoiceTemp = "gravlin.t2choice.tmp";
+// The largest member read whole (the image itself is 8 MB).
+constexpr size_t kFileLimit = 64u << 20;
+// Guest words of the string table used here.
+constexpr GuestAddr kLocalPathFormat = 0x110EAC;  // "%s\data\local.dat"
+constexpr GuestAddr kTxtNameFormat = 0x110EBE;    // "%s.txt"
+constexpr GuestAddr kFolderText = 0x11EFF8;       // the game-folder prefix, empty
+
+T2OpenFile *slot_of(GuestAddr ctl) {
+    for (T2OpenFile &s : g_files.open)
+        if (s.data && s.key == ctl) return &s;
+    return nullptr;
+}
+
+void store_position(GuestAddr ctl, const T2OpenFile &s) { t2_wr_i32(ctl + T2_FILE_POS_WORD, s.pos); }
+
+const char *last_part(const char *s) {
+    const char *p = s;
+    for (const char *q = s; *q; q++)
+        if (*q == '/' || *q == ':' || *q == '\\') p = q + 1;
+    return p;
+}
+
+}  // namespace
+
+void t2_files_reset_run() {
+    // The buffers are tracked and were swept with the run; open choice files
+    // of an ended run are closed, and a half-written one is dropped.
+    for (T2ChoiceSlot &c : g_files.choice) {
+        if (!c.file) continue;
+        std::fclose(c.file);
+        if (c.writing) std::remove(path_map(kChoiceTemp));
+    }
+    g_files = T2FilesRun{};
+}
+
+void t2_guest_name_to_container(GuestAddr path, char out[16]) {
+    char text[512];
+    t2_guest_string(path, text, sizeof text);
+    const char *p = last_part(text);
+    int n = 0;
+    while (p[n] && p[n] != '.' && n < 15) {
+        out[n] = (char)std::toupper((unsigned char)p[n]);
+        n++;
+    }
+    out[n] = 0;
+}
+
+int t2_name_is_safe(const char *name) {
+    if (!std::strchr(name, '/') && !std::strchr(name, '\\') && !std::strstr(name, "..")) return 1;
+    std::fprintf(stderr, "tarvok 2: the file name \"%s\" is refused\n", name);
+    return 0;
+}
+
+int t2_file_open(GuestAddr ctl, GuestAddr path, GuestAddr name) {
+    char container[16];
+    t2_guest_name_to_container(path, container);
+    char member[256], guest_path[256];
+    t2_guest_string(name, member, sizeof member);
+    t2_guest_string(path, guest_path, sizeof guest_path);
+    T2OpenFile *s = slot_of(ctl);
+    if (!s) {
+        for (T2OpenFile &f : g_files.open)
+            if (!f.data) {
+                s = &f;
+                break;
+            }
+    }
+    if (!s) return 1;
+    if (s->data) {
+        mem_free(s->data);
+        *s = T2OpenFile{};
+    }
+    if (!t2_name_is_safe(member)) return 1;
+    char logical[320];
+    std::snprintf(logical, sizeof logical, "build/dec/%s/%s", container, member);
+    for (char *c = logical + 10; *c; c++) *c = (char)std::toupper((unsigned char)*c);
+    FILE *f = path_fopen(logical, "rb");
+    if (env_get("GV_T2MLOG"))
+        std::printf("menu: open %s (%s, %s)%s\n", logical, guest_path, member, f ? "" : " -- not there");
+    if (!f) {
+        std::fprintf(stderr, "menu: no %s\n", logical);
+        return 1;
+    }
+    std::vector<uint8_t> bytes;
+    int ok = file_read_all(f, &bytes, kFileLimit);
+    std::fclose(f);
+    uint8_t *data = ok ? (uint8_t *)mem_alloc(bytes.size() + 1) : nullptr;
+    if (!data) {
+        std::fprintf(stderr, "menu: no %s\n", logical);
+        return 1;
+    }
+    if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
+    data[bytes.size()] = 0;
+    *s = T2OpenFile{ctl, data, (int32_t)bytes.size(), 0};
+    t2_wr_i32(ctl + T2_FILE_SIZE_WORD, s->size);
+    t2_wr_i32(ctl + T2_FILE_POS_WORD, 0);
+    t2_wr_i32(ctl + T2_FILE_STATUS_WORD, T2_FILE_STATUS_OPEN);
+    return 0;
+}
+
+int t2_file_read(GuestAddr ctl, GuestAddr dst, int n) {
+    T2OpenFile *s = slot_of(ctl);
+    if (!s || n < 0) return 0;
+    int left = s->size - s->pos;
+    int k = n < left ? n : left;
+    t2_guest_write(dst, s->data + s->pos, (uint32_t)k);
+    s->pos += k;
+    store_position(ctl, *s);
+    return k;
+}
+
+int t2_file_read_line(GuestAddr ctl, GuestAddr dst, int whole_line, uint32_t cap) {
+    T2OpenFile *s = slot_of(ctl);
+    if (!s) return -1;
+    if (s->pos >= s->size) {
+        t2_wr_i32(ctl + T2_FILE_STATUS_WORD, T2_FILE_STATUS_END);
+        return -1;
+    }
+    char item[T2_FILE_LINE_MAX];
+    uint32_t room = cap < sizeof item ? cap : (uint32_t)sizeof item;
+    uint32_t len = 0;
+    bool any = false;
+    while (s->pos < s->size) {
+        char c = (char)s->data[s->pos++];
+        if (c == '\r') continue;
+        bool ends = whole_line ? c == '\n' : (c == '\n' || c == ' ' || c == '\t');
+        if (ends) {
+            if (whole_line || any) {
+                any = true;
+                break;
+            }
+            continue;  // separators before a word
+        }
+        any = true;
+        if (len + 1 < room) item[len++] = c;  // the rest of a long item is dropped
+    }
+    if (s->pos >= s->size) t2_wr_i32(ctl + T2_FILE_STATUS_WORD, T2_FILE_STATUS_END);
+    store_position(ctl, *s);
+    if (!any) return -1;
+    if (room == 0) return 0;
+    item[len] = 0;
+    t2_guest_write(dst, item, len + 1);
+    return 0;
+}
+
+void t2_file_close(GuestAddr ctl) {
+    T2OpenFile *s = slot_of(ctl);
+    if (!s) return;
+    mem_free(s->data);
+    *s = T2OpenFile{};
+}
+
+int t2_file_seek(GuestAddr ctl, uint32_t pos) {
+    T2OpenFile *s = slot_of(ctl);
+    if (!s) return 0;
+    s->pos = pos < (uint32_t)s->size ? (int32_t)pos : s->size;
+    store_position(ctl, *s);
+    return 1;
+}
+
+// --- The choice file ---
+
+int t2_file_open_choice(GuestAddr name, GuestAddr mode) {
+    char text[256], guest_mode[16];
+    t2_guest_string(name, text, sizeof text);
+    t2_guest_string(mode, guest_mode, sizeof guest_mode);
+    if (strcasecmp(last_part(text), "choice.dat") != 0) {
+        std::fprintf(stderr, "tarvok 2: the menu opened \"%s\", which the port does not keep\n", text);
+        return 0;
+    }
+    int slot = -1;
+    for (int i = 0; i < T2_CHOICE_FILES && slot < 0; i++)
+        if (!g_files.choice[i].file) slot = i;
+    if (slot < 0) return 0;
+    // The mode is rebuilt from its letter: only r, w and a (with '+') reach
+    // the host's open, always in binary.
+    char m0 = guest_mode[0];
+    if (m0 != 'r' && m0 != 'w' && m0 != 'a') return 0;
+    char host_mode[4] = {m0, 'b', 0, 0};
+    if (std::strchr(guest_mode, '+')) host_mode[2] = '+';
+    bool writing = m0 == 'w';
+    FILE *f = path_fopen(writing ? kChoiceTemp : kChoiceName, host_mode);
+    if (!f) return 0;
+    g_files.choice[slot] = T2ChoiceSlot{f, writing};
+    return slot + 1;
+}
+
+FILE *t2_choice_file(int slot) {
+    if (slot < 1 || slot > T2_CHOICE_FILES) return nullptr;
+    return g_files.choice[slot - 1].file;
+}
+
+int t2_choice_close(int slot) {
+    if (slot < 1 || slot > T2_CHOICE_FILES || !g_files.choice[slot - 1].file) return 0;
+    T2ChoiceSlot c = g_files.choice[slot - 1];
+    g_files.choice[slot - 1] = T2ChoiceSlot{};
+    bool ok = std::fflush(c.file) == 0 && !std::ferror(c.file);
+    ok = std::fclose(c.file) == 0 && ok;
+    if (!c.writing) return ok ? 1 : 0;
+    // The old file stays unless the new one was written whole.
+    char temp[1024];
+    std::snprintf(temp, sizeof temp, "%s", path_map(kChoiceTemp));
+    if (!ok || std::rename(temp, path_map(kChoiceName)) != 0) {
+        std::remove(temp);
+        return 0;
+    }
+    return 1;
+}
+
+// --- String lists ---
+
+namespace {
+
+// The scratch frame of a string list: line buffer, control block, member
+// name and path.
+constexpr uint32_t kListLine = 0, kListBlock = 256, kListName = 448, kListPath = 592, kListFrame = 736;
+
+}  // namespace
+
+GuestAddr t2_load_string_list(GuestAddr name, GuestAddr out) {
+    T2ScratchFrame frame(kListFrame);
+    if (!frame.ok()) {
+        t2_wr_i32(out, -1);
+        return 0;
+    }
+    GuestAddr line = frame.addr + kListLine, ctl = frame.addr + kListBlock;
+    GuestAddr member = frame.addr + kListName, path = frame.addr + kListPath;
+    t2_guest_fill(frame.addr, kListFrame, 0);
+    t2_guest_sprintf(path, kLocalPathFormat, kFolderText);
+    // The name is cut to its room in the frame before it is formatted.
+    char text[kListPath - kListName - 4];
+    t2_guest_string(name, text, sizeof text);
+    t2_guest_put_string(member, text, sizeof text);
+    t2_guest_sprintf(member, kTxtNameFormat, member);
+    if (t2_file_open(ctl, path, member) != 0) {
+        std::fprintf(stderr, "menu: a file could not be read (record 0x%x)\n", ctl);
+        t2_wr_i32(out, -1);
+        return 0;
+    }
+    uint64_t total = 0;
+    while (t2_file_read_line(ctl, line, 1, kListBlock - kListLine) == 0)
+        if (t2_rd_u8(line) != '*') total += t2_guest_strnlen(line, kListBlock) + 1;
+    GuestAddr block = t2_pool_alloc(total ? (uint32_t)total : 16);
+    if (!block) {
+        t2_file_close(ctl);
+        t2_wr_i32(out, -1);
+        return 0;
+    }
+    t2_file_seek(ctl, 0);
+    t2_wr_i32(ctl + T2_FILE_STATUS_WORD, T2_FILE_STATUS_OPEN);
+    GuestAddr at = block;
+    uint32_t k = 0;
+    while (t2_file_read_line(ctl, line, 1, kListBlock - kListLine) == 0) {
+        if (t2_rd_u8(line) == '*') continue;
+        uint32_t len = t2_guest_strnlen(line, kListBlock);
+        if ((uint64_t)(at - block) + len + 1 > total) break;  // the file changed between the passes
+        t2_guest_copy(at, line, len + 1);
+        t2_wr_u32(out + 4 * k++, at);
+        at += len + 1;
+    }
+    t2_wr_i32(out + 4 * k, -1);
+    t2_file_close(ctl);
+    return block;
+}
+
+// --- V652 pictures ---
+
+void t2_load_picture(GuestAddr pic, GuestAddr path, GuestAddr name) {
+    if (t2_rd_u32(pic + T2_PICTURE_PIXELS_WORD) != 0) t2m_picture_release(pic);
+    T2ScratchFrame frame(192);
+    GuestAddr ctl = frame.addr;
+    auto fail = [&](bool opened) {
+        if (opened) t2_file_close(ctl);
+        t2_set_error_word(0);
+        t2_menu_exit();
+    };
+    if (!frame.ok()) return fail(false);
+    if (t2_file_open(ctl, path, name) != 0) {
+        std::fprintf(stderr, "menu: a file could not be read (record 0x%x)\n", ctl);
+        return fail(false);
+    }
+    GuestAddr header = pic + T2_PICTURE_HEADER;
+    if (t2_file_read(ctl, header, T2_PICTURE_HEADER_SIZE) != (int)T2_PICTURE_HEADER_SIZE ||
+        t2_rd_u32(header) != 0x32353656u /* "V652" */)
+        return fail(true);
+    uint32_t size = t2_rd_u32(header + 16);
+    GuestAddr pixels = t2_pool_alloc(size ? size : 16);
+    GuestAddr palette = pixels ? t2_pool_alloc(T2_PICTURE_PALETTE_SIZE) : 0;
+    if (!palette) {
+        if (pixels) t2_pool_free(pixels);
+        return fail(true);
+    }
+    t2_wr_u32(pic + T2_PICTURE_PIXELS_WORD, pixels);
+    t2_wr_u32(pic + T2_PICTURE_PALETTE_WORD, palette);
+    t2_file_read(ctl, palette, (int)T2_PICTURE_PALETTE_SIZE);
+    t2_file_read(ctl, pixels, size > INT32_MAX ? INT32_MAX : (int)size);
+    t2_file_close(ctl);
+}

@@ -1,0 +1,72 @@
+// Guest files: the sequel's routines open game files by the paths of the
+// sequel's own installation; each is read whole into host memory and served
+// through a control block in guest memory.  Also the menu's choice file, the
+// text string lists and the "V652" pictures.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "sequel/runtime/guest.h"
+
+// T2FileBlock: at least 176 bytes of guest memory that the caller provides;
+// its address is the key of the open file.
+constexpr uint32_t T2_FILE_BLOCK_SIZE = 176;
+constexpr uint32_t T2_FILE_SIZE_WORD = 8;      // i32 size in bytes
+constexpr uint32_t T2_FILE_POS_WORD = 12;      // i32 read position
+constexpr uint32_t T2_FILE_STATUS_WORD = 172;  // i32 status
+constexpr int32_t T2_FILE_STATUS_OPEN = 0;
+constexpr int32_t T2_FILE_STATUS_END = 4;
+constexpr int T2_OPEN_FILES = 8;
+constexpr int T2_CHOICE_FILES = 4;
+// The longest item t2_file_read_line writes when the caller names no room
+// (terminator included); longer lines and words are cut.
+constexpr uint32_t T2_FILE_LINE_MAX = 256;
+
+// T2Picture (guest): +0 pixel block, +4 palette block (768 bytes), +8..+31
+// the file's 24-byte header.
+constexpr uint32_t T2_PICTURE_PIXELS_WORD = 0;
+constexpr uint32_t T2_PICTURE_PALETTE_WORD = 4;
+constexpr uint32_t T2_PICTURE_HEADER = 8;
+constexpr uint32_t T2_PICTURE_HEADER_SIZE = 24;
+constexpr uint32_t T2_PICTURE_PALETTE_SIZE = 768;
+
+// The guest path's last part (after '/', ':' or '\') up to its first '.',
+// upper-cased, at most 15 characters.
+void t2_guest_name_to_container(GuestAddr path, char out[16]);
+// 1 when a guest-made name may become part of a host path: no '/', '\' or
+// "..".  Otherwise prints "tarvok 2: the file name \"%s\" is refused\n".
+int t2_name_is_safe(const char *name);
+
+// 0 when the member `name` of the container named by `path` was read whole
+// into a slot keyed by `ctl`; 1 when it is missing, its name is refused or
+// all 8 slots are busy.
+int t2_file_open(GuestAddr ctl, GuestAddr path, GuestAddr name);
+// Copies up to n bytes from the position to guest `dst`; the count.
+int t2_file_read(GuestAddr ctl, GuestAddr dst, int n);
+// The next line (whole_line != 0) or word into guest `dst` (at most `cap`
+// bytes with the terminator); 0, or -1 when nothing was left.
+int t2_file_read_line(GuestAddr ctl, GuestAddr dst, int whole_line, uint32_t cap = T2_FILE_LINE_MAX);
+void t2_file_close(GuestAddr ctl);
+// Moves the read position (slot and control block); 1 when `ctl` is open.
+int t2_file_seek(GuestAddr ctl, uint32_t pos);
+
+// The menu's choice file: "gravlin.t2choice" in the home folder, for a
+// guest name whose last part is "choice.dat".  The slot number 1..4, or 0.
+// A file opened for writing is written beside the old one and renamed over
+// it when its slot is closed.
+int t2_file_open_choice(GuestAddr name, GuestAddr mode);
+FILE *t2_choice_file(int slot);
+// Closes a choice slot; 1 when the file was closed (and, written, kept).
+int t2_choice_close(int slot);
+
+// A string list of LOCAL's "<name>.txt": out[k] := the guest address of
+// line k (lines beginning with '*' skipped), then -1.  The pool block with
+// the strings, or 0 when the file cannot be read or the pool is full (the
+// list is empty then).
+GuestAddr t2_load_string_list(GuestAddr name, GuestAddr out);
+// Reads a "V652" picture into the T2Picture at `pic` (menu only).  On a
+// failure the menu is left by t2_menu_exit with the error word 0.
+void t2_load_picture(GuestAddr pic, GuestAddr path, GuestAddr name);
+
+void t2_files_reset_run();

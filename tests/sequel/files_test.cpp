@@ -1,0 +1,240 @@
+// Guest files, the choice file, string lists and V652 pictures.
+#include <string>
+
+#include "mkgame.h"
+#include "platform/env.h"
+#include "sequel/runtime/exits.h"
+#include "sequel/runtime/files.h"
+#include "sequel_fixture.h"
+
+namespace {
+
+constexpr GuestAddr kCtl = 0x300000;
+constexpr GuestAddr kPath = 0x301000;
+constexpr GuestAddr kName = 0x301100;
+constexpr GuestAddr kDst = 0x302000;
+
+struct FilesTest : SequelFolderTest {
+    int open(const std::string &path, const std::string &name, GuestAddr ctl = kCtl) {
+        return t2_file_open(ctl, str(kPath, path), str(kName, name));
+    }
+};
+
+TEST_F(FilesTest, ContainerNames) {
+    struct Case {
+        const char *path, *want;
+    } cases[] = {
+        {"C:\\tarvok2\\gfx\\cars121.dat", "CARS121"},
+        {"d:/x/y/menu1.spr", "MENU1"},
+        {"local", "LOCAL"},
+        {"a:b", "B"},
+        {"dir\\.hidden", ""},
+        {"dir\\", ""},
+        {"abcdefghijklmnopqrst.dat", "ABCDEFGHIJKLMNO"},
+    };
+    for (const Case &c : cases) {
+        char out[16];
+        t2_guest_name_to_container(str(kPath, c.path), out);
+        EXPECT_STREQ(out, c.want) << c.path;
+    }
+}
+
+TEST_F(FilesTest, OpenReadsTheWholeMember) {
+    put("CARS121/AUTO1.3DX", "0123456789");
+    env_set("GV_T2MLOG", "1");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(open("C:\\game\\gfx\\cars121.dat", "auto1.3dx"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "menu: open build/dec/CARS121/AUTO1.3DX (C:\\game\\gfx\\cars121.dat, auto1.3dx)\n");
+    env_unset("GV_T2MLOG");
+    EXPECT_EQ(t2_rd_i32(kCtl + 8), 10);
+    EXPECT_EQ(t2_rd_i32(kCtl + 12), 0);
+    EXPECT_EQ(t2_rd_i32(kCtl + 172), 0);
+    EXPECT_EQ(t2_file_read(kCtl, kDst, 4), 4);
+    EXPECT_EQ(t2_rd_u32(kDst), 0x33323130u);
+    EXPECT_EQ(t2_rd_i32(kCtl + 12), 4);
+    EXPECT_EQ(t2_file_read(kCtl, kDst, 100), 6);
+    EXPECT_EQ(t2_file_read(kCtl, kDst, 100), 0);
+    EXPECT_EQ(t2_file_read(kCtl, kDst, -1), 0);
+    t2_file_close(kCtl);
+    EXPECT_EQ(t2_file_read(kCtl, kDst, 4), 0);
+    t2_file_close(kCtl);  // nothing
+}
+
+TEST_F(FilesTest, MissingAndRefusedNames) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(open("x\\local.dat", "none.txt"), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "menu: no build/dec/LOCAL/NONE.TXT\n");
+    put("SECRET.TXT", "no");
+    for (const char *bad : {"../SECRET.TXT", "..", "a/b", "a\\b"}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(open("x\\local.dat", bad), 1) << bad;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string("tarvok 2: the file name \"") + bad + "\" is refused\n");
+    }
+}
+
+TEST_F(FilesTest, SlotsAreReusedAndTheNinthFails) {
+    put("LOCAL/A.TXT", "first");
+    put("LOCAL/B.TXT", "second!");
+    ASSERT_EQ(open("local", "a.txt"), 0);
+    ASSERT_EQ(open("local", "b.txt"), 0);  // the same block: its slot again
+    EXPECT_EQ(t2_rd_i32(kCtl + 8), 7);
+    for (int i = 1; i < 8; i++) ASSERT_EQ(open("local", "a.txt", kCtl + 0x200 * i), 0) << i;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(open("local", "a.txt", kCtl + 0x200 * 8), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    t2_file_close(kCtl + 0x200);
+    EXPECT_EQ(open("local", "a.txt", kCtl + 0x200 * 8), 0);
+}
+
+TEST_F(FilesTest, WordsAndLines) {
+    put("LOCAL/W.TXT", "a  b\r\n\tc");
+    ASSERT_EQ(open("local", "w.txt"), 0);
+    for (const char *w : {"a", "b", "c"}) {
+        EXPECT_EQ(t2_file_read_line(kCtl, kDst, 0), 0);
+        EXPECT_EQ(guest_text(kDst), w);
+    }
+    EXPECT_EQ(t2_rd_i32(kCtl + 172), 4);  // as soon as c was returned
+    EXPECT_EQ(t2_file_read_line(kCtl, kDst, 0), -1);
+
+    put("LOCAL/L.TXT", "one\r\n\r\nlast");
+    ASSERT_EQ(open("local", "l.txt"), 0);
+    EXPECT_EQ(t2_file_read_line(kCtl, kDst, 1), 0);
+    EXPECT_EQ(guest_text(kDst), "one");
+    EXPECT_EQ(t2_file_read_line(kCtl, kDst, 1), 0);
+    EXPECT_EQ(guest_text(kDst), "");
+    EXPECT_EQ(t2_rd_i32(kCtl + 172), 0);
+    EXPECT_EQ(t2_file_read_line(kCtl, kDst, 1), 0);
+    EXPECT_EQ(guest_text(kDst), "last");
+    EXPECT_EQ(t2_rd_i32(kCtl + 172), 4);
+    EXPECT_EQ(t2_rd_i32(kCtl + 12), 11);
+    EXPECT_EQ(t2_file_read_line(kCtl, kDst, 1), -1);
+    EXPECT_EQ(t2_file_read_line(kCtl + 4, kDst, 1), -1);  // not open
+}
+
+TEST_F(FilesTest, ALongLineNeverPassesItsRoom) {
+    put("LOCAL/L.TXT", std::string(5000, 'x') + "\nnext\n");
+    ASSERT_EQ(open("local", "l.txt"), 0);
+    t2_guest_fill(kDst, 0x2000, 0xEE);
+    EXPECT_EQ(t2_file_read_line(kCtl, kDst, 1), 0);
+    EXPECT_EQ(guest_text(kDst), std::string(255, 'x'));
+    EXPECT_EQ(t2_rd_u8(kDst + 256), 0xEE);
+    EXPECT_EQ(t2_file_read_line(kCtl, kDst, 1, 3), 0);
+    EXPECT_EQ(guest_text(kDst), "ne");
+    EXPECT_EQ(t2_rd_u8(kDst + 3), 'x');  // from the line before, untouched
+}
+
+TEST_F(FilesTest, ChoiceFile) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(t2_file_open_choice(str(kPath, "c:\\config\\other.dat"), str(kName, "rb")), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tarvok 2: the menu opened \"c:\\config\\other.dat\", which the port does not keep\n");
+    EXPECT_EQ(t2_file_open_choice(str(kPath, "\\config\\CHOICE.DAT"), str(kName, "rb")), 0);  // not there yet
+    int w = t2_file_open_choice(str(kPath, "%s\\config\\choice.dat"), str(kName, "wb"));
+    ASSERT_EQ(w, 1);
+    std::fputs("kept", t2_choice_file(w));
+    EXPECT_FALSE(file_exists(tmp / "home/gravlin.t2choice"));  // written beside it until closed
+    EXPECT_EQ(t2_choice_close(w), 1);
+    EXPECT_EQ(read_text(tmp / "home/gravlin.t2choice"), "kept");
+    int slots[4];
+    for (int i = 0; i < 4; i++) slots[i] = t2_file_open_choice(str(kPath, "choice.dat"), str(kName, "rb"));
+    EXPECT_EQ(slots[0], 1);
+    EXPECT_EQ(slots[3], 4);
+    EXPECT_EQ(t2_file_open_choice(str(kPath, "choice.dat"), str(kName, "rb")), 0);  // no slot free
+    char back[8] = {};
+    ASSERT_TRUE(std::fgets(back, sizeof back, t2_choice_file(2)));
+    EXPECT_STREQ(back, "kept");
+    EXPECT_EQ(t2_choice_close(2), 1);
+    EXPECT_EQ(t2_choice_close(2), 0);
+    EXPECT_EQ(t2_file_open_choice(str(kPath, "choice.dat"), str(kName, "q")), 0);
+}
+
+TEST_F(FilesTest, StringLists) {
+    put("LOCAL/STRINGS.TXT", "* a comment\r\nfirst\r\n\r\nthird line\r\n*x\r\nlast");
+    menu_pool();
+    GuestAddr out = 0x303000;
+    GuestAddr block = t2_load_string_list(str(kName, "strings"), out);
+    ASSERT_NE(block, 0u);
+    EXPECT_EQ(t2_rd_i32(block - 16), 48);  // 6 + 1 + 11 + 5 = 23 bytes
+    const char *want[] = {"first", "", "third line", "last"};
+    for (int i = 0; i < 4; i++) EXPECT_EQ(guest_text(t2_rd_u32(out + 4 * i)), want[i]);
+    EXPECT_EQ(t2_rd_u32(out), block);
+    EXPECT_EQ(t2_rd_i32(out + 16), -1);
+    EXPECT_EQ(t2_scratch_top(), 0x890000u);
+
+    put("LOCAL/STARS.TXT", "*a\n*b\n");
+    block = t2_load_string_list(str(kName, "stars"), out);
+    EXPECT_EQ(t2_rd_i32(block - 16), 32);  // a 16-byte block
+    EXPECT_EQ(t2_rd_i32(out), -1);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(t2_load_string_list(str(kName, "none"), out), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "menu: no build/dec/LOCAL/NONE.TXT\n"
+                                                      "menu: a file could not be read (record 0x890100)\n");
+    EXPECT_EQ(t2_rd_i32(out), -1);
+}
+
+Bytes v652(uint32_t pixels, bool magic = true) {
+    Bytes b = mk_bytes(magic ? "V652" : "V651");
+    for (int i = 4; i < 16; i++) b.push_back((uint8_t)i);
+    mk_put_u32(b, pixels);
+    mk_put_u32(b, 0);
+    for (int i = 0; i < 768; i++) b.push_back((uint8_t)(i % 64));
+    for (uint32_t i = 0; i < pixels; i++) b.push_back((uint8_t)(i + 1));
+    return b;
+}
+
+struct PictureTest : FilesTest {
+    struct Ctx {
+        PictureTest *t;
+        GuestAddr pic;
+    };
+    static void load(void *p) {
+        Ctx *c = (Ctx *)p;
+        t2_load_picture(c->pic, c->t->str(kPath, "gfx\\graf1.dat"), c->t->str(kName, "bkg_1l.bkk"));
+    }
+    int run_load(GuestAddr pic) {
+        Ctx c{this, pic};
+        t2_set_error_word(9);
+        return t2_menu_run(load, &c, nullptr);
+    }
+};
+
+TEST_F(PictureTest, LoadsPaletteAndPixels) {
+    mk_write_file(tmp / "game/GRAF1/BKG_1L.BKK", v652(10));
+    t2_pool_setup();
+    GuestAddr pic = 0x304000;
+    EXPECT_EQ(run_load(pic), 9);  // no exit: the error word stays
+    GuestAddr pixels = t2_rd_u32(pic), palette = t2_rd_u32(pic + 4);
+    ASSERT_NE(pixels, 0u);
+    ASSERT_NE(palette, 0u);
+    EXPECT_EQ(t2_rd_u32(pic + 8), 0x32353656u);
+    EXPECT_EQ(t2_rd_u32(pic + 8 + 16), 10u);
+    EXPECT_EQ(t2_rd_u8(palette + 65), 1);
+    EXPECT_EQ(t2_rd_u8(pixels + 9), 10);
+    EXPECT_EQ(t2_rd_i32(palette - 16), 784);
+}
+
+TEST_F(PictureTest, FailuresLeaveTheMenu) {
+    t2_pool_setup();
+    GuestAddr pic = 0x304000;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_load(pic), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("menu: a file could not be read (record 0x890000)"),
+              std::string::npos);
+    mk_write_file(tmp / "game/GRAF1/BKG_1L.BKK", v652(10, false));
+    EXPECT_EQ(run_load(pic), 0);
+    EXPECT_EQ(t2_rd_u32(pic), 0u);
+    // A size no pool can give (no wrap in 64 bits).
+    mk_write_file(tmp / "game/GRAF1/BKG_1L.BKK", v652(0));
+    Bytes b = v652(0);
+    b[16] = b[17] = b[18] = b[19] = 0xFF;
+    mk_write_file(tmp / "game/GRAF1/BKG_1L.BKK", b);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run_load(pic), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "menu: out of the block's memory (4294967312 wanted)\n");
+    EXPECT_EQ(t2_scratch_top(), 0x890000u);
+}
+
+}  // namespace
