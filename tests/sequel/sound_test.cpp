@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/cdstream.h"
 #include "audio/device.h"
 #include "audio/mixer.h"
 #include "hooks_fixture.h"
@@ -287,6 +288,26 @@ TEST_F(SoundTest, NoSoundSwitch) {
     EXPECT_EQ(t2_snd_sounds_on(), 0);
     t2_snd_slot_ensure(1, 0);
     EXPECT_EQ(t2_snd_slot(0)->voice, -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoundTest, RaceCdTrackPlaysLoopingOrStops) {
+    std::vector<int16_t> tone(4410 * 2, 1000);
+    ASSERT_TRUE(mk_write_file(tmp / "game/music/track_03.wav", mk_wav_bytes(2, 44100, tone)));
+    race({});
+    t2_cd_track_update();
+    EXPECT_EQ(cd_current_track(), 0);
+    t2_snd_set_cd_track(3);
+    t2_cd_track_update();
+    EXPECT_EQ(cd_current_track(), 3);
+    t2_cd_track_update();  // already playing: kept
+    EXPECT_EQ(cd_current_track(), 3);
+    t2_snd_set_cd_track(0);
+    t2_cd_track_update();
+    EXPECT_EQ(cd_current_track(), 0);
 }
 
 }  // namespace
