@@ -251,7 +251,56 @@ Bytes mk_wav_bytes(int channels, int rate, const std::vector<int16_t> &samples) 
     return b;
 }
 
+std::string mk_t2_sound_list_text(const std::vector<MkT2Sound> &sounds, const std::string &preamble) {
+    std::string t = preamble + "SOUND_DATA\r\n";
+    char line[160];
+    for (const MkT2Sound &s : sounds) {
+        std::snprintf(line, sizeof line, "  s%s x%x", s.file.c_str(), (unsigned)s.sample);
+        t += line;
+        if (s.volume >= 0) {
+            std::snprintf(line, sizeof line, " x%x", (unsigned)s.volume);
+            t += line;
+        }
+        t += s.loop ? " x-1\r\n" : "\r\n";
+        if (s.rate != 0) {
+            std::snprintf(line, sizeof line, "  d%d\r\n", s.rate);
+            t += line;
+        }
+    }
+    return t + "END_LIST\r\n";
+}
+
+const std::vector<MkT2Sound> &mk_t2_game_sounds() {
+    static const std::vector<MkT2Sound> sounds = {
+        {"ENGINE.RAW", 0x01, -1, true, 22050},
+        {"SKID.RAW", 0x02, 0x5000, true, 0},
+        {"CRASH.RAW", 0x03, 0x6000, false, 0},
+        {"GEAR.RAW", 0x10, -1, false, 8000},
+    };
+    return sounds;
+}
+
+const std::vector<MkT2Sound> &mk_t2_ambient_sounds() {
+    static const std::vector<MkT2Sound> sounds = {{"WIND.RAW", 0x20, 0x3000, true, 0}};
+    return sounds;
+}
+
+void mk_add_t2_audio(MkGame &g) {
+    if (!g.containers.count("SOUND")) return;
+    g.put("SOUND", "GAME.DTR", mk_bytes(mk_t2_sound_list_text(mk_t2_game_sounds(), "* the race's sounds\r\n")));
+    g.put("SOUND", "AMBIENT0.DTR", mk_bytes(mk_t2_sound_list_text(mk_t2_ambient_sounds())));
+    int i = 0;
+    for (const auto *list : {&mk_t2_game_sounds(), &mk_t2_ambient_sounds()}) {
+        for (const MkT2Sound &s : *list) {
+            std::string base = s.file.substr(0, s.file.rfind('.'));
+            g.put("SOUND", base + ".RAW", mk_raw_square(800 + 100 * i, 6 + 2 * i, 80, 176));
+            i++;
+        }
+    }
+}
+
 void mk_add_audio(MkGame &g) {
+    if (g.game == 2) mk_add_t2_audio(g);
     if (g.game != 1) return;
     // The menu's nine effects: short clicks and tones of distinct pitch.
     std::vector<MkSfx> menu;

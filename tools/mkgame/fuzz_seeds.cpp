@@ -3,8 +3,11 @@
 #include <stdexcept>
 
 #include "mk_fuzz.h"
+#include "mk_audio.h"
+#include "mk_cars.h"
 #include "mk_hud.h"
 #include "mk_sequel.h"
+#include "mk_world.h"
 
 namespace {
 
@@ -75,6 +78,14 @@ void sequel_runtime(Seeds &s) {
     s.add("t2file", "v652", mk_v652_bytes(4, 2, Bytes(8, 5), Bytes(768, 1)));
 }
 
+void sequel_sounds_and_cars(Seeds &s) {
+    s.member("t2sound", 2, "SOUND", "GAME.DTR");
+    s.member("t2sound", 2, "SOUND", "AMBIENT0.DTR");
+    s.add("t2sound", "small", mk_bytes(mk_t2_sound_list_text({{"ENGINE.RAW", 1, -1, true, 22050}, {"X.RAW", 0x7f, 5}})));
+    s.member("t2car", 2, "CARS101", "AUTO1.3DX");
+    s.add("t2car", "two_blocks", mk_3dx_bytes(mk_named_blocks({"fauto", "flx"})));
+}
+
 }  // namespace
 
 std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
@@ -85,6 +96,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     records_and_props(s);
     opponents_and_scenery(s);
     sequel_runtime(s);
+    sequel_sounds_and_cars(s);
     return std::move(s.list);
 }
 

@@ -23,6 +23,23 @@ struct MkSfx {
 // its own after the first effect, as the game's lists carry notes.
 std::string mk_sfx_list_text(const std::vector<MkSfx> &effects, const std::string &comment = "");
 
+// --- The sequel's sound lists ---
+struct MkT2Sound {
+    std::string file;     // with its extension, as the lists name them
+    int sample = 0;       // written "x%x"
+    int volume = -1;      // a second "x%x"; -1 = none (the sample number counts)
+    bool loop = false;    // " x-1" at the end
+    int rate = 0;         // a "d%d" line after it; 0 = none
+};
+// "SOUND_DATA", a sample line (and a rate line) per sound, "END_LIST";
+// `preamble` goes before "SOUND_DATA".
+std::string mk_t2_sound_list_text(const std::vector<MkT2Sound> &sounds, const std::string &preamble = "");
+// The demo's race sounds (SOUND/GAME.DTR) and track 1's ambience (AMBIENT0.DTR).
+const std::vector<MkT2Sound> &mk_t2_game_sounds();
+const std::vector<MkT2Sound> &mk_t2_ambient_sounds();
+// The two lists and their samples in SOUND.
+void mk_add_t2_audio(MkGame &g);
+
 // --- Instrument banks ---
 struct MkOplOperator {
     uint8_t ksl = 0, mult = 1, fb = 0, ar = 15, sl = 0, eg = 1, dr = 0, rr = 5, tl = 0, am = 0, vib = 0, ksr = 0,

@@ -4,11 +4,19 @@
 #include "sequel/runtime/exits.h"
 #include "sequel/runtime/files.h"
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/controls.h"
+#include "sequel/runtime/objects.h"
+#include "sequel/runtime/sound.h"
+#include "sequel/runtime/world_query.h"
 
 static void (*const k_t2_resets[])() = {
     t2_guest_reset_run,
     t2_exits_reset_run,
     t2_files_reset_run,
+    t2_objects_reset_run,
+    t2_world_reset_run,
+    t2_controls_reset_run,
+    t2_sound_reset_run,
 };
 
 void t2_runtime_reset() {

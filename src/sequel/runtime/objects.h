@@ -1,0 +1,57 @@
+// The sequel's object table: every drawable thing a routine creates is a row
+// of one guest table pointing to its guest record block, with a host
+// registry beside it (the object's name, the container and materials path
+// current at registration, and a car model's block names).  Car models are
+// loaded here and their block positions copied into their record blocks.
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "sequel/race/t2r.h"
+
+constexpr GuestAddr T2_OBJECT_TABLE_ADDR = 0x11DA20;
+constexpr int T2_OBJECT_ROW_SIZE = 28;
+constexpr int T2_OBJECT_ROWS = 200;
+constexpr int T2_OBJECT_BLOCK_SIZE = 96;
+constexpr int T2_CAR_MODEL_BLOCK_SIZE = 576;
+constexpr int T2_MODEL_BLOCKS = 16;
+constexpr int T2_MODEL_POSITIONS = 84;      // block k's position at +84 + 32 k
+constexpr int T2_MODEL_POSITION_STRIDE = 32;
+constexpr int T2_MODEL_FILE_MAX = 131072;   // bytes of a model file read
+constexpr int T2_OBJECT_TABLE_FULL = 3;     // the result and error word of a full table
+// A car's index word lies this many bytes before its model's slot word.
+constexpr int T2_CAR_INDEX_BEFORE_SLOT = 3056;
+
+// Row fields.
+constexpr int T2_OBJ_BLOCK = 0, T2_OBJ_BLOCK_64 = 4, T2_OBJ_IN_USE = 8, T2_OBJ_DRAW_SLOT = 12;
+
+struct T2ModelInfo {
+    int32_t block_count;
+    char names[T2_MODEL_BLOCKS][16];
+};
+static_assert(sizeof(T2ModelInfo) == 260);
+
+struct T2ObjectRegistry {
+    int32_t count;  // 0..200
+    T2ModelInfo model[T2_OBJECT_ROWS];
+    char name[T2_OBJECT_ROWS][16];
+    char container[T2_OBJECT_ROWS][16];
+    char materials[T2_OBJECT_ROWS][32];
+};
+
+// The guest address of row r.
+inline GuestAddr t2_obj_row(int r) { return T2_OBJECT_TABLE_ADDR + (GuestAddr)(T2_OBJECT_ROW_SIZE * r); }
+
+int t2_obj_register(GuestAddr name, GuestAddr out);
+int t2_obj_register_or_fail(GuestAddr name, GuestAddr out);
+void t2_car_model_load(GuestAddr slot_word);
+void t2_model_find_block(GuestAddr name, GuestAddr io);
+
+// The container and materials library made current by the menu's
+// container-opening service; registrations record them.
+void t2_obj_set_current(const char *container, const char *library);
+// The registry (the menu's snapshot keeps it; drawing reads its names).
+T2ObjectRegistry *t2_obj_registry();
+
+void t2_objects_reset_run();

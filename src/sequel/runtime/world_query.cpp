@@ -1,0 +1,341 @@
+// The sequel's ground and nearest-point questions over the current scene.
+#include "sequel/runtime/world_query.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/arith.h"
+#include "platform/env.h"
+#include "platform/mem.h"
+#include "platform/paths.h"
+#include "sequel/runtime/blocks.h"
+#include "sequel/runtime/guest.h"
+#include "world/ground.h"
+#include "world/scene.h"
+
+namespace {
+
+// Road points and walls by cell, in the scene's order within a cell, so a
+// question visits only its nine cells' records.
+struct CellIndex {
+    const void *built_for = nullptr;
+    uint32_t generation = 0;
+    int32_t *road_start = nullptr;  // 65,537 each
+    int32_t *road = nullptr;
+    int32_t *wall_start = nullptr;
+    int32_t *wall = nullptr;
+};
+
+struct WorldQueryState {
+    CellIndex index;
+    FILE *hook_log = nullptr;
+    bool hook_log_tried = false;
+    uint32_t hook_log_bytes = 0;
+    GuestAddr road_block = 0;  // 16 bytes: the road answers
+    GuestAddr wall_block = 0;  // 32 bytes: the wall answers
+};
+
+WorldQueryState g_wq;
+
+// The search order of the point's cell and its neighbours.
+const int kGroundCells[9][2] = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+constexpr double kPi = 3.14159265358979323846;
+
+int64_t cell_of(int v) { return ((int64_t)v + 0x100000) >> 13; }
+
+// Low 32 bits, as the routines keep their integer results.
+int32_t low32(int64_t v) { return (int32_t)(uint32_t)(uint64_t)v; }
+
+struct IPoint {
+    int64_t x, y, z;
+};
+
+// e(P, Q) of the face test: >= 0 when the point lies on the inner side.
+int64_t edge(const IPoint &p, const IPoint &q, int64_t lx, int64_t lz) {
+    return (q.z - p.z) * (lx - p.x) + (p.x - q.x) * (lz - p.z);
+}
+
+// Counting sort of one record kind by its cell word, kept in scene order.
+template <typename Rec>
+bool index_cells(const Rec *recs, int n, int32_t *&start, int32_t *&list) {
+    start = (int32_t *)mem_calloc(GROUND_GRID_CELLS + 1, sizeof(int32_t));
+    list = (int32_t *)mem_calloc((size_t)n + 1, sizeof(int32_t));
+    if (!start || !list) return false;
+    auto cell = [](const Rec &r) { return r.cell >= 0 && r.cell < GROUND_GRID_CELLS ? r.cell : -1; };
+    for (int i = 0; i < n; i++)
+        if (int k = cell(recs[i]); k >= 0) start[k + 1]++;
+    for (int k = 0; k < GROUND_GRID_CELLS; k++) start[k + 1] += start[k];
+    for (int i = 0; i < n; i++)
+        if (int k = cell(recs[i]); k >= 0) list[start[k]++] = i;
+    for (int k = GROUND_GRID_CELLS; k > 0; k--) start[k] = start[k - 1];
+    start[0] = 0;
+    return true;
+}
+
+const CellIndex *cell_index(const Scene *sc) {
+    CellIndex &ix = g_wq.index;
+    if (ix.built_for == sc && ix.generation == scene_generation() && ix.road_start) return &ix;
+    mem_free(ix.road_start);
+    mem_free(ix.road);
+    mem_free(ix.wall_start);
+    mem_free(ix.wall);
+    ix = CellIndex{};
+    int roads = sc->road_count < 0 ? 0 : sc->road_count > SCENE_MAX_ROAD_POINTS ? SCENE_MAX_ROAD_POINTS : sc->road_count;
+    int walls = sc->wall_count < 0 ? 0 : sc->wall_count > SCENE_MAX_WALLS ? SCENE_MAX_WALLS : sc->wall_count;
+    if (!index_cells(sc->road, roads, ix.road_start, ix.road) ||
+        !index_cells(sc->walls, walls, ix.wall_start, ix.wall)) {
+        mem_free(ix.road_start);
+        mem_free(ix.road);
+        mem_free(ix.wall_start);
+        mem_free(ix.wall);
+        ix = CellIndex{};
+        return nullptr;
+    }
+    ix.built_for = sc;
+    ix.generation = scene_generation();
+    return &ix;
+}
+
+// One piece's answer at the local point (lx, lz): 1 when a ground face
+// holds it.
+int piece_ground(const Drawable &d, int pi, int kind, int64_t lx, int64_t lz, double ca, double sa, int *height,
+                 int normal[3], int *surface) {
+    const Mesh *m = d.mesh;
+    int64_t px = f2i(d.x), pz = f2i(d.y), py = f2i(d.height);
+    for (int gi = 0; gi < m->ground_count; gi++) {
+        int f = m->ground[gi];
+        if (f < 0 || f >= m->face_count) continue;
+        int n = m->sides[f];
+        if (n != 3 && n != 4) continue;
+        const int32_t *fv = m->face_vertices + 4 * f;
+        IPoint v[4];
+        bool ok = true;
+        for (int c = 0; c < n; c++) {
+            if (fv[c] < 0 || fv[c] >= m->vertex_count) {
+                ok = false;
+                break;
+            }
+            const float *p = m->vertices + 3 * fv[c];
+            v[c] = IPoint{f2i(p[0]) + px, f2i(p[1]) + py, f2i(p[2]) + pz};
+        }
+        if (!ok) continue;
+        int64_t x0 = v[0].x, x1 = v[0].x, z0 = v[0].z, z1 = v[0].z;
+        for (int c = 1; c < n; c++) {
+            x0 = v[c].x < x0 ? v[c].x : x0;
+            x1 = v[c].x > x1 ? v[c].x : x1;
+            z0 = v[c].z < z0 ? v[c].z : z0;
+            z1 = v[c].z > z1 ? v[c].z : z1;
+        }
+        if (lx < x0 || lx > x1 || lz < z0 || lz > z1) continue;
+        const IPoint &A = v[0];
+        const IPoint *U = nullptr, *W = nullptr;
+        if (edge(A, v[1], lx, lz) >= 0 && edge(v[1], v[2], lx, lz) >= 0 && edge(v[2], A, lx, lz) >= 0) {
+            U = &v[1];
+            W = &v[2];
+        } else if (n == 4 && edge(A, v[2], lx, lz) >= 0 && edge(v[2], v[3], lx, lz) >= 0 &&
+                   edge(v[3], A, lx, lz) >= 0) {
+            U = &v[2];
+            W = &v[3];
+        } else {
+            continue;
+        }
+        if (kind == 0) {
+            // In 64 bits: the products of the offsets pass 32 bits on large pieces.
+            int64_t ax = A.x - U->x, ay = A.y - U->y, az = A.z - U->z;
+            int64_t bx = A.x - W->x, by = A.y - W->y, bz = A.z - W->z;
+            int64_t nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+            if (ny == 0) continue;  // an upright face carries no height
+            int64_t q = -(nx * (lx - U->x) + nz * (lz - U->z)) / ny;
+            *height = low32(U->y + q);
+            normal[0] = f2i((double)nx * ca - (double)nz * sa);
+            normal[1] = low32(ny);
+            normal[2] = f2i((double)nz * ca + (double)nx * sa);
+        }
+        *surface = d.kind;
+        g_ground.last_piece = pi;
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *surface) {
+    int h_dummy = 0, n_dummy[3] = {0, 0, 0}, s_dummy = 0;
+    if (!height) height = &h_dummy;
+    if (!normal) normal = n_dummy;
+    if (!surface) surface = &s_dummy;
+    if (const char *flat = env_get("GV_T2FLAT")) {
+        *height = 0;
+        normal[0] = 0;
+        normal[1] = 16384;
+        normal[2] = 0;
+        *surface = (int)std::strtol(flat, nullptr, 10);
+        return 1;
+    }
+    Scene *sc = scene_current;
+    if (!sc) return 0;
+    const GroundGrid *g = trk_build_ground_grid();
+    if (!g) return 0;
+    int64_t cx = cell_of(x), cz = cell_of(z);
+    for (const auto &off : kGroundCells) {
+        int64_t gx = cx + off[0], gz = cz + off[1];
+        if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
+        int k = (int)(gz * MMP_CELLS + gx);
+        for (int e = g->cell_start[k]; e < g->cell_start[k + 1]; e++) {
+            int pi = g->list[e];
+            const Drawable &d = sc->pieces[pi];
+            const Mesh *m = d.mesh;
+            if (!m) continue;
+            int64_t px = f2i(d.x), pz = f2i(d.y);
+            int64_t ex = x - px - f2i(m->centre_x), ez = z - pz - f2i(m->centre_z), r = f2i(m->radius);
+            if (ex * ex + ez * ez > r * r) continue;
+            double a = (double)d.heading_word * kPi / 1024.0;
+            double ca = std::cos(a), sa = std::sin(a);
+            double dx = (double)(x - px), dz = (double)(z - pz);
+            int64_t lx = (int64_t)f2i(dx * ca + dz * sa) + px;
+            int64_t lz = (int64_t)f2i(dz * ca - dx * sa) + pz;
+            for (int t = 0; t < 5; t++, lx += 4, lz += 4)
+                if (piece_ground(d, pi, kind, lx, lz, ca, sa, height, normal, surface)) return 1;
+        }
+    }
+    return 0;
+}
+
+int t2_scene_nearest(int kind, int x, int z, float *out) {
+    Scene *sc = scene_current;
+    if (!sc || !out) return 0;
+    const CellIndex *ix = cell_index(sc);
+    if (!ix) return 0;
+    const int32_t *start = kind == 1 ? ix->wall_start : ix->road_start;
+    const int32_t *list = kind == 1 ? ix->wall : ix->road;
+    int64_t cx = cell_of(x), cz = cell_of(z);
+    int64_t best = 0x7FFFFFF8;
+    int found = -1;
+    for (int dz = -1; dz <= 1; dz++) {
+        for (int dx = -1; dx <= 1; dx++) {
+            int64_t gx = cx + dx, gz = cz + dz;
+            if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
+            int k = (int)(gz * MMP_CELLS + gx);
+            for (int e = start[k]; e < start[k + 1]; e++) {
+                int i = list[e];
+                float ex = kind == 1 ? sc->walls[i].ref_x : sc->road[i].x;
+                float ez = kind == 1 ? sc->walls[i].ref_y : sc->road[i].y;
+                // In 64 bits: the squares pass 32 bits beyond 46,341 units.
+                int64_t ddx = (int64_t)f2i(ex) - x, ddz = (int64_t)f2i(ez) - z;
+                int64_t d = ddx * ddx + ddz * ddz;
+                if (d < best) {
+                    best = d;
+                    found = i;
+                }
+            }
+        }
+    }
+    if (found < 0) return 0;
+    if (kind == 1) {
+        const WallSegment &w = sc->walls[found];
+        const float words[T2_NEAR_WALL_WORDS] = {w.direction, w.ref_x, w.ref_y, w.start_x, w.start_y, w.end_x, w.end_y};
+        std::memcpy(out, words, sizeof words);
+    } else {
+        const RoadPoint &r = sc->road[found];
+        out[0] = r.direction;
+        out[1] = r.x;
+        out[2] = r.y;
+    }
+    return 1;
+}
+
+FILE *t2_hook_log() {
+    if (!g_wq.hook_log_tried) {
+        g_wq.hook_log_tried = true;
+        const char *name = env_get("GV_T2HOOKLOG");
+        if (name && *name) g_wq.hook_log = path_fopen(name, "wb");
+    }
+    return g_wq.hook_log;
+}
+
+namespace {
+
+void log_record(const int32_t *words, int n) {
+    FILE *f = t2_hook_log();
+    if (!f) return;
+    uint8_t bytes[4 * T2_HOOK_NEAREST_WORDS];
+    for (int i = 0; i < n; i++)
+        for (int b = 0; b < 4; b++) bytes[4 * i + b] = (uint8_t)((uint32_t)words[i] >> (8 * b));
+    size_t put = std::fwrite(bytes, 1, 4 * (size_t)n, f);
+    std::fflush(f);
+    g_wq.hook_log_bytes += (uint32_t)put;
+}
+
+}  // namespace
+
+int t2_hook_ground_query(int kind, int) {
+    t2_wr_i32(T2_GROUND_HEIGHT, 0);
+    int x = t2_rd_i32(T2_QUERY_X), z = t2_rd_i32(T2_QUERY_Z);
+    int height = 0, normal[3] = {0, 0, 0}, surface = 0;
+    int found = t2_scene_ground_at(kind, x, z, &height, normal, &surface);
+    if (found) {
+        t2_wr_i32(T2_GROUND_SURFACE, surface);
+        if (kind != 1) {
+            t2_wr_i32(T2_GROUND_HEIGHT, height);
+            for (int c = 0; c < 3; c++) t2_wr_i32(T2_GROUND_NORMAL + 4 * (GuestAddr)c, normal[c]);
+        }
+    }
+    const int32_t rec[T2_HOOK_GROUND_WORDS] = {
+        1, x, z, t2_add32(t2_mul32(2, kind), found), height, normal[0], normal[1], normal[2], surface};
+    log_record(rec, T2_HOOK_GROUND_WORDS);
+    if (env_get("GV_T2ASKLOG"))
+        std::printf("   ground(%d) at %d %d: %s, height %d, kind %d\n", kind, x, z, found ? "yes" : "NO", height, surface);
+    return found;
+}
+
+int t2_hook_nearest(int kind) {
+    if (!g_wq.road_block) {
+        g_wq.road_block = t2_block_alloc(16);
+        g_wq.wall_block = t2_block_alloc(32);
+    }
+    int x = t2_rd_i32(T2_QUERY_X), z = t2_rd_i32(T2_QUERY_Z);
+    float words[T2_NEAR_WALL_WORDS] = {};
+    int found = env_get("GV_T2NONEAR") ? 0 : t2_scene_nearest(kind, x, z, words);
+    GuestAddr block = kind == 1 ? g_wq.wall_block : g_wq.road_block;
+    int n = kind == 1 ? T2_NEAR_WALL_WORDS : T2_NEAR_ROAD_WORDS;
+    if (found) {
+        t2_wr_f32(block, words[0]);
+        for (int i = 1; i < n; i++) t2_wr_i32(block + 4 * (GuestAddr)i, f2i(words[i]));
+        t2_wr_u32(kind == 1 ? T2_NEAR_WALL_BLOCK : T2_NEAR_ROAD_BLOCK, block);
+    }
+    if (kind == 0) {
+        if (GuestAddr road = t2_rd_u32(T2_NEAR_ROAD_BLOCK)) {
+            constexpr double kPiF = (double)3.14159274f, kTwoPiF = (double)6.28318548f;
+            double heading = t2_rd_f32(road);
+            if (t2_rd_u8(T2_ROAD_REVERSE_BYTE) & 8) {
+                heading += kPiF;
+                if (heading > kTwoPiF) heading -= kTwoPiF;
+            }
+            t2_wr_f32(T2_NEAR_ROAD_HEADING, heading);
+            t2_wr_i32(T2_NEAR_ROAD_X, t2_rd_i32(road + 4));
+            t2_wr_i32(T2_NEAR_ROAD_Z, t2_rd_i32(road + 8));
+        }
+    }
+    if (env_get("GV_T2ASKLOG"))
+        std::printf("   nearest(%d) at %d %d: %s %d %d\n", kind, x, z, found ? "yes" : "NO",
+                    found ? t2_rd_i32(block + 4) : 0, found ? t2_rd_i32(block + 8) : 0);
+    int32_t rec[T2_HOOK_NEAREST_WORDS] = {2, kind, x, z, found, (int32_t)block};
+    if (found)
+        for (int i = 0; i < n; i++) rec[6 + i] = t2_rd_i32(block + 4 * (GuestAddr)i);
+    log_record(rec, T2_HOOK_NEAREST_WORDS);
+    return found;
+}
+
+void t2_world_forget_blocks() {
+    g_wq.road_block = 0;
+    g_wq.wall_block = 0;
+}
+
+uint32_t t2_hook_log_size() { return g_wq.hook_log ? g_wq.hook_log_bytes : 0; }
+
+void t2_world_reset_run() {
+    if (g_wq.hook_log) std::fclose(g_wq.hook_log);
+    g_wq = WorldQueryState{};
+}

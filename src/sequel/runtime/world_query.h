@@ -1,0 +1,53 @@
+// The sequel's questions about the track, answered from the program's own
+// scene and ground grid: the ground under a point (height, normal, surface)
+// and the nearest road point or wall.  The sequel's x and z are the scene's
+// two horizontal coordinates.  The hooks read the question point from fixed
+// guest variables and leave the answers in others; both can log every
+// question in a binary hook log and as text.  Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "sequel/race/t2r.h"
+
+// The question point and the nearest answers (guest variables).
+constexpr GuestAddr T2_QUERY_X = 0x11CDCC;
+constexpr GuestAddr T2_QUERY_Z = 0x11CDD4;
+constexpr GuestAddr T2_NEAR_WALL_BLOCK = 0x11CDD8;
+constexpr GuestAddr T2_NEAR_ROAD_HEADING = 0x11CDDC;
+constexpr GuestAddr T2_NEAR_ROAD_X = 0x11CDE0;
+constexpr GuestAddr T2_NEAR_ROAD_Z = 0x11CDE4;
+constexpr GuestAddr T2_NEAR_ROAD_BLOCK = 0x11CDE8;
+// The ground answer, in low memory (the page cache).
+constexpr GuestAddr T2_GROUND_HEIGHT = 0x4CB98;
+constexpr GuestAddr T2_GROUND_NORMAL = 0x4CBA0;  // three i32
+constexpr GuestAddr T2_GROUND_SURFACE = 0x4CBEC;
+// The race record's byte whose bit 3 turns the road headings round.
+constexpr GuestAddr T2_ROAD_REVERSE_BYTE = 0x130D30;
+
+constexpr int T2_NEAR_ROAD_WORDS = 3;   // heading, x, z
+constexpr int T2_NEAR_WALL_WORDS = 7;   // direction, reference x, z, start x, z, end x, z
+constexpr int T2_HOOK_GROUND_WORDS = 9;
+constexpr int T2_HOOK_NEAREST_WORDS = 13;
+
+// The ground under (x, z): 1 found, 0 not.  Kind 0 answers height, normal
+// (x, up, z; the up word is the plane's raw y) and surface; any other kind
+// only the surface.  GV_T2FLAT replaces every answer by flat ground.
+int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *surface);
+// The nearest road point (kind 0) or wall (kind 1) among the point's cell
+// and its eight neighbours: 1 with its first 3 or 7 words in `out`, else 0.
+int t2_scene_nearest(int kind, int x, int z, float *out);
+
+// The hooks over the guest variables above.
+int t2_hook_ground_query(int kind, int extra);
+int t2_hook_nearest(int kind);
+// The hook log named by GV_T2HOOKLOG, opened on the first call of the run;
+// null without the switch (or when it cannot be opened).
+FILE *t2_hook_log();
+// Its size in bytes so far (0 when there is none), for the guest dump.
+uint32_t t2_hook_log_size();
+// The race set-up forgets the result blocks (a new race takes new ones).
+void t2_world_forget_blocks();
+
+void t2_world_reset_run();
