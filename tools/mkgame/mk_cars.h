@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "mk_world.h"
 #include "mkgame.h"
 
 constexpr int MK_CAR_MODELS = 7;
@@ -12,6 +13,9 @@ constexpr int MK_CAR_AXLE = 330;        // z = +-330 (front toward -z)
 
 // A car-like body (box and cabin, colours by model) with four wheel parts.
 Bytes mk_car_mesh(int model);
+// A closed box of flat faces (MAP1.MLB's and MENU.MLB's flat slot 2), seen
+// from outside; `top` gives its lid another colour.
+void mk_add_box(MkBlock &b, int x0, int x1, int y0, int y1, int z0, int z1, int colour, int top);
 Bytes mk_shadow_mesh();
 Bytes mk_smoke_mesh();
 
