@@ -56,6 +56,7 @@ TEST_F(DispatchTest, TheFirstStartShowsTheIntroThenTheMenu) {
     RunResult r = run({}, {{"GV_CYCLETEST", "1"}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(screen_lines(r.err), intro(2));
+    EXPECT_EQ(r.err.find("note: no HUD font"), std::string::npos) << "the intro's font and sprites are there";
     // The intro's race hands back to the menu, which keeps its window: with
     // SDL's software renderer in a headless run, one window, one line.
     r = run({"build/dec/MAP2", "2"}, {{"GV_INTRO", "1"}, {"GV_FROM_MENU", "1"}, k_menu_picture});
