@@ -2,7 +2,10 @@
 // each run afresh adds its reset function here.
 #include "audio/device.h"
 #include "audio/race_sound.h"
+#include "frontend/champ.h"
 #include "frontend/intro.h"
+#include "frontend/menu.h"
+#include "frontend/menu3d.h"
 #include "platform/env.h"
 #include "platform/input.h"
 #include "platform/mem.h"
@@ -60,6 +63,10 @@ static void (*const k_run_resets[])() = {
     font_reset_run,
     r_text_reset_run,
     intro_reset_run,
+    menu_reset_run,
+    menu3d_reset_run,
+    menu_champ_reset_run,
+    snd_song_table_reset_run,
     race_loop_reset_run,
     race_load_reset_run,
     opp_reset_run,

@@ -10,7 +10,9 @@
 
 namespace {
 
-const std::string k_menu = "menu: the menu is not built yet\n";
+// A key script of one picture: the menu shows itself, saves
+// menu_script_0.ppm and ends the program.
+const std::pair<const std::string, std::string> k_menu_picture = {"GV_MENU_KEYS", "S"};
 
 std::string intro(int track) {
     return "intro: the attract race is not built yet (build/dec/MAP" + std::to_string(track) + ", track " +
@@ -23,6 +25,12 @@ struct DispatchTest : ::testing::Test {
     void SetUp() override {
         dir = make_game_folder(tmp, 1, true, false, "g");
         mk_make_dirs(tmp / "cwd");
+    }
+    // The menu ran (and saved its picture) since the last look.
+    bool menu_shown() {
+        bool shown = file_exists(tmp / "cwd/menu_script_0.ppm");
+        std::remove((tmp / "cwd/menu_script_0.ppm").c_str());
+        return shown;
     }
     RunResult run(std::vector<std::string> args, std::map<std::string, std::string> env = {}) {
         RunOptions opt;
@@ -44,12 +52,17 @@ std::string after_check(const std::string &out) {
 }  // namespace
 
 TEST_F(DispatchTest, TheFirstStartShowsTheIntroThenTheMenu) {
-    RunResult r = run({});
+    // The cycle test ends the program at the second front-end run.
+    RunResult r = run({}, {{"GV_CYCLETEST", "1"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(screen_lines(r.err), intro(2) + k_menu);
+    EXPECT_EQ(screen_lines(r.err), intro(2));
     EXPECT_EQ(r.err.find("note: no HUD font"), std::string::npos) << "the intro's font and sprites are there";
-    // The intro's race opened the window, with SDL's software renderer in a
-    // headless run, and the menu kept it: one window, one line.
+    // The intro's race hands back to the menu, which keeps its window: with
+    // SDL's software renderer in a headless run, one window, one line.
+    r = run({"build/dec/MAP2", "2"}, {{"GV_INTRO", "1"}, {"GV_FROM_MENU", "1"}, k_menu_picture});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(screen_lines(r.err), intro(2));
+    EXPECT_TRUE(menu_shown());
     std::string out = after_check(r.out);
     size_t at = out.find("display: ");
     ASSERT_NE(at, std::string::npos) << out;
@@ -58,13 +71,16 @@ TEST_F(DispatchTest, TheFirstStartShowsTheIntroThenTheMenu) {
 }
 
 TEST_F(DispatchTest, EachSwitchThatShowsTheMenu) {
-    for (const char *sw : {"GV_INTRO_DONE", "GV_NOINTRO", "GV_MENU_SHOT", "GV_MENU_KEYS", "GV_CHAMP", "GV_FROM_RACE"}) {
-        RunResult r = run({}, {{sw, "1"}});
+    for (const char *sw : {"GV_INTRO_DONE", "GV_NOINTRO", "GV_MENU_SHOT", "GV_CHAMP", "GV_FROM_RACE"}) {
+        RunResult r = run({}, {{sw, "1"}, k_menu_picture});
         EXPECT_EQ(r.status, 0) << sw;
-        EXPECT_EQ(screen_lines(r.err), k_menu) << sw;
+        EXPECT_EQ(screen_lines(r.err), "") << sw;
+        EXPECT_TRUE(menu_shown()) << sw;
     }
-    RunResult r = run({}, {{"GV_INTRO", "1"}, {"GV_FROM_MENU", "1"}, {"GV_GAME_CHOSEN", "1"}});
-    EXPECT_EQ(screen_lines(r.err), intro(2) + k_menu) << "none of these choose the menu";
+    RunResult r = run({}, {k_menu_picture});
+    EXPECT_TRUE(menu_shown()) << "the key script alone";
+    r = run({}, {{"GV_INTRO", "1"}, {"GV_FROM_MENU", "1"}, {"GV_GAME_CHOSEN", "1"}, {"GV_CYCLETEST", "1"}});
+    EXPECT_EQ(screen_lines(r.err), intro(2)) << "none of these choose the menu";
 }
 
 TEST_F(DispatchTest, BothGamesFoundShowTheChooserUnlessOneWasChosen) {
@@ -73,12 +89,14 @@ TEST_F(DispatchTest, BothGamesFoundShowTheChooserUnlessOneWasChosen) {
     RunOptions opt;
     opt.cwd = tmp / "cwd";
     opt.unset = {"GRAVLIN_DATA", "GRAVLIN_GAME"};
+    opt.env = {k_menu_picture};
     RunResult r = run_gravlin({}, tmp / "home", opt);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(screen_lines(r.err), k_menu);
-    opt.env["GV_GAME_CHOSEN"] = "1";
+    EXPECT_EQ(screen_lines(r.err), "") << "the chooser, not the intro";
+    EXPECT_TRUE(menu_shown());
+    opt.env = {{"GV_CYCLETEST", "1"}, {"GV_GAME_CHOSEN", "1"}};
     r = run_gravlin({}, tmp / "home", opt);
-    EXPECT_EQ(screen_lines(r.err), intro(2) + k_menu);
+    EXPECT_EQ(screen_lines(r.err), intro(2));
 }
 
 TEST_F(DispatchTest, TheCycleTestCountsFrontEndRuns) {
@@ -143,10 +161,10 @@ TEST_F(DispatchTest, RaceRunsFromTheCommandLine) {
 }
 
 TEST_F(DispatchTest, ARaceFromTheMenuHandsBack) {
-    RunResult r = run({"build/dec/MAP6I", "6"}, {{"GV_FROM_MENU", "1"}, {"GV_INTRO_DONE", "1"}, {"GV_CAR", "2"}});
+    RunResult r = run({"build/dec/MAP6I", "6"}, {{"GV_FROM_MENU", "1"}, {"GV_INTRO_DONE", "1"}, {"GV_CAR", "2"}, k_menu_picture});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(screen_lines(r.err), "race: the race frame loop is not built yet (build/dec/MAP6I, track 6, mode 1, cheats 0, replays kept)\n" +
-                         k_menu);
+    EXPECT_EQ(screen_lines(r.err), "race: the race frame loop is not built yet (build/dec/MAP6I, track 6, mode 1, cheats 0, replays kept)\n");
+    EXPECT_TRUE(menu_shown()) << "back in the menu";
     // A drive demo ends the program where it is.
     r = run({"build/dec/MAP6I", "6"}, {{"GV_FROM_MENU", "1"}, {"GV_INTRO_DONE", "1"}, {"GV_DRIVE_DEMO", "5"}});
     EXPECT_EQ(screen_lines(r.err), "race: the race frame loop is not built yet (build/dec/MAP6I, track 6, mode 1, cheats 0, replays not "

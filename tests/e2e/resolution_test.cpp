@@ -12,7 +12,9 @@
 
 namespace {
 
-const std::string k_menu = "menu: the menu is not built yet\n";
+// A key script of one picture: the menu shows itself, saves
+// menu_script_0.ppm and ends the program.
+const std::pair<const std::string, std::string> k_menu_picture = {"GV_MENU_KEYS", "S"};
 const std::string k_intro = "intro: the attract race is not built yet (build/dec/MAP2, track 2)\n";
 const std::string k_files_missing = "high resolution: its files are not there -- going back to low\n";
 
@@ -51,9 +53,10 @@ TEST_F(ResolutionTest, TheCheckOfItsFilesUnpacksThemForThePackDump) {
 TEST_F(ResolutionTest, TheGuardIsRaisedForTheStartAndDroppedByThePicture) {
     std::string dir = make_game_folder(tmp, 1, true, true, "g");
     write_text(cfg(), "resolution=high\nlaps=3\n");
-    RunResult r = run(dir, {}, {{"GV_INTRO_DONE", "1"}});
+    RunResult r = run(dir, {}, {{"GV_INTRO_DONE", "1"}, k_menu_picture});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(screen_lines(r.err), k_menu);
+    EXPECT_EQ(screen_lines(r.err), "");
+    EXPECT_EQ(read_bytes(tmp / "cwd/menu_script_0.ppm").size(), 15u + 640 * 400 * 3);
     std::string text = read_text(cfg());
     EXPECT_NE(text.find("resolution=high\n"), std::string::npos) << text;
     EXPECT_NE(text.find("laps=3\n"), std::string::npos) << text;
@@ -68,14 +71,16 @@ TEST_F(ResolutionTest, TheGuardIsRaisedForTheStartAndDroppedByThePicture) {
 TEST_F(ResolutionTest, MissingFilesFallBackAndTheRunStartsAgain) {
     std::string dir = make_game_folder(tmp, 1, true, false, "g");
     write_text(cfg(), "resolution=high\ndifficulty=2\n");
-    RunResult r = run(dir, {});
+    // The cycle test ends the program at the front end after the intro.
+    RunResult r = run(dir, {}, {{"GV_CYCLETEST", "1"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(screen_lines(r.err), k_files_missing + k_intro + k_menu) << "the same front-end run, again, at low resolution";
+    EXPECT_EQ(screen_lines(r.err), k_files_missing + k_intro) << "the same front-end run, again, at low resolution";
     EXPECT_EQ(read_text(cfg()).substr(0, 49), "detail=hi\nresolution=low\ndifficulty=2\nlaps=0\nspee");
 
     // The next start is low from the file alone.
-    r = run(dir, {}, {{"GV_INTRO_DONE", "1"}});
-    EXPECT_EQ(screen_lines(r.err), k_menu);
+    r = run(dir, {}, {{"GV_INTRO_DONE", "1"}, k_menu_picture});
+    EXPECT_EQ(screen_lines(r.err), "");
+    EXPECT_EQ(read_bytes(tmp / "cwd/menu_script_0.ppm").size(), 15u + 320 * 200 * 3);
 }
 
 TEST_F(ResolutionTest, APictureRunKeepsItsPictureAcrossTheRestart) {
@@ -89,14 +94,13 @@ TEST_F(ResolutionTest, APictureRunKeepsItsPictureAcrossTheRestart) {
 TEST_F(ResolutionTest, AGuardLeftSetOrTheTestSwitch) {
     std::string dir = make_game_folder(tmp, 1, true, true, "g");
     write_text(cfg(), "resolution=high\nstarting_high=1\n");
-    RunResult r = run(dir, {}, {{"GV_INTRO_DONE", "1"}});
-    EXPECT_EQ(screen_lines(r.err), "high resolution: the last start in it did not get as far as a picture -- going back to low\n" +
-                         k_menu);
+    RunResult r = run(dir, {}, {{"GV_INTRO_DONE", "1"}, k_menu_picture});
+    EXPECT_EQ(screen_lines(r.err), "high resolution: the last start in it did not get as far as a picture -- going back to low\n");
     EXPECT_NE(read_text(cfg()).find("resolution=low\n"), std::string::npos);
 
     write_text(cfg(), "resolution=high\n");
-    r = run(dir, {}, {{"GV_INTRO_DONE", "1"}, {"GV_RES_TESTFAIL", "1"}});
-    EXPECT_EQ(screen_lines(r.err), k_files_missing + k_menu);
+    r = run(dir, {}, {{"GV_INTRO_DONE", "1"}, {"GV_RES_TESTFAIL", "1"}, k_menu_picture});
+    EXPECT_EQ(screen_lines(r.err), k_files_missing);
 
     // Forced by the switch, a guard left set is neither checked nor raised.
     write_text(cfg(), "resolution=low\nstarting_high=1\n");
@@ -107,7 +111,7 @@ TEST_F(ResolutionTest, AGuardLeftSetOrTheTestSwitch) {
 
 TEST_F(ResolutionTest, TheOptionSetsTheSwitch) {
     std::string dir = make_game_folder(tmp, 1, true, false, "g");
-    RunResult r = run(dir, {"-res", "high"}, {{"GV_INTRO_DONE", "1"}});
-    EXPECT_EQ(screen_lines(r.err), k_files_missing + k_menu);
+    RunResult r = run(dir, {"-res", "high"}, {{"GV_INTRO_DONE", "1"}, k_menu_picture});
+    EXPECT_EQ(screen_lines(r.err), k_files_missing);
     EXPECT_FALSE(file_exists(cfg()) && read_text(cfg()).find("resolution=high") != std::string::npos);
 }

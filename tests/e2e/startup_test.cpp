@@ -80,7 +80,9 @@ TEST_F(StartupTest, EachGameAndLayoutPassesTheCheck) {
                         "resolution only)\n"}}) {
         std::string name = "g" + std::to_string(c.game) + (c.packed ? "p" : "u") + (c.hires ? "h" : "");
         std::string dir = make_game_folder(tmp, c.game, c.packed, c.hires, name);
-        RunResult r = run({"-data", dir});
+        RunOptions opt;
+        opt.env["GV_CYCLETEST"] = "0";  // the front end ends the program at once
+        RunResult r = run({"-data", dir}, opt);
         char line[512];
         std::snprintf(line, sizeof line, c.line, dir.c_str(), game_file_count(c.game, c.hires));
         EXPECT_EQ(head(r.out, k_version + line), k_version + line) << name;
@@ -92,6 +94,7 @@ TEST_F(StartupTest, GameComesFromTheOptionOrTheEnvironment) {
     std::string dir = make_game_folder(tmp, 1, true, false, "g");
     RunOptions opt;
     opt.env["GRAVLIN_GAME"] = "2";
+    opt.env["GV_CYCLETEST"] = "0";
     RunResult r = run({"-data", dir}, opt);
     EXPECT_NE(r.out.find("Checking Tarvok 2 data"), std::string::npos);
     EXPECT_EQ(r.status, 1) << "game 1's folder fails game 2's check";
@@ -149,6 +152,7 @@ TEST_F(StartupTest, TheGameIsFoundNextToTheProgramAndInTheCurrentFolder) {
     opt.cwd = tmp / "elsewhere";
     opt.env["GRAVLIN_HOME"] = home();
     opt.env["SDL_VIDEODRIVER"] = "dummy";
+    opt.env["GV_CYCLETEST"] = "0";
     opt.unset = {"GRAVLIN_DATA", "GRAVLIN_GAME"};
     RunResult r = run_program(bin, {}, opt);
     EXPECT_EQ(r.status, 0) << r.err;

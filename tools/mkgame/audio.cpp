@@ -15,13 +15,6 @@ void put_operator(Bytes &b, const MkOplOperator &o) {
     for (uint8_t v : {o.ksl, o.mult, o.fb, o.ar, o.sl, o.eg, o.dr, o.rr, o.tl, o.am, o.vib, o.ksr, o.con}) b.push_back(v);
 }
 
-void append_text(MkGame &g, const std::string &container, const std::string &member, const std::string &text) {
-    const Bytes *old = g.get(container, member);
-    Bytes b = old ? *old : Bytes{};
-    b.insert(b.end(), text.begin(), text.end());
-    g.put(container, member, b);
-}
-
 // A few voices of the demo bank: organ, bell, bass, strings-like pad.
 MkInstrument demo_instrument(int i) {
     MkInstrument ins;
@@ -309,7 +302,7 @@ void mk_add_audio(MkGame &g) {
         menu.push_back(MkSfx{name, 0x6000, 0, 0, 0});
         g.put("SOUND", name + ".RAW", mk_raw_square(1200 + 200 * i, 8 + 2 * i, 96, 160));
     }
-    append_text(g, "GEN", "MENU.DTR", mk_sfx_list_text(menu, "; the menu's sounds"));
+    mk_append_text(g, "GEN", "MENU.DTR", mk_sfx_list_text(menu, "; the menu's sounds"));
 
     std::vector<MkInstrument> melodic, drums;
     for (int i = 0; i < 128; i++) melodic.push_back(demo_instrument(i));

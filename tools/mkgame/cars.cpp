@@ -55,8 +55,9 @@ void add_quad(MkBlock &b, const V3 (&c)[4], int colour, std::array<float, 3> see
     b.faces.push_back(f);
 }
 
-// A closed box seen from outside; `top` gives its lid another colour.
-void add_box(MkBlock &b, int x0, int x1, int y0, int y1, int z0, int z1, int colour, int top) {
+}  // namespace
+
+void mk_add_box(MkBlock &b, int x0, int x1, int y0, int y1, int z0, int z1, int colour, int top) {
     auto v = [](int x, int y, int z) { return V3{(int16_t)x, (int16_t)y, (int16_t)z}; };
     add_quad(b, {v(x0, y0, z0), v(x1, y0, z0), v(x1, y1, z0), v(x0, y1, z0)}, colour, {0, 0, -1});
     add_quad(b, {v(x1, y0, z1), v(x0, y0, z1), v(x0, y1, z1), v(x1, y1, z1)}, colour, {0, 0, 1});
@@ -65,8 +66,6 @@ void add_box(MkBlock &b, int x0, int x1, int y0, int y1, int z0, int z1, int col
     add_quad(b, {v(x0, y1, z0), v(x1, y1, z0), v(x1, y1, z1), v(x0, y1, z1)}, top, {0, 1, 0});
     add_quad(b, {v(x0, y0, z1), v(x1, y0, z1), v(x1, y0, z0), v(x0, y0, z0)}, colour, {0, -1, 0});
 }
-
-}  // namespace
 
 void mk_add_flat_quad(MkBlock &b, const std::array<int16_t, 3> (&c)[4], int colour, std::array<float, 3> seen) {
     add_quad(b, c, colour, seen);
@@ -80,8 +79,8 @@ Bytes mk_car_mesh(int model) {
     body.name = "auto" + std::to_string(model);
     body.radius = 650;
     int colour = kBodyColour + 8 * (model % 7);
-    add_box(body, -220, 220, 50, 230, -480, 460, colour, colour + 2);
-    add_box(body, -190, 190, 230, 360, -160, 240, kGlassColour, colour);
+    mk_add_box(body, -220, 220, 50, 230, -480, 460, colour, colour + 2);
+    mk_add_box(body, -190, 190, 230, 360, -160, 240, kGlassColour, colour);
     o.blocks.push_back(body);
     const int pivots[4][3] = {{MK_CAR_HALF_TRACK, 60, -MK_CAR_AXLE}, {MK_CAR_HALF_TRACK, 60, MK_CAR_AXLE},
                               {-MK_CAR_HALF_TRACK, 60, -MK_CAR_AXLE}, {-MK_CAR_HALF_TRACK, 60, MK_CAR_AXLE}};
@@ -92,7 +91,7 @@ Bytes mk_car_mesh(int model) {
         w.flags = 0x800;  // spins with the car's wheel angle
         w.has_part = true;
         for (int k = 0; k < 3; k++) w.pivot[k] = p[k];
-        add_box(w, -25, 25, -60, 60, -60, 60, kTyreColour, kTyreColour);
+        mk_add_box(w, -25, 25, -60, 60, -60, 60, kTyreColour, kTyreColour);
         o.blocks.push_back(w);
     }
     return mk_3dx_bytes(o);
@@ -199,14 +198,14 @@ Bytes mk_t2_car_mesh(int colour_step) {
         mk_t2_car_block_pivot(k, b.pivot);
         if (k == 0) {
             b.radius = 650;
-            add_box(b, -220, 220, 50, 230, -300, 300, colour, colour + 2);
+            mk_add_box(b, -220, 220, 50, 230, -300, 300, colour, colour + 2);
         } else if (k < 4) {
             b.radius = 300;
-            add_box(b, -200, 200, -60, 60, -120, 120, k == 3 ? kGlassColour : colour, colour);
+            mk_add_box(b, -200, 200, -60, 60, -120, 120, k == 3 ? kGlassColour : colour, colour);
         } else {
             b.radius = 100;
             b.flags = 0x800;
-            add_box(b, -25, 25, -60, 60, -60, 60, kTyreColour, kTyreColour);
+            mk_add_box(b, -25, 25, -60, 60, -60, 60, kTyreColour, kTyreColour);
         }
         o.blocks.push_back(b);
     }

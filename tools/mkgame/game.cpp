@@ -9,6 +9,7 @@
 #include "mk_cars.h"
 #include "mk_hud.h"
 #include "mk_sequel.h"
+#include "mk_menu.h"
 #include "mk_settings.h"
 #include "mk_tracks.h"
 #include "mkgame.h"
@@ -61,6 +62,13 @@ void MkGame::put(const std::string &container, const std::string &member, Bytes 
     members.push_back(MkMember{member, std::move(data), lzw});
 }
 
+void mk_append_text(MkGame &g, const std::string &container, const std::string &member, const std::string &text) {
+    const Bytes *old = g.get(container, member);
+    Bytes b = old ? *old : Bytes{};
+    b.insert(b.end(), text.begin(), text.end());
+    g.put(container, member, b);
+}
+
 const Bytes *MkGame::get(const std::string &container, const std::string &member) const {
     auto it = containers.find(container);
     if (it == containers.end()) return nullptr;
@@ -90,6 +98,7 @@ MkGame mk_build_game(int game, bool hires) {
     mk_add_cars(g);
     mk_copy_track1(g);
     mk_add_audio(g);
+    mk_add_menu(g);
     mk_add_settings_files(g);
     mk_add_sequel_tables(g);
     return g;

@@ -18,6 +18,9 @@ Bytes mk_car_mesh(int model);
 // A four-sided face of the flat material (faces give their colour), seen
 // from the side `seen` points to.
 void mk_add_flat_quad(MkBlock &b, const std::array<int16_t, 3> (&c)[4], int colour, std::array<float, 3> seen);
+// A closed box of flat faces (MAP1.MLB's and MENU.MLB's flat slot 2), seen
+// from outside; `top` gives its lid another colour.
+void mk_add_box(MkBlock &b, int x0, int x1, int y0, int y1, int z0, int z1, int colour, int top);
 Bytes mk_shadow_mesh();
 Bytes mk_smoke_mesh();
 

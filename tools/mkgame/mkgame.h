@@ -56,6 +56,9 @@ struct MkGame {
     const Bytes *get(const std::string &container, const std::string &member) const;
 };
 
+// Adds text at the end of a member (made when missing).
+void mk_append_text(MkGame &g, const std::string &container, const std::string &member, const std::string &text);
+
 // The smallest folder of the game that passes the data check, with the
 // contents that the later parts of the program read.
 MkGame mk_build_game(int game, bool hires = true);

@@ -1,0 +1,126 @@
+// One menu frame with every letter of the options page in flight and both
+// rows turning: the backdrop, 7 items of letters, five cars and three track
+// models, at 320 x 200 and 640 x 400.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "frontend/menu3d.h"
+#include "mk_cars.h"
+#include "mk_menu.h"
+#include "mkgame.h"
+#include "platform/app.h"
+#include "platform/mem.h"
+#include "platform/settings.h"
+#include "render/draw2d.h"
+#include "render/frame.h"
+#include "render/render.h"
+#include "world/material.h"
+#include "world/mesh.h"
+#include "world/scene.h"
+
+namespace {
+
+struct MenuWorld {
+    Mesh letter{}, cars[7]{}, maps[6]{};
+    MenuRowModels rows{};
+    MenuTexts texts{};
+    MenuItem items[7]{};
+    int32_t values[7]{};
+    Bytes backdrop;
+};
+
+bool decode(Mesh *m, const Bytes &b) { return mesh_decode_3dx(m, b.data(), (int64_t)b.size()) == 0; }
+
+bool set_up(MenuWorld &w, int width) {
+    app_free_record_for_test();
+    AppRecord *rec = app_make_record_for_test();
+    rec->game = 1;
+    mem_reset_globals();
+    g_geom.width = width;
+    g_geom.height = width * 5 / 8;
+    g_geom.view_height = g_geom.height;
+    g_geom.scale = width >= 640 ? 2 : 1;
+    g_geom.horizon = (float)g_geom.height / 2.0f;
+    g_rset.r_focal_x = g_rset.r_focal_y = 128.0f * (float)g_geom.scale;
+    if (!r_alloc_frame_buffers()) return false;
+    std::memset(mat_table, 0, sizeof mat_table);
+    mat_count = 0;
+    const std::string path = std::filesystem::temp_directory_path() / ("menu_bench_" + std::to_string(getpid()) + ".mlb");
+    if (!mk_write_file(path, mk_menu_mlb_bytes())) return false;
+    const bool loaded = mat_load_library(path.c_str(), 0);
+    std::filesystem::remove(path);
+    MkPalette8 pal = mk_palette8(mk_menu_palette());
+    for (int i = 0; i < 256; i++)
+        trk_palette.colour[i] = 0xFF000000u | (uint32_t)pal[3 * (size_t)i] << 16 | (uint32_t)pal[3 * (size_t)i + 1] << 8 |
+                                pal[3 * (size_t)i + 2];
+    bool ok = loaded && decode(&w.letter, mk_aletter_bytes());
+    for (int m = 0; m < 7; m++) ok = ok && decode(&w.cars[m], mk_car_mesh(m));
+    for (int t = 0; t < 6; t++) ok = ok && decode(&w.maps[t], mk_amap_bytes(t + 1));
+    w.rows.car_count = 7;
+    for (int k = 0; k < 7; k++) {
+        w.rows.car_mesh[k] = &w.cars[k];
+        w.rows.car_word[k] = 0x6000;
+    }
+    for (int t = 0; t < 6; t++) w.rows.map_mesh[t] = &w.maps[t];
+    const std::vector<std::string> texts = mk_menu_texts();
+    for (size_t i = 0; i < texts.size(); i++) std::snprintf(w.texts[i], TXT_SLOT_SIZE, "%s", texts[i].c_str());
+    std::snprintf(w.texts[60], TXT_SLOT_SIZE, "LOW RESOLUTION");
+    std::snprintf(w.texts[64], TXT_SLOT_SIZE, "%s", w.texts[7]);
+    const int lines[7] = {62, 60, 8, 13, 17, 19, 21};
+    const int values[7] = {2, 0, 1, 0, 1, 1, 0};
+    for (int i = 0; i < 7; i++) {
+        w.values[i] = values[i];
+        w.items[i] = MenuItem{lines[i], 1, i < 6 ? &w.values[i] : nullptr, 3};
+    }
+    // The backdrop's indices (the picture's own bytes are a PCX: a gradient here).
+    const int s = g_geom.scale;
+    w.backdrop.assign((size_t)320 * s * 200 * s, 0);
+    for (size_t i = 0; i < w.backdrop.size(); i++) w.backdrop[i] = (uint8_t)(64 + (i / (320 * s)) * 32 / (200 * s));
+    scene_current = nullptr;
+    menu3d_reset_run();
+    return ok;
+}
+
+void BM_MenuFrame(benchmark::State &state) {
+    static MenuWorld w;
+    w = MenuWorld{};
+    if (!set_up(w, (int)state.range(0))) {
+        state.SkipWithError("the menu's models did not load");
+        return;
+    }
+    menu_letters_enter();
+    menu_camera_car_row(2);
+    int frames = 0;
+    for (auto _ : state) {
+        // A fresh layout every 25 frames keeps every letter flying.
+        if (frames++ % 25 == 0) menu_layout_letters(w.items, 7, 0, 1, w.texts);
+        menu_letters_step(0.02f, 1, w.items, 7, 0, w.texts);
+        menu_rows_step(0.02f);
+        r_blit_screen_picture(w.backdrop.data(), 1);
+        CameraPose letters{0, 4100, 0, -1.5707964f, 0, 0};
+        r_set_camera(&letters);
+        menu_draw_letters(&letters, &w.letter);
+        CameraPose cars = menu_camera_pose();
+        r_set_camera(&cars);
+        menu_draw_car_row(&cars, w.rows, 2);
+        CameraPose tracks{-40000, 13000, 4800, -1.5707964f, -0.6283185f, 0};
+        r_set_camera(&tracks);
+        menu_draw_track_row(&tracks, w.rows, 1);
+        benchmark::DoNotOptimize(g_fb.colour[0]);
+    }
+    state.counters["nproc"] = (double)sysconf(_SC_NPROCESSORS_ONLN);
+    mem_reset_globals();
+    app_free_record_for_test();
+}
+
+}  // namespace
+
+BENCHMARK(BM_MenuFrame)->Arg(320)->Arg(640)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,180 @@
+// The first game's menu through the real binary: scripted pictures of every
+// page and row, key scripts into a race and through the options, and a race
+// that hands back to the menu.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "loading_lines.h"
+#include "mk_menu.h"
+#include "test_util.h"
+
+namespace {
+
+struct Picture {
+    int w = 0, h = 0;
+    Bytes rgb;
+    uint32_t at(int x, int y) const {
+        size_t i = ((size_t)y * (size_t)w + (size_t)x) * 3;
+        return (uint32_t)rgb[i] << 16 | (uint32_t)rgb[i + 1] << 8 | rgb[i + 2];
+    }
+};
+
+Picture read_ppm(const std::string &path) {
+    Picture p;
+    Bytes b = read_bytes(path);
+    int header = 0;
+    if (std::sscanf((const char *)b.data(), "P6\n%d %d\n255\n%n", &p.w, &p.h, &header) >= 2 && header > 0)
+        p.rgb.assign(b.begin() + header, b.end());
+    return p;
+}
+
+uint32_t palette_rgb(int index) {
+    MkPalette8 pal = mk_palette8(mk_menu_palette());
+    return (uint32_t)pal[3 * (size_t)index] << 16 | (uint32_t)pal[3 * (size_t)index + 1] << 8 | pal[3 * (size_t)index + 2];
+}
+
+struct MenuTest : ::testing::Test {
+    TempDir tmp;
+    std::string dir;
+    void SetUp() override {
+        dir = make_game_folder(tmp, 1, true, false, "g");
+        mk_make_dirs(tmp / "cwd");
+    }
+    RunResult run(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string &game = "") {
+        RunOptions opt;
+        opt.cwd = tmp / "cwd";
+        opt.env = std::move(env);
+        opt.timeout_s = 90;
+        args.insert(args.begin(), {"-data", game.empty() ? dir : game});
+        return run_gravlin(args, tmp / "home", opt);
+    }
+    Picture shot(const std::string &what, const std::string &name, std::map<std::string, std::string> env = {}) {
+        env["GV_MENU_SHOT"] = what + "," + name;
+        RunResult r = run({}, env);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(screen_lines(r.err), "") << name;
+        return read_ppm(tmp / ("cwd/" + name));
+    }
+};
+
+// Pixels of a colour inside a rectangle.
+int count(const Picture &p, uint32_t rgb, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1 && y < p.h; y++)
+        for (int x = x0; x < x1 && x < p.w; x++) n += p.at(x, y) == rgb;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(MenuTest, EveryPageIsPicturedRepeatably) {
+    const uint32_t letter = palette_rgb(MK_MENU_LETTER_COLOUR);
+    std::vector<Bytes> pages;
+    for (int page = 0; page <= 9; page++) {
+        std::string name = "page" + std::to_string(page) + ".ppm";
+        Picture p = shot("0,0", name, {{"GV_MENU_PAGE", std::to_string(page)}});
+        ASSERT_EQ(p.w, 320) << page;
+        ASSERT_EQ(p.h, 200) << page;
+        pages.push_back(p.rgb);
+        if (page == 6 || page == 8) continue;  // the championship and records screens
+        // The letter screen's backdrop: the frame and the gradient of MENU1L.
+        EXPECT_EQ(p.at(0, 100), palette_rgb(9)) << page;
+        EXPECT_EQ(p.at(4, 100), palette_rgb(MK_MENU_BACKGROUND_BASE[0] + 16)) << page;
+        // The items' letters stand centred about the middle column.
+        EXPECT_GT(count(p, letter, 100, 40, 220, 190), 200) << page;
+        EXPECT_EQ(count(p, letter, 2, 40, 10, 190), 0) << page;
+    }
+    for (int a = 0; a < 10; a++)
+        for (int b = a + 1; b < 10; b++)
+            // Pages 3 to 5 show the same items; 6 and 8 are drawn by the
+            // championship and records pages.
+            if (!(a >= 3 && a <= 5 && b >= 3 && b <= 5) && !(a == 6 && b == 8)) {
+                EXPECT_NE(pages[(size_t)a], pages[(size_t)b]) << a << " " << b;
+            }
+    EXPECT_EQ(pages[3], pages[4]) << "pages 3, 4 and 5 show the same two items";
+    // The same switches give the same bytes.
+    Picture again = shot("0,0", "again.ppm", {{"GV_MENU_PAGE", "1"}});
+    EXPECT_EQ(again.rgb, pages[1]);
+}
+
+TEST_F(MenuTest, TheRowsShowTheirModels) {
+    Picture track = shot("0,1", "track.ppm");
+    Picture car = shot("1,2", "car.ppm");
+    EXPECT_EQ(track.at(4, 100), palette_rgb(MK_MENU_BACKGROUND_BASE[2] + 16));
+    EXPECT_EQ(car.at(4, 100), palette_rgb(MK_MENU_BACKGROUND_BASE[3] + 16));
+    // Track 2's outline (AMAP2, walls in colour 158) in the middle.
+    EXPECT_GT(count(track, palette_rgb(158), 60, 40, 260, 160), 100);
+    // Car 2 (AAUTO02, body colour 166) in the middle, its neighbours beside it.
+    EXPECT_GT(count(car, palette_rgb(166), 100, 40, 220, 140), 100);
+    // Both arrows (index 2 of 0..highest) in the yellow of bank 1.
+    EXPECT_GT(count(car, palette_rgb(31), 8, 100, 20, 116), 100);
+    EXPECT_GT(count(car, palette_rgb(31), 238, 100, 250, 116), 100);
+    // An index past the tables is kept inside them.
+    Picture far = shot("1,99", "far.ppm");
+    EXPECT_EQ(far.rgb, shot("1,6", "six.ppm").rgb);
+    EXPECT_EQ(shot("0,-4", "neg.ppm").rgb, shot("0,0", "zero.ppm").rgb);
+    EXPECT_EQ(track.rgb, shot("0,1", "track2.ppm").rgb);
+}
+
+TEST_F(MenuTest, AKeyScriptStartsAnArcadeRace) {
+    // Arcade race, the initials, track 1, car 1: the loading screen and the race.
+    RunResult r = run({}, {{"GV_MENU_KEYS", "EEEE"}, {"GV_DRIVE_DEMO", "1"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(screen_lines(r.err),
+              "loading: the loading screen of track 1 is not built yet\n"
+              "race: the race frame loop is not built yet (build/dec/MAP1, track 1, mode 1, cheats 0, replays not kept)\n");
+    EXPECT_FALSE(file_exists(tmp / "home/gravlin.cfg")) << "a key script saves no settings";
+}
+
+TEST_F(MenuTest, AScriptToAReversedTrackWithTheModesSwitches) {
+    // Modes, time attack, with the ghost, initials, six tracks right, a car.
+    RunResult r = run({}, {{"GV_MENU_KEYS", "DDEEDEERRRRRREE"}, {"GV_DRIVE_DEMO", "1"}, {"GV_UNLOCK", "1"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(screen_lines(r.err),
+              "loading: the loading screen of track 1 is not built yet\n"
+              "race: the race frame loop is not built yet (build/dec/MAP1I, track 1, mode 4, cheats 0, replays not kept)\n");
+}
+
+TEST_F(MenuTest, AScriptThroughTheOptionsSavesThemWithTheResolution) {
+    std::string hires = make_game_folder(tmp, 1, true, true, "gh");
+    // From the options page: detail up (to ultra), down, resolution up: the
+    // run restarts at high resolution; the cycle test ends it there.
+    RunResult r = run({}, {{"GV_MENU_GOTO", "1"}, {"GV_MENU_KEYS", "RDR"}, {"GV_CYCLETEST", "1"}}, hires);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string cfg = read_text(tmp / "home/gravlin.cfg");
+    EXPECT_EQ(cfg.substr(0, 28), "detail=ultra\nresolution=high") << cfg;
+}
+
+TEST_F(MenuTest, ARaceFromTheMenuReturnsToItWithTheOptionsKept) {
+    const std::map<std::string, std::string> options = {
+        {"GV_FROM_RACE_OPTS", "1"}, {"GV_DIFF", "4"}, {"GV_LAPS", "10"}, {"GV_NOMUSIC", "1"}, {"GV_MENU_PAGE", "1"}};
+    std::map<std::string, std::string> env = options;
+    env["GV_FROM_MENU"] = "1";
+    env["GV_MENU_SHOT"] = "0,0,back.ppm";
+    RunResult r = run({"build/dec/MAP2", "2"}, env);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(screen_lines(r.err),
+              "race: the race frame loop is not built yet (build/dec/MAP2, track 2, mode 1, cheats 0, replays kept)\n");
+    Picture back = read_ppm(tmp / "cwd/back.ppm");
+    ASSERT_EQ(back.w, 320);
+    EXPECT_EQ(back.rgb, shot("0,0", "direct.ppm", options).rgb) << "the options page with the same options";
+    EXPECT_NE(back.rgb, shot("0,0", "plain.ppm", {{"GV_MENU_PAGE", "1"}}).rgb);
+}
+
+TEST_F(MenuTest, MissingFilesEndTheMenuWithItsMessage) {
+    MkGame g = mk_build_game(1, false);
+    auto &graf = g.containers.at("GRAF").members;
+    for (size_t i = 0; i < graf.size(); i++)
+        if (graf[i].name == "MENU3L.PCX") graf.erase(graf.begin() + (long)i);
+    auto &local = g.containers.at("LOCAL").members;
+    for (size_t i = 0; i < local.size(); i++)
+        if (local[i].name == "MENU.TXT") local.erase(local.begin() + (long)i);
+    std::string err;
+    ASSERT_TRUE(mk_write_game(g, tmp / "broken", true, &err)) << err;
+    RunResult r = run({}, {{"GV_MENU_KEYS", "S"}}, tmp / "broken");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.err.find("note: build/dec/LOCAL/MENU.TXT has 0 of its 60 lines\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("menu: its files are missing under build/dec (GRAF, MENU, LOCAL)\n"), std::string::npos) << r.err;
+}

@@ -1,0 +1,59 @@
+// mkgame's first-game menu: its texts (LOCAL/MENU.TXT, CARDAT.TXT,
+// TRACKDAT.TXT, CHAMP.TXT), fonts and sprites (GRAF/MENUL.FNT, .SPR), the
+// backgrounds (GRAF/MENU1L..4L.PCX) and loading pictures (GRAF/LOAD1L..6L),
+// the song table (GEN/MENU.DTR's CD_TRACKS), the materials (MENU/MENU.MLB)
+// and the 3D letter, car and track models (MENU/ALETTER, AAUTO00..06,
+// AMAP1..6 .3DX); the H files too where the high-resolution containers are.
+//
+// Palette of every menu picture: 0 black; the font's colour banks 0 (1..15
+// greys to white), 1 (16..31 yellows), 2 (32..47 oranges) and 15 (240..255
+// cyans); 64..95 blues (MENU1L), 96..127 greens (MENU2L), 160..191 purples
+// (MENU3L), 192..223 browns (MENU4L), 224..239 greys (LOAD%dL); the car
+// colours of the race's cars (150 + 8 x model, 116 glass, 17 tyres) as
+// they fall.
+//
+// MENU.MLB: slot 0 the letters (cut-out, 256 x 16, one frame per character
+// 32..107, texel 0 clear, the glyph's cells in colour 15), slot 1 a plain
+// solid, slot 2 flat (faces give their colour).  ALETTER.3DX is one
+// two-sided square of 500 x 520 units about its centre in the mesh's x-y
+// plane; the renderer picks the frame from the letter's animation word.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mk_hud.h"
+#include "mk_world.h"
+#include "mkgame.h"
+
+constexpr int MK_MENU_LETTER_FRAMES = 76;
+constexpr int MK_MENU_LETTER_TEXELS = 16;
+constexpr int MK_MENU_LETTER_COLOUR = 15;
+constexpr int MK_MENU_BACKGROUND_BASE[4] = {64, 96, 160, 192};  // MENU1L..4L's first index
+
+MkPalette6 mk_menu_palette();
+// The 60 texts of MENU.TXT (line n of the menu is entry n) and the file
+// with its comment lines.
+std::vector<std::string> mk_menu_texts();
+Bytes mk_menu_txt_bytes();
+// Seven cars of six lines (name, transmission, number, two sprite offsets,
+// an unused line), one per CARS_DATA row.
+Bytes mk_cardat_bytes();
+// Twelve tracks of four lines (name and three lines of facts).
+Bytes mk_trackdat_bytes();
+// 20 texts cut by '#' lines.
+Bytes mk_champ_txt_bytes();
+// A background picture: rows of a 32-entry gradient from `base`, with a
+// light frame; `scale` 1 or 2.
+Bytes mk_menu_background(int base, int scale);
+// The glyph texture of character c (32..107): 16 rows of 256 texels.
+Bytes mk_menu_glyph(int c);
+Bytes mk_menu_mlb_bytes();
+Bytes mk_aletter_bytes();
+Bytes mk_amap_bytes(int track);
+// The menu's four font sets (3, the titles', twice the size of 0..2).
+std::vector<MkFontSet> mk_menu_font(int scale);
+// The menu's sprite sheet: the demo's blocks, arrows 0 and 1, titles 14 and 15.
+std::vector<MkSprite> mk_menu_sprites(int scale);
+
+void mk_add_menu(MkGame &g);
