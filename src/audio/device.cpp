@@ -13,6 +13,7 @@
 #include "audio/cdstream.h"
 #include "audio/mixer.h"
 #include "audio/music.h"
+#include "platform/app.h"
 #include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/paths.h"
@@ -123,6 +124,8 @@ int snd_capture_on() { return g_dev.capture != nullptr; }
 uint64_t snd_device_callbacks() { return g_callbacks.load(std::memory_order_relaxed); }
 
 int snd_init(const char *sound_folder, const char *effects_list) {
+    // The run loop closes the device at the end of every run, before the reset.
+    app_at_run_end(snd_shutdown);
     if (snd_is_open()) snd_shutdown();
     snd_set_sound_folder(sound_folder);
     snd_clear_effects();

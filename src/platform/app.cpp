@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "audio/device.h"
 #include "platform/env.h"
 #include "platform/gamedir.h"
 #include "platform/mem.h"
@@ -19,6 +18,8 @@
 static AppRecord *g_app = nullptr;
 static int g_console = 0;
 static int g_in_run_loop = 0;
+static void (*g_run_end[8])() = {};  // what app_at_run_end registered
+static int g_run_end_count = 0;
 
 static const char k_usage[] =
     "Gravlin 0.6.0b -- Tarvok (1995) for Linux.  It needs a copy of the original game:\n"
@@ -174,6 +175,13 @@ void app_restart_args(int argc, char *const *argv) {
 }
 
 int app_in_run_loop() { return g_in_run_loop; }
+
+void app_at_run_end(void (*fn)()) {
+    if (!fn) return;
+    for (int i = 0; i < g_run_end_count; i++)
+        if (g_run_end[i] == fn) return;
+    if (g_run_end_count < (int)(sizeof g_run_end / sizeof g_run_end[0])) g_run_end[g_run_end_count++] = fn;
+}
 
 void *app_slot_get(int n) { return g_app ? g_app->slots[n & 15] : nullptr; }
 
@@ -421,7 +429,7 @@ int app_run_loop(int (*driver)(int, char **)) {
             jumped = true;
         }
         if (!jumped && !app_restart_requested()) return result;
-        snd_shutdown();
+        for (int i = 0; i < g_run_end_count; i++) g_run_end[i]();
         mem_reset_globals();
     }
 }

@@ -85,6 +85,12 @@ int app_request_restart(int argc, const char *first, const char *second);
 // APP_MAX_RESTART_ARGS; argv[0] stays the program's).
 int app_request_restart_args(int argc, char *const *argv);
 [[noreturn]] void app_restart_args(int argc, char *const *argv);
+// Registers a function that the run loop calls whenever a run ends, before
+// the per-run reset (in the order registered; a function registered twice
+// runs once).  A module that holds something open across the reset
+// registers its closing here: the audio device its shutdown.
+void app_at_run_end(void (*fn)());
+
 // 1 while app_run_loop runs a driver: app_restart has somewhere to go.
 int app_in_run_loop();
 

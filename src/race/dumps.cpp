@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/env.h"
-#include "render/rotate.h"
+#include "world/rotate.h"
 #include "world/ground.h"
 #include "world/material.h"
 #include "world/scene.h"

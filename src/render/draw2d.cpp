@@ -11,6 +11,7 @@
 #include "render/filler.h"
 #include "render/frame.h"
 #include "render/tables.h"
+#include "world/font.h"
 #include "world/material.h"
 
 Draw2DState g_draw2d;
@@ -284,6 +285,7 @@ static void overlay_rebuild(OverlaySlot &slot, const int16_t *picture) {
     slot.runs = (OverlayRun *)mem_alloc(sizeof(OverlayRun) * ((size_t)n + 1));
     slot.picture = picture;
     slot.generation = g_draw2d.r_overlay_generation;
+    slot.font_load = g_font.load_counter;
     slot.run_count = 0;
     if (!slot.runs) return;
     each_run([&](int32_t src, int32_t dst, int32_t len) { slot.runs[slot.run_count++] = OverlayRun{src, dst, len}; });
@@ -304,7 +306,9 @@ void r_blit_overlay(const int16_t *picture) {
                 break;
             }
     if (!slot) slot = &g_draw2d.overlay[0];
-    if (slot->picture != picture || slot->generation != g_draw2d.r_overlay_generation) overlay_rebuild(*slot, picture);
+    if (slot->picture != picture || slot->generation != g_draw2d.r_overlay_generation ||
+        slot->font_load != g_font.load_counter)
+        overlay_rebuild(*slot, picture);
     if (!slot->runs) return;
 
     const FrameExtent e = r_frame_extent();

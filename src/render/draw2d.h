@@ -23,6 +23,7 @@ struct OverlaySlot {
     const int16_t *picture;
     int32_t run_count;
     int32_t generation;
+    int32_t font_load;  // the fonts' load counter it was built at (the HUD panels load with them)
     OverlayRun *runs;
 };
 
@@ -31,7 +32,8 @@ struct Draw2DState {
     int32_t clip_slots[2][4] = {{0, 0, 320, 200}, {0, 0, 320, 200}};
     OverlaySlot overlay[6] = {};
     // Raised whenever the screen's overlay pictures are reloaded; a cached
-    // run list of another generation is rebuilt.
+    // run list of another generation, or built before the fonts' last load
+    // (which reloads the HUD panels), is rebuilt.
     int32_t r_overlay_generation = 0;
 };
 extern Draw2DState g_draw2d;

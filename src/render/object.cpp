@@ -12,7 +12,7 @@
 #include "platform/mem.h"
 #include "platform/settings.h"
 #include "render/frame.h"
-#include "render/rotate.h"
+#include "world/rotate.h"
 #include "render/worker.h"
 #include "world/material.h"
 #include "world/mesh.h"

@@ -167,16 +167,18 @@ void font_draw_sprite(int x, int y, int n) {
 void font_center_line(int y, const char *text) {
     g_text.font_spacing = 2;
     if (g_font.sets_loaded >= 1) {
-        int w = font_draw_text(0, y, text, 0, 0, 0);
-        font_draw_text((kLayoutWidth - w) >> 1, y, text, 0, 1, 1);
+        int64_t x = ((int64_t)kLayoutWidth - font_draw_text(0, y, text, 0, 0, 0)) >> 1;
+        if (fits_int(x)) font_draw_text((int)x, y, text, 0, 1, 1);
     }
     g_text.font_spacing = FONT_SPACING_DEFAULT;
 }
 
 void font_center_text(int y, const char *text, int set, int bank) {
     if (set < 0 || set >= g_font.sets_loaded) return;
-    int w = font_draw_text(0, y, text, set, bank, 0);
-    font_draw_text((kLayoutWidth - w) / 2, y, text, set, bank, 1);
+    // A damaged font's width can be near the int range's end: centred in
+    // 64 bits, and off every frame when that does not fit.
+    int64_t x = ((int64_t)kLayoutWidth - font_draw_text(0, y, text, set, bank, 0)) / 2;
+    if (fits_int(x)) font_draw_text((int)x, y, text, set, bank, 1);
 }
 
 void font_center_text_bank2(int y, const char *text, int set) { font_center_text(y, text, set, 2); }
@@ -184,8 +186,8 @@ void font_center_text_bank2(int y, const char *text, int set) { font_center_text
 void font_center_text_spaced(int y, const char *text, int set, int bank, int spacing) {
     g_text.font_spacing = spacing;
     if (set >= 0 && set < g_font.sets_loaded) {
-        int w = font_draw_text(0, y, text, set, 0, 0);
-        font_draw_text((kLayoutWidth - w) >> 1, y, text, set, bank, 1);
+        int64_t x = ((int64_t)kLayoutWidth - font_draw_text(0, y, text, set, 0, 0)) >> 1;
+        if (fits_int(x)) font_draw_text((int)x, y, text, set, bank, 1);
     }
     g_text.font_spacing = FONT_SPACING_DEFAULT;
 }

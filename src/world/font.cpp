@@ -10,7 +10,6 @@
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
-#include "render/draw2d.h"
 #include "world/picture.h"
 
 FontAssets g_font;
@@ -129,8 +128,7 @@ void load_game_texts() {
 }  // namespace
 
 void font_load_assets() {
-    g_font.load_counter++;
-    g_draw2d.r_overlay_generation++;  // the panels may be other pictures now
+    g_font.load_counter++;  // the renderer's cached overlays notice the new panels by it
     g_font.sets_loaded = 0;
     g_font.sprites_loaded = 0;
     int game = app_game();

@@ -6,7 +6,7 @@
 #include "platform/app.h"
 #include "platform/arith.h"
 #include "platform/mem.h"
-#include "render/rotate.h"
+#include "world/rotate.h"
 #include "world/scene.h"
 
 GroundState g_ground;

@@ -13,7 +13,17 @@
 #include "platform/gamedir.h"
 #include "platform/mem.h"
 #include "platform/pak.h"
+#include "platform/env.h"
+#include "platform/settings.h"
+#include "race/race_load.h"
 #include "render/frame.h"
+#include "render/render.h"
+#include "render/scene_render.h"
+#include "world/ground.h"
+#include "world/material.h"
+#include "world/picture.h"
+#include "world/scene.h"
+#include "world/walls.h"
 
 namespace {
 
@@ -48,6 +58,8 @@ void make_root() {
     // Headless, silent: no window and no sound card.
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The renderer draws on the main thread: no worker per process.
+    setenv("GV_ONETHREAD", "1", 1);
     const char *tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/gravlin-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) fail("no temporary folder");
@@ -126,4 +138,50 @@ bool fuzz_frame() {
     }
     g_fb = kept;
     return r_frame_complete() != 0;
+}
+
+namespace {
+RgbPicture g_sky;  // the backdrop of the last track loaded (a per-run block)
+}  // namespace
+
+Scene *fuzz_load_track() {
+    std::snprintf(g_race_load.view_folder, sizeof g_race_load.view_folder, "build/dec/MAP1L");
+    trk_load_palette("build/dec/MAP1L/MAP1.COL");
+    mat_load_library("build/dec/MAP1L/MAP1.MLB", 0);
+    race_load_blend_table(1);
+    g_sky = RgbPicture{};
+    if (pic_load_pcx_rgb(&g_sky, "build/dec/MAP1L/MAP1.BCK") != 0) g_sky = RgbPicture{};
+    Scene *sc = (Scene *)mem_calloc(1, sizeof(Scene));
+    if (!sc || scene_load(sc, "build/dec/MAP1L", 1) <= 0) return nullptr;
+    scene_current = sc;
+    trk_build_ground_grid();
+    trk_wall_sides();
+    return sc;
+}
+
+void fuzz_use_track(Scene *sc) {
+    if (!sc) return;
+    // The generated track's centre line runs round (+-14000, +-8000).
+    static const float k_points[][2] = {{-14000, -8000}, {14000, -8000}, {14000, 8000}, {-14000, 8000},
+                                        {0, -8000},      {2000, 8000},   {1e9f, -1e9f},  {-0.0f, 0.0f}};
+    for (const auto &p : k_points) {
+        float h = 0, pitch = 0, roll = 0;
+        for (int mode = 0; mode < 3; mode++) {
+            trk_ground_at(p[0], p[1], mode, &h);
+            trk_ground_height(p[0], p[1], 5000.0f, mode, &h);
+        }
+        trk_ground_pose(120.0f, -120.0f, p[0], p[1], h, 0.7f, &h, &pitch, &roll);
+        float along = 0, across = 0;
+        trk_slope_push(0.7f, &along, &across);
+    }
+    if (!fuzz_frame()) return;
+    g_geom.width = 160;
+    g_geom.height = 100;
+    g_geom.view_height = 100;
+    g_geom.horizon = 65.0f;
+    g_geom.clip_x1 = 160;
+    g_geom.clip_y1 = 100;
+    r_set_lens_for_run();
+    static const CameraPose k_poses[] = {{-3000, -8000, 300, 0, -0.05f, 0}, {14000, 8000, 2000, 3.9f, -0.4f, 0.1f}};
+    for (const CameraPose &pose : k_poses) r_render_scene(&pose, g_sky.pixels ? &g_sky : nullptr);
 }

@@ -29,6 +29,18 @@ void fuzz_put_home(const char *rel, const uint8_t *data, size_t size);
 // Puts back the generator's own bytes of a member of the unpacked folder.
 void fuzz_restore(const char *rel);
 
+struct Scene;
+
+// The first track of the current (first-game, unpacked) folder as the race
+// loads it: palette MAP1L/MAP1.COL, materials MAP1.MLB, backdrop MAP1.BCK,
+// blend table MAP1.SMG, the scene from MAP1.UNR and MAP1.MMP, the ground
+// grid and the wall sides.  The scene, or null when none loaded.
+Scene *fuzz_load_track();
+// Uses it as a race would: ground queries along the lap path's corners and
+// at stray points, then one small frame of the view on the main thread from
+// a few cameras (with whatever the drawable pool holds).
+void fuzz_use_track(Scene *scene);
+
 // The frame buffers at their largest size (kept for the process, so
 // the renderer's own allocation finds them there).
 bool fuzz_frame();

@@ -1,12 +1,15 @@
 // The fuzz seed corpus: one folder per reader.  A reader's seeds are added
 // by its own function below; each takes the two generated games.
+#include <map>
 #include <stdexcept>
 
+#include "mk_audio.h"
 #include "mk_fuzz.h"
 #include "mk_audio.h"
 #include "mk_cars.h"
 #include "mk_hud.h"
 #include "mk_sequel.h"
+#include "mk_settings.h"
 #include "mk_world.h"
 
 namespace {
@@ -86,6 +89,77 @@ void sequel_sounds_and_cars(Seeds &s) {
     s.add("t2car", "two_blocks", mk_3dx_bytes(mk_named_blocks({"fauto", "flx"})));
 }
 
+void lzw(Seeds &s) {
+    // Three bytes of unpacked size, then the stream.
+    auto with_size = [](const Bytes &data, const MkLzwOptions &opt) {
+        Bytes b;
+        for (int k = 0; k < 3; k++) b.push_back((uint8_t)(data.size() >> (8 * k)));
+        Bytes packed = mk_lzw_encode(data, opt);
+        b.insert(b.end(), packed.begin(), packed.end());
+        return b;
+    };
+    s.add("lzw", "text", with_size(mk_bytes("abracadabra abracadabra abracadabra"), {}));
+    Bytes ramp;
+    for (int i = 0; i < 6000; i++) ramp.push_back((uint8_t)(i * 7 + i / 97));
+    MkLzwOptions every;
+    every.clear_every = 300;
+    s.add("lzw", "ramp_cleared", with_size(ramp, every));
+    MkLzwOptions no_stop;
+    no_stop.stop_code = false;
+    no_stop.clear_when_full = false;
+    s.add("lzw", "ramp_full", with_size(ramp, no_stop));
+}
+
+void track(Seeds &s) {
+    for (const char *reader : {"unr", "mmp", "mlb", "col", "pcx"}) {
+        static const std::map<std::string, std::string> k_file = {
+            {"unr", "MAP1.UNR"}, {"mmp", "MAP1.MMP"}, {"mlb", "MAP1.MLB"}, {"col", "MAP1.COL"}, {"pcx", "MAP1.BCK"}};
+        s.member(reader, 1, "MAP1L", k_file.at(reader));
+    }
+    s.member("3dx", 1, "MAP1L", "AUTO00.3DX");
+    s.member("3dx", 1, "MAP1L", "SMOKE.3DX");
+    s.member("3dx", 1, "MAP1L", "SHADOW.3DX");
+    MkPalette8 grey{};
+    for (size_t i = 0; i < grey.size(); i++) grey[i] = (uint8_t)(i / 3);
+    s.add("pcx", "small", mk_pcx_bytes(4, 2, {1, 2, 3, 4, 200, 200, 200, 5}, grey));
+    s.member("pkc", 1, "GAME", "IMPLET_L.PKC");
+    std::vector<int16_t> panel(320 * 200, -1);
+    for (int x = 10; x < 30; x++) panel[(size_t)5 * 320 + x] = (int16_t)x;
+    s.add("pkc", "strip", mk_pkc_bytes(panel));
+    s.member("spl", 1, "MAP1", "MAP1OPP.SPL");
+    s.member("spl", 1, "MAP1", "MAP1CAM.SPL");
+    s.member("mrk", 1, "MAP1", "MAP1.MRK");
+    s.member("mrk", 1, "MAP1", "MAP1SLA.MRK");
+    s.member("dtr", 1, "MAP1", "MAP1A.DTR");
+    s.add("dtr", "props", mk_bytes(mk_dtr_section("PROPS", {"d1 d2 f3.5 sCONE x1F", "d-4 d5"}) +
+                                   mk_dtr_section("TRACK_DATA", {"d72 d300 d50 d20"})));
+    s.member("cars", 1, "GEN", "CARS.DTR");
+    s.member("txt", 1, "LOCAL", "GAME.TXT");
+    s.add("txt", "pages", mk_txt_bytes({"FIRST PAGE", "* a comment", "#", "SECOND", std::string(60, 'x')}));
+}
+
+void settings(Seeds &s) {
+    s.add("cfg", "defaults",
+          mk_bytes("detail=hi\nresolution=low\ndifficulty=1\nlaps=0\nspeech=1\nmusic=1\n"
+                   "volume_cd=24576\nvolume_fx=24576\nvolume_mu=24576\nkey_brake=Space\r\n"
+                   "key_left=Left Shift\ngame=2\n"));
+    auto loose = s.g1.loose.find("CONFIG/CONTROLS.CFG");
+    if (loose == s.g1.loose.end()) throw std::runtime_error("mkgame: no CONFIG/CONTROLS.CFG seed");
+    s.add("controls", "default", loose->second);
+    MkControlRecord records[6] = {mk_key_record(72), mk_joystick_record(2), mk_key_record(75),
+                                  mk_key_record(77), mk_key_record(0x38), mk_key_record(0x1D)};
+    s.add("controls", "joystick", mk_controls_cfg(records));
+}
+
+void audio(Seeds &s) {
+    s.member("sfx", 1, "GEN", "MENU.DTR");
+    s.add("sfx", "looped", mk_bytes(mk_sfx_list_text({{"MENU1", 0x7fff, 1, 100, 300}, {"NONE", 0x10, 0, 0, 0}})));
+    s.member("bnk", 1, "MUSIC", "MELODIC.BNK");
+    s.member("bnk", 1, "MUSIC", "DRUM.BNK");
+    s.member("hmp", 1, "MUSIC", "MUSIC1.HMP");
+    s.member("hmp", 1, "MUSIC", "MUSIC4.HMP");
+}
+
 }  // namespace
 
 std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
@@ -97,6 +171,10 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     opponents_and_scenery(s);
     sequel_runtime(s);
     sequel_sounds_and_cars(s);
+    lzw(s);
+    track(s);
+    settings(s);
+    audio(s);
     return std::move(s.list);
 }
 

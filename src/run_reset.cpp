@@ -29,7 +29,7 @@
 #include "render/fps.h"
 #include "render/frame.h"
 #include "render/render.h"
-#include "render/rotate.h"
+#include "world/rotate.h"
 #include "render/text.h"
 #include "sequel/race/host.h"
 #include "sequel/runtime/guest.h"

@@ -1,4 +1,4 @@
-#include "render/rotate.h"
+#include "world/rotate.h"
 
 #include <cmath>
 
