@@ -672,7 +672,7 @@ uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
                         // The layers: the pixel's from its object's entry,
                         // looked up once when the pixels share one object.
                         uint32_t other = 0;
-                        const int16_t p0 = Pv[__builtin_ctz(rest)];
+                        const int16_t p0 = Pv[rest ? __builtin_ctz(rest) : 0];
                         if ((rest & ~mask8(_mm_cmpeq_epi16(P, _mm_set1_epi16(p0)))) == 0) {
                             other = dc.layer[p0] != dc.tri_layer ? rest : 0;
                         } else {
