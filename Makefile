@@ -2,11 +2,13 @@
 BUILD    ?= build
 ASAN     ?= build-asan
 TSAN     ?= build-tsan
+RELEASE  ?= build-release
+FUZZ_BUILD ?= build-fuzz
 JOBS     ?= $(shell nproc)
 DATA     ?= $(GRAVLIN_DATA)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps configure build run test asan tsan clean
+.PHONY: all deps configure build run test asan tsan release fuzz clean
 
 all: build
 
@@ -46,5 +48,15 @@ tsan: deps
 	cmake --build $(TSAN) -j $(JOBS)
 	cd $(TSAN) && ctest --output-on-failure -j $(JOBS) --timeout 1200 $(TSAN_TESTS)
 
+# The plain optimised build a packager makes (the build alone), warnings as errors.
+release: deps
+	cmake -S . -B $(RELEASE) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(RELEASE) -j $(JOBS)
+
+# Every file reader under libFuzzer for FUZZ_SECONDS (default 60) each:
+# tests/fuzz/README.md.
+fuzz: deps
+	FUZZ_BUILD=$(FUZZ_BUILD) scripts/fuzz
+
 clean:
-	rm -rf $(BUILD) $(ASAN) $(TSAN)
+	rm -rf $(BUILD) $(ASAN) $(TSAN) $(RELEASE) $(FUZZ_BUILD)

@@ -59,8 +59,11 @@ void BM_OpenEachMember(benchmark::State &state) {
     std::string dir = std::filesystem::temp_directory_path() / "gvbench_members";
     std::filesystem::remove_all(dir);
     std::vector<MkMember> members;
-    for (int i = 0; i < 200; i++)
-        members.push_back({"M" + std::to_string(i) + ".BIN", mixed_member(8192 + (size_t)i * 97), i % 2 == 0});
+    for (int i = 0; i < 200; i++) {
+        std::string name = "M";  // not "M" + std::to_string(i): a false -Wrestrict of GCC 12 at -O3
+        name += std::to_string(i) + ".BIN";
+        members.push_back({name, mixed_member(8192 + (size_t)i * 97), i % 2 == 0});
+    }
     mk_write_file(dir + "/DATA/BIG.DAT", mk_container_bytes(members));
     mk_make_dirs(dir + "/GFX");
     AppRecord *a = app_make_record_for_test();

@@ -10,5 +10,7 @@ struct RaceSoundRun {
 extern RaceSoundRun g_race_sound;
 
 void snd_race_setup(const char *track_folder, int track);
+// Queues speech event `event` (0..26) in `variant` after `delay` seconds.
+void snd_queue_speech(int event, int variant, float delay);
 
 void snd_race_reset_run();

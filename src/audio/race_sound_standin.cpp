@@ -8,4 +8,10 @@ void snd_race_setup(const char *track_folder, int track) {
     (void)track;
 }
 
+void snd_queue_speech(int event, int variant, float delay) {
+    (void)event;
+    (void)variant;
+    (void)delay;
+}
+
 void snd_race_reset_run() { g_race_sound = RaceSoundRun{}; }

@@ -126,21 +126,15 @@ int app_request_restart(int argc, const char *first, const char *second) {
     if (argc > 3) argc = 3;
     AppRecord *a = g_app;
     a->restart_argv[0] = a->start_argv[0];
+    // Either source may be either restart text (a run restarting with its
+    // own arguments, in any order): both are copied out before either text
+    // is written.  A missing argument below argc would leave a stale
+    // pointer; it becomes the empty text instead.
     const char *args[2] = {first, second};
-    for (int i = 0; i < 2; i++) {
-        if (args[i]) {
-            // The source may be this very text (a run restarting with its own
-            // arguments); move it through a copy.
-            char tmp[APP_DIR_MAX];
-            std::snprintf(tmp, sizeof tmp, "%s", args[i]);
-            std::memcpy(a->restart_text[i], tmp, sizeof tmp);
-        } else {
-            // A missing argument below argc would leave a stale pointer; it
-            // becomes the empty text instead.
-            a->restart_text[i][0] = 0;
-        }
-        a->restart_argv[i + 1] = a->restart_text[i];
-    }
+    char copies[2][APP_DIR_MAX];
+    for (int i = 0; i < 2; i++) std::snprintf(copies[i], APP_DIR_MAX, "%s", args[i] ? args[i] : "");
+    std::memcpy(a->restart_text, copies, sizeof copies);
+    for (int i = 0; i < 2; i++) a->restart_argv[i + 1] = a->restart_text[i];
     a->restart_argv[argc] = nullptr;
     for (int i = argc + 1; i < 4; i++) a->restart_argv[i] = nullptr;
     a->restart_argc = argc;
@@ -246,12 +240,14 @@ void app_parse_args(int argc, char **argv, StartOptions *o) {
 }
 
 void app_choose_home(const char *option, EnvLookup env, int cwd_has_saves, char *out, int size) {
-    if (option) {
+    // An empty -home or GRAVLIN_HOME is unset, as the XDG rule has it: an
+    // empty folder would put the settings and the log into the root.
+    if (option && *option) {
         std::snprintf(out, (size_t)size, "%s", option);
         return;
     }
     const char *v = env("GRAVLIN_HOME");
-    if (v) {
+    if (v && *v) {
         std::snprintf(out, (size_t)size, "%s", v);
         return;
     }

@@ -155,7 +155,9 @@ static ContainerState check_packed(const char *folder, const char *name, int *fi
     char file_name[64], path[1100];
     std::snprintf(file_name, sizeof file_name, "%s.DAT", name);
     if (!folder[0] || !path_find_nocase(folder, file_name, path, sizeof path)) return C_MISSING;
-    FILE *f = std::fopen(path, "rb");
+    // Not a regular file (a FIFO, a device, a folder), or larger than a
+    // container's 32-bit directory can describe: it cannot be opened.
+    FILE *f = file_open_regular(path);
     if (!f) return C_DAMAGED;
     std::vector<uint8_t> bytes;
     int ok = file_read_all(f, &bytes, (size_t)INT32_MAX);

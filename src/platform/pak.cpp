@@ -173,11 +173,10 @@ static uint8_t *read_container(const char *container, int32_t *size_out) {
         }
     }
     if (!found) return nullptr;
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = file_open_regular(path);
     if (!f) return nullptr;
     struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < PAK_MIN_SIZE ||
-        st.st_size > INT32_MAX) {
+    if (fstat(fileno(f), &st) != 0 || st.st_size < PAK_MIN_SIZE || st.st_size > INT32_MAX) {
         std::fclose(f);
         return nullptr;
     }

@@ -1,6 +1,7 @@
 // Logical file names and the opening of game and home files.
 #include "platform/paths.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,21 +73,29 @@ const char *path_map(const char *name) {
     return name;
 }
 
+FILE *file_open_regular(const char *path) {
+    if (!path) return nullptr;
+    // Non-blocking, so that a FIFO is refused instead of waiting for a writer.
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    FILE *f = fdopen(fd, "rb");
+    if (!f) close(fd);
+    return f;
+}
+
 FILE *path_fopen(const char *name, const char *mode) {
     if (!name || !mode) return nullptr;
     AppRecord *a = app_record();
     if (a && a->packed && mode[0] == 'r' && has_prefix(name, "build/dec/")) return pak_open_member(name + 10);
     const char *path = path_map(name);
-    FILE *f = std::fopen(path, mode);
-    if (f && mode[0] == 'r') {
-        // A folder opens for reading here; it is no file.
-        struct stat st;
-        if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-            std::fclose(f);
-            return nullptr;
-        }
-    }
-    return f;
+    if (mode[0] == 'r' && !std::strchr(mode, '+')) return file_open_regular(path);
+    return std::fopen(path, mode);
 }
 
 int path_exists(const char *name) {
@@ -102,14 +111,7 @@ FILE *cfg_open_game_config(const char *name) {
     char folder[1100], path[1200];
     if (!path_find_nocase(a->data_dir, "CONFIG", folder, sizeof folder)) return nullptr;
     if (!path_find_nocase(folder, name, path, sizeof path)) return nullptr;
-    FILE *f = std::fopen(path, "rb");
-    if (!f) return nullptr;
-    struct stat st;
-    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        return nullptr;
-    }
-    return f;
+    return file_open_regular(path);
 }
 
 int path_name_is_safe(const char *name) {
@@ -122,6 +124,9 @@ int path_name_is_safe(const char *name) {
 int file_read_all(FILE *f, std::vector<uint8_t> *out, size_t limit) {
     out->clear();
     if (!f) return 0;
+    // A file known to be too large is refused before any of it is read.
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && (uint64_t)st.st_size > limit) return 0;
     uint8_t chunk[65536];
     for (;;) {
         size_t n = std::fread(chunk, 1, sizeof chunk, f);

@@ -17,6 +17,11 @@ FILE *cfg_open_game_config(const char *name);
 // its folder: "..", a leading '/', or a backslash.
 int path_name_is_safe(const char *name);
 
+// Opens a file of the disk for reading only when it is a regular file: a
+// FIFO, a device or a folder under a game file's name is no file (opening
+// a FIFO would block for ever, a device could be read without end).
+FILE *file_open_regular(const char *path);
+
 // Reads a whole file (a logical name); 0 when it cannot be opened or read.
 // At most `limit` bytes are accepted.
 int path_read_all(const char *name, std::vector<uint8_t> *out, size_t limit = 256u << 20);

@@ -11,10 +11,13 @@
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/car_ground.h"
+#include "race/collisions.h"
 #include "race/devview.h"
 #include "race/driver.h"
 #include "race/effects.h"
 #include "race/frame_loop.h"
+#include "race/moving.h"
+#include "race/opponents.h"
 #include "race/race_load.h"
 #include "race/records.h"
 #include "race/rules.h"
@@ -53,6 +56,9 @@ static void (*const k_run_resets[])() = {
     intro_reset_run,
     race_loop_reset_run,
     race_load_reset_run,
+    opp_reset_run,
+    collisions_reset_run,
+    moving_reset_run,
 };
 
 void run_reset_all() {

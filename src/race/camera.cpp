@@ -103,10 +103,12 @@ void cam_pose_for_mode(CameraPose *pose) {
     if (r.in_car) {
         pose->x = c.x;
         pose->y = c.y;
-        pose->height = c.height + g_track_data.eye_height;
+        // The eye rides the body's wobble on its springs.
+        const PartMotion &w = g_car_place.motion;
+        pose->height = c.height + g_track_data.eye_height + w.body_drop;
         pose->yaw = c.heading + c.body_spin - kPi / 2;
-        pose->pitch = c.pitch;
-        pose->roll = c.roll;
+        pose->pitch = c.pitch + 0.5f * w.body_a;
+        pose->roll = c.roll - 0.75f * w.body_b;
         r_set_excluded_object(g_car_place.body);  // the own car is not drawn from inside it
         return;
     }

@@ -4,8 +4,18 @@
 
 #include <cstdint>
 
+#include "render/object.h"
+
 struct Drawable;
 struct LapPath;
+struct Mesh;
+struct PlayerCar;
+
+constexpr int CAR_CORNERS = 4;
+constexpr int CAR_WHEELS = 4;
+constexpr float CAR_DEFAULT_HALF_WIDTH = 226.0f;
+constexpr float CAR_DEFAULT_WHEELBASE = 935.0f;
+constexpr float CAR_WALL_REACH = 30.0f;  // a corner closer to its wall than this is pushed back
 
 // The four wheels' ground heights kept between steps.
 struct WheelGround {
@@ -20,6 +30,7 @@ struct CrashTumble {
     int32_t active = 0, bounces = 0, saved_camera = 0;
     float vertical_speed = 0, height_offset = 0, nose_offset = 0, lean_offset = 0, nose_rate = 0, lean_rate = 0;
 };
+static_assert(sizeof(CrashTumble) == 36, "the tumble record is 36 bytes");
 
 struct CarPlace {
     WheelGround ground;
@@ -28,10 +39,43 @@ struct CarPlace {
     int32_t lap_sample = 0;         // the sample the car was last put on
     Drawable *body = nullptr;       // render objects of the car and its shadow
     Drawable *shadow = nullptr;
+    PartMotion motion = {};         // the car body's wheels, steering and wobble
+    int32_t model = 0;              // car model 0..6 of the selected row
+    Mesh *mesh = nullptr;           // its mesh (null before a car is chosen)
+    float half_width = CAR_DEFAULT_HALF_WIDTH;  // the model's, or 226
+    float front = 0, rear = 0;      // the model's front and rear extents
+    float corner[CAR_CORNERS][2] = {};  // (side, ahead) of the wall corners
+    int16_t *cockpit = nullptr;     // the cockpit picture (-1 transparent), or null
+    int32_t cockpit_loaded = 0;
+    int32_t scrape_voice = -1;      // the wall scrape's sound handle
+    int32_t ground_calls = 0;       // for the ground dump's every fifth call
 };
 extern CarPlace g_car_place;
 
 // Chooses car row `row` of the car table (modulo its count) and puts the car on the road.
 void car_select(const LapPath *path, int row);
+// Puts the car on the road at lap-path sample `sample` (modulo the path's count).
+void car_put_on_path(const LapPath *path, int sample);
+// One step of ground following.
+void car_ground_sample();
+// Copies the car's pose into its render object and its shadow.
+void car_to_drawable();
+// One step of wall handling.
+void car_wall_contacts();
+// The deflection of a wall contact.
+void car_wall_hit(PlayerCar *car, float push_x, float push_y, int corner_side, float wall_angle);
+void car_crash_start();
+// The two circles of a car of extents front and rear at (x, y), heading `heading`.
+void car_collision_circles(float front, float rear, float x, float y, float heading, float centre_x[2],
+                           float centre_y[2], float *radius);
+
+// The car model of a car row: the number its name holds from the fifth
+// character on, 0 when above 6, negative or not loaded.
+int car_model_of(const char *name);
+
+// The two circles of a car from its model's front and rear extents, its
+// position and heading: circle 0 ahead, circle 1 behind.
+void car_collision_circles(float front, float rear, float x, float y, float heading, float centre_x[2],
+                           float centre_y[2], float *radius);
 
 void car_ground_reset_run();

@@ -28,6 +28,7 @@
 #include "race/frame_loop.h"
 #include "race/moving.h"
 #include "race/opponents.h"
+#include "race/path_grid.h"
 #include "race/props.h"
 #include "race/race_run.h"
 #include "race/replay.h"
@@ -298,9 +299,12 @@ char race_difficulty_letter(int intro) {
 int race_wall_points(const Scene *scene, const LapPath *path, float *out, int max_points) {
     int n = 0;
     if (!scene || path->count <= 0) return 0;
+    // Thousands of walls each ask for the nearest of thousands of path points.
+    PathGrid grid;
+    race_path_grid_build(&grid, path);
     for (int i = 0; i < scene->wall_count && i < SCENE_MAX_WALLS && n + 4 <= max_points; i++) {
         const WallSegment &w = scene->walls[i];
-        float h = path->point[cam_path_nearest(path, w.ref_x, w.ref_y)][2] + 80.0f;
+        float h = path->point[race_path_grid_nearest(&grid, w.ref_x, w.ref_y)][2] + 80.0f;
         for (int q = 0; q < 4; q++) {
             float f = 0.25f * (float)q;
             out[3 * n] = w.start_x + (w.end_x - w.start_x) * f;

@@ -37,4 +37,7 @@ extern RaceState g_race_state;
 // Starts or restarts the race on the lap path.
 void race_start(const LapPath *path);
 
+// lap x 100 + marker + the fraction of the way to the next marker; 0 without markers.
+float race_progress(int marker, int lap, float x, float y);
+
 void race_rules_reset_run();

@@ -3,7 +3,9 @@
 // clip rectangle and fill the palette-index buffer too.
 #include "render/text.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/env.h"
@@ -36,13 +38,40 @@ const uint16_t k_digits[10] = {
 
 bool digit_dot(int digit, int col, int row) { return (k_digits[digit] >> (14 - (row * 3 + col))) & 1; }
 
-void draw_glyph(int x, int y, const FontSet &set, const FontGlyph &g, int bank) {
+// Pixel positions from damaged widths and offsets can leave the int range;
+// such a glyph or sprite lies outside every frame and is not drawn.
+bool fits_int(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
+
+// The rows (or columns) i of 0..n whose position v0 + i lies in [lo, hi).
+void span_inside(int64_t v0, int64_t n, int64_t lo, int64_t hi, int64_t *first, int64_t *end) {
+    *first = lo - v0 > 0 ? lo - v0 : 0;
+    *end = hi - v0 < n ? hi - v0 : n;
+}
+
+// The frame rows a pixel row y can reach: with half height two rows share one.
+void clip_rows(int64_t *lo, int64_t *hi) {
+    int64_t top = g_geom.top_offset;
+    int64_t y0 = (int64_t)g_geom.clip_y0 - top, y1 = (int64_t)g_geom.clip_y1 - top;
+    if (g_geom.vertical_divisor == 2) {
+        y0 *= 2;
+        y1 *= 2;
+    }
+    *lo = y0;
+    *hi = y1;
+}
+
+void draw_glyph(int64_t x, int64_t y, const FontSet &set, const FontGlyph &g, int bank) {
     if (set.height <= 0 || !font_glyph_fits(&g_font, &set, &g)) return;
-    int row_bytes = (g.width + 1) / 2;
+    const int64_t row_bytes = ((int64_t)g.width + 1) / 2;
     const uint8_t *p = g_font.glyph_pixels + g.offset;
     bool half = g_geom.vertical_divisor == 2;
-    for (int row = 0; row < set.height; row++) {
-        for (int col = 0; col < g.width; col++) {
+    // Only the part of the glyph that can reach the clip rectangle is walked.
+    int64_t lo, hi, row0, row_end, col0, col_end;
+    clip_rows(&lo, &hi);
+    span_inside(y, set.height, lo, hi, &row0, &row_end);
+    span_inside(x, g.width, g_geom.clip_x0, g_geom.clip_x1, &col0, &col_end);
+    for (int64_t row = row0; row < row_end; row++) {
+        for (int64_t col = col0; col < col_end; col++) {
             uint8_t b = p[row * row_bytes + col / 2];
             int n = (col & 1) ? (b & 15) : (b >> 4);
             if (!n) continue;
@@ -51,7 +80,7 @@ void draw_glyph(int x, int y, const FontSet &set, const FontGlyph &g, int bank) 
                 uint8_t above = p[(row - 1) * row_bytes + col / 2];
                 if ((col & 1) ? (above & 15) : (above >> 4)) continue;
             }
-            r_put_pixel_index(x + col, y + row, bank << 4 | n);
+            r_put_pixel_index((int)(x + col), (int)(y + row), bank << 4 | n);
         }
     }
 }
@@ -71,31 +100,31 @@ void r_text_reset_run() { g_text = TextState{}; }
 
 void r_fps_reset_run() { g_fps = FpsState{}; }
 
-int font_draw_text(int x, int y, const char *text, int set, int bank, int draw) {
+int font_draw_text(int x_in, int y_in, const char *text, int set, int bank, int draw) {
     if (!text || set < 0 || set >= g_font.sets_loaded) return 0;
     const FontSet &fs = g_font.sets[set];
-    int s = g_text.font_pixel_coords ? 1 : g_geom.scale;
-    x *= s;
-    y *= s;
-    bool given = g_text.font_spacing != FONT_SPACING_DEFAULT;
-    int gap = given ? g_text.font_spacing * s : 2 * s;
-    int cell = gap + fs.widest;
-    int m = s;
+    // In 64 bits: damaged widths, codes and spacings overflow an int.
+    const int64_t s = g_text.font_pixel_coords ? 1 : g_geom.scale;
+    const int64_t x = x_in * s, y = y_in * s;
+    const bool given = g_text.font_spacing != FONT_SPACING_DEFAULT;
+    const int64_t gap = given ? (int64_t)g_text.font_spacing * s : 2 * s;
+    const int64_t cell = gap + fs.widest;
+    int64_t m = s;
     bool fixed = false;
-    int pen = x;
+    int64_t pen = x;
     for (const unsigned char *c = (const unsigned char *)text; *c; c++) {
-        int code = *c;
+        const int64_t code = *c;
         if (code >= fs.first && code - fs.first < fs.count) {
             const FontGlyph &g = fs.glyphs[code - fs.first];
-            int w = g.width, at;
+            int64_t w = g.width, at;
             if (fixed) {
                 at = pen + (given ? 0 : m) + (cell - s - w) / 2;
                 pen += cell;
             } else {
                 at = pen + (given ? 0 : m);
-                pen += given ? w + g_text.font_spacing * s : w + s + m;
+                pen += given ? w + (int64_t)g_text.font_spacing * s : w + s + m;
             }
-            if (draw) draw_glyph(at, y, fs, g, bank);
+            if (draw && fits_int(at) && fits_int(y)) draw_glyph(at, y, fs, g, bank);
             continue;
         }
         switch (code) {
@@ -106,7 +135,9 @@ int font_draw_text(int x, int y, const char *text, int set, int bank, int draw) 
         default: break;  // other bytes outside the font are skipped
         }
     }
-    return (pen - x + s - 1) / s;
+    // A damaged font's width beyond the int range is held at its end.
+    int64_t width = (pen - x + s - 1) / s;
+    return (int)std::clamp<int64_t>(width, INT32_MIN, INT32_MAX);
 }
 
 void font_draw_sprite(int x, int y, int n) {
@@ -114,14 +145,21 @@ void font_draw_sprite(int x, int y, int n) {
     const SpriteHeader &sp = g_font.sprites[n];
     if (!font_sprite_fits(&g_font, &sp)) return;
     const uint8_t *p = g_font.sprite_pixels + sp.offset;
-    int x0 = x + sp.x_offset, y0 = y + sp.y_offset;
+    const int64_t x0 = (int64_t)x + sp.x_offset, y0 = (int64_t)y + sp.y_offset;
+    const int64_t w = sp.width;
     bool half = g_geom.vertical_divisor == 2;
-    for (int i = 0; i < sp.height; i++) {
-        for (int j = 0; j < sp.width; j++) {
-            uint8_t v = p[i * sp.width + j];
+    // Only the part of the sprite that can reach the clip rectangle is
+    // walked: a damaged size would otherwise take seconds pixel by pixel.
+    int64_t lo, hi, i0, i_end, j0, j_end;
+    clip_rows(&lo, &hi);
+    span_inside(y0, sp.height, lo, hi, &i0, &i_end);
+    span_inside(x0, w, g_geom.clip_x0, g_geom.clip_x1, &j0, &j_end);
+    for (int64_t i = i0; i < i_end; i++) {
+        for (int64_t j = j0; j < j_end; j++) {
+            uint8_t v = p[i * w + j];
             if (!v) continue;
-            if (half && i > 0 && ((y0 + i) & 1) && p[(i - 1) * sp.width + j]) continue;
-            r_put_pixel_index(x0 + j, y0 + i, v);
+            if (half && i > 0 && ((y0 + i) & 1) && p[(i - 1) * w + j]) continue;
+            r_put_pixel_index((int)(x0 + j), (int)(y0 + i), v);
         }
     }
 }
@@ -154,10 +192,13 @@ void font_center_text_spaced(int y, const char *text, int set, int bank, int spa
 
 void font_center_sprite(int y, int n) {
     if (n < 0 || n >= g_font.sprites_loaded) return;
-    int s = g_geom.scale;
+    const int64_t s = g_geom.scale;
     const SpriteHeader &sp = g_font.sprites[n];
-    int xo = sp.x_offset / s, w = sp.width / s;
-    font_draw_sprite(((kLayoutWidth - xo - w) / 2 - xo / 2) * s, y * s, n);
+    const int64_t xo = sp.x_offset / s, w = sp.width / s;
+    // A damaged offset or width puts the sprite outside the int range: off
+    // every frame, so not drawn.
+    const int64_t x = ((kLayoutWidth - xo - w) / 2 - xo / 2) * s, ys = (int64_t)y * s;
+    if (fits_int(x) && fits_int(ys)) font_draw_sprite((int)x, (int)ys, n);
 }
 
 void r_fps_set_clock(uint32_t (*now_ms)()) { g_fps_clock = now_ms ? now_ms : steady_ms; }

@@ -102,7 +102,7 @@ int font_parse_spr(ByteSpan file, FontAssets *out) {
 
 bool font_glyph_fits(const FontAssets *f, const FontSet *set, const FontGlyph *g) {
     if (g->width < 0 || g->offset < 0 || set->height < 0) return false;
-    int64_t need = (int64_t)set->height * ((g->width + 1) / 2);
+    int64_t need = (int64_t)set->height * (((int64_t)g->width + 1) / 2);
     return (int64_t)g->offset + need <= f->glyph_pixel_length;
 }
 

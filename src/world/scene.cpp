@@ -126,8 +126,11 @@ void read_cell(Scene *sc, ByteSpan s, int64_t cell, int number) {
             w.cell = number;
         }
     }
-    if (n0 < 0 || n1 < 0 || n0 + n1 < 1 || n0 + n1 > 64) return;
-    for (int i = 0; i < n0 + n1 && sc->piece_count < SCENE_MAX_PIECES; i++) {
+    // Summed in 64 bits: two damaged counts overflow an int.  A cell whose
+    // counts are out of range has no pieces.
+    const int64_t pieces = (int64_t)n0 + n1;
+    if (n0 < 0 || n1 < 0 || pieces < 1 || pieces > 64) return;
+    for (int i = 0; i < pieces && sc->piece_count < SCENE_MAX_PIECES; i++) {
         int64_t at = cell + 40 + 64 * (int64_t)i;
         Drawable &d = sc->pieces[sc->piece_count++];
         d = Drawable{};

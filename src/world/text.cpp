@@ -96,6 +96,22 @@ int dtr_read_rows(const char *path, const char *section, DtrRows *rows) {
     return count;
 }
 
+int dtr_read_number_rows(const char *path, const char *section, float (*rows)[5], int most) {
+    FILE *f = path_fopen(path, "r");
+    if (!f) return 0;
+    char line[DTR_LINE_MAX + 1];
+    int count = 0;
+    if (find_section(f, section, line)) {
+        while (count < most && read_line(f, line, DTR_LINE_MAX)) {
+            if (begins(line, "END_LIST")) break;
+            float *v = rows[count];
+            if (std::sscanf(skip_blanks(line), "f%f f%f f%f f%f f%f", &v[0], &v[1], &v[2], &v[3], &v[4]) == 5) count++;
+        }
+    }
+    std::fclose(f);
+    return count;
+}
+
 void dtr_track_data(const char *path) {
     FILE *f = path_fopen(path, "r");
     if (!f) return;

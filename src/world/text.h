@@ -35,6 +35,9 @@ extern CockpitLayout g_cockpit;
 
 // Rows of `section` (0..8); 0 when the file is missing or the section absent.
 int dtr_read_rows(const char *path, const char *section, DtrRows *rows);
+// Lines of five numbers "f%f f%f f%f f%f f%f" of `section`, up to its
+// END_LIST; other lines are passed over.  The rows stored (at most `most`).
+int dtr_read_number_rows(const char *path, const char *section, float (*rows)[5], int most);
 void dtr_track_data(const char *path);
 // "COCK%02d%c" (H at scale 2, else L) of build/dec/GEN/CARS.DTR.
 void dtr_cockpit_layout(int car);

@@ -14,12 +14,13 @@ void walls_reset_run() { std::memset(trk_wall_side, 0, sizeof trk_wall_side); }
 
 namespace {
 
-// The road point nearest to (x, y); -1 without any.
-int nearest_road_point(const Scene *sc, float x, float y) {
+// The item nearest to (x, y) by squared distance, the first of equal ones; -1 without any.
+template <typename T>
+int nearest_of(const T *items, int count, int most, float T::*px, float T::*py, float x, float y) {
     int best = -1;
     float best_d = 0.0f;
-    for (int i = 0; i < sc->road_count && i < SCENE_MAX_ROAD_POINTS; i++) {
-        float dx = sc->road[i].x - x, dy = sc->road[i].y - y;
+    for (int i = 0; i < count && i < most; i++) {
+        float dx = items[i].*px - x, dy = items[i].*py - y;
         float d = dx * dx + dy * dy;
         if (best < 0 || d < best_d) {
             best = i;
@@ -30,6 +31,16 @@ int nearest_road_point(const Scene *sc, float x, float y) {
 }
 
 }  // namespace
+
+int trk_nearest_road_point(const Scene *sc, float x, float y) {
+    if (!sc) return -1;
+    return nearest_of(sc->road, sc->road_count, SCENE_MAX_ROAD_POINTS, &RoadPoint::x, &RoadPoint::y, x, y);
+}
+
+int trk_nearest_wall(const Scene *sc, float x, float y) {
+    if (!sc) return -1;
+    return nearest_of(sc->walls, sc->wall_count, SCENE_MAX_WALLS, &WallSegment::ref_x, &WallSegment::ref_y, x, y);
+}
 
 void trk_wall_sides() {
     Scene *sc = scene_current;
@@ -46,7 +57,7 @@ void trk_wall_sides() {
             by_surface++;
             continue;
         }
-        int r = nearest_road_point(sc, w.ref_x, w.ref_y);
+        int r = trk_nearest_road_point(sc, w.ref_x, w.ref_y);
         float side = -1.0f;
         if (r >= 0 && (sc->road[r].x - w.ref_x) * k - (sc->road[r].y - w.ref_y) * s > 0) side = 1.0f;
         trk_wall_side[i] = side;

@@ -19,6 +19,10 @@ static_assert(sizeof(LapPath) == 98308);
 extern float trk_wall_side[SCENE_MAX_WALLS];
 
 void trk_wall_sides();
+// The road point nearest to (x, y), and the wall whose reference point is
+// nearest; the first of equal distances, -1 without any (or without a scene).
+int trk_nearest_road_point(const Scene *sc, float x, float y);
+int trk_nearest_wall(const Scene *sc, float x, float y);
 void trk_path_heights(LapPath *path);
 
 void walls_reset_run();

@@ -47,6 +47,7 @@ TEST_F(DispatchTest, TheFirstStartShowsTheIntroThenTheMenu) {
     RunResult r = run({});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(screen_lines(r.err), intro(2) + k_menu);
+    EXPECT_EQ(r.err.find("note: no HUD font"), std::string::npos) << "the intro's font and sprites are there";
     // The intro's race opened the window, with SDL's software renderer in a
     // headless run, and the menu kept it: one window, one line.
     std::string out = after_check(r.out);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "test_util.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST(Args, ValueOptionsEdgeCases) {
 
 TEST(Args, AtMostFifteenAreKeptAndLaterOptionsAreNotSeen) {
     std::vector<std::string> t = {"gravlin"};
-    for (int i = 0; i < 20; i++) t.push_back("a" + std::to_string(i));
+    for (int i = 0; i < 20; i++) t.push_back(numbered("a", i));
     t.push_back("-d");
     Args a(t);
     StartOptions o;
@@ -98,6 +99,10 @@ TEST(Home, TheHomeFolderRule) {
         {nullptr, {{"XDG_CONFIG_HOME", ""}, {"HOME", "/u"}}, 0, "/u/.config/gravlin"},
         {nullptr, {{"APPDATA", "C:\\x"}, {"HOME", "/u"}}, 0, "/u/.config/gravlin"},
         {nullptr, {}, 0, "."},
+        // Empty values are unset, never the root folder.
+        {"", {{"GRAVLIN_HOME", "/gh"}}, 0, "/gh"},
+        {"", {{"GRAVLIN_HOME", ""}, {"HOME", "/u"}}, 0, "/u/.config/gravlin"},
+        {nullptr, {{"GRAVLIN_HOME", ""}}, 1, "."},
     };
     for (auto &c : cases) {
         g_env = c.env;

@@ -1,5 +1,9 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
+#include "platform/paths.h"
 #include "record_fixture.h"
 
 using CheckTest = RecordTest;
@@ -13,7 +17,7 @@ TEST_F(CheckTest, GeneratedFoldersPassForBothGamesAndLayouts) {
     for (Case c : {Case{1, true, true, 31, 1}, Case{1, true, false, 25, 0}, Case{2, true, true, 36, 1},
                    Case{2, true, false, 29, 0}, Case{1, false, true, 31, 1}, Case{2, false, false, 29, 0}}) {
         std::string dir = make_game_folder(tmp, c.game, c.packed, c.hires,
-                                           "g" + std::to_string(c.game) + (c.packed ? "p" : "u") + (c.hires ? "h" : ""));
+                                           numbered("g", c.game) + (c.packed ? "p" : "u") + (c.hires ? "h" : ""));
         use_game(dir, c.game);
         DataCheckResult r;
         pak_check_lists(c.game, &r);
@@ -73,4 +77,28 @@ TEST_F(CheckTest, AFolderOfNeitherGameReportsEveryContainerMissing) {
     EXPECT_EQ(r.failures, 25);
     EXPECT_EQ(std::string(r.report).substr(0, 34), "\n  DATA/GEN (unpacked folder)  mis");
     EXPECT_LE(std::string(r.report).size(), 1200u);
+}
+
+TEST_F(CheckTest, AContainerThatIsNoRegularFileIsDamagedAndNeverRead) {
+    // A FIFO would block the start-up for ever; a link to /dev/zero would be
+    // read without end.  Both are containers that cannot be opened.
+    std::string dir = make_game_folder(tmp, 1, true, true, "g");
+    ASSERT_EQ(std::remove((dir + "/DATA/SOUND.DAT").c_str()), 0);
+    ASSERT_EQ(mkfifo((dir + "/DATA/SOUND.DAT").c_str(), 0644), 0);
+    ASSERT_EQ(std::remove((dir + "/GFX/MENU.DAT").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/zero", (dir + "/GFX/MENU.DAT").c_str()), 0);
+    use_game(dir);
+    DataCheckResult r;
+    pak_check_lists(1, &r);
+    EXPECT_EQ(r.failures, 2);
+    EXPECT_EQ(std::string(r.report), "\n  DATA/SOUND.DAT  damaged\n  GFX/MENU.DAT  damaged");
+    // The member reader and the game's own loose files refuse them too.
+    EXPECT_EQ(path_fopen("build/dec/SOUND/ANY.RAW", "rb"), nullptr);
+    EXPECT_EQ(path_fopen("build/dec/MENU/ANY.PCX", "rb"), nullptr);
+    rec->packed = 0;
+    EXPECT_EQ(path_fopen("build/dec/DATA/SOUND.DAT", "rb"), nullptr);
+    EXPECT_EQ(path_fopen("build/dec/GFX/MENU.DAT", "r"), nullptr);
+    FILE *regular = path_fopen("build/dec/DATA/GEN.DAT", "rb");
+    EXPECT_NE(regular, nullptr);
+    if (regular) std::fclose(regular);
 }

@@ -94,7 +94,7 @@ TEST_F(GameDirTest, SearchTakesEachGameFromItsOwnFolders) {
     };
     int n = 0;
     for (const auto &c : cases) {
-        std::string root = tmp / ("s" + std::to_string(n++));
+        std::string root = tmp / numbered("s", n++);
         mk_make_dirs(root + "/exe");
         for (const auto &[name, game] : c.folders) {
             std::string error;

@@ -110,7 +110,7 @@ struct InputTest : RecordTest {
         g.loose.clear();
         if (controls) g.loose["CONFIG/CONTROLS.CFG"] = *controls;
         if (defctrl) g.loose["CONFIG/DEFCTRL.CFG"] = *defctrl;
-        std::string dir = tmp / ("g" + std::to_string(folders++));
+        std::string dir = tmp / numbered("g", folders++);
         std::string error;
         ASSERT_TRUE(mk_write_game(g, dir, true, &error)) << error;
         use_game(dir);

@@ -61,7 +61,7 @@ TEST_F(PakTest, TheSeventhContainerEvictsTheLeastRecentlyUsed) {
         container("DATA/C" + std::to_string(i) + ".DAT", {{"M", mk_bytes(std::to_string(i)), false}});
     use_game(game);
     int reads = pak_disk_reads();
-    for (int i = 0; i < 6; i++) std::fclose(pak_open_member(("C" + std::to_string(i) + "/M").c_str()));
+    for (int i = 0; i < 6; i++) std::fclose(pak_open_member((numbered("C", i) + "/M").c_str()));
     EXPECT_EQ(pak_disk_reads(), reads + 6);
     std::fclose(pak_open_member("C0/M"));  // C1 is now the oldest
     EXPECT_EQ(pak_disk_reads(), reads + 6) << "a cached container is not read again";
@@ -78,10 +78,10 @@ TEST_F(PakTest, AFailedReadLeavesTheCacheAsItWas) {
         container("DATA/C" + std::to_string(i) + ".DAT", {{"M", mk_bytes("x"), false}});
     ASSERT_TRUE(mk_write_file(game + "/DATA/BAD.DAT", Bytes(20, 1)));
     use_game(game);
-    for (int i = 0; i < 6; i++) std::fclose(pak_open_member(("C" + std::to_string(i) + "/M").c_str()));
+    for (int i = 0; i < 6; i++) std::fclose(pak_open_member((numbered("C", i) + "/M").c_str()));
     int reads = pak_disk_reads();
     EXPECT_EQ(pak_open_member("BAD/M"), nullptr);
-    for (int i = 0; i < 6; i++) std::fclose(pak_open_member(("C" + std::to_string(i) + "/M").c_str()));
+    for (int i = 0; i < 6; i++) std::fclose(pak_open_member((numbered("C", i) + "/M").c_str()));
     EXPECT_EQ(pak_disk_reads(), reads) << "no slot was given up for the damaged file";
 }
 

@@ -117,6 +117,12 @@ TEST_F(RunLoopTest, RestartVectorEdgeCases) {
     // The run's own arguments given back in: copied safely.
     app_request_restart(3, app_run_argv()[2], app_run_argv()[1]);
     EXPECT_STREQ(app_run_argv()[1], "y");
+    EXPECT_STREQ(app_run_argv()[2], "");
+    // Swapped, each text the other's source: both survive.
+    app_request_restart(3, "1", "2");
+    app_request_restart(3, app_run_argv()[2], app_run_argv()[1]);
+    EXPECT_STREQ(app_run_argv()[1], "2");
+    EXPECT_STREQ(app_run_argv()[2], "1");
     // Counts beyond the vector are held to it.
     EXPECT_EQ(app_request_restart(9, "a", "b"), 1);
     EXPECT_EQ(app_run_argc(), 3);

@@ -9,9 +9,12 @@
 #include "platform/env.h"
 #include "platform/settings.h"
 #include "race/camera.h"
+#include "race/car_ground.h"
 #include "race/car.h"
 #include "race/driver.h"
 #include "race/effects.h"
+#include "race/moving.h"
+#include "race/opponents.h"
 #include "race/race_load.h"
 #include "render/filler.h"
 #include "render/frame.h"
@@ -158,7 +161,7 @@ TEST_F(RaceLoadTest, BlendTableSizes) {
     for (const Case &c : cases) {
         MkGame g = mk_build_game(1, false);
         g.put("MAP1L", "MAP1.SMG", Bytes(c.size, 7));
-        std::string dir = tmp / ("b" + std::to_string(c.size) + std::to_string(c.game));
+        std::string dir = tmp / (numbered("b", c.size) + std::to_string(c.game));
         std::string error;
         ASSERT_TRUE(mk_write_game(g, dir, false, &error));
         use_game(dir, 1);
@@ -206,7 +209,14 @@ TEST_F(RaceLoadTest, LoadsTheDemoTrackInOrder) {
     EXPECT_EQ(g_rset.fog_index, MK_T1_FOG_INDEX) << "from the track's TRACK_DATA";
     EXPECT_GT(g_cam.tv_count, 0) << "the replay camera's spline";
     EXPECT_EQ(g_smoke.on, 1);
-    EXPECT_EQ(g_pool.count, SMOKE_PUFFS);
+    // The car and its shadow come first; each opponent has a shadow too.
+    EXPECT_EQ(g_opp.count, 3);
+    EXPECT_EQ(g_moving.count, 2);
+    EXPECT_EQ(g_pool.count, 2 + 2 * g_opp.count + SMOKE_PUFFS + g_moving.count);
+    EXPECT_EQ(g_car_place.body, &g_pool.entries[0]);
+    EXPECT_EQ(g_car_place.shadow, &g_pool.entries[1]);
+    EXPECT_EQ(g_car_place.shadow->mesh, &g_race_load.shadow_mesh);
+    EXPECT_NE(out.find("car 0: AUTO00  top speed "), std::string::npos) << out;
     for (const SmokePuff &p : g_smoke.puff) {
         ASSERT_NE(p.object, nullptr);
         EXPECT_EQ(p.object->height, -1000000.0f);

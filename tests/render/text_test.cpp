@@ -316,3 +316,71 @@ TEST_F(TextTest, FpsAtScaleTwo) {
     // Digit 0, row 1 is 1 0 1: the middle dot (x 8..11, y 8..11) is outline only at its edges.
     EXPECT_EQ(g_fb.colour[9 * 640 + 9], 0xFF000000u);
 }
+
+namespace {
+
+void patch_i32(Bytes &b, size_t at, int32_t v) {
+    for (int k = 0; k < 4; k++) b[at + k] = (uint8_t)((uint32_t)v >> (8 * k));
+}
+
+}  // namespace
+
+TEST_F(TextTest, DamagedFontsDrawNothingOutsideTheirData) {
+    // A first code near INT32_MIN: "code - first" would wrap into the range.
+    std::vector<MkFontSet> far = test_font();
+    far[0].first = INT32_MIN + 5;
+    Bytes fnt = mk_fnt_bytes(far, 1);
+    ASSERT_EQ(font_parse_fnt(ByteSpan{fnt.data(), fnt.size()}, 1, 1, &g_font), 1);
+    EXPECT_EQ(font_draw_text(10, 10, "ABC", 0, 0, 1), 0) << "no byte is a glyph of this set";
+    for (int y = 0; y < 200; y++) ASSERT_EQ(first_column(y), -1);
+
+    // A glyph width near INT32_MAX: (width + 1) / 2 would wrap negative and
+    // the glyph would "fit"; the pen and the cell would overflow.
+    for (int32_t width : {INT32_MAX, INT32_MAX - 1}) {
+        fnt = mk_fnt_bytes(test_font(), 1);
+        patch_i32(fnt, 1 + 12, width);  // glyph A's width, after the count and one set header
+        ASSERT_EQ(font_parse_fnt(ByteSpan{fnt.data(), fnt.size()}, 1, 1, &g_font), 1);
+        clear();
+        EXPECT_EQ(font_draw_text(0, 0, "BAB", 0, 0, 1), INT32_MAX) << "a width past the int range is held";
+        EXPECT_EQ(font_draw_text(0, 10, "\x01" "BA", 0, 0, 1), INT32_MAX);
+        g_text.font_spacing = INT32_MAX;
+        font_draw_text(INT32_MAX, 20, "BAB", 0, 0, 1);
+        g_text.font_spacing = FONT_SPACING_DEFAULT;
+        // Only the first B is drawn: A does not fit its data, and every
+        // position after it lies past the frame.
+        EXPECT_EQ(idx(1, 0), 1);
+        EXPECT_EQ(idx(4, 1), 8);
+        for (int y = 2; y < 200; y++) ASSERT_EQ(first_column(y), -1) << y;
+    }
+}
+
+TEST_F(TextTest, DamagedSpritesDrawOnlyWhatReachesTheFrame) {
+    // A tall sprite is walked only where it can reach the frame; what shows
+    // is the same.
+    MkSprite tall;
+    tall.width = 1;
+    tall.height = 200000;
+    tall.pixels.assign(200000, 0);
+    for (int i = 0; i < 200000; i++) tall.pixels[i] = (uint8_t)(1 + i % 200);
+    MkSprite far;
+    far.width = 1;
+    far.height = 1;
+    far.x_offset = INT32_MAX;
+    far.y_offset = INT32_MIN;
+    far.pixels = {9};
+    use_sprites({tall, far});
+    font_draw_sprite(5, -100000, 0);
+    for (int y = 0; y < 200; y++) ASSERT_EQ(idx(5, y), 1 + (100000 + y) % 200) << y;
+    clear();
+    g_geom.vertical_divisor = 2;
+    font_draw_sprite(5, -100000, 0);
+    EXPECT_EQ(idx(5, 0), 1) << "frame row 0 holds sprite rows 100000 and 100001: the upper wins";
+    EXPECT_EQ(idx(5, 199), 1 + (100000 + 398) % 200);
+    g_geom.vertical_divisor = 1;
+    clear();
+    // Offsets that overflow an int put the sprite off every frame.
+    font_draw_sprite(INT32_MAX, INT32_MAX, 1);
+    font_draw_sprite(-5, 5, 1);
+    font_center_sprite(INT32_MAX, 1);
+    for (int y = 0; y < 200; y++) ASSERT_EQ(first_column(y), -1);
+}

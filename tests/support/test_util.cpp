@@ -1,5 +1,7 @@
 #include "test_util.h"
 
+#include "platform/env.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -150,4 +152,13 @@ int game_file_count(int game, bool hires) {
     int n = 0;
     for (const auto &entry : g.containers) n += (int)entry.second.members.size();
     return n;
+}
+
+ScopedEnv::ScopedEnv(const char *n, const char *value) : name(n) { env_set(n, value); }
+ScopedEnv::~ScopedEnv() { env_unset(name.c_str()); }
+
+std::string numbered(const char *prefix, long long n) {
+    std::string s = prefix;
+    s += std::to_string(n);
+    return s;
 }

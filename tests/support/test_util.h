@@ -18,6 +18,19 @@ struct TempDir {
     std::string operator/(const std::string &rel) const { return path + "/" + rel; }
 };
 
+// A run-time switch set for one scope, removed at its end.
+struct ScopedEnv {
+    std::string name;
+    ScopedEnv(const char *n, const char *value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+};
+
+// prefix followed by n in decimal.  Write this instead of "x" +
+// std::to_string(n): GCC 12 at -O3 gives a false -Wrestrict on that form.
+std::string numbered(const char *prefix, long long n);
+
 std::string read_text(const std::string &path);
 Bytes read_bytes(const std::string &path);
 void write_text(const std::string &path, const std::string &text);

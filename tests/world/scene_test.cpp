@@ -257,3 +257,12 @@ TEST_F(SceneTest, AMovingObjectIsReportedAndWidensTheRadius) {
         << p.err;
     EXPECT_FLOAT_EQ(sc->pieces[0].radius, 3100.0f);
 }
+
+TEST_F(SceneTest, PieceCountsThatOverflowAnIntAreAnEmptyCell) {
+    MkPiece p{0, 0, 0, 0, 0, 0, 0, 0};
+    MkCell c = cell({p});
+    c.layer0_word = INT32_MAX;
+    c.layer1_word = INT32_MAX;
+    load({quad_object()}, {c});
+    EXPECT_EQ(sc->piece_count, 0);
+}

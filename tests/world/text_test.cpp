@@ -85,7 +85,7 @@ TEST_F(TextTest, ALineLongerThanTheBufferDoesNotBecomeTwo) {
 
 TEST_F(TextTest, TheCockpitLayoutNeeds29Numbers) {
     std::string nums28, nums29;
-    for (int i = 0; i < 28; i++) nums28 += "d" + std::to_string(i + 1) + (i % 5 == 4 ? "\r\n  " : " ");
+    for (int i = 0; i < 28; i++) nums28 += numbered("d", i + 1) + (i % 5 == 4 ? "\r\n  " : " ");
     std::string sections = "COCK02L\r\n  " + nums28 + "sname f1.0 * d99 d99\r\nEND_LIST\r\n" + "COCK03L\r\n  " +
                            nums28 + "\r\n* d100\r\n d29 d30\r\nEND_LIST\r\n" + "COCK03H\r\n d-4\r\nEND_LIST\r\n";
     put_text("GEN/CARS.DTR", sections);

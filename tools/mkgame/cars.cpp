@@ -151,9 +151,31 @@ std::string mk_cars_dtr_text() {
     return t;
 }
 
+std::vector<int16_t> mk_cockpit_picture(int variant, int scale) {
+    // The dashboard fills the rows below the cockpit view's 132 lines; the
+    // screen pillars rise at both sides.  Variant B has a lighter dash.
+    int w = 320 * scale, h = 200 * scale;
+    std::vector<int16_t> px((size_t)w * h, -1);
+    const int16_t dash = (int16_t)(variant ? 138 : 133), trim = 1;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            bool below = y >= 132 * scale, pillar = x < (24 - y / (8 * scale)) * scale || x >= w - (24 - y / (8 * scale)) * scale;
+            if (!below && !pillar) continue;
+            px[(size_t)y * w + x] = y == 132 * scale ? trim : dash;
+        }
+    return px;
+}
+
 void mk_add_cars(MkGame &g) {
     if (g.game != 1) return;
     g.put("GEN", "CARS.DTR", mk_bytes(mk_cars_dtr_text()));
+    // Model 0's cockpits (the demo's first car and its B variant).
+    g.put("GAME", "COCK00AL.PKC", mk_pkc_bytes(mk_cockpit_picture(0, 1)));
+    g.put("GAME", "COCK00BL.PKC", mk_pkc_bytes(mk_cockpit_picture(1, 1)));
+    if (g.containers.count("MAP1H")) {
+        g.put("GAME", "COCK00AH.PKC", mk_pkc_bytes(mk_cockpit_picture(0, 2)));
+        g.put("GAME", "COCK00BH.PKC", mk_pkc_bytes(mk_cockpit_picture(1, 2)));
+    }
     // The car models live in the track's view folders (only track 1 is built).
     for (const char *view : {"MAP1L", "MAP1H"}) {
         if (!g.containers.count(view)) continue;

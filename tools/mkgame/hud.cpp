@@ -227,6 +227,14 @@ void mk_add_hud(MkGame &g) {
         g.put("GAME", "GAMEH.FNT", mk_fnt_bytes(mk_demo_font(kSets, 2), 1));
         g.put("GAME", "GAMEH.SPR", mk_spr_bytes(mk_demo_sprites(kSprites, 2)));
     }
+    // The intro's own font and title sprites (the first three are the titles).
+    constexpr int kIntroSets = 2, kIntroSprites = 3;
+    g.put("GRAF", "ATTRL.FNT", mk_fnt_bytes(mk_demo_font(kIntroSets, 1), 1));
+    g.put("GRAF", "LOGOL.SPR", mk_spr_bytes(mk_demo_sprites(kIntroSprites, 1)));
+    if (g.containers.count("MAP1H")) {
+        g.put("GRAF", "ATTRH.FNT", mk_fnt_bytes(mk_demo_font(kIntroSets, 2), 1));
+        g.put("GRAF", "LOGOH.SPR", mk_spr_bytes(mk_demo_sprites(kIntroSprites, 2)));
+    }
     const char *const panels[3] = {"IMPLET", "CDFRONT", "IMPRES"};
     for (int i = 0; i < 3; i++) {
         // IMPLET_L and IMPRES_L, but CDFRONTL: the names as the game has them.

@@ -2,7 +2,9 @@
 // and the car, shadow and smoke models of a view folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mkgame.h"
 
@@ -19,4 +21,8 @@ Bytes mk_smoke_mesh();
 // 29 numbers of every model's cockpit for both resolutions (COCK%02dL, COCK%02dH).
 std::string mk_cars_dtr_text();
 
+// A cockpit picture as .PKC pixels (-1 transparent) at pixel size `scale`.
+std::vector<int16_t> mk_cockpit_picture(int variant, int scale);
+
+// CARS.DTR, the car models, and model 0's cockpit pictures COCK00AL/BL (and H).
 void mk_add_cars(MkGame &g);

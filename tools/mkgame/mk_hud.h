@@ -38,7 +38,7 @@ std::vector<int16_t> mk_demo_panel(int which, int scale);
 // The 26 lines of GAME.TXT.
 extern const char *const k_mk_game_texts[26];
 
-// GAME/GAMEL.FNT and .SPR, the HUD panels IMPLET_L, CDFRONTL and IMPRES_L
-// (the H files too in a folder with the high-resolution containers), and
-// LOCAL/GAME.TXT.
+// GAME/GAMEL.FNT and .SPR, the intro's GRAF/ATTRL.FNT and GRAF/LOGOL.SPR,
+// the HUD panels IMPLET_L, CDFRONTL and IMPRES_L (the H files too in a
+// folder with the high-resolution containers), and LOCAL/GAME.TXT.
 void mk_add_hud(MkGame &g);

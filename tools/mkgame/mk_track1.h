@@ -64,8 +64,11 @@
 // infield, about 4000 behind; 2 at -700, about 6000 behind; 3 on the centre,
 // 8000 behind), MAP1RPL.SPL and MAP1CAM.SPL (eight trackside
 // posts at height 900), MAP1.MRK (six markers, 0 on the start line),
-// MAP1SLA.MRK (six gates), MAP1A..E.DTR (TRACK_DATA "d72 d300 d50 d20").
+// MAP1SLA.MRK (six gates), MAP1A..E.DTR (TRACK_DATA "d72 d300 d50 d20" and
+// five OPPONENTS rows), MAP1ANM.SPL and the ANIMATIONS rows of MAP1DAT.DTR.
 #pragma once
+
+#include <string>
 
 #include "mkgame.h"
 
@@ -92,6 +95,12 @@ enum MkT1Mesh {
 // The height of the road's surface on the centre line at (x, y) (0 off the
 // right column's ramps).
 float mk_t1_road_height(float x, float y);
+
+// The moving scenery of a track folder: MAP1ANM.SPL (an 8-node service road
+// round the loop and a 2-node stretch south of the bottom row) and the
+// ANIMATIONS section, added to MAP1DAT.DTR; and its model VAN.3DX of a view.
+void mk_track1_moving(MkGame &g, const std::string &folder, bool reversed);
+void mk_track1_moving_model(MkGame &g, const std::string &view);
 
 // Writes track 1 into a first-game folder.
 void mk_world_track1(MkGame &g);

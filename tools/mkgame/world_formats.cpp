@@ -1,4 +1,5 @@
 // Writers of the world formats (see mk_world.h).
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -259,7 +260,9 @@ MkPalette8 mk_palette8(const MkPalette6 &pal) {
 }
 
 Bytes mk_pcx_coded(int w, int h, int per_line, const Bytes &coded, const MkPalette8 &pal) {
-    Bytes b(128, 0);
+    // Made at its whole size and filled in place: growing a vector of 128
+    // bytes trips GCC 12's -Warray-bounds at -O3 (a false warning).
+    Bytes b(128 + coded.size() + 1 + pal.size(), 0);
     b[0] = 0x0A;
     b[1] = 5;
     b[2] = 1;
@@ -268,9 +271,9 @@ Bytes mk_pcx_coded(int w, int h, int per_line, const Bytes &coded, const MkPalet
     set_u16(b, 10, (uint32_t)(h - 1));
     b[65] = 1;
     set_u16(b, 66, (uint32_t)per_line);
-    b.insert(b.end(), coded.begin(), coded.end());
-    b.push_back(0x0C);
-    b.insert(b.end(), pal.begin(), pal.end());
+    auto at = std::copy(coded.begin(), coded.end(), b.begin() + 128);
+    *at++ = 0x0C;
+    std::copy(pal.begin(), pal.end(), at);
     return b;
 }
 

@@ -475,8 +475,15 @@ void track_folder(MkGame &g, const std::string &folder, bool reversed) {
     g.put(folder, "MAP1.MRK", markers(reversed));
     g.put(folder, "MAP1SLA.MRK", gates());
     std::string dtr = "* track 1: fog colour, eye height, marker and cones bonus\r\n" +
-                      mk_dtr_section("TRACK_DATA", {"d72 d300 d50 d20"});
+                      mk_dtr_section("TRACK_DATA", {"d72 d300 d50 d20"}) +
+                      "* opponents: target speed, acceleration, deceleration, catch-up, steering gain\r\n" +
+                      mk_dtr_section("OPPONENTS", {"f11000.0 f2600.0 f6000.0 f900.0 f0.0001",
+                                                   "f10500.0 f2500.0 f6000.0 f900.0 f0.0001",
+                                                   "f10000.0 f2400.0 f6000.0 f800.0 f0.0001",
+                                                   "f9500.0 f2300.0 f6000.0 f800.0 f0.0001",
+                                                   "f9000.0 f2200.0 f6000.0 f700.0 f0.0001"});
     for (char letter = 'A'; letter <= 'E'; letter++) g.put(folder, std::string("MAP1") + letter + ".DTR", mk_bytes(dtr));
+    mk_track1_moving(g, folder, reversed);
 }
 
 }  // namespace
@@ -505,6 +512,7 @@ void mk_world_track1(MkGame &g) {
         g.put(view, "MAP1.MLB", mlb);
         g.put(view, "MAP1.COL", col);
         g.put(view, "MAP1.SMG", smg);
+        mk_track1_moving_model(g, view);
     }
     g.put("MAP1L", "MAP1.BCK", backdrop(pal));
     track_folder(g, "MAP1", false);

@@ -1,7 +1,0 @@
-// Stand-in until the car's effects are built: the smoke slots are kept, and
-// nothing puffs.
-#include "race/effects.h"
-
-SmokeState g_smoke;
-
-void effects_reset_run() { g_smoke = SmokeState{}; }
