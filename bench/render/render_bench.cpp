@@ -289,7 +289,7 @@ void use_threads(bool worker) {
 void BM_Frame(benchmark::State &state) {
     const SceneKind kind = (SceneKind)state.range(0);
     const int width = (int)state.range(1);
-    const bool fog = state.range(2) != 0, worker = state.range(3) != 0;
+    const bool fog = state.range(2) != 0, worker = state.range(3) > 1;
     Run run;
     if (!set_up(run, kind, width, fog)) {
         state.SkipWithError("scene set-up failed");
@@ -354,11 +354,13 @@ void BM_Frame(benchmark::State &state) {
 }
 
 void frame_args(benchmark::internal::Benchmark *b) {
-    b->ArgNames({"scene", "width", "fog", "worker"});
+    // The thread count is the row's own (GV_ONETHREAD from outside is
+    // overridden): 1 = the main thread alone, 2 = with the filler worker.
+    b->ArgNames({"scene", "width", "fog", "threads"});
     for (int scene : {DEMO_TRACK, FIELD_10K, FIELD_30K})
         for (int width : {320, 640})
             for (int fog : {0, 1})
-                for (int worker : {0, 1}) b->Args({scene, width, fog, worker});
+                for (int threads : {1, 2}) b->Args({scene, width, fog, threads});
     b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
@@ -404,4 +406,18 @@ BENCHMARK(BM_FillQueue)->Arg(0xFF)->Arg(0x55)->Arg(0x11)->Arg(0)->Unit(benchmark
 
 }  // namespace
 
-BENCHMARK_MAIN();
+#ifdef GRAVLIN_HAVE_OSMESA
+#include "peer_bench.h"
+#endif
+
+int main(int argc, char **argv) {
+#ifdef GRAVLIN_HAVE_OSMESA
+    const int served = peer_server_main(argc, argv);
+    if (served >= 0) return served;
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

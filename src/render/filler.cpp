@@ -17,6 +17,11 @@
 #include "render/worker.h"
 #include "world/material.h"
 
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <emmintrin.h>
+#define GV_FILL_SSE2 1
+#endif
+
 ObjectDrawState g_rdraw;
 DistanceTable g_dist_table;
 
@@ -431,6 +436,358 @@ uint64_t fill_reduced(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     });
 }
 
+#ifdef GV_FILL_SSE2
+// The common case with the depth test and the texel addressing of eight
+// pixels at a time.  Every value is the scalar loop's own: the same float
+// operations in the same order (W stepped pixel by pixel, lane by lane), the
+// 16.16 conversions by the same truncation (which gives INT32_MIN for NaN
+// and out-of-range values, as fixed_of does), and pixels that the vector
+// test cannot decide alone go through depth_decide.
+
+// Span boundaries of one row: at most 80 spans of 8 pixels at 640 columns.
+constexpr int kMaxBounds = FRAME_MAX_WIDTH / 8 + 1;
+constexpr int kBoundsCap = (kMaxBounds + 12 + 3) & ~3;
+// Rows of at most this many pixels go one pixel at a time.
+constexpr int kScalarRow = 4;
+
+inline uint32_t mask8(__m128 lo, __m128 hi) {
+    return (uint32_t)_mm_movemask_ps(lo) | (uint32_t)_mm_movemask_ps(hi) << 4;
+}
+inline uint32_t mask8(__m128i m16) { return (uint32_t)_mm_movemask_epi8(_mm_packs_epi16(m16, _mm_setzero_si128())) & 0xFFu; }
+
+// The eight 16-bit lanes whose bit is set in `bits`, as all-ones lanes.
+inline __m128i lanes16(uint32_t bits, __m128i lane_bits) {
+    return _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16((int16_t)bits), lane_bits), lane_bits);
+}
+// a where the mask's bits are set, else b.
+inline __m128i pick(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+
+template <bool kCutout, bool kDistRow>
+uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
+    // Copies in locals: the pixel stores cannot be taken to change them.
+    const Setup s = setup;
+    const DepthCtx dc = s.depth;
+    uint32_t *const colour = g_fb.colour;
+    float *const depth = g_fb.depth;
+    int16_t *const ids = g_fb.object_id;
+    int16_t *const index = g_fb.palette_index;
+    const uint32_t *const pal = trk_palette.colour;
+    const bool tie_mark = g_rset.tie_mark != 0;
+    const uint8_t *const dist_row = t->dist_row;
+    const uint8_t *const pixels = s.pixels;
+    const int size = s.size;
+    const bool short_frame = size < 65536;
+    const int16_t id16 = (int16_t)t->id;
+    // Pixels the vector test decides alone: without the ground-contact rule,
+    // a pixel of the triangle's own object (same layer, same id) takes the
+    // plain test after the twice-as-far rule.
+    const bool grounded = dc.grounded != 0;
+    const bool tie = dc.tie != 0;
+    const bool own_plain = dc.id >= 0 && dc.id < R_ID_TABLE;
+
+    const float dWdx = s.dWdx, dUdx = s.dUdx, dVdx = s.dVdx;
+    const float W8 = 8.0f * dWdx, U8 = 8.0f * dUdx, V8 = 8.0f * dVdx;
+    const __m128 vm = _mm_set1_ps(s.m), two = _mm_set1_ps(2.0f);
+    const __m128 band_lo = _mm_set1_ps(0.9999f), band_hi = _mm_set1_ps(1.0001f);
+    const __m128 d = _mm_set1_ps(dWdx);
+    // Adding -0 leaves every value as it is (a +0 stays +0, a -0 stays -0).
+    const __m128 step1 = _mm_setr_ps(-0.0f, dWdx, dWdx, dWdx);
+    const __m128 step2 = _mm_setr_ps(-0.0f, -0.0f, dWdx, dWdx);
+    const __m128 step3 = _mm_setr_ps(-0.0f, -0.0f, -0.0f, dWdx);
+    const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), vid = _mm_set1_epi16(id16);
+    const __m128i lane_bits = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
+
+    alignas(16) float Wb[kBoundsCap], Ub[kBoundsCap], Vb[kBoundsCap], ub[kBoundsCap], vb[kBoundsCap];
+    alignas(16) int32_t uf[kBoundsCap], vf[kBoundsCap], du[kBoundsCap], dv[kBoundsCap];
+    const __m128 one = _mm_set1_ps(1.0f), fzero = _mm_setzero_ps();
+    const __m128 fixed_one = _mm_set1_ps(65536.0f), full_step = _mm_set1_ps(k_span_step[8]);
+    uint64_t covered = 0;
+    for (int r = s.first_row; r <= s.last_row; r++) {
+        if (!((lane_mask >> (r & 7)) & 1)) continue;
+        const float Y = (float)r + 0.5f;
+        float xa = s.xt + (Y - s.yt) * s.slope_long;
+        float xb = s.ym > Y ? s.xt + (Y - s.yt) * s.slope_top : s.xm + (Y - s.ym) * s.slope_bottom;
+        float lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
+        if (!(lo <= hi)) continue;
+        float c0 = ceil_f(lo - 0.5f), c1 = floor_f(hi - 0.5f);
+        c0 = c0 > s.cx0 ? c0 : s.cx0;
+        c1 = c1 < s.cx1 ? c1 : s.cx1;
+        if (c0 > c1) continue;
+        const int x = (int)c0;
+        const int cols = (int)c1 - x + 1;
+        const float dx = (float)x + 0.5f - s.x0, dy = Y - s.y0;
+        const int spans = (cols + 7) >> 3, last_n = cols - (spans - 1) * 8;
+        covered += (uint64_t)cols;
+
+        // W, U and V at every span boundary, stepped as the scalar loop steps them.
+        const float W0 = s.W0 + dWdx * dx + s.dWdy * dy;
+        const float U0 = s.U0 + dUdx * dx + s.dUdy * dy;
+        const float V0 = s.V0 + dVdx * dx + s.dVdy * dy;
+        if (spans == 1) {
+            // A row of one span (every row of a small triangle): its two ends.
+            const float fn = (float)last_n, st = k_span_step[last_n];
+            const float W1 = W0 + fn * dWdx, U1 = U0 + fn * dUdx, V1 = V0 + fn * dVdx;
+            const float rw0 = 1.0f / W0, rw1 = 1.0f / W1;
+            const float u0 = U0 * rw0, v0 = V0 * rw0, u1 = U1 * rw1, v1 = V1 * rw1;
+            Wb[0] = W0;
+            uf[0] = _mm_cvttss_si32(_mm_set_ss(u0 * 65536.0f));
+            vf[0] = _mm_cvttss_si32(_mm_set_ss(v0 * 65536.0f));
+            du[0] = _mm_cvttss_si32(_mm_set_ss((u1 - u0) * st));
+            dv[0] = _mm_cvttss_si32(_mm_set_ss((v1 - v0) * st));
+        } else {
+            Wb[0] = W0;
+            Ub[0] = U0;
+            Vb[0] = V0;
+            for (int k = 0; k < spans - 1; k++) {
+                Wb[k + 1] = Wb[k] + W8;
+                Ub[k + 1] = Ub[k] + U8;
+                Vb[k + 1] = Vb[k] + V8;
+            }
+            const float fn = (float)last_n;
+            Wb[spans] = Wb[spans - 1] + fn * dWdx;
+            Ub[spans] = Ub[spans - 1] + fn * dUdx;
+            Vb[spans] = Vb[spans - 1] + fn * dVdx;
+            // One reciprocal per boundary, four at once; the lanes past the
+            // last boundary get harmless values.
+            _mm_storeu_ps(Wb + spans + 1, one);
+            _mm_storeu_ps(Wb + spans + 5, one);
+            _mm_storeu_ps(Ub + spans + 1, fzero);
+            _mm_storeu_ps(Ub + spans + 5, fzero);
+            _mm_storeu_ps(Vb + spans + 1, fzero);
+            _mm_storeu_ps(Vb + spans + 5, fzero);
+            for (int k = 0; k < spans + 4; k += 4) {
+                const __m128 rw = _mm_div_ps(one, _mm_load_ps(Wb + k));
+                _mm_store_ps(ub + k, _mm_mul_ps(_mm_load_ps(Ub + k), rw));
+                _mm_store_ps(vb + k, _mm_mul_ps(_mm_load_ps(Vb + k), rw));
+            }
+            // The 16.16 start and step of every span; the last span's step is
+            // made again for its own length.
+            for (int k = 0; k < spans; k += 4) {
+                const __m128 u0 = _mm_load_ps(ub + k), v0 = _mm_load_ps(vb + k);
+                const __m128 u1 = _mm_loadu_ps(ub + k + 1), v1 = _mm_loadu_ps(vb + k + 1);
+                _mm_store_si128((__m128i *)(uf + k), _mm_cvttps_epi32(_mm_mul_ps(u0, fixed_one)));
+                _mm_store_si128((__m128i *)(vf + k), _mm_cvttps_epi32(_mm_mul_ps(v0, fixed_one)));
+                _mm_store_si128((__m128i *)(du + k), _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(u1, u0), full_step)));
+                _mm_store_si128((__m128i *)(dv + k), _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(v1, v0), full_step)));
+            }
+            if (last_n != 8) {
+                const float st = k_span_step[last_n];
+                du[spans - 1] = _mm_cvttss_si32(_mm_set_ss((ub[spans] - ub[spans - 1]) * st));
+                dv[spans - 1] = _mm_cvttss_si32(_mm_set_ss((vb[spans] - vb[spans - 1]) * st));
+            }
+        }
+
+        int i = r * s.stride + x;
+        if (cols <= kScalarRow) {
+            // A few pixels: one at a time costs less than the vector set-up.
+            float Wp = W0;
+            uint32_t u = (uint32_t)uf[0], v = (uint32_t)vf[0];
+            for (int k = 0; k < cols; k++, i++) {
+                const float D = s.m * Wp;
+                Wp += dWdx;
+                const int decision = depth_decide(D, depth[i], ids[i], Y, dc);
+                const int32_t su = (int32_t)u, sv = (int32_t)v;
+                u += (uint32_t)du[0];
+                v += (uint32_t)dv[0];
+                if (!decision) continue;
+                const int o = clamp_texel(sv >> 16) * 256 + clamp_texel(su >> 16);
+                if (o >= size) continue;
+                int c = pixels[o];
+                if (kCutout && c == 0) continue;
+                if (kDistRow) c = dist_row[c];
+                colour[i] = tie_mark && decision == 2 ? kTieColour : pal[c];
+                index[i] = (int16_t)c;
+                depth[i] = D;
+                ids[i] = id16;
+            }
+            continue;
+        }
+        for (int k = 0; k < spans; k++, i += 8) {
+            const int n = k == spans - 1 ? last_n : 8;
+            // W at each pixel: the scalar loop's running sum, one add per lane.
+            __m128 w0 = _mm_set1_ps(Wb[k]);
+            w0 = _mm_add_ps(w0, step1);
+            w0 = _mm_add_ps(w0, step2);
+            w0 = _mm_add_ps(w0, step3);
+            __m128 w1 = _mm_add_ps(_mm_shuffle_ps(w0, w0, 0xFF), d);
+            w1 = _mm_add_ps(w1, step1);
+            w1 = _mm_add_ps(w1, step2);
+            w1 = _mm_add_ps(w1, step3);
+            const __m128 D0 = _mm_mul_ps(vm, w0), D1 = _mm_mul_ps(vm, w1);
+            __m128 O0, O1;
+            __m128i P;
+            alignas(16) float Ot[8];
+            alignas(16) int16_t Pt[8];
+            // Inside the row the eight pixels are this lane's alone, so the
+            // ones past the triangle may be read (and written back unchanged).
+            const bool in_row = x + 8 * k + 8 <= s.stride;
+            if (in_row) {
+                O0 = _mm_loadu_ps(depth + i);
+                O1 = _mm_loadu_ps(depth + i + 4);
+                P = _mm_loadu_si128((const __m128i *)(ids + i));
+            } else {
+                // The row's last pixels: nothing past them is read.
+                for (int j = 0; j < 8; j++) {
+                    Ot[j] = j < n ? depth[i + j] : 0.0f;
+                    Pt[j] = j < n ? ids[i + j] : (int16_t)0;
+                }
+                O0 = _mm_load_ps(Ot);
+                O1 = _mm_load_ps(Ot + 4);
+                P = _mm_load_si128((const __m128i *)Pt);
+            }
+            const uint32_t valid = (1u << n) - 1u;
+            const uint32_t near2 = mask8(_mm_cmpgt_ps(D0, _mm_mul_ps(O0, two)), _mm_cmpgt_ps(D1, _mm_mul_ps(O1, two)));
+            const uint32_t plain = mask8(_mm_cmple_ps(O0, D0), _mm_cmple_ps(O1, D1));
+            const uint32_t sky = mask8(_mm_cmplt_epi16(P, zero));
+            uint32_t draw = (near2 | (sky & plain)) & valid;
+            uint32_t rest = valid & ~(near2 | sky), tied = 0;
+            alignas(16) float Dv[8];
+            _mm_store_ps(Dv, D0);
+            _mm_store_ps(Dv + 4, D1);
+            if (rest) {
+                alignas(16) int16_t Pv[8];
+                _mm_store_si128((__m128i *)Pv, P);
+                if (grounded) {
+                    // The ground-contact rule: each such pixel on its own.
+                    alignas(16) float Ov[8];
+                    _mm_store_ps(Ov, O0);
+                    _mm_store_ps(Ov + 4, O1);
+                    for (uint32_t b = rest; b; b &= b - 1) {
+                        const int j = __builtin_ctz(b);
+                        const int decision = depth_decide(Dv[j], Ov[j], Pv[j], Y, dc);
+                        if (decision) draw |= 1u << j;
+                        if (decision == 2) tied |= 1u << j;
+                    }
+                } else {
+                    // Twice as far: skipped.
+                    rest &= ~mask8(_mm_cmpgt_ps(O0, _mm_mul_ps(D0, two)), _mm_cmpgt_ps(O1, _mm_mul_ps(D1, two)));
+                    if (!tie) {
+                        draw |= rest & plain;
+                    } else {
+                        const uint32_t own = mask8(_mm_cmpeq_epi16(P, vid));
+                        if (own_plain) {
+                            draw |= rest & own & plain;
+                            rest &= ~own;
+                        }
+                        // The layers: the pixel's from its object's entry,
+                        // looked up once when the pixels share one object.
+                        uint32_t other = 0;
+                        const int16_t p0 = Pv[rest ? __builtin_ctz(rest) : 0];
+                        if ((rest & ~mask8(_mm_cmpeq_epi16(P, _mm_set1_epi16(p0)))) == 0) {
+                            other = dc.layer[p0] != dc.tri_layer ? rest : 0;
+                        } else {
+                            for (uint32_t b = rest; b; b &= b - 1) {
+                                const int j = __builtin_ctz(b);
+                                other |= (uint32_t)(dc.layer[Pv[j]] != dc.tri_layer) << j;
+                            }
+                        }
+                        const uint32_t empty = mask8(_mm_cmple_ps(O0, fzero), _mm_cmple_ps(O1, fzero));
+                        const uint32_t layered = rest & other;
+                        draw |= layered & empty & plain;
+                        if (dc.tri_layer == 0)
+                            draw |= layered & ~empty;
+                        else
+                            draw |= layered & ~empty &
+                                    mask8(_mm_cmpge_ps(D0, _mm_mul_ps(O0, two)), _mm_cmpge_ps(D1, _mm_mul_ps(O1, two)));
+                        // Same layer: within 0.01 per cent the objects' distances decide.
+                        const uint32_t same = rest & ~other;
+                        if (same) {
+                            const uint32_t plain_here = dc.id < 0 ? same : same & (own | empty);
+                            const uint32_t band =
+                                mask8(_mm_and_ps(_mm_cmplt_ps(_mm_mul_ps(O0, band_lo), D0), _mm_cmplt_ps(D0, _mm_mul_ps(O0, band_hi))),
+                                      _mm_and_ps(_mm_cmplt_ps(_mm_mul_ps(O1, band_lo), D1), _mm_cmplt_ps(D1, _mm_mul_ps(O1, band_hi))));
+                            const uint32_t close = same & ~plain_here & band;
+                            draw |= (same & ~close) & plain;
+                            for (uint32_t b = close; b; b &= b - 1) {
+                                const int j = __builtin_ctz(b);
+                                const float a = dc.tri_dist, o = dc.dist[Pv[j]];
+                                if (a == o) draw |= plain & (1u << j);
+                                else if (a < o) {
+                                    draw |= 1u << j;
+                                    tied |= 1u << j;
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            if (!draw) continue;
+            // Texel offsets: u and v step in 16.16 from the span's start.
+            const uint32_t su = (uint32_t)du[k], sv = (uint32_t)dv[k];
+            const __m128i ru = _mm_setr_epi32(0, (int)su, (int)(2u * su), (int)(3u * su));
+            const __m128i rv = _mm_setr_epi32(0, (int)sv, (int)(2u * sv), (int)(3u * sv));
+            const __m128i u0 = _mm_add_epi32(_mm_set1_epi32(uf[k]), ru), v0 = _mm_add_epi32(_mm_set1_epi32(vf[k]), rv);
+            const __m128i u1 = _mm_add_epi32(u0, _mm_set1_epi32((int)(4u * su)));
+            const __m128i v1 = _mm_add_epi32(v0, _mm_set1_epi32((int)(4u * sv)));
+            __m128i tu = _mm_packs_epi32(_mm_srai_epi32(u0, 16), _mm_srai_epi32(u1, 16));
+            __m128i tv = _mm_packs_epi32(_mm_srai_epi32(v0, 16), _mm_srai_epi32(v1, 16));
+            tu = _mm_min_epi16(_mm_max_epi16(tu, zero), c255);
+            tv = _mm_min_epi16(_mm_max_epi16(tv, zero), c255);
+            alignas(16) uint16_t off[8];
+            _mm_store_si128((__m128i *)off, _mm_or_si128(_mm_slli_epi16(tv, 8), tu));
+            if (in_row && !short_frame) {
+                // Every offset lies inside the frame: all eight texels are
+                // read and the drawn pixels picked by mask, without a branch
+                // per pixel; the others are written back as they were.
+                alignas(16) int16_t tx[8], cx[8];
+                for (int j = 0; j < 8; j++) tx[j] = pixels[off[j]];
+                const __m128i raw = _mm_load_si128((const __m128i *)tx);
+                uint32_t drawn = draw;
+                if (kCutout) drawn &= ~mask8(_mm_cmpeq_epi16(raw, zero));
+                if (!drawn) continue;
+                __m128i cv = raw;
+                if (kDistRow) {
+                    for (int j = 0; j < 8; j++) cx[j] = dist_row[tx[j]];
+                    cv = _mm_load_si128((const __m128i *)cx);
+                } else {
+                    _mm_store_si128((__m128i *)cx, raw);
+                }
+                __m128i col0 = _mm_setr_epi32((int)pal[cx[0]], (int)pal[cx[1]], (int)pal[cx[2]], (int)pal[cx[3]]);
+                __m128i col1 = _mm_setr_epi32((int)pal[cx[4]], (int)pal[cx[5]], (int)pal[cx[6]], (int)pal[cx[7]]);
+                if (tie_mark && tied) {
+                    const __m128i ts = lanes16(tied, lane_bits);
+                    const __m128i tie_colour = _mm_set1_epi32((int)kTieColour);
+                    col0 = pick(_mm_unpacklo_epi16(ts, ts), tie_colour, col0);
+                    col1 = pick(_mm_unpackhi_epi16(ts, ts), tie_colour, col1);
+                }
+                const __m128i sel = lanes16(drawn, lane_bits);
+                const __m128i s0 = _mm_unpacklo_epi16(sel, sel), s1 = _mm_unpackhi_epi16(sel, sel);
+                __m128i *const cp = (__m128i *)(colour + i);
+                _mm_storeu_si128(cp, pick(s0, col0, _mm_loadu_si128(cp)));
+                _mm_storeu_si128(cp + 1, pick(s1, col1, _mm_loadu_si128(cp + 1)));
+                __m128i *const xp = (__m128i *)(index + i);
+                _mm_storeu_si128(xp, pick(sel, cv, _mm_loadu_si128(xp)));
+                _mm_storeu_ps(depth + i, _mm_castsi128_ps(pick(s0, _mm_castps_si128(D0), _mm_castps_si128(O0))));
+                _mm_storeu_ps(depth + i + 4, _mm_castsi128_ps(pick(s1, _mm_castps_si128(D1), _mm_castps_si128(O1))));
+                _mm_storeu_si128((__m128i *)(ids + i), pick(sel, vid, P));
+                continue;
+            }
+            uint32_t drawn = 0;
+            for (uint32_t b = draw; b; b &= b - 1) {
+                const int j = __builtin_ctz(b);
+                const int o = off[j];
+                if (short_frame && o >= size) continue;
+                int c = pixels[o];
+                if (kCutout && c == 0) continue;
+                if (kDistRow) c = dist_row[c];
+                const int p = i + j;
+                colour[p] = tie_mark && ((tied >> j) & 1) ? kTieColour : pal[c];
+                index[p] = (int16_t)c;
+                drawn |= 1u << j;
+            }
+            for (uint32_t b = drawn; b; b &= b - 1) {
+                const int j = __builtin_ctz(b);
+                depth[i + j] = Dv[j];
+                ids[i + j] = id16;
+            }
+        }
+    }
+    return covered;
+}
+#endif
+
+int g_fill_path = -1;  // what r_fill_path chose; -1 = not yet
+
 void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     Setup s;
     if (!set_up(t, lane_mask, s)) return;
@@ -441,6 +798,14 @@ void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
         covered = fill_general(s, lane_mask, t);
     else if (!s.pixels)
         return;  // no texels: nothing is drawn
+#ifdef GV_FILL_SSE2
+    else if (r_fill_path() != R_FILL_SCALAR) {
+        if (s.routine == MAT_CUTOUT)
+            covered = t->dist_row ? fill_sse2<true, true>(s, lane_mask, t) : fill_sse2<true, false>(s, lane_mask, t);
+        else
+            covered = t->dist_row ? fill_sse2<false, true>(s, lane_mask, t) : fill_sse2<false, false>(s, lane_mask, t);
+    }
+#endif
     else if (s.routine == MAT_CUTOUT)
         covered = t->dist_row ? fill_reduced<true, true>(s, lane_mask, t) : fill_reduced<true, false>(s, lane_mask, t);
     else
@@ -451,6 +816,26 @@ void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
 }  // namespace
 
 void r_fill_tri(const QueuedTri *t, uint32_t lane_mask) { fill(t, lane_mask, true); }
+
+int r_fill_path() {
+    if (g_fill_path < 0) {
+#ifdef GV_FILL_SSE2
+        g_fill_path = R_FILL_SSE2;
+#else
+        g_fill_path = R_FILL_SCALAR;
+#endif
+    }
+    return g_fill_path;
+}
+
+int r_fill_set_path(int path) {
+    int best = R_FILL_SCALAR;
+#ifdef GV_FILL_SSE2
+    best = R_FILL_SSE2;
+#endif
+    g_fill_path = path < R_FILL_SCALAR ? R_FILL_SCALAR : path > best ? best : path;
+    return g_fill_path;
+}
 void r_fill_tri_general(const QueuedTri *t, uint32_t lane_mask) { fill(t, lane_mask, false); }
 
 uint32_t r_mix_argb(uint32_t a, uint32_t b, float t) {

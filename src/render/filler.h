@@ -68,6 +68,14 @@ void r_pick_dist_row(float z0, float z1, float z2);
 void r_fill_tri(const QueuedTri *t, uint32_t lane_mask);
 // The same with the common-case loop turned off (the loops must agree).
 void r_fill_tri_general(const QueuedTri *t, uint32_t lane_mask);
+// The common-case loop's paths: the scalar loop is the reference, the
+// vector ones draw the same bits.  The fastest one the processor has is
+// chosen on first use.
+enum FillPath { R_FILL_SCALAR = 0, R_FILL_SSE2 = 1 };
+int r_fill_path();
+// Chooses a path (tests); one the processor lacks becomes the best it has.
+// Only while nothing is being filled.  Returns the path now in use.
+int r_fill_set_path(int path);
 // Colour a moved toward b by t (clamped to 0..1), alpha 0xFF.
 uint32_t r_mix_argb(uint32_t a, uint32_t b, float t);
 // The palette entry nearest to a colour (sum of squared differences, the

@@ -441,3 +441,65 @@ TEST_F(FillerTest, DistanceRowIsPickedInStepsOf512Bytes) {
 }
 
 }  // namespace
+
+// --- The vector paths of the common case against the scalar loop ---
+
+// Every path the processor has draws the scalar loop's bits in all four
+// buffers: many random triangles over a scene already drawn (so that every
+// depth rule is reached), every lane mask, 320 and 640 wide.
+TEST(FillerPathTest, EveryVectorPathMatchesTheScalarLoopBitForBit) {
+    struct PathTest : RenderTest {
+        void TestBody() override {}
+    } t;
+    t.SetUp();
+    Material *solid = t.make_material(1, MAT_SOLID, 1, [](int, int u, int v) { return (u * 3 + v * 5) & 255; });
+    Material *cut = t.make_material(2, MAT_CUTOUT, 2, [](int f, int u, int v) { return ((u ^ v) + f) % 5 == 0 ? 0 : (u + f) & 255; });
+    Material *anim = t.make_material(3, MAT_SOLID, 3, [](int f, int u, int v) { return (u + v * 2 + f * 40) & 255; });
+    Material *short_frame = t.make_material(4, MAT_SOLID, 1, [](int, int u, int v) { return (u + v) & 255; });
+    short_frame->frame_size[0] = 40000;  // a frame that ends early
+    std::vector<uint8_t> dist_row(256);
+    for (int j = 0; j < 256; j++) dist_row[j] = (uint8_t)((j * 7 + 3) & 255);
+    std::mt19937 rng(9);
+    for (int i = 0; i < 24; i++) {
+        g_rids.r_id_distance[i] = (float)(rng() % 3);
+        g_rids.r_id_layer[i] = (uint8_t)(rng() % 2);
+        g_rids.r_id_ground[i] = (uint8_t)(rng() % 2);
+    }
+    const int best = r_fill_set_path(1 << 20);
+    std::vector<int> paths;
+    for (int p = R_FILL_SCALAR + 1; p <= best; p++) paths.push_back(p);
+    if (paths.empty()) GTEST_SKIP() << "no vector path on this processor";
+    const uint32_t masks[] = {0xFF, 0x55, 0xAA, 0x49, 0x92, 0x24, 0x11, 0x22, 0x44, 0x88, 0x01, 0x80, 0x13};
+    for (int width : {320, 640}) {
+        RenderTest::set_frame(width, width * 5 / 8);
+        for (int round = 0; round < 4; round++) {
+            g_rset.tie_break = round != 1;
+            g_rset.tie_mark = round == 2;
+            TriStream s(40 + (uint32_t)round + (uint32_t)width, {solid, cut, anim, short_frame}, RenderTest::W(),
+                        RenderTest::H());
+            std::vector<QueuedTri> tris;
+            for (int i = 0; i < 800; i++) {
+                QueuedTri q = s.next();
+                q.id = (int)(rng() % 26) - 1;  // the same objects again and again, and no object
+                if (i % 4 == 0) q.dist_row = dist_row.data();
+                if (i % 9 == 0) q.grounded = 0;
+                tris.push_back(q);
+            }
+            for (uint32_t mask : masks) {
+                r_fill_set_path(R_FILL_SCALAR);
+                RenderTest::clear_frame();
+                for (const QueuedTri &q : tris) r_fill_tri(&q, mask);
+                const FrameCopy scalar = RenderTest::copy_frame();
+                for (int p : paths) {
+                    ASSERT_EQ(r_fill_set_path(p), p);
+                    RenderTest::clear_frame();
+                    for (const QueuedTri &q : tris) r_fill_tri(&q, mask);
+                    EXPECT_TRUE(RenderTest::copy_frame() == scalar)
+                        << "path " << p << ", width " << width << ", round " << round << ", lanes " << mask;
+                }
+            }
+        }
+    }
+    r_fill_set_path(best);
+    t.TearDown();
+}
