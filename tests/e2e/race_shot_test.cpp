@@ -39,16 +39,6 @@ int blue(uint32_t c) { return (int)c & 255; }
 
 bool contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
-void remove_member(MkGame &g, const std::string &container, const std::string &member) {
-    auto &ms = g.containers.at(container).members;
-    for (size_t i = 0; i < ms.size(); i++)
-        if (ms[i].name == member) {
-            ms.erase(ms.begin() + (long)i);
-            return;
-        }
-    ADD_FAILURE() << "no " << container << "/" << member;
-}
-
 struct RaceShotTest : ::testing::Test {
     TempDir tmp;
     std::string dir, cwd;

@@ -13,16 +13,6 @@ namespace {
 
 bool has(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
-void drop(MkGame &g, const std::string &container, const std::string &member) {
-    auto &ms = g.containers.at(container).members;
-    for (size_t i = 0; i < ms.size(); i++)
-        if (ms[i].name == member) {
-            ms.erase(ms.begin() + (long)i);
-            return;
-        }
-    ADD_FAILURE() << "no " << container << "/" << member;
-}
-
 struct SimShotTest : ::testing::Test {
     TempDir tmp;
     std::string cwd;
@@ -96,9 +86,9 @@ TEST_F(SimShotTest, ModesAndSwitchesWithoutOpponentsOrScenery) {
 
 TEST_F(SimShotTest, MissingOptionalFilesGiveEmptyCounts) {
     std::string data = folder("g", [](MkGame &g) {
-        drop(g, "MAP1", "MAP1B.DTR");
-        drop(g, "MAP1", "MAP1ANM.SPL");
-        drop(g, "MAP1", "MAP1DAT.DTR");
+        remove_member(g, "MAP1", "MAP1B.DTR");
+        remove_member(g, "MAP1", "MAP1ANM.SPL");
+        remove_member(g, "MAP1", "MAP1DAT.DTR");
     });
     RunResult r = shot(data);
     ASSERT_EQ(r.status, 0) << r.err;

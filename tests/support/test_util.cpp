@@ -162,3 +162,13 @@ std::string numbered(const char *prefix, long long n) {
     s += std::to_string(n);
     return s;
 }
+
+void remove_member(MkGame &g, const std::string &container, const std::string &member) {
+    auto &ms = g.containers.at(container).members;
+    for (size_t i = 0; i < ms.size(); i++)
+        if (ms[i].name == member) {
+            ms.erase(ms.begin() + (long)i);
+            return;
+        }
+    ADD_FAILURE() << "no " << container << "/" << member;
+}

@@ -65,3 +65,7 @@ int game_file_count(int game, bool hires = true);
 // Writes a game folder made by the generator.
 std::string make_game_folder(const TempDir &dir, int game = 1, bool packed = true, bool hires = true,
                              const std::string &name = "game");
+
+// Takes a member out of a generated container (a test of a missing file);
+// a member that is not there fails the test.
+void remove_member(MkGame &g, const std::string &container, const std::string &member);
