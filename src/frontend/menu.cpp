@@ -115,11 +115,13 @@ struct MenuRun {
 
     uint32_t *frame_copy = nullptr;  // the frame before the fade
     int64_t last_frame_ms = -1;
+    int64_t (*clock)() = nullptr;  // a test's millisecond clock; null: the steady clock
 };
 
 MenuRun g_menu;
 
 int64_t now_ms() {
+    if (g_menu.clock) return g_menu.clock();
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
@@ -1018,5 +1020,7 @@ int menu_run(int *track, int *car) {
         if (m.leave_now != -1) return leave(m.leave_now, track, car);
     }
 }
+
+void menu_use_clock(int64_t (*now_ms)()) { g_menu.clock = now_ms; }
 
 void menu_reset_run() { g_menu = MenuRun{}; }

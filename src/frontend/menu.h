@@ -48,4 +48,8 @@ int menu_read_back_champ();
 // GV_NOSPEECH and GV_NOMUSIC over them.
 MenuOptions menu_read_back_options();
 
+// Tests: the millisecond clock of the frame steps and the key script (null:
+// the steady clock); kept until the run's reset.
+void menu_use_clock(int64_t (*now_ms)());
+
 void menu_reset_run();

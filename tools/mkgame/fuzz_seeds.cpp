@@ -160,6 +160,26 @@ void audio(Seeds &s) {
     s.member("hmp", 1, "MUSIC", "MUSIC4.HMP");
 }
 
+void song_and_cockpit_tables(Seeds &s) {
+    s.member("cdtracks", 1, "GEN", "MENU.DTR");
+    s.add("cdtracks", "short", mk_bytes("  CD_TRACKS\r\nd3\r\nnot a song\r\n\td-1\r\nd99\r\nEND_LIST\r\nd4\r\n"));
+    s.member("cockpit", 1, "GEN", "CARS.DTR");
+    std::string cock = "COCK00L\r\n";
+    for (int i = 0; i < 29; i++) cock += "d" + std::to_string(i * 7) + (i % 8 == 7 ? "\r\n" : " ");
+    cock += "\r\nEND_LIST\r\nCOCK01H\r\n d1 d2 * d3\r\nEND_LIST\r\n";
+    s.add("cockpit", "small", mk_bytes(cock));
+    // One seed of each of the three screens (the input's size picks it).
+    s.member("menutxt", 1, "LOCAL", "MENU.TXT");
+    s.member("menutxt", 1, "LOCAL", "CARDAT.TXT");
+    s.member("menutxt", 1, "LOCAL", "TRACKDAT.TXT");
+    const Bytes texts = mk_bytes("* a comment\r\nFAST ONE\r\n1\r\n-7\r\n99999\r\nx\r\n");
+    for (const char *name : {"short_0", "short_1", "short_2"}) {
+        Bytes b = texts;
+        while (b.size() % 3 != (size_t)(name[6] - '0')) b.push_back('\n');
+        s.add("menutxt", name, b);
+    }
+}
+
 }  // namespace
 
 std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
@@ -175,6 +195,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     track(s);
     settings(s);
     audio(s);
+    song_and_cockpit_tables(s);
     return std::move(s.list);
 }
 
