@@ -81,6 +81,12 @@ TEST_F(RecordsPageE2E, ACheatWordTypedOnTheMenuReachesTheRace) {
     EXPECT_NE(screen_lines(r.err).find("cheats 32,"), std::string::npos) << r.err;
 }
 
+TEST_F(RecordsPageE2E, TypingOnTheChampionshipPageIsNoCheat) {
+    RunResult r = run({{"GV_MENU_GOTO", "6"}, {"GV_MENU_KEYS", "yomph"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("cheat:"), std::string::npos) << r.out;
+}
+
 TEST_F(RecordsPageE2E, AReplayChosenOnAPageStartsItsRace) {
     RecordsBlock b;
     rec_defaults(&b);
