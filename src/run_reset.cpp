@@ -6,6 +6,7 @@
 #include "frontend/intro.h"
 #include "frontend/menu.h"
 #include "frontend/menu3d.h"
+#include "frontend/records_pages.h"
 #include "platform/env.h"
 #include "platform/input.h"
 #include "platform/mem.h"
@@ -66,6 +67,7 @@ static void (*const k_run_resets[])() = {
     menu_reset_run,
     menu3d_reset_run,
     menu_champ_reset_run,
+    menu_records_reset_run,
     snd_song_table_reset_run,
     race_loop_reset_run,
     race_load_reset_run,

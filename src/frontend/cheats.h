@@ -3,6 +3,18 @@
 
 #include <cstdint>
 
+constexpr int CHEAT_WORDS = 9;
+
+// kind 0 the all-unlocked flag, 1 the unlock level, 2 the cheat bits, 3 the
+// difficulty; toggle (kind 2) flips the bits instead of replacing them.
+struct CheatWord {
+    const char *word;
+    int32_t kind;
+    int32_t value;
+    int32_t toggle;
+};
+extern const CheatWord k_cheat_words[CHEAT_WORDS];
+
 struct MenuCheatInput {
     char buffer[6];
     int32_t count;

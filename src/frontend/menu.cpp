@@ -799,7 +799,7 @@ void draw_screen(float dt, int steps, const MenuItem *items, int count) {
         break;
     case SCREEN_RECORDS:
         clear_frame();
-        menu_records_draw(m.records_track, m.records_row);
+        menu_records_draw(m.records_track, m.records_row, m.texts);
         break;
     default:
         clear_frame();

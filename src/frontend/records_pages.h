@@ -2,11 +2,30 @@
 // the replay of a race record chosen there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "frontend/menu3d.h"
+
+struct RecordsTable;
 
 constexpr int MENU_REPLAY_NAME_MAX = 64;
 
-void menu_records_draw(int records_track, int records_row);
+// The records screen's picture, cached by the number it was loaded for.
+struct RecordsPageState {
+    uint8_t *picture = nullptr;
+    uint32_t palette[256] = {};
+    int32_t picture_number = -1;  // records_track + 100 when loaded
+    int32_t picture_loaded = 0;
+};
+extern RecordsPageState g_records_page;
+
+void menu_records_draw(int records_track, int records_row, const MenuTexts &texts);
+
+// The rows' texts, after the control byte 1: race row k with its 'R' mark
+// when the record has a replay, lap row k with two blanks.
+void menu_records_race_row(const RecordsTable *t, int k, char *out, size_t size);
+void menu_records_lap_row(const RecordsTable *t, int k, char *out, size_t size);
 
 // What a chosen replay hands to the race.
 struct MenuReplayChoice {
@@ -19,3 +38,5 @@ struct MenuReplayChoice {
 };
 // 1 when row `records_row` of the track has a replay that can be played.
 int menu_records_replay(int records_track, int records_row, MenuReplayChoice *out);
+
+void menu_records_reset_run();

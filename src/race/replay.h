@@ -8,6 +8,18 @@ struct PartMotion;
 
 constexpr int GHOST_SAMPLES_MAX = 30000;
 
+// The first 36 bytes of a replay file.
+struct ReplayHeader {
+    char magic[8];  // "GVRPL01" and a zero byte
+    int32_t track;  // 1..6
+    int32_t reversed;
+    int32_t car;
+    int32_t laps;
+    int32_t difficulty;
+    int32_t cheat_bits;
+    int32_t steps;  // 1..60000
+};
+
 // One sampled pose of the player's car; also the ghost file's body unit.
 struct GhostSample {
     int32_t x, height, y;  // truncated
@@ -41,5 +53,9 @@ extern GhostRun g_ghost;
 void rep_ghost_load(int track);
 // Writes the race's replay as number `number` of track `track`; 1 when written.
 int rep_save_replay(int track, int number);
+
+// 1 when the file holds a valid header (magic, steps 1..60000, track 1..6);
+// the header is read whatever the result.
+int rep_check_header(const char *path, ReplayHeader *header);
 
 void rep_reset_run();

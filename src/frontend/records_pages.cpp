@@ -1,0 +1,112 @@
+// The records list's page: one track's five best races and laps over its
+// loading picture, and a race record's replay chosen to be watched.
+#include "frontend/records_pages.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/mem.h"
+#include "platform/settings.h"
+#include "race/records.h"
+#include "race/replay.h"
+#include "render/draw2d.h"
+#include "render/frame.h"
+#include "render/text.h"
+#include "world/picture.h"
+#include "world/material.h"
+#include "world/text.h"
+
+RecordsPageState g_records_page;
+
+namespace {
+
+int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+struct Clock {
+    int minutes, seconds, hundredths;
+};
+
+Clock clock_of(float time) {
+    // A damaged file may hold any float: it shows as 0 rather than
+    // overflowing the conversion.
+    if (!(time >= 0.0f) || time > 2.0e9f) time = 0.0f;
+    const int whole = (int)time;
+    return Clock{whole / 60, whole % 60, (int)((time - (float)whole) * 100.0f)};
+}
+
+void load_picture(int track) {
+    RecordsPageState &s = g_records_page;
+    const int number = track + 100;
+    if (s.picture_number == number) return;
+    const size_t size = (size_t)320 * 200 * g_geom.scale * g_geom.scale;
+    if (!s.picture) s.picture = (uint8_t *)mem_alloc(size);
+    char name[64];
+    std::snprintf(name, sizeof name, "build/dec/GRAF/LOAD%dL.PCX", track + 1);
+    s.picture_loaded = s.picture && pic_load_pcx_indexed(name, s.picture, s.palette);
+    if (!s.picture_loaded) std::fprintf(stderr, "note: no %s\n", name);
+    s.picture_number = number;
+}
+
+}  // namespace
+
+void menu_records_race_row(const RecordsTable *t, int k, char *out, size_t size) {
+    k = clampi(k, 0, REC_ENTRIES - 1);
+    const Clock c = clock_of(t->race_time[k]);
+    std::snprintf(out, size, "%d. %3.3s %02d.%02d.%02d %c", k + 1, t->race_name[k], c.minutes, c.seconds, c.hundredths,
+                  t->replay[k] != 0 ? 'R' : ' ');
+}
+
+void menu_records_lap_row(const RecordsTable *t, int k, char *out, size_t size) {
+    k = clampi(k, 0, REC_ENTRIES - 1);
+    const Clock c = clock_of(t->lap_time[k]);
+    std::snprintf(out, size, "%d. %3.3s %02d.%02d.%02d  ", k + 1, t->lap_name[k], c.minutes, c.seconds, c.hundredths);
+}
+
+void menu_records_draw(int records_track, int records_row, const MenuTexts &texts) {
+    const int track = clampi(records_track, 0, REC_TRACKS - 1);
+    load_picture(track);
+    RecordsPageState &s = g_records_page;
+    if (s.picture_loaded) {
+        std::memcpy(trk_palette.colour, s.palette, sizeof trk_palette.colour);
+        r_blit_screen_picture(s.picture, 1);
+    }
+    r_darken_rect(48, 36, 226, 160);
+    r_darken_rect(48, 36, 226, 160);
+    font_center_text(2, texts[31 + track], 3, 0);
+    font_center_text(40, texts[42], 0, 0);
+    font_center_text(120, texts[43], 0, 0);
+    const RecordsTable *t = &g_records.tracks[track];
+    char row[48];
+    char line[64];
+    for (int k = 0; k < REC_ENTRIES; k++) {
+        menu_records_race_row(t, k, row, sizeof row);
+        std::snprintf(line, sizeof line, "\x01%s", row);
+        font_center_text(60 + 10 * k, line, 1, k == records_row ? 1 : 0);
+    }
+    for (int k = 0; k < REC_ENTRIES; k++) {
+        menu_records_lap_row(t, k, row, sizeof row);
+        std::snprintf(line, sizeof line, "\x01%s", row);
+        font_center_text(140 + 10 * k, line, 1, 0);
+    }
+}
+
+int menu_records_replay(int records_track, int records_row, MenuReplayChoice *out) {
+    if (records_track < 0 || records_track >= REC_TRACKS || records_row < 0 || records_row >= REC_ENTRIES) return 0;
+    const int n = g_records.tracks[records_track].replay[records_row];
+    if (n == 0) return 0;
+    MenuReplayChoice c{};
+    std::snprintf(c.name, sizeof c.name, "gravlin.replays/replay%d%d.rpl", records_track + 1, n);
+    ReplayHeader h{};
+    if (!rep_check_header(c.name, &h)) return 0;  // the name is dropped with the choice
+    // rep_check_header keeps the track in 1..6; the car row is kept in the
+    // car table by the menu.
+    c.track_index = h.reversed ? h.track + 5 : h.track - 1;
+    c.car_index = h.car;
+    c.difficulty = h.difficulty;
+    c.laps = h.laps;
+    c.cheat_bits = h.cheat_bits;
+    *out = c;
+    return 1;
+}
+
+void menu_records_reset_run() { g_records_page = RecordsPageState{}; }

@@ -1,0 +1,108 @@
+// The records page, the cheat words and a replay chosen from a row, through
+// the real binary on a generated game folder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "loading_lines.h"
+#include "race/records.h"
+#include "test_util.h"
+
+namespace {
+
+struct RecordsPageE2E : ::testing::Test {
+    TempDir tmp;
+    std::string dir;
+    void SetUp() override {
+        dir = make_game_folder(tmp, 1, true, false, "g");
+        mk_make_dirs(tmp / "cwd");
+        mk_make_dirs(tmp / "home/gravlin.replays");
+    }
+    RunResult run(std::map<std::string, std::string> env) {
+        RunOptions opt;
+        opt.cwd = tmp / "cwd";
+        opt.env = std::move(env);
+        opt.timeout_s = 90;
+        return run_gravlin({"-data", dir}, tmp / "home", opt);
+    }
+    void write_records(const RecordsBlock &b) {
+        char text[8192];
+        const size_t n = rec_format_text(&b, text, sizeof text);
+        ASSERT_GT(n, 0u);
+        write_text(tmp / "home/gravlin.records", std::string(text, n));
+    }
+    Bytes page(int track, const std::string &name) {
+        RunResult r = run({{"GV_MENU_PAGE", "8"}, {"GV_REC_TRACK", std::to_string(track)}, {"GV_MENU_SHOT", "0,0," + name}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(screen_lines(r.err), "") << name;
+        return read_bytes(tmp / ("cwd/" + name));
+    }
+};
+
+// The rows of the picture (320 x 200, RGB) that differ between two pictures.
+std::vector<int> rows_that_differ(const Bytes &a, const Bytes &b) {
+    std::vector<int> rows;
+    const size_t header = a.size() - (size_t)320 * 200 * 3;
+    for (int y = 0; y < 200; y++)
+        if (std::memcmp(a.data() + header + (size_t)y * 960, b.data() + header + (size_t)y * 960, 960) != 0)
+            rows.push_back(y);
+    return rows;
+}
+
+TEST_F(RecordsPageE2E, APageShowsItsTracksPictureAndTheReplayMark) {
+    RecordsBlock b;
+    rec_defaults(&b);
+    write_records(b);
+    const Bytes plain = page(2, "plain.ppm");
+    ASSERT_EQ(plain.size() > 320u * 200u * 3u, true);
+    const size_t header = plain.size() - (size_t)320 * 200 * 3;
+    // Left of the darkened panel the track's picture shows, not black.
+    const uint8_t *left = plain.data() + header + (size_t)100 * 960 + 10 * 3;
+    EXPECT_NE(left[0] | left[1] | left[2], 0);
+    EXPECT_NE(page(0, "other.ppm"), plain) << "each track has its own picture and title";
+    // A negative GV_REC_TRACK wraps into the six tracks: -4 is track 2.
+    EXPECT_EQ(page(-4, "wrapped.ppm"), plain);
+
+    b.tracks[2].replay[1] = 1;
+    write_records(b);
+    const Bytes marked = page(2, "marked.ppm");
+    const std::vector<int> rows = rows_that_differ(plain, marked);
+    ASSERT_FALSE(rows.empty()) << "the 'R' mark shows";
+    EXPECT_GE(rows.front(), 70);
+    EXPECT_LT(rows.back(), 80) << "only the second race row changes";
+}
+
+TEST_F(RecordsPageE2E, ACheatWordTypedOnTheMenuReachesTheRace) {
+    RunResult r = run({{"GV_MENU_KEYS", "yoxyomphEEEE"}, {"GV_DRIVE_DEMO", "1"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("cheat: YOMPH\n"), std::string::npos) << r.out;
+    EXPECT_NE(screen_lines(r.err).find("cheats 32,"), std::string::npos) << r.err;
+}
+
+TEST_F(RecordsPageE2E, TypingOnTheChampionshipPageIsNoCheat) {
+    RunResult r = run({{"GV_MENU_GOTO", "6"}, {"GV_MENU_KEYS", "yomph"}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("cheat:"), std::string::npos) << r.out;
+}
+
+TEST_F(RecordsPageE2E, AReplayChosenOnAPageStartsItsRace) {
+    RecordsBlock b;
+    rec_defaults(&b);
+    b.tracks[1].replay[0] = 1;
+    write_records(b);
+    unsigned char h[36] = {};
+    std::memcpy(h, "GVRPL01", 8);
+    const int32_t fields[7] = {2, 1, 0, 5, 1, 16, 50};  // track 2 reversed, car 0, 5 laps, cheat 16
+    for (int i = 0; i < 7; i++)
+        for (int j = 0; j < 4; j++) h[8 + 4 * i + j] = (unsigned char)((uint32_t)fields[i] >> (8 * j));
+    write_text(tmp / "home/gravlin.replays/replay21.rpl", std::string((const char *)h, sizeof h));
+    RunResult r = run({{"GV_MENU_GOTO", "8"}, {"GV_REC_TRACK", "1"}, {"GV_MENU_KEYS", "E"}, {"GV_DRIVE_DEMO", "1"}});
+    EXPECT_EQ(r.status, 0);
+    const std::string lines = screen_lines(r.err);
+    EXPECT_NE(lines.find("build/dec/MAP2I"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("mode 1, cheats 16,"), std::string::npos) << lines;
+}
+
+}  // namespace
