@@ -2,6 +2,7 @@
 // "gravlin.champ".  The menu reaches it through these operations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // A decoded stage.
@@ -42,3 +43,35 @@ struct MenuChampAction {
 MenuChampAction menu_champ_act();
 
 void menu_champ_reset_run();
+
+// --- The state and its file ---
+
+constexpr int CHAMP_SLOTS = 6;
+
+struct ChampionshipState {
+    int32_t stage = 0;         // 0..50 a step of a league, 51 won, 52 over
+    int32_t resume_stage = 0;  // where "continue" goes back to
+    int32_t car = 0;
+    int32_t state = 0;  // 0 normal, 1 last race timed out, 2 pass mark out of reach
+    int32_t position[CHAMP_SLOTS] = {-1, -1, -1, -1, -1, -1};
+    int32_t points[CHAMP_SLOTS] = {};
+    float time[CHAMP_SLOTS] = {};
+};
+
+extern ChampionshipState g_champ;
+
+// 9, 7, 5 for places 1, 2, 3, else 0.
+int menu_champ_place_points(int place);
+// The points of the raced slots (the current slot left out while state is 1).
+int menu_champ_points();
+// A slot's race time as the standings show it: control byte 1, then
+// "mm.ss.hh" (whole seconds and truncated hundredths).
+void menu_champ_time_text(float seconds, char *out, int size);
+// Reads the text of "gravlin.champ" over *out: 1 when it was whole, else 0
+// with *out reset.
+int menu_champ_parse(const char *text, size_t size, ChampionshipState *out);
+// Writes / reads "gravlin.champ": 1 on success, 0 on failure (a missing or
+// damaged file on load leaves the reset state and prints a one-line note
+// when damaged).
+int menu_champ_save();
+int menu_champ_load();

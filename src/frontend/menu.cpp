@@ -908,6 +908,10 @@ void read_switches() {
 
 }  // namespace
 
+const char *menu_text_line(int n) {
+    return n >= 0 && n < MENU_TEXT_SLOTS ? g_menu.texts[n] : nullptr;
+}
+
 int menu_run(int *track, int *car) {
     MenuRun &m = g_menu;
     *track = 1;

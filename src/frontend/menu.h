@@ -9,6 +9,9 @@
 // car chosen), 2 the menu stood idle for 30 seconds.  Both outputs are
 // written on every result.
 int menu_run(int *track, int *car);
+// Line n of LOCAL/MENU.TXT as the menu loaded it (null outside the table);
+// the texts stay loaded for the rest of the run.
+const char *menu_text_line(int n);
 
 // --- The hand-over to the race and the read-back at the next start ---
 

@@ -120,20 +120,18 @@ TEST_F(MenuTest, TheRowsShowTheirModels) {
 
 TEST_F(MenuTest, AKeyScriptStartsAnArcadeRace) {
     // Arcade race, the initials, track 1, car 1: the loading screen and the race.
-    RunResult r = run({}, {{"GV_MENU_KEYS", "EEEE"}, {"GV_DRIVE_DEMO", "1"}});
+    RunResult r = run({}, {{"GV_MENU_KEYS", "EEEE"}, {"GV_DRIVE_DEMO", "1"}, {"GV_LOADHOLD", "0"}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(screen_lines(r.err),
-              "loading: the loading screen of track 1 is not built yet\n"
               "race: the race frame loop is not built yet (build/dec/MAP1, track 1, mode 1, cheats 0, replays not kept)\n");
     EXPECT_FALSE(file_exists(tmp / "home/gravlin.cfg")) << "a key script saves no settings";
 }
 
 TEST_F(MenuTest, AScriptToAReversedTrackWithTheModesSwitches) {
     // Modes, time attack, with the ghost, initials, six tracks right, a car.
-    RunResult r = run({}, {{"GV_MENU_KEYS", "DDEEDEERRRRRREE"}, {"GV_DRIVE_DEMO", "1"}, {"GV_UNLOCK", "1"}});
+    RunResult r = run({}, {{"GV_MENU_KEYS", "DDEEDEERRRRRREE"}, {"GV_DRIVE_DEMO", "1"}, {"GV_UNLOCK", "1"}, {"GV_LOADHOLD", "0"}});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(screen_lines(r.err),
-              "loading: the loading screen of track 1 is not built yet\n"
               "race: the race frame loop is not built yet (build/dec/MAP1I, track 1, mode 4, cheats 0, replays not kept)\n");
 }
 

@@ -160,13 +160,13 @@ TEST_F(DriverTest, AMenuChoiceBecomesARace) {
     struct Case {
         int track, car;
         std::vector<std::string> restart;
-        const char *loading;
+        const char *loading;  // no frame and no fonts here: the screen shows nothing, silently
     };
     const Case cases[] = {
-        {9, 2, {"build/dec/MAP3I", "3"}, "loading: the loading screen of track 3 is not built yet\n"},
-        {4, 0, {"build/dec/MAP4", "4"}, "loading: the loading screen of track 4 is not built yet\n"},
-        {12, 4, {"build/dec/MAP6I", "6"}, "loading: the loading screen of track 6 is not built yet\n"},
-        {7, 1, {"build/dec/MAP1I", "1"}, "loading: the loading screen of track 1 is not built yet\n"},
+        {9, 2, {"build/dec/MAP3I", "3"}, ""},
+        {4, 0, {"build/dec/MAP4", "4"}, ""},
+        {12, 4, {"build/dec/MAP6I", "6"}, ""},
+        {7, 1, {"build/dec/MAP1I", "1"}, ""},
     };
     for (const Case &c : cases) {
         clear_switches();

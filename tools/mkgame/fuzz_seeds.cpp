@@ -65,6 +65,13 @@ void records_and_props(Seeds &s) {
     s.member("props", 1, "MAP1", "MAP1CNG.SPL");
 }
 
+void championship(Seeds &s) {
+    s.add("champ", "whole", mk_bytes("14 13 3 0\n1 9 61.250000\n2 7 70.500000\n-1 0 0.000000\n-1 0 0.000000\n"
+                                     "-1 0 0.000000\n-1 0 0.000000\n"));
+    s.add("champ", "timed_out", mk_bytes("11 10 1 1\n1 9 60\n1 9 60\n1 9 60\n1 9 60\n1 9 60\n3 5 1e30\n"));
+    s.add("champ", "cut", mk_bytes("52 39 99 2\n1 9 6"));
+}
+
 void opponents_and_scenery(Seeds &s) {
     s.member("oppspl", 1, "MAP1", "MAP1OPP.SPL");
     s.member("oppspl", 1, "MAP1I", "MAP1OPP.SPL");
@@ -188,6 +195,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     fonts_and_sprites(s);
     containers(s);
     records_and_props(s);
+    championship(s);
     opponents_and_scenery(s);
     sequel_runtime(s);
     sequel_sounds_and_cars(s);

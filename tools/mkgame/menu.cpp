@@ -228,7 +228,10 @@ void mk_add_menu(MkGame &g) {
             g.put("GRAF", "MENU" + std::to_string(i + 1) + r + ".PCX", mk_menu_background(MK_MENU_BACKGROUND_BASE[i], scale),
                   true);
         for (int t = 1; t <= 6; t++)
-            g.put("GRAF", "LOAD" + std::to_string(t) + r + ".PCX", mk_menu_background(224 - 32 + 2 * t, scale), true);
+            g.put("GRAF", "LOAD" + std::to_string(t) + r + ".PCX", mk_menu_background(MK_LOAD_BACKGROUND_BASE + 2 * t, scale), true);
+        for (int c = 0; c <= 7; c++)
+            g.put("GRAF", "CHAMP" + std::to_string(c) + r + ".PCX", mk_menu_background(MK_CHAMP_BACKGROUND_BASE + 2 * c, scale),
+                  true);
     }
     g.put("MENU", "MENU.MLB", mk_menu_mlb_bytes(), true);
     g.put("MENU", "ALETTER.3DX", mk_aletter_bytes());

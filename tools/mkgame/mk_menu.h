@@ -29,6 +29,8 @@
 constexpr int MK_MENU_LETTER_FRAMES = 76;
 constexpr int MK_MENU_LETTER_TEXELS = 16;
 constexpr int MK_MENU_LETTER_COLOUR = 15;
+constexpr int MK_CHAMP_BACKGROUND_BASE = 16;  // CHAMP0L..7L: 16 + 2c
+constexpr int MK_LOAD_BACKGROUND_BASE = 192;  // LOAD1L..6L: 192 + 2t
 constexpr int MK_MENU_BACKGROUND_BASE[4] = {64, 96, 160, 192};  // MENU1L..4L's first index
 
 MkPalette6 mk_menu_palette();
