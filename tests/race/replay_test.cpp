@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,7 +33,8 @@ uint32_t fbits(float f) {
     return u;
 }
 Bytes cut(Bytes b, size_t n) {
-    b.resize(b.size() - n);
+    if (n > b.size()) n = b.size();
+    b.erase(b.end() - (std::ptrdiff_t)n, b.end());
     return b;
 }
 Bytes replay_header(int32_t track, int32_t steps, const char *magic = "GVRPL01") {
