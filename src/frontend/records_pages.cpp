@@ -101,7 +101,7 @@ int menu_records_replay(int records_track, int records_row, MenuReplayChoice *ou
     // rep_check_header keeps the track in 1..6; the car row is kept in the
     // car table by the menu.
     c.track_index = h.reversed ? h.track + 5 : h.track - 1;
-    c.car_index = h.car;
+    c.car_index = h.car_row;
     c.difficulty = h.difficulty;
     c.laps = h.laps;
     c.cheat_bits = h.cheat_bits;

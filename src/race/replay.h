@@ -1,24 +1,50 @@
 // Replays of the first game's races and the time-attack ghosts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "race/car.h"
 
 struct Drawable;
 struct PartMotion;
 
 constexpr int GHOST_SAMPLES_MAX = 30000;
+constexpr int REP_STEPS_MAX = 60000;  // 20 minutes at 50 steps a second
+constexpr int REP_HEADER_SIZE = 36;
+constexpr int REP_STEP_SIZE = 28;
+constexpr int GHOST_HEADER_SIZE = 36;
+constexpr int GHOST_SAMPLE_SIZE = 40;
+constexpr float GHOST_HIDDEN_HEIGHT = -10000000.0f;
 
-// The first 36 bytes of a replay file.
+enum ReplayStepFlags { REP_STEP_PUT_BACK = 1 };
+
+// One step of a recorded race: its input and where the car ended.
+struct ReplayStep {
+    CarControls controls;
+    float x, y;
+    int32_t flags;  // REP_STEP_PUT_BACK, and the car's analog steering / brake flags
+};
+static_assert(sizeof(ReplayStep) == 28, "a replay step is 28 bytes");
+
 struct ReplayHeader {
     char magic[8];  // "GVRPL01" and a zero byte
     int32_t track;  // 1..6
     int32_t reversed;
-    int32_t car;
+    int32_t car_row;
     int32_t laps;
     int32_t difficulty;
     int32_t cheat_bits;
-    int32_t steps;  // 1..60000
+    int32_t step_count;  // 1..REP_STEPS_MAX
 };
+static_assert(sizeof(ReplayHeader) == 36, "a replay header is 36 bytes");
+
+// The race's replay buffer (the frame loop records into it and plays it).
+struct ReplayRun {
+    ReplayStep *steps = nullptr;  // REP_STEPS_MAX, zero-filled, made on first use
+    int32_t count = 0;
+};
+extern ReplayRun g_replay;
 
 // One sampled pose of the player's car; also the ghost file's body unit.
 struct GhostSample {
@@ -49,13 +75,26 @@ struct GhostRun {
 };
 extern GhostRun g_ghost;
 
+// The replay buffer, allocated zero-filled on first use; null when out of memory.
+ReplayStep *rep_buffer();
+// 1 when the file's first 36 bytes are a valid header (magic, steps 1..60000,
+// track 1..6); `header` gets what was read whatever the result.
+int rep_check_header(const char *path, ReplayHeader *header);
+// The header from its 36 file bytes (zeros past the end); 1 when valid.
+int rep_parse_header(const uint8_t *data, size_t size, ReplayHeader *header);
+// The file bytes of a replay: the header, then `count` steps.
+void rep_format_replay(const ReplayHeader *header, const ReplayStep *steps, int count, uint8_t *out);
+// Writes a replay file (logical name) through a temporary file; 1 when whole.
+int rep_write_file(const char *name, const ReplayHeader *header, const ReplayStep *steps, int count);
+
+// Reads a ghost file into the ghost buffers (set up first); 1 when a ghost was loaded.
+int rep_ghost_read(const char *name);
+// One step of ghost recording and playback.
+void rep_ghost_tick();
+
 // Sets up the ghost of a time-attack race on a track.
 void rep_ghost_load(int track);
 // Writes the race's replay as number `number` of track `track`; 1 when written.
 int rep_save_replay(int track, int number);
-
-// 1 when the file holds a valid header (magic, steps 1..60000, track 1..6);
-// the header is read whatever the result.
-int rep_check_header(const char *path, ReplayHeader *header);
 
 void rep_reset_run();

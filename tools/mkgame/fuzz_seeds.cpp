@@ -8,6 +8,7 @@
 #include "mk_audio.h"
 #include "mk_cars.h"
 #include "mk_hud.h"
+#include "mk_replay.h"
 #include "mk_sequel.h"
 #include "mk_settings.h"
 #include "mk_world.h"
@@ -94,6 +95,14 @@ void sequel_sounds_and_cars(Seeds &s) {
     s.add("t2sound", "small", mk_bytes(mk_t2_sound_list_text({{"ENGINE.RAW", 1, -1, true, 22050}, {"X.RAW", 0x7f, 5}})));
     s.member("t2car", 2, "CARS101", "AUTO1.3DX");
     s.add("t2car", "two_blocks", mk_3dx_bytes(mk_named_blocks({"fauto", "flx"})));
+}
+
+// Home-folder replay and ghost files.
+void replays_and_ghosts(Seeds &s) {
+    s.add("replay", "three_steps", mk_replay_bytes(1, 3));
+    s.add("replay", "long", mk_replay_bytes(6, 400, 2, 1));
+    s.add("ghost", "two_samples", mk_ghost_bytes(2, 0, 0, 6.02f));
+    s.add("ghost", "curve", mk_ghost_bytes(60, 1, 1, 7.2f));
 }
 
 void lzw(Seeds &s) {
@@ -200,6 +209,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     sequel_runtime(s);
     sequel_sounds_and_cars(s);
     lzw(s);
+    replays_and_ghosts(s);
     track(s);
     settings(s);
     audio(s);

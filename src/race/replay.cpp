@@ -1,0 +1,330 @@
+// Replays (the step inputs of a whole race, saved for the records) and the
+// time-attack ghost (sampled poses of the player's car, raced next time).
+#include "race/replay.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/arith.h"
+#include "platform/bytes.h"
+#include "platform/env.h"
+#include "platform/mem.h"
+#include "platform/paths.h"
+#include "race/car_ground.h"
+#include "race/driver.h"
+#include "race/frame_loop.h"
+#include "race/opponents.h"
+#include "race/race_load.h"
+#include "race/rules.h"
+#include "render/object.h"
+#include "render/scene_render.h"
+#include "world/scene.h"
+
+GhostRun g_ghost;
+ReplayRun g_replay;
+
+namespace {
+
+constexpr char kMagic[8] = {'G', 'V', 'R', 'P', 'L', '0', '1', 0};
+constexpr int32_t kGhostMagic = 30000;
+
+struct RepRun {
+    PartMotion ghost_motion = {};  // the ghost object's own record
+    float modelog_next = 0;        // the next whole 5 s of the race clock to log
+};
+RepRun g_rep;
+
+void put32(uint8_t *&p, uint32_t v) {
+    for (int k = 0; k < 4; k++) *p++ = (uint8_t)(v >> (8 * k));
+}
+uint32_t fbits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+}  // namespace
+
+ReplayStep *rep_buffer() {
+    if (!g_replay.steps) g_replay.steps = (ReplayStep *)mem_calloc(REP_STEPS_MAX, sizeof(ReplayStep));
+    return g_replay.steps;
+}
+
+int rep_parse_header(const uint8_t *data, size_t size, ReplayHeader *header) {
+    ByteSpan s{data, size};
+    ReplayHeader h;
+    for (int i = 0; i < 8; i++) h.magic[i] = (char)rd_u8(s, (uint64_t)i);
+    h.track = rd_i32(s, 8);
+    h.reversed = rd_i32(s, 12);
+    h.car_row = rd_i32(s, 16);
+    h.laps = rd_i32(s, 20);
+    h.difficulty = rd_i32(s, 24);
+    h.cheat_bits = rd_i32(s, 28);
+    h.step_count = rd_i32(s, 32);
+    if (header) *header = h;
+    return size >= (size_t)REP_HEADER_SIZE && std::memcmp(h.magic, kMagic, 8) == 0 && h.step_count >= 1 &&
+           h.step_count <= REP_STEPS_MAX && h.track >= 1 && h.track <= 6;
+}
+
+int rep_check_header(const char *path, ReplayHeader *header) {
+    uint8_t b[REP_HEADER_SIZE] = {};
+    size_t n = 0;
+    if (FILE *f = path ? path_fopen(path, "rb") : nullptr) {
+        n = std::fread(b, 1, sizeof b, f);
+        std::fclose(f);
+    }
+    return rep_parse_header(b, n, header);
+}
+
+void rep_format_replay(const ReplayHeader *h, const ReplayStep *steps, int count, uint8_t *out) {
+    uint8_t *p = out;
+    std::memcpy(p, h->magic, 8);
+    p += 8;
+    for (int32_t v : {h->track, h->reversed, h->car_row, h->laps, h->difficulty, h->cheat_bits, h->step_count})
+        put32(p, (uint32_t)v);
+    for (int i = 0; i < count; i++) {
+        const ReplayStep &s = steps[i];
+        for (uint32_t v : {fbits(s.controls.throttle), fbits(s.controls.brake), fbits(s.controls.steer),
+                           (uint32_t)s.controls.gear_step, fbits(s.x), fbits(s.y), (uint32_t)s.flags})
+            put32(p, v);
+    }
+}
+
+int rep_write_file(const char *name, const ReplayHeader *header, const ReplayStep *steps, int count) {
+    std::vector<uint8_t> bytes((size_t)REP_HEADER_SIZE + (size_t)count * REP_STEP_SIZE);
+    rep_format_replay(header, steps, count, bytes.data());
+    // The temporary file is removed on a short write: no half replay is kept.
+    return path_write_atomic(name, bytes.data(), bytes.size());
+}
+
+int rep_save_replay(int track, int number) {
+    const ReplayRun &R = g_replay;
+    if (!R.steps || R.count < 1) return 0;
+    int count = R.count > REP_STEPS_MAX ? REP_STEPS_MAX : R.count;
+    mkdir(path_map("gravlin.replays"), 0755);  // an existing folder is no error
+    char name[700];
+    std::snprintf(name, sizeof name, "gravlin.replays/replay%d%d.rpl", track, number);
+    ReplayHeader h;
+    std::memcpy(h.magic, kMagic, 8);
+    h.track = track;
+    h.reversed = g_race_load.reversed;
+    h.car_row = g_cars.selected;
+    h.laps = g_race_rules.laps;
+    h.difficulty = env_get("GV_DIFF") ? env_int("GV_DIFF", 1) : 1;
+    h.cheat_bits = g_drv.cheat_bits;
+    h.step_count = count;
+    if (!rep_write_file(name, &h, R.steps, count)) {
+        std::fprintf(stderr, "replay: cannot write %s, the record keeps no replay\n", path_map(name));
+        return 0;
+    }
+    return 1;
+}
+
+void rep_ghost_load(int track) {
+    GhostRun &gh = g_ghost;
+    if (g_drv.race_mode != RACE_MODE_ATTACK || !g_car_place.body) return;
+    // 1. The buffers, empty.
+    for (GhostBuffer &b : gh.buffer) {
+        if (!b.samples) b.samples = (GhostSample *)mem_calloc(GHOST_SAMPLES_MAX, sizeof(GhostSample));
+        if (!b.motion) b.motion = (PartMotion *)mem_calloc(GHOST_SAMPLES_MAX, sizeof(PartMotion));
+        if (!b.samples || !b.motion) {
+            std::fprintf(stderr, "time attack: no memory for the ghost\n");
+            gh.buffer[0].samples = gh.buffer[1].samples = nullptr;
+            return;
+        }
+        b.count = 0;
+    }
+    gh.recording = 0;
+    gh.have_ghost = 0;
+    gh.playback = 0;
+    // 2. The ghost's car: a copy of the player's, out of sight.
+    Drawable *d = r_pool_take();
+    if (!d) return;
+    *d = *g_car_place.body;
+    g_rep.ghost_motion = g_car_place.motion;
+    d->motion = &g_rep.ghost_motion;
+    d->height = GHOST_HIDDEN_HEIGHT;
+    gh.object = d;
+    // 3. The track's ghost file.
+    if (env_get("GV_GHOST")) {
+        char name[64];
+        std::snprintf(name, sizeof name, "REPLAYS/MAP%d%s.ATK", track, g_race_load.reversed ? "I" : "");
+        rep_ghost_read(name);
+    }
+}
+
+int rep_ghost_read(const char *name) {
+    GhostRun &gh = g_ghost;
+    if (!gh.buffer[0].samples || !gh.buffer[1].samples) return 0;
+    FILE *f = path_fopen(name, "rb");
+    if (!f) return 0;  // no time attack on this track kept a ghost yet: not an error
+    uint8_t head[GHOST_HEADER_SIZE] = {};
+    size_t got = std::fread(head, 1, sizeof head, f);
+    ByteSpan hs{head, got};
+    int32_t count = rd_i32(hs, 4);
+    std::vector<uint8_t> body;
+    bool ok = got == sizeof head && count >= 1 && count <= GHOST_SAMPLES_MAX;
+    if (ok) {
+        body.resize((size_t)count * GHOST_SAMPLE_SIZE);
+        ok = std::fread(body.data(), 1, body.size(), f) == body.size();
+    }
+    std::fclose(f);
+    if (!ok) {
+        std::fprintf(stderr, "time attack: ghost file %s is damaged or short, no ghost\n", path_map(name));
+        return 0;
+    }
+    int index = rd_i32(hs, 16) & 1;
+    GhostBuffer &b = gh.buffer[index];
+    ByteReader r(body.data(), body.size());
+    for (int i = 0; i < count; i++) {
+        GhostSample &s = b.samples[i];
+        s.x = r.i32();
+        s.height = r.i32();
+        s.y = r.i32();
+        s.pitch = r.f32();
+        s.heading = r.f32();
+        s.roll = r.f32();
+        s.animation = r.i32();
+        s.env_phase = r.i32();
+        s.progress = r.f32();
+        s.clock = r.f32();
+    }
+    b.count = count;
+    b.car_row = rd_i32(hs, 24);
+    b.time = rd_f32(hs, 28);
+    if (b.motion) std::memset(b.motion, 0, sizeof(PartMotion) * GHOST_SAMPLES_MAX);
+    gh.have_ghost = 1;
+    gh.recording = index ^ 1;
+    gh.playback = 0;
+    std::printf("time attack: ghost of %.2f s loaded\n", (double)b.time);
+    return 1;
+}
+
+namespace {
+
+// The cubic Bezier curve between samples c and c + 1, its control points
+// along the neighbours' chords, at the sample clock `clock`.
+void ghost_smooth(const GhostSample *s, int c, float clock, float out[3]) {
+    auto pos = [&](int k, float p[3]) {
+        p[0] = (float)s[k].x;
+        p[1] = (float)s[k].y;
+        p[2] = (float)s[k].height;
+    };
+    float a[3], p0[3], p1[3], b[3];
+    pos(c - 1, a);
+    pos(c, p0);
+    pos(c + 1, p1);
+    pos(c + 2, b);
+    auto len = [](const float u[3], const float v[3]) {
+        float dx = u[0] - v[0], dy = u[1] - v[1], dz = u[2] - v[2];
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    };
+    float third = len(p1, p0) / 3.0f;
+    float l1 = len(p1, a), l2 = len(b, p0);
+    float c1[3], c2[3];
+    for (int k = 0; k < 3; k++) {
+        c1[k] = l1 != 0.0f ? p0[k] + (p1[k] - a[k]) * third / l1 : p0[k];
+        c2[k] = l2 != 0.0f ? p1[k] + (p0[k] - b[k]) * third / l2 : p1[k];
+    }
+    float m = (clock - s[c].clock) / (s[c + 1].clock - s[c].clock);
+    float n = 1.0f - m;
+    for (int k = 0; k < 3; k++)
+        out[k] = n * n * n * p0[k] + 3.0f * n * n * m * c1[k] + 3.0f * n * m * m * c2[k] + m * m * m * p1[k];
+}
+
+}  // namespace
+
+void rep_ghost_tick() {
+    GhostRun &gh = g_ghost;
+    Drawable *d = gh.object;
+    if (g_drv.race_mode != RACE_MODE_ATTACK || !d || !gh.buffer[0].samples || !gh.buffer[1].samples) return;
+    const RaceState &r = g_race_state;
+    float clock = g_race_loop.race_clock;
+    const Drawable *car = g_car_place.body;
+    // 1. Recording.
+    GhostBuffer &rec = gh.buffer[gh.recording & 1];
+    if (car && r.started && !r.finished && !r.timed_out && rec.count >= 0 && rec.count < GHOST_SAMPLES_MAX) {
+        GhostSample &s = rec.samples[rec.count];
+        s.x = f2i(car->x);
+        s.height = f2i(car->height);
+        s.y = f2i(car->y);
+        s.pitch = car->pitch;
+        s.heading = car->heading;
+        s.roll = car->roll;
+        s.animation = car->animation;
+        const PartMotion &m = car->motion ? *car->motion : g_car_place.motion;
+        s.env_phase = m.env_phase;
+        s.progress = r.progress;
+        s.clock = clock;
+        if (rec.motion) rec.motion[rec.count] = m;
+        rec.count++;
+    }
+    // 2. Playback of the other buffer.
+    const GhostBuffer &g = gh.buffer[(gh.recording & 1) ^ 1];
+    int count = g.count > GHOST_SAMPLES_MAX ? GHOST_SAMPLES_MAX : g.count;
+    if (!gh.have_ghost || count <= 1) {
+        d->height = GHOST_HIDDEN_HEIGHT;
+        return;
+    }
+    int &i = gh.playback;
+    // A race started again runs its clock from 0: the ghost starts over too
+    // (else it would wait at the sample where the last race left it).
+    if (i < 0 || i >= count || (i > 0 && clock < g.samples[i - 1].clock)) i = 0;
+    while (clock > g.samples[i].clock && i < count - 1) i++;
+    int c = (i > 1 ? i : 1) - 1;
+    const GhostSample &s = g.samples[c];
+    d->x = (float)s.x;
+    d->y = (float)s.y;
+    d->height = (float)s.height;
+    d->heading = s.heading;
+    d->pitch = s.pitch;
+    d->roll = s.roll;
+    // 3. Smoothing between samples c and c + 1.
+    if (c >= 2 && count - c > 2 && g.samples[c].clock != g.samples[c + 1].clock) {
+        float p[3];
+        ghost_smooth(g.samples, c, clock, p);
+        d->x = (float)f2i(p[0]);
+        d->y = (float)f2i(p[1]);
+        d->height = (float)f2i(p[2]);
+    }
+    // 4. The player's position against the ghost.
+    if (i < count - 1)
+        g_opp.player_position = s.progress >= r.progress ? 2 : 1;
+    else
+        g_opp.player_position = r.total_time >= g.time ? 2 : 1;
+    // 5. The recorded wheels and reflections.
+    d->animation = s.animation;
+    if (g.motion) g_rep.ghost_motion = g.motion[c];
+    g_rep.ghost_motion.env_phase = s.env_phase;
+    d->motion = &g_rep.ghost_motion;
+    if (clock >= g_rep.modelog_next) {
+        if (env_get("GV_MODELOG") && car) {
+            float dx = d->x - car->x, dy = d->y - car->y;
+            std::printf("ghost %.0f s: %.0f units from the player, record %d of %d\n", (double)clock,
+                        (double)std::sqrt(dx * dx + dy * dy), c, count);
+        }
+        g_rep.modelog_next = (std::floor(clock / 5.0f) + 1.0f) * 5.0f;
+    }
+    // 6. The ghost's car model, when its row names a loaded one.
+    if (g.car_row >= 0 && g.car_row < g_cars.count && g.car_row < CAR_TABLE_MAX) {
+        const char *name = g_cars.table[g.car_row].name;
+        if (std::strlen(name) >= 5) {
+            long m = std::strtol(name + 4, nullptr, 10);
+            if (m >= 0 && m < RACE_CAR_MODELS && g_race_load.car_loaded[m]) {
+                d->mesh = &g_race_load.car_mesh[m];
+                d->mesh_number = (int32_t)m;
+            }
+        }
+    }
+}
+
+void rep_reset_run() {
+    g_ghost = GhostRun{};
+    g_replay = ReplayRun{};
+    g_rep = RepRun{};
+}
