@@ -6,61 +6,26 @@
 
 #include "loading_lines.h"
 #include "mk_menu.h"
+#include "menu_run_fixture.h"
 #include "test_util.h"
 
 namespace {
 
-struct Picture {
-    int w = 0, h = 0;
-    Bytes rgb;
-    uint32_t at(int x, int y) const {
-        size_t i = ((size_t)y * (size_t)w + (size_t)x) * 3;
-        return (uint32_t)rgb[i] << 16 | (uint32_t)rgb[i + 1] << 8 | rgb[i + 2];
-    }
-};
-
-Picture read_ppm(const std::string &path) {
-    Picture p;
-    Bytes b = read_bytes(path);
-    int header = 0;
-    if (b.size() > 16 && std::sscanf((const char *)b.data(), "P6\n%d %d\n255\n%n", &p.w, &p.h, &header) >= 2 && header > 0)
-        p.rgb.assign(b.begin() + header, b.end());
-    return p;
-}
-
-uint32_t palette_rgb(int index) {
-    MkPalette8 pal = mk_palette8(mk_menu_palette());
-    return (uint32_t)pal[3 * (size_t)index] << 16 | (uint32_t)pal[3 * (size_t)index + 1] << 8 | pal[3 * (size_t)index + 2];
-}
-
 // The generated backgrounds: a 32-step vertical ramp from `base`.
-uint32_t ramp(int base, int y) { return palette_rgb(base + (y * 32) / 200); }
+uint32_t ramp(int base, int y) { return menu_palette_rgb(base + (y * 32) / 200); }
 
 const std::string kSixEmpty = "-1 0 0.000000\n-1 0 0.000000\n-1 0 0.000000\n-1 0 0.000000\n-1 0 0.000000\n";
 
-struct ChampLoadingTest : ::testing::Test {
-    TempDir tmp;
-    std::string dir;
-    void SetUp() override {
-        dir = make_game_folder(tmp, 1, true, false, "g");
-        mk_make_dirs(tmp / "cwd");
-        mk_make_dirs(tmp / "home");
-    }
-    RunResult run(std::map<std::string, std::string> env) {
-        RunOptions opt;
-        opt.cwd = tmp / "cwd";
-        opt.env = std::move(env);
-        opt.timeout_s = 90;
-        return run_gravlin({"-data", dir}, tmp / "home", opt);
-    }
-    Picture page6(std::map<std::string, std::string> env, const std::string &name) {
+struct ChampLoadingTest : MenuRunTest {
+    RunResult run(std::map<std::string, std::string> env) { return run_menu({}, std::move(env)); }
+    Ppm page6(std::map<std::string, std::string> env, const std::string &name) {
         env["GV_MENU_PAGE"] = "6";
         env["GV_MENU_SHOT"] = "0,0," + name;
         RunResult r = run(env);
         EXPECT_EQ(r.status, 0) << r.err;
         return read_ppm(tmp / ("cwd/" + name));
     }
-    Picture loading(const std::string &cheat, const std::string &name) {
+    Ppm loading(const std::string &cheat, const std::string &name) {
         std::map<std::string, std::string> env = {
             {"GV_MENU_KEYS", "EEEE"}, {"GV_DRIVE_DEMO", "1"}, {"GV_LOADHOLD", "0"}, {"GV_LOAD_SHOT", name}};
         if (!cheat.empty()) env["GV_CHEAT"] = cheat;
@@ -73,44 +38,44 @@ struct ChampLoadingTest : ::testing::Test {
 
 TEST_F(ChampLoadingTest, ARaceResultIsTakenBackIntoTheFileAndTheStandings) {
     write_text(tmp / "home/gravlin.champ", "0 0 2 0\n-1 0 0.000000\n" + kSixEmpty);
-    Picture p = page6({{"GV_CHAMP", "1"}, {"GV_CHAMP_RESULT", "2,151.37,0"}}, "standings.ppm");
+    Ppm p = page6({{"GV_CHAMP", "1"}, {"GV_CHAMP_RESULT", "2,151.37,0"}}, "standings.ppm");
     EXPECT_EQ(read_text(tmp / "home/gravlin.champ"), "1 0 2 0\n2 7 151.369995\n" + kSixEmpty);
-    ASSERT_EQ(p.w, 320);
+    ASSERT_EQ(p.width, 320);
     // League 0's picture, darkened under the table.
-    EXPECT_EQ(p.at(6, 20), ramp(MK_CHAMP_BACKGROUND_BASE, 20));
-    EXPECT_NE(p.at(20, 40), ramp(MK_CHAMP_BACKGROUND_BASE, 40));
+    EXPECT_EQ(p.rgb(6, 20), ramp(MK_CHAMP_BACKGROUND_BASE, 20));
+    EXPECT_NE(p.rgb(20, 40), ramp(MK_CHAMP_BACKGROUND_BASE, 40));
 }
 
-TEST_F(ChampLoadingTest, TestStagesShowTheirPictures) {
+TEST_F(ChampLoadingTest, TestStagesShowTheirPpms) {
     const struct {
         const char *stage;
         int picture;
     } cases[] = {{"0", 0}, {"38", 7}, {"51", 6}, {"-1", 4}, {"99", 4}};
     for (const auto &c : cases) {
-        Picture p = page6({{"GV_CHAMP_STAGE", c.stage}}, std::string("stage") + c.stage + ".ppm");
-        ASSERT_EQ(p.w, 320) << c.stage;
-        EXPECT_EQ(p.at(6, 150), ramp(MK_CHAMP_BACKGROUND_BASE + 2 * c.picture, 150)) << c.stage;
+        Ppm p = page6({{"GV_CHAMP_STAGE", c.stage}}, std::string("stage") + c.stage + ".ppm");
+        ASSERT_EQ(p.width, 320) << c.stage;
+        EXPECT_EQ(p.rgb(6, 150), ramp(MK_CHAMP_BACKGROUND_BASE + 2 * c.picture, 150)) << c.stage;
     }
     EXPECT_FALSE(file_exists(tmp / "home/gravlin.champ")) << "a test stage saves nothing";
 }
 
 TEST_F(ChampLoadingTest, TheLoadingScreenIsSavedAndTurnedWithItsTextUpright) {
-    const Picture plain = loading("", "load.ppm");
-    const Picture turned = loading("48", "turned.ppm");
-    ASSERT_EQ(plain.w, 320);
-    ASSERT_EQ(turned.w, 320);
+    const Ppm plain = loading("", "load.ppm");
+    const Ppm turned = loading("48", "turned.ppm");
+    ASSERT_EQ(plain.width, 320);
+    ASSERT_EQ(turned.width, 320);
     const int base = MK_LOAD_BACKGROUND_BASE + 2;  // track 1
-    EXPECT_EQ(plain.at(6, 150), ramp(base, 150));
+    EXPECT_EQ(plain.rgb(6, 150), ramp(base, 150));
     // Away from the text, the turned picture is the plain one by 180 degrees.
     for (int y : {4, 40, 140, 190})
-        for (int x : {4, 100, 300}) EXPECT_EQ(turned.at(x, y), plain.at(319 - x, 199 - y)) << x << "," << y;
+        for (int x : {4, 100, 300}) EXPECT_EQ(turned.rgb(x, y), plain.rgb(319 - x, 199 - y)) << x << "," << y;
     // The text stands where it stood: its pixels differ from the row's
     // background at the same places.
     int text_pixels = 0;
     for (int y = 70; y < 110; y++)
         for (int x = 0; x < 320; x++) {
-            const bool in_plain = plain.at(x, y) != plain.at(6, y);
-            const bool in_turned = turned.at(x, y) != turned.at(6, y);
+            const bool in_plain = plain.rgb(x, y) != plain.rgb(6, y);
+            const bool in_turned = turned.rgb(x, y) != turned.rgb(6, y);
             EXPECT_EQ(in_plain, in_turned) << x << "," << y;
             text_pixels += in_plain;
             if (in_plain != in_turned) return;

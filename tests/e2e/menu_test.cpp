@@ -8,49 +8,16 @@
 
 #include "loading_lines.h"
 #include "mk_menu.h"
+#include "menu_run_fixture.h"
 #include "test_util.h"
 
 namespace {
 
-struct Picture {
-    int w = 0, h = 0;
-    Bytes rgb;
-    uint32_t at(int x, int y) const {
-        size_t i = ((size_t)y * (size_t)w + (size_t)x) * 3;
-        return (uint32_t)rgb[i] << 16 | (uint32_t)rgb[i + 1] << 8 | rgb[i + 2];
-    }
-};
-
-Picture read_ppm(const std::string &path) {
-    Picture p;
-    Bytes b = read_bytes(path);
-    int header = 0;
-    if (std::sscanf((const char *)b.data(), "P6\n%d %d\n255\n%n", &p.w, &p.h, &header) >= 2 && header > 0)
-        p.rgb.assign(b.begin() + header, b.end());
-    return p;
-}
-
-uint32_t palette_rgb(int index) {
-    MkPalette8 pal = mk_palette8(mk_menu_palette());
-    return (uint32_t)pal[3 * (size_t)index] << 16 | (uint32_t)pal[3 * (size_t)index + 1] << 8 | pal[3 * (size_t)index + 2];
-}
-
-struct MenuTest : ::testing::Test {
-    TempDir tmp;
-    std::string dir;
-    void SetUp() override {
-        dir = make_game_folder(tmp, 1, true, false, "g");
-        mk_make_dirs(tmp / "cwd");
-    }
+struct MenuTest : MenuRunTest {
     RunResult run(std::vector<std::string> args, std::map<std::string, std::string> env, const std::string &game = "") {
-        RunOptions opt;
-        opt.cwd = tmp / "cwd";
-        opt.env = std::move(env);
-        opt.timeout_s = 90;
-        args.insert(args.begin(), {"-data", game.empty() ? dir : game});
-        return run_gravlin(args, tmp / "home", opt);
+        return run_menu(std::move(args), std::move(env), game);
     }
-    Picture shot(const std::string &what, const std::string &name, std::map<std::string, std::string> env = {}) {
+    Ppm shot(const std::string &what, const std::string &name, std::map<std::string, std::string> env = {}) {
         env["GV_MENU_SHOT"] = what + "," + name;
         RunResult r = run({}, env);
         EXPECT_EQ(r.status, 0) << r.err;
@@ -60,28 +27,28 @@ struct MenuTest : ::testing::Test {
 };
 
 // Pixels of a colour inside a rectangle.
-int count(const Picture &p, uint32_t rgb, int x0, int y0, int x1, int y1) {
+int count(const Ppm &p, uint32_t rgb, int x0, int y0, int x1, int y1) {
     int n = 0;
-    for (int y = y0; y < y1 && y < p.h; y++)
-        for (int x = x0; x < x1 && x < p.w; x++) n += p.at(x, y) == rgb;
+    for (int y = y0; y < y1 && y < p.height; y++)
+        for (int x = x0; x < x1 && x < p.width; x++) n += p.rgb(x, y) == rgb;
     return n;
 }
 
 }  // namespace
 
-TEST_F(MenuTest, EveryPageIsPicturedRepeatably) {
-    const uint32_t letter = palette_rgb(MK_MENU_LETTER_COLOUR);
+TEST_F(MenuTest, EveryPageIsPpmdRepeatably) {
+    const uint32_t letter = menu_palette_rgb(MK_MENU_LETTER_COLOUR);
     std::vector<Bytes> pages;
     for (int page = 0; page <= 9; page++) {
         std::string name = "page" + std::to_string(page) + ".ppm";
-        Picture p = shot("0,0", name, {{"GV_MENU_PAGE", std::to_string(page)}});
-        ASSERT_EQ(p.w, 320) << page;
-        ASSERT_EQ(p.h, 200) << page;
-        pages.push_back(p.rgb);
+        Ppm p = shot("0,0", name, {{"GV_MENU_PAGE", std::to_string(page)}});
+        ASSERT_EQ(p.width, 320) << page;
+        ASSERT_EQ(p.height, 200) << page;
+        pages.push_back(p.pixels);
         if (page == 6 || page == 8) continue;  // the championship and records screens
         // The letter screen's backdrop: the frame and the gradient of MENU1L.
-        EXPECT_EQ(p.at(0, 100), palette_rgb(9)) << page;
-        EXPECT_EQ(p.at(4, 100), palette_rgb(MK_MENU_BACKGROUND_BASE[0] + 16)) << page;
+        EXPECT_EQ(p.rgb(0, 100), menu_palette_rgb(9)) << page;
+        EXPECT_EQ(p.rgb(4, 100), menu_palette_rgb(MK_MENU_BACKGROUND_BASE[0] + 16)) << page;
         // The items' letters stand centred about the middle column.
         EXPECT_GT(count(p, letter, 100, 40, 220, 190), 200) << page;
         EXPECT_EQ(count(p, letter, 2, 40, 10, 190), 0) << page;
@@ -95,27 +62,27 @@ TEST_F(MenuTest, EveryPageIsPicturedRepeatably) {
             }
     EXPECT_EQ(pages[3], pages[4]) << "pages 3, 4 and 5 show the same two items";
     // The same switches give the same bytes.
-    Picture again = shot("0,0", "again.ppm", {{"GV_MENU_PAGE", "1"}});
-    EXPECT_EQ(again.rgb, pages[1]);
+    Ppm again = shot("0,0", "again.ppm", {{"GV_MENU_PAGE", "1"}});
+    EXPECT_EQ(again.pixels, pages[1]);
 }
 
 TEST_F(MenuTest, TheRowsShowTheirModels) {
-    Picture track = shot("0,1", "track.ppm");
-    Picture car = shot("1,2", "car.ppm");
-    EXPECT_EQ(track.at(4, 100), palette_rgb(MK_MENU_BACKGROUND_BASE[2] + 16));
-    EXPECT_EQ(car.at(4, 100), palette_rgb(MK_MENU_BACKGROUND_BASE[3] + 16));
+    Ppm track = shot("0,1", "track.ppm");
+    Ppm car = shot("1,2", "car.ppm");
+    EXPECT_EQ(track.rgb(4, 100), menu_palette_rgb(MK_MENU_BACKGROUND_BASE[2] + 16));
+    EXPECT_EQ(car.rgb(4, 100), menu_palette_rgb(MK_MENU_BACKGROUND_BASE[3] + 16));
     // Track 2's outline (AMAP2, walls in colour 158) in the middle.
-    EXPECT_GT(count(track, palette_rgb(158), 60, 40, 260, 160), 100);
+    EXPECT_GT(count(track, menu_palette_rgb(158), 60, 40, 260, 160), 100);
     // Car 2 (AAUTO02, body colour 166) in the middle, its neighbours beside it.
-    EXPECT_GT(count(car, palette_rgb(166), 100, 40, 220, 140), 100);
+    EXPECT_GT(count(car, menu_palette_rgb(166), 100, 40, 220, 140), 100);
     // Both arrows (index 2 of 0..highest) in the yellow of bank 1.
-    EXPECT_GT(count(car, palette_rgb(31), 8, 100, 20, 116), 100);
-    EXPECT_GT(count(car, palette_rgb(31), 238, 100, 250, 116), 100);
+    EXPECT_GT(count(car, menu_palette_rgb(31), 8, 100, 20, 116), 100);
+    EXPECT_GT(count(car, menu_palette_rgb(31), 238, 100, 250, 116), 100);
     // An index past the tables is kept inside them.
-    Picture far = shot("1,99", "far.ppm");
-    EXPECT_EQ(far.rgb, shot("1,6", "six.ppm").rgb);
-    EXPECT_EQ(shot("0,-4", "neg.ppm").rgb, shot("0,0", "zero.ppm").rgb);
-    EXPECT_EQ(track.rgb, shot("0,1", "track2.ppm").rgb);
+    Ppm far = shot("1,99", "far.ppm");
+    EXPECT_EQ(far.pixels, shot("1,6", "six.ppm").pixels);
+    EXPECT_EQ(shot("0,-4", "neg.ppm").pixels, shot("0,0", "zero.ppm").pixels);
+    EXPECT_EQ(track.pixels, shot("0,1", "track2.ppm").pixels);
 }
 
 TEST_F(MenuTest, AKeyScriptStartsAnArcadeRace) {
@@ -155,10 +122,10 @@ TEST_F(MenuTest, ARaceFromTheMenuReturnsToItWithTheOptionsKept) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(screen_lines(r.err),
               "race: the race frame loop is not built yet (build/dec/MAP2, track 2, mode 1, cheats 0, replays kept)\n");
-    Picture back = read_ppm(tmp / "cwd/back.ppm");
-    ASSERT_EQ(back.w, 320);
-    EXPECT_EQ(back.rgb, shot("0,0", "direct.ppm", options).rgb) << "the options page with the same options";
-    EXPECT_NE(back.rgb, shot("0,0", "plain.ppm", {{"GV_MENU_PAGE", "1"}}).rgb);
+    Ppm back = read_ppm(tmp / "cwd/back.ppm");
+    ASSERT_EQ(back.width, 320);
+    EXPECT_EQ(back.pixels, shot("0,0", "direct.ppm", options).pixels) << "the options page with the same options";
+    EXPECT_NE(back.pixels, shot("0,0", "plain.ppm", {{"GV_MENU_PAGE", "1"}}).pixels);
 }
 
 TEST_F(MenuTest, MissingFilesEndTheMenuWithItsMessage) {

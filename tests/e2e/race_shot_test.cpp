@@ -11,28 +11,6 @@
 
 namespace {
 
-struct Ppm {
-    int width = 0, height = 0;
-    Bytes pixels;
-    uint32_t rgb(int x, int y) const {
-        size_t i = ((size_t)y * width + x) * 3;
-        return (uint32_t)pixels[i] << 16 | (uint32_t)pixels[i + 1] << 8 | pixels[i + 2];
-    }
-};
-
-// Parses a binary PPM; width 0 when it is not one.
-Ppm parse_ppm(const Bytes &b) {
-    Ppm p;
-    std::string head(b.begin(), b.begin() + (long)std::min<size_t>(b.size(), 32));
-    int w = 0, h = 0, n = 0;
-    if (std::sscanf(head.c_str(), "P6\n%d %d\n255\n%n", &w, &h, &n) < 2 || n == 0) return p;
-    if (b.size() != (size_t)n + (size_t)w * h * 3) return p;
-    p.width = w;
-    p.height = h;
-    p.pixels.assign(b.begin() + n, b.end());
-    return p;
-}
-
 int red(uint32_t c) { return (int)(c >> 16) & 255; }
 int green(uint32_t c) { return (int)(c >> 8) & 255; }
 int blue(uint32_t c) { return (int)c & 255; }

@@ -8,25 +8,17 @@
 
 #include "loading_lines.h"
 #include "race/records.h"
+#include "menu_run_fixture.h"
 #include "test_util.h"
 
 namespace {
 
-struct RecordsPageE2E : ::testing::Test {
-    TempDir tmp;
-    std::string dir;
+struct RecordsPageE2E : MenuRunTest {
     void SetUp() override {
-        dir = make_game_folder(tmp, 1, true, false, "g");
-        mk_make_dirs(tmp / "cwd");
+        MenuRunTest::SetUp();
         mk_make_dirs(tmp / "home/gravlin.replays");
     }
-    RunResult run(std::map<std::string, std::string> env) {
-        RunOptions opt;
-        opt.cwd = tmp / "cwd";
-        opt.env = std::move(env);
-        opt.timeout_s = 90;
-        return run_gravlin({"-data", dir}, tmp / "home", opt);
-    }
+    RunResult run(std::map<std::string, std::string> env) { return run_menu({}, std::move(env)); }
     void write_records(const RecordsBlock &b) {
         char text[8192];
         const size_t n = rec_format_text(&b, text, sizeof text);

@@ -1,5 +1,7 @@
 #include "test_util.h"
 
+#include "mk_menu.h"
+
 #include "platform/env.h"
 
 #include <fcntl.h>
@@ -171,4 +173,23 @@ void remove_member(MkGame &g, const std::string &container, const std::string &m
             return;
         }
     ADD_FAILURE() << "no " << container << "/" << member;
+}
+
+Ppm parse_ppm(const Bytes &b) {
+    Ppm p;
+    std::string head(b.begin(), b.begin() + (long)std::min<size_t>(b.size(), 32));
+    int w = 0, h = 0, n = 0;
+    if (std::sscanf(head.c_str(), "P6\n%d %d\n255\n%n", &w, &h, &n) < 2 || n == 0) return p;
+    if (b.size() != (size_t)n + (size_t)w * h * 3) return p;
+    p.width = w;
+    p.height = h;
+    p.pixels.assign(b.begin() + n, b.end());
+    return p;
+}
+
+Ppm read_ppm(const std::string &path) { return parse_ppm(read_bytes(path)); }
+
+uint32_t menu_palette_rgb(int index) {
+    MkPalette8 pal = mk_palette8(mk_menu_palette());
+    return (uint32_t)pal[3 * (size_t)index] << 16 | (uint32_t)pal[3 * (size_t)index + 1] << 8 | pal[3 * (size_t)index + 2];
 }

@@ -69,3 +69,19 @@ std::string make_game_folder(const TempDir &dir, int game = 1, bool packed = tru
 // Takes a member out of a generated container (a test of a missing file);
 // a member that is not there fails the test.
 void remove_member(MkGame &g, const std::string &container, const std::string &member);
+
+// A binary PPM picture as the program writes it; width 0 when the bytes are
+// not one (or not all of one).
+struct Ppm {
+    int width = 0, height = 0;
+    Bytes pixels;
+    uint32_t rgb(int x, int y) const {
+        size_t i = ((size_t)y * width + x) * 3;
+        return (uint32_t)pixels[i] << 16 | (uint32_t)pixels[i + 1] << 8 | pixels[i + 2];
+    }
+};
+Ppm parse_ppm(const Bytes &b);
+Ppm read_ppm(const std::string &path);
+
+// The 0xRRGGBB of an entry of the generated menu palette.
+uint32_t menu_palette_rgb(int index);
