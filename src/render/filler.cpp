@@ -262,6 +262,22 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
 
 // Walks the rows of the lanes and the spans of each row; `pixel` gets the
 // buffer index, the unbiased W, the 16.16 texel position and the row centre.
+// The columns whose centres row centre Y covers, cut to the clip columns;
+// false when none.
+inline bool row_columns(const Setup &s, float Y, int *first, int *last) {
+    float xa = s.xt + (Y - s.yt) * s.slope_long;
+    float xb = s.ym > Y ? s.xt + (Y - s.yt) * s.slope_top : s.xm + (Y - s.ym) * s.slope_bottom;
+    float lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
+    if (!(lo <= hi)) return false;
+    float c0 = ceil_f(lo - 0.5f), c1 = floor_f(hi - 0.5f);
+    c0 = c0 > s.cx0 ? c0 : s.cx0;
+    c1 = c1 < s.cx1 ? c1 : s.cx1;
+    if (c0 > c1) return false;
+    *first = (int)c0;
+    *last = (int)c1;
+    return true;
+}
+
 // Returns the number of pixels covered.
 template <typename Pixel>
 inline uint64_t walk(const Setup &setup, uint32_t lane_mask, Pixel &&pixel) {
@@ -272,16 +288,8 @@ inline uint64_t walk(const Setup &setup, uint32_t lane_mask, Pixel &&pixel) {
     for (int r = s.first_row; r <= s.last_row; r++) {
         if (!((lane_mask >> (r & 7)) & 1)) continue;
         const float Y = (float)r + 0.5f;
-        float xa = s.xt + (Y - s.yt) * s.slope_long;
-        float xb = s.ym > Y ? s.xt + (Y - s.yt) * s.slope_top : s.xm + (Y - s.ym) * s.slope_bottom;
-        float lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
-        if (!(lo <= hi)) continue;
-        float c0 = ceil_f(lo - 0.5f), c1 = floor_f(hi - 0.5f);
-        c0 = c0 > s.cx0 ? c0 : s.cx0;
-        c1 = c1 < s.cx1 ? c1 : s.cx1;
-        if (c0 > c1) continue;
-        int x = (int)c0;
-        const int xend = (int)c1;
+        int x, xend;
+        if (!row_columns(s, Y, &x, &xend)) continue;
         const float dx = (float)x + 0.5f - s.x0, dy = Y - s.y0;
         float W = s.W0 + dWdx * dx + s.dWdy * dy;
         float U = s.U0 + dUdx * dx + s.dUdy * dy;
@@ -505,16 +513,9 @@ uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
     for (int r = s.first_row; r <= s.last_row; r++) {
         if (!((lane_mask >> (r & 7)) & 1)) continue;
         const float Y = (float)r + 0.5f;
-        float xa = s.xt + (Y - s.yt) * s.slope_long;
-        float xb = s.ym > Y ? s.xt + (Y - s.yt) * s.slope_top : s.xm + (Y - s.ym) * s.slope_bottom;
-        float lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
-        if (!(lo <= hi)) continue;
-        float c0 = ceil_f(lo - 0.5f), c1 = floor_f(hi - 0.5f);
-        c0 = c0 > s.cx0 ? c0 : s.cx0;
-        c1 = c1 < s.cx1 ? c1 : s.cx1;
-        if (c0 > c1) continue;
-        const int x = (int)c0;
-        const int cols = (int)c1 - x + 1;
+        int x, xend;
+        if (!row_columns(s, Y, &x, &xend)) continue;
+        const int cols = xend - x + 1;
         const float dx = (float)x + 0.5f - s.x0, dy = Y - s.y0;
         const int spans = (cols + 7) >> 3, last_n = cols - (spans - 1) * 8;
         covered += (uint64_t)cols;
