@@ -20,6 +20,7 @@
 #include "race/driver.h"
 #include "race/effects.h"
 #include "race/frame_loop.h"
+#include "race/hud.h"
 #include "race/moving.h"
 #include "race/opponents.h"
 #include "race/props.h"
@@ -70,6 +71,7 @@ static void (*const k_run_resets[])() = {
     menu_records_reset_run,
     snd_song_table_reset_run,
     race_loop_reset_run,
+    hud_reset_run,
     race_load_reset_run,
     opp_reset_run,
     collisions_reset_run,

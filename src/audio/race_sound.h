@@ -10,8 +10,8 @@ struct RaceSoundRun {
 extern RaceSoundRun g_race_sound;
 
 void snd_race_setup(const char *track_folder, int track);
-// Queues speech event `event` (0..26) in `variant` after `delay` seconds.
-void snd_queue_speech(int event, int variant, float delay);
+// One race step's sound: engines, skids, the countdown, the announcer.
+void snd_race_tick();
 
 // Queues a phrase of the announcer: `variant` 0..2 a sample, 3 the next in
 // rotation; it may start after `delay` seconds of quiet.

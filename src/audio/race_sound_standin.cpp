@@ -14,6 +14,8 @@ void snd_queue_speech(int event, int variant, float delay) {
     (void)delay;
 }
 
+void snd_race_tick() {}
+
 void snd_race_start() {}
 
 void snd_race_reset_run() { g_race_sound = RaceSoundRun{}; }

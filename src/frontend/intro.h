@@ -49,4 +49,13 @@ struct IntroState {
 
 extern IntroState g_intro;
 
+// The intro's state word: bit value 2 asks it to leave; 4 is the end.
+constexpr int INTRO_LEAVE = 2;
+constexpr int INTRO_OVER = 4;
+
+// One 0.02 s step of the intro (after the race's own ticks of the step).
+void intro_tick();
+// The intro's texts and fades over the frame.
+void intro_draw();
+
 void intro_reset_run();

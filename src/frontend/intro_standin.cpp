@@ -4,3 +4,7 @@
 IntroState g_intro;
 
 void intro_reset_run() { g_intro = IntroState{}; }
+
+void intro_tick() { g_intro.state = INTRO_OVER; }
+
+void intro_draw() {}

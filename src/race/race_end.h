@@ -1,0 +1,22 @@
+// The end of a first-game race inside the frame loop (the time after the
+// finish, the automatic replay, the race-over panel and its keys, a saved
+// replay watched) and the leaving sequence after the loop with the hand-over
+// back to the front end.
+#pragma once
+
+struct LapPath;
+
+// Step 4 of a race step, while finished or stopped by time-out and no replay
+// plays: the post-finish time and what follows at 5 s.  1 when no further
+// step runs in this frame.
+int race_end_after_finish(const LapPath *path);
+// The end of a playback (the position reached the count).
+void race_end_playback_done();
+// A key of the race's end (Enter, Esc, Up, Down; SDL key codes); 1 when taken.
+int race_end_key(const LapPath *path, int key);
+// The race-over panel over the frame, while it is shown.
+void race_end_panel_draw();
+// After the loading: GV_REPLAYFILE's replay, when usable, starts playing.
+void race_end_start_replay_file(const LapPath *path);
+// After the loop: records, fade-out, sound off, the hand-over; the run's exit status.
+int race_end_leave();
