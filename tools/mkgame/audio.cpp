@@ -1,8 +1,10 @@
 // mkgame's audio writers.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
+#include "audio/race_sound.h"
 #include "mk_audio.h"
 
 namespace {
@@ -292,6 +294,58 @@ void mk_add_t2_audio(MkGame &g) {
     }
 }
 
+const std::vector<MkSfx> &mk_race_base_sfx() {
+    static const std::vector<MkSfx> rows = {
+        {"SKID", 0x3000, -1, 0, 0},   {"BUMP", 0x5000, 0, 0, 0},   {"OPPENG", 0x4000, -1, 0, 0},
+        {"ENGINE", 0x4000, -1, 0, 0}, {"SCRAPE", 0x4000, 0, 0, 0}, {"CONE", 0x5000, 0, 0, 0},
+        {"GEAR", 0x3000, 0, 0, 0},    {"ENGINEIN", 0x4000, -1, 0, 0}, {"CRASH", 0x6000, 0, 0, 0},
+        {"GATE", 0x5000, 0, 0, 0},
+    };
+    return rows;
+}
+
+const std::vector<MkSfx> &mk_track_sfx() {
+    static const std::vector<MkSfx> rows = {
+        {"TRKBIRD", 0x2000, 0, 0, 0}, {"TRKWIND", 0x2000, -1, 0, 0},
+        {"TRKHORN", 0x3000, 0, 0, 0}, {"TRKVAN", 0x4000, -1, 0, 0},
+    };
+    return rows;
+}
+
+void mk_add_race_sounds(MkGame &g) {
+    const std::vector<MkSfx> &base = mk_race_base_sfx();
+    g.put("GEN", "SFXSBASE.DTR", mk_bytes(mk_sfx_list_text(base, "* the race's own effects")));
+    for (size_t i = 0; i < base.size(); i++) {
+        Bytes raw;
+        if (i == 3) raw = mk_raw_square(MK_ENGINE_PERIOD * 100, MK_ENGINE_PERIOD, 96, 160);
+        else if (i == 7) raw = mk_raw_square(MK_ENGINE_SHADED_PERIOD * 100, MK_ENGINE_SHADED_PERIOD, 96, 160);
+        else raw = mk_raw_square(600 + 100 * (int)i, 10 + 2 * (int)i, 100, 156);
+        g.put("SOUND", base[i].name + ".RAW", raw);
+    }
+    // Tiny tones of their own pitch, so that each phrase can be told apart.
+    int n = 0;
+    for (const auto &event : SND_SPEECH_NAMES) {
+        for (const char *name : event) {
+            if (!name) continue;
+            std::string upper = name;
+            for (char &c : upper) c = (char)std::toupper((unsigned char)c);
+            g.put("SOUND", upper + ".RAW", mk_raw_square(400, 6 + n % 20, 90, 166));
+            n++;
+        }
+    }
+    const std::vector<MkSfx> &track = mk_track_sfx();
+    for (size_t i = 0; i < track.size(); i++)
+        g.put("SOUND", track[i].name + ".RAW", mk_raw_square(500 + 50 * (int)i, 30 + 4 * (int)i, 110, 146));
+    const std::string list = "* the track's own effects\r\n" + mk_sfx_list_text(track);
+    for (int t = 1; t <= 6; t++) {
+        for (const char *suffix : {"", "I"}) {
+            std::string folder = "MAP" + std::to_string(t) + suffix;
+            std::string member = "MAP" + std::to_string(t) + "DAT.DTR";
+            if (g.get(folder, member)) mk_append_text(g, folder, member, list);
+        }
+    }
+}
+
 void mk_add_audio(MkGame &g) {
     if (g.game == 2) mk_add_t2_audio(g);
     if (g.game != 1) return;
@@ -311,4 +365,5 @@ void mk_add_audio(MkGame &g) {
     g.put("MUSIC", "DRUM.BNK", mk_bnk_bytes(drums, {MK_BNK_HMI, 130, 0}));
     for (int song = 1; song <= 7; song++)
         g.put("MUSIC", "MUSIC" + std::to_string(song) + ".HMP", mk_hmp_bytes(mk_song_from_notes(demo_song(song))));
+    mk_add_race_sounds(g);
 }

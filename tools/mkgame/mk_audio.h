@@ -110,7 +110,20 @@ Bytes mk_wav_header(int channels, int rate, uint32_t data_bytes);
 // A canonical PCM WAV file of 16-bit samples (interleaved).
 Bytes mk_wav_bytes(int channels, int rate, const std::vector<int16_t> &samples);
 
+// --- The first game's race sounds ---
+// GEN/SFXSBASE.DTR's rows: 0 skid, 1 bump, 2 opponent engine, 3 engine,
+// 4 wall scrape, 5 cone, 6 gear, 7 engine inside shaded markers, 8 crash,
+// 9 slalom gate.  The engines are square waves whose periods are easy to
+// measure in a capture; every other sample is a short tone of its own pitch.
+constexpr int MK_ENGINE_PERIOD = 32;         // bytes, row 3
+constexpr int MK_ENGINE_SHADED_PERIOD = 24;  // row 7
+const std::vector<MkSfx> &mk_race_base_sfx();
+// Each track's SOUND_FX list in MAP%dDAT.DTR; row 3 is the van's loop.
+const std::vector<MkSfx> &mk_track_sfx();
+// The two lists, their samples and a short tone for every speech sample.
+void mk_add_race_sounds(MkGame &g);
+
 // The first game's sounds and music: the menu's effects (SOUND/*.RAW and a
 // SOUND_FX list in GEN/MENU.DTR), MUSIC/MELODIC.BNK, MUSIC/DRUM.BNK and
-// MUSIC/MUSIC1..7.HMP.
+// MUSIC/MUSIC1..7.HMP, and the race sounds above.
 void mk_add_audio(MkGame &g);
