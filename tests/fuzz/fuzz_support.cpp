@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <map>
 
+#include "audio/device.h"
+#include "audio/race_sound.h"
 #include "mkgame.h"
 #include "platform/app.h"
 #include "platform/gamedir.h"
@@ -15,7 +17,10 @@
 #include "platform/pak.h"
 #include "platform/env.h"
 #include "platform/settings.h"
+#include "race/car.h"
+#include "race/frame_loop.h"
 #include "race/race_load.h"
+#include "race/rules.h"
 #include "render/frame.h"
 #include "render/render.h"
 #include "render/scene_render.h"
@@ -184,4 +189,25 @@ void fuzz_use_track(Scene *sc) {
     r_set_lens_for_run();
     static const CameraPose k_poses[] = {{-3000, -8000, 300, 0, -0.05f, 0}, {14000, 8000, 2000, 3.9f, -0.4f, 0.1f}};
     for (const CameraPose &pose : k_poses) r_render_scene(&pose, g_sky.pixels ? &g_sky : nullptr);
+}
+
+void fuzz_race_sound(int steps, float x, float y) {
+    static std::string wav;
+    if (wav.empty()) wav = fuzz_home() + "/fuzz.wav";
+    env_set("GV_SNDWAV", wav.c_str());
+    env_set("GV_NOMUSIC", "1");
+    snd_race_setup("build/dec/MAP1", 1);
+    snd_race_start();
+    g_cars.car.x = x;
+    g_cars.car.y = y;
+    g_race_loop.race_clock = 5.0f;
+    for (int e = 0; e < SND_SPEECH_EVENTS; e++) snd_queue_speech(e, e % 4, 0.0f);
+    for (int i = 0; i < steps; i++) {
+        g_race_loop.race_clock += 0.02f;
+        g_race_state.started = g_race_loop.race_clock >= 6.0f;
+        snd_race_tick();
+    }
+    snd_shutdown();
+    env_unset("GV_SNDWAV");
+    env_unset("GV_NOMUSIC");
 }

@@ -44,3 +44,9 @@ void fuzz_use_track(Scene *scene);
 // The frame buffers at their largest size (kept for the process, so
 // the renderer's own allocation finds them there).
 bool fuzz_frame();
+
+// The race's sound as a race of track 1 (build/dec/MAP1) sets it up, into a
+// WAV capture in the home folder and without the song, then started and
+// run for `steps` steps of 0.02 s past the countdown with the player car
+// at (x, y) and the announcer asked for one phrase of every event.
+void fuzz_race_sound(int steps, float x = 0.0f, float y = 0.0f);

@@ -196,6 +196,18 @@ void song_and_cockpit_tables(Seeds &s) {
     }
 }
 
+void race_sounds(Seeds &s) {
+    s.member("sfxsbase", 1, "GEN", "SFXSBASE.DTR");
+    s.add("sfxsbase", "short", mk_bytes(mk_sfx_list_text({{"SKID", 0x3000, -1, 0, 0}, {"ENGINE", 0xffff, 2, -4, 9}},
+                                                         "* only two rows")));
+    s.member("speechraw", 1, "SOUND", "THREE.RAW");
+    s.add("speechraw", "one_byte", Bytes{200});
+    s.member("trackfx", 1, "MAP1", "MAP1DAT.DTR");
+    s.add("trackfx", "far_numbers",
+          mk_bytes(mk_sfx_list_text({{"TRKVAN", 0x4000, -1, 0, 0}}) +
+                   mk_dtr_section("ANIMATIONS", {"sVAN f1500.0 d0 d1", "sVAN f800.0 d1 d-7", "sVAN f900.0 d0 d2147483647"})));
+}
+
 }  // namespace
 
 std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
@@ -214,6 +226,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     settings(s);
     audio(s);
     song_and_cockpit_tables(s);
+    race_sounds(s);
     return std::move(s.list);
 }
 
