@@ -1,6 +1,9 @@
 // The mixer with 32 voices, and the FM player on a 9-voice song, on one core.
 // The "realtime" counter is seconds of sound made per second: the multiple
-// of real time.
+// of real time.  And one race step's sound (snd_race_tick) with every voice
+// in use, as the race's main thread runs it 50 times a second: with the
+// device (on SDL's dummy driver, whose thread mixes beside it) and with the
+// WAV capture (which mixes the step's 441 frames itself).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -11,9 +14,19 @@
 #include "audio/device.h"
 #include "audio/mixer.h"
 #include "audio/music.h"
+#include "audio/race_sound.h"
 #include "mk_audio.h"
+#include "platform/app.h"
 #include "platform/env.h"
 #include "platform/mem.h"
+#include "race/car.h"
+#include "race/collisions.h"
+#include "race/effects.h"
+#include "race/frame_loop.h"
+#include "race/moving.h"
+#include "race/opponents.h"
+#include "race/rules.h"
+#include "world/scene.h"
 
 namespace {
 
@@ -108,6 +121,90 @@ void BM_FmSong9Voices(benchmark::State &state) {
     mem_reset_globals();
 }
 BENCHMARK(BM_FmSong9Voices)->Unit(benchmark::kMicrosecond);
+
+// A race under way with all 32 voices busy: the engine, the skid, the three
+// nearest of nine opponents, eight looping scenery objects, and fillers;
+// a full road-point list for the wrong-way search and a car contact that
+// keeps the announcer's queue busy.
+void BM_RaceTickAllVoices(benchmark::State &state, bool capture) {
+    run_reset_all();
+    ScratchFolder scratch;
+    const std::string &dir = scratch.path;
+    MkGame g;
+    for (const char *c : {"GEN", "SOUND", "MAP1"}) g.containers[c].list = MK_DATA;
+    g.put("MAP1", "MAP1DAT.DTR", Bytes{});
+    mk_add_race_sounds(g);
+    std::string error;
+    if (dir.empty() || !mk_write_game(g, dir, false, &error)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    AppRecord *rec = app_make_record_for_test();
+    std::snprintf(rec->data_dir, sizeof rec->data_dir, "%s", dir.c_str());
+    rec->game = 1;
+    if (capture) env_set("GV_SNDWAV", "/dev/null");
+    else setenv("SDL_AUDIODRIVER", "dummy", 0);
+    env_set("GV_NOMUSIC", "1");
+    snd_race_setup("build/dec/MAP1", 1);
+    if (!snd_is_open()) {
+        state.SkipWithError("no sound device");
+        return;
+    }
+    snd_race_start();
+
+    static Scene scene;
+    scene.road_count = SCENE_MAX_ROAD_POINTS;
+    for (int i = 0; i < SCENE_MAX_ROAD_POINTS; i++)
+        scene.road[i] = RoadPoint{(float)i * 0.001f, (float)(i % 128) * 400.0f, (float)(i / 128) * 400.0f, 0};
+    scene_current = &scene;
+    g_cars.car.x = 20000.0f;
+    g_cars.car.y = 9000.0f;
+    g_cars.car.speed = 9000.0f;
+    g_cars.car.revs = 4000.0f;
+    g_cars.car.spec.grip = 1.0f;
+    g_smoke.smoking = 1;
+    g_collide.contact_level = 0.9f;
+    g_race_state.started = 1;
+    g_race_loop.race_clock = 10.0f;
+    g_opp.count = OPP_MAX;
+    for (int i = 0; i < OPP_MAX; i++) {
+        g_opp.opp[i].x = 20000.0f + 2000.0f * (float)i;
+        g_opp.opp[i].y = 9000.0f - 1500.0f * (float)i;
+        g_opp.opp[i].speed = 8000.0f + 300.0f * (float)i;
+    }
+    static Drawable objects[MOVING_MAX];
+    g_moving.count = MOVING_MAX;
+    for (int i = 0; i < MOVING_MAX; i++) {
+        objects[i].x = 18000.0f + 900.0f * (float)i;
+        objects[i].y = 12000.0f;
+        g_moving.object[i].object = &objects[i];
+        g_moving.object[i].sound = 3;
+    }
+    snd_race_tick();
+    const int filler = g_race_sound.track_first + 1;  // a looping wind
+    while (snd_play(filler) > 0) {
+    }
+    int busy = 0;
+    for (int v = 0; v < SND_VOICES; v++) busy += snd_voice(v)->effect != nullptr;
+    state.counters["voices"] = busy;
+    float step = 0;
+    for (auto _ : state) {
+        g_race_loop.race_clock += 0.02f;
+        // The listener and the objects move a little, as in a race.
+        step += 1.0f;
+        g_cars.car.x = 20000.0f + 40.0f * (float)((int)step % 100);
+        for (int i = 0; i < MOVING_MAX; i++) objects[i].x += 5.0f;
+        snd_race_tick();
+    }
+    scene_current = nullptr;
+    snd_shutdown();
+    env_unset("GV_SNDWAV");
+    env_unset("GV_NOMUSIC");
+    mem_reset_globals();
+    app_free_record_for_test();
+}
+BENCHMARK_CAPTURE(BM_RaceTickAllVoices, device, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_RaceTickAllVoices, capture, true)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
