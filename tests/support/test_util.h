@@ -85,3 +85,19 @@ Ppm read_ppm(const std::string &path);
 
 // The 0xRRGGBB of an entry of the generated menu palette.
 uint32_t menu_palette_rgb(int index);
+
+// The frequency of a signal from its rising zero crossings, interpolated
+// between samples; 0 when there are fewer than two.
+inline double rising_crossings_hz(const std::vector<float> &x, double rate) {
+    double first = -1, last = -1;
+    int count = 0;
+    for (size_t i = 1; i < x.size(); i++) {
+        if (x[i - 1] < 0 && x[i] >= 0) {
+            double t = (double)(i - 1) + (double)(-x[i - 1]) / (double)(x[i] - x[i - 1]);
+            if (first < 0) first = t;
+            last = t;
+            count++;
+        }
+    }
+    return count >= 2 ? (count - 1) * rate / (last - first) : 0.0;
+}
