@@ -32,6 +32,9 @@
 
 RaceSoundState g_race_sound;
 
+static_assert(SND_SCENERY_VOICES >= MOVING_MAX, "a voice for every moving object");
+static_assert(SND_OPPONENT_VOICES >= OPP_MAX, "a voice for every opponent");
+
 namespace {
 
 constexpr float kStep = 0.02f;
