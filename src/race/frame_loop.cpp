@@ -368,6 +368,7 @@ int race_frame_loop(const LapPath *path) {
     g_view.pose.pitch = -0.1f;
     L.pose = g_view.pose;
     g_view.mode = has_car() ? VIEW_DRIVE : VIEW_RIDE;
+    L.lap_sample = g_car_place.lap_sample;  // where the car was put on the road
     L.fade = T.bench ? 1.0f : 0.0f;
 
     const double frequency = (double)clk_frequency();
