@@ -22,6 +22,10 @@ void vid_present(SDL_Renderer *renderer, SDL_Texture *texture);
 // to a logical name; 1 when the whole picture was written, else 0 with
 // "cannot write NAME".
 int vid_save_ppm(const char *name);
+// Relative mouse mode (the mouse look) on or off; nothing without video.
+void vid_set_relative_mouse(int on);
+// Lets the media layer take in the window system's events, leaving them queued.
+void vid_pump_events();
 // The media layer's current video driver ("" before video was started).
 const char *vid_current_driver();
 

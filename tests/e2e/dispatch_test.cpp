@@ -148,7 +148,7 @@ TEST_F(DispatchTest, RaceRunsFromTheCommandLine) {
          prefix + "build/dec/MAP1, track 1, mode 1, cheats 0, replays kept)\n"},
         {{"build/dec/MAP1", "1"},
          {{"GV_REPLAYFILE", "x.rpl"}},
-         prefix + "build/dec/MAP1, track 1, mode 1, cheats 0, replays not kept)\n"},
+         "replay: x.rpl cannot be opened, the race runs without it\n" + prefix + "build/dec/MAP1, track 1, mode 1, cheats 0, replays not kept)\n"},
         {{"build/dec/MAP5", "5"}, {{"GV_INTRO", "1"}, {"GV_CHEAT", "16"}, {"GV_MODE", "attack"}}, intro(5)},
         {{"build/dec/MAP1", "1", "--shot", "a.ppm", "7.25", "900"}, {}, ""},
     };
