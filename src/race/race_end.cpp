@@ -3,7 +3,6 @@
 // and the leaving sequence with the hand-over back to the front end.
 #include "race/race_end.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -34,22 +33,18 @@
 namespace {
 
 constexpr float kPanelDelay = 5.0f;  // seconds from the finish to what follows
-constexpr int64_t kFadeOutMs = 500;
+constexpr uint32_t kFadeOutMs = 500;
 constexpr int kSoundMenuMove = 6;
 // The panel's texts: the race's texts kept with the fonts, in the HUD's font.
 constexpr int kPanelFontSet = 0;
 constexpr int kTextOver = 19, kTextAgain = 20, kTextLeave = 21;
 
 struct RaceEndRun {
-    int64_t (*clock_ms)() = nullptr;  // a test's millisecond clock; null: the steady clock
+    uint32_t (*clock_ms)() = nullptr;  // a test's millisecond clock; null: the media layer's
 };
 RaceEndRun g_race_end;
 
-int64_t now_ms() {
-    if (g_race_end.clock_ms) return g_race_end.clock_ms();
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
+uint32_t now_ms() { return g_race_end.clock_ms ? g_race_end.clock_ms() : clk_ms(); }
 
 void show_panel() {
     g_race_loop.panel_shown = 1;
@@ -89,16 +84,16 @@ void fade_out() {
     uint32_t *copy = (uint32_t *)mem_alloc(n * sizeof(uint32_t));
     if (!copy) return;  // no copy, no fade
     std::memcpy(copy, g_fb.colour, n * sizeof(uint32_t));
-    SDL_Renderer *renderer = (SDL_Renderer *)app_slot_get(1);
+    SDL_Renderer *renderer = (SDL_Renderer *)app_slot_get(SLOT_RENDERER);
     SDL_Texture *texture = renderer ? vid_frame_texture(g_geom.width, g_geom.height) : nullptr;
-    const int64_t start = now_ms();
-    for (int64_t elapsed = 0; elapsed < kFadeOutMs; elapsed = now_ms() - start) {
-        float f = 1.0f - (float)elapsed / (float)kFadeOutMs;
-        // A clock that went back counts as the start of the fade.
-        if (f > 1.0f) f = 1.0f;
+    const uint32_t start = now_ms();
+    // Unsigned differences: the clock may wrap round during the fade.
+    for (uint32_t elapsed = 0; elapsed < kFadeOutMs; elapsed = now_ms() - start) {
+        const float f = 1.0f - (float)elapsed / (float)kFadeOutMs;
         scale_frame(copy, g_fb.colour, n, f);
         race_sound_level(f);
-        vid_present(renderer, texture);
+        vid_upload_frame(texture);
+        vid_show_frame(renderer, texture);
         vid_pump_events();
     }
     mem_free(copy);
@@ -197,7 +192,8 @@ int race_end_key(const LapPath *path, int key) {
     case KEY_ESCAPE:
         if (g_view.mouse_look) {
             g_view.mouse_look = 0;
-            vid_set_relative_mouse(0);
+            g_race_loop.mouse_relative = 0;
+            inp_relative_mouse(0);
             return 1;
         }
         if (L.playback) {
@@ -289,7 +285,8 @@ int race_end_leave() {
     const bool demo = env_get("GV_DRIVE_DEMO") || env_get("GV_DEMO");
     if (!L.quit && !d.intro && !demo) fade_out();
     g_view.mouse_look = 0;
-    vid_set_relative_mouse(0);
+    L.mouse_relative = 0;
+    inp_relative_mouse(0);
     snd_shutdown();
     if (!env_get("GV_FROM_MENU")) return 0;  // a race of the command line ends the program
     if (L.quit || demo) return 0;
@@ -302,6 +299,6 @@ int race_end_leave() {
     return 0;
 }
 
-void race_end_use_clock(int64_t (*now)()) { g_race_end.clock_ms = now; }
+void race_end_use_clock(uint32_t (*now)()) { g_race_end.clock_ms = now; }
 
 void race_end_reset_run() { g_race_end = RaceEndRun{}; }

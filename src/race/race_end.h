@@ -27,5 +27,5 @@ int race_end_leave();
 // the settings' effects volume, and the music volume times the CD volume.
 void race_sound_level(float level);
 // Tests: the millisecond clock of the fade-out (null gives the steady clock back).
-void race_end_use_clock(int64_t (*now_ms)());
+void race_end_use_clock(uint32_t (*now_ms)());
 void race_end_reset_run();

@@ -599,12 +599,12 @@ TEST_F(LeaveTest, LeavingEntersTheRecordsAndDropsTheStartGuard) {
 }
 
 namespace {
-int64_t g_fake_ms = 0;
+uint32_t g_fake_ms = 0;
 int g_clock_calls = 0;
-// The fade's clock: 0 at the start, then 250 ms, then 500 ms.
-int64_t fake_clock() {
+// The fade's clock: 250 ms a reading.
+uint32_t fake_clock() {
     g_clock_calls++;
-    int64_t t = g_fake_ms;
+    uint32_t t = g_fake_ms;
     g_fake_ms += 250;
     return t;
 }
@@ -627,7 +627,8 @@ TEST_F(LeaveTest, TheFadeOutDarkensTheLastFrameUnlessNoneIsWanted) {
         run_reset_all();
         ASSERT_EQ(r_alloc_frame_buffers(), 1);
         for (int i = 0; i < 320 * 200; i++) g_fb.colour[i] = 0xFFC86432u;
-        g_fake_ms = 0;
+        // It wraps round during the fade: 2^32 - 250, then 0, then 250.
+        g_fake_ms = 0u - 250u;
         g_clock_calls = 0;
         race_end_use_clock(fake_clock);
         g_race_loop.quit = c.quit;
