@@ -301,17 +301,8 @@ void fade_in(float dt) {
     L.fade = fminf(1.0f, L.fade + 2.0f * dt);
     const float f = L.fade;
     const int n = g_geom.width * g_geom.height;
-    if (g_fb.colour && n > 0 && n <= FRAME_MAX_PIXELS) {
-        for (int i = 0; i < n; i++) {
-            uint32_t c = g_fb.colour[i];
-            uint32_t r = (uint32_t)f2i((float)((c >> 16) & 255) * f), g = (uint32_t)f2i((float)((c >> 8) & 255) * f),
-                     b = (uint32_t)f2i((float)(c & 255) * f);
-            g_fb.colour[i] = 0xFF000000u | r << 16 | g << 8 | b;
-        }
-    }
-    const Settings &s = g_settings;
-    snd_set_volumes((float)s.volume_fx / 24576.0f * f,
-                    (float)s.volume_mu * ((float)s.volume_cd / 24576.0f) / 24576.0f * f);
+    if (g_fb.colour && n > 0 && n <= FRAME_MAX_PIXELS) race_scale_frame(g_fb.colour, g_fb.colour, (size_t)n, f);
+    race_sound_level(f);
 }
 
 void overlays(float dt) {

@@ -9,6 +9,7 @@
 #include "audio/device.h"
 #include "audio/mixer.h"
 #include "platform/app.h"
+#include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/keys.h"
 #include "platform/mem.h"
@@ -66,16 +67,6 @@ void start_playback(const LapPath *path, int count) {
 
 void jump_to_playback_end() { g_race_loop.playback_position = g_race_loop.playback_count; }
 
-// What the frame holds times f, per channel (truncated), alpha 255.
-void scale_frame(const uint32_t *from, uint32_t *to, size_t n, float f) {
-    for (size_t i = 0; i < n; i++) {
-        uint32_t c = from[i];
-        uint32_t r = (uint32_t)((float)(c >> 16 & 255) * f), g = (uint32_t)((float)(c >> 8 & 255) * f),
-                 b = (uint32_t)((float)(c & 255) * f);
-        to[i] = 0xFF000000u | r << 16 | g << 8 | b;
-    }
-}
-
 // The last frame and the sound fading out together over half a second.
 void fade_out() {
     const FrameExtent e = r_frame_extent();
@@ -90,7 +81,7 @@ void fade_out() {
     // Unsigned differences: the clock may wrap round during the fade.
     for (uint32_t elapsed = 0; elapsed < kFadeOutMs; elapsed = now_ms() - start) {
         const float f = 1.0f - (float)elapsed / (float)kFadeOutMs;
-        scale_frame(copy, g_fb.colour, n, f);
+        race_scale_frame(copy, g_fb.colour, n, f);
         race_sound_level(f);
         vid_upload_frame(texture);
         vid_show_frame(renderer, texture);
@@ -119,6 +110,15 @@ void write_champ_result() {
 }
 
 }  // namespace
+
+void race_scale_frame(const uint32_t *from, uint32_t *to, size_t n, float level) {
+    for (size_t i = 0; i < n; i++) {
+        uint32_t c = from[i];
+        uint32_t r = (uint32_t)f2i((float)(c >> 16 & 255) * level), g = (uint32_t)f2i((float)(c >> 8 & 255) * level),
+                 b = (uint32_t)f2i((float)(c & 255) * level);
+        to[i] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+}
 
 void race_sound_level(float level) {
     const Settings &s = g_settings;
