@@ -133,7 +133,46 @@ void race_key(int key, const LapPath *path) {
     if (dev >= 0) view_developer_key(dev, developer, has_car(), path);
 }
 
+// The sequel race's keys: the mirror, its cameras and its replay's keys.
+// Its pause panel, end screen and attract race have no operations in this
+// build; their keys fall through to the race keys.  1 when taken.
+int sequel_key(int key) {
+    RaceLoopRun &L = g_race_loop;
+    static constexpr int k_t2_cameras[5] = {2, 6, 4, 3, 1};
+    switch (key) {
+    case 'r':
+    case 'm':
+        L.t2_mirror = !L.t2_mirror;
+        t2r_set_second_view(L.t2_mirror);
+        return 1;
+    case 'c':
+        L.t2_camera = (L.t2_camera + 1) & 3;
+        t2r_camera_reset(k_t2_cameras[L.t2_camera]);
+        return 1;
+    case KEY_F1:
+    case KEY_F1 + 1:
+    case KEY_F1 + 2:
+    case KEY_F1 + 3:
+        L.t2_camera = key - KEY_F1;
+        t2r_camera_reset(k_t2_cameras[L.t2_camera]);
+        return 1;
+    case KEY_F9:
+        if (t2r_is_playback()) t2r_camera_reset(1);
+        return 1;
+    case KEY_F11:
+        if (!t2r_is_playback()) return 0;
+        t2r_watch_next_car();
+        return 1;
+    case KEY_ESCAPE:
+        if (g_view.mouse_look || !t2r_is_playback()) return 0;
+        t2r_mark_race_over();
+        return 1;
+    default: return 0;
+    }
+}
+
 void key_down(int key, const LapPath *path) {
+    if (sequel_race() && sequel_key(key)) return;
     if (g_hud.cd.open) {
         hud_cd_panel_key(key);
         return;
@@ -301,17 +340,8 @@ void fade_in(float dt) {
     L.fade = fminf(1.0f, L.fade + 2.0f * dt);
     const float f = L.fade;
     const int n = g_geom.width * g_geom.height;
-    if (g_fb.colour && n > 0 && n <= FRAME_MAX_PIXELS) {
-        for (int i = 0; i < n; i++) {
-            uint32_t c = g_fb.colour[i];
-            uint32_t r = (uint32_t)f2i((float)((c >> 16) & 255) * f), g = (uint32_t)f2i((float)((c >> 8) & 255) * f),
-                     b = (uint32_t)f2i((float)(c & 255) * f);
-            g_fb.colour[i] = 0xFF000000u | r << 16 | g << 8 | b;
-        }
-    }
-    const Settings &s = g_settings;
-    snd_set_volumes((float)s.volume_fx / 24576.0f * f,
-                    (float)s.volume_mu * ((float)s.volume_cd / 24576.0f) / 24576.0f * f);
+    if (g_fb.colour && n > 0 && n <= FRAME_MAX_PIXELS) race_scale_frame(g_fb.colour, g_fb.colour, (size_t)n, f);
+    race_sound_level(f);
 }
 
 void overlays(float dt) {
