@@ -1,0 +1,155 @@
+// The whole race frame on the demo track with its opponents: one 0.02 s
+// simulation step (the car, the opponents, props, moving scenery, walls,
+// rules, collisions, the camera and the needles), the 3D view and the HUD,
+// at 320 x 200 and 640 x 400, with the main thread alone and with the
+// filler worker.  Each run drives 60 frames to warm up, then 600, and
+// reports the median and the 95th percentile of the frame time in ms.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "bench_race.h"
+#include "platform/app.h"
+#include "platform/env.h"
+#include "platform/settings.h"
+#include "race/camera.h"
+#include "race/car.h"
+#include "race/car_ground.h"
+#include "race/collisions.h"
+#include "race/effects.h"
+#include "race/frame_loop.h"
+#include "race/hud.h"
+#include "race/moving.h"
+#include "race/opponents.h"
+#include "race/props.h"
+#include "race/race_load.h"
+#include "race/replay.h"
+#include "race/rules.h"
+#include "render/scene_render.h"
+#include "render/worker.h"
+#include "world/mesh.h"
+
+namespace {
+
+constexpr int kWarmUp = 60, kFrames = 600;
+
+// One step of the race as the frame loop runs it, driven along the lap path.
+void race_step(const LapPath *path) {
+    RaceLoopRun &loop = g_race_loop;
+    PlayerCar &car = g_cars.car;
+    race_clock_step();
+    car.engine_free = loop.race_clock < LOOP_COUNTDOWN;
+    loop.controls = bench_drive(path, 0.8f);
+    // Out of neutral: a manual car by a gear step, an automatic one (whose
+    // revs never reach its up-shift in neutral on the demo's cars) by hand.
+    loop.controls.gear_step = car.gear == 0;
+    if (!car.engine_free && car.gear == 0 && car.spec.automatic) car.gear = 1;
+    car.control_flags = 0;
+    car_step(&car, &loop.controls);
+    opp_tick();
+    prop_tick();
+    trk_moving_tick();
+    loop.lap_sample = cam_path_nearest(path, car.x, car.y);
+    car_wall_contacts();
+    race_rules_tick();
+    race_car_collisions();
+    rep_ghost_tick();
+    car_ground_sample();
+    car_to_drawable();
+    cam_chase_update();
+    const float f = race_decay_factor(90.0f);
+    const bool cockpit = k_cam_rows[g_cam.mode % CAM_MODES].cockpit;
+    const float top = car.spec.top_speed > 0 ? car.spec.top_speed : 1.0f, revs = car.spec.max_revs > 0 ? car.spec.max_revs : 1.0f;
+    const float S = cockpit ? 3.6128316f : 3.14159265f;
+    float speed_target = car.speed / top * 4.0840707f, rev_target = std::min(S, car.revs / revs * S);
+    loop.speed_needle = (loop.speed_needle - speed_target) * f + speed_target;
+    loop.rev_needle = (loop.rev_needle - rev_target) * f + rev_target;
+    race_smoke_puffs(0);
+    race_rumble_levels();
+    car_body_wobble(g_car_place.mesh);
+    // A crash's tumble is the loop's own; the bench drives on.
+    g_car_place.tumble.active = 0;
+    if (g_cam.mode == 4) g_cam.mode = 2;
+}
+
+// The view and the HUD as the frame loop draws them.
+void race_draw() {
+    RaceLoopRun &loop = g_race_loop;
+    loop.anim_phase += 0.3f * LOOP_STEP;
+    if (loop.anim_phase >= 1.0f) loop.anim_phase -= 1.0f;
+    mesh_animate_all((int32_t)(loop.anim_phase * 65535.0f));
+    CameraPose pose;
+    cam_pose_for_mode(&pose);
+    const int rows = g_geom.scale / (g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor);
+    g_geom.view_height = rows * k_cam_rows[g_cam.mode % CAM_MODES].view_lines + g_geom.tall_rows;
+    g_geom.horizon = (float)g_geom.view_height * 0.65f;
+    r_render_view(&pose, g_race_load.has_backdrop ? &g_race_load.backdrop : nullptr);
+    hud_draw(1);
+}
+
+// The worker slot survives the loads, which make the record again.
+void *g_worker_slot = nullptr;
+
+void use_threads(bool worker) {
+    r_queue_reset_run();
+    if (worker) {
+        env_unset("GV_ONETHREAD");
+        app_slot_set(SLOT_FILLER, g_worker_slot);
+        g_worker_slot = r_filler_get();
+    } else {
+        env_set("GV_ONETHREAD", "1");
+        app_slot_set(SLOT_FILLER, nullptr);
+    }
+}
+
+void BM_RaceFrame(benchmark::State &state) {
+    const int width = (int)state.range(0);
+    const bool worker = state.range(1) > 1;
+    if (!bench_race_load(width)) {
+        state.SkipWithError("the demo race did not load");
+        return;
+    }
+    // Every run starts the same race afresh: the warm-up frames run the
+    // countdown's last 1.2 s, the engine free, so that the car launches.
+    const LapPath *path = g_race_load.path;
+    race_start(path);
+    g_race_loop = RaceLoopRun{};
+    g_race_loop.race_clock = LOOP_COUNTDOWN - kWarmUp * LOOP_STEP;
+    g_cars.car.gear = 1;
+    g_cam.mode = 2;
+    use_threads(worker);
+    if (worker && !r_filler_get()) {
+        state.SkipWithError("no filler worker");
+        return;
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        ms.clear();
+        for (int f = -kWarmUp; f < kFrames; f++) {
+            auto t0 = std::chrono::steady_clock::now();
+            race_step(path);
+            race_draw();
+            auto t1 = std::chrono::steady_clock::now();
+            if (f >= 0) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
+    state.counters["opponents"] = g_opp.count;
+    state.counters["km/h"] = car_speed_kmh(&g_cars.car);
+    use_threads(false);
+}
+
+void frame_args(benchmark::internal::Benchmark *b) {
+    // threads: 1 = the main thread alone, 2 = with the filler worker.
+    b->ArgNames({"width", "threads"});
+    for (int width : {320, 640})
+        for (int threads : {1, 2}) b->Args({width, threads});
+    b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_RaceFrame)->Apply(frame_args);
+
+}  // namespace
