@@ -54,7 +54,7 @@ void set_geometry(int width) {
 
 }  // namespace
 
-const char *bench_race_folder() { return g_dir.c_str(); }
+std::string bench_race_game_folder() { return make_folder() ? g_dir + "/game" : std::string(); }
 
 bool bench_race_load(int width) {
     if (g_loaded_width == width) return true;

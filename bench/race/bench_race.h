@@ -3,6 +3,8 @@
 // simple driver along the lap path.
 #pragma once
 
+#include <string>
+
 #include "race/car.h"
 
 struct LapPath;
@@ -10,7 +12,8 @@ struct LapPath;
 // Loads track 1 for a frame of `width` 320 or 640 (reloading only when the
 // width changes); false when the race did not load with a player car.
 bool bench_race_load(int width);
-// The folder the loads use (its home folder is beside it); empty before the first.
-const char *bench_race_folder();
+// The generated game folder the loads use, made on first use ("" when it
+// could not be written); its home folder is beside it.
+std::string bench_race_game_folder();
 // Steer toward the lap-path point six samples on, at `throttle`.
 CarControls bench_drive(const LapPath *path, float throttle);

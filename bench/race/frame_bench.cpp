@@ -1,3 +1,7 @@
+// The start-up: from the process's start to its first presented race frame,
+// timed around build/gravlin running a one-frame drive demo on the same
+// folder (its second frame, the picture and the exit are in the time too).
+//
 // The whole race frame on the demo track with its opponents: one 0.02 s
 // simulation step (the car, the opponents, props, moving scenery, walls,
 // rules, collisions, the camera and the needles), the 3D view and the HUD,
@@ -5,9 +9,15 @@
 // filler worker.  Each run drives 60 frames to warm up, then 600, and
 // reports the median and the 95th percentile of the frame time in ms.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "bench_race.h"
@@ -151,5 +161,63 @@ void frame_args(benchmark::internal::Benchmark *b) {
     b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 BENCHMARK(BM_RaceFrame)->Apply(frame_args);
+
+// build/gravlin beside this program, the race of the demo folder for one
+// frame; the run's wall time in ms, or -1 when it did not end with 0.
+double time_one_start(const std::string &gravlin, const std::string &game, const std::string &home) {
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (chdir(home.c_str()) != 0) _exit(126);
+        setenv("GRAVLIN_HOME", home.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("GV_DRIVE_DEMO", "1", 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(gravlin.c_str(), gravlin.c_str(), "-data", game.c_str(), "build/dec/MAP1", "1", (char *)nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    auto t1 = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+void BM_StartUpToFirstRaceFrame(benchmark::State &state) {
+    constexpr int kRuns = 9;
+    constexpr double kLimitMs = 150.0;
+    std::error_code ec;
+    const std::string gravlin = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "gravlin";
+    const std::string game = bench_race_game_folder();
+    if (ec || game.empty() || !std::filesystem::exists(gravlin)) {
+        state.SkipWithError("no build/gravlin beside the bench, or no game folder");
+        return;
+    }
+    const std::string home = std::filesystem::path(game).parent_path() / "startup-home";
+    std::filesystem::create_directories(home, ec);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        time_one_start(gravlin, game, home);  // the first run warms the file cache
+        ms.clear();
+        for (int i = 0; i < kRuns; i++) {
+            double t = time_one_start(gravlin, game, home);
+            if (t < 0) {
+                state.SkipWithError("build/gravlin did not end with 0");
+                return;
+            }
+            ms.push_back(t);
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["min_ms"] = ms.front();
+    state.counters["max_ms"] = ms.back();
+    state.counters["of_limit"] = ms[ms.size() / 2] / kLimitMs;
+}
+BENCHMARK(BM_StartUpToFirstRaceFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
