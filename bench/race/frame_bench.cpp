@@ -40,6 +40,7 @@
 #include "render/scene_render.h"
 #include "render/worker.h"
 #include "world/mesh.h"
+#include "../bench_threads.h"
 
 namespace {
 
@@ -99,21 +100,6 @@ void race_draw() {
     hud_draw(1);
 }
 
-// The worker slot survives the loads, which make the record again.
-void *g_worker_slot = nullptr;
-
-void use_threads(bool worker) {
-    r_queue_reset_run();
-    if (worker) {
-        env_unset("GV_ONETHREAD");
-        app_slot_set(SLOT_FILLER, g_worker_slot);
-        g_worker_slot = r_filler_get();
-    } else {
-        env_set("GV_ONETHREAD", "1");
-        app_slot_set(SLOT_FILLER, nullptr);
-    }
-}
-
 void BM_RaceFrame(benchmark::State &state) {
     const int width = (int)state.range(0);
     const bool worker = state.range(1) > 1;
@@ -129,7 +115,7 @@ void BM_RaceFrame(benchmark::State &state) {
     g_race_loop.race_clock = LOOP_COUNTDOWN - kWarmUp * LOOP_STEP;
     g_cars.car.gear = 1;
     g_cam.mode = 2;
-    use_threads(worker);
+    bench_use_threads(worker);
     if (worker && !r_filler_get()) {
         state.SkipWithError("no filler worker");
         return;
@@ -150,7 +136,7 @@ void BM_RaceFrame(benchmark::State &state) {
     state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
     state.counters["opponents"] = g_opp.count;
     state.counters["km/h"] = car_speed_kmh(&g_cars.car);
-    use_threads(false);
+    bench_use_threads(false);
 }
 
 void frame_args(benchmark::internal::Benchmark *b) {
