@@ -3,8 +3,9 @@
 // folder (its second frame, the picture and the exit are in the time too).
 //
 // The whole race frame on the demo track with its opponents: one 0.02 s
-// simulation step (the car, the opponents, props, moving scenery, walls,
-// rules, collisions, the camera and the needles), the 3D view and the HUD,
+// step of the frame loop in its 18 stages, driven by the drive demo's
+// autopilot (the car, the opponents, props, moving scenery, walls, rules,
+// collisions, the camera and the needles), the 3D view and the HUD,
 // at 320 x 200 and 640 x 400, with the main thread alone and with the
 // filler worker.  Each run drives 60 frames to warm up, then 600, and
 // reports the median and the 95th percentile of the frame time in ms.
@@ -27,15 +28,12 @@
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/car_ground.h"
-#include "race/collisions.h"
-#include "race/effects.h"
 #include "race/frame_loop.h"
+#include "race/loop_step.h"
+#include "race/test_runs.h"
 #include "race/hud.h"
-#include "race/moving.h"
 #include "race/opponents.h"
-#include "race/props.h"
 #include "race/race_load.h"
-#include "race/replay.h"
 #include "race/rules.h"
 #include "render/scene_render.h"
 #include "render/worker.h"
@@ -46,43 +44,13 @@ namespace {
 
 constexpr int kWarmUp = 60, kFrames = 600;
 
-// One step of the race as the frame loop runs it, driven along the lap path.
+// One frame's simulation as the frame loop runs it in a drive demo: the
+// autopilot's input, then one 0.02 s step in its 18 stages.
 void race_step(const LapPath *path) {
-    RaceLoopRun &loop = g_race_loop;
-    PlayerCar &car = g_cars.car;
-    race_clock_step();
-    car.engine_free = loop.race_clock < LOOP_COUNTDOWN;
-    loop.controls = bench_drive(path, 0.8f);
-    // Out of neutral: a manual car by a gear step, an automatic one (whose
-    // revs never reach its up-shift in neutral on the demo's cars) by hand.
-    loop.controls.gear_step = car.gear == 0;
-    if (!car.engine_free && car.gear == 0 && car.spec.automatic) car.gear = 1;
-    car.control_flags = 0;
-    car_step(&car, &loop.controls);
-    opp_tick();
-    prop_tick();
-    trk_moving_tick();
-    loop.lap_sample = cam_path_nearest(path, car.x, car.y);
-    car_wall_contacts();
-    race_rules_tick();
-    race_car_collisions();
-    rep_ghost_tick();
-    car_ground_sample();
-    car_to_drawable();
-    cam_chase_update();
-    const float f = race_decay_factor(90.0f);
-    const bool cockpit = k_cam_rows[g_cam.mode % CAM_MODES].cockpit;
-    const float top = car.spec.top_speed > 0 ? car.spec.top_speed : 1.0f, revs = car.spec.max_revs > 0 ? car.spec.max_revs : 1.0f;
-    const float S = cockpit ? 3.6128316f : 3.14159265f;
-    float speed_target = car.speed / top * 4.0840707f, rev_target = std::min(S, car.revs / revs * S);
-    loop.speed_needle = (loop.speed_needle - speed_target) * f + speed_target;
-    loop.rev_needle = (loop.rev_needle - rev_target) * f + rev_target;
-    race_smoke_puffs(0);
-    race_rumble_levels();
-    car_body_wobble(g_car_place.mesh);
-    // A crash's tumble is the loop's own; the bench drives on.
-    g_car_place.tumble.active = 0;
-    if (g_cam.mode == 4) g_cam.mode = 2;
+    RaceLoopRun &L = g_race_loop;
+    drv_autopilot(path, &L.controls);
+    L.step_flags = 0;
+    loop_step(path);
 }
 
 // The view and the HUD as the frame loop draws them.
@@ -109,11 +77,15 @@ void BM_RaceFrame(benchmark::State &state) {
     }
     // Every run starts the same race afresh: the warm-up frames run the
     // countdown's last 1.2 s, the engine free, so that the car launches.
+    // The drive demo's switch gives the autopilot; no replay is kept.
+    env_set("GV_DRIVE_DEMO", "1");
+    env_set("GV_NOREPLAY", "1");
+    drv_tests_begin();
     const LapPath *path = g_race_load.path;
     race_start(path);
     g_race_loop = RaceLoopRun{};
     g_race_loop.race_clock = LOOP_COUNTDOWN - kWarmUp * LOOP_STEP;
-    g_cars.car.gear = 1;
+    g_race_loop.lap_sample = g_car_place.lap_sample;
     g_cam.mode = 2;
     bench_use_threads(worker);
     if (worker && !r_filler_get()) {
@@ -136,7 +108,10 @@ void BM_RaceFrame(benchmark::State &state) {
     state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
     state.counters["opponents"] = g_opp.count;
     state.counters["km/h"] = car_speed_kmh(&g_cars.car);
+    state.counters["laps"] = g_race_state.laps_done;
     bench_use_threads(false);
+    env_unset("GV_DRIVE_DEMO");
+    env_unset("GV_NOREPLAY");
 }
 
 void frame_args(benchmark::internal::Benchmark *b) {
