@@ -251,8 +251,7 @@ void draw_end_texts() {
     const RaceState &r = g_race_state;
     char text[80];
     if (r.finished) {
-        // The place at the finish, kept: the opponents still pass afterwards.
-        if (!g_hud.finish_place) g_hud.finish_place = g_opp.player_position > 0 ? g_opp.player_position : 1;
+        hud_keep_finish_place();
         int mode = g_drv.race_mode;
         if (mode == RACE_MODE_ATTACK) {
             font_center_text_bank2(90, game_line(r.ghost_saved ? LINE_FINISHED : LINE_ATTACK_OVER), 0);
@@ -299,6 +298,12 @@ void cd_panel_close() {
 }
 
 }  // namespace
+
+void hud_keep_finish_place() {
+    // The place at the finish, kept: the opponents still pass afterwards.
+    if (g_race_state.finished && !g_hud.finish_place)
+        g_hud.finish_place = g_opp.player_position > 0 ? g_opp.player_position : 1;
+}
 
 void hud_format_time(float seconds, char *out, int size) {
     // Hundredths cut: 59.999 s reads 00:59:99.  Float arithmetic, as the

@@ -36,6 +36,9 @@ extern HudRun g_hud;
 // The HUD; `full` when the race is neither finished nor timed out and no
 // camera swoop runs.
 void hud_draw(int full);
+// Keeps the player's place at the first call after the finish in
+// g_hud.finish_place (hud_draw calls it; a run without the HUD may too).
+void hud_keep_finish_place();
 // Opens the CD panel with `song` (1..7, else 1) selected.
 void hud_cd_panel_open(int song);
 void hud_cd_panel_draw(float dt);

@@ -611,3 +611,14 @@ TEST_F(CdPanelTest, NoBarOffTheVolumeButtons) {
     EXPECT_EQ(idx(85, 69), -1);
     EXPECT_EQ(count_index(60, 69, 80, 69 + g_font.sets[5].height, 3 << 4 | 15), 0);
 }
+
+TEST_F(HudTest, FinishPlaceKeptWithoutTheHud) {
+    g_opp.player_position = 3;
+    hud_keep_finish_place();
+    EXPECT_EQ(g_hud.finish_place, 0) << "not before the finish";
+    g_race_state.finished = 1;
+    hud_keep_finish_place();
+    g_opp.player_position = 5;
+    hud_keep_finish_place();
+    EXPECT_EQ(g_hud.finish_place, 3);
+}
