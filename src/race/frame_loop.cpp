@@ -133,7 +133,46 @@ void race_key(int key, const LapPath *path) {
     if (dev >= 0) view_developer_key(dev, developer, has_car(), path);
 }
 
+// The sequel race's keys: the mirror, its cameras and its replay's keys.
+// Its pause panel, end screen and attract race have no operations in this
+// build; their keys fall through to the race keys.  1 when taken.
+int sequel_key(int key) {
+    RaceLoopRun &L = g_race_loop;
+    static constexpr int k_t2_cameras[5] = {2, 6, 4, 3, 1};
+    switch (key) {
+    case 'r':
+    case 'm':
+        L.t2_mirror = !L.t2_mirror;
+        t2r_set_second_view(L.t2_mirror);
+        return 1;
+    case 'c':
+        L.t2_camera = (L.t2_camera + 1) & 3;
+        t2r_camera_reset(k_t2_cameras[L.t2_camera]);
+        return 1;
+    case KEY_F1:
+    case KEY_F1 + 1:
+    case KEY_F1 + 2:
+    case KEY_F1 + 3:
+        L.t2_camera = key - KEY_F1;
+        t2r_camera_reset(k_t2_cameras[L.t2_camera]);
+        return 1;
+    case KEY_F9:
+        if (t2r_is_playback()) t2r_camera_reset(1);
+        return 1;
+    case KEY_F11:
+        if (!t2r_is_playback()) return 0;
+        t2r_watch_next_car();
+        return 1;
+    case KEY_ESCAPE:
+        if (g_view.mouse_look || !t2r_is_playback()) return 0;
+        t2r_mark_race_over();
+        return 1;
+    default: return 0;
+    }
+}
+
 void key_down(int key, const LapPath *path) {
+    if (sequel_race() && sequel_key(key)) return;
     if (g_hud.cd.open) {
         hud_cd_panel_key(key);
         return;

@@ -255,16 +255,21 @@ int loop_step(const LapPath *path) {
 
 int loop_run_steps(float dt, int blocked, const LapPath *path) {
     RaceLoopRun &L = g_race_loop;
-    int gear = L.controls.gear_step;
+    // Every step of the frame starts from the frame's input: what a step
+    // changes in it (a finish, a time-out, a tumble) is not handed on.
+    const CarControls input = L.controls;
+    const int flags = L.step_flags;
     int ran = 0;
     L.accumulator = blocked ? 0.0f : L.accumulator + dt;
     while (!blocked && L.running && L.accumulator >= LOOP_STEP) {
         L.accumulator -= LOOP_STEP;
-        L.controls.gear_step = ran == 0 ? gear : 0;
+        L.controls = input;
+        L.controls.gear_step = ran == 0 ? input.gear_step : 0;
+        L.step_flags = flags;
         ran++;
         if (loop_step(path) == LOOP_FRAME_DONE) break;
     }
-    L.pending_gear = ran == 0 ? gear : 0;
+    L.pending_gear = ran == 0 ? input.gear_step : 0;
     return ran;
 }
 

@@ -187,3 +187,25 @@ TEST_F(RaceLoopE2e, AZeroDriveDemoIsNoDemo) {
     EXPECT_FALSE(has(r.out, "drive ")) << r.out;
     EXPECT_FALSE(file_exists(cwd + "/demo.ppm"));
 }
+
+TEST_F(RaceLoopE2e, TheCheatBitsMirrorAndFlipTheView) {
+    auto picture = [&](const char *cheats) {
+        RunResult r = race({{"GV_DRIVE_DEMO", "1"}, {"GV_CHEAT", cheats}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return read_ppm(cwd + "/demo.ppm");
+    };
+    const Ppm plain = picture("0"), mirrored = picture("16"), flipped = picture("32"), both = picture("48");
+    ASSERT_EQ(plain.width, 320);
+    // The overlays are drawn over the turned view, so most pixels, not all, match.
+    auto share = [&](const Ppm &p, bool mirror, bool flip) {
+        int same = 0;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++)
+                same += p.rgb(x, y) == plain.rgb(mirror ? 319 - x : x, flip ? 199 - y : y);
+        return same / (320.0 * 200.0);
+    };
+    EXPECT_GT(share(mirrored, true, false), 0.9);
+    EXPECT_GT(share(flipped, false, true), 0.9);
+    EXPECT_GT(share(both, true, true), 0.9);
+    EXPECT_LT(share(flipped, false, false), 0.9) << "the view is not symmetric upside down";
+}

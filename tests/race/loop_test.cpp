@@ -110,6 +110,28 @@ TEST_F(LoopTest, AGearStepOfAFrameWithoutStepsIsUsedOnceByTheNext) {
     EXPECT_EQ(L.pending_gear, 0);
 }
 
+TEST_F(LoopTest, EveryStepOfAFrameStartsFromTheFramesInput) {
+    record_stages();
+    // A stage that takes the throttle away, as a finish or a tumble does.
+    g_loop_stages.stage[6] = [](const LapPath *) {
+        g_seen_stage.push_back(g_race_loop.controls.throttle == 0.75f && g_race_loop.step_flags ? 100 : -100);
+        g_race_loop.controls.throttle = 0;
+        g_race_loop.step_flags = 0;
+        return (int)LOOP_NEXT;
+    };
+    g_race_loop.controls = CarControls{0.75f, 0.0f, 0.1f, 0};
+    g_race_loop.step_flags = CAR_STEER_ANALOG;
+    g_seen_stage.clear();
+    loop_run_steps(0.06f, 0, path.get());
+    int seen = 0, changed = 0;
+    for (int v : g_seen_stage) {
+        seen += v == 100;
+        changed += v == -100;
+    }
+    EXPECT_EQ(seen, 3) << "each of the three steps saw the frame's input";
+    EXPECT_EQ(changed, 0);
+}
+
 TEST_F(LoopTest, AFrameWithAPanelOpenRunsNoStepAndEmptiesTheAccumulator) {
     record_stages();
     g_race_loop.accumulator = 0.015f;
