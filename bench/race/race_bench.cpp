@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "mkgame.h"
+#include "bench_race.h"
 #include "platform/app.h"
 #include "platform/gamedir.h"
 #include "platform/mem.h"
@@ -36,60 +36,8 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-// The demo folder loaded once per process as a race run loads it.
-bool load_demo_race() {
-    static int loaded = -1;
-    if (loaded >= 0) return loaded == 1;
-    char templ[] = "/tmp/gvracebench.XXXXXX";
-    std::string dir = mkdtemp(templ);
-    std::string error;
-    MkGame g = mk_build_game(1, false);
-    if (!mk_write_game(g, dir, true, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        loaded = 0;
-        return false;
-    }
-    AppRecord *rec = app_make_record_for_test();
-    std::snprintf(rec->data_dir, sizeof rec->data_dir, "%s", dir.c_str());
-    std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", dir.c_str());
-    rec->game = 1;
-    pak_cache_clear();
-    app_set_data_folders();
-    run_reset_all();
-    g_drv.track_folder = "build/dec/MAP1";
-    g_drv.track = 1;
-    // The loading's lines go nowhere; the benchmark's own table follows.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    int saved_out = dup(1), saved_err = dup(2), null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    loaded = race_load() == RACE_LOAD_GO_ON && g_car_place.body ? 1 : 0;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(saved_out, 1);
-    dup2(saved_err, 2);
-    close(null);
-    close(saved_out);
-    close(saved_err);
-    return loaded == 1;
-}
-
-// A simple driver along the lap path: steer toward the point six samples on.
-CarControls drive(const LapPath *path) {
-    const PlayerCar &c = g_cars.car;
-    int i = cam_path_nearest(path, c.x, c.y);
-    const float *t = path->point[(i + 6) % path->count];
-    float want = atan2f(t[0] - c.x, -(t[1] - c.y));
-    float err = cam_wrap_pi(want - c.heading);
-    CarControls in;
-    in.throttle = 0.8f;
-    in.steer = err * 4.0f > 1.0f ? 1.0f : err * 4.0f < -1.0f ? -1.0f : err * 4.0f;
-    return in;
-}
-
 void BM_player_car_step(benchmark::State &state) {
-    if (!load_demo_race()) {
+    if (!bench_race_load(320)) {
         state.SkipWithError("the demo race did not load");
         return;
     }
@@ -98,7 +46,7 @@ void BM_player_car_step(benchmark::State &state) {
     g_cars.car.gear = 1;  // the race start's, which this step does not run
     int64_t contacts = 0;
     for (auto _ : state) {
-        CarControls in = drive(path);
+        CarControls in = bench_drive(path, 0.8f);
         car_step(&g_cars.car, &in);
         car_wall_contacts();
         car_ground_sample();
@@ -120,7 +68,7 @@ BENCHMARK(BM_player_car_step)->Unit(benchmark::kMicrosecond);
 // collisions and the moving scenery (two objects), with the player's car
 // standing on the start line in the opponents' way.
 void BM_opponents_collisions_moving_step(benchmark::State &state) {
-    if (!load_demo_race() || g_opp.count == 0 || g_moving.count == 0) {
+    if (!bench_race_load(320) || g_opp.count == 0 || g_moving.count == 0) {
         state.SkipWithError("the demo race did not load its opponents and scenery");
         return;
     }

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "mkgame.h"
+#include "bench_race.h"
 #include "platform/app.h"
 #include "platform/gamedir.h"
 #include "platform/mem.h"
@@ -21,34 +21,6 @@
 #include "world/walls.h"
 
 namespace {
-
-// The demo folder and its home, made and loaded once per process.
-bool load_demo_track() {
-    static int loaded = -1;
-    if (loaded >= 0) return loaded == 1;
-    char templ[] = "/tmp/gvbench.XXXXXX";
-    std::string dir = mkdtemp(templ);
-    std::string error;
-    if (!mk_write_game(mk_build_game(1, false), dir + "/game", true, &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        loaded = 0;
-        return false;
-    }
-    mk_make_dirs(dir + "/home");
-    AppRecord *rec = app_make_record_for_test();
-    std::snprintf(rec->data_dir, sizeof rec->data_dir, "%s/game", dir.c_str());
-    std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s/home", dir.c_str());
-    rec->game = 1;
-    run_reset_all();
-    app_set_data_folders();
-    g_drv.track_folder = "build/dec/MAP1";
-    g_drv.track = 1;
-    std::fflush(stdout);
-    std::FILE *quiet_err = std::freopen("/dev/null", "w", stderr);
-    (void)quiet_err;
-    loaded = race_load() == RACE_LOAD_GO_ON && g_race_load.path && g_race_load.path->count > 1 ? 1 : 0;
-    return loaded == 1;
-}
 
 // `side`: the car drives that far beside the lap path (to the right).
 void run_steps(benchmark::State &state, float side) {
@@ -85,7 +57,7 @@ void run_steps(benchmark::State &state, float side) {
 }
 
 void BM_rules_and_props_step(benchmark::State &state) {
-    if (!load_demo_track()) {
+    if (!bench_race_load(320)) {
         state.SkipWithError("the demo track did not load");
         return;
     }
@@ -96,7 +68,7 @@ BENCHMARK(BM_rules_and_props_step)->Unit(benchmark::kMicrosecond);
 
 // The cones mode: six cones on the road, knocked flying every lap.
 void BM_rules_and_props_step_cones(benchmark::State &state) {
-    if (!load_demo_track()) {
+    if (!bench_race_load(320)) {
         state.SkipWithError("the demo track did not load");
         return;
     }

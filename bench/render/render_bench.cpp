@@ -37,6 +37,7 @@
 #include "world/mesh.h"
 #include "world/picture.h"
 #include "world/scene.h"
+#include "../bench_threads.h"
 
 namespace {
 
@@ -271,21 +272,6 @@ uint32_t frame_crc() {
     return h;
 }
 
-// The worker slot survives the record being made again for every run.
-void *g_worker_slot = nullptr;
-
-void use_threads(bool worker) {
-    r_queue_reset_run();
-    if (worker) {
-        env_unset("GV_ONETHREAD");
-        app_slot_set(SLOT_FILLER, g_worker_slot);
-        g_worker_slot = r_filler_get();
-    } else {
-        env_set("GV_ONETHREAD", "1");
-        app_slot_set(SLOT_FILLER, nullptr);
-    }
-}
-
 void BM_Frame(benchmark::State &state) {
     const SceneKind kind = (SceneKind)state.range(0);
     const int width = (int)state.range(1);
@@ -297,10 +283,10 @@ void BM_Frame(benchmark::State &state) {
     }
     // The worker's picture must be the one-thread picture.
     const CameraPose check = run.world.path(0.13);
-    use_threads(false);
+    bench_use_threads(false);
     r_render_scene(&check, &run.world.sky);
     const uint32_t one = frame_crc();
-    use_threads(true);
+    bench_use_threads(true);
     if (worker && !r_filler_get()) {
         state.SkipWithError("no filler worker");
         return;
@@ -310,7 +296,7 @@ void BM_Frame(benchmark::State &state) {
         state.SkipWithError("the worker's picture differs from the one-thread picture");
         return;
     }
-    use_threads(worker);
+    bench_use_threads(worker);
 
     std::vector<double> ms;
     uint64_t queued = 0, pixels = 0, worker_lanes = 0, all_lanes = 0, sky_ns = 0, closing_ns = 0, done_ns = 0, idle_ns = 0, left = 0;
@@ -379,7 +365,7 @@ void BM_FillQueue(benchmark::State &state) {
         state.SkipWithError("scene set-up failed");
         return;
     }
-    use_threads(false);
+    bench_use_threads(false);
     const CameraPose p = run.world.path(0.2);
     std::vector<QueuedTri> tris;
     r_begin_frame(p.yaw, p.pitch, p.roll, &run.world.sky, g_rset.r_focal_y);
@@ -390,7 +376,7 @@ void BM_FillQueue(benchmark::State &state) {
         for (int k = 0; k < r_queue_count(); k++) tris.push_back(r_queue_entries()[k]);
         r_queue_reset_run();
         r_queue_set_enabled(1);
-        use_threads(false);
+        bench_use_threads(false);
         r_queue_set_enabled(1);
     }
     r_queue_set_enabled(0);

@@ -190,7 +190,8 @@ TEST_F(RaceLoopE2e, AZeroDriveDemoIsNoDemo) {
 
 TEST_F(RaceLoopE2e, TheCheatBitsMirrorAndFlipTheView) {
     auto picture = [&](const char *cheats) {
-        RunResult r = race({{"GV_DRIVE_DEMO", "1"}, {"GV_CHEAT", cheats}});
+        // Without the HUD, which is drawn over the turned view.
+        RunResult r = race({{"GV_DRIVE_DEMO", "1"}, {"GV_CHEAT", cheats}, {"GV_NOHUD", "1"}});
         EXPECT_EQ(r.status, 0) << r.err;
         return read_ppm(cwd + "/demo.ppm");
     };

@@ -19,10 +19,11 @@ struct RecordsPageE2E : MenuRunTest {
         mk_make_dirs(tmp / "home/gravlin.replays");
     }
     RunResult run(std::map<std::string, std::string> env) { return run_menu({}, std::move(env)); }
-    // The first frame of a one-frame drive demo on a track folder with cheat bits.
+    // The first frame of a one-frame drive demo on a track folder with cheat
+    // bits, without the HUD (a replay's race shows another HUD).
     Bytes race_picture(const std::string &folder, const std::string &cheats) {
         std::string number = folder.substr(13, 1);
-        RunResult r = run_menu({folder, number}, {{"GV_DRIVE_DEMO", "1"}, {"GV_CHEAT", cheats}});
+        RunResult r = run_menu({folder, number}, {{"GV_DRIVE_DEMO", "1"}, {"GV_CHEAT", cheats}, {"GV_NOHUD", "1"}});
         EXPECT_EQ(r.status, 0) << r.err;
         return read_bytes(tmp / "cwd/demo.ppm");
     }
@@ -74,7 +75,7 @@ TEST_F(RecordsPageE2E, APageShowsItsTracksPictureAndTheReplayMark) {
 }
 
 TEST_F(RecordsPageE2E, ACheatWordTypedOnTheMenuReachesTheRace) {
-    RunResult r = run({{"GV_MENU_KEYS", "yoxyomphEEEE"}, {"GV_DRIVE_DEMO", "1"}});
+    RunResult r = run({{"GV_MENU_KEYS", "yoxyomphEEEE"}, {"GV_DRIVE_DEMO", "1"}, {"GV_NOHUD", "1"}});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("cheat: YOMPH\n"), std::string::npos) << r.out;
     // Cheat 32 turns the race's picture upside down.
@@ -100,7 +101,8 @@ TEST_F(RecordsPageE2E, AReplayChosenOnAPageStartsItsRace) {
     for (int i = 0; i < 7; i++)
         for (int j = 0; j < 4; j++) h[8 + 4 * i + j] = (unsigned char)((uint32_t)fields[i] >> (8 * j));
     write_text(tmp / "home/gravlin.replays/replay21.rpl", std::string((const char *)h, sizeof h));
-    RunResult r = run({{"GV_MENU_GOTO", "8"}, {"GV_REC_TRACK", "1"}, {"GV_MENU_KEYS", "E"}, {"GV_DRIVE_DEMO", "1"}});
+    RunResult r = run({{"GV_MENU_GOTO", "8"}, {"GV_REC_TRACK", "1"}, {"GV_MENU_KEYS", "E"}, {"GV_DRIVE_DEMO", "1"},
+                       {"GV_NOHUD", "1"}});
     EXPECT_EQ(r.status, 0);
     // Track 2 reversed with the replay's cheat 16, the mirrored picture.
     const Bytes menu_race = read_bytes(tmp / "cwd/demo.ppm");

@@ -72,6 +72,7 @@
 #include <string>
 
 #include "mkgame.h"
+#include "mk_world.h"
 
 constexpr int MK_T1_TILE = 4000;
 constexpr int MK_T1_HALF_WIDTH = 2000;
@@ -96,6 +97,8 @@ enum MkT1Mesh {
 // The height of the road's surface on the centre line at (x, y) (0 off the
 // right column's ramps).
 float mk_t1_road_height(float x, float y);
+// The track's palette (MAP1.COL), every entry distinct.
+MkPalette6 mk_t1_palette();
 
 // The moving scenery of a track folder: MAP1ANM.SPL (an 8-node service road
 // round the loop and a 2-node stretch south of the bottom row) and the

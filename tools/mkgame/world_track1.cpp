@@ -489,6 +489,8 @@ void track_folder(MkGame &g, const std::string &folder, bool reversed) {
 
 }  // namespace
 
+MkPalette6 mk_t1_palette() { return palette(); }
+
 float mk_t1_road_height(float x, float y) {
     if (std::fabs(x - MK_T1_CENTRE_X) > MK_T1_HALF_WIDTH) return 0.0f;
     if (y <= -6000 || y >= 6000) return 0.0f;

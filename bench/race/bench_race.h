@@ -1,0 +1,19 @@
+// The race benches' demo race: the generated folder (with its
+// high-resolution files) loaded in-process as a race run loads it, and a
+// simple driver along the lap path.
+#pragma once
+
+#include <string>
+
+#include "race/car.h"
+
+struct LapPath;
+
+// Loads track 1 for a frame of `width` 320 or 640 (reloading only when the
+// width changes); false when the race did not load with a player car.
+bool bench_race_load(int width);
+// The generated game folder the loads use, made on first use ("" when it
+// could not be written); its home folder is beside it.
+std::string bench_race_game_folder();
+// Steer toward the lap-path point six samples on, at `throttle`.
+CarControls bench_drive(const LapPath *path, float throttle);

@@ -1,0 +1,184 @@
+// The start-up: from the process's start to its first presented race frame,
+// timed around build/gravlin running a one-frame drive demo on the same
+// folder (its second frame, the picture and the exit are in the time too).
+//
+// The whole race frame on the demo track with its opponents: one 0.02 s
+// step of the frame loop in its 18 stages, driven by the drive demo's
+// autopilot (the car, the opponents, props, moving scenery, walls, rules,
+// collisions, the camera and the needles), the 3D view and the HUD,
+// at 320 x 200 and 640 x 400, with the main thread alone and with the
+// filler worker.  Each run drives 60 frames to warm up, then 600, and
+// reports the median and the 95th percentile of the frame time in ms.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench_race.h"
+#include "platform/app.h"
+#include "platform/env.h"
+#include "platform/settings.h"
+#include "race/camera.h"
+#include "race/car.h"
+#include "race/car_ground.h"
+#include "race/frame_loop.h"
+#include "race/loop_step.h"
+#include "race/test_runs.h"
+#include "race/hud.h"
+#include "race/opponents.h"
+#include "race/race_load.h"
+#include "race/rules.h"
+#include "render/scene_render.h"
+#include "render/worker.h"
+#include "world/mesh.h"
+#include "../bench_threads.h"
+
+namespace {
+
+constexpr int kWarmUp = 60, kFrames = 600;
+
+// One frame's simulation as the frame loop runs it in a drive demo: the
+// autopilot's input, then one 0.02 s step in its 18 stages.
+void race_step(const LapPath *path) {
+    RaceLoopRun &L = g_race_loop;
+    drv_autopilot(path, &L.controls);
+    L.step_flags = 0;
+    loop_step(path);
+}
+
+// The view and the HUD as the frame loop draws them.
+void race_draw() {
+    RaceLoopRun &loop = g_race_loop;
+    loop.anim_phase += 0.3f * LOOP_STEP;
+    if (loop.anim_phase >= 1.0f) loop.anim_phase -= 1.0f;
+    mesh_animate_all((int32_t)(loop.anim_phase * 65535.0f));
+    CameraPose pose;
+    cam_pose_for_mode(&pose);
+    const int rows = g_geom.scale / (g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor);
+    g_geom.view_height = rows * k_cam_rows[g_cam.mode % CAM_MODES].view_lines + g_geom.tall_rows;
+    g_geom.horizon = (float)g_geom.view_height * 0.65f;
+    r_render_view(&pose, g_race_load.has_backdrop ? &g_race_load.backdrop : nullptr);
+    hud_draw(1);
+}
+
+void BM_RaceFrame(benchmark::State &state) {
+    const int width = (int)state.range(0);
+    const bool worker = state.range(1) > 1;
+    if (!bench_race_load(width)) {
+        state.SkipWithError("the demo race did not load");
+        return;
+    }
+    // Every run starts the same race afresh: the warm-up frames run the
+    // countdown's last 1.2 s, the engine free, so that the car launches.
+    // The drive demo's switch gives the autopilot; no replay is kept.
+    env_set("GV_DRIVE_DEMO", "1");
+    env_set("GV_NOREPLAY", "1");
+    drv_tests_begin();
+    const LapPath *path = g_race_load.path;
+    race_start(path);
+    g_race_loop = RaceLoopRun{};
+    g_race_loop.race_clock = LOOP_COUNTDOWN - kWarmUp * LOOP_STEP;
+    g_race_loop.lap_sample = g_car_place.lap_sample;
+    g_cam.mode = 2;
+    bench_use_threads(worker);
+    if (worker && !r_filler_get()) {
+        state.SkipWithError("no filler worker");
+        return;
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        ms.clear();
+        for (int f = -kWarmUp; f < kFrames; f++) {
+            auto t0 = std::chrono::steady_clock::now();
+            race_step(path);
+            race_draw();
+            auto t1 = std::chrono::steady_clock::now();
+            if (f >= 0) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
+    state.counters["opponents"] = g_opp.count;
+    state.counters["km/h"] = car_speed_kmh(&g_cars.car);
+    state.counters["laps"] = g_race_state.laps_done;
+    bench_use_threads(false);
+    env_unset("GV_DRIVE_DEMO");
+    env_unset("GV_NOREPLAY");
+}
+
+void frame_args(benchmark::internal::Benchmark *b) {
+    // threads: 1 = the main thread alone, 2 = with the filler worker.
+    b->ArgNames({"width", "threads"});
+    for (int width : {320, 640})
+        for (int threads : {1, 2}) b->Args({width, threads});
+    b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_RaceFrame)->Apply(frame_args);
+
+// build/gravlin beside this program, the race of the demo folder for one
+// frame; the run's wall time in ms, or -1 when it did not end with 0.
+double time_one_start(const std::string &gravlin, const std::string &game, const std::string &home) {
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        if (chdir(home.c_str()) != 0) _exit(126);
+        setenv("GRAVLIN_HOME", home.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("GV_DRIVE_DEMO", "1", 1);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execl(gravlin.c_str(), gravlin.c_str(), "-data", game.c_str(), "build/dec/MAP1", "1", (char *)nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    auto t1 = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+void BM_StartUpToFirstRaceFrame(benchmark::State &state) {
+    constexpr int kRuns = 9;
+    constexpr double kLimitMs = 150.0;
+    std::error_code ec;
+    const std::string gravlin = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "gravlin";
+    const std::string game = bench_race_game_folder();
+    if (ec || game.empty() || !std::filesystem::exists(gravlin)) {
+        state.SkipWithError("no build/gravlin beside the bench, or no game folder");
+        return;
+    }
+    const std::string home = std::filesystem::path(game).parent_path() / "startup-home";
+    std::filesystem::create_directories(home, ec);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        time_one_start(gravlin, game, home);  // the first run warms the file cache
+        ms.clear();
+        for (int i = 0; i < kRuns; i++) {
+            double t = time_one_start(gravlin, game, home);
+            if (t < 0) {
+                state.SkipWithError("build/gravlin did not end with 0");
+                return;
+            }
+            ms.push_back(t);
+        }
+    }
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["min_ms"] = ms.front();
+    state.counters["max_ms"] = ms.back();
+    state.counters["of_limit"] = ms[ms.size() / 2] / kLimitMs;
+}
+BENCHMARK(BM_StartUpToFirstRaceFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
