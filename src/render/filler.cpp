@@ -4,7 +4,9 @@
 // from the row above, so that any set of lanes draws exactly the pixels the
 // full fill would draw on those rows.
 #include "render/filler.h"
+#include "render/filler_setup.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -27,69 +29,9 @@ DistanceTable g_dist_table;
 
 namespace {
 
-// 65536 / n for spans of n pixels.
-const float k_span_step[9] = {0.0f,     65536.0f, 32768.0f,   21845.334f, 16384.0f,
-                              13107.2f, 10922.667f, 9362.286f, 8192.0f};
+using namespace fill_detail;
 
 constexpr uint32_t kFogColour = 0xFF2A2434u;
-constexpr uint32_t kTieColour = 0xFFFF00FFu;
-
-// What the depth test needs of the triangle and the frame.
-struct DepthCtx {
-    const float *dist;
-    const uint8_t *layer;
-    const uint8_t *ground;
-    int tie;
-    int grounded;
-    float centre_height;
-    float clearance;
-    float horizon;
-    float focal_y;
-    int32_t id;
-    int id16;
-    int tri_layer;
-    float tri_dist;
-};
-
-// 0 = skip, 1 = draw, 2 = draw, decided by the tie-break.
-inline int depth_decide(float D, float O, int P, float Y, const DepthCtx &c) {
-    if (D > 2.0f * O) return 1;
-    if (P < 0) return O <= D;
-    if (c.grounded && c.ground[P] == 1 && D > 0.0f) {
-        // How far the pixel lies below the object's centre; a grounded
-        // object's lower pixels show through a slightly nearer ground piece.
-        float b = c.centre_height - (c.horizon - Y) / (c.focal_y * D);
-        float bk = b + c.clearance;
-        if (b > -64.0f && bk > 0.0f && D > 0.85f * O * c.clearance / bk) return 1;
-    }
-    if (O > 2.0f * D) return 0;
-    if (!c.tie) return O <= D;
-    if (c.layer[P] != c.tri_layer) {
-        if (O <= 0.0f) return O <= D;
-        if (c.tri_layer == 0) return 1;
-        return D >= 2.0f * O;
-    }
-    if (c.id16 == P || c.id < 0 || O <= 0.0f) return O <= D;
-    if (0.9999f * O < D && D < 1.0001f * O) {
-        float a = c.tri_dist, b = c.dist[P];
-        if (a == b) return O <= D;
-        return a < b ? 2 : 0;
-    }
-    return O <= D;
-}
-
-// floor and ceil without a library call (plain SSE2 has no rounding
-// instruction); exact for every float, NaN stays NaN.
-inline float floor_f(float x) {
-    if (!(std::fabs(x) < 8388608.0f)) return x;  // already whole, or NaN
-    float t = (float)(int32_t)x;
-    return t > x ? t - 1.0f : t;
-}
-inline float ceil_f(float x) {
-    if (!(std::fabs(x) < 8388608.0f)) return x;
-    float t = (float)(int32_t)x;
-    return t < x ? t + 1.0f : t;
-}
 
 // The float case of f2i, without the trip through double.
 inline int32_t fixed_of(float v) {
@@ -104,8 +46,6 @@ inline uint32_t mix_half(uint32_t a, uint32_t b) {
            ((((a >> 8) & 255) + ((b >> 8) & 255)) >> 1) << 8 | (((a & 255) + (b & 255)) >> 1);
 }
 
-inline int clamp_texel(int t) { return t < 0 ? 0 : t > 255 ? 255 : t; }
-
 int nearest_in(const uint32_t *pal, uint32_t argb) {
     int r = (argb >> 16) & 255, g = (argb >> 8) & 255, b = argb & 255;
     int best = 0, best_d = 0x7FFFFFFF;
@@ -119,27 +59,6 @@ int nearest_in(const uint32_t *pal, uint32_t argb) {
     }
     return best;
 }
-
-// A triangle ready to fill.
-struct Setup {
-    // Corners by row: top, middle, bottom.
-    float xt, yt, xm, ym, xb, yb;
-    float slope_long, slope_top, slope_bottom;
-    float x0, y0;  // corner 0, the origin of the gradients
-    float W0, U0, V0;
-    float dWdx, dWdy, dUdx, dUdy, dVdx, dVdy;
-    int first_row, last_row;
-    float cx0, cx1;  // column bounds
-    int stride;
-    // Texture and colour.
-    const uint8_t *pixels;
-    int32_t size;
-    int routine;
-    int wrap_mask;  // 0 = clamp the texel
-    float m;        // depth multiplier
-    int flat;
-    DepthCtx depth;
-};
 
 // Sets up a triangle; false when it draws nothing on these lanes.
 bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
@@ -262,22 +181,6 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
 
 // Walks the rows of the lanes and the spans of each row; `pixel` gets the
 // buffer index, the unbiased W, the 16.16 texel position and the row centre.
-// The columns whose centres row centre Y covers, cut to the clip columns;
-// false when none.
-inline bool row_columns(const Setup &s, float Y, int *first, int *last) {
-    float xa = s.xt + (Y - s.yt) * s.slope_long;
-    float xb = s.ym > Y ? s.xt + (Y - s.yt) * s.slope_top : s.xm + (Y - s.ym) * s.slope_bottom;
-    float lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
-    if (!(lo <= hi)) return false;
-    float c0 = ceil_f(lo - 0.5f), c1 = floor_f(hi - 0.5f);
-    c0 = c0 > s.cx0 ? c0 : s.cx0;
-    c1 = c1 < s.cx1 ? c1 : s.cx1;
-    if (c0 > c1) return false;
-    *first = (int)c0;
-    *last = (int)c1;
-    return true;
-}
-
 // Returns the number of pixels covered.
 template <typename Pixel>
 inline uint64_t walk(const Setup &setup, uint32_t lane_mask, Pixel &&pixel) {
@@ -787,7 +690,8 @@ uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
 }
 #endif
 
-int g_fill_path = -1;  // what r_fill_path chose; -1 = not yet
+// What r_fill_path chose; -1 = not yet.  Both filling threads read it.
+std::atomic<int> g_fill_path{-1};
 
 void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     Setup s;
@@ -800,7 +704,9 @@ void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     else if (!s.pixels)
         return;  // no texels: nothing is drawn
 #ifdef GV_FILL_SSE2
-    else if (r_fill_path() != R_FILL_SCALAR) {
+    else if (const int path = r_fill_path(); path == R_FILL_AVX2 && s.size >= 4)
+        covered = fill_avx2(s, lane_mask, t);
+    else if (path != R_FILL_SCALAR) {
         if (s.routine == MAT_CUTOUT)
             covered = t->dist_row ? fill_sse2<true, true>(s, lane_mask, t) : fill_sse2<true, false>(s, lane_mask, t);
         else
@@ -814,28 +720,37 @@ void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     r_filler_count_pixels(covered);
 }
 
+// The widest path this build and this processor have.
+int best_fill_path() {
+#ifdef GV_FILL_SSE2
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_cpu_init();
+    if (avx2_built() && __builtin_cpu_supports("avx2")) return R_FILL_AVX2;
+#endif
+    return R_FILL_SSE2;
+#else
+    return R_FILL_SCALAR;
+#endif
+}
+
 }  // namespace
 
 void r_fill_tri(const QueuedTri *t, uint32_t lane_mask) { fill(t, lane_mask, true); }
 
 int r_fill_path() {
-    if (g_fill_path < 0) {
-#ifdef GV_FILL_SSE2
-        g_fill_path = R_FILL_SSE2;
-#else
-        g_fill_path = R_FILL_SCALAR;
-#endif
+    int path = g_fill_path.load(std::memory_order_relaxed);
+    if (path < 0) {
+        path = best_fill_path();
+        g_fill_path.store(path, std::memory_order_relaxed);
     }
-    return g_fill_path;
+    return path;
 }
 
 int r_fill_set_path(int path) {
-    int best = R_FILL_SCALAR;
-#ifdef GV_FILL_SSE2
-    best = R_FILL_SSE2;
-#endif
-    g_fill_path = path < R_FILL_SCALAR ? R_FILL_SCALAR : path > best ? best : path;
-    return g_fill_path;
+    const int best = best_fill_path();
+    path = path < R_FILL_SCALAR ? R_FILL_SCALAR : path > best ? best : path;
+    g_fill_path.store(path, std::memory_order_relaxed);
+    return path;
 }
 void r_fill_tri_general(const QueuedTri *t, uint32_t lane_mask) { fill(t, lane_mask, false); }
 
