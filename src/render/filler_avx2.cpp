@@ -150,7 +150,8 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     const __m128i vid = _mm_set1_epi16(id16), zero16 = _mm_setzero_si128();
     const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi32(255);
     const __m256i tex_limit = _mm256_set1_epi32(s.size - 4), tex_size = _mm256_set1_epi32(s.size);
-    const __m256i row_limit = _mm256_set1_epi32(256 - 4);
+    const __m256i row_limit = _mm256_set1_epi32(256 - 4), id_limit = _mm256_set1_epi32(R_ID_TABLE - 4);
+    const __m256i tri_layer = _mm256_set1_epi32(dc.tri_layer);
     const __m256i tie_colour = _mm256_set1_epi32((int)kTieColour);
 
     alignas(32) float Wb[kBoundsCap], Ub[kBoundsCap], Vb[kBoundsCap], ub[kBoundsCap], vb[kBoundsCap];
@@ -243,12 +244,12 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 const uint32_t sky = bits8(_mm_cmplt_epi16(P, zero16));
                 uint32_t draw = (near2 | (sky & plain)) & valid;
                 uint32_t rest = valid & ~(near2 | sky), tied = 0;
-                if (rest) {
-                    alignas(16) int16_t Pv[8];
-                    _mm_store_si128((__m128i *)Pv, P);
-                    if (grounded) {
-                        // The ground-contact rule: each such pixel on its own.
+                if (grounded) {
+                    // The ground-contact rule: each such pixel on its own.
+                    if (rest) {
+                        alignas(16) int16_t Pv[8];
                         alignas(32) float Dv[8], Ov[8];
+                        _mm_store_si128((__m128i *)Pv, P);
                         _mm256_store_ps(Dv, D);
                         _mm256_store_ps(Ov, O);
                         for (uint32_t q = rest; q; q &= q - 1) {
@@ -257,61 +258,45 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                             if (decision) draw |= 1u << l;
                             if (decision == 2) tied |= 1u << l;
                         }
+                    }
+                } else {
+                    // Twice as far: skipped.  The rest is worked out for all
+                    // eight pixels without a branch; what is not in `rest`
+                    // is masked away.
+                    rest &= ~bits8(gt(O, _mm256_mul_ps(D, two)));
+                    if (!tie) {
+                        draw |= rest & plain;
                     } else {
-                        // Twice as far: skipped.
-                        rest &= ~bits8(gt(O, _mm256_mul_ps(D, two)));
-                        if (!tie) {
-                            draw |= rest & plain;
-                        } else {
-                            const uint32_t own = bits8(_mm_cmpeq_epi16(P, vid));
-                            if (own_plain) {
-                                draw |= rest & own & plain;
-                                rest &= ~own;
-                            }
-                            // The layers: the pixel's from its object's entry,
-                            // looked up once when the pixels share one object.
-                            uint32_t other = 0;
-                            if (rest) {
-                                const int16_t p0 = Pv[__builtin_ctz(rest)];
-                                if ((rest & ~bits8(_mm_cmpeq_epi16(P, _mm_set1_epi16(p0)))) == 0) {
-                                    other = dc.layer[p0] != dc.tri_layer ? rest : 0;
-                                } else {
-                                    for (uint32_t q = rest; q; q &= q - 1) {
-                                        const int l = __builtin_ctz(q);
-                                        other |= (uint32_t)(dc.layer[Pv[l]] != dc.tri_layer) << l;
-                                    }
-                                }
-                            }
-                            const uint32_t empty = bits8(le(O, fzero));
-                            const uint32_t layered = rest & other;
-                            draw |= layered & empty & plain;
-                            if (dc.tri_layer == 0)
-                                draw |= layered & ~empty;
-                            else
-                                draw |= layered & ~empty & bits8(ge(D, _mm256_mul_ps(O, two)));
-                            // Same layer: within 0.01 per cent the objects' distances decide.
-                            const uint32_t same = rest & ~other;
-                            if (same) {
-                                const uint32_t plain_here = dc.id < 0 ? same : same & (own | empty);
-                                const uint32_t band = bits8(_mm256_and_ps(lt(_mm256_mul_ps(O, band_lo), D),
-                                                                          lt(D, _mm256_mul_ps(O, band_hi))));
-                                const uint32_t close = same & ~plain_here & band;
-                                draw |= (same & ~close) & plain;
-                                for (uint32_t q = close; q; q &= q - 1) {
-                                    const int l = __builtin_ctz(q);
-                                    const float a = dc.tri_dist, o = dc.dist[Pv[l]];
-                                    if (a == o) {
-                                        draw |= plain & (1u << l);
-                                    } else if (a < o) {
-                                        draw |= 1u << l;
-                                        tied |= 1u << l;
-                                    }
-                                }
-                            }
+                        const uint32_t own = bits8(_mm_cmpeq_epi16(P, vid));
+                        if (own_plain) {
+                            draw |= rest & own & plain;
+                            rest &= ~own;
+                        }
+                        // The layers of the pixels' objects (sky reads entry 0,
+                        // and is not in `rest`).
+                        const __m256i Pi = _mm256_max_epi32(_mm256_cvtepi16_epi32(P), zero);
+                        const __m256i their_layer = bytes_at(dc.layer, Pi, id_limit);
+                        const uint32_t other = rest & ~bits8(_mm256_cmpeq_epi32(their_layer, tri_layer));
+                        const uint32_t empty = bits8(le(O, fzero));
+                        const uint32_t layered = rest & other;
+                        draw |= layered & empty & plain;
+                        draw |= layered & ~empty & (dc.tri_layer == 0 ? 0xFFu : bits8(ge(D, _mm256_mul_ps(O, two))));
+                        // Same layer: within 0.01 per cent the objects' distances decide.
+                        const uint32_t same = rest & ~other;
+                        const uint32_t plain_here = dc.id < 0 ? same : same & (own | empty);
+                        const uint32_t band = bits8(_mm256_and_ps(lt(_mm256_mul_ps(O, band_lo), D), lt(D, _mm256_mul_ps(O, band_hi))));
+                        const uint32_t close = same & ~plain_here & band;
+                        draw |= (same & ~close) & plain;
+                        if (close) {
+                            const __m256 theirs = _mm256_i32gather_ps(dc.dist, Pi, 4);
+                            const __m256 mine = splat(dc.tri_dist);
+                            const uint32_t equal = bits8(_mm256_cmp_ps(mine, theirs, _CMP_EQ_OQ));
+                            const uint32_t nearer = bits8(lt(mine, theirs));
+                            draw |= close & ((equal & plain) | nearer);
+                            tied |= close & nearer;
                         }
                     }
                 }
-                if (!draw) continue;
                 // Texel offsets: u and v step in 16.16 from the span's start.
                 const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(uf[k]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(du[k])));
                 const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(vf[k]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dv[k])));
@@ -322,10 +307,9 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 uint32_t drawn = draw;
                 if (short_frame) drawn &= bits8(_mm256_cmpgt_epi32(tex_size, off));
                 if (kCutout) drawn &= ~bits8(_mm256_cmpeq_epi32(texel, zero));
-                if (!drawn) continue;
                 const __m256i c = kDistRow ? bytes_at(dist_row, texel, row_limit) : texel;
                 __m256i col = _mm256_i32gather_epi32((const int *)pal, c, 4);
-                if (tie_mark && tied) col = _mm256_blendv_epi8(col, tie_colour, lanes32(tied));
+                if (tie_mark) col = _mm256_blendv_epi8(col, tie_colour, lanes32(tied));
                 const __m256i sel = lanes32(drawn);
                 if (in_row) {
                     __m256i *const cp = (__m256i *)(colour + i);
