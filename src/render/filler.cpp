@@ -575,14 +575,17 @@ uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
                         }
                         // The layers: the pixel's from its object's entry,
                         // looked up once when the pixels share one object.
+                        // (Only pixels of `rest` are looked up: the others may be sky, -1.)
                         uint32_t other = 0;
-                        const int16_t p0 = Pv[rest ? __builtin_ctz(rest) : 0];
-                        if ((rest & ~mask8(_mm_cmpeq_epi16(P, _mm_set1_epi16(p0)))) == 0) {
-                            other = dc.layer[p0] != dc.tri_layer ? rest : 0;
-                        } else {
-                            for (uint32_t b = rest; b; b &= b - 1) {
-                                const int j = __builtin_ctz(b);
-                                other |= (uint32_t)(dc.layer[Pv[j]] != dc.tri_layer) << j;
+                        if (rest) {
+                            const int16_t p0 = Pv[__builtin_ctz(rest)];
+                            if ((rest & ~mask8(_mm_cmpeq_epi16(P, _mm_set1_epi16(p0)))) == 0) {
+                                other = dc.layer[p0] != dc.tri_layer ? rest : 0;
+                            } else {
+                                for (uint32_t b = rest; b; b &= b - 1) {
+                                    const int j = __builtin_ctz(b);
+                                    other |= (uint32_t)(dc.layer[Pv[j]] != dc.tri_layer) << j;
+                                }
                             }
                         }
                         const uint32_t empty = mask8(_mm_cmple_ps(O0, fzero), _mm_cmple_ps(O1, fzero));
