@@ -33,12 +33,6 @@ using namespace fill_detail;
 
 constexpr uint32_t kFogColour = 0xFF2A2434u;
 
-// The float case of f2i, without the trip through double.
-inline int32_t fixed_of(float v) {
-    if (!(v >= -2147483648.0f && v < 2147483648.0f)) return INT32_MIN;
-    return (int32_t)v;
-}
-
 // r_mix_argb(a, b, 0.5): each channel's (ca + cb) / 2 is exact in float and
 // never negative, so its truncation is the integer halving.
 inline uint32_t mix_half(uint32_t a, uint32_t b) {
@@ -397,7 +391,6 @@ uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
     const bool own_plain = dc.id >= 0 && dc.id < R_ID_TABLE;
 
     const float dWdx = s.dWdx, dUdx = s.dUdx, dVdx = s.dVdx;
-    const float W8 = 8.0f * dWdx, U8 = 8.0f * dUdx, V8 = 8.0f * dVdx;
     const __m128 vm = _mm_set1_ps(s.m), two = _mm_set1_ps(2.0f);
     const __m128 band_lo = _mm_set1_ps(0.9999f), band_hi = _mm_set1_ps(1.0001f);
     const __m128 d = _mm_set1_ps(dWdx);
@@ -439,26 +432,8 @@ uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
             du[0] = _mm_cvttss_si32(_mm_set_ss((u1 - u0) * st));
             dv[0] = _mm_cvttss_si32(_mm_set_ss((v1 - v0) * st));
         } else {
-            Wb[0] = W0;
-            Ub[0] = U0;
-            Vb[0] = V0;
-            for (int k = 0; k < spans - 1; k++) {
-                Wb[k + 1] = Wb[k] + W8;
-                Ub[k + 1] = Ub[k] + U8;
-                Vb[k + 1] = Vb[k] + V8;
-            }
-            const float fn = (float)last_n;
-            Wb[spans] = Wb[spans - 1] + fn * dWdx;
-            Ub[spans] = Ub[spans - 1] + fn * dUdx;
-            Vb[spans] = Vb[spans - 1] + fn * dVdx;
-            // One reciprocal per boundary, four at once; the lanes past the
-            // last boundary get harmless values.
-            _mm_storeu_ps(Wb + spans + 1, one);
-            _mm_storeu_ps(Wb + spans + 5, one);
-            _mm_storeu_ps(Ub + spans + 1, fzero);
-            _mm_storeu_ps(Ub + spans + 5, fzero);
-            _mm_storeu_ps(Vb + spans + 1, fzero);
-            _mm_storeu_ps(Vb + spans + 5, fzero);
+            // One reciprocal per boundary, four at once.
+            span_bounds(s, W0, U0, V0, spans, last_n, Wb, Ub, Vb);
             for (int k = 0; k < spans + 4; k += 4) {
                 const __m128 rw = _mm_div_ps(one, _mm_load_ps(Wb + k));
                 _mm_store_ps(ub + k, _mm_mul_ps(_mm_load_ps(Ub + k), rw));
@@ -474,11 +449,7 @@ uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
                 _mm_store_si128((__m128i *)(du + k), _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(u1, u0), full_step)));
                 _mm_store_si128((__m128i *)(dv + k), _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(v1, v0), full_step)));
             }
-            if (last_n != 8) {
-                const float st = k_span_step[last_n];
-                du[spans - 1] = _mm_cvttss_si32(_mm_set_ss((ub[spans] - ub[spans - 1]) * st));
-                dv[spans - 1] = _mm_cvttss_si32(_mm_set_ss((vb[spans] - vb[spans - 1]) * st));
-            }
+            last_span_step(ub, vb, spans, last_n, du, dv);
         }
 
         int i = r * s.stride + x;

@@ -138,7 +138,6 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     const bool own_plain = dc.id >= 0 && dc.id < R_ID_TABLE;
 
     const float dWdx = s.dWdx;
-    const float W8 = 8.0f * dWdx, U8 = 8.0f * s.dUdx, V8 = 8.0f * s.dVdx;
     const __m256 vm = splat(s.m), two = splat(2.0f), fzero = _mm256_setzero_ps();
     const __m256 band_lo = splat(0.9999f), band_hi = splat(1.0001f);
     // W at each pixel is the scalar loop's running sum: lane j adds dW/dx
@@ -181,22 +180,7 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 du[0] = b.du[j];
                 dv[0] = b.dv[j];
             } else {
-                // W, U and V at every span boundary, stepped as the scalar loop steps them.
-                Wb[0] = b.W[j];
-                Ub[0] = b.U[j];
-                Vb[0] = b.V[j];
-                for (int k = 0; k < spans - 1; k++) {
-                    Wb[k + 1] = Wb[k] + W8;
-                    Ub[k + 1] = Ub[k] + U8;
-                    Vb[k + 1] = Vb[k] + V8;
-                }
-                const float fn = (float)last_n;
-                Wb[spans] = Wb[spans - 1] + fn * dWdx;
-                Ub[spans] = Ub[spans - 1] + fn * s.dUdx;
-                Vb[spans] = Vb[spans - 1] + fn * s.dVdx;
-                _mm256_storeu_ps(Wb + spans + 1, one);
-                _mm256_storeu_ps(Ub + spans + 1, fzero);
-                _mm256_storeu_ps(Vb + spans + 1, fzero);
+                span_bounds(s, b.W[j], b.U[j], b.V[j], spans, last_n, Wb, Ub, Vb);
                 for (int k = 0; k < spans + 1; k += 8) {
                     const __m256 rw = _mm256_div_ps(one, _mm256_load_ps(Wb + k));
                     _mm256_store_ps(ub + k, _mm256_mul_ps(_mm256_load_ps(Ub + k), rw));
@@ -210,11 +194,7 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                     _mm256_store_si256((__m256i *)(du + k), _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(u1, u0), full_step)));
                     _mm256_store_si256((__m256i *)(dv + k), _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(v1, v0), full_step)));
                 }
-                if (last_n != 8) {
-                    const float st = k_span_step[last_n];
-                    du[spans - 1] = _mm_cvttss_si32(_mm_set_ss((ub[spans] - ub[spans - 1]) * st));
-                    dv[spans - 1] = _mm_cvttss_si32(_mm_set_ss((vb[spans] - vb[spans - 1]) * st));
-                }
+                last_span_step(ub, vb, spans, last_n, du, dv);
             }
 
             int i = rows[j] * stride + x;

@@ -113,6 +113,46 @@ static inline bool row_columns(const Setup &s, float Y, int *first, int *last) {
     return true;
 }
 
+// The float case of f2i, without the trip through double.
+static inline int32_t fixed_of(float v) {
+    if (!(v >= -2147483648.0f && v < 2147483648.0f)) return INT32_MIN;
+    return (int32_t)v;
+}
+
+// W, U and V at every span boundary of a row of `spans` spans whose last
+// one has last_n pixels, from their values at the row's first column,
+// stepped as the scalar loop steps them; then eight harmless boundaries
+// (W 1, U and V 0) for the loops that take four or eight at once.
+static inline void span_bounds(const Setup &s, float W0, float U0, float V0, int spans, int last_n, float *Wb, float *Ub,
+                               float *Vb) {
+    const float W8 = 8.0f * s.dWdx, U8 = 8.0f * s.dUdx, V8 = 8.0f * s.dVdx;
+    Wb[0] = W0;
+    Ub[0] = U0;
+    Vb[0] = V0;
+    for (int k = 0; k < spans - 1; k++) {
+        Wb[k + 1] = Wb[k] + W8;
+        Ub[k + 1] = Ub[k] + U8;
+        Vb[k + 1] = Vb[k] + V8;
+    }
+    const float fn = (float)last_n;
+    Wb[spans] = Wb[spans - 1] + fn * s.dWdx;
+    Ub[spans] = Ub[spans - 1] + fn * s.dUdx;
+    Vb[spans] = Vb[spans - 1] + fn * s.dVdx;
+    for (int k = spans + 1; k <= spans + 8; k++) {
+        Wb[k] = 1.0f;
+        Ub[k] = Vb[k] = 0.0f;
+    }
+}
+
+// The last span's 16.16 steps made again for its own length, from the
+// texel positions u, v at the span boundaries.
+static inline void last_span_step(const float *ub, const float *vb, int spans, int last_n, int32_t *du, int32_t *dv) {
+    if (last_n == 8) return;
+    const float st = k_span_step[last_n];
+    du[spans - 1] = fixed_of((ub[spans] - ub[spans - 1]) * st);
+    dv[spans - 1] = fixed_of((vb[spans] - vb[spans - 1]) * st);
+}
+
 // The common case (a textured face of an ordinary routine, no fog) eight
 // pixels at a time with AVX2 (filler_avx2.cpp), for a triangle whose frame
 // holds at least 4 bytes; only where avx2_built() and the processor has it.
