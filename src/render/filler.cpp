@@ -132,12 +132,12 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     const float W0 = t->w0, W1 = t->w1, W2 = t->w2;
     const float U0 = t->u0 * W0, U1 = t->u1 * W1, U2 = t->u2 * W2;
     const float V0 = t->v0 * W0, V1 = t->v1 * W1, V2 = t->v2 * W2;
-    s.dWdx = ((y2 - y0) * (W1 - W0) - (y1 - y0) * (W2 - W0)) / A;
-    s.dWdy = ((x1 - x0) * (W2 - W0) - (x2 - x0) * (W1 - W0)) / A;
-    s.dUdx = ((y2 - y0) * (U1 - U0) - (y1 - y0) * (U2 - U0)) / A;
-    s.dUdy = ((x1 - x0) * (U2 - U0) - (x2 - x0) * (U1 - U0)) / A;
-    s.dVdx = ((y2 - y0) * (V1 - V0) - (y1 - y0) * (V2 - V0)) / A;
-    s.dVdy = ((x1 - x0) * (V2 - V0) - (x2 - x0) * (V1 - V0)) / A;
+    const float nWx = (y2 - y0) * (W1 - W0) - (y1 - y0) * (W2 - W0);
+    const float nWy = (x1 - x0) * (W2 - W0) - (x2 - x0) * (W1 - W0);
+    const float nUx = (y2 - y0) * (U1 - U0) - (y1 - y0) * (U2 - U0);
+    const float nUy = (x1 - x0) * (U2 - U0) - (x2 - x0) * (U1 - U0);
+    const float nVx = (y2 - y0) * (V1 - V0) - (y1 - y0) * (V2 - V0);
+    const float nVy = (x1 - x0) * (V2 - V0) - (x2 - x0) * (V1 - V0);
     s.x0 = x0;
     s.y0 = y0;
     s.W0 = W0;
@@ -150,9 +150,23 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     if (cy < by) { std::swap(bx, cx); std::swap(by, cy); }
     if (by < ay) { std::swap(ax, bx); std::swap(ay, by); }
     s.xt = ax; s.yt = ay; s.xm = bx; s.ym = by; s.xb = cx; s.yb = cy;
-    s.slope_long = cy != ay ? (cx - ax) / (cy - ay) : 0.0f;
-    s.slope_top = by != ay ? (bx - ax) / (by - ay) : 0.0f;
+    // An edge whose corners lie on one row has slope 0.
+    const bool flat_long = cy == ay, flat_top = by == ay;
     s.slope_bottom = cy != by ? (cx - bx) / (cy - by) : 0.0f;
+#ifdef GV_FILL_SSE2
+    // The other eight divisions four at once, each lane the scalar one.
+    alignas(16) float q[8];
+    _mm_store_ps(q, _mm_div_ps(_mm_setr_ps(nWx, nWy, nUx, nUy), _mm_set1_ps(A)));
+    _mm_store_ps(q + 4, _mm_div_ps(_mm_setr_ps(nVx, nVy, cx - ax, bx - ax),
+                                   _mm_setr_ps(A, A, flat_long ? 1.0f : cy - ay, flat_top ? 1.0f : by - ay)));
+    s.dWdx = q[0]; s.dWdy = q[1]; s.dUdx = q[2]; s.dUdy = q[3]; s.dVdx = q[4]; s.dVdy = q[5];
+    s.slope_long = flat_long ? 0.0f : q[6];
+    s.slope_top = flat_top ? 0.0f : q[7];
+#else
+    s.dWdx = nWx / A; s.dWdy = nWy / A; s.dUdx = nUx / A; s.dUdy = nUy / A; s.dVdx = nVx / A; s.dVdy = nVy / A;
+    s.slope_long = flat_long ? 0.0f : (cx - ax) / (cy - ay);
+    s.slope_top = flat_top ? 0.0f : (bx - ax) / (by - ay);
+#endif
 
     // The depth test's view of the triangle.
     DepthCtx &d = s.depth;
