@@ -4,7 +4,9 @@
 // from the row above, so that any set of lanes draws exactly the pixels the
 // full fill would draw on those rows.
 #include "render/filler.h"
+#include "render/filler_setup.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -27,75 +29,9 @@ DistanceTable g_dist_table;
 
 namespace {
 
-// 65536 / n for spans of n pixels.
-const float k_span_step[9] = {0.0f,     65536.0f, 32768.0f,   21845.334f, 16384.0f,
-                              13107.2f, 10922.667f, 9362.286f, 8192.0f};
+using namespace fill_detail;
 
 constexpr uint32_t kFogColour = 0xFF2A2434u;
-constexpr uint32_t kTieColour = 0xFFFF00FFu;
-
-// What the depth test needs of the triangle and the frame.
-struct DepthCtx {
-    const float *dist;
-    const uint8_t *layer;
-    const uint8_t *ground;
-    int tie;
-    int grounded;
-    float centre_height;
-    float clearance;
-    float horizon;
-    float focal_y;
-    int32_t id;
-    int id16;
-    int tri_layer;
-    float tri_dist;
-};
-
-// 0 = skip, 1 = draw, 2 = draw, decided by the tie-break.
-inline int depth_decide(float D, float O, int P, float Y, const DepthCtx &c) {
-    if (D > 2.0f * O) return 1;
-    if (P < 0) return O <= D;
-    if (c.grounded && c.ground[P] == 1 && D > 0.0f) {
-        // How far the pixel lies below the object's centre; a grounded
-        // object's lower pixels show through a slightly nearer ground piece.
-        float b = c.centre_height - (c.horizon - Y) / (c.focal_y * D);
-        float bk = b + c.clearance;
-        if (b > -64.0f && bk > 0.0f && D > 0.85f * O * c.clearance / bk) return 1;
-    }
-    if (O > 2.0f * D) return 0;
-    if (!c.tie) return O <= D;
-    if (c.layer[P] != c.tri_layer) {
-        if (O <= 0.0f) return O <= D;
-        if (c.tri_layer == 0) return 1;
-        return D >= 2.0f * O;
-    }
-    if (c.id16 == P || c.id < 0 || O <= 0.0f) return O <= D;
-    if (0.9999f * O < D && D < 1.0001f * O) {
-        float a = c.tri_dist, b = c.dist[P];
-        if (a == b) return O <= D;
-        return a < b ? 2 : 0;
-    }
-    return O <= D;
-}
-
-// floor and ceil without a library call (plain SSE2 has no rounding
-// instruction); exact for every float, NaN stays NaN.
-inline float floor_f(float x) {
-    if (!(std::fabs(x) < 8388608.0f)) return x;  // already whole, or NaN
-    float t = (float)(int32_t)x;
-    return t > x ? t - 1.0f : t;
-}
-inline float ceil_f(float x) {
-    if (!(std::fabs(x) < 8388608.0f)) return x;
-    float t = (float)(int32_t)x;
-    return t < x ? t + 1.0f : t;
-}
-
-// The float case of f2i, without the trip through double.
-inline int32_t fixed_of(float v) {
-    if (!(v >= -2147483648.0f && v < 2147483648.0f)) return INT32_MIN;
-    return (int32_t)v;
-}
 
 // r_mix_argb(a, b, 0.5): each channel's (ca + cb) / 2 is exact in float and
 // never negative, so its truncation is the integer halving.
@@ -103,8 +39,6 @@ inline uint32_t mix_half(uint32_t a, uint32_t b) {
     return 0xFF000000u | ((((a >> 16) & 255) + ((b >> 16) & 255)) >> 1) << 16 |
            ((((a >> 8) & 255) + ((b >> 8) & 255)) >> 1) << 8 | (((a & 255) + (b & 255)) >> 1);
 }
-
-inline int clamp_texel(int t) { return t < 0 ? 0 : t > 255 ? 255 : t; }
 
 int nearest_in(const uint32_t *pal, uint32_t argb) {
     int r = (argb >> 16) & 255, g = (argb >> 8) & 255, b = argb & 255;
@@ -119,27 +53,6 @@ int nearest_in(const uint32_t *pal, uint32_t argb) {
     }
     return best;
 }
-
-// A triangle ready to fill.
-struct Setup {
-    // Corners by row: top, middle, bottom.
-    float xt, yt, xm, ym, xb, yb;
-    float slope_long, slope_top, slope_bottom;
-    float x0, y0;  // corner 0, the origin of the gradients
-    float W0, U0, V0;
-    float dWdx, dWdy, dUdx, dUdy, dVdx, dVdy;
-    int first_row, last_row;
-    float cx0, cx1;  // column bounds
-    int stride;
-    // Texture and colour.
-    const uint8_t *pixels;
-    int32_t size;
-    int routine;
-    int wrap_mask;  // 0 = clamp the texel
-    float m;        // depth multiplier
-    int flat;
-    DepthCtx depth;
-};
 
 // Sets up a triangle; false when it draws nothing on these lanes.
 bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
@@ -219,12 +132,12 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     const float W0 = t->w0, W1 = t->w1, W2 = t->w2;
     const float U0 = t->u0 * W0, U1 = t->u1 * W1, U2 = t->u2 * W2;
     const float V0 = t->v0 * W0, V1 = t->v1 * W1, V2 = t->v2 * W2;
-    s.dWdx = ((y2 - y0) * (W1 - W0) - (y1 - y0) * (W2 - W0)) / A;
-    s.dWdy = ((x1 - x0) * (W2 - W0) - (x2 - x0) * (W1 - W0)) / A;
-    s.dUdx = ((y2 - y0) * (U1 - U0) - (y1 - y0) * (U2 - U0)) / A;
-    s.dUdy = ((x1 - x0) * (U2 - U0) - (x2 - x0) * (U1 - U0)) / A;
-    s.dVdx = ((y2 - y0) * (V1 - V0) - (y1 - y0) * (V2 - V0)) / A;
-    s.dVdy = ((x1 - x0) * (V2 - V0) - (x2 - x0) * (V1 - V0)) / A;
+    const float nWx = (y2 - y0) * (W1 - W0) - (y1 - y0) * (W2 - W0);
+    const float nWy = (x1 - x0) * (W2 - W0) - (x2 - x0) * (W1 - W0);
+    const float nUx = (y2 - y0) * (U1 - U0) - (y1 - y0) * (U2 - U0);
+    const float nUy = (x1 - x0) * (U2 - U0) - (x2 - x0) * (U1 - U0);
+    const float nVx = (y2 - y0) * (V1 - V0) - (y1 - y0) * (V2 - V0);
+    const float nVy = (x1 - x0) * (V2 - V0) - (x2 - x0) * (V1 - V0);
     s.x0 = x0;
     s.y0 = y0;
     s.W0 = W0;
@@ -237,9 +150,23 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     if (cy < by) { std::swap(bx, cx); std::swap(by, cy); }
     if (by < ay) { std::swap(ax, bx); std::swap(ay, by); }
     s.xt = ax; s.yt = ay; s.xm = bx; s.ym = by; s.xb = cx; s.yb = cy;
-    s.slope_long = cy != ay ? (cx - ax) / (cy - ay) : 0.0f;
-    s.slope_top = by != ay ? (bx - ax) / (by - ay) : 0.0f;
+    // An edge whose corners lie on one row has slope 0.
+    const bool flat_long = cy == ay, flat_top = by == ay;
     s.slope_bottom = cy != by ? (cx - bx) / (cy - by) : 0.0f;
+#ifdef GV_FILL_SSE2
+    // The other eight divisions four at once, each lane the scalar one.
+    alignas(16) float q[8];
+    _mm_store_ps(q, _mm_div_ps(_mm_setr_ps(nWx, nWy, nUx, nUy), _mm_set1_ps(A)));
+    _mm_store_ps(q + 4, _mm_div_ps(_mm_setr_ps(nVx, nVy, cx - ax, bx - ax),
+                                   _mm_setr_ps(A, A, flat_long ? 1.0f : cy - ay, flat_top ? 1.0f : by - ay)));
+    s.dWdx = q[0]; s.dWdy = q[1]; s.dUdx = q[2]; s.dUdy = q[3]; s.dVdx = q[4]; s.dVdy = q[5];
+    s.slope_long = flat_long ? 0.0f : q[6];
+    s.slope_top = flat_top ? 0.0f : q[7];
+#else
+    s.dWdx = nWx / A; s.dWdy = nWy / A; s.dUdx = nUx / A; s.dUdy = nUy / A; s.dVdx = nVx / A; s.dVdy = nVy / A;
+    s.slope_long = flat_long ? 0.0f : (cx - ax) / (cy - ay);
+    s.slope_top = flat_top ? 0.0f : (bx - ax) / (by - ay);
+#endif
 
     // The depth test's view of the triangle.
     DepthCtx &d = s.depth;
@@ -262,22 +189,6 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
 
 // Walks the rows of the lanes and the spans of each row; `pixel` gets the
 // buffer index, the unbiased W, the 16.16 texel position and the row centre.
-// The columns whose centres row centre Y covers, cut to the clip columns;
-// false when none.
-inline bool row_columns(const Setup &s, float Y, int *first, int *last) {
-    float xa = s.xt + (Y - s.yt) * s.slope_long;
-    float xb = s.ym > Y ? s.xt + (Y - s.yt) * s.slope_top : s.xm + (Y - s.ym) * s.slope_bottom;
-    float lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
-    if (!(lo <= hi)) return false;
-    float c0 = ceil_f(lo - 0.5f), c1 = floor_f(hi - 0.5f);
-    c0 = c0 > s.cx0 ? c0 : s.cx0;
-    c1 = c1 < s.cx1 ? c1 : s.cx1;
-    if (c0 > c1) return false;
-    *first = (int)c0;
-    *last = (int)c1;
-    return true;
-}
-
 // Returns the number of pixels covered.
 template <typename Pixel>
 inline uint64_t walk(const Setup &setup, uint32_t lane_mask, Pixel &&pixel) {
@@ -494,7 +405,6 @@ uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
     const bool own_plain = dc.id >= 0 && dc.id < R_ID_TABLE;
 
     const float dWdx = s.dWdx, dUdx = s.dUdx, dVdx = s.dVdx;
-    const float W8 = 8.0f * dWdx, U8 = 8.0f * dUdx, V8 = 8.0f * dVdx;
     const __m128 vm = _mm_set1_ps(s.m), two = _mm_set1_ps(2.0f);
     const __m128 band_lo = _mm_set1_ps(0.9999f), band_hi = _mm_set1_ps(1.0001f);
     const __m128 d = _mm_set1_ps(dWdx);
@@ -536,26 +446,8 @@ uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
             du[0] = _mm_cvttss_si32(_mm_set_ss((u1 - u0) * st));
             dv[0] = _mm_cvttss_si32(_mm_set_ss((v1 - v0) * st));
         } else {
-            Wb[0] = W0;
-            Ub[0] = U0;
-            Vb[0] = V0;
-            for (int k = 0; k < spans - 1; k++) {
-                Wb[k + 1] = Wb[k] + W8;
-                Ub[k + 1] = Ub[k] + U8;
-                Vb[k + 1] = Vb[k] + V8;
-            }
-            const float fn = (float)last_n;
-            Wb[spans] = Wb[spans - 1] + fn * dWdx;
-            Ub[spans] = Ub[spans - 1] + fn * dUdx;
-            Vb[spans] = Vb[spans - 1] + fn * dVdx;
-            // One reciprocal per boundary, four at once; the lanes past the
-            // last boundary get harmless values.
-            _mm_storeu_ps(Wb + spans + 1, one);
-            _mm_storeu_ps(Wb + spans + 5, one);
-            _mm_storeu_ps(Ub + spans + 1, fzero);
-            _mm_storeu_ps(Ub + spans + 5, fzero);
-            _mm_storeu_ps(Vb + spans + 1, fzero);
-            _mm_storeu_ps(Vb + spans + 5, fzero);
+            // One reciprocal per boundary, four at once.
+            span_bounds(s, W0, U0, V0, spans, last_n, Wb, Ub, Vb);
             for (int k = 0; k < spans + 4; k += 4) {
                 const __m128 rw = _mm_div_ps(one, _mm_load_ps(Wb + k));
                 _mm_store_ps(ub + k, _mm_mul_ps(_mm_load_ps(Ub + k), rw));
@@ -571,11 +463,7 @@ uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
                 _mm_store_si128((__m128i *)(du + k), _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(u1, u0), full_step)));
                 _mm_store_si128((__m128i *)(dv + k), _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(v1, v0), full_step)));
             }
-            if (last_n != 8) {
-                const float st = k_span_step[last_n];
-                du[spans - 1] = _mm_cvttss_si32(_mm_set_ss((ub[spans] - ub[spans - 1]) * st));
-                dv[spans - 1] = _mm_cvttss_si32(_mm_set_ss((vb[spans] - vb[spans - 1]) * st));
-            }
+            last_span_step(ub, vb, spans, last_n, du, dv);
         }
 
         int i = r * s.stride + x;
@@ -672,14 +560,17 @@ uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
                         }
                         // The layers: the pixel's from its object's entry,
                         // looked up once when the pixels share one object.
+                        // (Only pixels of `rest` are looked up: the others may be sky, -1.)
                         uint32_t other = 0;
-                        const int16_t p0 = Pv[rest ? __builtin_ctz(rest) : 0];
-                        if ((rest & ~mask8(_mm_cmpeq_epi16(P, _mm_set1_epi16(p0)))) == 0) {
-                            other = dc.layer[p0] != dc.tri_layer ? rest : 0;
-                        } else {
-                            for (uint32_t b = rest; b; b &= b - 1) {
-                                const int j = __builtin_ctz(b);
-                                other |= (uint32_t)(dc.layer[Pv[j]] != dc.tri_layer) << j;
+                        if (rest) {
+                            const int16_t p0 = Pv[__builtin_ctz(rest)];
+                            if ((rest & ~mask8(_mm_cmpeq_epi16(P, _mm_set1_epi16(p0)))) == 0) {
+                                other = dc.layer[p0] != dc.tri_layer ? rest : 0;
+                            } else {
+                                for (uint32_t b = rest; b; b &= b - 1) {
+                                    const int j = __builtin_ctz(b);
+                                    other |= (uint32_t)(dc.layer[Pv[j]] != dc.tri_layer) << j;
+                                }
                             }
                         }
                         const uint32_t empty = mask8(_mm_cmple_ps(O0, fzero), _mm_cmple_ps(O1, fzero));
@@ -787,7 +678,8 @@ uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
 }
 #endif
 
-int g_fill_path = -1;  // what r_fill_path chose; -1 = not yet
+// What r_fill_path chose; -1 = not yet.  Both filling threads read it.
+std::atomic<int> g_fill_path{-1};
 
 void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     Setup s;
@@ -800,7 +692,9 @@ void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     else if (!s.pixels)
         return;  // no texels: nothing is drawn
 #ifdef GV_FILL_SSE2
-    else if (r_fill_path() != R_FILL_SCALAR) {
+    else if (const int path = r_fill_path(); path == R_FILL_AVX2 && s.size >= 4)
+        covered = fill_avx2(s, lane_mask, t);
+    else if (path != R_FILL_SCALAR) {
         if (s.routine == MAT_CUTOUT)
             covered = t->dist_row ? fill_sse2<true, true>(s, lane_mask, t) : fill_sse2<true, false>(s, lane_mask, t);
         else
@@ -814,28 +708,37 @@ void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     r_filler_count_pixels(covered);
 }
 
+// The widest path this build and this processor have.
+int best_fill_path() {
+#ifdef GV_FILL_SSE2
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_cpu_init();
+    if (avx2_built() && __builtin_cpu_supports("avx2")) return R_FILL_AVX2;
+#endif
+    return R_FILL_SSE2;
+#else
+    return R_FILL_SCALAR;
+#endif
+}
+
 }  // namespace
 
 void r_fill_tri(const QueuedTri *t, uint32_t lane_mask) { fill(t, lane_mask, true); }
 
 int r_fill_path() {
-    if (g_fill_path < 0) {
-#ifdef GV_FILL_SSE2
-        g_fill_path = R_FILL_SSE2;
-#else
-        g_fill_path = R_FILL_SCALAR;
-#endif
+    int path = g_fill_path.load(std::memory_order_relaxed);
+    if (path < 0) {
+        path = best_fill_path();
+        g_fill_path.store(path, std::memory_order_relaxed);
     }
-    return g_fill_path;
+    return path;
 }
 
 int r_fill_set_path(int path) {
-    int best = R_FILL_SCALAR;
-#ifdef GV_FILL_SSE2
-    best = R_FILL_SSE2;
-#endif
-    g_fill_path = path < R_FILL_SCALAR ? R_FILL_SCALAR : path > best ? best : path;
-    return g_fill_path;
+    const int best = best_fill_path();
+    path = path < R_FILL_SCALAR ? R_FILL_SCALAR : path > best ? best : path;
+    g_fill_path.store(path, std::memory_order_relaxed);
+    return path;
 }
 void r_fill_tri_general(const QueuedTri *t, uint32_t lane_mask) { fill(t, lane_mask, false); }
 

@@ -503,3 +503,57 @@ TEST(FillerPathTest, EveryVectorPathMatchesTheScalarLoopBitForBit) {
     r_fill_set_path(best);
     t.TearDown();
 }
+
+// Texel frames that end early, down to a few bytes: the vector paths read
+// only the frame's own bytes (each frame here is exactly its size, for the
+// sanitizers) and draw what the scalar loop draws, at both ends of a row.
+TEST(FillerPathTest, ShortFramesDrawTheScalarLoopsPixelsOnEveryPath) {
+    struct PathTest : RenderTest {
+        void TestBody() override {}
+    } t;
+    t.SetUp();
+    const int best = r_fill_set_path(1 << 20);
+    RenderTest::set_frame(320, 200);
+    std::vector<uint8_t> dist_row(256);
+    for (int j = 0; j < 256; j++) dist_row[j] = (uint8_t)(255 - j);
+    for (int size : {1, 3, 4, 5, 255, 257, 40001, 65535}) {
+        std::vector<uint8_t> texels((size_t)size);
+        for (int k = 0; k < size; k++) texels[(size_t)k] = (uint8_t)(k * 37 + 1);
+        texels[(size_t)size - 1] = 0;  // a cut-out hole in the last byte
+        for (int routine : {MAT_SOLID, MAT_CUTOUT}) {
+            Material &m = mat_table[7];
+            m = Material{};
+            m.routine = routine;
+            m.width = m.height = 256;
+            m.frame_count = 1;
+            m.texels = m.frame[0] = texels.data();
+            m.data_size = m.frame_size[0] = size;
+            mat_count = 8;
+            std::mt19937 rng((uint32_t)size);
+            std::vector<QueuedTri> tris;
+            for (int i = 0; i < 120; i++) {
+                const float x = (float)(rng() % 360) - 20, y = (float)(rng() % 220) - 10, d = 2.0f + (float)(rng() % 60);
+                QueuedTri q = make_tri(x, y, x + d, y + (float)(rng() % 9), x + (float)(rng() % 30), y + d, 0.01f, &m, i % 7);
+                // Texel coordinates over the whole texture and past it.
+                q.u0 = (float)(rng() % 320) - 30; q.v0 = (float)(rng() % 320) - 30;
+                q.u1 = (float)(rng() % 320) - 30; q.v1 = (float)(rng() % 320) - 30;
+                q.u2 = (float)(rng() % 320) - 30; q.v2 = (float)(rng() % 320) - 30;
+                q.w0 = 0.001f * (float)(1 + rng() % 9);
+                q.dist_row = i % 2 ? dist_row.data() : nullptr;
+                tris.push_back(q);
+            }
+            r_fill_set_path(R_FILL_SCALAR);
+            RenderTest::clear_frame();
+            for (const QueuedTri &q : tris) r_fill_tri(&q, 0xFF);
+            const FrameCopy scalar = RenderTest::copy_frame();
+            for (int p = R_FILL_SCALAR + 1; p <= best; p++) {
+                r_fill_set_path(p);
+                RenderTest::clear_frame();
+                for (const QueuedTri &q : tris) r_fill_tri(&q, 0xFF);
+                EXPECT_TRUE(RenderTest::copy_frame() == scalar) << "path " << p << ", frame of " << size << " bytes";
+            }
+        }
+    }
+    r_fill_set_path(best);
+    t.TearDown();
+}

@@ -1,0 +1,342 @@
+// The common-case loop with AVX2: the SSE2 loop's rules with the eight
+// pixels of a span in one register, and the set-up of eight rows at once
+// (their columns, their start values and their first span).  Every value is
+// the scalar loop's own: the same float operations in the same order, lane
+// by lane, the same truncating conversions (INT32_MIN for NaN and
+// out-of-range values, as the scalar fixed_of gives), and pixels the vector
+// test cannot decide alone go through depth_decide.
+//
+// The file is compiled for the baseline; only the functions marked kAvx2
+// use the wider instructions, and they run only when the processor has them
+// (r_fill_path), so nothing of them can be shared with the other loops.
+#include "render/filler_setup.h"
+
+#include "platform/settings.h"
+#include "render/frame.h"
+#include "render/render.h"
+#include "render/tables.h"
+#include "world/material.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#define GV_AVX2 __attribute__((target("avx2")))
+
+namespace {
+
+using namespace fill_detail;
+
+// Span boundaries of one row: at most 81 at 640 columns, and the reciprocal
+// loop reads eight past the last.
+constexpr int kBoundsCap = (FRAME_MAX_WIDTH / 8 + 1 + 16 + 7) & ~7;
+
+GV_AVX2 inline __m256 splat(float v) { return _mm256_set1_ps(v); }
+GV_AVX2 inline uint32_t bits8(__m256 m) { return (uint32_t)_mm256_movemask_ps(m); }
+GV_AVX2 inline uint32_t bits8(__m256i m) { return (uint32_t)_mm256_movemask_ps(_mm256_castsi256_ps(m)); }
+GV_AVX2 inline uint32_t bits8(__m128i m16) {
+    return (uint32_t)_mm_movemask_epi8(_mm_packs_epi16(m16, _mm_setzero_si128())) & 0xFFu;
+}
+// The comparisons of C on floats: false when either side is NaN.
+GV_AVX2 inline __m256 gt(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
+GV_AVX2 inline __m256 ge(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+GV_AVX2 inline __m256 lt(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+GV_AVX2 inline __m256 le(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
+
+// The eight 32-bit lanes whose bit is set in `bits`, as all-ones lanes.
+GV_AVX2 inline __m256i lanes32(uint32_t bits) {
+    const __m256i lane_bits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32((int)bits), lane_bits), lane_bits);
+}
+// Eight 32-bit lanes as 16-bit ones (masks, and values that fit).
+GV_AVX2 inline __m128i narrow16(__m256i v) {
+    return _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+}
+// The bytes p[off] of eight offsets 0..limit + 3: each read takes the four
+// bytes from min(off, limit), which all lie inside, and shifts its byte down.
+GV_AVX2 inline __m256i bytes_at(const uint8_t *p, __m256i off, __m256i limit) {
+    const __m256i at = _mm256_min_epi32(off, limit);
+    const __m256i word = _mm256_i32gather_epi32((const int *)p, at, 1);
+    const __m256i shift = _mm256_slli_epi32(_mm256_sub_epi32(off, at), 3);
+    return _mm256_and_si256(_mm256_srlv_epi32(word, shift), _mm256_set1_epi32(255));
+}
+
+// Eight rows' columns, their values at the first column and the 16.16
+// start and step of their first span: row_columns and the scalar loop's
+// first span, lane by lane.
+struct RowBatch {
+    alignas(32) int32_t first[8], cols[8], uf[8], vf[8], du[8], dv[8];
+    alignas(32) float W[8], U[8], V[8];
+    uint32_t valid;  // the rows that cover a column
+};
+
+GV_AVX2 inline void row_batch(const Setup &s, const int32_t *rows, RowBatch &b) {
+    const __m256 half = splat(0.5f);
+    const __m256 Y = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_load_si256((const __m256i *)rows)), half);
+    const __m256 dyt = _mm256_sub_ps(Y, splat(s.yt));
+    const __m256 xa = _mm256_add_ps(splat(s.xt), _mm256_mul_ps(dyt, splat(s.slope_long)));
+    const __m256 xtop = _mm256_add_ps(splat(s.xt), _mm256_mul_ps(dyt, splat(s.slope_top)));
+    const __m256 xbot = _mm256_add_ps(splat(s.xm), _mm256_mul_ps(_mm256_sub_ps(Y, splat(s.ym)), splat(s.slope_bottom)));
+    const __m256 xb = _mm256_blendv_ps(xbot, xtop, gt(splat(s.ym), Y));
+    // min and max take their second operand unless the first one wins
+    // outright: xa < xb ? xa : xb and xa < xb ? xb : xa.
+    const __m256 lo = _mm256_min_ps(xa, xb), hi = _mm256_max_ps(xb, xa);
+    // A rounded zero may come out as -0 where the scalar helpers give +0;
+    // the bounds only compare and convert, where the two are one.
+    const __m256 c0 = _mm256_max_ps(_mm256_ceil_ps(_mm256_sub_ps(lo, half)), splat(s.cx0));
+    const __m256 c1 = _mm256_min_ps(_mm256_floor_ps(_mm256_sub_ps(hi, half)), splat(s.cx1));
+    b.valid = bits8(_mm256_and_ps(le(lo, hi), le(c0, c1)));
+    const __m256i first = _mm256_cvttps_epi32(c0);
+    const __m256i cols = _mm256_add_epi32(_mm256_sub_epi32(_mm256_cvttps_epi32(c1), first), _mm256_set1_epi32(1));
+    _mm256_store_si256((__m256i *)b.first, first);
+    _mm256_store_si256((__m256i *)b.cols, cols);
+
+    const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(first), half), splat(s.x0));
+    const __m256 dy = _mm256_sub_ps(Y, splat(s.y0));
+    const __m256 dWdx = splat(s.dWdx), dUdx = splat(s.dUdx), dVdx = splat(s.dVdx);
+    const __m256 W0 = _mm256_add_ps(_mm256_add_ps(splat(s.W0), _mm256_mul_ps(dWdx, dx)), _mm256_mul_ps(splat(s.dWdy), dy));
+    const __m256 U0 = _mm256_add_ps(_mm256_add_ps(splat(s.U0), _mm256_mul_ps(dUdx, dx)), _mm256_mul_ps(splat(s.dUdy), dy));
+    const __m256 V0 = _mm256_add_ps(_mm256_add_ps(splat(s.V0), _mm256_mul_ps(dVdx, dx)), _mm256_mul_ps(splat(s.dVdy), dy));
+    _mm256_store_ps(b.W, W0);
+    _mm256_store_ps(b.U, U0);
+    _mm256_store_ps(b.V, V0);
+
+    const __m256i n = _mm256_min_epi32(cols, _mm256_set1_epi32(8));
+    const __m256 fn = _mm256_cvtepi32_ps(n);
+    const __m256 st = _mm256_permutevar8x32_ps(_mm256_loadu_ps(k_span_step + 1), _mm256_sub_epi32(n, _mm256_set1_epi32(1)));
+    const __m256 W1 = _mm256_add_ps(W0, _mm256_mul_ps(fn, dWdx));
+    const __m256 U1 = _mm256_add_ps(U0, _mm256_mul_ps(fn, dUdx));
+    const __m256 V1 = _mm256_add_ps(V0, _mm256_mul_ps(fn, dVdx));
+    const __m256 one = splat(1.0f);
+    const __m256 rw0 = _mm256_div_ps(one, W0), rw1 = _mm256_div_ps(one, W1);
+    const __m256 u0 = _mm256_mul_ps(U0, rw0), v0 = _mm256_mul_ps(V0, rw0);
+    const __m256 u1 = _mm256_mul_ps(U1, rw1), v1 = _mm256_mul_ps(V1, rw1);
+    const __m256 fixed_one = splat(65536.0f);
+    _mm256_store_si256((__m256i *)b.uf, _mm256_cvttps_epi32(_mm256_mul_ps(u0, fixed_one)));
+    _mm256_store_si256((__m256i *)b.vf, _mm256_cvttps_epi32(_mm256_mul_ps(v0, fixed_one)));
+    _mm256_store_si256((__m256i *)b.du, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(u1, u0), st)));
+    _mm256_store_si256((__m256i *)b.dv, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(v1, v0), st)));
+}
+
+template <bool kCutout, bool kDistRow>
+GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
+    const DepthCtx dc = s.depth;
+    uint32_t *const colour = g_fb.colour;
+    float *const depth = g_fb.depth;
+    int16_t *const ids = g_fb.object_id;
+    int16_t *const index = g_fb.palette_index;
+    const uint32_t *const pal = trk_palette.colour;
+    const bool tie_mark = g_rset.tie_mark != 0;
+    const uint8_t *const dist_row = t->dist_row;
+    const uint8_t *const pixels = s.pixels;
+    const bool short_frame = s.size < 65536;
+    const int16_t id16 = (int16_t)t->id;
+    const int stride = s.stride;
+    // As in the SSE2 loop: without the ground-contact rule, a pixel of the
+    // triangle's own object takes the plain test after the twice-as-far rule.
+    const bool grounded = dc.grounded != 0;
+    const bool tie = dc.tie != 0;
+    const bool own_plain = dc.id >= 0 && dc.id < R_ID_TABLE;
+
+    const float dWdx = s.dWdx;
+    const __m256 vm = splat(s.m), two = splat(2.0f), fzero = _mm256_setzero_ps();
+    const __m256 band_lo = splat(0.9999f), band_hi = splat(1.0001f);
+    // W at each pixel is the scalar loop's running sum: lane j adds dW/dx
+    // j times, one addition per step; adding -0 leaves a value as it is.
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256 step[7];
+    for (int j = 0; j < 7; j++)
+        step[j] = _mm256_blendv_ps(splat(-0.0f), splat(dWdx), _mm256_castsi256_ps(_mm256_cmpgt_epi32(lane, _mm256_set1_epi32(j))));
+    const __m128i vid = _mm_set1_epi16(id16), zero16 = _mm_setzero_si128();
+    const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi32(255);
+    const __m256i tex_limit = _mm256_set1_epi32(s.size - 4), tex_size = _mm256_set1_epi32(s.size);
+    const __m256i row_limit = _mm256_set1_epi32(256 - 4), id_limit = _mm256_set1_epi32(R_ID_TABLE - 4);
+    const __m256i tri_layer = _mm256_set1_epi32(dc.tri_layer);
+    const __m256i tie_colour = _mm256_set1_epi32((int)kTieColour);
+
+    alignas(32) float Wb[kBoundsCap], Ub[kBoundsCap], Vb[kBoundsCap], ub[kBoundsCap], vb[kBoundsCap];
+    alignas(32) int32_t uf[kBoundsCap], vf[kBoundsCap], du[kBoundsCap], dv[kBoundsCap];
+    alignas(32) int32_t rows[8];
+    RowBatch b;
+    const __m256 one = splat(1.0f), fixed_one = splat(65536.0f), full_step = splat(k_span_step[8]);
+    uint64_t covered = 0;
+    int r = s.first_row;
+    while (r <= s.last_row) {
+        int nrows = 0;
+        for (; r <= s.last_row && nrows < 8; r++)
+            if ((lane_mask >> (r & 7)) & 1) rows[nrows++] = r;
+        if (nrows == 0) break;
+        for (int j = nrows; j < 8; j++) rows[j] = rows[nrows - 1];
+        row_batch(s, rows, b);
+        for (uint32_t todo = b.valid & ((1u << nrows) - 1u); todo; todo &= todo - 1) {
+            const int j = __builtin_ctz(todo);
+            const int x = b.first[j], cols = b.cols[j];
+            const float Y = (float)rows[j] + 0.5f;
+            const int spans = (cols + 7) >> 3, last_n = cols - (spans - 1) * 8;
+            covered += (uint64_t)cols;
+            if (spans == 1) {
+                Wb[0] = b.W[j];
+                uf[0] = b.uf[j];
+                vf[0] = b.vf[j];
+                du[0] = b.du[j];
+                dv[0] = b.dv[j];
+            } else {
+                span_bounds(s, b.W[j], b.U[j], b.V[j], spans, last_n, Wb, Ub, Vb);
+                for (int k = 0; k < spans + 1; k += 8) {
+                    const __m256 rw = _mm256_div_ps(one, _mm256_load_ps(Wb + k));
+                    _mm256_store_ps(ub + k, _mm256_mul_ps(_mm256_load_ps(Ub + k), rw));
+                    _mm256_store_ps(vb + k, _mm256_mul_ps(_mm256_load_ps(Vb + k), rw));
+                }
+                for (int k = 0; k < spans; k += 8) {
+                    const __m256 u0 = _mm256_load_ps(ub + k), v0 = _mm256_load_ps(vb + k);
+                    const __m256 u1 = _mm256_loadu_ps(ub + k + 1), v1 = _mm256_loadu_ps(vb + k + 1);
+                    _mm256_store_si256((__m256i *)(uf + k), _mm256_cvttps_epi32(_mm256_mul_ps(u0, fixed_one)));
+                    _mm256_store_si256((__m256i *)(vf + k), _mm256_cvttps_epi32(_mm256_mul_ps(v0, fixed_one)));
+                    _mm256_store_si256((__m256i *)(du + k), _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(u1, u0), full_step)));
+                    _mm256_store_si256((__m256i *)(dv + k), _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(v1, v0), full_step)));
+                }
+                last_span_step(ub, vb, spans, last_n, du, dv);
+            }
+
+            int i = rows[j] * stride + x;
+            for (int k = 0; k < spans; k++, i += 8) {
+                const int n = k == spans - 1 ? last_n : 8;
+                const uint32_t valid = (1u << n) - 1u;
+                __m256 w = splat(Wb[k]);
+                for (int q = 0; q < 7; q++) w = _mm256_add_ps(w, step[q]);
+                const __m256 D = _mm256_mul_ps(vm, w);
+                // Inside the row the eight pixels are this lane's alone, so the
+                // ones past the triangle may be read (and written back unchanged).
+                const bool in_row = x + 8 * k + 8 <= stride;
+                __m256 O;
+                __m128i P;
+                if (in_row) {
+                    O = _mm256_loadu_ps(depth + i);
+                    P = _mm_loadu_si128((const __m128i *)(ids + i));
+                } else {
+                    // The row's last pixels: nothing past them is touched.
+                    O = _mm256_maskload_ps(depth + i, lanes32(valid));
+                    alignas(16) int16_t Pt[8];
+                    for (int q = 0; q < 8; q++) Pt[q] = q < n ? ids[i + q] : (int16_t)0;
+                    P = _mm_load_si128((const __m128i *)Pt);
+                }
+                const uint32_t near2 = bits8(gt(D, _mm256_mul_ps(O, two)));
+                const uint32_t plain = bits8(le(O, D));
+                const uint32_t sky = bits8(_mm_cmplt_epi16(P, zero16));
+                uint32_t draw = (near2 | (sky & plain)) & valid;
+                uint32_t rest = valid & ~(near2 | sky), tied = 0;
+                if (grounded) {
+                    // The ground-contact rule: each such pixel on its own.
+                    if (rest) {
+                        alignas(16) int16_t Pv[8];
+                        alignas(32) float Dv[8], Ov[8];
+                        _mm_store_si128((__m128i *)Pv, P);
+                        _mm256_store_ps(Dv, D);
+                        _mm256_store_ps(Ov, O);
+                        for (uint32_t q = rest; q; q &= q - 1) {
+                            const int l = __builtin_ctz(q);
+                            const int decision = depth_decide(Dv[l], Ov[l], Pv[l], Y, dc);
+                            if (decision) draw |= 1u << l;
+                            if (decision == 2) tied |= 1u << l;
+                        }
+                    }
+                } else {
+                    // Twice as far: skipped.  The rest is worked out for all
+                    // eight pixels without a branch; what is not in `rest`
+                    // is masked away.
+                    rest &= ~bits8(gt(O, _mm256_mul_ps(D, two)));
+                    if (!tie) {
+                        draw |= rest & plain;
+                    } else {
+                        const uint32_t own = bits8(_mm_cmpeq_epi16(P, vid));
+                        if (own_plain) {
+                            draw |= rest & own & plain;
+                            rest &= ~own;
+                        }
+                        // The layers of the pixels' objects (sky reads entry 0,
+                        // and is not in `rest`).
+                        const __m256i Pi = _mm256_max_epi32(_mm256_cvtepi16_epi32(P), zero);
+                        const __m256i their_layer = bytes_at(dc.layer, Pi, id_limit);
+                        const uint32_t other = rest & ~bits8(_mm256_cmpeq_epi32(their_layer, tri_layer));
+                        const uint32_t empty = bits8(le(O, fzero));
+                        const uint32_t layered = rest & other;
+                        draw |= layered & empty & plain;
+                        draw |= layered & ~empty & (dc.tri_layer == 0 ? 0xFFu : bits8(ge(D, _mm256_mul_ps(O, two))));
+                        // Same layer: within 0.01 per cent the objects' distances decide.
+                        const uint32_t same = rest & ~other;
+                        const uint32_t plain_here = dc.id < 0 ? same : same & (own | empty);
+                        const uint32_t band = bits8(_mm256_and_ps(lt(_mm256_mul_ps(O, band_lo), D), lt(D, _mm256_mul_ps(O, band_hi))));
+                        const uint32_t close = same & ~plain_here & band;
+                        draw |= (same & ~close) & plain;
+                        if (close) {
+                            const __m256 theirs = _mm256_i32gather_ps(dc.dist, Pi, 4);
+                            const __m256 mine = splat(dc.tri_dist);
+                            const uint32_t equal = bits8(_mm256_cmp_ps(mine, theirs, _CMP_EQ_OQ));
+                            const uint32_t nearer = bits8(lt(mine, theirs));
+                            draw |= close & ((equal & plain) | nearer);
+                            tied |= close & nearer;
+                        }
+                    }
+                }
+                // Texel offsets: u and v step in 16.16 from the span's start.
+                const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(uf[k]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(du[k])));
+                const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(vf[k]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dv[k])));
+                const __m256i tu = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), c255);
+                const __m256i tv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), c255);
+                const __m256i off = _mm256_or_si256(_mm256_slli_epi32(tv, 8), tu);
+                const __m256i texel = bytes_at(pixels, off, tex_limit);
+                uint32_t drawn = draw;
+                if (short_frame) drawn &= bits8(_mm256_cmpgt_epi32(tex_size, off));
+                if (kCutout) drawn &= ~bits8(_mm256_cmpeq_epi32(texel, zero));
+                const __m256i c = kDistRow ? bytes_at(dist_row, texel, row_limit) : texel;
+                __m256i col = _mm256_i32gather_epi32((const int *)pal, c, 4);
+                if (tie_mark) col = _mm256_blendv_epi8(col, tie_colour, lanes32(tied));
+                const __m256i sel = lanes32(drawn);
+                if (in_row) {
+                    __m256i *const cp = (__m256i *)(colour + i);
+                    _mm256_storeu_si256(cp, _mm256_blendv_epi8(_mm256_loadu_si256(cp), col, sel));
+                    _mm256_storeu_ps(depth + i, _mm256_blendv_ps(O, D, _mm256_castsi256_ps(sel)));
+                    const __m128i sel16 = narrow16(sel);
+                    __m128i *const xp = (__m128i *)(index + i);
+                    _mm_storeu_si128(xp, _mm_blendv_epi8(_mm_loadu_si128(xp), narrow16(c), sel16));
+                    _mm_storeu_si128((__m128i *)(ids + i), _mm_blendv_epi8(P, vid, sel16));
+                } else {
+                    _mm256_maskstore_epi32((int *)(colour + i), sel, col);
+                    _mm256_maskstore_ps(depth + i, sel, D);
+                    alignas(32) int32_t cv[8];
+                    _mm256_store_si256((__m256i *)cv, c);
+                    for (uint32_t q = drawn; q; q &= q - 1) {
+                        const int l = __builtin_ctz(q);
+                        index[i + l] = (int16_t)cv[l];
+                        ids[i + l] = id16;
+                    }
+                }
+            }
+        }
+    }
+    return covered;
+}
+
+}  // namespace
+
+namespace fill_detail {
+
+bool avx2_built() { return true; }
+
+uint64_t fill_avx2(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
+    if (s.routine == MAT_CUTOUT)
+        return t->dist_row ? fill8<true, true>(s, lane_mask, t) : fill8<true, false>(s, lane_mask, t);
+    return t->dist_row ? fill8<false, true>(s, lane_mask, t) : fill8<false, false>(s, lane_mask, t);
+}
+
+}  // namespace fill_detail
+
+#else
+
+namespace fill_detail {
+
+bool avx2_built() { return false; }
+uint64_t fill_avx2(const Setup &, uint32_t, const QueuedTri *) { return 0; }
+
+}  // namespace fill_detail
+
+#endif
