@@ -6,6 +6,7 @@
 struct RaceSoundRun {
     int32_t engine = -1;  // the player's engine voice, -1 for none
     int32_t skid = -1;
+    float listener_heading = 0;  // of the stereo pan; the intro sets its camera's yaw
 };
 extern RaceSoundRun g_race_sound;
 
@@ -18,6 +19,8 @@ void snd_race_tick();
 void snd_queue_speech(int event, int variant, float delay);
 // The race start: every race voice stopped, the engine started again.
 void snd_race_start();
+// The moving scenery's and the opponents' voices for a listener at (x, y).
+void snd_update_doppler(float x, float y, int race_over);
 
 void snd_race_reset_run();
 

@@ -18,4 +18,10 @@ void snd_race_tick() {}
 
 void snd_race_start() {}
 
+void snd_update_doppler(float x, float y, int race_over) {
+    (void)x;
+    (void)y;
+    (void)race_over;
+}
+
 void snd_race_reset_run() { g_race_sound = RaceSoundRun{}; }

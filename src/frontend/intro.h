@@ -58,4 +58,9 @@ void intro_tick();
 // The intro's texts and fades over the frame.
 void intro_draw();
 
+// While camera_valid is set the frame loop views the race from `pose`, with
+// this car (the followed opponent's) as the camera's target object.
+struct Drawable;
+const Drawable *intro_followed_drawable();
+
 void intro_reset_run();
