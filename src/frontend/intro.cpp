@@ -293,12 +293,6 @@ void intro_draw() {
     if (in.fade < 1.0f) r_multiply_frame(in.fade);
 }
 
-const Drawable *intro_followed_drawable() {
-    const IntroState &in = g_intro;
-    if (!in.camera_valid || in.followed < 0 || in.followed >= g_opp.count) return nullptr;
-    return g_opp.opp[in.followed].drawable;
-}
-
 void intro_reset_run() {
     g_intro = IntroState{};
     g_intro_log = IntroLog{};

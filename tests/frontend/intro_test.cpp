@@ -283,7 +283,6 @@ TEST_F(PostCameraTest, NoPostsOrNoCarsLeaveTheCameraToTheLoop) {
     in.posts.count = 1000;  // a damaged count reads no more than the table
     intro_tick();
     EXPECT_EQ(in.camera_valid, 1);
-    EXPECT_EQ(intro_followed_drawable(), g_opp.opp[0].drawable);
 }
 
 TEST_F(PostCameraTest, TheSwitchNeedsTenSecondsAndTheFollowedCarAtANewPost) {
