@@ -61,6 +61,38 @@ TEST_F(WholeGameTest, TwentyCyclesOfMenuLoadingAndRaceHoldFlatMemory) {
     EXPECT_LE(held.back(), held[5] + 3) << r.out;
 }
 
+TEST_F(WholeGameTest, ACheatTypedOnTheMenuTurnsTheRacePictureUpsideDown) {
+    GTEST_SKIP() << "the race frame loop is not in this build yet";
+    // The drive demo steps 0.02 s a frame, so both races are the same race;
+    // its picture at frame 30 is taken after the fade-in.
+    auto race_picture = [&](const std::string &keys, const std::string &cwd) {
+        mk_make_dirs(tmp / cwd);
+        RunOptions opt;
+        opt.cwd = tmp / cwd;
+        opt.env = {{"GV_MENU_KEYS", keys}, {"GV_LOADHOLD", "0"}, {"GV_DRIVE_DEMO", "30"}};
+        opt.timeout_s = 120;
+        RunResult r = run_gravlin({"-data", dir}, tmp / "home", opt);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return std::make_pair(r.out, read_ppm(tmp / (cwd + "/demo.ppm")));
+    };
+    const auto [plain_out, plain] = race_picture("EEEE", "plain");
+    const auto [turned_out, turned] = race_picture("yomphEEEE", "turned");
+    EXPECT_EQ(plain_out.find("cheat:"), std::string::npos);
+    EXPECT_NE(turned_out.find("cheat: YOMPH\n"), std::string::npos) << turned_out;
+    ASSERT_EQ(plain.width, 320);
+    ASSERT_EQ(turned.width, 320);
+    // The view is turned; the HUD over it is not, so most pixels, not all,
+    // are the other picture's upside down.
+    int same = 0, mirrored = 0;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++) {
+            same += turned.rgb(x, y) == plain.rgb(x, y);
+            mirrored += turned.rgb(x, y) == plain.rgb(x, 199 - y);
+        }
+    EXPECT_GT(mirrored, 320 * 200 * 6 / 10);
+    EXPECT_GT(mirrored, 2 * same);
+}
+
 TEST_F(WholeGameTest, AReplayChosenOnARecordsPagePlaysAndReturnsToTheMenu) {
     GTEST_SKIP() << "the playback of a saved replay is not in this build yet";
     mk_make_dirs(tmp / "home/gravlin.replays");
