@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ TEST_F(WholeGameTest, TwentyCyclesOfMenuLoadingAndRaceHoldFlatMemory) {
     RunOptions opt;
     opt.cwd = tmp / "cwd";
     opt.env = {{"GV_CYCLETEST", "20"}, {"GV_MENU_KEYS", "EEEE"}, {"GV_LOADHOLD", "0"}};
+    // Under AddressSanitizer the freed blocks wait in its quarantine, which
+    // would look like growth: hand them back at once.
+    const char *asan = std::getenv("ASAN_OPTIONS");
+    opt.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "quarantine_size_mb=0";
     opt.timeout_s = 500;
     RunResult r = run_gravlin({"-data", dir}, tmp / "home", opt);
     ASSERT_EQ(r.status, 0) << r.err;
