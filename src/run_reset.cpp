@@ -28,6 +28,7 @@
 #include "race/records.h"
 #include "race/replay.h"
 #include "race/rules.h"
+#include "race/test_runs.h"
 #include "render/fps.h"
 #include "render/frame.h"
 #include "render/render.h"
@@ -76,6 +77,7 @@ static void (*const k_run_resets[])() = {
     opp_reset_run,
     collisions_reset_run,
     moving_reset_run,
+    drv_tests_reset_run,
 };
 
 void run_reset_all() {

@@ -17,6 +17,11 @@ constexpr int32_t KEY_LEFT = 0x40000050;
 constexpr int32_t KEY_DOWN = 0x40000051;
 constexpr int32_t KEY_UP = 0x40000052;
 constexpr int32_t KEY_KP_ENTER = 0x40000058;
+constexpr int32_t KEY_BACKSPACE = 8;
+constexpr int32_t KEY_TAB = 9;
+constexpr int32_t KEY_F1 = 0x4000003A;  // F2..F4 follow
+constexpr int32_t KEY_F9 = 0x40000042;
+constexpr int32_t KEY_HOME = 0x4000004A;
 
 enum InpKeyEventType { INP_EVENT_NONE = 0, INP_EVENT_KEY_DOWN = 1, INP_EVENT_QUIT = 2, INP_EVENT_OTHER = 3 };
 
@@ -29,3 +34,29 @@ struct InpKeyEvent {
 int inp_poll_key_event(InpKeyEvent *out);
 // Flips the window between windowed and desktop full screen.
 void vid_toggle_fullscreen();
+
+// The race loop's events: key-downs, a closed window, mouse buttons and the
+// mouse's relative motion.
+enum InpLoopEventType { INP_EVENT_MOUSE_BUTTON = 4, INP_EVENT_MOUSE_MOTION = 5 };
+struct InpLoopEvent {
+    int32_t type;  // InpKeyEventType or InpLoopEventType
+    int32_t key;
+    int32_t dx, dy;
+};
+int inp_poll_loop_event(InpLoopEvent *out);
+
+// The keys the free cameras read while they are held.
+struct InpHeldKeys {
+    bool w, a, s, d, q, e;
+    bool left, right, page_up, page_down;
+    bool shift, ctrl;
+};
+void inp_held_keys(InpHeldKeys *out);
+void inp_relative_mouse(int on);
+
+// The media layer's high-resolution counter, its frequency, the millisecond
+// clock and a sleep.
+uint64_t clk_counter();
+uint64_t clk_frequency();
+uint32_t clk_ms();
+void clk_sleep_ms(int ms);

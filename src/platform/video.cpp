@@ -82,13 +82,26 @@ SDL_Texture *vid_frame_texture(int width, int height) {
 void vid_present(SDL_Renderer *renderer, SDL_Texture *texture) {
     if (!renderer || !texture) return;
     r_draw_fps();
+    vid_upload_frame(texture);
+    vid_show_frame(renderer, texture);
+}
+
+void vid_upload_frame(SDL_Texture *texture) {
     int w = 0, h = 0;
     // The frame's rows are the texture's width apart.
-    if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) == 0 && frame_ready(w, h))
+    if (texture && SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) == 0 && frame_ready(w, h))
         SDL_UpdateTexture(texture, nullptr, g_fb.colour, w * 4);
+}
+
+void vid_show_frame(SDL_Renderer *renderer, SDL_Texture *texture) {
+    if (!renderer || !texture) return;
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+}
+
+void vid_set_title(const char *title) {
+    if (auto *w = (SDL_Window *)app_slot_get(SLOT_WINDOW)) SDL_SetWindowTitle(w, title);
 }
 
 int vid_save_ppm(const char *name) {

@@ -18,6 +18,11 @@ SDL_Window *vid_open_window(SDL_Renderer **renderer);
 SDL_Texture *vid_frame_texture(int width, int height);
 // The overlay, the upload of the frame, and the presentation.
 void vid_present(SDL_Renderer *renderer, SDL_Texture *texture);
+// The two halves of the presentation: the frame's upload to the texture,
+// then clear, copy over the whole window and present.
+void vid_upload_frame(SDL_Texture *texture);
+void vid_show_frame(SDL_Renderer *renderer, SDL_Texture *texture);
+void vid_set_title(const char *title);
 // Writes the frame (the geometry's width x height) as a binary PPM picture
 // to a logical name; 1 when the whole picture was written, else 0 with
 // "cannot write NAME".

@@ -47,6 +47,13 @@ struct RaceLoopRun {
     float anim_phase = 0;
     float fade = 0;                // picture level 0..1; every race fades in
     int32_t shots = 0;             // "shot_%03d.ppm" numbers taken
+
+    int32_t steps = 0;             // steps run in this run
+    int32_t crash_at_done = 0;     // GV_CRASHAT fires once a run
+    int32_t frame_log = 0;         // GV_FRAMELOG, read once a run
+    int32_t log_frames = 0, log_quick = 0;
+    double log_upload = 0, log_upload_max = 0, log_total = 0;  // seconds
+    int32_t mouse_relative = 0;    // the relative mouse mode as last set
 };
 extern RaceLoopRun g_race_loop;
 

@@ -30,6 +30,7 @@
 #include "race/opponents.h"
 #include "race/path_grid.h"
 #include "race/props.h"
+#include "race/race_end.h"
 #include "race/race_run.h"
 #include "race/replay.h"
 #include "race/rules.h"
@@ -485,5 +486,6 @@ int drv_race_run() {
     vid_frame_texture(g_geom.width, g_geom.height);
     race_key_help();
     if (g_drv.intro) intro_setup(g_drv.track);
+    else race_end_start_replay_file(g_race_load.path);
     return race_frame_loop(g_race_load.path);
 }

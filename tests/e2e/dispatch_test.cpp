@@ -1,5 +1,5 @@
-// The game driver's dispatch, run by run, through the real binary: the lines
-// of the screens that are not built yet say which one each run reached.
+// The game driver's dispatch, run by run, through the real binary: the race
+// runs show themselves by their loading lines, the menu by its picture.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,10 +14,8 @@ namespace {
 // menu_script_0.ppm and ends the program.
 const std::pair<const std::string, std::string> k_menu_picture = {"GV_MENU_KEYS", "S"};
 
-std::string intro(int track) {
-    return "intro: the attract race is not built yet (build/dec/MAP" + std::to_string(track) + ", track " +
-           std::to_string(track) + ")\n";
-}
+// The cycle test also leaves every race at its 91st frame.
+const std::pair<const std::string, std::string> k_cycle = {"GV_CYCLETEST", "1"};
 
 struct DispatchTest : ::testing::Test {
     TempDir tmp;
@@ -53,15 +51,18 @@ std::string after_check(const std::string &out) {
 
 TEST_F(DispatchTest, TheFirstStartShowsTheIntroThenTheMenu) {
     // The cycle test ends the program at the second front-end run.
-    RunResult r = run({}, {{"GV_CYCLETEST", "1"}});
+    RunResult r = run({}, {k_cycle});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(screen_lines(r.err), intro(2));
+    EXPECT_EQ(screen_lines(r.err), "");
+    EXPECT_EQ(race_runs(r.out), 1) << "the intro's race between the two front-end runs\n" << r.out;
+    EXPECT_NE(r.out.find("\ncycle 1: "), std::string::npos) << r.out;
     EXPECT_EQ(r.err.find("note: no HUD font"), std::string::npos) << "the intro's font and sprites are there";
     // The intro's race hands back to the menu, which keeps its window: with
     // SDL's software renderer in a headless run, one window, one line.
-    r = run({"build/dec/MAP2", "2"}, {{"GV_INTRO", "1"}, {"GV_FROM_MENU", "1"}, k_menu_picture});
+    r = run({"build/dec/MAP2", "2"}, {{"GV_INTRO", "1"}, {"GV_FROM_MENU", "1"}, k_menu_picture, k_cycle});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(screen_lines(r.err), intro(2));
+    EXPECT_EQ(screen_lines(r.err), "");
+    EXPECT_EQ(race_runs(r.out), 1);
     EXPECT_TRUE(menu_shown());
     std::string out = after_check(r.out);
     size_t at = out.find("display: ");
@@ -79,8 +80,9 @@ TEST_F(DispatchTest, EachSwitchThatShowsTheMenu) {
     }
     RunResult r = run({}, {k_menu_picture});
     EXPECT_TRUE(menu_shown()) << "the key script alone";
-    r = run({}, {{"GV_INTRO", "1"}, {"GV_FROM_MENU", "1"}, {"GV_GAME_CHOSEN", "1"}, {"GV_CYCLETEST", "1"}});
-    EXPECT_EQ(screen_lines(r.err), intro(2)) << "none of these choose the menu";
+    r = run({}, {{"GV_INTRO", "1"}, {"GV_FROM_MENU", "1"}, {"GV_GAME_CHOSEN", "1"}, k_cycle});
+    EXPECT_EQ(screen_lines(r.err), "");
+    EXPECT_EQ(race_runs(r.out), 1) << "none of these choose the menu";
 }
 
 TEST_F(DispatchTest, BothGamesFoundShowTheChooserUnlessOneWasChosen) {
@@ -94,9 +96,10 @@ TEST_F(DispatchTest, BothGamesFoundShowTheChooserUnlessOneWasChosen) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(screen_lines(r.err), "") << "the chooser, not the intro";
     EXPECT_TRUE(menu_shown());
-    opt.env = {{"GV_CYCLETEST", "1"}, {"GV_GAME_CHOSEN", "1"}};
+    opt.env = {k_cycle, {"GV_GAME_CHOSEN", "1"}};
     r = run_gravlin({}, tmp / "home", opt);
-    EXPECT_EQ(screen_lines(r.err), intro(2));
+    EXPECT_EQ(screen_lines(r.err), "");
+    EXPECT_EQ(race_runs(r.out), 1) << "the intro";
 }
 
 TEST_F(DispatchTest, TheCycleTestCountsFrontEndRuns) {
@@ -110,9 +113,10 @@ TEST_F(DispatchTest, TheCycleTestCountsFrontEndRuns) {
     EXPECT_EQ(out, "cycle 0: " + std::to_string(mb) + " MB held\n");
 
     // Cycle 0, the intro's race, back to the front end for cycle 1: the end.
-    r = run({}, {{"GV_CYCLETEST", "1"}});
+    r = run({}, {k_cycle});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(screen_lines(r.err), intro(2));
+    EXPECT_EQ(screen_lines(r.err), "");
+    EXPECT_EQ(race_runs(r.out), 1);
     out = after_check(r.out);
     EXPECT_EQ(out.rfind("cycle 0: ", 0), 0u) << out;
     EXPECT_NE(out.find("\ncycle 1: "), std::string::npos) << "after the race's own lines\n" << out;
@@ -128,47 +132,47 @@ TEST_F(DispatchTest, RaceRunsFromTheCommandLine) {
         std::vector<std::string> args;
         std::map<std::string, std::string> env;
         std::string err;
+        std::string line;  // a line of the race's loading or its test run
         int status = 0;
     };
-    const std::string prefix = "race: the race frame loop is not built yet (";
     const Case cases[] = {
-        {{"build/dec/MAP3I", "3"}, {}, prefix + "build/dec/MAP3I, track 3, mode 1, cheats 0, replays kept)\n"},
+        {{"build/dec/MAP3I", "3"}, {k_cycle}, "", " heading -1.57\n"},
         // Only a folder: track 1, whose lap path is not in MAP4.
-        {{"build/dec/MAP4"}, {}, "cannot open build/dec/MAP4/MAP1OPP.SPL\n", 1},
-        {{"build/dec/MAP2", "2"},
-         {{"GV_MODE", "attack"}, {"GV_CHEAT", "48"}},
-         prefix + "build/dec/MAP2, track 2, mode 4, cheats 48, replays kept)\n"},
-        {{"build/dec/MAP2", "2"}, {{"GV_MODE", "cones"}}, prefix + "build/dec/MAP2, track 2, mode 32, cheats 0, replays kept)\n"},
-        {{"build/dec/MAP2", "2"}, {{"GV_MODE", "slalom"}}, prefix + "build/dec/MAP2, track 2, mode 64, cheats 0, replays kept)\n"},
-        {{"build/dec/MAP1", "1"},
-         {{"GV_DRIVE_DEMO", "50"}},
-         prefix + "build/dec/MAP1, track 1, mode 1, cheats 0, replays not kept)\n"},
-        {{"build/dec/MAP1", "1"},
-         {{"GV_DRIVE_DEMO", "50"}, {"GV_RECORDTEST", "1"}},
-         prefix + "build/dec/MAP1, track 1, mode 1, cheats 0, replays kept)\n"},
-        {{"build/dec/MAP1", "1"},
-         {{"GV_REPLAYFILE", "x.rpl"}},
-         prefix + "build/dec/MAP1, track 1, mode 1, cheats 0, replays not kept)\n"},
-        {{"build/dec/MAP5", "5"}, {{"GV_INTRO", "1"}, {"GV_CHEAT", "16"}, {"GV_MODE", "attack"}}, intro(5)},
-        {{"build/dec/MAP1", "1", "--shot", "a.ppm", "7.25", "900"}, {}, ""},
+        {{"build/dec/MAP4"}, {}, "cannot open build/dec/MAP4/MAP1OPP.SPL\n", "", 1},
+        {{"build/dec/MAP2", "2"}, {{"GV_MODE", "attack"}, {"GV_CHEAT", "48"}, k_cycle}, "", "opponents: 0 (of"},
+        {{"build/dec/MAP2", "2"}, {{"GV_MODE", "cones"}, k_cycle}, "", "opponents: 0 (of"},
+        {{"build/dec/MAP2", "2"}, {{"GV_MODE", "slalom"}, k_cycle}, "", "opponents: 0 (of"},
+        {{"build/dec/MAP1", "1"}, {{"GV_DRIVE_DEMO", "50"}}, "", "\ndrive   1.0s  t="},
+        {{"build/dec/MAP1", "1"}, {{"GV_DRIVE_DEMO", "50"}, {"GV_RECORDTEST", "1"}}, "", "\ndrive   1.0s  t="},
+        {{"build/dec/MAP1", "1"}, {{"GV_REPLAYFILE", "x.rpl"}, k_cycle}, "", "opponents: 3 (of"},
+        // The intro races with opponents whatever the mode asks.
+        {{"build/dec/MAP5", "5"}, {{"GV_INTRO", "1"}, {"GV_CHEAT", "16"}, {"GV_MODE", "attack"}, k_cycle}, "",
+         "opponents: 3 (of"},
+        {{"build/dec/MAP1", "1", "--shot", "a.ppm", "7.25", "900"}, {}, "", "opponents: 3 (of"},
     };
     for (const Case &c : cases) {
-        RunResult r = run(c.args, c.env);
+        std::map<std::string, std::string> env = c.env;
+        env["GV_GRIDDUMP"] = "1";
+        RunResult r = run(c.args, env);
         EXPECT_EQ(r.status, c.status) << c.args[0];
         EXPECT_EQ(screen_lines(r.err), c.err) << c.args[0];
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << c.args[0] << "\n" << r.out;
     }
     EXPECT_EQ(read_bytes(tmp / "cwd/a.ppm").size(), 15u + 320 * 200 * 3) << "the picture run saved its picture";
 }
 
 TEST_F(DispatchTest, ARaceFromTheMenuHandsBack) {
-    RunResult r = run({"build/dec/MAP6I", "6"}, {{"GV_FROM_MENU", "1"}, {"GV_INTRO_DONE", "1"}, {"GV_CAR", "2"}, k_menu_picture});
+    RunResult r = run({"build/dec/MAP6I", "6"},
+                      {{"GV_FROM_MENU", "1"}, {"GV_INTRO_DONE", "1"}, {"GV_CAR", "2"}, k_menu_picture, k_cycle});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(screen_lines(r.err), "race: the race frame loop is not built yet (build/dec/MAP6I, track 6, mode 1, cheats 0, replays kept)\n");
+    EXPECT_EQ(screen_lines(r.err), "");
+    EXPECT_EQ(race_runs(r.out), 1);
     EXPECT_TRUE(menu_shown()) << "back in the menu";
     // A drive demo ends the program where it is.
-    r = run({"build/dec/MAP6I", "6"}, {{"GV_FROM_MENU", "1"}, {"GV_INTRO_DONE", "1"}, {"GV_DRIVE_DEMO", "5"}});
-    EXPECT_EQ(screen_lines(r.err), "race: the race frame loop is not built yet (build/dec/MAP6I, track 6, mode 1, cheats 0, replays not "
-                     "kept)\n");
+    r = run({"build/dec/MAP6I", "6"}, {{"GV_FROM_MENU", "1"}, {"GV_INTRO_DONE", "1"}, {"GV_DRIVE_DEMO", "5"}, k_menu_picture});
+    EXPECT_EQ(screen_lines(r.err), "");
+    EXPECT_EQ(race_runs(r.out), 1);
+    EXPECT_FALSE(menu_shown());
 }
 
 TEST_F(DispatchTest, TarvokTwoIsNotInThisBuild) {

@@ -87,19 +87,29 @@ TEST_F(MenuTest, TheRowsShowTheirModels) {
 
 TEST_F(MenuTest, AKeyScriptStartsAnArcadeRace) {
     // Arcade race, the initials, track 1, car 1: the loading screen and the race.
-    RunResult r = run({}, {{"GV_MENU_KEYS", "EEEE"}, {"GV_DRIVE_DEMO", "1"}, {"GV_LOADHOLD", "0"}});
+    RunResult r = run({}, {{"GV_MENU_KEYS", "EEEE"}, {"GV_DRIVE_DEMO", "1"}, {"GV_LOADHOLD", "0"}, {"GV_GRIDDUMP", "1"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(screen_lines(r.err),
-              "race: the race frame loop is not built yet (build/dec/MAP1, track 1, mode 1, cheats 0, replays not kept)\n");
+    EXPECT_EQ(screen_lines(r.err), "");
+    // The race the menu started is the one of track 1 in its direction.
+    RunResult direct = run({"build/dec/MAP1", "1"}, {{"GV_DRIVE_DEMO", "1"}, {"GV_GRIDDUMP", "1"}});
+    EXPECT_NE(race_setup_lines(r.out), "");
+    EXPECT_EQ(race_setup_lines(r.out), race_setup_lines(direct.out)) << r.out;
     EXPECT_FALSE(file_exists(tmp / "home/gravlin.cfg")) << "a key script saves no settings";
 }
 
 TEST_F(MenuTest, AScriptToAReversedTrackWithTheModesSwitches) {
     // Modes, time attack, with the ghost, initials, six tracks right, a car.
-    RunResult r = run({}, {{"GV_MENU_KEYS", "DDEEDEERRRRRREE"}, {"GV_DRIVE_DEMO", "1"}, {"GV_UNLOCK", "1"}, {"GV_LOADHOLD", "0"}});
+    RunResult r = run({}, {{"GV_MENU_KEYS", "DDEEDEERRRRRREE"},
+                           {"GV_DRIVE_DEMO", "1"},
+                           {"GV_UNLOCK", "1"},
+                           {"GV_LOADHOLD", "0"},
+                           {"GV_GRIDDUMP", "1"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(screen_lines(r.err),
-              "race: the race frame loop is not built yet (build/dec/MAP1I, track 1, mode 4, cheats 0, replays not kept)\n");
+    EXPECT_EQ(screen_lines(r.err), "");
+    RunResult direct = run({"build/dec/MAP1I", "1"}, {{"GV_DRIVE_DEMO", "1"}, {"GV_GRIDDUMP", "1"}, {"GV_MODE", "attack"}});
+    RunResult forward = run({"build/dec/MAP1", "1"}, {{"GV_DRIVE_DEMO", "1"}, {"GV_GRIDDUMP", "1"}, {"GV_MODE", "attack"}});
+    EXPECT_EQ(race_setup_lines(r.out), race_setup_lines(direct.out)) << "a time attack on track 1 reversed\n" << r.out;
+    EXPECT_NE(race_setup_lines(r.out), race_setup_lines(forward.out));
 }
 
 TEST_F(MenuTest, AScriptThroughTheOptionsSavesThemWithTheResolution) {
@@ -118,10 +128,11 @@ TEST_F(MenuTest, ARaceFromTheMenuReturnsToItWithTheOptionsKept) {
     std::map<std::string, std::string> env = options;
     env["GV_FROM_MENU"] = "1";
     env["GV_MENU_SHOT"] = "0,0,back.ppm";
+    env["GV_CYCLETEST"] = "1";  // the race leaves at its 91st frame
     RunResult r = run({"build/dec/MAP2", "2"}, env);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(screen_lines(r.err),
-              "race: the race frame loop is not built yet (build/dec/MAP2, track 2, mode 1, cheats 0, replays kept)\n");
+    EXPECT_EQ(screen_lines(r.err), "");
+    EXPECT_EQ(race_runs(r.out), 1);
     Ppm back = read_ppm(tmp / "cwd/back.ppm");
     ASSERT_EQ(back.width, 320);
     EXPECT_EQ(back.pixels, shot("0,0", "direct.ppm", options).pixels) << "the options page with the same options";

@@ -176,13 +176,13 @@ TEST_F(RaceShotTest, APictureThatCannotBeWrittenFailsTheRun) {
 }
 
 TEST_F(RaceShotTest, ADriveRunOpensTheWindowAndPrintsTheKeysOnce) {
-    RunResult r = run({"-d", "build/dec/MAP1", "1"});
+    RunResult r = run({"-d", "build/dec/MAP1", "1"}, {{"GV_DRIVE_DEMO", "1"}});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(contains(r.out, "display: ")) << r.out;
     EXPECT_TRUE(contains(r.out, "\nCONTROLS\n  ")) << r.out;
     EXPECT_TRUE(contains(r.out, "DEVELOPER KEYS (-d)\n  TAB           change mode:")) << r.out;
-    EXPECT_TRUE(contains(r.err, "race: the race frame loop is not built yet (build/dec/MAP1, track 1")) << r.err;
-    r = run({"build/dec/MAP1", "1"});
+    EXPECT_TRUE(contains(r.out, "\ndrive   0.0s  t=")) << "the race ran\n" << r.out;
+    r = run({"build/dec/MAP1", "1"}, {{"GV_DRIVE_DEMO", "1"}});
     EXPECT_FALSE(contains(r.out, "DEVELOPER KEYS")) << "only with -d";
 }
 

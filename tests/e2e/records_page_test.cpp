@@ -19,6 +19,13 @@ struct RecordsPageE2E : MenuRunTest {
         mk_make_dirs(tmp / "home/gravlin.replays");
     }
     RunResult run(std::map<std::string, std::string> env) { return run_menu({}, std::move(env)); }
+    // The first frame of a one-frame drive demo on a track folder with cheat bits.
+    Bytes race_picture(const std::string &folder, const std::string &cheats) {
+        std::string number = folder.substr(13, 1);
+        RunResult r = run_menu({folder, number}, {{"GV_DRIVE_DEMO", "1"}, {"GV_CHEAT", cheats}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return read_bytes(tmp / "cwd/demo.ppm");
+    }
     void write_records(const RecordsBlock &b) {
         char text[8192];
         const size_t n = rec_format_text(&b, text, sizeof text);
@@ -70,7 +77,10 @@ TEST_F(RecordsPageE2E, ACheatWordTypedOnTheMenuReachesTheRace) {
     RunResult r = run({{"GV_MENU_KEYS", "yoxyomphEEEE"}, {"GV_DRIVE_DEMO", "1"}});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("cheat: YOMPH\n"), std::string::npos) << r.out;
-    EXPECT_NE(screen_lines(r.err).find("cheats 32,"), std::string::npos) << r.err;
+    // Cheat 32 turns the race's picture upside down.
+    const Bytes menu_race = read_bytes(tmp / "cwd/demo.ppm");
+    EXPECT_EQ(menu_race, race_picture("build/dec/MAP1", "32"));
+    EXPECT_NE(menu_race, race_picture("build/dec/MAP1", "0"));
 }
 
 TEST_F(RecordsPageE2E, TypingOnTheChampionshipPageIsNoCheat) {
@@ -92,9 +102,11 @@ TEST_F(RecordsPageE2E, AReplayChosenOnAPageStartsItsRace) {
     write_text(tmp / "home/gravlin.replays/replay21.rpl", std::string((const char *)h, sizeof h));
     RunResult r = run({{"GV_MENU_GOTO", "8"}, {"GV_REC_TRACK", "1"}, {"GV_MENU_KEYS", "E"}, {"GV_DRIVE_DEMO", "1"}});
     EXPECT_EQ(r.status, 0);
-    const std::string lines = screen_lines(r.err);
-    EXPECT_NE(lines.find("build/dec/MAP2I"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("mode 1, cheats 16,"), std::string::npos) << lines;
+    // Track 2 reversed with the replay's cheat 16, the mirrored picture.
+    const Bytes menu_race = read_bytes(tmp / "cwd/demo.ppm");
+    EXPECT_EQ(menu_race, race_picture("build/dec/MAP2I", "16"));
+    EXPECT_NE(menu_race, race_picture("build/dec/MAP2I", "0"));
+    EXPECT_NE(menu_race, race_picture("build/dec/MAP2", "16"));
 }
 
 }  // namespace

@@ -15,7 +15,6 @@ namespace {
 // A key script of one picture: the menu shows itself, saves
 // menu_script_0.ppm and ends the program.
 const std::pair<const std::string, std::string> k_menu_picture = {"GV_MENU_KEYS", "S"};
-const std::string k_intro = "intro: the attract race is not built yet (build/dec/MAP2, track 2)\n";
 const std::string k_files_missing = "high resolution: its files are not there -- going back to low\n";
 
 struct ResolutionTest : ::testing::Test {
@@ -74,7 +73,8 @@ TEST_F(ResolutionTest, MissingFilesFallBackAndTheRunStartsAgain) {
     // The cycle test ends the program at the front end after the intro.
     RunResult r = run(dir, {}, {{"GV_CYCLETEST", "1"}});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(screen_lines(r.err), k_files_missing + k_intro) << "the same front-end run, again, at low resolution";
+    EXPECT_EQ(screen_lines(r.err), k_files_missing) << "the same front-end run, again, at low resolution";
+    EXPECT_EQ(race_runs(r.out), 1) << "then the intro's race\n" << r.out;
     EXPECT_EQ(read_text(cfg()).substr(0, 49), "detail=hi\nresolution=low\ndifficulty=2\nlaps=0\nspee");
 
     // The next start is low from the file alone.

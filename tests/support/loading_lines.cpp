@@ -13,3 +13,21 @@ std::string screen_lines(const std::string &err) {
     }
     return out;
 }
+
+std::string race_setup_lines(const std::string &out) {
+    static const char *const k_setup[] = {"opponents: ", "  grid ", "  player "};
+    std::istringstream in(out);
+    std::string lines;
+    for (std::string line; std::getline(in, line);) {
+        bool setup = false;
+        for (const char *p : k_setup) setup = setup || line.rfind(p, 0) == 0;
+        if (setup) lines += line + "\n";
+    }
+    return lines;
+}
+
+int race_runs(const std::string &out) {
+    int n = 0;
+    for (size_t at = out.find("camera path: "); at != std::string::npos; at = out.find("camera path: ", at + 1)) n++;
+    return n;
+}

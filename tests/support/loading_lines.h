@@ -6,3 +6,10 @@
 #include <string>
 
 std::string screen_lines(const std::string &err);
+
+// The lines a race's loading prints about its cars with GV_GRIDDUMP set
+// (the opponents, the grid, the player): they tell a track, its direction
+// and the mode apart.
+std::string race_setup_lines(const std::string &out);
+// The race runs an output holds: each prints its camera path.
+int race_runs(const std::string &out);
