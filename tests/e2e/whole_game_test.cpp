@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "loading_lines.h"
 #include "menu_run_fixture.h"
 #include "mk_replay.h"
 #include "race/records.h"
@@ -31,12 +32,6 @@ std::vector<long> held_per_cycle(const std::string &out) {
     return held;
 }
 
-size_t count_of(const std::string &text, const std::string &what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-    return n;
-}
-
 struct WholeGameTest : MenuRunTest {};
 
 TEST_F(WholeGameTest, TwentyCyclesOfMenuLoadingAndRaceHoldFlatMemory) {
@@ -54,7 +49,7 @@ TEST_F(WholeGameTest, TwentyCyclesOfMenuLoadingAndRaceHoldFlatMemory) {
     ASSERT_EQ(held.size(), 21u) << r.out;
     for (long mb : held) EXPECT_GT(mb, 0) << r.out;
     // Twenty races were loaded and run, one between each two front-end runs.
-    EXPECT_EQ(count_of(r.out, "\ndetail "), 20u) << r.out;
+    EXPECT_EQ(race_runs(r.out), 20) << r.out;
     // After the first few cycles (the caches and the window settle) the
     // memory held stays within a few MB.
     long low = held[5], high = held[5];
@@ -67,7 +62,6 @@ TEST_F(WholeGameTest, TwentyCyclesOfMenuLoadingAndRaceHoldFlatMemory) {
 }
 
 TEST_F(WholeGameTest, ACheatTypedOnTheMenuTurnsTheRacePictureUpsideDown) {
-    GTEST_SKIP() << "the race frame loop is not in this build yet";
     // The drive demo steps 0.02 s a frame, so both races are the same race;
     // its picture at frame 30 is taken after the fade-in.
     auto race_picture = [&](const std::string &keys, const std::string &cwd) {
@@ -121,7 +115,7 @@ TEST_F(WholeGameTest, AReplayChosenOnARecordsPagePlaysAndReturnsToTheMenu) {
                                 {"GV_LOADHOLD", "0"}});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("replay: 120 steps, strayed at most "), std::string::npos) << r.out;
-    EXPECT_EQ(count_of(r.out, "\ndetail "), 1u) << "one race run: the replay's\n" << r.out;
+    EXPECT_EQ(race_runs(r.out), 1) << "one race run: the replay's\n" << r.out;
     EXPECT_TRUE(file_exists(tmp / "cwd/menu_script_0.ppm")) << "the menu ran again after the replay";
 }
 
