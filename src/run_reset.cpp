@@ -24,6 +24,7 @@
 #include "race/moving.h"
 #include "race/opponents.h"
 #include "race/props.h"
+#include "race/race_end.h"
 #include "race/race_load.h"
 #include "race/records.h"
 #include "race/replay.h"
@@ -72,6 +73,7 @@ static void (*const k_run_resets[])() = {
     menu_records_reset_run,
     snd_song_table_reset_run,
     race_loop_reset_run,
+    race_end_reset_run,
     hud_reset_run,
     race_load_reset_run,
     opp_reset_run,

@@ -134,6 +134,10 @@ int vid_save_ppm(const char *name) {
     return 1;
 }
 
+void vid_pump_events() {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_PumpEvents();
+}
+
 const char *vid_current_driver() {
     const char *d = SDL_GetCurrentVideoDriver();
     return d ? d : "";

@@ -27,6 +27,8 @@ void vid_set_title(const char *title);
 // to a logical name; 1 when the whole picture was written, else 0 with
 // "cannot write NAME".
 int vid_save_ppm(const char *name);
+// Lets the media layer take in the window system's events, leaving them queued.
+void vid_pump_events();
 // The media layer's current video driver ("" before video was started).
 const char *vid_current_driver();
 

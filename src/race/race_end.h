@@ -4,6 +4,8 @@
 // back to the front end.
 #pragma once
 
+#include <cstdint>
+
 struct LapPath;
 
 // Step 4 of a race step, while finished or stopped by time-out and no replay
@@ -20,3 +22,10 @@ void race_end_panel_draw();
 void race_end_start_replay_file(const LapPath *path);
 // After the loop: records, fade-out, sound off, the hand-over; the run's exit status.
 int race_end_leave();
+
+// The master levels of the race's sound at picture level `level` (0..1):
+// the settings' effects volume, and the music volume times the CD volume.
+void race_sound_level(float level);
+// Tests: the millisecond clock of the fade-out (null gives the steady clock back).
+void race_end_use_clock(uint32_t (*now_ms)());
+void race_end_reset_run();

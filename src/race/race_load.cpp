@@ -485,7 +485,9 @@ int drv_race_run() {
     if (!vid_open_window(&renderer) || !renderer) return 1;
     vid_frame_texture(g_geom.width, g_geom.height);
     race_key_help();
-    if (g_drv.intro) intro_setup(g_drv.track);
-    else race_end_start_replay_file(g_race_load.path);
+    if (g_drv.intro)
+        intro_setup(g_drv.track);
+    else
+        race_end_start_replay_file(g_race_load.path);
     return race_frame_loop(g_race_load.path);
 }

@@ -81,6 +81,41 @@ int rep_check_header(const char *path, ReplayHeader *header) {
     return rep_parse_header(b, n, header);
 }
 
+int rep_parse_steps(const uint8_t *data, size_t size, int count, ReplayStep *steps) {
+    ByteReader r(data, size);
+    int n = 0;
+    for (; n < count && r.span.has(r.pos, REP_STEP_SIZE); n++) {
+        ReplayStep &s = steps[n];
+        s.controls.throttle = r.f32();
+        s.controls.brake = r.f32();
+        s.controls.steer = r.f32();
+        s.controls.gear_step = r.i32();
+        s.x = r.f32();
+        s.y = r.f32();
+        s.flags = r.i32();
+    }
+    return n;
+}
+
+int rep_read_file(const char *name, ReplayHeader *header, ReplayStep *steps, int *steps_read) {
+    *steps_read = 0;
+    *header = ReplayHeader{};
+    FILE *f = name ? path_fopen(name, "rb") : nullptr;
+    if (!f) return REP_FILE_MISSING;
+    uint8_t head[REP_HEADER_SIZE] = {};
+    size_t got = std::fread(head, 1, sizeof head, f);
+    if (!rep_parse_header(head, got, header)) {
+        std::fclose(f);
+        return REP_FILE_BAD_HEADER;
+    }
+    // The header's count is 1..REP_STEPS_MAX here: the body is bounded.
+    std::vector<uint8_t> body((size_t)header->step_count * REP_STEP_SIZE);
+    got = std::fread(body.data(), 1, body.size(), f);
+    std::fclose(f);
+    *steps_read = rep_parse_steps(body.data(), got, header->step_count, steps);
+    return *steps_read == header->step_count ? REP_FILE_OK : REP_FILE_SHORT;
+}
+
 void rep_format_replay(const ReplayHeader *h, const ReplayStep *steps, int count, uint8_t *out) {
     uint8_t *p = out;
     std::memcpy(p, h->magic, 8);

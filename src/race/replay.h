@@ -82,6 +82,20 @@ ReplayStep *rep_buffer();
 int rep_check_header(const char *path, ReplayHeader *header);
 // The header from its 36 file bytes (zeros past the end); 1 when valid.
 int rep_parse_header(const uint8_t *data, size_t size, ReplayHeader *header);
+// What reading a replay file gave.
+enum RepFileResult {
+    REP_FILE_OK = 0,
+    REP_FILE_MISSING = 1,     // no file by that name
+    REP_FILE_BAD_HEADER = 2,  // the header is refused as rep_check_header refuses it
+    REP_FILE_SHORT = 3,       // fewer steps than the header's count
+};
+// `count` steps of 28 bytes each from `data` into `steps`; the number of
+// whole steps there were (at most `count`).
+int rep_parse_steps(const uint8_t *data, size_t size, int count, ReplayStep *steps);
+// Reads a replay file: its header, then all the header's steps from byte 36
+// into `steps` (room for REP_STEPS_MAX).  `header` gets what was read and
+// `*steps_read` the whole steps there were.
+int rep_read_file(const char *name, ReplayHeader *header, ReplayStep *steps, int *steps_read);
 // The file bytes of a replay: the header, then `count` steps.
 void rep_format_replay(const ReplayHeader *header, const ReplayStep *steps, int count, uint8_t *out);
 // Writes a replay file (logical name) through a temporary file; 1 when whole.

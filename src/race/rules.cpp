@@ -300,6 +300,19 @@ void race_start(const LapPath *path) {
     // be entered in the records a second time.
     r.best_lap = r.last_lap = 0.0f;
     g_car_place.ground.set_up = 0;
+    // What the driver keeps of the race before: a new race, its replay
+    // included, must run as the recorded one ran.  Outside a playback the
+    // recording starts afresh, so that a saved replay never holds two races;
+    // a crash tumble of the race before ends with its camera given back.
+    RaceLoopRun &L = g_race_loop;
+    if (!L.playback) g_replay.count = 0;
+    L.post_finish = 0.0f;
+    L.timeout_stop = 0;
+    L.panel_shown = 0;
+    L.put_back = 0;
+    CrashTumble &tumble = g_car_place.tumble;
+    if (tumble.active) cam_set_mode(tumble.saved_camera);
+    tumble = CrashTumble{};
     // 2. Laps, and a time attack's ghost buffers.
     int laps = env_int("GV_LAPS", 0);
     if (laps > 0) k.laps = laps;
@@ -333,6 +346,8 @@ void race_start(const LapPath *path) {
     snd_race_start();
     opp_race_start(path);
     put_player_on_grid(path);
+    // The driver's lap sample starts where the car was put.
+    L.lap_sample = g_car_place.lap_sample;
 }
 
 void race_rules_tick() {

@@ -144,7 +144,10 @@ TEST_F(DispatchTest, RaceRunsFromTheCommandLine) {
         {{"build/dec/MAP2", "2"}, {{"GV_MODE", "slalom"}, k_cycle}, "", "opponents: 0 (of"},
         {{"build/dec/MAP1", "1"}, {{"GV_DRIVE_DEMO", "50"}}, "", "\ndrive   1.0s  t="},
         {{"build/dec/MAP1", "1"}, {{"GV_DRIVE_DEMO", "50"}, {"GV_RECORDTEST", "1"}}, "", "\ndrive   1.0s  t="},
-        {{"build/dec/MAP1", "1"}, {{"GV_REPLAYFILE", "x.rpl"}, k_cycle}, "", "opponents: 3 (of"},
+        {{"build/dec/MAP1", "1"},
+         {{"GV_REPLAYFILE", "x.rpl"}, k_cycle},
+         "replay: x.rpl cannot be opened, the race runs without it\n",
+         "opponents: 3 (of"},
         // The intro races with opponents whatever the mode asks.
         {{"build/dec/MAP5", "5"}, {{"GV_INTRO", "1"}, {"GV_CHEAT", "16"}, {"GV_MODE", "attack"}, k_cycle}, "",
          "opponents: 3 (of"},

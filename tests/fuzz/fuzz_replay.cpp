@@ -7,7 +7,6 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "platform/bytes.h"
 #include "race/replay.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -15,22 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     mkdir((fuzz_home() + "/gravlin.replays").c_str(), 0755);
     fuzz_put_home("gravlin.replays/replay11.rpl", data, size);
     ReplayHeader h{};
-    if (!rep_check_header("gravlin.replays/replay11.rpl", &h)) return 0;
     ReplayStep *steps = rep_buffer();
     if (!steps) return 0;
-    ByteReader r(data, size);
-    r.seek(REP_HEADER_SIZE);
+    // As GV_REPLAYFILE reads it: the header, then the header's count of steps.
     int n = 0;
-    for (; n < h.step_count && r.span.has(r.pos, REP_STEP_SIZE); n++) {
-        ReplayStep &s = steps[n];
-        s.controls.throttle = r.f32();
-        s.controls.brake = r.f32();
-        s.controls.steer = r.f32();
-        s.controls.gear_step = r.i32();
-        s.x = r.f32();
-        s.y = r.f32();
-        s.flags = r.i32();
-    }
+    if (rep_read_file("gravlin.replays/replay11.rpl", &h, steps, &n) == REP_FILE_BAD_HEADER) return 0;
+    if (n > h.step_count || n > REP_STEPS_MAX) __builtin_trap();
     h.step_count = n > 0 ? n : 1;
     if (!rep_write_file("gravlin.replays/replay12.rpl", &h, steps, n > 0 ? n : 1)) return 0;
     ReplayHeader again{};

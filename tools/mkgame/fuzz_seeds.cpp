@@ -101,6 +101,9 @@ void sequel_sounds_and_cars(Seeds &s) {
 void replays_and_ghosts(Seeds &s) {
     s.add("replay", "three_steps", mk_replay_bytes(1, 3));
     s.add("replay", "long", mk_replay_bytes(6, 400, 2, 1));
+    Bytes cut = mk_replay_bytes(2, 9);
+    cut.resize(cut.size() - 30);  // the header's count is more than the body holds
+    s.add("replay", "cut_body", cut);
     s.add("ghost", "two_samples", mk_ghost_bytes(2, 0, 0, 6.02f));
     s.add("ghost", "curve", mk_ghost_bytes(60, 1, 1, 7.2f));
 }
