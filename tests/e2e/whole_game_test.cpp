@@ -93,7 +93,6 @@ TEST_F(WholeGameTest, ACheatTypedOnTheMenuTurnsTheRacePictureUpsideDown) {
 }
 
 TEST_F(WholeGameTest, AReplayChosenOnARecordsPagePlaysAndReturnsToTheMenu) {
-    GTEST_SKIP() << "the playback of a saved replay is not in this build yet";
     mk_make_dirs(tmp / "home/gravlin.replays");
     RecordsBlock b;
     rec_defaults(&b);
