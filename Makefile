@@ -8,7 +8,7 @@ JOBS     ?= $(shell nproc)
 DATA     ?= $(GRAVLIN_DATA)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
-.PHONY: all deps configure build run test asan tsan release fuzz clean
+.PHONY: all deps configure build run test soak asan tsan release fuzz clean
 
 all: build
 
@@ -35,6 +35,11 @@ endif
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Outside CI: the menu, loading screen and race cycle SOAK_CYCLES times
+# (default 1000); prints the first and the last memory held.
+soak: build
+	BUILD=$(BUILD) scripts/soak
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan: deps

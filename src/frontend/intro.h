@@ -58,4 +58,6 @@ void intro_tick();
 // The intro's texts and fades over the frame.
 void intro_draw();
 
+// While camera_valid is set the frame loop views the race from `pose`.
+
 void intro_reset_run();

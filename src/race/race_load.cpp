@@ -241,9 +241,11 @@ void intro_setup(int track) {
     for (int32_t &o : in.line_offset) o = 350;
     in.title_offset = -320.0f;
     in.line_count = txt_load_lines("build/dec/LOCAL/ATTR.TXT", in.lines, INTRO_LINES_MAX);
+    if (in.line_count == 0) std::fprintf(stderr, "note: no text in build/dec/LOCAL/ATTR.TXT: the intro shows none\n");
     char name[kPathText];
     std::snprintf(name, sizeof name, "%s/MAP%dCAM.SPL", g_drv.track_folder, track);
     in.flyby_on = spl_load_blocks(name, &in.posts, 1);
+    if (!in.flyby_on) std::fprintf(stderr, "note: no trackside posts in %s: the intro keeps the race camera\n", name);
     g_race_loop.race_clock = 5.5f;  // the countdown is nearly over
     if (g_car_place.body) g_car_place.body->x += 10000000.0f;
     if (g_car_place.shadow) g_car_place.shadow->x += 10000000.0f;

@@ -107,6 +107,17 @@ void r_fade_frame(uint32_t argb, float t) {
     }
 }
 
+void r_multiply_frame(float f) {
+    if (!g_fb.colour) return;
+    FrameExtent e = r_frame_extent();
+    size_t n = (size_t)e.width * e.height;
+    for (size_t i = 0; i < n; i++) {
+        uint32_t c = g_fb.colour[i], out = 0xFF000000u;
+        for (int k = 0; k < 3; k++) out |= (uint32_t)(f2i((float)((c >> (8 * k)) & 255) * f) & 255) << (8 * k);
+        g_fb.colour[i] = out;
+    }
+}
+
 // The steps i of 0..n at which v0 + trunc(i d / n) may lie in [lo, hi):
 // the walk of a long line is cut to the part that can reach the frame.
 static void steps_inside(int64_t v0, int64_t d, int64_t n, int64_t lo, int64_t hi, int64_t *first, int64_t *last) {

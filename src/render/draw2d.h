@@ -48,6 +48,8 @@ struct Needle {
 void r_dim_rect(int x, int y, int w, int h);
 void r_darken_rect(int x, int y, int w, int h);
 void r_fade_frame(uint32_t argb, float t);
+// Every pixel's red, green and blue times f (0..1), truncated; alpha 255.
+void r_multiply_frame(float f);
 void r_draw_line(int x0, int y0, int x1, int y1, uint32_t argb);  // pixels
 void r_put_pixel_index(int x, int y, int index);                  // pixels
 void r_select_clip_rect(int slot);

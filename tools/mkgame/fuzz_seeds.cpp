@@ -154,6 +154,7 @@ void track(Seeds &s) {
                                    mk_dtr_section("TRACK_DATA", {"d72 d300 d50 d20"})));
     s.member("cars", 1, "GEN", "CARS.DTR");
     s.member("txt", 1, "LOCAL", "GAME.TXT");
+    s.member("txt", 1, "LOCAL", "ATTR.TXT");
     s.add("txt", "pages", mk_txt_bytes({"FIRST PAGE", "* a comment", "#", "SECOND", std::string(60, 'x')}));
 }
 

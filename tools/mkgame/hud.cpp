@@ -218,6 +218,16 @@ std::vector<int16_t> mk_demo_panel(int which, int scale) {
     return px;
 }
 
+Bytes mk_attr_txt_bytes() {
+    std::vector<std::string> lines;
+    for (int page = 1; page <= MK_ATTR_PAGES; page++) {
+        lines.push_back("ATTRACT PAGE " + std::to_string(page));
+        lines.push_back("PRESS ENTER");
+        if (page < MK_ATTR_PAGES) lines.push_back("#");
+    }
+    return mk_txt_bytes(lines);
+}
+
 void mk_add_hud(MkGame &g) {
     if (g.game != 1) return;
     constexpr int kSets = 9, kSprites = 64;
@@ -231,6 +241,7 @@ void mk_add_hud(MkGame &g) {
     constexpr int kIntroSets = 2, kIntroSprites = 3;
     g.put("GRAF", "ATTRL.FNT", mk_fnt_bytes(mk_demo_font(kIntroSets, 1), 1));
     g.put("GRAF", "LOGOL.SPR", mk_spr_bytes(mk_demo_sprites(kIntroSprites, 1)));
+    g.put("LOCAL", "ATTR.TXT", mk_attr_txt_bytes());
     if (g.containers.count("MAP1H")) {
         g.put("GRAF", "ATTRH.FNT", mk_fnt_bytes(mk_demo_font(kIntroSets, 2), 1));
         g.put("GRAF", "LOGOH.SPR", mk_spr_bytes(mk_demo_sprites(kIntroSprites, 2)));

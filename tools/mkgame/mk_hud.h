@@ -38,7 +38,13 @@ std::vector<int16_t> mk_demo_panel(int which, int scale);
 // The 26 lines of GAME.TXT.
 extern const char *const k_mk_game_texts[26];
 
-// GAME/GAMEL.FNT and .SPR, the intro's GRAF/ATTRL.FNT and GRAF/LOGOL.SPR,
+// LOCAL/ATTR.TXT: MK_ATTR_PAGES pages of two lines ("ATTRACT PAGE n",
+// "PRESS ENTER") between '#' lines; each page stays about 5 s, so the text
+// outlasts the eight pictures of the intro test (the last at 19 s).
+constexpr int MK_ATTR_PAGES = 6;
+Bytes mk_attr_txt_bytes();
+
+// GAME/GAMEL.FNT and .SPR, the intro's GRAF/ATTRL.FNT and GRAF/LOGOL.SPR, LOCAL/ATTR.TXT,
 // the HUD panels IMPLET_L, CDFRONTL and IMPRES_L (the H files too in a
 // folder with the high-resolution containers), and LOCAL/GAME.TXT.
 void mk_add_hud(MkGame &g);

@@ -63,7 +63,8 @@
 // the centre line, starting 2000 behind the line; 1 at +700 toward the
 // infield, about 4000 behind; 2 at -700, about 6000 behind; 3 on the centre,
 // 8000 behind), MAP1RPL.SPL and MAP1CAM.SPL (eight trackside
-// posts at height 900), MAP1.MRK (six markers, 0 on the start line),
+// posts at height 900; the intro's CAM posts at 900 + their index, so
+// their codes run 0..7), MAP1.MRK (six markers, 0 on the start line),
 // MAP1SLA.MRK (six gates), MAP1A..E.DTR (TRACK_DATA "d72 d300 d50 d20" and
 // five OPPONENTS rows), MAP1ANM.SPL and the ANIMATIONS rows of MAP1DAT.DTR,
 // and the props of mk_props.h (MAP1DAT.DTR OSTACLES, MAP1OST/CNG/SLA.SPL).

@@ -447,6 +447,14 @@ std::vector<MkSpline> posts() {
     return {mk_closed_spline(p)};
 }
 
+// The intro's posts: the same eight places, their heights ending in 0..7,
+// so that every close-in code of the fly-by is met once around the lap.
+std::vector<MkSpline> intro_posts() {
+    std::vector<MkSpline> s = posts();
+    for (size_t i = 0; i < s[0].nodes.size(); i++) s[0].nodes[i].height += (int32_t)i;
+    return s;
+}
+
 Bytes markers(bool reversed) {
     std::vector<MkMarkRecord> m = {
         mk_marker(2600, 0, 1.0f, 1.0f, MRK_EXTRA_TIME, 0, -8000),
@@ -472,7 +480,7 @@ Bytes gates() {
 void track_folder(MkGame &g, const std::string &folder, bool reversed) {
     g.put(folder, "MAP1OPP.SPL", mk_spl_bytes(lanes(reversed)));
     g.put(folder, "MAP1RPL.SPL", mk_spl_bytes(posts()));
-    g.put(folder, "MAP1CAM.SPL", mk_spl_bytes(posts()));
+    g.put(folder, "MAP1CAM.SPL", mk_spl_bytes(intro_posts()));
     g.put(folder, "MAP1.MRK", markers(reversed));
     g.put(folder, "MAP1SLA.MRK", gates());
     std::string dtr = "* track 1: fog colour, eye height, marker and cones bonus\r\n" +

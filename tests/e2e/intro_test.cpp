@@ -1,0 +1,143 @@
+// The intro's attract race through the real binary: its test pictures, the
+// fly-by's log, and what a folder without the intro's files still gives.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "menu_run_fixture.h"
+#include "test_util.h"
+
+namespace {
+
+struct LogLine {
+    double clock;
+    int car, post, code, close_in;
+    bool flying;
+};
+
+std::vector<LogLine> intro_log(const std::string &out) {
+    std::vector<LogLine> lines;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        LogLine l{};
+        int used = 0;
+        if (std::sscanf(line.c_str(), "intro %lfs  car %d  post %d (code %d)  close-in %d%n", &l.clock, &l.car, &l.post,
+                        &l.code, &l.close_in, &used) != 5)
+            continue;
+        const std::string rest = line.substr((size_t)used);
+        EXPECT_TRUE(rest.empty() || rest == "  flying across") << line;
+        l.flying = !rest.empty();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+struct IntroE2E : MenuRunTest {
+    // A command-line intro race on track 1 of `game` (the generated folder
+    // when empty), in a working folder of its own.
+    RunResult intro(std::map<std::string, std::string> env, const std::string &cwd, const std::string &game = "") {
+        mk_make_dirs(tmp / cwd);
+        RunOptions opt;
+        opt.cwd = tmp / cwd;
+        env["GV_INTRO"] = "1";
+        env["GV_INTRO_TEST"] = "1";
+        opt.env = std::move(env);
+        opt.timeout_s = 120;
+        return run_gravlin({"-data", game.empty() ? dir : game, "build/dec/MAP1", "1"}, tmp / "home", opt);
+    }
+    std::string folder_without(const std::string &container, const std::string &member, const std::string &name) {
+        MkGame g = mk_build_game(1, false);
+        remove_member(g, container, member);
+        std::string error;
+        EXPECT_TRUE(mk_write_game(g, tmp / name, true, &error)) << error;
+        return tmp / name;
+    }
+};
+
+TEST_F(IntroE2E, TheIntroTestSavesEightPicturesAndLogsTheFlyBy) {
+    RunResult r = intro({{"GV_INTRO_LOG", "1"}}, "run");
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int n = 0; n < 8; n++) {
+        Ppm p = read_ppm(tmp / numbered("run/intro_", n) + ".ppm");
+        EXPECT_EQ(p.width, 320) << n;
+        EXPECT_EQ(p.height, 200) << n;
+    }
+    EXPECT_FALSE(file_exists(tmp / "run/intro_8.ppm")) << "the run ends after the eighth";
+    EXPECT_NE(read_bytes(tmp / "run/intro_0.ppm"), read_bytes(tmp / "run/intro_1.ppm"));
+
+    const std::vector<LogLine> log = intro_log(r.out);
+    ASSERT_FALSE(log.empty()) << r.out;
+    EXPECT_NEAR(log.front().clock, 0.02, 1e-6) << "the camera is at a post from the first step";
+    bool switched = false;
+    for (size_t i = 0; i < log.size(); i++) {
+        const LogLine &l = log[i];
+        // The generated posts' heights end in their index.
+        EXPECT_EQ(l.code, l.post) << l.clock;
+        EXPECT_GE(l.post, 0);
+        EXPECT_LT(l.post, 8);
+        if (l.code & 1) {
+            EXPECT_EQ(l.close_in, 1) << "an odd code always closes in, at " << l.clock;
+        }
+        if (l.code == 0) {
+            EXPECT_EQ(l.close_in, 0) << "code 0 never does, at " << l.clock;
+        }
+        if (l.car != 0) {
+            switched = true;
+            EXPECT_GT(l.clock, 10.0) << "the first switch is due at 10 s";
+        }
+        if (i > 0) {
+            const LogLine &p = log[i - 1];
+            EXPECT_GT(l.clock, p.clock);
+            EXPECT_FALSE(l.car == p.car && l.post == p.post && l.close_in == p.close_in && l.flying == p.flying)
+                << "a line only for a change, at " << l.clock;
+        }
+    }
+    EXPECT_TRUE(switched) << r.out;
+}
+
+TEST_F(IntroE2E, TheTextsAndTitleAreDrawnOverTheRaceAtTheTop) {
+    // With a fixed step (the drive demo's) both runs see the same race, so
+    // the pictures differ only where the intro draws its text and title.
+    const std::map<std::string, std::string> env = {{"GV_DRIVE_DEMO", "5000"}};
+    RunResult with = intro(env, "with");
+    ASSERT_EQ(with.status, 0) << with.err;
+    const std::string bare = folder_without("LOCAL", "ATTR.TXT", "bare");
+    RunResult without = intro(env, "without", bare);
+    ASSERT_EQ(without.status, 0) << without.err;
+    EXPECT_NE(without.err.find("note: no text in build/dec/LOCAL/ATTR.TXT: the intro shows none\n"), std::string::npos)
+        << without.err;
+    for (int n = 0; n < 8; n++) {
+        const Ppm a = read_ppm(tmp / numbered("with/intro_", n) + ".ppm");
+        const Ppm b = read_ppm(tmp / numbered("without/intro_", n) + ".ppm");
+        ASSERT_EQ(a.width, 320) << n;
+        ASSERT_EQ(b.width, 320) << n;
+        int first = -1, last = -1;
+        for (int y = 0; y < 200; y++)
+            for (int x = 0; x < 320; x++)
+                if (a.rgb(x, y) != b.rgb(x, y)) {
+                    if (first < 0) first = y;
+                    last = y;
+                }
+        // The two lines of a page stand at rows 0 and 20; the title sprite
+        // (at most 16 rows) at row 4, or 28 on the second page.
+        EXPECT_GE(first, 0) << "picture " << n << " shows text";
+        EXPECT_LT(last, 45) << "picture " << n;
+    }
+}
+
+TEST_F(IntroE2E, WithoutPostsTheRaceCameraStays) {
+    const std::string bare = folder_without("MAP1", "MAP1CAM.SPL", "noposts");
+    RunResult r = intro({{"GV_INTRO_LOG", "1"}}, "run", bare);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("note: no trackside posts in build/dec/MAP1/MAP1CAM.SPL: the intro keeps the race camera\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(intro_log(r.out).empty()) << r.out;
+    EXPECT_TRUE(file_exists(tmp / "run/intro_7.ppm"));
+}
+
+}  // namespace
