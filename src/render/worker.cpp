@@ -15,7 +15,9 @@
 #include "platform/app.h"
 #include "platform/env.h"
 #include "render/frame.h"
+#include "render/object.h"
 #include "render/render.h"
+#include "world/mesh.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -40,6 +42,48 @@ QueuedTri g_queue[R_QUEUE_SIZE];
 
 FillerStats g_stats[2];
 thread_local FillerStats *t_stats = &g_stats[0];
+
+// The shared walk.  A slot's state: 0 free, 1 being walked by the worker,
+// 2 walked by the worker (its triangles wait in the staging ring), 3 given
+// back by the worker (more triangles than its staging room), 4 the main
+// thread's.
+struct WalkSlot {
+    std::atomic<int> state{0};
+    int32_t first = 0, count = 0;  // the object's triangles in the staging ring
+};
+
+// Objects further than this ahead of the main thread are the worker's to
+// take: close enough that their triangles are soon queued, far enough that
+// the main thread seldom waits for one.
+constexpr int kWalkLead = 2;
+
+struct WalkShare {
+    std::atomic<int> open{0};     // the list below is the current frame's
+    std::atomic<int> main_at{0};  // the object the main thread is at
+    std::atomic<int> tail{0};     // staging entries the main thread is done with
+    // Written by the main thread only while the walk is closed.
+    int count = 0;
+    int lead = kWalkLead;
+    int capacity = R_STAGE_SIZE;
+    int all = 0;
+    // The worker's while the walk is open.
+    int head = 0;  // staging entries written
+    int next = 0;  // the first object it may still take
+};
+
+ObjectWalk g_walk_list[R_WALK_MOST];
+WalkSlot g_walk_slots[R_WALK_MOST];
+WalkShare g_walk;
+QueuedTri g_stage[R_STAGE_SIZE];
+
+// Set on the worker while it walks an object into the staging ring.
+struct StageWrite {
+    int on = 0;
+    int first = 0, room = 0;
+    int over = 0;      // the object had more triangles than the room
+    QueuedTri sink;    // where the triangles past the room go
+};
+thread_local StageWrite t_stage;
 
 // A processor pause; now and then a yield, so that a machine with one core
 // lets the other thread run.
@@ -155,6 +199,10 @@ void r_filler_start_sky_job(FillerWorker *w, float yaw, float pitch, float roll,
 }
 
 QueuedTri *r_queue_reserve() {
+    if (t_stage.on) {
+        if (!t_stage.over && g_walk.head - t_stage.first >= t_stage.room) t_stage.over = 1;
+        return t_stage.over ? &t_stage.sink : &g_stage[g_walk.head % R_STAGE_SIZE];
+    }
     QueueRun &q = g_queue_run;
     t_stats->queued++;
     if (!q.enabled) return &q.loose;
@@ -166,6 +214,10 @@ QueuedTri *r_queue_reserve() {
 }
 
 void r_queue_commit() {
+    if (t_stage.on) {
+        if (!t_stage.over) g_walk.head++;
+        return;
+    }
     QueueRun &q = g_queue_run;
     if (!q.enabled) {
         r_fill_tri(&q.loose, 0xFF);
@@ -195,8 +247,9 @@ void store_entry(QueuedTri *dst, const QueuedTri *src) {
 
 void r_queue_tri(const QueuedTri *t) {
     QueuedTri *slot = r_queue_reserve();
-    // Without a worker the flush reads the entries back from this core's caches.
-    if (slot == &g_queue_run.loose || !g_queue_run.worker) *slot = *t;
+    // Without a worker the flush reads the entries back from this core's
+    // caches, and so does the main thread a staged entry.
+    if (slot == &g_queue_run.loose || !g_queue_run.worker || t_stage.on) *slot = *t;
     else store_entry(slot, t);
     r_queue_commit();
 }
@@ -256,6 +309,88 @@ int r_filler_claim(FillerWorker *w, int max_lanes) {
     return 1;
 }
 
+namespace {
+
+// The worker, with nothing to fill: walks the next object a little ahead of
+// the main thread into the staging ring.  False when there is none to take.
+bool walk_ahead() {
+    WalkShare &s = g_walk;
+    if (!s.open.load()) return false;
+    int j = s.main_at.load() + s.lead;
+    if (j < s.next) j = s.next;
+    if (j >= s.count) return false;
+    // A face makes at most four triangles (a quad cut by both planes).
+    const int room = s.capacity - (s.head - s.tail.load());
+    if (!s.all && 4 * g_walk_list[j].mesh->face_count > room) return false;
+    s.next = j + 1;
+    WalkSlot &slot = g_walk_slots[j];
+    int free = 0;
+    if (!slot.state.compare_exchange_strong(free, 1)) return true;
+    slot.first = s.head;
+    t_stage.on = 1;
+    t_stage.first = s.head;
+    t_stage.room = room;
+    t_stage.over = 0;
+    r_object_walk(&g_walk_list[j], 1);
+    t_stage.on = 0;
+    slot.count = s.head - slot.first;
+    t_stats->objects_walked++;
+    t_stats->walks_given_back += (uint64_t)t_stage.over;
+    slot.state.store(t_stage.over ? 3 : 2);
+    return true;
+}
+
+}  // namespace
+
+ObjectWalk *r_walk_list() { return g_walk_list; }
+
+void r_walk_set_test_mode(int worker_walks_all, int stage) {
+    g_walk.all = worker_walks_all != 0;
+    g_walk.lead = worker_walks_all ? 0 : kWalkLead;
+    g_walk.capacity = stage > 0 && stage < R_STAGE_SIZE ? stage : R_STAGE_SIZE;
+}
+
+void r_walk_run(FillerWorker *w, int n) {
+    WalkShare &s = g_walk;
+    n = n < 0 ? 0 : n > R_WALK_MOST ? R_WALK_MOST : n;
+    s.count = n;
+    s.head = 0;
+    s.next = 0;
+    s.tail.store(0);
+    s.main_at.store(0);
+    for (int j = 0; j < n; j++) g_walk_slots[j].state.store(0, std::memory_order_relaxed);
+    s.open.store(1);
+    post_work(w);
+    // The set-ups have left the drawing state where the serial walk leaves
+    // it (the clearance carries over to later draws).
+    const ObjectDrawState kept = g_rdraw;
+    int spins = 0;
+    for (int j = 0; j < n; j++) {
+        WalkSlot &slot = g_walk_slots[j];
+        s.main_at.store(j);
+        int st = 0;
+        if (!s.all && slot.state.compare_exchange_strong(st, 4)) {
+            r_object_walk(&g_walk_list[j], 0);
+            t_stats->objects_walked++;
+            continue;
+        }
+        while ((st = slot.state.load()) < 2) {
+            // A worker made idle by a full queue takes no object.
+            if (st == 0 && !g_queue_run.started && !w->active.load()) activate(w, 0);
+            spin_once(spins);
+        }
+        if (st == 2)
+            for (int i = 0; i < slot.count; i++) r_queue_tri(&g_stage[(slot.first + i) % R_STAGE_SIZE]);
+        s.tail.store(slot.first + slot.count);
+        if (st == 3) {
+            r_object_walk(&g_walk_list[j], 0);
+            t_stats->objects_walked++;
+        }
+    }
+    s.open.store(0);
+    g_rdraw = kept;
+}
+
 void r_filler_main(FillerWorker *w) {
     t_stats = &g_stats[1];
     for (;;) {
@@ -277,7 +412,7 @@ void r_filler_main(FillerWorker *w) {
                 break;
             }
             if (closed == 1) spin_once(spins);
-            else wait_for_work(w);
+            else if (!walk_ahead()) wait_for_work(w);
         }
     }
 }
@@ -335,4 +470,7 @@ void r_filler_stats_clear() {
 
 void r_filler_count_pixels(uint64_t n) { t_stats->pixels += n; }
 
-void r_queue_reset_run() { g_queue_run = QueueRun{}; }
+void r_queue_reset_run() {
+    g_queue_run = QueueRun{};
+    r_walk_set_test_mode(0, 0);
+}
