@@ -98,6 +98,7 @@ struct alignas(64) FillerStats {
     uint64_t left_at_close = 0; // main: entries not yet filled on the slowest lane at the flush
     uint64_t objects_walked = 0;  // object draws walked by this thread in the shared walk
     uint64_t walks_given_back = 0;  // worker: walks with more triangles than its staging held
+    uint64_t drain_walks = 0;  // main: objects walked while the worker filled a nearly full queue alone
 };
 // thread 0 = the main thread (and single-threaded filling), 1 = the worker.
 FillerStats r_filler_stats(int thread);

@@ -399,7 +399,9 @@ TEST_F(SharedWalkTest, TheSharedWalkQueuesWhatTheSerialWalkQueuesOnRandomScenes)
 }
 
 // Over 12,288 triangles: the queue fills and is flushed in the middle of
-// the walk, and a worker made idle by it still gets the objects.
+// the walk, the main thread walking on while the worker fills it alone
+// (into a ring that, small, runs out), and a worker made idle by it still
+// gets the objects.
 TEST_F(SharedWalkTest, TheSharedWalkGoesOnPastAFullQueue) {
     use_width(320);
     TestMesh grid;
@@ -421,11 +423,15 @@ TEST_F(SharedWalkTest, TheSharedWalkGoesOnPastAFullQueue) {
     const CameraPose pose{0, 0, 400, 0, -0.3f, 0};
     WalkFrame one = render_walk(pose, &sky, false, 0, 0);
     ASSERT_GE(r_filler_stats(0).queued, (uint64_t)R_QUEUE_SIZE + 1000);
-    for (int all : {0, 1}) {
-        WalkFrame two = render_walk(pose, &sky, true, all, 0);
-        EXPECT_GE(r_filler_stats(0).mid_frame_flushes, 1u);
-        EXPECT_TRUE(two.frame == one.frame) << all;
-    }
+    uint64_t drain_walks = 0;
+    for (int all : {0, 1})
+        for (int stage : {0, 3300}) {
+            WalkFrame two = render_walk(pose, &sky, true, all, stage);
+            EXPECT_GE(r_filler_stats(0).mid_frame_flushes, 1u);
+            EXPECT_TRUE(two.frame == one.frame) << all << " " << stage;
+            drain_walks += r_filler_stats(0).drain_walks;
+        }
+    EXPECT_GT(drain_walks, 0u);
     scene_current = nullptr;
     mem_free(scene);
 }
