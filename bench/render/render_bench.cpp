@@ -4,8 +4,9 @@
 // on, one thread and the filler worker.  Each run draws 30 frames to warm
 // up and then 300 along a path, and reports the median and 95th percentile
 // of the frame time, the triangles queued and the pixels filled per frame,
-// and the worker's share of the filling.  The worker's picture is checked
-// against the one-thread picture at the start of every run.
+// and the worker's shares of the filling and of the object walk.  The
+// worker's picture is checked against the one-thread picture at the start
+// of every run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
