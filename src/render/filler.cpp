@@ -24,7 +24,7 @@
 #define GV_FILL_SSE2 1
 #endif
 
-ObjectDrawState g_rdraw;
+constinit thread_local ObjectDrawState g_rdraw;
 DistanceTable g_dist_table;
 
 namespace {

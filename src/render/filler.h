@@ -42,7 +42,8 @@ struct ObjectDrawState {
     float centre_height = 0.0f;
     float clearance = 60.0f;
 };
-extern ObjectDrawState g_rdraw;
+// One per thread: the worker walks objects too.
+extern constinit thread_local ObjectDrawState g_rdraw;
 
 // The sequel's distance table: 128 steps of 512 bytes, the first 256 bytes
 // of a step being a colour remap row.

@@ -35,11 +35,8 @@ struct CachedVertex {
     ScreenVertex proj;  // when z is at least the near plane
 };
 
-// An affine map: v' = m v + t (m row-major).
-struct Affine {
-    float m[9];
-    float t[3];
-};
+using Affine = ObjectAffine;
+using Lens = ObjectLens;
 
 // One mesh part within one object draw.
 struct PartFrame {
@@ -60,13 +57,20 @@ struct ObjectRun {
     int32_t heading_count = 0;
     float *heading_sin = nullptr;
     float *heading_cos = nullptr;
-    uint32_t draw_counter = 0;
     int32_t ground_mark = 0;
 };
 
+// The vertex and part caches of one thread's object draws, each entry
+// stamped with the draw that made it.
+struct WalkCache {
+    CachedVertex vertices[kVertexCache];
+    PartFrame parts[kPartCache];
+    uint32_t draw_counter;
+};
+
 ObjectRun g_obj;
-CachedVertex g_vcache[kVertexCache];
-PartFrame g_pcache[kPartCache];
+// [0] the main thread's, [1] the worker's.
+WalkCache g_walk_cache[2];
 
 const Affine kIdentity = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};
 
@@ -198,13 +202,6 @@ void follow_scene() {
     }
 }
 
-// What every vertex needs of the frame.
-struct Lens {
-    float fx, fy, half_width, horizon;
-    float kx, ktop, kbottom;  // side planes: |x| <= z kx, y <= z ktop, -y <= z kbottom
-    float depth;              // r_draw_depth
-};
-
 Lens make_lens() {
     const FrameExtent e = r_frame_extent();
     Lens l;
@@ -245,11 +242,11 @@ void place_at(CachedVertex &v, const Affine &a, const float *p, const Lens &l) {
 }
 
 // The outcode rule of both cached paths: drop, or the screen path.
-void emit_cached(const int idx[4], int n, const CamVertex *poly, const Material *mat, int id) {
+void emit_cached(const CachedVertex *cache, const int idx[4], int n, const CamVertex *poly, const Material *mat, int id) {
     uint32_t all = 0xFFFFFFFFu, any = 0;
     ScreenVertex proj[4];
     for (int k = 0; k < n; k++) {
-        const CachedVertex &v = g_vcache[idx[k]];
+        const CachedVertex &v = cache[idx[k]];
         all &= v.outcode;
         any |= v.outcode;
         proj[k] = v.proj;
@@ -377,16 +374,9 @@ bool wheel_unpaired(const Mesh *mesh, int p) {
     return true;
 }
 
-struct ObjectCtx {
-    Drawable *d;
-    const Mesh *mesh;
-    const PartMotion *pm;
-    int id, pass;
-    float depth_factor;
-    Affine object;  // mesh -> world without part motion (pitch, roll, heading, position)
-    Affine to_camera;       // world -> camera space
-    Affine mesh_to_camera;  // the rigid path's combined map
-    Lens lens;
+// One object draw: the set-up's results and the walking thread's caches.
+struct ObjectCtx : ObjectWalk {
+    WalkCache *cache;
     uint32_t stamp;
 };
 
@@ -402,7 +392,7 @@ float face_depth_factor(const ObjectCtx &o, int p, bool wheel, const Material *m
 
 // The frame of mesh part p for this draw.
 PartFrame &part_frame(ObjectCtx &o, int p) {
-    PartFrame &pf = g_pcache[p];
+    PartFrame &pf = o.cache->parts[p];
     if (pf.stamp == o.stamp) return pf;
     Motion mo = part_motion(o.mesh, p, o.pm);
     pf.world = then(mo.move, o.object);
@@ -423,7 +413,7 @@ void cached_corners(const ObjectCtx &o, const Affine &to_camera, const Affine &t
                     const Material *mat, bool reflect, CamVertex poly[4]) {
     const Mesh *m = o.mesh;
     for (int k = 0; k < n; k++) {
-        CachedVertex &v = g_vcache[idx[k]];
+        CachedVertex &v = o.cache->vertices[idx[k]];
         if (v.stamp != o.stamp) {
             place_at(v, to_camera, &m->vertices[idx[k] * 3], o.lens);
             v.stamp = o.stamp;
@@ -465,7 +455,7 @@ void draw_rigid(ObjectCtx &o) {
         const bool reflect = mat->routine == MAT_REFLECTIVE && p < m->part_count && m->parts[p].has_vertex_normals;
         cached_corners(o, o.mesh_to_camera, o.object, idx, n, mat, reflect, poly);
         g_rdraw.flat = flat;
-        emit_cached(idx, n, poly, mat, o.id);
+        emit_cached(o.cache->vertices, idx, n, poly, mat, o.id);
         g_rdraw.flat = -1;
     }
 }
@@ -501,7 +491,7 @@ void draw_per_face(ObjectCtx &o) {
             cached_corners(o, pf.camera, pf.world, idx, n, mat, reflect, poly);
             g_rdraw.flat = flat;
             g_rdraw.depth_factor = face_depth_factor(o, p, pf.wheel, mat);
-            emit_cached(idx, n, poly, mat, o.id);
+            emit_cached(o.cache->vertices, idx, n, poly, mat, o.id);
             g_rdraw.flat = -1;
             continue;
         }
@@ -555,9 +545,14 @@ void r_object_set_ground_mark(int on) { g_obj.ground_mark = on != 0; }
 int r_object_material_flags(int id) { return id >= 0 && id < R_ID_COUNT ? g_obj.material_flags[id] : 0; }
 
 void r_draw_object(Drawable *d, int id, int pass, const CameraPose *camera) {
-    if (!d || !d->mesh || !camera) return;
+    ObjectWalk w;
+    if (r_object_prepare(d, id, pass, camera, &w)) r_object_walk(&w, 0);
+}
+
+bool r_object_prepare(Drawable *d, int id, int pass, const CameraPose *camera, ObjectWalk *out) {
+    if (!d || !d->mesh || !camera) return false;
     const Mesh *mesh = d->mesh;
-    if (mesh->face_count <= 0 || mesh->vertex_count <= 0 || !mesh->vertices || !mesh->sides) return;
+    if (mesh->face_count <= 0 || mesh->vertex_count <= 0 || !mesh->vertices || !mesh->sides) return false;
     follow_scene();
     const PartMotion *pm = d->motion;
 
@@ -573,7 +568,7 @@ void r_draw_object(Drawable *d, int id, int pass, const CameraPose *camera) {
     const float dx = d->x - camera->x, dy = d->y - camera->y, dz = d->height - camera->height;
     const float d2 = dx * dx + dy * dy + dz * dz;
     const float reach = g_rset.r_piece_range + d->radius;
-    if (d2 > reach * reach) return;
+    if (d2 > reach * reach) return false;
 
     // The per-object tables; a piece's material flags.
     const bool piece = is_piece(d);
@@ -582,7 +577,7 @@ void r_draw_object(Drawable *d, int id, int pass, const CameraPose *camera) {
     if (piece && listed) {
         flags = g_obj.material_flags[id];
         if (!flags) flags = g_obj.material_flags[id] = compute_material_flags(mesh);
-        if (pass == 1 && !(flags & R_MATFLAG_SEE)) return;
+        if (pass == 1 && !(flags & R_MATFLAG_SEE)) return false;
     }
     if (listed) {
         // Written only when they change: the worker may be reading them.
@@ -596,18 +591,18 @@ void r_draw_object(Drawable *d, int id, int pass, const CameraPose *camera) {
     const float centre_w[3] = {d->x, d->y, d->height};
     float c[3];
     r_world_to_camera(centre_w, c);
-    if (c[2] < -d->radius) return;
-    if (g_rset.r_draw_depth > 0 && c[2] - d->radius > g_rset.r_draw_depth) return;
+    if (c[2] < -d->radius) return false;
+    if (g_rset.r_draw_depth > 0 && c[2] - d->radius > g_rset.r_draw_depth) return false;
     g_rdraw.centre_height = c[1];
     if (d->grounded) {
         float k = camera->height - d->height;
         if (g_rset.eye_height < k) k = g_rset.eye_height;
         g_rdraw.clearance = k > 60.0f ? k : 60.0f;
     }
-    if (std::sqrt(c[0] * c[0] + c[1] * c[1]) - d->radius > (d->radius + c[2]) * 1.7f) return;
-    if (pass == 0 && piece && listed && !(flags & R_MATFLAG_PASS0)) return;
+    if (std::sqrt(c[0] * c[0] + c[1] * c[1]) - d->radius > (d->radius + c[2]) * 1.7f) return false;
+    if (pass == 0 && piece && listed && !(flags & R_MATFLAG_PASS0)) return false;
 
-    ObjectCtx o;
+    ObjectWalk &o = *out;
     o.d = d;
     o.mesh = mesh;
     o.pm = pm;
@@ -616,12 +611,6 @@ void r_draw_object(Drawable *d, int id, int pass, const CameraPose *camera) {
     o.depth_factor = depth_factor;
     o.lens = make_lens();
     o.to_camera = camera_affine();
-    o.stamp = ++g_obj.draw_counter;
-    if (o.stamp == 0) {  // the counter went round: no entry may look current
-        std::memset(g_vcache, 0, sizeof g_vcache);
-        std::memset(g_pcache, 0, sizeof g_pcache);
-        o.stamp = ++g_obj.draw_counter;
-    }
 
     // Heading: from the scene's table for pieces.
     float sh, ch;
@@ -651,14 +640,25 @@ void r_draw_object(Drawable *d, int id, int pass, const CameraPose *camera) {
 
     bool vertex_normals = false;
     for (int p = 0; p < mesh->part_count && p < MESH_MAX_PARTS; p++) vertex_normals |= mesh->parts[p].has_vertex_normals != 0;
-    const bool rigid = !pm && !d->mode && ((d->pitch == 0.0f && d->roll == 0.0f) || d->rotation) &&
-                       mesh->vertex_count <= kVertexCache && (d->rotation || !vertex_normals);
-    if (rigid) {
-        o.mesh_to_camera = then(o.object, o.to_camera);
-        draw_rigid(o);
-    } else {
-        draw_per_face(o);
+    o.rigid = !pm && !d->mode && ((d->pitch == 0.0f && d->roll == 0.0f) || d->rotation) &&
+              mesh->vertex_count <= kVertexCache && (d->rotation || !vertex_normals);
+    if (o.rigid) o.mesh_to_camera = then(o.object, o.to_camera);
+    o.state = g_rdraw;
+    return true;
+}
+
+void r_object_walk(const ObjectWalk *w, int thread) {
+    ObjectCtx o;
+    static_cast<ObjectWalk &>(o) = *w;
+    o.cache = &g_walk_cache[thread & 1];
+    o.stamp = ++o.cache->draw_counter;
+    if (o.stamp == 0) {  // the counter went round: no entry may look current
+        std::memset(o.cache, 0, sizeof *o.cache);
+        o.stamp = ++o.cache->draw_counter;
     }
+    g_rdraw = w->state;
+    if (o.rigid) draw_rigid(o);
+    else draw_per_face(o);
     g_rdraw.flat = -1;
 }
 
@@ -725,6 +725,6 @@ void r_clip_poly(const CamVertex *poly, int n, const Material *m, int id) {
 // The heading tables are tracked memory, gone with the run.
 void r_object_reset_run() {
     g_obj = ObjectRun{};
-    std::memset(g_vcache, 0, sizeof g_vcache);
-    std::memset(g_pcache, 0, sizeof g_pcache);
+    // The worker's half too: it is idle between runs.
+    std::memset(g_walk_cache, 0, sizeof g_walk_cache);
 }

@@ -10,6 +10,7 @@
 
 struct Drawable;
 struct Material;
+struct Mesh;
 
 // The wheel and steering state of a car (null for scenery).
 struct PartMotion {
@@ -44,9 +45,47 @@ enum {
 // world as x' = r[0] x + r[1] y + r[2] z, y' = r[3] x + ..., height' =
 // r[6] x + ... (rows for world x, world y and height).
 
+// An affine map: v' = m v + t (m row-major).
+struct ObjectAffine {
+    float m[9];
+    float t[3];
+};
+
+// What every vertex needs of the frame's lens.
+struct ObjectLens {
+    float fx, fy, half_width, horizon;
+    float kx, ktop, kbottom;  // side planes: |x| <= z kx, y <= z ktop, -y <= z kbottom
+    float depth;              // r_draw_depth
+};
+
+// One object's faces of one pass as its set-up left them: the object's
+// drawing state and its maps to the world and to camera space.  Walking
+// them reads nothing that later set-ups change, so the walk of one object
+// may run on either thread while the set-ups go on in order.
+struct ObjectWalk {
+    Drawable *d;
+    const Mesh *mesh;
+    const PartMotion *pm;
+    int32_t id, pass;
+    int32_t rigid;          // the rigid path, else the per-face loop
+    float depth_factor;
+    ObjectAffine object;    // mesh -> world without part motion (pitch, roll, heading, position)
+    ObjectAffine to_camera;       // world -> camera space
+    ObjectAffine mesh_to_camera;  // the rigid path's combined map
+    ObjectLens lens;
+    ObjectDrawState state;  // the drawing state the object's triangles start from
+};
+
 // Draws the faces of a pass (0: all but see-through, 1: see-through) with
 // object id `id` (-1 for none).
 void r_draw_object(Drawable *d, int id, int pass, const CameraPose *camera);
+// The two halves of r_draw_object.  The set-up culls the object, writes the
+// per-object tables and the drawing state (in the order of the draws, on
+// the main thread); false when nothing is left to walk.
+bool r_object_prepare(Drawable *d, int id, int pass, const CameraPose *camera, ObjectWalk *out);
+// Walks the faces into triangles with the calling thread's drawing state;
+// `thread` picks the vertex and part caches (0 the main thread, 1 the worker).
+void r_object_walk(const ObjectWalk *w, int thread);
 // Clips a camera-space polygon against the near plane and the far distance,
 // then fans it into triangles.
 void r_clip_poly(const CamVertex *poly, int n, const Material *m, int id);

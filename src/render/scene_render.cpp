@@ -58,19 +58,37 @@ float eye_height_over_ground(const CameraPose *pose) {
     return eye;
 }
 
-void draw_pass(const Scene *sc, int pass, const CameraPose *pose) {
+// The object draws of a pass in their order: the pieces, then the pool.
+template <typename Draw>
+void each_draw(const Scene *sc, Draw draw) {
     const int filter = g_rset.run_filter;
     for (int i = 0; i < sc->piece_count && i < SCENE_MAX_PIECES; i++) {
         Drawable *d = (Drawable *)&sc->pieces[i];
         r_object_set_ground_mark(d->layer == 0);
-        if (d->mesh && (filter == 3 || d->layer == filter)) r_draw_object(d, i, pass, pose);
+        if (d->mesh && (filter == 3 || d->layer == filter)) draw(d, i);
     }
     r_object_set_ground_mark(0);
     for (int j = 0; j < g_pool.count; j++) {
         Drawable *d = &g_pool.entries[j];
         if (d == g_sr.excluded || !d->mesh) continue;
-        r_draw_object(d, sc->piece_count + j, pass, pose);
+        draw(d, sc->piece_count + j);
     }
+}
+
+static_assert(R_WALK_MOST >= 2 * (SCENE_MAX_PIECES + R_POOL_SIZE), "the walk list holds both passes");
+
+// Both passes.  With the worker every object's set-up comes first and the
+// walk is shared; the queue gets the same triangles in the same order.
+void draw_objects(const Scene *sc, const CameraPose *pose, FillerWorker *w) {
+    if (!w) {
+        for (int pass = 0; pass < 2; pass++) each_draw(sc, [&](Drawable *d, int id) { r_draw_object(d, id, pass, pose); });
+        return;
+    }
+    ObjectWalk *list = r_walk_list();
+    int n = 0;
+    for (int pass = 0; pass < 2; pass++)
+        each_draw(sc, [&](Drawable *d, int id) { n += r_object_prepare(d, id, pass, pose, &list[n]); });
+    r_walk_run(w, n);
 }
 
 void mark_walls() {
@@ -137,8 +155,7 @@ void r_render_scene(const CameraPose *pose, const RgbPicture *sky) {
         return;
     }
     r_queue_set_enabled(1);
-    draw_pass(sc, 0, pose);
-    draw_pass(sc, 1, pose);
+    draw_objects(sc, pose, w);
     r_filler_flush();
     r_queue_set_enabled(0);
     mark_walls();

@@ -15,7 +15,9 @@
 #include "platform/app.h"
 #include "platform/env.h"
 #include "render/frame.h"
+#include "render/object.h"
 #include "render/render.h"
+#include "world/mesh.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -40,6 +42,79 @@ QueuedTri g_queue[R_QUEUE_SIZE];
 
 FillerStats g_stats[2];
 thread_local FillerStats *t_stats = &g_stats[0];
+
+// The shared walk: the state of each object of the list.
+enum : int {
+    WALK_FREE = 0,
+    WALK_WORKER = 1,       // being walked by the worker
+    WALK_STAGED = 2,       // walked by the worker; its triangles wait in the worker's ring
+    WALK_GIVEN_BACK = 3,   // the worker's ring had no room for all of its triangles
+    WALK_MAIN = 4,         // the main thread's
+    WALK_MAIN_STAGED = 5,  // walked by the main thread while the queue drained; in the main ring
+};
+struct WalkSlot {
+    std::atomic<int> state{0};
+    int32_t first = 0, count = 0;  // the object's triangles in the staging ring
+};
+
+// Objects further than this ahead of the main thread are the worker's to
+// take: close enough that their triangles are soon queued, far enough that
+// the main thread seldom waits for one.
+constexpr int kWalkLead = 2;
+
+struct WalkShare {
+    std::atomic<int> open{0};     // the list below is the current frame's
+    std::atomic<int> main_at{0};  // the object the main thread is at
+    std::atomic<int> tail{0};     // staging entries the main thread is done with
+    // Written by the main thread only while the walk is closed.
+    int count = 0;
+    int lead = kWalkLead;
+    int capacity = R_STAGE_SIZE;
+    int all = 0;
+    // The worker's while the walk is open.
+    int head = 0;  // staging entries written
+    int next = 0;  // the first object it may still take
+};
+
+ObjectWalk g_walk_list[R_WALK_MOST];
+WalkSlot g_walk_slots[R_WALK_MOST];
+WalkShare g_walk;
+QueuedTri g_stage[R_STAGE_SIZE];       // the worker's ring
+QueuedTri g_stage_main[R_STAGE_SIZE];  // the main thread's, while the queue drains
+
+// Set while a thread walks an object into a staging ring.
+struct StageWrite {
+    int on = 0;
+    QueuedTri *ring = nullptr;
+    int *head = nullptr;
+    int first = 0, room = 0;
+    int over = 0;      // the object had more triangles than the room
+    QueuedTri sink;    // where the triangles past the room go
+};
+thread_local StageWrite t_stage;
+
+void flush_close(FillerWorker *w);
+void flush_finish(FillerWorker *w);
+
+// A face makes at most four triangles (a quad cut by both planes).
+int most_triangles(int j) { return 4 * g_walk_list[j].mesh->face_count; }
+
+// Walks object j into a ring; false when its triangles did not all fit.
+bool walk_staged(int j, int thread, QueuedTri *ring, int *head, int room) {
+    WalkSlot &slot = g_walk_slots[j];
+    slot.first = *head;
+    t_stage.ring = ring;
+    t_stage.head = head;
+    t_stage.first = *head;
+    t_stage.room = room;
+    t_stage.over = 0;
+    t_stage.on = 1;
+    r_object_walk(&g_walk_list[j], thread);
+    t_stage.on = 0;
+    slot.count = *head - slot.first;
+    t_stats->objects_walked++;
+    return !t_stage.over;
+}
 
 // A processor pause; now and then a yield, so that a machine with one core
 // lets the other thread run.
@@ -155,6 +230,10 @@ void r_filler_start_sky_job(FillerWorker *w, float yaw, float pitch, float roll,
 }
 
 QueuedTri *r_queue_reserve() {
+    if (t_stage.on) {
+        if (!t_stage.over && *t_stage.head - t_stage.first >= t_stage.room) t_stage.over = 1;
+        return t_stage.over ? &t_stage.sink : &t_stage.ring[*t_stage.head % R_STAGE_SIZE];
+    }
     QueueRun &q = g_queue_run;
     t_stats->queued++;
     if (!q.enabled) return &q.loose;
@@ -166,6 +245,10 @@ QueuedTri *r_queue_reserve() {
 }
 
 void r_queue_commit() {
+    if (t_stage.on) {
+        if (!t_stage.over) ++*t_stage.head;
+        return;
+    }
     QueueRun &q = g_queue_run;
     if (!q.enabled) {
         r_fill_tri(&q.loose, 0xFF);
@@ -195,8 +278,9 @@ void store_entry(QueuedTri *dst, const QueuedTri *src) {
 
 void r_queue_tri(const QueuedTri *t) {
     QueuedTri *slot = r_queue_reserve();
-    // Without a worker the flush reads the entries back from this core's caches.
-    if (slot == &g_queue_run.loose || !g_queue_run.worker) *slot = *t;
+    // Without a worker the flush reads the entries back from this core's
+    // caches, and so does the main thread a staged entry.
+    if (slot == &g_queue_run.loose || !g_queue_run.worker || t_stage.on) *slot = *t;
     else store_entry(slot, t);
     r_queue_commit();
 }
@@ -256,6 +340,143 @@ int r_filler_claim(FillerWorker *w, int max_lanes) {
     return 1;
 }
 
+namespace {
+
+// The worker, with nothing to fill: walks the next object a little ahead of
+// the main thread into its staging ring.  False when there is none to take.
+bool walk_ahead() {
+    WalkShare &s = g_walk;
+    if (!s.open.load()) return false;
+    int j = s.main_at.load() + s.lead;
+    if (j < s.next) j = s.next;
+    if (j >= s.count) return false;
+    const int room = s.capacity - (s.head - s.tail.load());
+    if (!s.all && most_triangles(j) > room) return false;
+    s.next = j + 1;
+    WalkSlot &slot = g_walk_slots[j];
+    int free = WALK_FREE;
+    if (!slot.state.compare_exchange_strong(free, WALK_WORKER)) return true;
+    const bool whole = walk_staged(j, 1, g_stage, &s.head, room);
+    t_stats->walks_given_back += (uint64_t)!whole;
+    slot.state.store(whole ? WALK_STAGED : WALK_GIVEN_BACK);
+    return true;
+}
+
+// The main thread's side of the shared walk.  When the queue is nearly
+// full it is handed to the worker to fill alone, and the main thread walks
+// on into its own ring meanwhile, instead of filling beside the worker; the
+// objects of that stretch are queued, in order, once the worker is done.
+struct MainWalk {
+    FillerWorker *w;
+    int pending = 0;  // the first object whose triangles are not queued yet
+    int head = 0;     // the main ring's entries
+    bool draining = false;
+
+    void queue_ring(const WalkSlot &slot, const QueuedTri *ring) {
+        for (int i = 0; i < slot.count; i++) r_queue_tri(&ring[(slot.first + i) % R_STAGE_SIZE]);
+    }
+    // The worker's triangles of object j into the queue.
+    void queue_staged(int j) {
+        const WalkSlot &slot = g_walk_slots[j];
+        queue_ring(slot, g_stage);
+        g_walk.tail.store(slot.first + slot.count);
+    }
+    void start_drain(int j) {
+        t_stats->mid_frame_flushes++;
+        flush_close(w);
+        draining = true;
+        pending = j;
+        head = 0;
+    }
+    // Ends the drain and queues the objects before `upto` that wait in a ring.
+    void finish_drain(int upto) {
+        flush_finish(w);
+        draining = false;
+        for (int k = pending; k < upto; k++) {
+            if (g_walk_slots[k].state.load() == WALK_STAGED) queue_staged(k);
+            else queue_ring(g_walk_slots[k], g_stage_main);
+        }
+        head = 0;
+    }
+    // Whether `more` triangles would fill a queue that is already half full.
+    bool queue_nearly_full(int more) const {
+        const QueueRun &q = g_queue_run;
+        return q.started && q.count >= R_QUEUE_SIZE / 2 && q.count + more > R_QUEUE_SIZE;
+    }
+    void object(int j, int &spins);
+};
+
+void MainWalk::object(int j, int &spins) {
+    WalkShare &s = g_walk;
+    WalkSlot &slot = g_walk_slots[j];
+    s.main_at.store(j);
+    int st = WALK_FREE;
+    if (s.all || !slot.state.compare_exchange_strong(st, WALK_MAIN)) {
+        while ((st = slot.state.load()) < WALK_STAGED) {
+            // The worker takes no object while it drains the queue or after it.
+            if (draining && !w->active.load()) finish_drain(j);
+            if (st == WALK_FREE && !g_queue_run.started && !w->active.load()) activate(w, 0);
+            spin_once(spins);
+        }
+        if (st == WALK_STAGED) {
+            if (!draining && queue_nearly_full(slot.count)) start_drain(j);
+            if (!draining) queue_staged(j);
+            return;
+        }
+        // Given back: its part in the worker's ring is dropped.  During a
+        // drain the tail stays behind the objects waiting there; the next
+        // one queued from the ring passes it.
+        if (!draining) g_walk.tail.store(slot.first + slot.count);
+    }
+    if (!draining && queue_nearly_full(most_triangles(j))) start_drain(j);
+    if (draining) {
+        const int room = s.capacity - head;
+        if (most_triangles(j) <= room) {
+            walk_staged(j, 0, g_stage_main, &head, room);
+            t_stats->drain_walks++;
+            slot.state.store(WALK_MAIN_STAGED);
+            if (!w->active.load()) finish_drain(j + 1);
+            return;
+        }
+        finish_drain(j);
+        if (st == WALK_GIVEN_BACK) g_walk.tail.store(slot.first + slot.count);
+    }
+    r_object_walk(&g_walk_list[j], 0);
+    t_stats->objects_walked++;
+}
+
+}  // namespace
+
+ObjectWalk *r_walk_list() { return g_walk_list; }
+
+void r_walk_set_test_mode(int worker_walks_all, int stage) {
+    g_walk.all = worker_walks_all != 0;
+    g_walk.lead = worker_walks_all ? 0 : kWalkLead;
+    g_walk.capacity = stage > 0 && stage < R_STAGE_SIZE ? stage : R_STAGE_SIZE;
+}
+
+void r_walk_run(FillerWorker *w, int n) {
+    WalkShare &s = g_walk;
+    n = n < 0 ? 0 : n > R_WALK_MOST ? R_WALK_MOST : n;
+    s.count = n;
+    s.head = 0;
+    s.next = 0;
+    s.tail.store(0);
+    s.main_at.store(0);
+    for (int j = 0; j < n; j++) g_walk_slots[j].state.store(WALK_FREE, std::memory_order_relaxed);
+    s.open.store(1);
+    post_work(w);
+    // The set-ups have left the drawing state where the serial walk leaves
+    // it (the clearance carries over to later draws).
+    const ObjectDrawState kept = g_rdraw;
+    MainWalk m{w};
+    int spins = 0;
+    for (int j = 0; j < n; j++) m.object(j, spins);
+    if (m.draining) m.finish_drain(n);
+    s.open.store(0);
+    g_rdraw = kept;
+}
+
 void r_filler_main(FillerWorker *w) {
     t_stats = &g_stats[1];
     for (;;) {
@@ -277,7 +498,7 @@ void r_filler_main(FillerWorker *w) {
                 break;
             }
             if (closed == 1) spin_once(spins);
-            else wait_for_work(w);
+            else if (!walk_ahead()) wait_for_work(w);
         }
     }
 }
@@ -295,14 +516,26 @@ void r_filler_flush() {
         return;
     }
     if (!w->active.load()) return;
-    {
-        int least = q.count;
-        for (int j = 0; j < lane_count(); j++) least = std::min(least, w->progress[j].load());
-        t_stats->left_at_close += (uint64_t)(q.count - least);
-    }
+    flush_close(w);
+    flush_finish(w);
+}
+
+namespace {
+
+// A flush in two halves: the queue closed and handed over...
+void flush_close(FillerWorker *w) {
+    QueueRun &q = g_queue_run;
+    int least = q.count;
+    for (int j = 0; j < lane_count(); j++) least = std::min(least, w->progress[j].load());
+    t_stats->left_at_close += (uint64_t)(q.count - least);
     publish(w, q.count);
     w->closed.store(1);
     post_work(w);
+}
+
+// ...then filled with the worker to the end, and its report.
+void flush_finish(FillerWorker *w) {
+    QueueRun &q = g_queue_run;
     int spins = 0;
     auto t0 = std::chrono::steady_clock::now();
     // The frame's sky and clears come before any triangle.
@@ -326,6 +559,8 @@ void r_filler_flush() {
     q.started = 0;
 }
 
+}  // namespace
+
 FillerStats r_filler_stats(int thread) { return g_stats[thread & 1]; }
 
 void r_filler_stats_clear() {
@@ -335,4 +570,7 @@ void r_filler_stats_clear() {
 
 void r_filler_count_pixels(uint64_t n) { t_stats->pixels += n; }
 
-void r_queue_reset_run() { g_queue_run = QueueRun{}; }
+void r_queue_reset_run() {
+    g_queue_run = QueueRun{};
+    r_walk_set_test_mode(0, 0);
+}

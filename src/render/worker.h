@@ -11,10 +11,13 @@
 #include "render/filler.h"
 
 struct RgbPicture;
+struct ObjectWalk;
 
 constexpr int R_QUEUE_SIZE = 12288;
 constexpr int R_PUBLISH_EVERY = 32;  // triangles per hand-over to the worker
 constexpr int R_CLAIM_MOST = 8;      // entries filled by one claim
+constexpr int R_WALK_MOST = 8704;    // object draws of a frame: two passes over 4096 pieces and 256 pool objects
+constexpr int R_STAGE_SIZE = 8192;   // triangles the worker walks ahead of the main thread
 
 // A counting semaphore on C++20 atomic wait and notify: a post enters the
 // kernel only when the other thread is asleep in it (the library's
@@ -93,11 +96,27 @@ struct alignas(64) FillerStats {
     uint64_t done_wait_ns = 0;  // main: waiting for the worker's report
     uint64_t idle_ns = 0;       // worker: waiting for work within a frame
     uint64_t left_at_close = 0; // main: entries not yet filled on the slowest lane at the flush
+    uint64_t objects_walked = 0;  // object draws walked by this thread in the shared walk
+    uint64_t walks_given_back = 0;  // worker: walks with more triangles than its staging held
+    uint64_t drain_walks = 0;  // main: objects walked while the worker filled a nearly full queue alone
 };
 // thread 0 = the main thread (and single-threaded filling), 1 = the worker.
 FillerStats r_filler_stats(int thread);
 void r_filler_stats_clear();
 // Added to by the filler for the calling thread.
 void r_filler_count_pixels(uint64_t n);
+
+// The frame's object walk shared with the worker.  The main thread makes
+// the set-ups of all the frame's object draws first, in order, into the
+// list; r_walk_run then walks them in that order into the queue, while the
+// worker, whenever it has nothing to fill, walks objects a little further
+// on into a staging buffer of its own.  The main thread queues those
+// triangles when it reaches their object, so the queue holds what the
+// serial walk would have queued, in the same order.
+ObjectWalk *r_walk_list();  // R_WALK_MOST entries
+void r_walk_run(FillerWorker *w, int n);
+// Tests: with `worker_walks_all` the worker walks every object (the main
+// thread waits for it), in a staging buffer of `stage` entries (0 = all).
+void r_walk_set_test_mode(int worker_walks_all, int stage);
 
 void r_queue_reset_run();

@@ -2,7 +2,11 @@
 // drawn on one thread, for every lane count and queue length; the claim
 // rules on a hand-set record.  Run these under ThreadSanitizer too
 // (make tsan TSAN_TESTS="-R Worker").
+#include <deque>
+#include <memory>
+
 #include "render_fixture.h"
+#include "track_fixture.h"
 
 namespace {
 
@@ -194,6 +198,252 @@ TEST_F(WorkerTest, LaneMasksAreDisjointAndCoverEveryRowClass) {
             all |= r_lane_mask(lanes, j);
         }
         EXPECT_EQ(all, 0xFFu) << lanes;
+    }
+}
+
+// --- The object walk shared with the worker ---
+
+// Every field of two queued triangles, floats bit for bit.
+bool same_tri(const QueuedTri &a, const QueuedTri &b) {
+    return std::memcmp(&a.x0, &b.x0, 15 * sizeof(float)) == 0 && a.material == b.material && a.id == b.id &&
+           a.flat == b.flat && a.grounded == b.grounded && a.phase == b.phase && a.env_phase == b.env_phase &&
+           a.dist_row == b.dist_row && std::memcmp(&a.depth_factor, &b.depth_factor, 3 * sizeof(float)) == 0;
+}
+
+// A scene of random objects of every kind the walk knows: rigid pieces,
+// pieces with a rotation record or pitch and roll, cars with wheels and
+// body parts, camera-facing puffs, reflective parts with vertex normals,
+// see-through faces, faces with bad material words, objects straddling the
+// near plane, grounded and layered ones.
+struct WalkScene {
+    std::deque<TestMesh> meshes;
+    std::deque<PartMotion> motions;
+    std::deque<std::array<float, 9>> rotations;
+    Scene *scene = nullptr;
+    std::mt19937 rng;
+
+    explicit WalkScene(uint32_t seed) : rng(seed) {}
+    ~WalkScene() { mem_free(scene); }
+    float uni(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+
+    Mesh *random_mesh(int faces, float size) {
+        TestMesh &t = meshes.emplace_back();
+        t.mesh.part_count = 4;
+        t.mesh.parts[1].pivot_x = 300;
+        t.mesh.parts[1].flags = 0x800;
+        t.mesh.parts[2].pivot_x = -300;
+        t.mesh.parts[2].pivot_z = -400;
+        t.mesh.parts[2].flags = 0x200;
+        t.mesh.parts[3].has_vertex_normals = pick(2);
+        t.mesh.layer_flag = pick(3) == 0;
+        static const int words[] = {0, 0, 16, 32, 48, 64, 80, -5, -20, 99 * 16};
+        for (int f = 0; f < faces; f++) {
+            const float c[3] = {uni(-size, size), uni(-size, size), uni(-size, size)};
+            const float a[3] = {uni(-size, size) / 2, uni(-size, size) / 2, uni(-size, size) / 2};
+            const float b[3] = {uni(-size, size) / 2, uni(-size, size) / 2, uni(-size, size) / 2};
+            const int sides = pick(4) == 0 ? 3 : 4;
+            std::vector<int> corners;
+            for (int k = 0; k < sides; k++) {
+                const float ka = k == 1 || k == 2 ? 1.0f : 0.0f, kb = k >= 2 ? 1.0f : 0.0f;
+                corners.push_back(t.vertex(c[0] + ka * a[0] + kb * b[0], c[1] + ka * a[1] + kb * b[1],
+                                           c[2] + ka * a[2] + kb * b[2], (int16_t)pick(300), (int16_t)pick(300)));
+                for (int i = 0; i < 3; i++) t.vertex_normals[t.vertex_normals.size() - 3 + (size_t)i] = uni(-1, 1);
+            }
+            const float n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+            const float sign = pick(2) ? 1.0f : -1.0f;
+            const int part = pick(8) == 0 ? 40 : pick(4);
+            t.face(corners, words[pick(10)], sign * n[0], sign * n[1], sign * n[2], part, (int16_t)pick(256));
+        }
+        return t.build();
+    }
+
+    void random_object(Drawable &d, Mesh *m, bool pool) {
+        d = Drawable{};
+        d.mesh = m;
+        d.x = uni(-1500, 9000);
+        d.y = uni(-5000, 5000);
+        d.height = uni(-300, 800);
+        d.heading = uni(-3.2f, 3.2f);
+        d.radius = 1500;
+        d.layer = pick(2);
+        d.grounded = pick(2);
+        d.animation = pick(3) == 0 ? -1 : pick(1 << 16);
+        d.depth_factor = pick(3) == 0 ? 1.02f : 0.0f;
+        const int kind = pick(6);
+        if (kind == 1) {
+            d.pitch = uni(-0.5f, 0.5f);
+            d.roll = uni(-0.5f, 0.5f);
+        } else if (kind == 2) {
+            const float s = std::sin(d.heading), c = std::cos(d.heading);
+            d.rotation = rotations.emplace_back(std::array<float, 9>{c, 0, -s, s, 0, c, 0, 1, 0}).data();
+        }
+        if (pool && kind >= 3) {
+            PartMotion &pm = motions.emplace_back();
+            pm = PartMotion{};
+            pm.spin = uni(-3, 3);
+            pm.steer = uni(-0.5f, 0.5f);
+            pm.body_a = uni(-0.1f, 0.1f);
+            pm.body_b = uni(-0.1f, 0.1f);
+            pm.body_drop = uni(0, 20);
+            pm.env_phase = pick(1 << 16);
+            pm.wheel_mode = (float)pick(2);
+            for (int k = 0; k < 4; k++) {
+                pm.wheel_spin[k] = uni(-3, 3);
+                pm.wheel_travel[k] = uni(0, 30);
+            }
+            const uint8_t flags[] = {0, 1, 0x10, 0x11, 0x20, 0x12};
+            for (auto &f : pm.part_flags) f = flags[pick(6)];
+            d.motion = &pm;
+        }
+        if (pool && kind == 5) d.mode = 1;
+    }
+
+    void build(int pieces, int pool) {
+        Mesh *kinds[4] = {random_mesh(40, 600), random_mesh(12, 1500), random_mesh(80, 300), random_mesh(25, 900)};
+        scene = (Scene *)mem_calloc(1, sizeof(Scene));
+        for (int i = 0; i < pieces; i++) random_object(scene->pieces[scene->piece_count++], kinds[pick(4)], false);
+        for (int j = 0; j < pool; j++)
+            if (Drawable *d = r_pool_take()) random_object(*d, kinds[pick(4)], true);
+        scene_current = scene;
+        scene_changed();
+    }
+};
+
+struct SharedWalkTest : WorkerTest {
+    void SetUp() override {
+        WorkerTest::SetUp();
+        materials();
+        make_material(0, MAT_SOLID, 3, [](int f, int u, int v) { return (u * 3 + v + f * 40) & 255; });
+        for (int r = 0; r < R_BLEND_ROWS; r++)
+            for (int d = 0; d < 256; d++) g_blend.rows[r][d] = (uint8_t)((r * 5 + d) & 255);
+        g_blend.valid = 1;
+    }
+    void TearDown() override {
+        scene_current = nullptr;
+        WorkerTest::TearDown();
+    }
+    static void use_width(int w) {
+        set_frame(w, w * 5 / 8);
+        g_geom.horizon = (float)H() * 0.65f;
+        r_set_lens_for_run();
+        ASSERT_TRUE(r_alloc_frame_buffers());
+    }
+};
+
+// One frame with what it queued (while that fits the queue) and the
+// drawing state it left.
+struct WalkFrame {
+    FrameCopy frame;
+    std::vector<QueuedTri> queued;
+    float clearance;
+};
+
+WalkFrame render_walk(const CameraPose &pose, const RgbPicture *sky, bool threaded, int all, int stage) {
+    r_queue_reset_run();
+    void *kept = app_slot_get(SLOT_FILLER);
+    if (!threaded) {
+        env_set("GV_ONETHREAD", "1");
+        app_slot_set(SLOT_FILLER, nullptr);
+    }
+    r_walk_set_test_mode(all, stage);
+    r_filler_stats_clear();
+    // The clearance carries over from the frame before.
+    g_rdraw = ObjectDrawState{};
+    r_render_scene(&pose, sky);
+    WalkFrame out;
+    out.frame = RenderTest::copy_frame();
+    if (r_filler_stats(0).mid_frame_flushes == 0)
+        out.queued.assign(r_queue_entries(), r_queue_entries() + r_filler_stats(0).queued);
+    out.clearance = g_rdraw.clearance;
+    if (!threaded) {
+        env_unset("GV_ONETHREAD");
+        app_slot_set(SLOT_FILLER, kept);
+    }
+    return out;
+}
+
+void expect_same(const WalkFrame &a, const WalkFrame &b, const std::string &what) {
+    EXPECT_TRUE(a.frame == b.frame) << what;
+    ASSERT_EQ(a.queued.size(), b.queued.size()) << what;
+    for (size_t i = 0; i < a.queued.size(); i++) ASSERT_TRUE(same_tri(a.queued[i], b.queued[i])) << what << " entry " << i;
+    EXPECT_EQ(a.clearance, b.clearance) << what;
+}
+
+// The worker walking objects ahead, walking all of them, and giving back
+// those that overflow a small staging buffer all queue what the serial
+// walk queues, in its order.
+TEST_F(SharedWalkTest, TheSharedWalkQueuesWhatTheSerialWalkQueuesOnRandomScenes) {
+    uint64_t walked = 0, given_back = 0;
+    for (int width : {320, 640}) {
+        use_width(width);
+        for (uint32_t seed = 1; seed <= 12; seed++) {
+            r_scene_render_reset_run();
+            WalkScene ws(seed * 7919u + (uint32_t)width);
+            ws.build(60, 20);
+            g_rset.r_draw_depth = seed % 3 == 0 ? 7000.0f : 0.0f;
+            g_rset.r_fog_distance = seed % 4 == 1 ? 5000.0f : 0.0f;
+            const CameraPose pose{0, 0, 300, ws.uni(-0.4f, 0.4f), ws.uni(-0.2f, 0.1f), ws.uni(-0.1f, 0.1f)};
+            WalkFrame one = render_walk(pose, &sky, false, 0, 0);
+            ASSERT_GT(one.queued.size(), 100u) << seed;
+            const std::string what = std::to_string(width) + " wide, seed " + std::to_string(seed);
+            expect_same(render_walk(pose, &sky, true, 0, 0), one, what + ", worker walks ahead");
+            expect_same(render_walk(pose, &sky, true, 1, 0), one, what + ", worker walks all");
+            walked += r_filler_stats(1).objects_walked;
+            expect_same(render_walk(pose, &sky, true, 1, 48), one, what + ", small staging");
+            given_back += r_filler_stats(1).walks_given_back;
+        }
+    }
+    EXPECT_GT(walked, 0u);
+    EXPECT_GT(given_back, 0u);
+}
+
+// Over 12,288 triangles: the queue fills and is flushed in the middle of
+// the walk, the main thread walking on while the worker fills it alone
+// (into a ring that, small, runs out), and a worker made idle by it still
+// gets the objects.
+TEST_F(SharedWalkTest, TheSharedWalkGoesOnPastAFullQueue) {
+    use_width(320);
+    TestMesh grid;
+    for (int i = 0; i < 40; i++)
+        for (int k = 0; k < 40; k++) grid.floor((float)i * 100 - 2000, (float)k * 100 - 2000, (float)i * 100 - 1900, (float)k * 100 - 1900, 0, 0);
+    Mesh *m = grid.build();
+    Scene *scene = (Scene *)mem_calloc(1, sizeof(Scene));
+    for (int i = 0; i < 20; i++) {
+        Drawable &d = scene->pieces[scene->piece_count++];
+        d = Drawable{};
+        d.mesh = m;
+        d.x = 2500.0f + (float)(i % 4) * 1200;
+        d.y = (float)(i / 4 - 2) * 1500;
+        d.height = -200.0f - (float)i;
+        d.radius = 3000;
+    }
+    scene_current = scene;
+    scene_changed();
+    const CameraPose pose{0, 0, 400, 0, -0.3f, 0};
+    WalkFrame one = render_walk(pose, &sky, false, 0, 0);
+    ASSERT_GE(r_filler_stats(0).queued, (uint64_t)R_QUEUE_SIZE + 1000);
+    uint64_t drain_walks = 0;
+    for (int all : {0, 1})
+        for (int stage : {0, 3300}) {
+            WalkFrame two = render_walk(pose, &sky, true, all, stage);
+            EXPECT_GE(r_filler_stats(0).mid_frame_flushes, 1u);
+            EXPECT_TRUE(two.frame == one.frame) << all << " " << stage;
+            drain_walks += r_filler_stats(0).drain_walks;
+        }
+    EXPECT_GT(drain_walks, 0u);
+    scene_current = nullptr;
+    mem_free(scene);
+}
+
+// The generated track, the worker walking every object or walking ahead.
+TEST_F(TrackTest, TheSharedWalkDrawsTheTrackAsTheSerialWalkDoes) {
+    for (int size : {320, 640}) {
+        use_geometry(size, size * 5 / 8);
+        for (CameraPose p : {pose, CameraPose{14000, -9000, 900, 1.7f, -0.1f, 0.05f}}) {
+            WalkFrame one = render_walk(p, &sky, false, 0, 0);
+            for (int all : {0, 1}) expect_same(render_walk(p, &sky, true, all, 0), one, std::to_string(size));
+        }
     }
 }
 
