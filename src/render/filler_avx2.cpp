@@ -60,6 +60,12 @@ GV_AVX2 inline __m256i bytes_at(const uint8_t *p, __m256i off, __m256i limit) {
     return _mm256_and_si256(_mm256_srlv_epi32(word, shift), _mm256_set1_epi32(255));
 }
 
+// The first lane's object id as a table index (sky, negative, reads entry 0).
+GV_AVX2 inline int Pi0_of(__m128i P) {
+    const int p = (int16_t)_mm_extract_epi16(P, 0);
+    return p < 0 ? 0 : p;
+}
+
 // Eight rows' columns, their values at the first column and the 16.16
 // start and step of their first span: row_columns and the scalar loop's
 // first span, lane by lane.
@@ -255,7 +261,12 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                         // The layers of the pixels' objects (sky reads entry 0,
                         // and is not in `rest`).
                         const __m256i Pi = _mm256_max_epi32(_mm256_cvtepi16_epi32(P), zero);
-                        const __m256i their_layer = bytes_at(dc.layer, Pi, id_limit);
+                        // Neighbouring pixels mostly show one object: then one
+                        // read gives every lane its layer.
+                        const __m128i P0 = _mm_shufflelo_epi16(P, 0);
+                        const bool one_object = _mm_movemask_epi8(_mm_cmpeq_epi16(P, _mm_unpacklo_epi64(P0, P0))) == 0xFFFF;
+                        const __m256i their_layer =
+                            one_object ? _mm256_set1_epi32(dc.layer[Pi0_of(P)]) : bytes_at(dc.layer, Pi, id_limit);
                         const uint32_t other = rest & ~bits8(_mm256_cmpeq_epi32(their_layer, tri_layer));
                         const uint32_t empty = bits8(le(O, fzero));
                         const uint32_t layered = rest & other;
@@ -277,6 +288,8 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                         }
                     }
                 }
+                // A span the depth test hides entirely reads no texel.
+                if (!draw) continue;
                 // Texel offsets: u and v step in 16.16 from the span's start.
                 const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(uf[k]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(du[k])));
                 const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(vf[k]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dv[k])));
