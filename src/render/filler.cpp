@@ -692,7 +692,9 @@ void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     else if (!s.pixels)
         return;  // no texels: nothing is drawn
 #ifdef GV_FILL_SSE2
-    else if (const int path = r_fill_path(); path == R_FILL_AVX2 && s.size >= 4)
+    else if (const int path = r_fill_path(); path == R_FILL_AVX512 && s.size >= 4)
+        covered = fill_avx512(s, lane_mask, t);
+    else if (path >= R_FILL_AVX2 && s.size >= 4)
         covered = fill_avx2(s, lane_mask, t);
     else if (path != R_FILL_SCALAR) {
         if (s.routine == MAT_CUTOUT)
@@ -713,6 +715,9 @@ int best_fill_path() {
 #ifdef GV_FILL_SSE2
 #if defined(__GNUC__) || defined(__clang__)
     __builtin_cpu_init();
+    if (avx512_built() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq"))
+        return R_FILL_AVX512;
     if (avx2_built() && __builtin_cpu_supports("avx2")) return R_FILL_AVX2;
 #endif
     return R_FILL_SSE2;
