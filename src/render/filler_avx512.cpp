@@ -45,9 +45,18 @@ GV_AVX512 inline uint32_t le(__m512 a, __m512 b) { return _mm512_cmp_ps_mask(a, 
 
 // The bytes p[off] of sixteen offsets 0..limit + 3: each read takes the four
 // bytes from min(off, limit), which all lie inside, and shifts its byte down.
-GV_AVX512 inline __m512i bytes_at(const uint8_t *p, __m512i off, __m512i limit) {
+// A half with no pixel in `need` is not read (it gives 0): a row's last
+// pair often has one span only, and a gather's cost is in its lanes.
+GV_AVX512 inline __m512i bytes_at(const uint8_t *p, __m512i off, __m512i limit, uint32_t need) {
     const __m512i at = _mm512_min_epi32(off, limit);
-    const __m512i word = _mm512_i32gather_epi32(at, (const void *)p, 1);
+    __m512i word;
+    if (!(need & 0xFF00u))
+        word = _mm512_zextsi256_si512(_mm256_i32gather_epi32((const int *)p, _mm512_castsi512_si256(at), 1));
+    else if (!(need & 0xFFu))
+        word = _mm512_inserti64x4(_mm512_setzero_si512(),
+                                  _mm256_i32gather_epi32((const int *)p, _mm512_extracti64x4_epi64(at, 1), 1), 1);
+    else
+        word = _mm512_i32gather_epi32(at, (const void *)p, 1);
     const __m512i shift = _mm512_slli_epi32(_mm512_sub_epi32(off, at), 3);
     return _mm512_and_si512(_mm512_srlv_epi32(word, shift), _mm512_set1_epi32(255));
 }
@@ -136,6 +145,10 @@ GV_AVX512 inline __m512i palette_lookup(const Palette &p, __m512i c) {
 // Spans whose boundaries one register holds: fourteen spans need fifteen
 // boundaries, and an even count keeps the pairs of spans whole.
 constexpr int kChunkSpans = 14;
+
+// A triangle narrower than two spans goes to the AVX2 loop: most of the
+// sixteen lanes would be idle.
+constexpr int kNarrow = 16;
 
 template <bool kCutout, bool kDistRow>
 GV_AVX512 uint64_t fill16(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
@@ -335,7 +348,7 @@ GV_AVX512 uint64_t fill16(const Setup &s, uint32_t lane_mask, const QueuedTri *t
                             const bool one_object = (rest & ~(uint32_t)_mm256_cmpeq_epi16_mask(P, P0)) == 0;
                             const int p0 = (int16_t)_mm256_extract_epi16(P, 0);
                             const __m512i their_layer = one_object ? _mm512_set1_epi32(dc.layer[p0 < 0 ? 0 : p0])
-                                                                   : bytes_at(dc.layer, Pi, id_limit);
+                                                                   : bytes_at(dc.layer, Pi, id_limit, valid);
                             const uint32_t other = rest & ~(uint32_t)_mm512_cmpeq_epi32_mask(their_layer, tri_layer);
                             const uint32_t empty = le(O, fzero);
                             const uint32_t layered = rest & other;
@@ -360,11 +373,11 @@ GV_AVX512 uint64_t fill16(const Setup &s, uint32_t lane_mask, const QueuedTri *t
                     // A pair the depth test hides entirely reads no texel.
                     if (!draw) continue;
                     const __m512i off = _mm512_load_si512((const void *)Tc[p / 2]);
-                    const __m512i texel = bytes_at(pixels, off, tex_limit);
+                    const __m512i texel = bytes_at(pixels, off, tex_limit, valid);
                     uint32_t drawn = draw;
                     if (short_frame) drawn &= _mm512_cmpgt_epi32_mask(tex_size, off);
                     if (kCutout) drawn &= _mm512_test_epi32_mask(texel, texel);
-                    const __m512i c = kDistRow ? bytes_at(dist_row, texel, row_limit) : texel;
+                    const __m512i c = kDistRow ? bytes_at(dist_row, texel, row_limit, valid) : texel;
                     __m512i col = palette_lookup(pal, c);
                     if (tie_mark) col = _mm512_mask_mov_epi32(col, (__mmask16)tied, tie_colour);
                     const __mmask16 m = (__mmask16)drawn;
@@ -386,6 +399,8 @@ namespace fill_detail {
 bool avx512_built() { return true; }
 
 uint64_t fill_avx512(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
+    const float xmin = std::fmin(std::fmin(s.xt, s.xm), s.xb), xmax = std::fmax(std::fmax(s.xt, s.xm), s.xb);
+    if (xmax - xmin < (float)kNarrow) return fill_avx2(s, lane_mask, t);
     if (s.routine == MAT_CUTOUT)
         return t->dist_row ? fill16<true, true>(s, lane_mask, t) : fill16<true, false>(s, lane_mask, t);
     return t->dist_row ? fill16<false, true>(s, lane_mask, t) : fill16<false, false>(s, lane_mask, t);
