@@ -381,10 +381,18 @@ GV_AVX512 uint64_t fill16(const Setup &s, uint32_t lane_mask, const QueuedTri *t
                     __m512i col = palette_lookup(pal, c);
                     if (tie_mark) col = _mm512_mask_mov_epi32(col, (__mmask16)tied, tie_colour);
                     const __mmask16 m = (__mmask16)drawn;
-                    _mm512_mask_storeu_epi32(colour + i, m, col);
-                    _mm512_mask_storeu_ps(depth + i, m, D);
-                    _mm256_mask_storeu_epi16(index + i, m, _mm512_cvtepi32_epi16(c));
-                    _mm256_mask_storeu_epi16(ids + i, m, vid);
+                    if (drawn == 0xFFFFu) {
+                        // A masked store costs more even when every lane is set.
+                        _mm512_storeu_si512((void *)(colour + i), col);
+                        _mm512_storeu_ps(depth + i, D);
+                        _mm256_storeu_si256((__m256i *)(index + i), _mm512_cvtepi32_epi16(c));
+                        _mm256_storeu_si256((__m256i *)(ids + i), vid);
+                    } else {
+                        _mm512_mask_storeu_epi32(colour + i, m, col);
+                        _mm512_mask_storeu_ps(depth + i, m, D);
+                        _mm256_mask_storeu_epi16(index + i, m, _mm512_cvtepi32_epi16(c));
+                        _mm256_mask_storeu_epi16(ids + i, m, vid);
+                    }
                 }
             }
         }
