@@ -1,14 +1,14 @@
 // The common-case loop with AVX-512: the AVX2 loop's rules with two spans
-// (sixteen pixels) in one register.  Masks replace the blends and the
-// row-end special case (a masked load or store touches only its pixels),
-// the palette sits in registers and is looked up with permutes instead of a
-// gather, and the span boundaries of a row are stepped in registers.  Every
-// value is still the scalar loop's own: the same float operations in the
-// same order, lane by lane.
+// (sixteen pixels) in one register.  Masks replace the blends (a masked
+// store writes only the drawn pixels, and at a row's end a masked read or
+// store touches nothing past it), the palette sits in registers and is
+// looked up with permutes instead of a gather, and the span boundaries of a
+// row are stepped in registers.  Every value is still the scalar loop's
+// own: the same float operations in the same order, lane by lane.
 //
 // Compiled for the baseline like the AVX2 loop; only the functions marked
-// kAvx512 use the wider instructions, and they run only when the processor
-// has them (r_fill_path).
+// GV_AVX512 use the wider instructions, and they run only when the
+// processor has them (r_fill_path).
 #include "render/filler_setup.h"
 
 #include "platform/settings.h"
@@ -269,8 +269,9 @@ GV_AVX512 uint64_t fill16(const Setup &s, uint32_t lane_mask, const QueuedTri *t
 
                 // W at each pixel is the scalar loop's running sum: lane j of a
                 // span adds dW/dx j times, one addition per step.  Worked out for
-                // the whole chunk first, where no depth decision waits on it.
-                // The texel offsets too: u and v step in 16.16 from the span's start.
+                // the whole chunk first, where no depth decision waits on it, and
+                // so are the texel offsets (u and v step in 16.16 from the span's
+                // start).
                 alignas(64) float Dc[kChunkSpans / 2][16];
                 alignas(64) int32_t Tc[kChunkSpans / 2][16];
                 {
