@@ -96,7 +96,9 @@ GV_AVX2 inline void row_batch(const Setup &s, const int32_t *rows, RowBatch &b) 
     _mm256_store_si256((__m256i *)b.first, first);
     _mm256_store_si256((__m256i *)b.cols, cols);
 
-    const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(first), half), splat(s.x0));
+    // A row that covers a column has its first one whole and inside the
+    // frame, so c0 is (float)first already (a -0 stays one once 0.5 is added).
+    const __m256 dx = _mm256_sub_ps(_mm256_add_ps(c0, half), splat(s.x0));
     const __m256 dy = _mm256_sub_ps(Y, splat(s.y0));
     const __m256 dWdx = splat(s.dWdx), dUdx = splat(s.dUdx), dVdx = splat(s.dVdx);
     const __m256 W0 = _mm256_add_ps(_mm256_add_ps(splat(s.W0), _mm256_mul_ps(dWdx, dx)), _mm256_mul_ps(splat(s.dWdy), dy));
@@ -165,13 +167,22 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     RowBatch b;
     const __m256 one = splat(1.0f), fixed_one = splat(65536.0f), full_step = splat(k_span_step[8]);
     uint64_t covered = 0;
+    const bool every_row = (lane_mask & 0xFFu) == 0xFFu;
     int r = s.first_row;
     while (r <= s.last_row) {
         int nrows = 0;
-        for (; r <= s.last_row && nrows < 8; r++)
-            if ((lane_mask >> (r & 7)) & 1) rows[nrows++] = r;
-        if (nrows == 0) break;
-        for (int j = nrows; j < 8; j++) rows[j] = rows[nrows - 1];
+        if (every_row) {
+            // The next eight rows, or the rest; the unused lanes repeat the last row.
+            nrows = s.last_row - r >= 7 ? 8 : s.last_row - r + 1;
+            _mm256_store_si256((__m256i *)rows, _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(r), lane),
+                                                                 _mm256_set1_epi32(r + nrows - 1)));
+            r += nrows;
+        } else {
+            for (; r <= s.last_row && nrows < 8; r++)
+                if ((lane_mask >> (r & 7)) & 1) rows[nrows++] = r;
+            if (nrows == 0) break;
+            for (int j = nrows; j < 8; j++) rows[j] = rows[nrows - 1];
+        }
         row_batch(s, rows, b);
         for (uint32_t todo = b.valid & ((1u << nrows) - 1u); todo; todo &= todo - 1) {
             const int j = __builtin_ctz(todo);
