@@ -115,14 +115,30 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     s.stride = e.width;
     // The depth and id lines of the first rows, read first thing: a small
     // triangle's are mostly far from the last one's, and out of the cache.
-    const int c0 = (int)fc, c1 = (int)lc, last_near = s.first_row + 7 < s.last_row ? s.first_row + 7 : s.last_row;
-    for (int r = s.first_row; r <= last_near; r++) {
-        if (!((lane_mask >> (r & 7)) & 1)) continue;
-        const int a = r * s.stride + c0, b = r * s.stride + c1;
-        __builtin_prefetch(g_fb.depth + a, 0);
-        __builtin_prefetch(g_fb.depth + b, 0);
-        __builtin_prefetch(g_fb.object_id + a, 0);
-        __builtin_prefetch(g_fb.object_id + b, 0);
+    {
+        const int near_rows = s.last_row - s.first_row < 8 ? s.last_row - s.first_row + 1 : 8;
+        const int width = (int)lc - (int)fc, at = s.first_row * s.stride + (int)fc;
+        const float *d = g_fb.depth + at;
+        const int16_t *o = g_fb.object_id + at;
+        if (lane_mask == 0xFF) {
+            // Always eight, the last row again past the end: a loop of the
+            // triangle's own length would end unpredictably.
+            for (int k = 0; k < 8; k++) {
+                const int at_row = (k < near_rows ? k : near_rows - 1) * s.stride;
+                __builtin_prefetch(d + at_row, 0);
+                __builtin_prefetch(d + at_row + width, 0);
+                __builtin_prefetch(o + at_row, 0);
+                __builtin_prefetch(o + at_row + width, 0);
+            }
+        } else {
+            for (int k = 0; k < near_rows; k++, d += s.stride, o += s.stride) {
+                if (!((lane_mask >> ((s.first_row + k) & 7)) & 1)) continue;
+                __builtin_prefetch(d, 0);
+                __builtin_prefetch(d + width, 0);
+                __builtin_prefetch(o, 0);
+                __builtin_prefetch(o + width, 0);
+            }
+        }
     }
 
     // Texture frame and depth multiplier.
@@ -164,10 +180,9 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     const float *xy = &t->x0;  // corner k at xy[2k], xy[2k + 1]
     int top = 0, mid = 1, bot = 2;
     auto order = [&](int &p, int &q) {
-        const bool swap = xy[2 * q + 1] < xy[2 * p + 1];
-        const int lo = swap ? q : p, hi = swap ? p : q;
-        p = lo;
-        q = hi;
+        const int swap = -(int)(xy[2 * q + 1] < xy[2 * p + 1]), both = (p ^ q) & swap;
+        p ^= both;
+        q ^= both;
     };
     order(top, mid);
     order(mid, bot);
