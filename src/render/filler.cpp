@@ -107,9 +107,10 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     if (fc > lc) return false;
     s.first_row = (int)fr;
     s.last_row = (int)lr;
-    // The lanes of the rows the triangle spans (all eight from eight rows on).
-    const int span_rows = s.last_row - s.first_row;
-    const uint32_t row_lanes = span_rows >= 7 ? 0xFFu : ((2u << span_rows) - 1u) << (s.first_row & 7);
+    // The lanes of the rows the triangle spans (all eight from eight rows on:
+    // eight bits shifted and folded are all eight again).
+    const int span_rows = s.last_row - s.first_row < 7 ? s.last_row - s.first_row : 7;
+    const uint32_t row_lanes = ((2u << span_rows) - 1u) << (s.first_row & 7);
     lane_mask &= (row_lanes | row_lanes >> 8) & 0xFFu;
     if (lane_mask == 0) return false;
     s.stride = e.width;
@@ -173,22 +174,18 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     s.x0 = x0;
     s.y0 = y0;
 
-    // Corners by row, ties kept in corner order.  The order is picked as
-    // corner numbers and the corners read after it, without a branch: a
-    // random triangle's order is unpredictable.
-    static_assert(offsetof(QueuedTri, y2) == offsetof(QueuedTri, x0) + 5 * sizeof(float));
-    const float *xy = &t->x0;  // corner k at xy[2k], xy[2k + 1]
-    int top = 0, mid = 1, bot = 2;
-    auto order = [&](int &p, int &q) {
-        const int swap = -(int)(xy[2 * q + 1] < xy[2 * p + 1]), both = (p ^ q) & swap;
-        p ^= both;
-        q ^= both;
-    };
-    order(top, mid);
-    order(mid, bot);
-    order(top, mid);
-    const float ax = xy[2 * top], ay = xy[2 * top + 1], bx = xy[2 * mid], by = xy[2 * mid + 1];
-    const float cx = xy[2 * bot], cy = xy[2 * bot + 1];
+    // Corners by row, ties kept in corner order: each corner's place is the
+    // number of corners before it, found without a branch (a random
+    // triangle's order is unpredictable) and all at once.
+    const int place0 = (y1 < y0) + (y2 < y0), place1 = (y0 <= y1) + (y2 < y1), place2 = (y0 <= y2) + (y1 <= y2);
+    float by_row[6];
+    by_row[2 * place0] = x0;
+    by_row[2 * place0 + 1] = y0;
+    by_row[2 * place1] = x1;
+    by_row[2 * place1 + 1] = y1;
+    by_row[2 * place2] = x2;
+    by_row[2 * place2 + 1] = y2;
+    const float ax = by_row[0], ay = by_row[1], bx = by_row[2], by = by_row[3], cx = by_row[4], cy = by_row[5];
     s.xt = ax; s.yt = ay; s.xm = bx; s.ym = by; s.xb = cx; s.yb = cy;
     const bool flat_long = cy == ay, flat_top = by == ay;
     // Plane gradients of W = 1/z and of U = u/z, V = v/z.
