@@ -111,8 +111,7 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     // eight bits shifted and folded are all eight again).
     const int span_rows = s.last_row - s.first_row < 7 ? s.last_row - s.first_row : 7;
     const uint32_t row_lanes = ((2u << span_rows) - 1u) << (s.first_row & 7);
-    lane_mask &= (row_lanes | row_lanes >> 8) & 0xFFu;
-    if (lane_mask == 0) return false;
+    if ((lane_mask & (row_lanes | row_lanes >> 8) & 0xFFu) == 0) return false;
     s.stride = e.width;
     // The depth and id lines of the first rows, read first thing: a small
     // triangle's are mostly far from the last one's, and out of the cache.
@@ -121,7 +120,7 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
         const int width = (int)lc - (int)fc, at = s.first_row * s.stride + (int)fc;
         const float *d = g_fb.depth + at;
         const int16_t *o = g_fb.object_id + at;
-        if (lane_mask == 0xFF) {
+        if ((lane_mask & 0xFFu) == 0xFFu) {
             // Always eight, the last row again past the end: a loop of the
             // triangle's own length would end unpredictably.
             for (int k = 0; k < 8; k++) {
