@@ -8,8 +8,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
-#include <utility>
 
 #include "platform/arith.h"
 #include "platform/settings.h"
@@ -54,15 +54,30 @@ int nearest_in(const uint32_t *pal, uint32_t argb) {
     return best;
 }
 
+// Whether the corners and texel coordinates of a triangle (15 floats from
+// x0 on) are all finite: an exponent of all ones is an infinity or a NaN.
+inline bool all_finite(const QueuedTri *t) {
+    static_assert(offsetof(QueuedTri, v2) == offsetof(QueuedTri, x0) + 14 * sizeof(float));
+#ifdef GV_FILL_SSE2
+    const float *f = &t->x0;
+    const __m128i exp = _mm_set1_epi32(0x7F800000);
+    auto bad = [&](int k) { return _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128((const __m128i *)(f + k)), exp), exp); };
+    // The last four floats overlap the third four.
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(bad(0), bad(4)), _mm_or_si128(bad(8), bad(11)))) == 0;
+#else
+    const float z = t->x0 * 0.0f + t->y0 * 0.0f + t->x1 * 0.0f + t->y1 * 0.0f + t->x2 * 0.0f + t->y2 * 0.0f +
+                    t->w0 * 0.0f + t->w1 * 0.0f + t->w2 * 0.0f + t->u0 * 0.0f + t->v0 * 0.0f + t->u1 * 0.0f +
+                    t->v1 * 0.0f + t->u2 * 0.0f + t->v2 * 0.0f;
+    return z == 0.0f;
+#endif
+}
+
 // Sets up a triangle; false when it draws nothing on these lanes.
 bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     if (!r_frame_complete() || (lane_mask & 0xFF) == 0) return false;
     const float x0 = t->x0, y0 = t->y0, x1 = t->x1, y1 = t->y1, x2 = t->x2, y2 = t->y2;
     // A NaN or an infinity anywhere draws nothing.
-    float any = x0 * 0.0f + y0 * 0.0f + x1 * 0.0f + y1 * 0.0f + x2 * 0.0f + y2 * 0.0f + t->w0 * 0.0f +
-                t->w1 * 0.0f + t->w2 * 0.0f + t->u0 * 0.0f + t->v0 * 0.0f + t->u1 * 0.0f + t->v1 * 0.0f +
-                t->u2 * 0.0f + t->v2 * 0.0f;
-    if (any != 0.0f) return false;
+    if (!all_finite(t)) return false;
 
     const float A = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0);
     if (!(std::fabs(A) >= 0.000001f)) return false;
@@ -92,12 +107,39 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     if (fc > lc) return false;
     s.first_row = (int)fr;
     s.last_row = (int)lr;
-    if (s.last_row - s.first_row < 7) {
-        bool some = false;
-        for (int r = s.first_row; r <= s.last_row && !some; r++) some = (lane_mask >> (r & 7)) & 1;
-        if (!some) return false;
-    }
+    // The lanes of the rows the triangle spans (all eight from eight rows on:
+    // eight bits shifted and folded are all eight again).
+    const int span_rows = s.last_row - s.first_row < 7 ? s.last_row - s.first_row : 7;
+    const uint32_t row_lanes = ((2u << span_rows) - 1u) << (s.first_row & 7);
+    if ((lane_mask & (row_lanes | row_lanes >> 8) & 0xFFu) == 0) return false;
     s.stride = e.width;
+    // The depth and id lines of the first rows, read first thing: a small
+    // triangle's are mostly far from the last one's, and out of the cache.
+    {
+        const int near_rows = s.last_row - s.first_row < 8 ? s.last_row - s.first_row + 1 : 8;
+        const int width = (int)lc - (int)fc, at = s.first_row * s.stride + (int)fc;
+        const float *d = g_fb.depth + at;
+        const int16_t *o = g_fb.object_id + at;
+        if ((lane_mask & 0xFFu) == 0xFFu) {
+            // Always eight, the last row again past the end: a loop of the
+            // triangle's own length would end unpredictably.
+            for (int k = 0; k < 8; k++) {
+                const int at_row = (k < near_rows ? k : near_rows - 1) * s.stride;
+                __builtin_prefetch(d + at_row, 0);
+                __builtin_prefetch(d + at_row + width, 0);
+                __builtin_prefetch(o + at_row, 0);
+                __builtin_prefetch(o + at_row + width, 0);
+            }
+        } else {
+            for (int k = 0; k < near_rows; k++, d += s.stride, o += s.stride) {
+                if (!((lane_mask >> ((s.first_row + k) & 7)) & 1)) continue;
+                __builtin_prefetch(d, 0);
+                __builtin_prefetch(d + width, 0);
+                __builtin_prefetch(o, 0);
+                __builtin_prefetch(o + width, 0);
+            }
+        }
+    }
 
     // Texture frame and depth multiplier.
     const Material *mat = t->material;
@@ -128,7 +170,51 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     s.m *= t->depth_factor;
     s.flat = t->flat;
 
+    s.x0 = x0;
+    s.y0 = y0;
+
+    // Corners by row, ties kept in corner order: each corner's place is the
+    // number of corners before it, found without a branch (a random
+    // triangle's order is unpredictable) and all at once.
+    const int place0 = (y1 < y0) + (y2 < y0), place1 = (y0 <= y1) + (y2 < y1), place2 = (y0 <= y2) + (y1 <= y2);
+    float by_row[6];
+    by_row[2 * place0] = x0;
+    by_row[2 * place0 + 1] = y0;
+    by_row[2 * place1] = x1;
+    by_row[2 * place1 + 1] = y1;
+    by_row[2 * place2] = x2;
+    by_row[2 * place2 + 1] = y2;
+    const float ax = by_row[0], ay = by_row[1], bx = by_row[2], by = by_row[3], cx = by_row[4], cy = by_row[5];
+    s.xt = ax; s.yt = ay; s.xm = bx; s.ym = by; s.xb = cx; s.yb = cy;
+    const bool flat_long = cy == ay, flat_top = by == ay;
     // Plane gradients of W = 1/z and of U = u/z, V = v/z.
+#ifdef GV_FILL_SSE2
+    // W, U and V side by side, each lane the scalar expression: corner k's
+    // are (1, u, v) times w.
+    const __m128 k0 = _mm_mul_ps(_mm_setr_ps(1.0f, t->u0, t->v0, 0.0f), _mm_set1_ps(t->w0));
+    const __m128 k1 = _mm_mul_ps(_mm_setr_ps(1.0f, t->u1, t->v1, 0.0f), _mm_set1_ps(t->w1));
+    const __m128 k2 = _mm_mul_ps(_mm_setr_ps(1.0f, t->u2, t->v2, 0.0f), _mm_set1_ps(t->w2));
+    const __m128 d1 = _mm_sub_ps(k1, k0), d2 = _mm_sub_ps(k2, k0);
+    const __m128 nx = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(y2 - y0), d1), _mm_mul_ps(_mm_set1_ps(y1 - y0), d2));
+    const __m128 ny = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(x1 - x0), d2), _mm_mul_ps(_mm_set1_ps(x2 - x0), d1));
+    const __m128 area = _mm_set1_ps(A);
+    // An edge whose corners lie on one row has slope 0 (divided by 1 here);
+    // the others take the scalar divisions, lane by lane.
+    const __m128 slopes = _mm_div_ps(_mm_setr_ps(cx - ax, bx - ax, cx - bx, 0.0f),
+                                     _mm_setr_ps(flat_long ? 1.0f : cy - ay, flat_top ? 1.0f : by - ay,
+                                                 cy != by ? cy - by : 1.0f, 1.0f));
+    alignas(16) float c[4], gx[4], gy[4], q[4];
+    _mm_store_ps(c, k0);
+    _mm_store_ps(gx, _mm_div_ps(nx, area));
+    _mm_store_ps(gy, _mm_div_ps(ny, area));
+    _mm_store_ps(q, slopes);
+    s.W0 = c[0]; s.U0 = c[1]; s.V0 = c[2];
+    s.dWdx = gx[0]; s.dUdx = gx[1]; s.dVdx = gx[2];
+    s.dWdy = gy[0]; s.dUdy = gy[1]; s.dVdy = gy[2];
+    s.slope_long = flat_long ? 0.0f : q[0];
+    s.slope_top = flat_top ? 0.0f : q[1];
+    s.slope_bottom = cy != by ? q[2] : 0.0f;
+#else
     const float W0 = t->w0, W1 = t->w1, W2 = t->w2;
     const float U0 = t->u0 * W0, U1 = t->u1 * W1, U2 = t->u2 * W2;
     const float V0 = t->v0 * W0, V1 = t->v1 * W1, V2 = t->v2 * W2;
@@ -138,34 +224,12 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     const float nUy = (x1 - x0) * (U2 - U0) - (x2 - x0) * (U1 - U0);
     const float nVx = (y2 - y0) * (V1 - V0) - (y1 - y0) * (V2 - V0);
     const float nVy = (x1 - x0) * (V2 - V0) - (x2 - x0) * (V1 - V0);
-    s.x0 = x0;
-    s.y0 = y0;
-    s.W0 = W0;
-    s.U0 = U0;
-    s.V0 = V0;
-
-    // Corners by row, ties kept in corner order.
-    float ax = x0, ay = y0, bx = x1, by = y1, cx = x2, cy = y2;
-    if (by < ay) { std::swap(ax, bx); std::swap(ay, by); }
-    if (cy < by) { std::swap(bx, cx); std::swap(by, cy); }
-    if (by < ay) { std::swap(ax, bx); std::swap(ay, by); }
-    s.xt = ax; s.yt = ay; s.xm = bx; s.ym = by; s.xb = cx; s.yb = cy;
-    // An edge whose corners lie on one row has slope 0.
-    const bool flat_long = cy == ay, flat_top = by == ay;
-    s.slope_bottom = cy != by ? (cx - bx) / (cy - by) : 0.0f;
-#ifdef GV_FILL_SSE2
-    // The other eight divisions four at once, each lane the scalar one.
-    alignas(16) float q[8];
-    _mm_store_ps(q, _mm_div_ps(_mm_setr_ps(nWx, nWy, nUx, nUy), _mm_set1_ps(A)));
-    _mm_store_ps(q + 4, _mm_div_ps(_mm_setr_ps(nVx, nVy, cx - ax, bx - ax),
-                                   _mm_setr_ps(A, A, flat_long ? 1.0f : cy - ay, flat_top ? 1.0f : by - ay)));
-    s.dWdx = q[0]; s.dWdy = q[1]; s.dUdx = q[2]; s.dUdy = q[3]; s.dVdx = q[4]; s.dVdy = q[5];
-    s.slope_long = flat_long ? 0.0f : q[6];
-    s.slope_top = flat_top ? 0.0f : q[7];
-#else
+    s.W0 = W0; s.U0 = U0; s.V0 = V0;
     s.dWdx = nWx / A; s.dWdy = nWy / A; s.dUdx = nUx / A; s.dUdy = nUy / A; s.dVdx = nVx / A; s.dVdy = nVy / A;
+    // An edge whose corners lie on one row has slope 0.
     s.slope_long = flat_long ? 0.0f : (cx - ax) / (cy - ay);
     s.slope_top = flat_top ? 0.0f : (bx - ax) / (by - ay);
+    s.slope_bottom = cy != by ? (cx - bx) / (cy - by) : 0.0f;
 #endif
 
     // The depth test's view of the triangle.

@@ -71,13 +71,14 @@ GV_AVX2 inline int Pi0_of(__m128i P) {
 // first span, lane by lane.
 struct RowBatch {
     alignas(32) int32_t first[8], cols[8], uf[8], vf[8], du[8], dv[8];
-    alignas(32) float W[8], U[8], V[8];
+    alignas(32) int32_t spans[8], last_n[8];  // spans of 8 pixels, the last one's pixels
+    alignas(32) float W[8], U[8], V[8], Y[8];
     uint32_t valid;  // the rows that cover a column
 };
 
-GV_AVX2 inline void row_batch(const Setup &s, const int32_t *rows, RowBatch &b) {
+// Y holds the rows' centres.
+GV_AVX2 inline void row_batch(const Setup &s, __m256 Y, RowBatch &b) {
     const __m256 half = splat(0.5f);
-    const __m256 Y = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_load_si256((const __m256i *)rows)), half);
     const __m256 dyt = _mm256_sub_ps(Y, splat(s.yt));
     const __m256 xa = _mm256_add_ps(splat(s.xt), _mm256_mul_ps(dyt, splat(s.slope_long)));
     const __m256 xtop = _mm256_add_ps(splat(s.xt), _mm256_mul_ps(dyt, splat(s.slope_top)));
@@ -95,8 +96,14 @@ GV_AVX2 inline void row_batch(const Setup &s, const int32_t *rows, RowBatch &b) 
     const __m256i cols = _mm256_add_epi32(_mm256_sub_epi32(_mm256_cvttps_epi32(c1), first), _mm256_set1_epi32(1));
     _mm256_store_si256((__m256i *)b.first, first);
     _mm256_store_si256((__m256i *)b.cols, cols);
+    const __m256i spans = _mm256_srai_epi32(_mm256_add_epi32(cols, _mm256_set1_epi32(7)), 3);
+    _mm256_store_si256((__m256i *)b.spans, spans);
+    _mm256_store_si256((__m256i *)b.last_n, _mm256_sub_epi32(_mm256_add_epi32(cols, _mm256_set1_epi32(8)), _mm256_slli_epi32(spans, 3)));
+    _mm256_store_ps(b.Y, Y);
 
-    const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(first), half), splat(s.x0));
+    // A row that covers a column has its first one whole and inside the
+    // frame, so c0 is (float)first already (a -0 stays one once 0.5 is added).
+    const __m256 dx = _mm256_sub_ps(_mm256_add_ps(c0, half), splat(s.x0));
     const __m256 dy = _mm256_sub_ps(Y, splat(s.y0));
     const __m256 dWdx = splat(s.dWdx), dUdx = splat(s.dUdx), dVdx = splat(s.dVdx);
     const __m256 W0 = _mm256_add_ps(_mm256_add_ps(splat(s.W0), _mm256_mul_ps(dWdx, dx)), _mm256_mul_ps(splat(s.dWdy), dy));
@@ -165,19 +172,34 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     RowBatch b;
     const __m256 one = splat(1.0f), fixed_one = splat(65536.0f), full_step = splat(k_span_step[8]);
     uint64_t covered = 0;
+    const bool every_row = (lane_mask & 0xFFu) == 0xFFu;
     int r = s.first_row;
     while (r <= s.last_row) {
         int nrows = 0;
-        for (; r <= s.last_row && nrows < 8; r++)
-            if ((lane_mask >> (r & 7)) & 1) rows[nrows++] = r;
-        if (nrows == 0) break;
-        for (int j = nrows; j < 8; j++) rows[j] = rows[nrows - 1];
-        row_batch(s, rows, b);
+        __m256 centres;
+        if (every_row) {
+            // The next eight rows, or the rest; the unused lanes repeat the last row.
+            nrows = s.last_row - r >= 7 ? 8 : s.last_row - r + 1;
+            _mm256_store_si256((__m256i *)rows, _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(r), lane),
+                                                                 _mm256_set1_epi32(r + nrows - 1)));
+            // The centres without the round trip through memory: r + 0.5 + j
+            // is exact, so it is (float)(r + j) + 0.5 (the unused lanes differ,
+            // and are never read).
+            centres = _mm256_add_ps(_mm256_set1_ps((float)r + 0.5f), _mm256_cvtepi32_ps(lane));
+            r += nrows;
+        } else {
+            for (; r <= s.last_row && nrows < 8; r++)
+                if ((lane_mask >> (r & 7)) & 1) rows[nrows++] = r;
+            if (nrows == 0) break;
+            for (int j = nrows; j < 8; j++) rows[j] = rows[nrows - 1];
+            centres = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_load_si256((const __m256i *)rows)), splat(0.5f));
+        }
+        row_batch(s, centres, b);
         for (uint32_t todo = b.valid & ((1u << nrows) - 1u); todo; todo &= todo - 1) {
             const int j = __builtin_ctz(todo);
             const int x = b.first[j], cols = b.cols[j];
-            const float Y = (float)rows[j] + 0.5f;
-            const int spans = (cols + 7) >> 3, last_n = cols - (spans - 1) * 8;
+            const float Y = b.Y[j];
+            const int spans = b.spans[j], last_n = b.last_n[j];
             covered += (uint64_t)cols;
             if (spans == 1) {
                 Wb[0] = b.W[j];

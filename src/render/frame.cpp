@@ -37,18 +37,6 @@ int r_alloc_frame_buffers() {
     return r_frame_complete();
 }
 
-int r_frame_complete() { return g_fb.colour && g_fb.depth && g_fb.object_id && g_fb.palette_index; }
-
-FrameExtent r_frame_extent() {
-    FrameExtent e;
-    e.width = g_geom.width < 1 ? 1 : g_geom.width > FRAME_MAX_WIDTH ? FRAME_MAX_WIDTH : g_geom.width;
-    int most_rows = FRAME_MAX_PIXELS / e.width;
-    e.height = g_geom.height < 0 ? 0 : g_geom.height > most_rows ? most_rows : g_geom.height;
-    e.view_height = g_geom.view_height < 0 ? 0 : g_geom.view_height > e.height ? e.height : g_geom.view_height;
-    e.horizon = g_geom.horizon;
-    return e;
-}
-
 // --- Camera ---
 
 void r_set_camera(const CameraPose *pose) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/settings.h"
 #include "render/render.h"
 
 struct RgbPicture;
@@ -35,9 +36,21 @@ struct FrameExtent {
     int view_height = 0;  // rows of the 3D view, 0..height
     float horizon = 0;
 };
-FrameExtent r_frame_extent();
+// Inline, and without a division unless the geometry asks for more rows
+// than the buffers hold: the filler asks for it on every triangle.
+inline FrameExtent r_frame_extent() {
+    FrameExtent e;
+    e.width = g_geom.width < 1 ? 1 : g_geom.width > FRAME_MAX_WIDTH ? FRAME_MAX_WIDTH : g_geom.width;
+    // height > FRAME_MAX_PIXELS / width exactly when height * width > FRAME_MAX_PIXELS.
+    e.height = g_geom.height < 0                                           ? 0
+               : (int64_t)g_geom.height * e.width > (int64_t)FRAME_MAX_PIXELS ? FRAME_MAX_PIXELS / e.width
+                                                                           : g_geom.height;
+    e.view_height = g_geom.view_height < 0 ? 0 : g_geom.view_height > e.height ? e.height : g_geom.view_height;
+    e.horizon = g_geom.horizon;
+    return e;
+}
 // 1 when all four buffers are there.
-int r_frame_complete();
+inline int r_frame_complete() { return g_fb.colour && g_fb.depth && g_fb.object_id && g_fb.palette_index; }
 
 // --- Camera ---
 
