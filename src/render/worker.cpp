@@ -285,6 +285,60 @@ void r_queue_tri(const QueuedTri *t) {
     r_queue_commit();
 }
 
+namespace {
+
+// The second half of a claim: the held lanes, all at progress base, filled
+// up to eight entries further, then handed on.
+void fill_held(FillerWorker *w, int n, const int *held, int nheld, int base, int c) {
+    const int e = base + R_CLAIM_MOST < c ? base + R_CLAIM_MOST : c;
+    uint32_t mask = 0;
+    for (int k = 0; k < nheld; k++) mask |= r_lane_mask(n, held[k]);
+    // The entries come from the other core's cache: ask for the next claim's
+    // while this one fills.
+    const int ahead = e + R_CLAIM_MOST < c ? e + R_CLAIM_MOST : c;
+    for (int i = e; i < ahead; i++) {
+        __builtin_prefetch(&w->queue[i]);
+        __builtin_prefetch((const char *)&w->queue[i] + 64);
+    }
+    for (int i = base; i < e; i++) r_fill_tri(&w->queue[i], mask);
+    t_stats->entry_lanes += (uint64_t)(e - base) * (uint64_t)nheld;
+    t_stats->claims++;
+    for (int k = 0; k < nheld; k++) {
+        w->progress[held[k]].store(e);
+        unlock(w, held[k]);
+    }
+}
+
+// Set while the main thread fills beside the worker at the end of a queue.
+std::atomic<int> g_main_fills{0};
+
+// A claim of the closing phase, when both threads fill: each keeps to its
+// own half of the lanes (the worker the first, the main thread the second),
+// so that the rows it fills stay in its core's caches and the two seldom
+// meet on a lock; with its own lanes done it helps with the others.
+int claim_closing(FillerWorker *w, int thread) {
+    const int n = lane_count(), half = (n + 1) / 2;
+    const int from = thread ? 0 : half, to = thread ? half : n;
+    const int c = w->count.load();
+    int m = c;
+    for (int j = from; j < to; j++) m = std::min(m, w->progress[j].load());
+    if (m < c) {
+        int held[8], nheld = 0;
+        for (int j = from; j < to; j++) {
+            if (w->progress[j].load() != m || !try_lock(w, j)) continue;
+            if (w->progress[j].load() == m) held[nheld++] = j;
+            else unlock(w, j);
+        }
+        if (nheld > 0) {
+            fill_held(w, n, held, nheld, m, c);
+            return 1;
+        }
+    }
+    return r_filler_claim(w, half);
+}
+
+}  // namespace
+
 int r_filler_claim(FillerWorker *w, int max_lanes) {
     const int c = w->count.load();
     const int n = lane_count();
@@ -320,23 +374,7 @@ int r_filler_claim(FillerWorker *w, int max_lanes) {
         if (nheld == 0) return 0;
     }
 
-    const int e = base + R_CLAIM_MOST < c ? base + R_CLAIM_MOST : c;
-    uint32_t mask = 0;
-    for (int k = 0; k < nheld; k++) mask |= r_lane_mask(n, held[k]);
-    // The entries come from the other core's cache: ask for the next claim's
-    // while this one fills.
-    const int ahead = e + R_CLAIM_MOST < c ? e + R_CLAIM_MOST : c;
-    for (int i = e; i < ahead; i++) {
-        __builtin_prefetch(&w->queue[i]);
-        __builtin_prefetch((const char *)&w->queue[i] + 64);
-    }
-    for (int i = base; i < e; i++) r_fill_tri(&w->queue[i], mask);
-    t_stats->entry_lanes += (uint64_t)(e - base) * (uint64_t)nheld;
-    t_stats->claims++;
-    for (int k = 0; k < nheld; k++) {
-        w->progress[held[k]].store(e);
-        unlock(w, held[k]);
-    }
+    fill_held(w, n, held, nheld, base, c);
     return 1;
 }
 
@@ -489,7 +527,9 @@ void r_filler_main(FillerWorker *w) {
         int spins = 0;
         for (;;) {
             const int n = lane_count();
-            if (r_filler_claim(w, w->closed.load() ? (n + 1) / 2 : n)) continue;
+            // Alone (the queue still open, or a full one the main thread
+            // leaves to it) it takes every lane: one set-up per triangle.
+            if (w->closed.load() && g_main_fills.load() ? claim_closing(w, 1) : r_filler_claim(w, n)) continue;
             const int c = w->count.load();
             const int closed = w->closed.load();
             if (closed == 1 && all_lanes_reached(w, n, c)) {
@@ -542,12 +582,14 @@ void flush_finish(FillerWorker *w) {
     while (w->sky_state.load() == 1) spin_once(spins);
     auto t1 = std::chrono::steady_clock::now();
     const int n = lane_count();
+    g_main_fills.store(1);
     for (;;) {
         const int c = w->count.load();
         const int closed = w->closed.load();
         if (closed == 1 && all_lanes_reached(w, n, c)) break;
-        if (!r_filler_claim(w, (n + 1) / 2)) spin_once(spins);
+        if (!claim_closing(w, 0)) spin_once(spins);
     }
+    g_main_fills.store(0);
     auto t2 = std::chrono::steady_clock::now();
     w->done.acquire();
     auto t3 = std::chrono::steady_clock::now();
