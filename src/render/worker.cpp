@@ -57,10 +57,15 @@ struct WalkSlot {
     int32_t first = 0, count = 0;  // the object's triangles in the staging ring
 };
 
-// Objects further than this ahead of the main thread are the worker's to
-// take: close enough that their triangles are soon queued, far enough that
-// the main thread seldom waits for one.
+// Objects at least this far ahead of the main thread are the worker's to
+// take: close enough that their triangles are soon queued; how much further
+// depends on the faces in between (walk_ahead), so that the main thread
+// seldom waits for one.
 constexpr int kWalkLead = 2;
+// How far the worker looks past the main thread for an object to walk, and
+// the faces in between that are always enough.
+constexpr int kWalkScan = 64;
+constexpr int kWalkReach = 4096;
 
 struct WalkShare {
     std::atomic<int> open{0};     // the list below is the current frame's
@@ -98,6 +103,13 @@ void flush_finish(FillerWorker *w);
 
 // A face makes at most four triangles (a quad cut by both planes).
 int most_triangles(int j) { return 4 * g_walk_list[j].mesh->face_count; }
+int face_count(int j) { return g_walk_list[j].mesh->face_count; }
+// The faces of object j the main thread still walks itself: none when the
+// worker has it (the main thread only copies its triangles).
+int main_faces(int j) {
+    const int st = g_walk_slots[j].state.load(std::memory_order_relaxed);
+    return st == WALK_WORKER || st == WALK_STAGED ? 0 : face_count(j);
+}
 
 // Walks object j into a ring; false when its triangles did not all fit.
 bool walk_staged(int j, int thread, QueuedTri *ring, int *head, int room) {
@@ -385,8 +397,21 @@ namespace {
 bool walk_ahead() {
     WalkShare &s = g_walk;
     if (!s.open.load()) return false;
-    int j = s.main_at.load() + s.lead;
+    const int at = s.main_at.load();
+    int j = at + s.lead;
     if (j < s.next) j = s.next;
+    if (!s.all) {
+        // Far enough ahead that the main thread, walking the objects in
+        // between, reaches this one no sooner than the worker is done with
+        // it (faces stand for the work of a walk); the objects passed over
+        // are left to the main thread.
+        int between = 0;
+        for (int k = at + 1; k < j && k < s.count && between < kWalkReach; k++) between += main_faces(k);
+        while (j < s.count && between < std::min(face_count(j), kWalkReach) && j - at < kWalkScan) {
+            between += main_faces(j);
+            j++;
+        }
+    }
     if (j >= s.count) return false;
     const int room = s.capacity - (s.head - s.tail.load());
     if (!s.all && most_triangles(j) > room) return false;
