@@ -71,8 +71,10 @@ struct WalkShare {
     std::atomic<int> open{0};     // the list below is the current frame's
     std::atomic<int> main_at{0};  // the object the main thread is at
     std::atomic<int> tail{0};     // staging entries the main thread is done with
+    // The objects set up so far: the worker may walk those while the main
+    // thread still sets up the rest.
+    std::atomic<int> ready{0};
     // Written by the main thread only while the walk is closed.
-    int count = 0;
     int lead = kWalkLead;
     int capacity = R_STAGE_SIZE;
     int all = 0;
@@ -397,6 +399,7 @@ namespace {
 bool walk_ahead() {
     WalkShare &s = g_walk;
     if (!s.open.load()) return false;
+    const int count = s.ready.load(std::memory_order_acquire);
     const int at = s.main_at.load();
     int j = at + s.lead;
     if (j < s.next) j = s.next;
@@ -406,13 +409,13 @@ bool walk_ahead() {
         // it (faces stand for the work of a walk); the objects passed over
         // are left to the main thread.
         int between = 0;
-        for (int k = at + 1; k < j && k < s.count && between < kWalkReach; k++) between += main_faces(k);
-        while (j < s.count && between < std::min(face_count(j), kWalkReach) && j - at < kWalkScan) {
+        for (int k = at + 1; k < j && k < count && between < kWalkReach; k++) between += main_faces(k);
+        while (j < count && between < std::min(face_count(j), kWalkReach) && j - at < kWalkScan) {
             between += main_faces(j);
             j++;
         }
     }
-    if (j >= s.count) return false;
+    if (j >= count) return false;
     const int room = s.capacity - (s.head - s.tail.load());
     if (!s.all && most_triangles(j) > room) return false;
     s.next = j + 1;
@@ -518,17 +521,33 @@ void r_walk_set_test_mode(int worker_walks_all, int stage) {
     g_walk.capacity = stage > 0 && stage < R_STAGE_SIZE ? stage : R_STAGE_SIZE;
 }
 
-void r_walk_run(FillerWorker *w, int n) {
+void r_walk_open(FillerWorker *w) {
     WalkShare &s = g_walk;
-    n = n < 0 ? 0 : n > R_WALK_MOST ? R_WALK_MOST : n;
-    s.count = n;
+    if (s.open.load()) return;
     s.head = 0;
     s.next = 0;
     s.tail.store(0);
     s.main_at.store(0);
-    for (int j = 0; j < n; j++) g_walk_slots[j].state.store(WALK_FREE, std::memory_order_relaxed);
+    s.ready.store(0);
     s.open.store(1);
     post_work(w);
+}
+
+void r_walk_ready(int n) {
+    WalkShare &s = g_walk;
+    const int from = s.ready.load(std::memory_order_relaxed);
+    n = n < from ? from : n > R_WALK_MOST ? R_WALK_MOST : n;
+    for (int j = from; j < n; j++) g_walk_slots[j].state.store(WALK_FREE, std::memory_order_relaxed);
+    // A plain store on x86: one object's set-up is too short to wait for a
+    // locked instruction.
+    s.ready.store(n, std::memory_order_release);
+}
+
+void r_walk_run(FillerWorker *w, int n) {
+    WalkShare &s = g_walk;
+    n = n < 0 ? 0 : n > R_WALK_MOST ? R_WALK_MOST : n;
+    r_walk_open(w);
+    r_walk_ready(n);
     // The set-ups have left the drawing state where the serial walk leaves
     // it (the clearance carries over to later draws).
     const ObjectDrawState kept = g_rdraw;

@@ -127,6 +127,11 @@ void r_filler_count_pixels(uint64_t n);
 // triangles when it reaches their object, so the queue holds what the
 // serial walk would have queued, in the same order.
 ObjectWalk *r_walk_list();  // R_WALK_MOST entries
+// Opens the frame's walk before the set-ups, so that the worker can walk
+// the first objects while the main thread sets up the others; then the
+// first n entries of the list are set up.
+void r_walk_open(FillerWorker *w);
+void r_walk_ready(int n);
 void r_walk_run(FillerWorker *w, int n);
 // Tests: with `worker_walks_all` the worker walks every object (the main
 // thread waits for it), in a staging buffer of `stage` entries (0 = all).
