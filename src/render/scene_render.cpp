@@ -86,8 +86,11 @@ void draw_objects(const Scene *sc, const CameraPose *pose, FillerWorker *w) {
     }
     ObjectWalk *list = r_walk_list();
     int n = 0;
+    r_walk_open(w);
     for (int pass = 0; pass < 2; pass++)
-        each_draw(sc, [&](Drawable *d, int id) { n += r_object_prepare(d, id, pass, pose, &list[n]); });
+        each_draw(sc, [&](Drawable *d, int id) {
+            if (n < R_WALK_MOST && r_object_prepare(d, id, pass, pose, &list[n])) r_walk_ready(++n);
+        });
     r_walk_run(w, n);
 }
 

@@ -57,17 +57,24 @@ struct WalkSlot {
     int32_t first = 0, count = 0;  // the object's triangles in the staging ring
 };
 
-// Objects further than this ahead of the main thread are the worker's to
-// take: close enough that their triangles are soon queued, far enough that
-// the main thread seldom waits for one.
+// Objects at least this far ahead of the main thread are the worker's to
+// take: close enough that their triangles are soon queued; how much further
+// depends on the faces in between (walk_ahead), so that the main thread
+// seldom waits for one.
 constexpr int kWalkLead = 2;
+// How far the worker looks past the main thread for an object to walk, and
+// the faces in between that are always enough.
+constexpr int kWalkScan = 64;
+constexpr int kWalkReach = 4096;
 
 struct WalkShare {
     std::atomic<int> open{0};     // the list below is the current frame's
     std::atomic<int> main_at{0};  // the object the main thread is at
     std::atomic<int> tail{0};     // staging entries the main thread is done with
+    // The objects set up so far: the worker may walk those while the main
+    // thread still sets up the rest.
+    std::atomic<int> ready{0};
     // Written by the main thread only while the walk is closed.
-    int count = 0;
     int lead = kWalkLead;
     int capacity = R_STAGE_SIZE;
     int all = 0;
@@ -98,6 +105,13 @@ void flush_finish(FillerWorker *w);
 
 // A face makes at most four triangles (a quad cut by both planes).
 int most_triangles(int j) { return 4 * g_walk_list[j].mesh->face_count; }
+int face_count(int j) { return g_walk_list[j].mesh->face_count; }
+// The faces of object j the main thread still walks itself: none when the
+// worker has it (the main thread only copies its triangles).
+int main_faces(int j) {
+    const int st = g_walk_slots[j].state.load(std::memory_order_relaxed);
+    return st == WALK_WORKER || st == WALK_STAGED ? 0 : face_count(j);
+}
 
 // Walks object j into a ring; false when its triangles did not all fit.
 bool walk_staged(int j, int thread, QueuedTri *ring, int *head, int room) {
@@ -285,6 +299,60 @@ void r_queue_tri(const QueuedTri *t) {
     r_queue_commit();
 }
 
+namespace {
+
+// The second half of a claim: the held lanes, all at progress base, filled
+// up to eight entries further, then handed on.
+void fill_held(FillerWorker *w, int n, const int *held, int nheld, int base, int c) {
+    const int e = base + R_CLAIM_MOST < c ? base + R_CLAIM_MOST : c;
+    uint32_t mask = 0;
+    for (int k = 0; k < nheld; k++) mask |= r_lane_mask(n, held[k]);
+    // The entries come from the other core's cache: ask for the next claim's
+    // while this one fills.
+    const int ahead = e + R_CLAIM_MOST < c ? e + R_CLAIM_MOST : c;
+    for (int i = e; i < ahead; i++) {
+        __builtin_prefetch(&w->queue[i]);
+        __builtin_prefetch((const char *)&w->queue[i] + 64);
+    }
+    for (int i = base; i < e; i++) r_fill_tri(&w->queue[i], mask);
+    t_stats->entry_lanes += (uint64_t)(e - base) * (uint64_t)nheld;
+    t_stats->claims++;
+    for (int k = 0; k < nheld; k++) {
+        w->progress[held[k]].store(e);
+        unlock(w, held[k]);
+    }
+}
+
+// Set while the main thread fills beside the worker at the end of a queue.
+std::atomic<int> g_main_fills{0};
+
+// A claim of the closing phase, when both threads fill: each keeps to its
+// own half of the lanes (the worker the first, the main thread the second),
+// so that the rows it fills stay in its core's caches and the two seldom
+// meet on a lock; with its own lanes done it helps with the others.
+int claim_closing(FillerWorker *w, int thread) {
+    const int n = lane_count(), half = (n + 1) / 2;
+    const int from = thread ? 0 : half, to = thread ? half : n;
+    const int c = w->count.load();
+    int m = c;
+    for (int j = from; j < to; j++) m = std::min(m, w->progress[j].load());
+    if (m < c) {
+        int held[8], nheld = 0;
+        for (int j = from; j < to; j++) {
+            if (w->progress[j].load() != m || !try_lock(w, j)) continue;
+            if (w->progress[j].load() == m) held[nheld++] = j;
+            else unlock(w, j);
+        }
+        if (nheld > 0) {
+            fill_held(w, n, held, nheld, m, c);
+            return 1;
+        }
+    }
+    return r_filler_claim(w, half);
+}
+
+}  // namespace
+
 int r_filler_claim(FillerWorker *w, int max_lanes) {
     const int c = w->count.load();
     const int n = lane_count();
@@ -320,23 +388,7 @@ int r_filler_claim(FillerWorker *w, int max_lanes) {
         if (nheld == 0) return 0;
     }
 
-    const int e = base + R_CLAIM_MOST < c ? base + R_CLAIM_MOST : c;
-    uint32_t mask = 0;
-    for (int k = 0; k < nheld; k++) mask |= r_lane_mask(n, held[k]);
-    // The entries come from the other core's cache: ask for the next claim's
-    // while this one fills.
-    const int ahead = e + R_CLAIM_MOST < c ? e + R_CLAIM_MOST : c;
-    for (int i = e; i < ahead; i++) {
-        __builtin_prefetch(&w->queue[i]);
-        __builtin_prefetch((const char *)&w->queue[i] + 64);
-    }
-    for (int i = base; i < e; i++) r_fill_tri(&w->queue[i], mask);
-    t_stats->entry_lanes += (uint64_t)(e - base) * (uint64_t)nheld;
-    t_stats->claims++;
-    for (int k = 0; k < nheld; k++) {
-        w->progress[held[k]].store(e);
-        unlock(w, held[k]);
-    }
+    fill_held(w, n, held, nheld, base, c);
     return 1;
 }
 
@@ -347,9 +399,23 @@ namespace {
 bool walk_ahead() {
     WalkShare &s = g_walk;
     if (!s.open.load()) return false;
-    int j = s.main_at.load() + s.lead;
+    const int count = s.ready.load(std::memory_order_acquire);
+    const int at = s.main_at.load();
+    int j = at + s.lead;
     if (j < s.next) j = s.next;
-    if (j >= s.count) return false;
+    if (!s.all) {
+        // Far enough ahead that the main thread, walking the objects in
+        // between, reaches this one no sooner than the worker is done with
+        // it (faces stand for the work of a walk); the objects passed over
+        // are left to the main thread.
+        int between = 0;
+        for (int k = at + 1; k < j && k < count && between < kWalkReach; k++) between += main_faces(k);
+        while (j < count && between < std::min(face_count(j), kWalkReach) && j - at < kWalkScan) {
+            between += main_faces(j);
+            j++;
+        }
+    }
+    if (j >= count) return false;
     const int room = s.capacity - (s.head - s.tail.load());
     if (!s.all && most_triangles(j) > room) return false;
     s.next = j + 1;
@@ -455,17 +521,33 @@ void r_walk_set_test_mode(int worker_walks_all, int stage) {
     g_walk.capacity = stage > 0 && stage < R_STAGE_SIZE ? stage : R_STAGE_SIZE;
 }
 
-void r_walk_run(FillerWorker *w, int n) {
+void r_walk_open(FillerWorker *w) {
     WalkShare &s = g_walk;
-    n = n < 0 ? 0 : n > R_WALK_MOST ? R_WALK_MOST : n;
-    s.count = n;
+    if (s.open.load()) return;
     s.head = 0;
     s.next = 0;
     s.tail.store(0);
     s.main_at.store(0);
-    for (int j = 0; j < n; j++) g_walk_slots[j].state.store(WALK_FREE, std::memory_order_relaxed);
+    s.ready.store(0);
     s.open.store(1);
     post_work(w);
+}
+
+void r_walk_ready(int n) {
+    WalkShare &s = g_walk;
+    const int from = s.ready.load(std::memory_order_relaxed);
+    n = n < from ? from : n > R_WALK_MOST ? R_WALK_MOST : n;
+    for (int j = from; j < n; j++) g_walk_slots[j].state.store(WALK_FREE, std::memory_order_relaxed);
+    // A plain store on x86: one object's set-up is too short to wait for a
+    // locked instruction.
+    s.ready.store(n, std::memory_order_release);
+}
+
+void r_walk_run(FillerWorker *w, int n) {
+    WalkShare &s = g_walk;
+    n = n < 0 ? 0 : n > R_WALK_MOST ? R_WALK_MOST : n;
+    r_walk_open(w);
+    r_walk_ready(n);
     // The set-ups have left the drawing state where the serial walk leaves
     // it (the clearance carries over to later draws).
     const ObjectDrawState kept = g_rdraw;
@@ -489,7 +571,9 @@ void r_filler_main(FillerWorker *w) {
         int spins = 0;
         for (;;) {
             const int n = lane_count();
-            if (r_filler_claim(w, w->closed.load() ? (n + 1) / 2 : n)) continue;
+            // Alone (the queue still open, or a full one the main thread
+            // leaves to it) it takes every lane: one set-up per triangle.
+            if (w->closed.load() && g_main_fills.load() ? claim_closing(w, 1) : r_filler_claim(w, n)) continue;
             const int c = w->count.load();
             const int closed = w->closed.load();
             if (closed == 1 && all_lanes_reached(w, n, c)) {
@@ -542,12 +626,14 @@ void flush_finish(FillerWorker *w) {
     while (w->sky_state.load() == 1) spin_once(spins);
     auto t1 = std::chrono::steady_clock::now();
     const int n = lane_count();
+    g_main_fills.store(1);
     for (;;) {
         const int c = w->count.load();
         const int closed = w->closed.load();
         if (closed == 1 && all_lanes_reached(w, n, c)) break;
-        if (!r_filler_claim(w, (n + 1) / 2)) spin_once(spins);
+        if (!claim_closing(w, 0)) spin_once(spins);
     }
+    g_main_fills.store(0);
     auto t2 = std::chrono::steady_clock::now();
     w->done.acquire();
     auto t3 = std::chrono::steady_clock::now();

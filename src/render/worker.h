@@ -39,6 +39,17 @@ struct FillerSemaphore {
     }
 };
 
+struct alignas(64) FillerLaneCount {
+    std::atomic<int> value{0};
+    int load() const { return value.load(); }
+    void store(int v) { value.store(v); }
+};
+struct alignas(64) FillerLaneLock {
+    std::atomic_flag flag;
+    bool test_and_set(std::memory_order o = std::memory_order_seq_cst) { return flag.test_and_set(o); }
+    void clear(std::memory_order o = std::memory_order_seq_cst) { flag.clear(o); }
+};
+
 // Made once per process and kept in the application record's filler slot.
 // The fields keep their order; those that one thread writes while the other
 // reads them often sit on cache lines of their own.
@@ -49,8 +60,10 @@ struct FillerWorker {
     alignas(64) std::atomic<int> count{0};   // entries published to the worker
     std::atomic<int> closed{0};              // the frame's last triangle is queued
     alignas(64) std::atomic<int> active{0};  // from a frame's first work until done
-    alignas(64) std::atomic<int> progress[8] = {};  // per lane: entries below are filled
-    std::atomic_flag lock[8] = {};                  // per lane: held while filling it
+    // A lane's progress and lock on a cache line of their own: while both
+    // threads fill, each mostly keeps to its own lanes.
+    FillerLaneCount progress[8];  // per lane: entries below are filled
+    FillerLaneLock lock[8];       // per lane: held while filling it
     alignas(64) std::thread thread;
     std::atomic<int> sky_state{0};  // 0 none, 1 pending or running, 2 done
     float sky_yaw = 0, sky_pitch = 0, sky_roll = 0;
@@ -114,6 +127,11 @@ void r_filler_count_pixels(uint64_t n);
 // triangles when it reaches their object, so the queue holds what the
 // serial walk would have queued, in the same order.
 ObjectWalk *r_walk_list();  // R_WALK_MOST entries
+// Opens the frame's walk before the set-ups, so that the worker can walk
+// the first objects while the main thread sets up the others; then the
+// first n entries of the list are set up.
+void r_walk_open(FillerWorker *w);
+void r_walk_ready(int n);
 void r_walk_run(FillerWorker *w, int n);
 // Tests: with `worker_walks_all` the worker walks every object (the main
 // thread waits for it), in a staging buffer of `stage` entries (0 = all).

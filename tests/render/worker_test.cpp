@@ -398,6 +398,34 @@ TEST_F(SharedWalkTest, TheSharedWalkQueuesWhatTheSerialWalkQueuesOnRandomScenes)
     EXPECT_GT(given_back, 0u);
 }
 
+// Many objects of unlike sizes and little to fill: the worker, idle, walks
+// objects well ahead of the main thread and passes others over to it, and
+// every frame still queues and draws what the serial walk does.
+TEST_F(SharedWalkTest, AWorkerWalkingFarAheadPassesObjectsOverInOrder) {
+    use_width(320);
+    uint64_t walked = 0;
+    for (uint32_t seed = 1; seed <= 4; seed++) {
+        r_scene_render_reset_run();
+        WalkScene ws(seed * 104729u);
+        // Small meshes: their triangles cover a few pixels each.
+        Mesh *kinds[4] = {ws.random_mesh(40, 60), ws.random_mesh(4, 80), ws.random_mesh(120, 40), ws.random_mesh(10, 60)};
+        ws.scene = (Scene *)mem_calloc(1, sizeof(Scene));
+        for (int i = 0; i < 400; i++) ws.random_object(ws.scene->pieces[ws.scene->piece_count++], kinds[ws.pick(4)], false);
+        scene_current = ws.scene;
+        scene_changed();
+        g_rset.r_draw_depth = 0.0f;
+        g_rset.r_fog_distance = 0.0f;
+        for (int f = 0; f < 3; f++) {
+            const CameraPose pose{0, 0, 300, ws.uni(-0.4f, 0.4f), ws.uni(-0.2f, 0.1f), 0};
+            WalkFrame one = render_walk(pose, &sky, false, 0, 0);
+            ASSERT_GT(one.queued.size(), 1000u) << seed;
+            expect_same(render_walk(pose, &sky, true, 0, 0), one, "seed " + std::to_string(seed));
+            walked += r_filler_stats(1).objects_walked;
+        }
+    }
+    EXPECT_GT(walked, 0u);
+}
+
 // Over 12,288 triangles: the queue fills and is flushed in the middle of
 // the walk, the main thread walking on while the worker fills it alone
 // (into a ring that, small, runs out), and a worker made idle by it still
