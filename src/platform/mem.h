@@ -21,6 +21,12 @@ void *mem_calloc(size_t count, size_t size);
 void mem_free(void *p);
 void *mem_calloc_keep(size_t count, size_t size);
 
+// Clears a large zero-initialised static object (or any private anonymous
+// memory): its whole pages go back to the kernel, which hands out zeroed
+// ones at their next touch, so an object that was never touched costs no
+// work and none of its pages are made resident.
+void mem_clear_static(void *p, size_t n);
+
 void mem_snapshot_globals();
 void mem_reset_globals();
 

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <vector>
 
 #include "record_fixture.h"
@@ -66,8 +67,65 @@ TEST_F(MemTest, KeptMemorySurvivesTheResetAndFreesPlainly) {
 
 TEST_F(MemTest, OverflowingSizesFail) {
     EXPECT_EQ(mem_calloc(SIZE_MAX / 2, 4), nullptr);
+    EXPECT_EQ(mem_calloc(1, SIZE_MAX - 8), nullptr);
     EXPECT_EQ(mem_alloc(SIZE_MAX - 8), nullptr);
     EXPECT_EQ(mem_calloc_keep(SIZE_MAX, 2), nullptr);
+}
+
+// Blocks of every size come back zeroed and tracked, also where the
+// allocator hands out memory that an earlier block dirtied.
+TEST_F(MemTest, CallocIsZeroAlsoInReusedMemory) {
+    for (size_t n : {size_t(15), size_t(4099), size_t(200000), size_t(3) << 20}) {
+        SCOPED_TRACE(n);
+        uint8_t *dirty = (uint8_t *)mem_calloc(n, 1);
+        ASSERT_NE(dirty, nullptr);
+        std::memset(dirty, 0xAB, n);
+        mem_free(dirty);
+        uint8_t *p = (uint8_t *)mem_calloc(1, n);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(((TrackedBlock *)p - 1)->size, n);
+        EXPECT_EQ(list_of(rec).front(), p);
+        size_t nonzero = 0;
+        for (size_t i = 0; i < n; i++) nonzero += p[i] != 0;
+        EXPECT_EQ(nonzero, 0u);
+        mem_free(p);
+    }
+    EXPECT_EQ(mem_tracked_count(), 0);
+}
+
+namespace {
+// Zero at start-up, as the objects the clear is for.
+alignas(4096) uint8_t g_static_block[40 * 4096 + 300];
+}  // namespace
+
+// The clear zeroes exactly its range, whole pages or not, on first use and
+// after the pages were dirtied again; the bytes around it stay.
+TEST(MemClearStatic, ClearsExactlyItsRange) {
+    struct Case {
+        size_t from, n;
+    };
+    const Case cases[] = {
+        {0, sizeof g_static_block},
+        {7, sizeof g_static_block - 12},
+        {4096, 20 * 4096},
+        {4095, 17 * 4096 + 2},
+        {100, 10},
+        {4096, 4096},
+        {50, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " + " << c.n);
+        for (int round = 0; round < 2; round++) {
+            std::memset(g_static_block, 0xAB, sizeof g_static_block);
+            mem_clear_static(g_static_block + c.from, c.n);
+            size_t wrong = 0;
+            for (size_t i = 0; i < sizeof g_static_block; i++) {
+                bool inside = i >= c.from && i < c.from + c.n;
+                wrong += g_static_block[i] != (inside ? 0 : 0xAB);
+            }
+            EXPECT_EQ(wrong, 0u);
+        }
+    }
 }
 
 TEST(MemNoRecord, BlocksBeforeTheRecordAreNotLinked) {
