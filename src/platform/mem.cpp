@@ -78,7 +78,7 @@ void mem_free(void *p) {
     }
 }
 
-void mem_clear_static(void *p, size_t n) {
+void mem_clear_large(void *p, size_t n) {
     const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
     const uintptr_t a = (uintptr_t)p, end = a + n;
     const uintptr_t first = page ? (a + page - 1) / page * page : end;

@@ -21,11 +21,12 @@ void *mem_calloc(size_t count, size_t size);
 void mem_free(void *p);
 void *mem_calloc_keep(size_t count, size_t size);
 
-// Clears a large zero-initialised static object (or any private anonymous
-// memory): its whole pages go back to the kernel, which hands out zeroed
-// ones at their next touch, so an object that was never touched costs no
-// work and none of its pages are made resident.
-void mem_clear_static(void *p, size_t n);
+// Zeroes a large block of the program's own memory (a zero-initialised
+// static object, a heap block): its whole pages go back to the kernel, which
+// hands out zeroed ones at their next touch, so a block that was never
+// touched costs no work and none of its pages are made resident.  Not for
+// objects with non-zero initial values, whose pages would return to those.
+void mem_clear_large(void *p, size_t n);
 
 void mem_snapshot_globals();
 void mem_reset_globals();

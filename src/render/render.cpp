@@ -41,7 +41,7 @@ uint32_t r_lane_mask(int lanes, int j) {
 
 void r_render_state_reset_run() {
     g_rset = RenderSettings{};
-    mem_clear_static(&g_rids, sizeof g_rids);
+    mem_clear_large(&g_rids, sizeof g_rids);
 }
 
 void r_render_reset_run() {

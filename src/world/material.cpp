@@ -15,7 +15,7 @@ Palette trk_palette;
 
 // Plain zero is the start state of the table and the palette.
 void mat_reset_run() {
-    mem_clear_static(mat_table, sizeof mat_table);
+    mem_clear_large(mat_table, sizeof mat_table);
     mat_count = 0;
     std::memset(&trk_palette, 0, sizeof trk_palette);
 }

@@ -94,36 +94,35 @@ TEST_F(MemTest, CallocIsZeroAlsoInReusedMemory) {
 }
 
 namespace {
-// Zero at start-up, as the objects the clear is for.
+// Zero at start-up, as the static objects the clear is for.
 alignas(4096) uint8_t g_static_block[40 * 4096 + 300];
 }  // namespace
 
 // The clear zeroes exactly its range, whole pages or not, on first use and
-// after the pages were dirtied again; the bytes around it stay.
-TEST(MemClearStatic, ClearsExactlyItsRange) {
+// after the pages were dirtied again; the bytes around it stay.  A static
+// object and a heap block.
+TEST(MemClearLarge, ClearsExactlyItsRange) {
     struct Case {
         size_t from, n;
     };
+    const size_t size = sizeof g_static_block;
     const Case cases[] = {
-        {0, sizeof g_static_block},
-        {7, sizeof g_static_block - 12},
-        {4096, 20 * 4096},
-        {4095, 17 * 4096 + 2},
-        {100, 10},
-        {4096, 4096},
-        {50, 0},
+        {0, size}, {7, size - 12}, {4096, 20 * 4096}, {4095, 17 * 4096 + 2}, {100, 10}, {4096, 4096}, {50, 0},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.from << " + " << c.n);
-        for (int round = 0; round < 2; round++) {
-            std::memset(g_static_block, 0xAB, sizeof g_static_block);
-            mem_clear_static(g_static_block + c.from, c.n);
-            size_t wrong = 0;
-            for (size_t i = 0; i < sizeof g_static_block; i++) {
-                bool inside = i >= c.from && i < c.from + c.n;
-                wrong += g_static_block[i] != (inside ? 0 : 0xAB);
+    std::vector<uint8_t> heap(size);
+    for (uint8_t *block : {g_static_block, heap.data()}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << (block == heap.data() ? "heap " : "static ") << c.from << " + " << c.n);
+            for (int round = 0; round < 2; round++) {
+                std::memset(block, 0xAB, size);
+                mem_clear_large(block + c.from, c.n);
+                size_t wrong = 0;
+                for (size_t i = 0; i < size; i++) {
+                    bool inside = i >= c.from && i < c.from + c.n;
+                    wrong += block[i] != (inside ? 0 : 0xAB);
+                }
+                EXPECT_EQ(wrong, 0u);
             }
-            EXPECT_EQ(wrong, 0u);
         }
     }
 }

@@ -453,8 +453,8 @@ const char T2_WHEEL_NAMES[T2_WHEEL_NAMES_SIZE] = {
 // --- Image set-up ---
 
 int t2_guest_reset() {
-    mem_clear_static(g_t2mem.image, sizeof g_t2mem.image);
-    mem_clear_static(g_t2mem.pages, sizeof g_t2mem.pages);
+    mem_clear_large(g_t2mem.image, sizeof g_t2mem.image);
+    mem_clear_large(g_t2mem.pages, sizeof g_t2mem.pages);
     for (const T2StringReloc &r : T2_STRING_RELOCS)
         t2_guest_write(r.addr, r.text, (uint32_t)std::strlen(r.text) + 1);
     g_t2mem.block_top = T2_BLOCK_BASE;
@@ -475,7 +475,7 @@ void t2_guest_memset(GuestAddr a, uint32_t n, int fill) {
 
 // A run of the first game never touches the image: its clear costs nothing.
 void t2_guest_reset_run() {
-    mem_clear_static(&g_t2mem, sizeof g_t2mem);
+    mem_clear_large(&g_t2mem, sizeof g_t2mem);
     g_t2mem.block_top = T2_BLOCK_BASE;
     g_t2mem.scratch_top = T2_SCRATCH_BASE;
 }
