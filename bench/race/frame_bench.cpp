@@ -1,6 +1,10 @@
 // The start-up: from the process's start to its first presented race frame,
-// timed around build/gravlin running a one-frame drive demo on the same
-// folder (its second frame, the picture and the exit are in the time too).
+// with build/gravlin running a one-frame drive demo on the same folder.  The
+// demo prints a line after drawing each frame; the second line follows the
+// first frame's presentation, so its arrival bounds that moment from above
+// (the second frame's step and drawing are in the time too).  The whole run,
+// with the picture and the exit (the audio device's close waits for its
+// last buffers), is reported beside it.
 //
 // The whole race frame on the demo track with its opponents: one 0.02 s
 // step of the frame loop in its 18 stages, driven by the drive demo's
@@ -10,6 +14,7 @@
 // filler worker.  Each run drives 60 frames to warm up, then 600, and
 // reports the median and the 95th percentile of the frame time in ms.
 #include <benchmark/benchmark.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,12 +128,25 @@ void frame_args(benchmark::internal::Benchmark *b) {
 }
 BENCHMARK(BM_RaceFrame)->Apply(frame_args);
 
-// build/gravlin beside this program, the race of the demo folder for one
-// frame; the run's wall time in ms, or -1 when it did not end with 0.
-double time_one_start(const std::string &gravlin, const std::string &game, const std::string &home) {
+// One run of build/gravlin beside this program on the demo folder's race.
+struct StartTimes {
+    double first_frame = -1;  // ms to the line that follows the first presented frame
+    double whole = -1;        // ms to the process's end
+};
+
+// The run's times, or -1 for both when it did not end with 0 or never
+// printed the second line.
+StartTimes time_one_start(const std::string &gravlin, const std::string &game, const std::string &home) {
+    StartTimes t;
+    int out[2];
+    if (pipe(out) != 0) return t;
     auto t0 = std::chrono::steady_clock::now();
     pid_t pid = fork();
-    if (pid < 0) return -1;
+    if (pid < 0) {
+        close(out[0]);
+        close(out[1]);
+        return t;
+    }
     if (pid == 0) {
         if (chdir(home.c_str()) != 0) _exit(126);
         setenv("GRAVLIN_HOME", home.c_str(), 1);
@@ -136,16 +154,57 @@ double time_one_start(const std::string &gravlin, const std::string &game, const
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("GV_DRIVE_DEMO", "1", 1);
         int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
+        dup2(out[1], 1);
         dup2(null, 2);
+        close(out[0]);
+        close(out[1]);
         execl(gravlin.c_str(), gravlin.c_str(), "-data", game.c_str(), "build/dec/MAP1", "1", (char *)nullptr);
         _exit(127);
     }
+    close(out[1]);
+    // Lines that start with "drive " (the output is unbuffered, so each
+    // arrives as the program prints it).
+    int drive_lines = 0;
+    bool line_start = true;
+    size_t matched = 0;  // bytes of "drive " matched at the current line's start
+    static const char kDrive[] = "drive ";
+    char buf[4096];
+    for (;;) {
+        ssize_t n = read(out[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; i++) {
+            char c = buf[i];
+            if (c == '\n') {
+                line_start = true;
+                matched = 0;
+                continue;
+            }
+            if (!line_start) continue;
+            if (c == kDrive[matched]) {
+                if (++matched == sizeof kDrive - 1) {
+                    line_start = false;
+                    if (++drive_lines == 2 && t.first_frame < 0)
+                        t.first_frame =
+                            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                }
+            } else {
+                line_start = false;
+            }
+        }
+    }
+    close(out[0]);
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
+    bool ended = waitpid(pid, &status, 0) == pid;
     auto t1 = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+    if (!ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || t.first_frame < 0) return StartTimes{};
+    t.whole = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    return t;
+}
+
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 void BM_StartUpToFirstRaceFrame(benchmark::State &state) {
@@ -160,24 +219,27 @@ void BM_StartUpToFirstRaceFrame(benchmark::State &state) {
     }
     const std::string home = std::filesystem::path(game).parent_path() / "startup-home";
     std::filesystem::create_directories(home, ec);
-    std::vector<double> ms;
+    std::vector<double> first, whole;
     for (auto _ : state) {
         time_one_start(gravlin, game, home);  // the first run warms the file cache
-        ms.clear();
+        first.clear();
+        whole.clear();
         for (int i = 0; i < kRuns; i++) {
-            double t = time_one_start(gravlin, game, home);
-            if (t < 0) {
-                state.SkipWithError("build/gravlin did not end with 0");
+            StartTimes t = time_one_start(gravlin, game, home);
+            if (t.first_frame < 0) {
+                state.SkipWithError("build/gravlin did not end with 0 after two drive lines");
                 return;
             }
-            ms.push_back(t);
+            first.push_back(t.first_frame);
+            whole.push_back(t.whole);
         }
     }
-    std::sort(ms.begin(), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["min_ms"] = ms.front();
-    state.counters["max_ms"] = ms.back();
-    state.counters["of_limit"] = ms[ms.size() / 2] / kLimitMs;
+    const double median = median_of(first);
+    state.counters["median_ms"] = median;
+    state.counters["min_ms"] = *std::min_element(first.begin(), first.end());
+    state.counters["max_ms"] = *std::max_element(first.begin(), first.end());
+    state.counters["of_limit"] = median / kLimitMs;
+    state.counters["run_median_ms"] = median_of(whole);
 }
 BENCHMARK(BM_StartUpToFirstRaceFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -5,15 +5,16 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform/app.h"
 
 // Blocks made before the record exists, or freed blocks, are never linked.
 static TrackedBlock *header_of(void *p) { return (TrackedBlock *)((uint8_t *)p - sizeof(TrackedBlock)); }
 
-void *mem_alloc(size_t size) {
-    if (size > SIZE_MAX - sizeof(TrackedBlock)) return nullptr;
-    TrackedBlock *b = (TrackedBlock *)std::malloc(sizeof(TrackedBlock) + size);
-    if (!b) return nullptr;
+// Links a fresh block as the newest of the record's list.
+static void *track_block(TrackedBlock *b, size_t size) {
     b->size = size;
     b->tag = MEM_TAG_TRACKED;
     b->newer = nullptr;
@@ -27,11 +28,23 @@ void *mem_alloc(size_t size) {
     return b + 1;
 }
 
+void *mem_alloc(size_t size) {
+    if (size > SIZE_MAX - sizeof(TrackedBlock)) return nullptr;
+    TrackedBlock *b = (TrackedBlock *)std::malloc(sizeof(TrackedBlock) + size);
+    if (!b) return nullptr;
+    return track_block(b, size);
+}
+
+// The system's calloc: a large block comes as fresh pages that the kernel
+// has already cleared, so they are neither written twice nor touched before
+// their first use.
 void *mem_calloc(size_t count, size_t size) {
     if (size && count > SIZE_MAX / size) return nullptr;
-    void *p = mem_alloc(count * size);
-    if (p) std::memset(p, 0, count * size);
-    return p;
+    size_t n = count * size;
+    if (n > SIZE_MAX - sizeof(TrackedBlock)) return nullptr;
+    TrackedBlock *b = (TrackedBlock *)std::calloc(1, sizeof(TrackedBlock) + n);
+    if (!b) return nullptr;
+    return track_block(b, n);
 }
 
 // Kept memory carries a header too, with its own tag, so that mem_free can
@@ -63,6 +76,21 @@ void mem_free(void *p) {
     } else {
         std::free(p);
     }
+}
+
+void mem_clear_large(void *p, size_t n) {
+    const uintptr_t page = (uintptr_t)sysconf(_SC_PAGESIZE);
+    const uintptr_t a = (uintptr_t)p, end = a + n;
+    const uintptr_t first = page ? (a + page - 1) / page * page : end;
+    const uintptr_t last = page ? end / page * page : end;
+    // A few pages are cleared faster than the system call.
+    if (last <= first || last - first < 16 * page) {
+        std::memset(p, 0, n);
+        return;
+    }
+    std::memset(p, 0, first - a);
+    if (madvise((void *)first, last - first, MADV_DONTNEED) != 0) std::memset((void *)first, 0, last - first);
+    std::memset((void *)last, 0, end - last);
 }
 
 int mem_tracked_count() {

@@ -21,6 +21,13 @@ void *mem_calloc(size_t count, size_t size);
 void mem_free(void *p);
 void *mem_calloc_keep(size_t count, size_t size);
 
+// Zeroes a large block of the program's own memory (a zero-initialised
+// static object, a heap block): its whole pages go back to the kernel, which
+// hands out zeroed ones at their next touch, so a block that was never
+// touched costs no work and none of its pages are made resident.  Not for
+// objects with non-zero initial values, whose pages would return to those.
+void mem_clear_large(void *p, size_t n);
+
 void mem_snapshot_globals();
 void mem_reset_globals();
 

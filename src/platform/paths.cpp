@@ -126,7 +126,11 @@ int file_read_all(FILE *f, std::vector<uint8_t> *out, size_t limit) {
     if (!f) return 0;
     // A file known to be too large is refused before any of it is read.
     struct stat st;
-    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && (uint64_t)st.st_size > limit) return 0;
+    const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
+    if (regular && (uint64_t)st.st_size > limit) return 0;
+    // Room for the whole file at once: the buffer is neither regrown nor
+    // copied while it fills.  The loop still reads to the end of the file.
+    if (regular) out->reserve((size_t)st.st_size);
     uint8_t chunk[65536];
     for (;;) {
         size_t n = std::fread(chunk, 1, sizeof chunk, f);

@@ -368,7 +368,7 @@ int race_load() {
 
     std::snprintf(name, sizeof name, "%s/MAP%d.COL", L.view_folder, track);
     trk_load_palette(name);
-    std::memset(mat_table, 0, sizeof mat_table);
+    mem_clear_large(mat_table, sizeof mat_table);
     mat_count = 0;
     g_rset.r_env_material = -1;
     std::snprintf(name, sizeof name, "%s/MAP%d.MLB", L.view_folder, track);

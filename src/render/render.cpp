@@ -4,6 +4,7 @@
 
 #include "platform/app.h"
 #include "platform/env.h"
+#include "platform/mem.h"
 #include "platform/settings.h"
 #include "render/draw2d.h"
 #include "render/filler.h"
@@ -40,7 +41,7 @@ uint32_t r_lane_mask(int lanes, int j) {
 
 void r_render_state_reset_run() {
     g_rset = RenderSettings{};
-    std::memset(&g_rids, 0, sizeof g_rids);
+    mem_clear_large(&g_rids, sizeof g_rids);
 }
 
 void r_render_reset_run() {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/bytes.h"
+#include "platform/mem.h"
 #include "platform/paths.h"
 #include "world/file_bytes.h"
 
@@ -14,7 +15,7 @@ Palette trk_palette;
 
 // Plain zero is the start state of the table and the palette.
 void mat_reset_run() {
-    std::memset(mat_table, 0, sizeof mat_table);
+    mem_clear_large(mat_table, sizeof mat_table);
     mat_count = 0;
     std::memset(&trk_palette, 0, sizeof trk_palette);
 }

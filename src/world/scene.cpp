@@ -188,7 +188,8 @@ float mesh_extent(const Mesh *m) {
 }  // namespace
 
 int scene_load(Scene *sc, const char *folder, int track) {
-    std::memset(sc, 0, sizeof *sc);
+    // Most of the fixed tables stay unused: their pages are not touched.
+    mem_clear_large(sc, sizeof *sc);
     scene_changed();
     char path[700];
     std::snprintf(path, sizeof path, "%s/MAP%d.UNR", folder, track);

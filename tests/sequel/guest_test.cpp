@@ -95,6 +95,27 @@ TEST_F(GuestTest, ReportsStopAfterEightLines) {
     EXPECT_EQ(count_lines(testing::internal::GetCapturedStderr(), "outside its memory"), 1);
 }
 
+// A run that wrote all over the memory object leaves the next one a fresh
+// object: the image, the low pages and the host words all back to zero.
+TEST_F(GuestTest, TheRunResetLeavesTheWholeObjectZero) {
+    t2_guest_fill(T2_IMAGE_BASE, T2_IMAGE_SIZE, 0x5A);
+    t2_wr_u32(0x4C000, 0x12345678);
+    t2_guest_ptr(0x500);
+    g_t2mem.pool_start = 0x200000;
+    g_t2mem.random_state = 77;
+    t2_runtime_reset();
+    // Only the two stack tops start elsewhere than zero.
+    EXPECT_EQ(g_t2mem.block_top, T2_BLOCK_BASE);
+    EXPECT_EQ(g_t2mem.scratch_top, T2_SCRATCH_BASE);
+    g_t2mem.block_top = g_t2mem.scratch_top = 0;
+    const uint8_t *bytes = (const uint8_t *)&g_t2mem;
+    size_t nonzero = 0;
+    for (size_t i = 0; i < sizeof g_t2mem; i++) nonzero += bytes[i] != 0;
+    EXPECT_EQ(nonzero, 0u);
+    t2_runtime_reset();
+    EXPECT_EQ(t2_rd_u32(0x4C000), 0u);
+}
+
 TEST_F(GuestTest, StringTableIsOrderedAndDisjoint) {
     ASSERT_EQ(sizeof T2_STRING_RELOCS / sizeof T2_STRING_RELOCS[0], 167u);
     std::set<std::string> distinct;

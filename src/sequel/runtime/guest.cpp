@@ -13,6 +13,7 @@
 #include <cfenv>
 #endif
 
+#include "platform/mem.h"
 #include "sequel/menu/t2m.h"
 #include "sequel/runtime/blocks.h"
 
@@ -452,8 +453,8 @@ const char T2_WHEEL_NAMES[T2_WHEEL_NAMES_SIZE] = {
 // --- Image set-up ---
 
 int t2_guest_reset() {
-    std::memset(g_t2mem.image, 0, sizeof g_t2mem.image);
-    std::memset(g_t2mem.pages, 0, sizeof g_t2mem.pages);
+    mem_clear_large(g_t2mem.image, sizeof g_t2mem.image);
+    mem_clear_large(g_t2mem.pages, sizeof g_t2mem.pages);
     for (const T2StringReloc &r : T2_STRING_RELOCS)
         t2_guest_write(r.addr, r.text, (uint32_t)std::strlen(r.text) + 1);
     g_t2mem.block_top = T2_BLOCK_BASE;
@@ -472,8 +473,9 @@ void t2_guest_memset(GuestAddr a, uint32_t n, int fill) {
     t2_guest_fill(a, n, (uint8_t)fill);
 }
 
+// A run of the first game never touches the image: its clear costs nothing.
 void t2_guest_reset_run() {
-    std::memset(&g_t2mem, 0, sizeof g_t2mem);
+    mem_clear_large(&g_t2mem, sizeof g_t2mem);
     g_t2mem.block_top = T2_BLOCK_BASE;
     g_t2mem.scratch_top = T2_SCRATCH_BASE;
 }
