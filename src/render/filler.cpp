@@ -60,8 +60,10 @@ inline bool all_finite(const QueuedTri *t) {
     static_assert(offsetof(QueuedTri, v2) == offsetof(QueuedTri, x0) + 14 * sizeof(float));
 #ifdef GV_FILL_SSE2
     const float *f = &t->x0;
-    const __m128i exp = _mm_set1_epi32(0x7F800000);
-    auto bad = [&](int k) { return _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128((const __m128i *)(f + k)), exp), exp); };
+    const __m128i top = _mm_set1_epi32(0x7F800000);
+    auto bad = [&](int k) {
+        return _mm_cmpeq_epi32(_mm_and_si128(_mm_loadu_si128((const __m128i *)(f + k)), top), top);
+    };
     // The last four floats overlap the third four.
     return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(bad(0), bad(4)), _mm_or_si128(bad(8), bad(11)))) == 0;
 #else

@@ -98,7 +98,8 @@ GV_AVX2 inline void row_batch(const Setup &s, __m256 Y, RowBatch &b) {
     _mm256_store_si256((__m256i *)b.cols, cols);
     const __m256i spans = _mm256_srai_epi32(_mm256_add_epi32(cols, _mm256_set1_epi32(7)), 3);
     _mm256_store_si256((__m256i *)b.spans, spans);
-    _mm256_store_si256((__m256i *)b.last_n, _mm256_sub_epi32(_mm256_add_epi32(cols, _mm256_set1_epi32(8)), _mm256_slli_epi32(spans, 3)));
+    const __m256i last_n = _mm256_sub_epi32(_mm256_add_epi32(cols, _mm256_set1_epi32(8)), _mm256_slli_epi32(spans, 3));
+    _mm256_store_si256((__m256i *)b.last_n, last_n);
     _mm256_store_ps(b.Y, Y);
 
     // A row that covers a column has its first one whole and inside the
