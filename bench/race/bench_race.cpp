@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "mkgame.h"
@@ -24,17 +25,26 @@ namespace {
 std::string g_dir;
 int g_loaded_width = 0;  // 0 none, -1 failed
 
+void remove_folder() {
+    std::error_code ec;
+    if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
+}
+
 bool make_folder() {
     if (!g_dir.empty()) return true;
     char templ[] = "/tmp/gvracebench.XXXXXX";
     if (!mkdtemp(templ)) return false;
+    // The generated folder is the bench's own: gone when the bench ends.
+    g_dir = templ;
+    std::atexit(remove_folder);
     std::string error;
     if (!mk_write_game(mk_build_game(1, true), std::string(templ) + "/game", true, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
+        remove_folder();
+        g_dir.clear();
         return false;
     }
     mk_make_dirs(std::string(templ) + "/home");
-    g_dir = templ;
     return true;
 }
 
