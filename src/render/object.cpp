@@ -241,6 +241,12 @@ void place_at(CachedVertex &v, const Affine &a, const float *p, const Lens &l) {
                  a.m[6] * px + a.m[7] * py + a.m[8] * pz + a.t[2], l);
 }
 
+void screen_poly(const CamVertex *poly, const ScreenVertex *proj, int n, uint32_t outcode_or, const Material *m, int id,
+                 const FrameExtent &e);
+
+// The frame's extent during one object walk: the same for all its polygons.
+thread_local FrameExtent t_extent;
+
 // The outcode rule of both cached paths: drop, or the screen path.
 void emit_cached(const CachedVertex *cache, const int idx[4], int n, const CamVertex *poly, const Material *mat, int id) {
     uint32_t all = 0xFFFFFFFFu, any = 0;
@@ -253,7 +259,7 @@ void emit_cached(const CachedVertex *cache, const int idx[4], int n, const CamVe
     }
     if (all & (OUT_NEAR | OUT_FAR)) return;
     if (!(any & OUT_NEAR) && (all & OUT_SIDES)) return;
-    r_screen_poly(poly, proj, n, any, mat, id);
+    screen_poly(poly, proj, n, any, mat, id, t_extent);
 }
 
 // Reflection coordinates of a corner at world q with world normal n.
@@ -657,6 +663,7 @@ void r_object_walk(const ObjectWalk *w, int thread) {
         o.stamp = ++o.cache->draw_counter;
     }
     g_rdraw = w->state;
+    t_extent = r_frame_extent();
     if (o.rigid) draw_rigid(o);
     else draw_per_face(o);
     g_rdraw.flat = -1;
@@ -664,12 +671,18 @@ void r_object_walk(const ObjectWalk *w, int thread) {
 
 void r_screen_poly(const CamVertex *poly, const ScreenVertex *proj, int n, uint32_t outcode_or, const Material *m,
                    int id) {
+    screen_poly(poly, proj, n, outcode_or, m, id, r_frame_extent());
+}
+
+namespace {
+
+void screen_poly(const CamVertex *poly, const ScreenVertex *proj, int n, uint32_t outcode_or, const Material *m, int id,
+                 const FrameExtent &e) {
     if (n < 3) return;
     if (outcode_or & (OUT_NEAR | OUT_FAR)) {
         r_clip_poly(poly, n, m, id);
         return;
     }
-    const FrameExtent e = r_frame_extent();
     float minx = proj[0].x, maxx = proj[0].x, miny = proj[0].y, maxy = proj[0].y;
     for (int k = 1; k < n; k++) {
         minx = proj[k].x < minx ? proj[k].x : minx;
@@ -688,6 +701,8 @@ void r_screen_poly(const CamVertex *poly, const ScreenVertex *proj, int n, uint3
         r_queue_screen_tri(xs, ys, ws, &poly[0], &poly[k], &poly[k + 1], m, id);
     }
 }
+
+}  // namespace
 
 // One plane of the clipper: keeps the corners on the inside of z = plane
 // (z >= plane when `keep_far` is false, z < plane when it is true).
