@@ -250,6 +250,7 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     bool in_table = t->id >= 0 && t->id < R_ID_TABLE;
     d.tri_layer = in_table ? g_rids.r_id_layer[t->id] : 0;
     d.tri_dist = in_table ? g_rids.r_id_distance[t->id] : 0.0f;
+    d.layer_any = g_rids.r_id_layer_any;
     return true;
 }
 
@@ -469,6 +470,8 @@ uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
     const bool grounded = dc.grounded != 0;
     const bool tie = dc.tie != 0;
     const bool own_plain = dc.id >= 0 && dc.id < R_ID_TABLE;
+    // Every layer is 0, the triangle's too: no pixel's layer differs.
+    const bool one_layer = !dc.layer_any && dc.tri_layer == 0;
 
     const float dWdx = s.dWdx, dUdx = s.dUdx, dVdx = s.dVdx;
     const __m128 vm = _mm_set1_ps(s.m), two = _mm_set1_ps(2.0f);
@@ -628,7 +631,7 @@ uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
                         // looked up once when the pixels share one object.
                         // (Only pixels of `rest` are looked up: the others may be sky, -1.)
                         uint32_t other = 0;
-                        if (rest) {
+                        if (rest && !one_layer) {
                             const int16_t p0 = Pv[__builtin_ctz(rest)];
                             if ((rest & ~mask8(_mm_cmpeq_epi16(P, _mm_set1_epi16(p0)))) == 0) {
                                 other = dc.layer[p0] != dc.tri_layer ? rest : 0;

@@ -150,6 +150,8 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     const bool grounded = dc.grounded != 0;
     const bool tie = dc.tie != 0;
     const bool own_plain = dc.id >= 0 && dc.id < R_ID_TABLE;
+    // Every layer is 0, the triangle's too: no pixel's layer differs.
+    const bool one_layer = !dc.layer_any && dc.tri_layer == 0;
 
     const float dWdx = s.dWdx;
     const __m256 vm = splat(s.m), two = splat(2.0f), fzero = _mm256_setzero_ps();
@@ -284,13 +286,17 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                         // The layers of the pixels' objects (sky reads entry 0,
                         // and is not in `rest`).
                         const __m256i Pi = _mm256_max_epi32(_mm256_cvtepi16_epi32(P), zero);
-                        // Neighbouring pixels mostly show one object: then one
-                        // read gives every lane its layer.
-                        const __m128i P0 = _mm_shufflelo_epi16(P, 0);
-                        const bool one_object = _mm_movemask_epi8(_mm_cmpeq_epi16(P, _mm_unpacklo_epi64(P0, P0))) == 0xFFFF;
-                        const __m256i their_layer =
-                            one_object ? _mm256_set1_epi32(dc.layer[Pi0_of(P)]) : bytes_at(dc.layer, Pi, id_limit);
-                        const uint32_t other = rest & ~bits8(_mm256_cmpeq_epi32(their_layer, tri_layer));
+                        uint32_t other = 0;
+                        if (!one_layer) {
+                            // Neighbouring pixels mostly show one object: then one
+                            // read gives every lane its layer.
+                            const __m128i P0 = _mm_shufflelo_epi16(P, 0);
+                            const bool one_object =
+                                _mm_movemask_epi8(_mm_cmpeq_epi16(P, _mm_unpacklo_epi64(P0, P0))) == 0xFFFF;
+                            const __m256i their_layer =
+                                one_object ? _mm256_set1_epi32(dc.layer[Pi0_of(P)]) : bytes_at(dc.layer, Pi, id_limit);
+                            other = rest & ~bits8(_mm256_cmpeq_epi32(their_layer, tri_layer));
+                        }
                         const uint32_t empty = bits8(le(O, fzero));
                         const uint32_t layered = rest & other;
                         draw |= layered & empty & plain;

@@ -168,6 +168,8 @@ GV_AVX512 uint64_t fill16(const Setup &s, uint32_t lane_mask, const QueuedTri *t
     const bool grounded = dc.grounded != 0;
     const bool tie = dc.tie != 0;
     const bool own_plain = dc.id >= 0 && dc.id < R_ID_TABLE;
+    // Every layer is 0, the triangle's too: no pixel's layer differs.
+    const bool one_layer = !dc.layer_any && dc.tri_layer == 0;
 
     Palette pal;
     for (int k = 0; k < 16; k++) pal.t[k] = _mm512_loadu_si512((const void *)(trk_palette.colour + 16 * k));
@@ -343,14 +345,17 @@ GV_AVX512 uint64_t fill16(const Setup &s, uint32_t lane_mask, const QueuedTri *t
                             // The layers of the pixels' objects (sky reads entry
                             // 0, and is not in `rest`).
                             const __m512i Pi = _mm512_max_epi32(_mm512_cvtepi16_epi32(P), zero);
-                            // Neighbouring pixels mostly show one object: then
-                            // one read gives every lane its layer.
-                            const __m256i P0 = _mm256_broadcastw_epi16(_mm256_castsi256_si128(P));
-                            const bool one_object = (rest & ~(uint32_t)_mm256_cmpeq_epi16_mask(P, P0)) == 0;
-                            const int p0 = (int16_t)_mm256_extract_epi16(P, 0);
-                            const __m512i their_layer = one_object ? _mm512_set1_epi32(dc.layer[p0 < 0 ? 0 : p0])
-                                                                   : bytes_at(dc.layer, Pi, id_limit, valid);
-                            const uint32_t other = rest & ~(uint32_t)_mm512_cmpeq_epi32_mask(their_layer, tri_layer);
+                            uint32_t other = 0;
+                            if (!one_layer) {
+                                // Neighbouring pixels mostly show one object: then
+                                // one read gives every lane its layer.
+                                const __m256i P0 = _mm256_broadcastw_epi16(_mm256_castsi256_si128(P));
+                                const bool one_object = (rest & ~(uint32_t)_mm256_cmpeq_epi16_mask(P, P0)) == 0;
+                                const int p0 = (int16_t)_mm256_extract_epi16(P, 0);
+                                const __m512i their_layer = one_object ? _mm512_set1_epi32(dc.layer[p0 < 0 ? 0 : p0])
+                                                                       : bytes_at(dc.layer, Pi, id_limit, valid);
+                                other = rest & ~(uint32_t)_mm512_cmpeq_epi32_mask(their_layer, tri_layer);
+                            }
                             const uint32_t empty = le(O, fzero);
                             const uint32_t layered = rest & other;
                             draw |= layered & empty & plain;

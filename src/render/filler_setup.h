@@ -32,6 +32,7 @@ struct DepthCtx {
     int id16;
     int tri_layer;
     float tri_dist;
+    int layer_any;  // some object has a non-zero layer
 };
 
 // 0 = skip, 1 = draw, 2 = draw, decided by the tie-break.

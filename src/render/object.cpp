@@ -589,6 +589,7 @@ bool r_object_prepare(Drawable *d, int id, int pass, const CameraPose *camera, O
         // Written only when they change: the worker may be reading them.
         const uint8_t layer = mesh->layer_flag ? 1 : 0, ground = piece && g_obj.ground_mark ? 1 : 0;
         if (g_rids.r_id_distance[id] != d2) g_rids.r_id_distance[id] = d2;
+        if (layer && !g_rids.r_id_layer_any) g_rids.r_id_layer_any = 1;
         if (g_rids.r_id_layer[id] != layer) g_rids.r_id_layer[id] = layer;
         if (g_rids.r_id_ground[id] != ground) g_rids.r_id_ground[id] = ground;
     }

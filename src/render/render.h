@@ -48,6 +48,9 @@ struct RenderIdTables {
     float r_id_distance[R_ID_TABLE];
     uint8_t r_id_layer[R_ID_TABLE];
     uint8_t r_id_ground[R_ID_TABLE];
+    // Set before any entry of r_id_layer becomes non-zero and cleared only
+    // with the whole table: while it is 0 every layer is 0.
+    uint8_t r_id_layer_any;
 };
 
 extern RenderSettings g_rset;

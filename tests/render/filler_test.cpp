@@ -332,6 +332,7 @@ TEST_F(FillerTest, DepthRulesInTheirOrder) {
             g_rids.r_id_layer[c.id] = (uint8_t)c.layer_id;
             g_rids.r_id_distance[c.id] = c.dist_id;
         }
+        g_rids.r_id_layer_any = (uint8_t)(c.layer_P || c.layer_id);
         g_rset.tie_break = c.tie;
         clear_frame();
         g_fb.depth[at(10, 10)] = c.O;
@@ -398,6 +399,7 @@ TEST_F(FillerTest, ReducedLoopMatchesTheGeneralLoopBitForBit) {
         g_rids.r_id_layer[i % 12] = (uint8_t)(rng() % 2);
         g_rids.r_id_ground[i % 12] = (uint8_t)(rng() % 2);
     }
+    g_rids.r_id_layer_any = 1;
     for (int round = 0; round < 4; round++) {
         g_rset.tie_break = round != 2;
         g_rset.tie_mark = round == 3;
@@ -446,7 +448,8 @@ TEST_F(FillerTest, DistanceRowIsPickedInStepsOf512Bytes) {
 
 // Every path the processor has draws the scalar loop's bits in all four
 // buffers: many random triangles over a scene already drawn (so that every
-// depth rule is reached), every lane mask, 320 and 640 wide.
+// depth rule is reached), every lane mask, 320 and 640 wide, with layered
+// objects and with every layer 0 (where the loops skip the layer test).
 TEST(FillerPathTest, EveryVectorPathMatchesTheScalarLoopBitForBit) {
     struct PathTest : RenderTest {
         void TestBody() override {}
@@ -460,9 +463,10 @@ TEST(FillerPathTest, EveryVectorPathMatchesTheScalarLoopBitForBit) {
     std::vector<uint8_t> dist_row(256);
     for (int j = 0; j < 256; j++) dist_row[j] = (uint8_t)((j * 7 + 3) & 255);
     std::mt19937 rng(9);
+    uint8_t layers[24];
     for (int i = 0; i < 24; i++) {
         g_rids.r_id_distance[i] = (float)(rng() % 3);
-        g_rids.r_id_layer[i] = (uint8_t)(rng() % 2);
+        layers[i] = (uint8_t)(rng() % 2);
         g_rids.r_id_ground[i] = (uint8_t)(rng() % 2);
     }
     const int best = r_fill_set_path(1 << 20);
@@ -475,6 +479,10 @@ TEST(FillerPathTest, EveryVectorPathMatchesTheScalarLoopBitForBit) {
         for (int round = 0; round < 4; round++) {
             g_rset.tie_break = round != 1;
             g_rset.tie_mark = round == 2;
+            // Rounds 0 and 2 with layered objects, 3 with every layer 0.
+            const bool layered = round == 0 || round == 2;
+            for (int i = 0; i < 24; i++) g_rids.r_id_layer[i] = layered ? layers[i] : 0;
+            g_rids.r_id_layer_any = layered;
             TriStream s(40 + (uint32_t)round + (uint32_t)width, {solid, cut, anim, short_frame}, RenderTest::W(),
                         RenderTest::H());
             std::vector<QueuedTri> tris;

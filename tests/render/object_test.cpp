@@ -145,6 +145,17 @@ TEST_F(ObjectTest, PiecesKeepTheirMaterialFlagsAndSkipTheWrongPass) {
     Drawable pool = drawable(&solid.mesh);
     capture(&pool, 7, 0);
     EXPECT_EQ(g_rids.r_id_ground[7], 0);
+    // A layered object raises the table's flag, which stays up when the
+    // layer goes back to 0.
+    EXPECT_EQ(g_rids.r_id_layer_any, 0);
+    solid.mesh.layer_flag = 1;
+    capture(&pool, 7, 0);
+    EXPECT_EQ(g_rids.r_id_layer[7], 1);
+    EXPECT_EQ(g_rids.r_id_layer_any, 1);
+    solid.mesh.layer_flag = 0;
+    capture(&pool, 7, 0);
+    EXPECT_EQ(g_rids.r_id_layer[7], 0);
+    EXPECT_EQ(g_rids.r_id_layer_any, 1);
     r_object_set_ground_mark(0);
     scene_current = nullptr;
 }

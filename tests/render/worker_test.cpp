@@ -80,6 +80,7 @@ TEST_F(WorkerTest, WorkerPictureEqualsTheOneThreadPictureForEveryLaneCountAndLen
         g_rids.r_id_layer[i] = (uint8_t)(i % 3 == 0);
         g_rids.r_id_ground[i] = (uint8_t)(i % 2);
     }
+    g_rids.r_id_layer_any = 1;
     for (int n : {0, 1, 31, 32, 12288, 30000}) {
         std::vector<QueuedTri> tris = stream(7 + n, n);
         FrameCopy one = draw(tris, false, 4);
