@@ -20,6 +20,8 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
+#include "render/filler_rows_x86.h"
+
 #define GV_AVX2 __attribute__((target("avx2")))
 
 namespace {
@@ -66,71 +68,6 @@ GV_AVX2 inline int Pi0_of(__m128i P) {
     return p < 0 ? 0 : p;
 }
 
-// Eight rows' columns, their values at the first column and the 16.16
-// start and step of their first span: row_columns and the scalar loop's
-// first span, lane by lane.
-struct RowBatch {
-    alignas(32) int32_t first[8], cols[8], uf[8], vf[8], du[8], dv[8];
-    alignas(32) int32_t spans[8], last_n[8];  // spans of 8 pixels, the last one's pixels
-    alignas(32) float W[8], U[8], V[8], Y[8];
-    uint32_t valid;  // the rows that cover a column
-};
-
-// Y holds the rows' centres.
-GV_AVX2 inline void row_batch(const Setup &s, __m256 Y, RowBatch &b) {
-    const __m256 half = splat(0.5f);
-    const __m256 dyt = _mm256_sub_ps(Y, splat(s.yt));
-    const __m256 xa = _mm256_add_ps(splat(s.xt), _mm256_mul_ps(dyt, splat(s.slope_long)));
-    const __m256 xtop = _mm256_add_ps(splat(s.xt), _mm256_mul_ps(dyt, splat(s.slope_top)));
-    const __m256 xbot = _mm256_add_ps(splat(s.xm), _mm256_mul_ps(_mm256_sub_ps(Y, splat(s.ym)), splat(s.slope_bottom)));
-    const __m256 xb = _mm256_blendv_ps(xbot, xtop, gt(splat(s.ym), Y));
-    // min and max take their second operand unless the first one wins
-    // outright: xa < xb ? xa : xb and xa < xb ? xb : xa.
-    const __m256 lo = _mm256_min_ps(xa, xb), hi = _mm256_max_ps(xb, xa);
-    // A rounded zero may come out as -0 where the scalar helpers give +0;
-    // the bounds only compare and convert, where the two are one.
-    const __m256 c0 = _mm256_max_ps(_mm256_ceil_ps(_mm256_sub_ps(lo, half)), splat(s.cx0));
-    const __m256 c1 = _mm256_min_ps(_mm256_floor_ps(_mm256_sub_ps(hi, half)), splat(s.cx1));
-    b.valid = bits8(_mm256_and_ps(le(lo, hi), le(c0, c1)));
-    const __m256i first = _mm256_cvttps_epi32(c0);
-    const __m256i cols = _mm256_add_epi32(_mm256_sub_epi32(_mm256_cvttps_epi32(c1), first), _mm256_set1_epi32(1));
-    _mm256_store_si256((__m256i *)b.first, first);
-    _mm256_store_si256((__m256i *)b.cols, cols);
-    const __m256i spans = _mm256_srai_epi32(_mm256_add_epi32(cols, _mm256_set1_epi32(7)), 3);
-    _mm256_store_si256((__m256i *)b.spans, spans);
-    const __m256i last_n = _mm256_sub_epi32(_mm256_add_epi32(cols, _mm256_set1_epi32(8)), _mm256_slli_epi32(spans, 3));
-    _mm256_store_si256((__m256i *)b.last_n, last_n);
-    _mm256_store_ps(b.Y, Y);
-
-    // A row that covers a column has its first one whole and inside the
-    // frame, so c0 is (float)first already (a -0 stays one once 0.5 is added).
-    const __m256 dx = _mm256_sub_ps(_mm256_add_ps(c0, half), splat(s.x0));
-    const __m256 dy = _mm256_sub_ps(Y, splat(s.y0));
-    const __m256 dWdx = splat(s.dWdx), dUdx = splat(s.dUdx), dVdx = splat(s.dVdx);
-    const __m256 W0 = _mm256_add_ps(_mm256_add_ps(splat(s.W0), _mm256_mul_ps(dWdx, dx)), _mm256_mul_ps(splat(s.dWdy), dy));
-    const __m256 U0 = _mm256_add_ps(_mm256_add_ps(splat(s.U0), _mm256_mul_ps(dUdx, dx)), _mm256_mul_ps(splat(s.dUdy), dy));
-    const __m256 V0 = _mm256_add_ps(_mm256_add_ps(splat(s.V0), _mm256_mul_ps(dVdx, dx)), _mm256_mul_ps(splat(s.dVdy), dy));
-    _mm256_store_ps(b.W, W0);
-    _mm256_store_ps(b.U, U0);
-    _mm256_store_ps(b.V, V0);
-
-    const __m256i n = _mm256_min_epi32(cols, _mm256_set1_epi32(8));
-    const __m256 fn = _mm256_cvtepi32_ps(n);
-    const __m256 st = _mm256_permutevar8x32_ps(_mm256_loadu_ps(k_span_step + 1), _mm256_sub_epi32(n, _mm256_set1_epi32(1)));
-    const __m256 W1 = _mm256_add_ps(W0, _mm256_mul_ps(fn, dWdx));
-    const __m256 U1 = _mm256_add_ps(U0, _mm256_mul_ps(fn, dUdx));
-    const __m256 V1 = _mm256_add_ps(V0, _mm256_mul_ps(fn, dVdx));
-    const __m256 one = splat(1.0f);
-    const __m256 rw0 = _mm256_div_ps(one, W0), rw1 = _mm256_div_ps(one, W1);
-    const __m256 u0 = _mm256_mul_ps(U0, rw0), v0 = _mm256_mul_ps(V0, rw0);
-    const __m256 u1 = _mm256_mul_ps(U1, rw1), v1 = _mm256_mul_ps(V1, rw1);
-    const __m256 fixed_one = splat(65536.0f);
-    _mm256_store_si256((__m256i *)b.uf, _mm256_cvttps_epi32(_mm256_mul_ps(u0, fixed_one)));
-    _mm256_store_si256((__m256i *)b.vf, _mm256_cvttps_epi32(_mm256_mul_ps(v0, fixed_one)));
-    _mm256_store_si256((__m256i *)b.du, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(u1, u0), st)));
-    _mm256_store_si256((__m256i *)b.dv, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(v1, v0), st)));
-}
-
 template <bool kCutout, bool kDistRow>
 GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     const DepthCtx dc = s.depth;
@@ -171,33 +108,13 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
 
     alignas(32) float Wb[kBoundsCap], Ub[kBoundsCap], Vb[kBoundsCap], ub[kBoundsCap], vb[kBoundsCap];
     alignas(32) int32_t uf[kBoundsCap], vf[kBoundsCap], du[kBoundsCap], dv[kBoundsCap];
-    alignas(32) int32_t rows[8];
     RowBatch b;
     const __m256 one = splat(1.0f), fixed_one = splat(65536.0f), full_step = splat(k_span_step[8]);
     uint64_t covered = 0;
-    const bool every_row = (lane_mask & 0xFFu) == 0xFFu;
     int r = s.first_row;
     while (r <= s.last_row) {
-        int nrows = 0;
-        __m256 centres;
-        if (every_row) {
-            // The next eight rows, or the rest; the unused lanes repeat the last row.
-            nrows = s.last_row - r >= 7 ? 8 : s.last_row - r + 1;
-            _mm256_store_si256((__m256i *)rows, _mm256_min_epi32(_mm256_add_epi32(_mm256_set1_epi32(r), lane),
-                                                                 _mm256_set1_epi32(r + nrows - 1)));
-            // The centres without the round trip through memory: r + 0.5 + j
-            // is exact, so it is (float)(r + j) + 0.5 (the unused lanes differ,
-            // and are never read).
-            centres = _mm256_add_ps(_mm256_set1_ps((float)r + 0.5f), _mm256_cvtepi32_ps(lane));
-            r += nrows;
-        } else {
-            for (; r <= s.last_row && nrows < 8; r++)
-                if ((lane_mask >> (r & 7)) & 1) rows[nrows++] = r;
-            if (nrows == 0) break;
-            for (int j = nrows; j < 8; j++) rows[j] = rows[nrows - 1];
-            centres = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_load_si256((const __m256i *)rows)), splat(0.5f));
-        }
-        row_batch(s, centres, b);
+        const int nrows = next_rows(s, lane_mask, &r, b);
+        if (nrows == 0) break;
         for (uint32_t todo = b.valid & ((1u << nrows) - 1u); todo; todo &= todo - 1) {
             const int j = __builtin_ctz(todo);
             const int x = b.first[j], cols = b.cols[j];
@@ -228,7 +145,7 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 last_span_step(ub, vb, spans, last_n, du, dv);
             }
 
-            int i = rows[j] * stride + x;
+            int i = b.rows[j] * stride + x;
             for (int k = 0; k < spans; k++, i += 8) {
                 const int n = k == spans - 1 ? last_n : 8;
                 const uint32_t valid = (1u << n) - 1u;

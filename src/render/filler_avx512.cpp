@@ -20,6 +20,8 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
+#include "render/filler_rows_x86.h"
+
 #define GV_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512dq")))
 
 // GCC's AVX-512 intrinsics start their results from a deliberately undefined
@@ -31,11 +33,6 @@
 namespace {
 
 using namespace fill_detail;
-
-GV_AVX512 inline __m256 splat8(float v) { return _mm256_set1_ps(v); }
-GV_AVX512 inline uint32_t bits8(__m256 m) { return (uint32_t)_mm256_movemask_ps(m); }
-GV_AVX512 inline __m256 gt8(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
-GV_AVX512 inline __m256 le8(__m256 a, __m256 b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
 
 // The comparisons of C on floats (false when either side is NaN), as masks.
 GV_AVX512 inline uint32_t gt(__m512 a, __m512 b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ); }
@@ -59,62 +56,6 @@ GV_AVX512 inline __m512i bytes_at(const uint8_t *p, __m512i off, __m512i limit, 
         word = _mm512_i32gather_epi32(at, (const void *)p, 1);
     const __m512i shift = _mm512_slli_epi32(_mm512_sub_epi32(off, at), 3);
     return _mm512_and_si512(_mm512_srlv_epi32(word, shift), _mm512_set1_epi32(255));
-}
-
-// Eight rows' columns, their values at the first column and the 16.16
-// start and step of their first span: the AVX2 loop's row batch.
-struct RowBatch {
-    alignas(32) int32_t first[8], cols[8], uf[8], vf[8], du[8], dv[8];
-    alignas(32) float W[8], U[8], V[8];
-    uint32_t valid;  // the rows that cover a column
-};
-
-GV_AVX512 inline void row_batch(const Setup &s, const int32_t *rows, RowBatch &b) {
-    const __m256 half = splat8(0.5f);
-    const __m256 Y = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_load_si256((const __m256i *)rows)), half);
-    const __m256 dyt = _mm256_sub_ps(Y, splat8(s.yt));
-    const __m256 xa = _mm256_add_ps(splat8(s.xt), _mm256_mul_ps(dyt, splat8(s.slope_long)));
-    const __m256 xtop = _mm256_add_ps(splat8(s.xt), _mm256_mul_ps(dyt, splat8(s.slope_top)));
-    const __m256 xbot = _mm256_add_ps(splat8(s.xm), _mm256_mul_ps(_mm256_sub_ps(Y, splat8(s.ym)), splat8(s.slope_bottom)));
-    const __m256 xb = _mm256_blendv_ps(xbot, xtop, gt8(splat8(s.ym), Y));
-    // min and max take their second operand unless the first one wins
-    // outright: xa < xb ? xa : xb and xa < xb ? xb : xa.
-    const __m256 lo = _mm256_min_ps(xa, xb), hi = _mm256_max_ps(xb, xa);
-    // A rounded zero may come out as -0 where the scalar helpers give +0;
-    // the bounds only compare and convert, where the two are one.
-    const __m256 c0 = _mm256_max_ps(_mm256_ceil_ps(_mm256_sub_ps(lo, half)), splat8(s.cx0));
-    const __m256 c1 = _mm256_min_ps(_mm256_floor_ps(_mm256_sub_ps(hi, half)), splat8(s.cx1));
-    b.valid = bits8(_mm256_and_ps(le8(lo, hi), le8(c0, c1)));
-    const __m256i first = _mm256_cvttps_epi32(c0);
-    const __m256i cols = _mm256_add_epi32(_mm256_sub_epi32(_mm256_cvttps_epi32(c1), first), _mm256_set1_epi32(1));
-    _mm256_store_si256((__m256i *)b.first, first);
-    _mm256_store_si256((__m256i *)b.cols, cols);
-
-    const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(first), half), splat8(s.x0));
-    const __m256 dy = _mm256_sub_ps(Y, splat8(s.y0));
-    const __m256 dWdx = splat8(s.dWdx), dUdx = splat8(s.dUdx), dVdx = splat8(s.dVdx);
-    const __m256 W0 = _mm256_add_ps(_mm256_add_ps(splat8(s.W0), _mm256_mul_ps(dWdx, dx)), _mm256_mul_ps(splat8(s.dWdy), dy));
-    const __m256 U0 = _mm256_add_ps(_mm256_add_ps(splat8(s.U0), _mm256_mul_ps(dUdx, dx)), _mm256_mul_ps(splat8(s.dUdy), dy));
-    const __m256 V0 = _mm256_add_ps(_mm256_add_ps(splat8(s.V0), _mm256_mul_ps(dVdx, dx)), _mm256_mul_ps(splat8(s.dVdy), dy));
-    _mm256_store_ps(b.W, W0);
-    _mm256_store_ps(b.U, U0);
-    _mm256_store_ps(b.V, V0);
-
-    const __m256i n = _mm256_min_epi32(cols, _mm256_set1_epi32(8));
-    const __m256 fn = _mm256_cvtepi32_ps(n);
-    const __m256 st = _mm256_permutevar8x32_ps(_mm256_loadu_ps(k_span_step + 1), _mm256_sub_epi32(n, _mm256_set1_epi32(1)));
-    const __m256 W1 = _mm256_add_ps(W0, _mm256_mul_ps(fn, dWdx));
-    const __m256 U1 = _mm256_add_ps(U0, _mm256_mul_ps(fn, dUdx));
-    const __m256 V1 = _mm256_add_ps(V0, _mm256_mul_ps(fn, dVdx));
-    const __m256 one = splat8(1.0f);
-    const __m256 rw0 = _mm256_div_ps(one, W0), rw1 = _mm256_div_ps(one, W1);
-    const __m256 u0 = _mm256_mul_ps(U0, rw0), v0 = _mm256_mul_ps(V0, rw0);
-    const __m256 u1 = _mm256_mul_ps(U1, rw1), v1 = _mm256_mul_ps(V1, rw1);
-    const __m256 fixed_one = splat8(65536.0f);
-    _mm256_store_si256((__m256i *)b.uf, _mm256_cvttps_epi32(_mm256_mul_ps(u0, fixed_one)));
-    _mm256_store_si256((__m256i *)b.vf, _mm256_cvttps_epi32(_mm256_mul_ps(v0, fixed_one)));
-    _mm256_store_si256((__m256i *)b.du, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(u1, u0), st)));
-    _mm256_store_si256((__m256i *)b.dv, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(v1, v0), st)));
 }
 
 // The 256 palette colours in sixteen registers; a lookup takes eight
@@ -194,24 +135,19 @@ GV_AVX512 uint64_t fill16(const Setup &s, uint32_t lane_mask, const QueuedTri *t
     const __m512i first_pair = _mm512_setr_epi32(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
     const __m512i pair_step = _mm512_set1_epi32(2);
 
-    alignas(32) int32_t rows[8];
     RowBatch b;
     uint64_t covered = 0;
     int r = s.first_row;
     while (r <= s.last_row) {
-        int nrows = 0;
-        for (; r <= s.last_row && nrows < 8; r++)
-            if ((lane_mask >> (r & 7)) & 1) rows[nrows++] = r;
+        const int nrows = next_rows(s, lane_mask, &r, b);
         if (nrows == 0) break;
-        for (int j = nrows; j < 8; j++) rows[j] = rows[nrows - 1];
-        row_batch(s, rows, b);
         for (uint32_t todo = b.valid & ((1u << nrows) - 1u); todo; todo &= todo - 1) {
             const int j = __builtin_ctz(todo);
             const int x = b.first[j], cols = b.cols[j];
-            const float Y = (float)rows[j] + 0.5f;
-            const int spans = (cols + 7) >> 3, last_n = cols - (spans - 1) * 8;
+            const float Y = b.Y[j];
+            const int spans = b.spans[j], last_n = b.last_n[j];
             covered += (uint64_t)cols;
-            const int row_start = rows[j] * stride + x;
+            const int row_start = b.rows[j] * stride + x;
             // The boundaries of the chunk's spans, lane l the boundary s0 + l,
             // stepped one addition at a time as the scalar loop steps them.
             __m512 Bw = _mm512_set1_ps(b.W[j]), Bu = _mm512_set1_ps(b.U[j]), Bv = _mm512_set1_ps(b.V[j]);
