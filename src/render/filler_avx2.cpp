@@ -68,6 +68,25 @@ GV_AVX2 inline int Pi0_of(__m128i P) {
     return p < 0 ? 0 : p;
 }
 
+// The 8 x 8 floats r[0..7] turned: lane j of r[l] becomes lane l of out[j].
+GV_AVX2 inline void transpose8(const __m256 r[8], float out[8][8]) {
+    __m256 t[8], u[8];
+    for (int k = 0; k < 4; k++) {
+        t[2 * k] = _mm256_unpacklo_ps(r[2 * k], r[2 * k + 1]);
+        t[2 * k + 1] = _mm256_unpackhi_ps(r[2 * k], r[2 * k + 1]);
+    }
+    for (int k = 0; k < 2; k++) {
+        u[4 * k] = _mm256_shuffle_ps(t[4 * k], t[4 * k + 2], 0x44);
+        u[4 * k + 1] = _mm256_shuffle_ps(t[4 * k], t[4 * k + 2], 0xEE);
+        u[4 * k + 2] = _mm256_shuffle_ps(t[4 * k + 1], t[4 * k + 3], 0x44);
+        u[4 * k + 3] = _mm256_shuffle_ps(t[4 * k + 1], t[4 * k + 3], 0xEE);
+    }
+    for (int k = 0; k < 4; k++) {
+        _mm256_store_ps(out[k], _mm256_permute2f128_ps(u[k], u[k + 4], 0x20));
+        _mm256_store_ps(out[k + 4], _mm256_permute2f128_ps(u[k], u[k + 4], 0x31));
+    }
+}
+
 template <bool kCutout, bool kDistRow>
 GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     const DepthCtx dc = s.depth;
@@ -101,8 +120,8 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
         step[j] = _mm256_blendv_ps(splat(-0.0f), splat(dWdx), _mm256_castsi256_ps(_mm256_cmpgt_epi32(lane, _mm256_set1_epi32(j))));
     const __m128i vid = _mm_set1_epi16(id16), zero16 = _mm_setzero_si128();
     const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi32(255);
-    const __m256i tex_limit = _mm256_set1_epi32(s.size - 4), tex_size = _mm256_set1_epi32(s.size);
-    const __m256i row_limit = _mm256_set1_epi32(256 - 4), id_limit = _mm256_set1_epi32(R_ID_TABLE - 4);
+    const __m256i tex_last = _mm256_set1_epi32(s.size - 1), tex_size = _mm256_set1_epi32(s.size);
+    const __m256i id_limit = _mm256_set1_epi32(R_ID_TABLE - 4);
     const __m256i tri_layer = _mm256_set1_epi32(dc.tri_layer);
     const __m256i tie_colour = _mm256_set1_epi32((int)kTieColour);
 
@@ -115,6 +134,19 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     while (r <= s.last_row) {
         const int nrows = next_rows(s, lane_mask, &r, b);
         if (nrows == 0) break;
+        // The depths of every row's first span at once: pixel l's W for all
+        // eight rows is their start plus dW/dx l times, one addition per
+        // step as in a span, then each row's eight taken from the columns.
+        alignas(32) float D0[8][8];
+        {
+            __m256 Dl[8], w = _mm256_load_ps(b.W), dw = splat(dWdx);
+            Dl[0] = _mm256_mul_ps(vm, w);
+            for (int l = 1; l < 8; l++) {
+                w = _mm256_add_ps(w, dw);
+                Dl[l] = _mm256_mul_ps(vm, w);
+            }
+            transpose8(Dl, D0);
+        }
         for (uint32_t todo = b.valid & ((1u << nrows) - 1u); todo; todo &= todo - 1) {
             const int j = __builtin_ctz(todo);
             const int x = b.first[j], cols = b.cols[j];
@@ -149,9 +181,14 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
             for (int k = 0; k < spans; k++, i += 8) {
                 const int n = k == spans - 1 ? last_n : 8;
                 const uint32_t valid = (1u << n) - 1u;
-                __m256 w = splat(Wb[k]);
-                for (int q = 0; q < 7; q++) w = _mm256_add_ps(w, step[q]);
-                const __m256 D = _mm256_mul_ps(vm, w);
+                __m256 D;
+                if (k == 0) {
+                    D = _mm256_load_ps(D0[j]);
+                } else {
+                    __m256 w = splat(Wb[k]);
+                    for (int q = 0; q < 7; q++) w = _mm256_add_ps(w, step[q]);
+                    D = _mm256_mul_ps(vm, w);
+                }
                 // Inside the row the eight pixels are this lane's alone, so the
                 // ones past the triangle may be read (and written back unchanged).
                 const bool in_row = x + 8 * k + 8 <= stride;
@@ -242,23 +279,39 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 const __m256i tu = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), c255);
                 const __m256i tv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), c255);
                 const __m256i off = _mm256_or_si256(_mm256_slli_epi32(tv, 8), tu);
-                const __m256i texel = bytes_at(pixels, off, tex_limit);
+                // The texels and their colours read one by one: a small
+                // triangle's span has a few pixels, and eight plain reads
+                // cost less than two gathers, the second waiting on the first.
+                // Past a short frame's end a pixel is not drawn, and its read
+                // takes the frame's last byte.
+                alignas(32) int32_t at[8];
+                _mm256_store_si256((__m256i *)at, _mm256_min_epi32(off, tex_last));
+                int32_t tx[8], cx[8], px[8];
+                for (int l = 0; l < 8; l++) {
+                    tx[l] = pixels[at[l]];
+                    cx[l] = kDistRow ? dist_row[tx[l]] : tx[l];
+                    px[l] = (int32_t)pal[cx[l]];
+                }
+                const __m256i texel = _mm256_setr_epi32(tx[0], tx[1], tx[2], tx[3], tx[4], tx[5], tx[6], tx[7]);
                 uint32_t drawn = draw;
                 if (short_frame) drawn &= bits8(_mm256_cmpgt_epi32(tex_size, off));
                 if (kCutout) drawn &= ~bits8(_mm256_cmpeq_epi32(texel, zero));
-                const __m256i c = kDistRow ? bytes_at(dist_row, texel, row_limit) : texel;
-                __m256i col = _mm256_i32gather_epi32((const int *)pal, c, 4);
+                const __m256i c = kDistRow ? _mm256_setr_epi32(cx[0], cx[1], cx[2], cx[3], cx[4], cx[5], cx[6], cx[7]) : texel;
+                __m256i col = _mm256_setr_epi32(px[0], px[1], px[2], px[3], px[4], px[5], px[6], px[7]);
                 if (tie_mark) col = _mm256_blendv_epi8(col, tie_colour, lanes32(tied));
                 const __m256i sel = lanes32(drawn);
                 if (in_row) {
-                    __m256i *const cp = (__m256i *)(colour + i);
-                    _mm256_storeu_si256(cp, _mm256_blendv_epi8(_mm256_loadu_si256(cp), col, sel));
+                    // Only the drawn colours are written: the row's line is
+                    // then not read first.
+                    _mm256_maskstore_epi32((int *)(colour + i), sel, col);
                     _mm256_storeu_ps(depth + i, _mm256_blendv_ps(O, D, _mm256_castsi256_ps(sel)));
                     const __m128i sel16 = narrow16(sel);
                     __m128i *const xp = (__m128i *)(index + i);
                     _mm_storeu_si128(xp, _mm_blendv_epi8(_mm_loadu_si128(xp), narrow16(c), sel16));
                     _mm_storeu_si128((__m128i *)(ids + i), _mm_blendv_epi8(P, vid, sel16));
                 } else {
+                    // Only the drawn colours are written: the row's line is
+                    // then not read first.
                     _mm256_maskstore_epi32((int *)(colour + i), sel, col);
                     _mm256_maskstore_ps(depth + i, sel, D);
                     alignas(32) int32_t cv[8];

@@ -349,7 +349,10 @@ namespace fill_detail {
 bool avx512_built() { return true; }
 
 uint64_t fill_avx512(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
-    const float xmin = std::fmin(std::fmin(s.xt, s.xm), s.xb), xmax = std::fmax(std::fmax(s.xt, s.xm), s.xb);
+    // The corners are finite (set_up refuses the others), so plain
+    // comparisons do what fmin and fmax would, without a library call.
+    const float xtm_lo = s.xt < s.xm ? s.xt : s.xm, xtm_hi = s.xt < s.xm ? s.xm : s.xt;
+    const float xmin = xtm_lo < s.xb ? xtm_lo : s.xb, xmax = xtm_hi < s.xb ? s.xb : xtm_hi;
     if (xmax - xmin < (float)kNarrow) return fill_avx2(s, lane_mask, t);
     if (s.routine == MAT_CUTOUT)
         return t->dist_row ? fill16<true, true>(s, lane_mask, t) : fill16<true, false>(s, lane_mask, t);
