@@ -284,20 +284,24 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 // cost less than two gathers, the second waiting on the first.
                 // Past a short frame's end a pixel is not drawn, and its read
                 // takes the frame's last byte.
-                alignas(32) int32_t at[8];
-                _mm256_store_si256((__m256i *)at, _mm256_min_epi32(off, tex_last));
-                int32_t tx[8], cx[8], px[8];
+                alignas(16) uint16_t at[8];
+                {
+                    const __m256i last = _mm256_min_epi32(off, tex_last);
+                    _mm_store_si128((__m128i *)at,
+                                    _mm_packus_epi32(_mm256_castsi256_si128(last), _mm256_extracti128_si256(last, 1)));
+                }
+                uint32_t tx[8], cx[8], px[8];
                 for (int l = 0; l < 8; l++) {
                     tx[l] = pixels[at[l]];
                     cx[l] = kDistRow ? dist_row[tx[l]] : tx[l];
-                    px[l] = (int32_t)pal[cx[l]];
+                    px[l] = pal[cx[l]];
                 }
-                const __m256i texel = _mm256_setr_epi32(tx[0], tx[1], tx[2], tx[3], tx[4], tx[5], tx[6], tx[7]);
+                const __m256i texel = _mm256_setr_epi32((int)tx[0], (int)tx[1], (int)tx[2], (int)tx[3], (int)tx[4], (int)tx[5], (int)tx[6], (int)tx[7]);
                 uint32_t drawn = draw;
                 if (short_frame) drawn &= bits8(_mm256_cmpgt_epi32(tex_size, off));
                 if (kCutout) drawn &= ~bits8(_mm256_cmpeq_epi32(texel, zero));
-                const __m256i c = kDistRow ? _mm256_setr_epi32(cx[0], cx[1], cx[2], cx[3], cx[4], cx[5], cx[6], cx[7]) : texel;
-                __m256i col = _mm256_setr_epi32(px[0], px[1], px[2], px[3], px[4], px[5], px[6], px[7]);
+                const __m256i c = kDistRow ? _mm256_setr_epi32((int)cx[0], (int)cx[1], (int)cx[2], (int)cx[3], (int)cx[4], (int)cx[5], (int)cx[6], (int)cx[7]) : texel;
+                __m256i col = _mm256_setr_epi32((int)px[0], (int)px[1], (int)px[2], (int)px[3], (int)px[4], (int)px[5], (int)px[6], (int)px[7]);
                 if (tie_mark) col = _mm256_blendv_epi8(col, tie_colour, lanes32(tied));
                 const __m256i sel = lanes32(drawn);
                 if (in_row) {
@@ -310,8 +314,6 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                     _mm_storeu_si128(xp, _mm_blendv_epi8(_mm_loadu_si128(xp), narrow16(c), sel16));
                     _mm_storeu_si128((__m128i *)(ids + i), _mm_blendv_epi8(P, vid, sel16));
                 } else {
-                    // Only the drawn colours are written: the row's line is
-                    // then not read first.
                     _mm256_maskstore_epi32((int *)(colour + i), sel, col);
                     _mm256_maskstore_ps(depth + i, sel, D);
                     alignas(32) int32_t cv[8];
