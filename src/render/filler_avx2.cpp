@@ -89,7 +89,7 @@ GV_AVX2 inline void transpose8(const __m256 r[8], float out[8][8]) {
 
 template <bool kCutout, bool kDistRow>
 GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
-    const DepthCtx dc = s.depth;
+    const DepthCtx &dc = s.depth;
     uint32_t *const colour = g_fb.colour;
     float *const depth = g_fb.depth;
     int16_t *const ids = g_fb.object_id;
@@ -115,9 +115,10 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     // W at each pixel is the scalar loop's running sum: lane j adds dW/dx
     // j times, one addition per step; adding -0 leaves a value as it is.
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256 step[7];
-    for (int j = 0; j < 7; j++)
-        step[j] = _mm256_blendv_ps(splat(-0.0f), splat(dWdx), _mm256_castsi256_ps(_mm256_cmpgt_epi32(lane, _mm256_set1_epi32(j))));
+    const __m256 nz = splat(-0.0f), dw = splat(dWdx);
+    const __m256 step[7] = {_mm256_blend_ps(nz, dw, 0xFE), _mm256_blend_ps(nz, dw, 0xFC), _mm256_blend_ps(nz, dw, 0xF8),
+                            _mm256_blend_ps(nz, dw, 0xF0), _mm256_blend_ps(nz, dw, 0xE0), _mm256_blend_ps(nz, dw, 0xC0),
+                            _mm256_blend_ps(nz, dw, 0x80)};
     const __m128i vid = _mm_set1_epi16(id16), zero16 = _mm_setzero_si128();
     const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi32(255);
     const __m256i tex_last = _mm256_set1_epi32(s.size - 1), tex_size = _mm256_set1_epi32(s.size);
@@ -139,7 +140,7 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
         // step as in a span, then each row's eight taken from the columns.
         alignas(32) float D0[8][8];
         {
-            __m256 Dl[8], w = _mm256_load_ps(b.W), dw = splat(dWdx);
+            __m256 Dl[8], w = _mm256_load_ps(b.W);
             Dl[0] = _mm256_mul_ps(vm, w);
             for (int l = 1; l < 8; l++) {
                 w = _mm256_add_ps(w, dw);
