@@ -154,12 +154,13 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
             const float Y = b.Y[j];
             const int spans = b.spans[j], last_n = b.last_n[j];
             covered += (uint64_t)cols;
+            // A row of one span takes its steps from the row batch as they are.
+            const int32_t *ufp = uf, *vfp = vf, *dup = du, *dvp = dv;
             if (spans == 1) {
-                Wb[0] = b.W[j];
-                uf[0] = b.uf[j];
-                vf[0] = b.vf[j];
-                du[0] = b.du[j];
-                dv[0] = b.dv[j];
+                ufp = b.uf + j;
+                vfp = b.vf + j;
+                dup = b.du + j;
+                dvp = b.dv + j;
             } else {
                 span_bounds(s, b.W[j], b.U[j], b.V[j], spans, last_n, Wb, Ub, Vb);
                 for (int k = 0; k < spans + 1; k += 8) {
@@ -275,8 +276,8 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 // A span the depth test hides entirely reads no texel.
                 if (!draw) continue;
                 // Texel offsets: u and v step in 16.16 from the span's start.
-                const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(uf[k]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(du[k])));
-                const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(vf[k]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dv[k])));
+                const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(ufp[k]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dup[k])));
+                const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(vfp[k]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dvp[k])));
                 const __m256i tu = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), c255);
                 const __m256i tv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), c255);
                 const __m256i off = _mm256_or_si256(_mm256_slli_epi32(tv, 8), tu);
