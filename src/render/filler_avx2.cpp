@@ -89,7 +89,7 @@ GV_AVX2 inline void transpose8(const __m256 r[8], float out[8][8]) {
 
 template <bool kCutout, bool kDistRow>
 GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
-    const DepthCtx &dc = s.depth;
+    const DepthCtx dc = s.depth;
     uint32_t *const colour = g_fb.colour;
     float *const depth = g_fb.depth;
     int16_t *const ids = g_fb.object_id;
