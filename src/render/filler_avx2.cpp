@@ -281,11 +281,11 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 const __m256i tu = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), c255);
                 const __m256i tv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), c255);
                 const __m256i off = _mm256_or_si256(_mm256_slli_epi32(tv, 8), tu);
-                // The texels and their colours read one by one: a small
-                // triangle's span has a few pixels, and eight plain reads
-                // cost less than two gathers, the second waiting on the first.
-                // Past a short frame's end a pixel is not drawn, and its read
-                // takes the frame's last byte.
+                // The texels and their colours read one by one: eight plain
+                // reads cost less than two gathers, the second waiting on the
+                // first, most of all for a small triangle's spans of a few
+                // pixels.  Past a short frame's end a pixel is not drawn, and
+                // its read takes the frame's last byte.
                 alignas(16) uint16_t at[8];
                 {
                     const __m256i last = _mm256_min_epi32(off, tex_last);
