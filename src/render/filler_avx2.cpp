@@ -241,7 +241,7 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                         }
                         // The layers of the pixels' objects (sky reads entry 0,
                         // and is not in `rest`).
-                        const __m256i Pi = _mm256_max_epi32(_mm256_cvtepi16_epi32(P), zero);
+                        const uint32_t empty = bits8(le(O, fzero));
                         uint32_t other = 0;
                         if (!one_layer) {
                             // Neighbouring pixels mostly show one object: then one
@@ -250,13 +250,13 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                             const bool one_object =
                                 _mm_movemask_epi8(_mm_cmpeq_epi16(P, _mm_unpacklo_epi64(P0, P0))) == 0xFFFF;
                             const __m256i their_layer =
-                                one_object ? _mm256_set1_epi32(dc.layer[Pi0_of(P)]) : bytes_at(dc.layer, Pi, id_limit);
+                                one_object ? _mm256_set1_epi32(dc.layer[Pi0_of(P)])
+                                           : bytes_at(dc.layer, _mm256_max_epi32(_mm256_cvtepi16_epi32(P), zero), id_limit);
                             other = rest & ~bits8(_mm256_cmpeq_epi32(their_layer, tri_layer));
+                            const uint32_t layered = rest & other;
+                            draw |= layered & empty & plain;
+                            draw |= layered & ~empty & (dc.tri_layer == 0 ? 0xFFu : bits8(ge(D, _mm256_mul_ps(O, two))));
                         }
-                        const uint32_t empty = bits8(le(O, fzero));
-                        const uint32_t layered = rest & other;
-                        draw |= layered & empty & plain;
-                        draw |= layered & ~empty & (dc.tri_layer == 0 ? 0xFFu : bits8(ge(D, _mm256_mul_ps(O, two))));
                         // Same layer: within 0.01 per cent the objects' distances decide.
                         const uint32_t same = rest & ~other;
                         const uint32_t plain_here = dc.id < 0 ? same : same & (own | empty);
@@ -264,6 +264,7 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                         const uint32_t close = same & ~plain_here & band;
                         draw |= (same & ~close) & plain;
                         if (close) {
+                            const __m256i Pi = _mm256_max_epi32(_mm256_cvtepi16_epi32(P), zero);
                             const __m256 theirs = _mm256_i32gather_ps(dc.dist, Pi, 4);
                             const __m256 mine = splat(dc.tri_dist);
                             const uint32_t equal = bits8(_mm256_cmp_ps(mine, theirs, _CMP_EQ_OQ));
