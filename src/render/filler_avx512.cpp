@@ -349,11 +349,12 @@ namespace fill_detail {
 bool avx512_built() { return true; }
 
 uint64_t fill_avx512(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
-    // The corners are finite (set_up refuses the others), so plain
-    // comparisons do what fmin and fmax would, without a library call.
-    const float xtm_lo = s.xt < s.xm ? s.xt : s.xm, xtm_hi = s.xt < s.xm ? s.xm : s.xt;
-    const float xmin = xtm_lo < s.xb ? xtm_lo : s.xb, xmax = xtm_hi < s.xb ? s.xb : xtm_hi;
-    if (xmax - xmin < (float)kNarrow) return fill_avx2(s, lane_mask, t);
+    // The corners are finite (set_up refuses the others), so the plain
+    // minimum and maximum do what fmin and fmax would, without a library
+    // call or a branch (a random triangle's order is unpredictable).
+    const __m128 xt = _mm_set_ss(s.xt), xm = _mm_set_ss(s.xm), xb = _mm_set_ss(s.xb);
+    const __m128 width = _mm_sub_ss(_mm_max_ss(_mm_max_ss(xt, xm), xb), _mm_min_ss(_mm_min_ss(xt, xm), xb));
+    if (_mm_cvtss_f32(width) < (float)kNarrow) return fill_avx2(s, lane_mask, t);
     if (s.routine == MAT_CUTOUT)
         return t->dist_row ? fill16<true, true>(s, lane_mask, t) : fill16<true, false>(s, lane_mask, t);
     return t->dist_row ? fill16<false, true>(s, lane_mask, t) : fill16<false, false>(s, lane_mask, t);
