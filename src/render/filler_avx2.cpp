@@ -293,17 +293,19 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                     _mm_store_si128((__m128i *)at,
                                     _mm_packus_epi32(_mm256_castsi256_si128(last), _mm256_extracti128_si256(last, 1)));
                 }
-                uint32_t tx[8], cx[8], px[8];
+                // The texels and the palette indices, eight bytes each.
+                uint64_t txq = 0, cxq = 0;
+                uint32_t px[8];
                 for (int l = 0; l < 8; l++) {
-                    tx[l] = pixels[at[l]];
-                    cx[l] = kDistRow ? dist_row[tx[l]] : tx[l];
-                    px[l] = pal[cx[l]];
+                    const uint32_t tx = pixels[at[l]], cx = kDistRow ? dist_row[tx] : tx;
+                    txq |= (uint64_t)tx << (8 * l);
+                    cxq |= (uint64_t)cx << (8 * l);
+                    px[l] = pal[cx];
                 }
-                const __m256i texel = _mm256_setr_epi32((int)tx[0], (int)tx[1], (int)tx[2], (int)tx[3], (int)tx[4], (int)tx[5], (int)tx[6], (int)tx[7]);
                 uint32_t drawn = draw;
                 if (short_frame) drawn &= bits8(_mm256_cmpgt_epi32(tex_size, off));
-                if (kCutout) drawn &= ~bits8(_mm256_cmpeq_epi32(texel, zero));
-                const __m256i c = kDistRow ? _mm256_setr_epi32((int)cx[0], (int)cx[1], (int)cx[2], (int)cx[3], (int)cx[4], (int)cx[5], (int)cx[6], (int)cx[7]) : texel;
+                if (kCutout) drawn &= ~(uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_cvtsi64_si128((long long)txq), zero16)) & 0xFFu;
+                const __m128i c = _mm_cvtepu8_epi16(_mm_cvtsi64_si128((long long)cxq));
                 __m256i col = _mm256_setr_epi32((int)px[0], (int)px[1], (int)px[2], (int)px[3], (int)px[4], (int)px[5], (int)px[6], (int)px[7]);
                 if (tie_mark) col = _mm256_blendv_epi8(col, tie_colour, lanes32(tied));
                 const __m256i sel = lanes32(drawn);
@@ -314,16 +316,14 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                     _mm256_storeu_ps(depth + i, _mm256_blendv_ps(O, D, _mm256_castsi256_ps(sel)));
                     const __m128i sel16 = narrow16(sel);
                     __m128i *const xp = (__m128i *)(index + i);
-                    _mm_storeu_si128(xp, _mm_blendv_epi8(_mm_loadu_si128(xp), narrow16(c), sel16));
+                    _mm_storeu_si128(xp, _mm_blendv_epi8(_mm_loadu_si128(xp), c, sel16));
                     _mm_storeu_si128((__m128i *)(ids + i), _mm_blendv_epi8(P, vid, sel16));
                 } else {
                     _mm256_maskstore_epi32((int *)(colour + i), sel, col);
                     _mm256_maskstore_ps(depth + i, sel, D);
-                    alignas(32) int32_t cv[8];
-                    _mm256_store_si256((__m256i *)cv, c);
                     for (uint32_t q = drawn; q; q &= q - 1) {
                         const int l = __builtin_ctz(q);
-                        index[i + l] = (int16_t)cv[l];
+                        index[i + l] = (int16_t)((cxq >> (8 * l)) & 255);
                         ids[i + l] = id16;
                     }
                 }
