@@ -90,8 +90,9 @@ inline __m128 ceil4(__m128 x) {
 }
 #endif
 
-// Sets up a triangle; false when it draws nothing on these lanes.
-bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
+// Sets up a triangle; false when it draws nothing on these lanes.  *box_width
+// gets the width of its box.
+bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) {
     if (!r_frame_complete() || (lane_mask & 0xFF) == 0) return false;
     const float x0 = t->x0, y0 = t->y0, x1 = t->x1, y1 = t->y1, x2 = t->x2, y2 = t->y2;
     // A NaN or an infinity anywhere draws nothing.
@@ -109,6 +110,7 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     miny = y2 < miny ? y2 : miny;
     maxy = y2 > maxy ? y2 : maxy;
     if (maxx < 0.0f || minx > fw || maxy < 0.0f || miny > fh) return false;
+    *box_width = maxx - minx;
 
     const float wlast = fw - 1.0f, hlast = (float)e.view_height - 1.0f;
     // The clip columns, and the first and last row and column whose centres
@@ -243,7 +245,6 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     const float ax = by_row[0], ay = by_row[1], bx = by_row[2], by = by_row[3], cx = by_row[4], cy = by_row[5];
 #endif
     s.xt = ax; s.yt = ay; s.xm = bx; s.ym = by; s.xb = cx; s.yb = cy;
-    const bool flat_long = cy == ay, flat_top = by == ay;
     // Plane gradients of W = 1/z and of U = u/z, V = v/z.
 #ifdef GV_FILL_SSE2
     // W, U and V side by side, each lane the scalar expression: corner k's
@@ -255,23 +256,30 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     const __m128 nx = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(y2 - y0), d1), _mm_mul_ps(_mm_set1_ps(y1 - y0), d2));
     const __m128 ny = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(x1 - x0), d2), _mm_mul_ps(_mm_set1_ps(x2 - x0), d1));
     const __m128 area = _mm_set1_ps(A);
-    // An edge whose corners lie on one row has slope 0 (divided by 1 here);
-    // the others take the scalar divisions, lane by lane.
-    const __m128 slopes = _mm_div_ps(_mm_setr_ps(cx - ax, bx - ax, cx - bx, 0.0f),
-                                     _mm_setr_ps(flat_long ? 1.0f : cy - ay, flat_top ? 1.0f : by - ay,
-                                                 cy != by ? cy - by : 1.0f, 1.0f));
+    // The edges top to bottom, top to middle and middle to bottom side by
+    // side, each lane the scalar division; one whose corners lie on one row
+    // has slope 0 (divided by 1 here), chosen by mask: real shapes have level
+    // edges often, and a branch on them would be a guess.
+    const __m128 bm = _mm_unpacklo_ps(row_b, row_m), tt = _mm_unpacklo_ps(row_t, row_t);  // cx bx cy by, ax ax ay ay
+    const __m128 run = _mm_sub_ps(_mm_shuffle_ps(bm, row_b, _MM_SHUFFLE(2, 0, 1, 0)),   // cx bx cx 0
+                                  _mm_shuffle_ps(tt, row_m, _MM_SHUFFLE(2, 0, 1, 0)));  // ax ax bx 0
+    const __m128 y_end = _mm_shuffle_ps(bm, row_b, _MM_SHUFFLE(2, 1, 3, 2));           // cy by cy 0
+    const __m128 y_start = _mm_shuffle_ps(tt, row_m, _MM_SHUFFLE(2, 1, 3, 2));         // ay ay by 0
+    const __m128 level = _mm_cmpeq_ps(y_end, y_start);
+    const __m128 rise = _mm_or_ps(_mm_and_ps(level, _mm_set1_ps(1.0f)), _mm_andnot_ps(level, _mm_sub_ps(y_end, y_start)));
     alignas(16) float c[4], gx[4], gy[4], q[4];
     _mm_store_ps(c, k0);
     _mm_store_ps(gx, _mm_div_ps(nx, area));
     _mm_store_ps(gy, _mm_div_ps(ny, area));
-    _mm_store_ps(q, slopes);
+    _mm_store_ps(q, _mm_andnot_ps(level, _mm_div_ps(run, rise)));
     s.W0 = c[0]; s.U0 = c[1]; s.V0 = c[2];
     s.dWdx = gx[0]; s.dUdx = gx[1]; s.dVdx = gx[2];
     s.dWdy = gy[0]; s.dUdy = gy[1]; s.dVdy = gy[2];
-    s.slope_long = flat_long ? 0.0f : q[0];
-    s.slope_top = flat_top ? 0.0f : q[1];
-    s.slope_bottom = cy != by ? q[2] : 0.0f;
+    s.slope_long = q[0];
+    s.slope_top = q[1];
+    s.slope_bottom = q[2];
 #else
+    const bool flat_long = cy == ay, flat_top = by == ay;
     const float W0 = t->w0, W1 = t->w1, W2 = t->w2;
     const float U0 = t->u0 * W0, U1 = t->u1 * W1, U2 = t->u2 * W2;
     const float V0 = t->v0 * W0, V1 = t->v1 * W1, V2 = t->v2 * W2;
@@ -807,9 +815,15 @@ template <bool kCutout, bool kDistRow>
 // What r_fill_path chose; -1 = not yet.  Both filling threads read it.
 std::atomic<int> g_fill_path{-1};
 
+// Triangles narrower than this go to the AVX2 loop even where AVX-512 is
+// chosen, as fill_avx512 itself sends them: deciding it here spares the call
+// and its own measure of the width.
+constexpr float kNarrowForAvx512 = 16.0f;
+
 void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     Setup s;
-    if (!set_up(t, lane_mask, s)) return;
+    float width;
+    if (!set_up(t, lane_mask, s, &width)) return;
     bool reduced = allow_reduced && s.flat < 0 && !(g_rset.r_fog_distance > 0.0f) &&
                    s.routine != MAT_REFLECTIVE && s.routine != MAT_SEE_THROUGH;
     uint64_t covered;
@@ -818,7 +832,7 @@ void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     else if (!s.pixels)
         return;  // no texels: nothing is drawn
 #ifdef GV_FILL_SSE2
-    else if (const int path = r_fill_path(); path == R_FILL_AVX512 && s.size >= 4)
+    else if (const int path = r_fill_path(); path == R_FILL_AVX512 && s.size >= 4 && !(width < kNarrowForAvx512))
         covered = fill_avx512(s, lane_mask, t);
     else if (path >= R_FILL_AVX2 && s.size >= 4)
         covered = fill_avx2(s, lane_mask, t);
