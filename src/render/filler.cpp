@@ -150,10 +150,13 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) 
     const int fc = (int)fcf, lc = (int)lcf;
 #endif
     // The lanes of the rows the triangle spans (all eight from eight rows on:
-    // eight bits shifted and folded are all eight again).
-    const int span_rows = s.last_row - s.first_row < 7 ? s.last_row - s.first_row : 7;
-    const uint32_t row_lanes = ((2u << span_rows) - 1u) << (s.first_row & 7);
-    if ((lane_mask & (row_lanes | row_lanes >> 8) & 0xFFu) == 0) return false;
+    // eight bits shifted and folded are all eight again); every lane at once
+    // has each of them.
+    if ((lane_mask & 0xFFu) != 0xFFu) {
+        const int span_rows = s.last_row - s.first_row < 7 ? s.last_row - s.first_row : 7;
+        const uint32_t row_lanes = ((2u << span_rows) - 1u) << (s.first_row & 7);
+        if ((lane_mask & (row_lanes | row_lanes >> 8) & 0xFFu) == 0) return false;
+    }
     s.stride = e.width;
     // The depth and id lines of the first rows, read first thing: a small
     // triangle's are mostly far from the last one's, and out of the cache.
