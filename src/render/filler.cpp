@@ -74,8 +74,25 @@ inline bool all_finite(const QueuedTri *t) {
 #endif
 }
 
-// Sets up a triangle; false when it draws nothing on these lanes.
-bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
+#ifdef GV_FILL_SSE2
+// floor_f and ceil_f lane by lane, with the same operations.
+inline __m128 floor4(__m128 x) {
+    const __m128 whole = _mm_cmpnlt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), x), _mm_set1_ps(8388608.0f));
+    const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+    const __m128 r = _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, x), _mm_set1_ps(1.0f)));
+    return _mm_or_ps(_mm_and_ps(whole, x), _mm_andnot_ps(whole, r));
+}
+inline __m128 ceil4(__m128 x) {
+    const __m128 whole = _mm_cmpnlt_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), x), _mm_set1_ps(8388608.0f));
+    const __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+    const __m128 r = _mm_add_ps(t, _mm_and_ps(_mm_cmplt_ps(t, x), _mm_set1_ps(1.0f)));
+    return _mm_or_ps(_mm_and_ps(whole, x), _mm_andnot_ps(whole, r));
+}
+#endif
+
+// Sets up a triangle; false when it draws nothing on these lanes.  *box_width
+// gets the width of its box.
+bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) {
     if (!r_frame_complete() || (lane_mask & 0xFF) == 0) return false;
     const float x0 = t->x0, y0 = t->y0, x1 = t->x1, y1 = t->y1, x2 = t->x2, y2 = t->y2;
     // A NaN or an infinity anywhere draws nothing.
@@ -93,46 +110,76 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     miny = y2 < miny ? y2 : miny;
     maxy = y2 > maxy ? y2 : maxy;
     if (maxx < 0.0f || minx > fw || maxy < 0.0f || miny > fh) return false;
+    *box_width = maxx - minx;
 
     const float wlast = fw - 1.0f, hlast = (float)e.view_height - 1.0f;
+    // The clip columns, and the first and last row and column whose centres
+    // the box covers.  Past the test above the box's least corner lies
+    // within the frame's size and its greatest at 0 or beyond, so these need
+    // no clip to the pixel bounds: ceil(min - 0.5) is never below floor(min)
+    // nor floor(max - 0.5) above ceil(max) (at these sizes taking 0.5 off is
+    // exact).
+#ifdef GV_FILL_SSE2
+    // Four at once, each lane floor_f or ceil_f: [cx0, first row, first
+    // column] from below, [cx1, last row, last column] from above.
+    const __m128 halves = _mm_setr_ps(0.0f, 0.5f, 0.5f, 0.0f);
+    const __m128 down = floor4(_mm_sub_ps(_mm_setr_ps(minx, maxy, maxx, 0.0f), halves));
+    const __m128 up = ceil4(_mm_sub_ps(_mm_setr_ps(maxx, miny, minx, 0.0f), halves));
+    const __m128 lo = _mm_max_ps(_mm_move_ss(up, down), _mm_setzero_ps());
+    const __m128 hi = _mm_min_ps(_mm_move_ss(down, up), _mm_setr_ps(wlast, hlast, wlast, 0.0f));
+    if (_mm_movemask_ps(_mm_cmpgt_ps(lo, hi)) & 6) return false;
+    s.cx0 = _mm_cvtss_f32(lo);
+    s.cx1 = _mm_cvtss_f32(hi);
+    const __m128i ilo = _mm_cvttps_epi32(lo), ihi = _mm_cvttps_epi32(hi);
+    s.first_row = _mm_cvtsi128_si32(_mm_shuffle_epi32(ilo, 1));
+    s.last_row = _mm_cvtsi128_si32(_mm_shuffle_epi32(ihi, 1));
+    const int fc = _mm_cvtsi128_si32(_mm_shuffle_epi32(ilo, 2)), lc = _mm_cvtsi128_si32(_mm_shuffle_epi32(ihi, 2));
+#else
     s.cx0 = minx < 0.0f ? 0.0f : floor_f(minx);
     s.cx1 = maxx > wlast ? wlast : ceil_f(maxx);
-    float ry0 = miny < 0.0f ? 0.0f : floor_f(miny);
-    float ry1 = maxy > hlast ? hlast : ceil_f(maxy);
     float fr = ceil_f(miny - 0.5f), lr = floor_f(maxy - 0.5f);
-    fr = fr > ry0 ? fr : ry0;
-    lr = lr < ry1 ? lr : ry1;
+    fr = fr > 0.0f ? fr : 0.0f;
+    lr = lr < hlast ? lr : hlast;
     if (fr > lr) return false;
-    float fc = ceil_f(minx - 0.5f), lc = floor_f(maxx - 0.5f);
-    fc = fc > s.cx0 ? fc : s.cx0;
-    lc = lc < s.cx1 ? lc : s.cx1;
-    if (fc > lc) return false;
+    float fcf = ceil_f(minx - 0.5f), lcf = floor_f(maxx - 0.5f);
+    fcf = fcf > 0.0f ? fcf : 0.0f;
+    lcf = lcf < wlast ? lcf : wlast;
+    if (fcf > lcf) return false;
     s.first_row = (int)fr;
     s.last_row = (int)lr;
+    const int fc = (int)fcf, lc = (int)lcf;
+#endif
     // The lanes of the rows the triangle spans (all eight from eight rows on:
-    // eight bits shifted and folded are all eight again).
-    const int span_rows = s.last_row - s.first_row < 7 ? s.last_row - s.first_row : 7;
-    const uint32_t row_lanes = ((2u << span_rows) - 1u) << (s.first_row & 7);
-    if ((lane_mask & (row_lanes | row_lanes >> 8) & 0xFFu) == 0) return false;
+    // eight bits shifted and folded are all eight again); every lane at once
+    // has each of them.
+    if ((lane_mask & 0xFFu) != 0xFFu) {
+        const int span_rows = s.last_row - s.first_row < 7 ? s.last_row - s.first_row : 7;
+        const uint32_t row_lanes = ((2u << span_rows) - 1u) << (s.first_row & 7);
+        if ((lane_mask & (row_lanes | row_lanes >> 8) & 0xFFu) == 0) return false;
+    }
     s.stride = e.width;
     // The depth and id lines of the first rows, read first thing: a small
     // triangle's are mostly far from the last one's, and out of the cache.
     {
-        const int near_rows = s.last_row - s.first_row < 8 ? s.last_row - s.first_row + 1 : 8;
-        const int width = (int)lc - (int)fc, at = s.first_row * s.stride + (int)fc;
+        const int width = lc - fc, at = s.first_row * s.stride + fc;
         const float *d = g_fb.depth + at;
         const int16_t *o = g_fb.object_id + at;
         if ((lane_mask & 0xFFu) == 0xFFu) {
-            // Always eight, the last row again past the end: a loop of the
-            // triangle's own length would end unpredictably.
+            // Always eight, the last row again past the end, and the step to
+            // the next row by mask: a loop of the triangle's own length, or a
+            // branch per row, would end unpredictably.
+            const int more_rows = s.last_row - s.first_row;
             for (int k = 0; k < 8; k++) {
-                const int at_row = (k < near_rows ? k : near_rows - 1) * s.stride;
-                __builtin_prefetch(d + at_row, 0);
-                __builtin_prefetch(d + at_row + width, 0);
-                __builtin_prefetch(o + at_row, 0);
-                __builtin_prefetch(o + at_row + width, 0);
+                __builtin_prefetch(d, 0);
+                __builtin_prefetch(d + width, 0);
+                __builtin_prefetch(o, 0);
+                __builtin_prefetch(o + width, 0);
+                const int step = s.stride & -(int)(k < more_rows);
+                d += step;
+                o += step;
             }
         } else {
+            const int near_rows = s.last_row - s.first_row < 8 ? s.last_row - s.first_row + 1 : 8;
             for (int k = 0; k < near_rows; k++, d += s.stride, o += s.stride) {
                 if (!((lane_mask >> ((s.first_row + k) & 7)) & 1)) continue;
                 __builtin_prefetch(d, 0);
@@ -179,6 +226,18 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     // number of corners before it, found without a branch (a random
     // triangle's order is unpredictable) and all at once.
     const int place0 = (y1 < y0) + (y2 < y0), place1 = (y0 <= y1) + (y2 < y1), place2 = (y0 <= y2) + (y1 <= y2);
+#ifdef GV_FILL_SSE2
+    // Each corner goes to its place as one 16-byte store and comes back as
+    // one: a read that spans two stores waits until both reach the cache.
+    alignas(16) float by_row[3][4];
+    _mm_store_ps(by_row[place0], _mm_setr_ps(x0, y0, 0.0f, 0.0f));
+    _mm_store_ps(by_row[place1], _mm_setr_ps(x1, y1, 0.0f, 0.0f));
+    _mm_store_ps(by_row[place2], _mm_setr_ps(x2, y2, 0.0f, 0.0f));
+    const __m128 row_t = _mm_load_ps(by_row[0]), row_m = _mm_load_ps(by_row[1]), row_b = _mm_load_ps(by_row[2]);
+    const float ax = _mm_cvtss_f32(row_t), ay = _mm_cvtss_f32(_mm_shuffle_ps(row_t, row_t, 1));
+    const float bx = _mm_cvtss_f32(row_m), by = _mm_cvtss_f32(_mm_shuffle_ps(row_m, row_m, 1));
+    const float cx = _mm_cvtss_f32(row_b), cy = _mm_cvtss_f32(_mm_shuffle_ps(row_b, row_b, 1));
+#else
     float by_row[6];
     by_row[2 * place0] = x0;
     by_row[2 * place0 + 1] = y0;
@@ -187,8 +246,8 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     by_row[2 * place2] = x2;
     by_row[2 * place2 + 1] = y2;
     const float ax = by_row[0], ay = by_row[1], bx = by_row[2], by = by_row[3], cx = by_row[4], cy = by_row[5];
+#endif
     s.xt = ax; s.yt = ay; s.xm = bx; s.ym = by; s.xb = cx; s.yb = cy;
-    const bool flat_long = cy == ay, flat_top = by == ay;
     // Plane gradients of W = 1/z and of U = u/z, V = v/z.
 #ifdef GV_FILL_SSE2
     // W, U and V side by side, each lane the scalar expression: corner k's
@@ -200,23 +259,30 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     const __m128 nx = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(y2 - y0), d1), _mm_mul_ps(_mm_set1_ps(y1 - y0), d2));
     const __m128 ny = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(x1 - x0), d2), _mm_mul_ps(_mm_set1_ps(x2 - x0), d1));
     const __m128 area = _mm_set1_ps(A);
-    // An edge whose corners lie on one row has slope 0 (divided by 1 here);
-    // the others take the scalar divisions, lane by lane.
-    const __m128 slopes = _mm_div_ps(_mm_setr_ps(cx - ax, bx - ax, cx - bx, 0.0f),
-                                     _mm_setr_ps(flat_long ? 1.0f : cy - ay, flat_top ? 1.0f : by - ay,
-                                                 cy != by ? cy - by : 1.0f, 1.0f));
+    // The edges top to bottom, top to middle and middle to bottom side by
+    // side, each lane the scalar division; one whose corners lie on one row
+    // has slope 0 (divided by 1 here), chosen by mask: real shapes have level
+    // edges often, and a branch on them would be a guess.
+    const __m128 bm = _mm_unpacklo_ps(row_b, row_m), tt = _mm_unpacklo_ps(row_t, row_t);  // cx bx cy by, ax ax ay ay
+    const __m128 run = _mm_sub_ps(_mm_shuffle_ps(bm, row_b, _MM_SHUFFLE(2, 0, 1, 0)),   // cx bx cx 0
+                                  _mm_shuffle_ps(tt, row_m, _MM_SHUFFLE(2, 0, 1, 0)));  // ax ax bx 0
+    const __m128 y_end = _mm_shuffle_ps(bm, row_b, _MM_SHUFFLE(2, 1, 3, 2));           // cy by cy 0
+    const __m128 y_start = _mm_shuffle_ps(tt, row_m, _MM_SHUFFLE(2, 1, 3, 2));         // ay ay by 0
+    const __m128 level = _mm_cmpeq_ps(y_end, y_start);
+    const __m128 rise = _mm_or_ps(_mm_and_ps(level, _mm_set1_ps(1.0f)), _mm_andnot_ps(level, _mm_sub_ps(y_end, y_start)));
     alignas(16) float c[4], gx[4], gy[4], q[4];
     _mm_store_ps(c, k0);
     _mm_store_ps(gx, _mm_div_ps(nx, area));
     _mm_store_ps(gy, _mm_div_ps(ny, area));
-    _mm_store_ps(q, slopes);
+    _mm_store_ps(q, _mm_andnot_ps(level, _mm_div_ps(run, rise)));
     s.W0 = c[0]; s.U0 = c[1]; s.V0 = c[2];
     s.dWdx = gx[0]; s.dUdx = gx[1]; s.dVdx = gx[2];
     s.dWdy = gy[0]; s.dUdy = gy[1]; s.dVdy = gy[2];
-    s.slope_long = flat_long ? 0.0f : q[0];
-    s.slope_top = flat_top ? 0.0f : q[1];
-    s.slope_bottom = cy != by ? q[2] : 0.0f;
+    s.slope_long = q[0];
+    s.slope_top = q[1];
+    s.slope_bottom = q[2];
 #else
+    const bool flat_long = cy == ay, flat_top = by == ay;
     const float W0 = t->w0, W1 = t->w1, W2 = t->w2;
     const float U0 = t->u0 * W0, U1 = t->u1 * W1, U2 = t->u2 * W2;
     const float V0 = t->v0 * W0, V1 = t->v1 * W1, V2 = t->v2 * W2;
@@ -306,8 +372,10 @@ inline uint64_t walk(const Setup &setup, uint32_t lane_mask, Pixel &&pixel) {
     return covered;
 }
 
-// Every routine, fog and flat colours.
-uint64_t fill_general(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
+// Every routine, fog and flat colours.  The loops are kept out of `fill`,
+// which then holds only the set-up and the dispatch and spills nothing of
+// theirs.
+[[gnu::noinline]] uint64_t fill_general(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     uint32_t *colour = g_fb.colour;
     float *depth = g_fb.depth;
     int16_t *ids = g_fb.object_id;
@@ -393,7 +461,7 @@ uint64_t fill_general(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
 
 // The common case: a textured face of an ordinary routine, without fog.
 template <bool kCutout, bool kDistRow>
-uint64_t fill_reduced(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
+[[gnu::noinline]] uint64_t fill_reduced(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     uint32_t *colour = g_fb.colour;
     float *depth = g_fb.depth;
     int16_t *ids = g_fb.object_id;
@@ -449,7 +517,7 @@ inline __m128i lanes16(uint32_t bits, __m128i lane_bits) {
 inline __m128i pick(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
 
 template <bool kCutout, bool kDistRow>
-uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
+[[gnu::noinline]] uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
     // Copies in locals: the pixel stores cannot be taken to change them.
     const Setup s = setup;
     const DepthCtx dc = s.depth;
@@ -750,9 +818,15 @@ uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
 // What r_fill_path chose; -1 = not yet.  Both filling threads read it.
 std::atomic<int> g_fill_path{-1};
 
+// Triangles narrower than this go to the AVX2 loop even where AVX-512 is
+// chosen, as fill_avx512 itself sends them: deciding it here spares the call
+// and its own measure of the width.
+constexpr float kNarrowForAvx512 = 16.0f;
+
 void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     Setup s;
-    if (!set_up(t, lane_mask, s)) return;
+    float width;
+    if (!set_up(t, lane_mask, s, &width)) return;
     bool reduced = allow_reduced && s.flat < 0 && !(g_rset.r_fog_distance > 0.0f) &&
                    s.routine != MAT_REFLECTIVE && s.routine != MAT_SEE_THROUGH;
     uint64_t covered;
@@ -761,7 +835,7 @@ void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     else if (!s.pixels)
         return;  // no texels: nothing is drawn
 #ifdef GV_FILL_SSE2
-    else if (const int path = r_fill_path(); path == R_FILL_AVX512 && s.size >= 4)
+    else if (const int path = r_fill_path(); path == R_FILL_AVX512 && s.size >= 4 && !(width < kNarrowForAvx512))
         covered = fill_avx512(s, lane_mask, t);
     else if (path >= R_FILL_AVX2 && s.size >= 4)
         covered = fill_avx2(s, lane_mask, t);

@@ -82,8 +82,16 @@ void r_cache_backdrop(const RgbPicture *picture) {
     g_backdrop.height = picture->height;
 }
 
+// Sixteen pixels (a cache line) a step: the single-store loop costs more
+// in instructions than the cache takes to absorb the stores.
 static void fill_colour(uint32_t *dst, size_t n, uint32_t colour) {
-    for (size_t i = 0; i < n; i++) dst[i] = colour;
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        uint32_t *d = dst + i;
+#pragma GCC unroll 16
+        for (int k = 0; k < 16; k++) d[k] = colour;
+    }
+    for (; i < n; i++) dst[i] = colour;
 }
 
 // A 16.16 value from a float already times 65536, kept where adding a row's steps
