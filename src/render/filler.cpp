@@ -818,11 +818,6 @@ template <bool kCutout, bool kDistRow>
 // What r_fill_path chose; -1 = not yet.  Both filling threads read it.
 std::atomic<int> g_fill_path{-1};
 
-// Triangles narrower than this go to the AVX2 loop even where AVX-512 is
-// chosen, as fill_avx512 itself sends them: deciding it here spares the call
-// and its own measure of the width.
-constexpr float kNarrowForAvx512 = 16.0f;
-
 void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     Setup s;
     float width;
@@ -835,7 +830,7 @@ void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     else if (!s.pixels)
         return;  // no texels: nothing is drawn
 #ifdef GV_FILL_SSE2
-    else if (const int path = r_fill_path(); path == R_FILL_AVX512 && s.size >= 4 && !(width < kNarrowForAvx512))
+    else if (const int path = r_fill_path(); path == R_FILL_AVX512 && s.size >= 4 && !(width < kNarrow))
         covered = fill_avx512(s, lane_mask, t);
     else if (path >= R_FILL_AVX2 && s.size >= 4)
         covered = fill_avx2(s, lane_mask, t);

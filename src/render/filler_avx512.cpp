@@ -87,10 +87,6 @@ GV_AVX512 inline __m512i palette_lookup(const Palette &p, __m512i c) {
 // boundaries, and an even count keeps the pairs of spans whole.
 constexpr int kChunkSpans = 14;
 
-// A triangle narrower than two spans goes to the AVX2 loop: most of the
-// sixteen lanes would be idle.
-constexpr int kNarrow = 16;
-
 template <bool kCutout, bool kDistRow>
 GV_AVX512 uint64_t fill16(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     const DepthCtx dc = s.depth;
@@ -349,12 +345,8 @@ namespace fill_detail {
 bool avx512_built() { return true; }
 
 uint64_t fill_avx512(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
-    // The corners are finite (set_up refuses the others), so the plain
-    // minimum and maximum do what fmin and fmax would, without a library
-    // call or a branch (a random triangle's order is unpredictable).
-    const __m128 xt = _mm_set_ss(s.xt), xm = _mm_set_ss(s.xm), xb = _mm_set_ss(s.xb);
-    const __m128 width = _mm_sub_ss(_mm_max_ss(_mm_max_ss(xt, xm), xb), _mm_min_ss(_mm_min_ss(xt, xm), xb));
-    if (_mm_cvtss_f32(width) < (float)kNarrow) return fill_avx2(s, lane_mask, t);
+    // Triangles under kNarrow pixels wide never come here (fill sends them
+    // to the AVX2 loop).
     if (s.routine == MAT_CUTOUT)
         return t->dist_row ? fill16<true, true>(s, lane_mask, t) : fill16<true, false>(s, lane_mask, t);
     return t->dist_row ? fill16<false, true>(s, lane_mask, t) : fill16<false, false>(s, lane_mask, t);
