@@ -68,20 +68,25 @@ constexpr int kWalkLead = 2;
 constexpr int kWalkScan = 64;
 constexpr int kWalkReach = 4096;
 
+// The main thread's fields and the worker's on lines of their own: the
+// main thread stores its place at every object, the worker its ring's head
+// at every triangle it walks.
 struct WalkShare {
-    std::atomic<int> open{0};     // the list below is the current frame's
-    std::atomic<int> main_at{0};  // the object the main thread is at
+    alignas(64) std::atomic<int> open{0};  // the list below is the current frame's
+    // The object the main thread is at: only a hint where to look (the
+    // slots' states decide who walks an object), so stored without a fence.
+    std::atomic<int> main_at{0};
     std::atomic<int> tail{0};     // staging entries the main thread is done with
     // The objects set up so far: the worker may walk those while the main
     // thread still sets up the rest.
     std::atomic<int> ready{0};
     // Written by the main thread only while the walk is closed.
-    int lead = kWalkLead;
+    alignas(64) int lead = kWalkLead;
     int capacity = R_STAGE_SIZE;
     int all = 0;
     // The worker's while the walk is open.
-    int head = 0;  // staging entries written
-    int next = 0;  // the first object it may still take
+    alignas(64) int head = 0;  // staging entries written
+    int next = 0;              // the first object it may still take
 };
 
 ObjectWalk g_walk_list[R_WALK_MOST];
@@ -456,7 +461,7 @@ bool walk_ahead() {
     WalkShare &s = g_walk;
     if (!s.open.load()) return false;
     const int count = s.ready.load(std::memory_order_acquire);
-    const int at = s.main_at.load();
+    const int at = s.main_at.load(std::memory_order_relaxed);
     int j = at + s.lead;
     if (j < s.next) j = s.next;
     if (!s.all) {
@@ -531,7 +536,7 @@ struct MainWalk {
 void MainWalk::object(int j, int &spins) {
     WalkShare &s = g_walk;
     WalkSlot &slot = g_walk_slots[j];
-    s.main_at.store(j);
+    s.main_at.store(j, std::memory_order_relaxed);
     int st = WALK_FREE;
     if (s.all || !slot.state.compare_exchange_strong(st, WALK_MAIN)) {
         while ((st = slot.state.load()) < WALK_STAGED) {
