@@ -381,9 +381,10 @@ int take_lanes(FillerWorker *w, const int *lanes, int k, int most, int c, int *h
 // A claim of the closing phase, when both threads fill: each keeps to its
 // own half of the lanes (the worker the first, the main thread the second),
 // so that the rows it fills stay in its core's caches and the two seldom
-// meet on a lock.  With its own lanes done it helps with the other half one
-// lane a claim, taken from the far end: the other thread keeps filling the
-// rest of its lanes meanwhile, instead of the two taking turns on them.
+// meet on a lock.  With its own lanes done it helps with the other half,
+// one lane a claim taken from the far end while the other thread is at
+// work there: that thread keeps filling the rest of its lanes meanwhile,
+// instead of the two taking turns on them.
 int claim_closing(FillerWorker *w, int thread, int *seen) {
     const int n = lane_count(), half = (n + 1) / 2;
     const int from = thread ? 0 : half, to = thread ? half : n;
@@ -395,7 +396,14 @@ int claim_closing(FillerWorker *w, int thread, int *seen) {
     if (seen) *seen = c;
     int held[8], base = 0;
     int k = take_lanes(w, own, kown, half, c, held, &base);
-    if (k == 0) k = take_lanes(w, other, kother, 1, c, held, &base);
+    if (k == 0) {
+        // One lane while the other thread is at work on its half; when it
+        // holds none of them (stalled, or between two claims), as many as
+        // the claim may hold.
+        bool busy = false;
+        for (int i = 0; i < kother; i++) busy |= w->lock[other[i]].flag.test(std::memory_order_relaxed);
+        k = take_lanes(w, other, kother, busy ? 1 : half, c, held, &base);
+    }
     if (k == 0) return 0;
     fill_held(w, n, held, k, base, c);
     return 1;
