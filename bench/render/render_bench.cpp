@@ -6,7 +6,8 @@
 // of the frame time, the triangles queued and the pixels filled per frame,
 // and the worker's shares of the filling and of the object walk.  The
 // worker's picture is checked against the one-thread picture at the start
-// of every run.
+// of every run.  BM_WorkerSpeedUp draws the fields both ways pose by pose
+// and gives the worker's speed-up from one run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -359,6 +360,70 @@ void frame_args(benchmark::internal::Benchmark *b) {
 }
 
 BENCHMARK(BM_Frame)->Apply(frame_args);
+
+// The worker's speed-up measured in one run: every pose of the path drawn
+// by the main thread alone and with the worker, one after the other, the
+// order turned round at each pose so that neither side always finds the
+// other's caches warm.  The two BM_Frame rows run minutes apart on this
+// shared machine, whose single-thread speed drifts by a half in that time;
+// here both sides see the same drift.  The worker sleeps through each
+// one-thread frame, so each of its frames starts by waking it, as a game
+// frame does after the simulation and the present.
+void BM_WorkerSpeedUp(benchmark::State &state) {
+    const SceneKind kind = (SceneKind)state.range(0);
+    const int width = (int)state.range(1);
+    Run run;
+    if (!set_up(run, kind, width, false)) {
+        state.SkipWithError("scene set-up failed");
+        return;
+    }
+    bench_use_threads(true);
+    if (!r_filler_get()) {
+        state.SkipWithError("no filler worker");
+        return;
+    }
+    std::vector<double> one, two, ratio;
+    for (auto _ : state) {
+        one.clear();
+        two.clear();
+        ratio.clear();
+        for (int f = -kWarmUp; f < kFrames; f++) {
+            const CameraPose p = run.world.path((double)(f < 0 ? 0 : f) / kFrames);
+            double ms[2] = {0.0, 0.0};
+            for (int k = 0; k < 2; k++) {
+                const bool worker = (k == 0) == ((f & 1) == 0);
+                bench_use_threads(worker);
+                auto t0 = std::chrono::steady_clock::now();
+                r_render_scene(&p, &run.world.sky);
+                auto t1 = std::chrono::steady_clock::now();
+                ms[worker ? 1 : 0] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+            }
+            if (f < 0) continue;
+            one.push_back(ms[0]);
+            two.push_back(ms[1]);
+            ratio.push_back(ms[0] / ms[1]);
+        }
+    }
+    bench_use_threads(false);
+    auto median = [](std::vector<double> &v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double m1 = median(one), m2 = median(two);
+    state.counters["one_thread_ms"] = m1;
+    state.counters["worker_ms"] = m2;
+    state.counters["speed_up"] = m1 / m2;
+    state.counters["frame_speed_up"] = median(ratio);
+    scene_current = nullptr;
+}
+
+BENCHMARK(BM_WorkerSpeedUp)
+    ->ArgNames({"scene", "width"})
+    ->Args({FIELD_10K, 640})
+    ->Args({FIELD_30K, 640})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
