@@ -302,11 +302,11 @@ void BM_Frame(benchmark::State &state) {
 
     std::vector<double> ms;
     uint64_t walked_w = 0, walked_all = 0;
-    uint64_t queued = 0, pixels = 0, worker_lanes = 0, all_lanes = 0, sky_ns = 0, closing_ns = 0, done_ns = 0, idle_ns = 0, left = 0, wait_claims = 0;
+    uint64_t queued = 0, pixels = 0, worker_lanes = 0, all_lanes = 0, sky_ns = 0, closing_ns = 0, done_ns = 0, idle_ns = 0, left = 0;
     for (auto _ : state) {
         ms.clear();
         walked_w = walked_all = 0;
-        queued = pixels = worker_lanes = all_lanes = sky_ns = closing_ns = done_ns = idle_ns = left = wait_claims = 0;
+        queued = pixels = worker_lanes = all_lanes = sky_ns = closing_ns = done_ns = idle_ns = left = 0;
         for (int f = -kWarmUp; f < kFrames; f++) {
             const CameraPose p = run.world.path((double)(f < 0 ? 0 : f) / kFrames);
             r_filler_stats_clear();
@@ -325,7 +325,6 @@ void BM_Frame(benchmark::State &state) {
             done_ns += m.done_wait_ns;
             idle_ns += w.idle_ns;
             left += m.left_at_close;
-            wait_claims += m.wait_claims;
             walked_w += w.objects_walked;
             walked_all += m.objects_walked + w.objects_walked;
         }
@@ -341,7 +340,6 @@ void BM_Frame(benchmark::State &state) {
         state.counters["done_wait_ms"] = (double)done_ns / kFrames / 1e6;
         state.counters["worker_idle_ms"] = (double)idle_ns / kFrames / 1e6;
         state.counters["left_at_close"] = (double)left / kFrames;
-        state.counters["wait_claims"] = (double)wait_claims / kFrames;
         state.counters["worker_walks"] = walked_all ? (double)walked_w / (double)walked_all : 0.0;
     }
     state.counters["worker_share"] = all_lanes ? (double)worker_lanes / (double)all_lanes : 0.0;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <new>
 #include <system_error>
 
@@ -68,25 +67,20 @@ constexpr int kWalkLead = 2;
 constexpr int kWalkScan = 64;
 constexpr int kWalkReach = 4096;
 
-// The main thread's fields and the worker's on lines of their own: the
-// main thread stores its place at every object, the worker its ring's head
-// at every triangle it walks.
 struct WalkShare {
-    alignas(64) std::atomic<int> open{0};  // the list below is the current frame's
-    // The object the main thread is at: only a hint where to look (the
-    // slots' states decide who walks an object), so stored without a fence.
-    std::atomic<int> main_at{0};
+    std::atomic<int> open{0};     // the list below is the current frame's
+    std::atomic<int> main_at{0};  // the object the main thread is at
     std::atomic<int> tail{0};     // staging entries the main thread is done with
     // The objects set up so far: the worker may walk those while the main
     // thread still sets up the rest.
     std::atomic<int> ready{0};
     // Written by the main thread only while the walk is closed.
-    alignas(64) int lead = kWalkLead;
+    int lead = kWalkLead;
     int capacity = R_STAGE_SIZE;
     int all = 0;
     // The worker's while the walk is open.
-    alignas(64) int head = 0;  // staging entries written
-    int next = 0;              // the first object it may still take
+    int head = 0;  // staging entries written
+    int next = 0;  // the first object it may still take
 };
 
 ObjectWalk g_walk_list[R_WALK_MOST];
@@ -108,7 +102,6 @@ thread_local StageWrite t_stage;
 
 void flush_close(FillerWorker *w);
 void flush_finish(FillerWorker *w);
-int claim(FillerWorker *w, int max_lanes, int *seen);
 
 // A face makes at most four triangles (a quad cut by both planes).
 int most_triangles(int j) { return 4 * g_walk_list[j].mesh->face_count; }
@@ -157,11 +150,7 @@ bool all_lanes_reached(FillerWorker *w, int n, int c) {
     return true;
 }
 
-// A look before the locked exchange: a thread that finds the lane held
-// leaves the holder's cache line alone.
-bool try_lock(FillerWorker *w, int j) {
-    return !w->lock[j].flag.test(std::memory_order_relaxed) && !w->lock[j].test_and_set(std::memory_order_acquire);
-}
+bool try_lock(FillerWorker *w, int j) { return !w->lock[j].test_and_set(std::memory_order_acquire); }
 void unlock(FillerWorker *w, int j) { w->lock[j].clear(std::memory_order_release); }
 
 FillerWorker *make_worker() {
@@ -179,31 +168,25 @@ FillerWorker *make_worker() {
     return w;
 }
 
-// Waits on the work semaphore, spinning first for up to `budget`: within a
-// frame work comes every 32 triangles, and the next frame's sky job (or the
-// rest of a frame after a full queue) soon after a flush.  A worker asleep
-// in the kernel makes every post a system call, and wakes only when the
-// scheduler finds it a processor, which on a busy machine can take longer
-// than the frame.
-constexpr auto kSpinInFrame = std::chrono::milliseconds(2);
-constexpr auto kSpinBetweenFrames = std::chrono::microseconds(250);
-void wait_for_work(FillerWorker *w, std::chrono::nanoseconds budget) {
+// Waits on the work semaphore, first spinning a little: the main thread
+// posts every 32 triangles, and a worker asleep in the kernel would make
+// every post a system call.
+constexpr int kSpinBeforeSleep = 4096;
+void wait_for_work(FillerWorker *w) {
     const auto t0 = std::chrono::steady_clock::now();
     int spins = 0;
-    while (!w->work.try_acquire()) {
-        spin_once(spins);
-        if ((spins & 63) == 0 && std::chrono::steady_clock::now() - t0 > budget) {
-            w->work.acquire();
-            break;
-        }
+    bool got = false;
+    for (int i = 0; i < kSpinBeforeSleep && !got; i++) {
+        got = w->work.try_acquire();
+        if (!got) spin_once(spins);
     }
-    if (w->active.load())
-        t_stats->idle_ns += (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                std::chrono::steady_clock::now() - t0).count();
+    if (!got) w->work.acquire();
+    t_stats->idle_ns += (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0)
+                            .count();
 }
 
 void post_work(FillerWorker *w) {
-    w->work.release_once();
+    w->work.release();
     t_stats->posts++;
 }
 
@@ -343,94 +326,40 @@ void fill_held(FillerWorker *w, int n, const int *held, int nheld, int base, int
 // Set while the main thread fills beside the worker at the end of a queue.
 std::atomic<int> g_main_fills{0};
 
-// Takes up to `most` of the listed lanes for one claim: those at their
-// lowest progress first; failing that, the first free one with work left and
-// those level with it.  Returns how many it holds; *base is their progress.
-int take_lanes(FillerWorker *w, const int *lanes, int k, int most, int c, int *held, int *base) {
-    int m = c;
-    for (int i = 0; i < k; i++) m = std::min(m, w->progress[lanes[i]].load());
-    if (m >= c) return 0;
-    int nheld = 0;
-    for (int i = 0; i < k && nheld < most; i++) {
-        const int j = lanes[i];
-        if (w->progress[j].load() != m || !try_lock(w, j)) continue;
-        if (w->progress[j].load() == m) held[nheld++] = j;
-        else unlock(w, j);
-    }
-    if (nheld > 0) {
-        *base = m;
-        return nheld;
-    }
-    int b = -1;
-    for (int i = 0; i < k && nheld < most; i++) {
-        const int j = lanes[i];
-        int p = w->progress[j].load();
-        if (p >= c || (nheld > 0 && p != b) || !try_lock(w, j)) continue;
-        p = w->progress[j].load();
-        if (p < c && (nheld == 0 || p == b)) {
-            b = p;
-            held[nheld++] = j;
-        } else {
-            unlock(w, j);
-        }
-    }
-    *base = b;
-    return nheld;
-}
-
 // A claim of the closing phase, when both threads fill: each keeps to its
 // own half of the lanes (the worker the first, the main thread the second),
 // so that the rows it fills stay in its core's caches and the two seldom
-// meet on a lock.  With its own lanes done it helps with the other half,
-// one lane a claim taken from the far end while the other thread is at
-// work there: that thread keeps filling the rest of its lanes meanwhile,
-// instead of the two taking turns on them.
-int claim_closing(FillerWorker *w, int thread, int *seen) {
+// meet on a lock; with its own lanes done it helps with the others.
+int claim_closing(FillerWorker *w, int thread) {
     const int n = lane_count(), half = (n + 1) / 2;
     const int from = thread ? 0 : half, to = thread ? half : n;
-    int own[8], other[8], kown = 0, kother = 0;
-    for (int j = from; j < to; j++) own[kown++] = j;
-    for (int j = n - 1; j >= 0; j--)
-        if (j < from || j >= to) other[kother++] = j;
     const int c = w->count.load();
-    if (seen) *seen = c;
-    int held[8], base = 0;
-    int k = take_lanes(w, own, kown, half, c, held, &base);
-    if (k == 0) {
-        // One lane while the other thread is at work on its half; when it
-        // holds none of them (stalled, or between two claims), as many as
-        // the claim may hold.
-        bool busy = false;
-        for (int i = 0; i < kother; i++) busy |= w->lock[other[i]].flag.test(std::memory_order_relaxed);
-        k = take_lanes(w, other, kother, busy ? 1 : half, c, held, &base);
+    int m = c;
+    for (int j = from; j < to; j++) m = std::min(m, w->progress[j].load());
+    if (m < c) {
+        int held[8], nheld = 0;
+        for (int j = from; j < to; j++) {
+            if (w->progress[j].load() != m || !try_lock(w, j)) continue;
+            if (w->progress[j].load() == m) held[nheld++] = j;
+            else unlock(w, j);
+        }
+        if (nheld > 0) {
+            fill_held(w, n, held, nheld, m, c);
+            return 1;
+        }
     }
-    if (k == 0) return 0;
-    fill_held(w, n, held, k, base, c);
-    return 1;
+    return r_filler_claim(w, half);
 }
 
 }  // namespace
 
-int r_filler_claim(FillerWorker *w, int max_lanes) { return claim(w, max_lanes, nullptr); }
-
-namespace {
-
-// A claim.  With `seen` the count is the one the caller read last, read
-// again only when every lane has reached it: the count's cache line then
-// stays with the main thread, which stores it every 32 triangles, instead
-// of going back and forth with every claim.  An older count is one the
-// claim could have read then; the lanes past it are passed over.
-int claim(FillerWorker *w, int max_lanes, int *seen) {
+int r_filler_claim(FillerWorker *w, int max_lanes) {
+    const int c = w->count.load();
     const int n = lane_count();
-    int m = INT_MAX;
+    int m = c;
     for (int j = 0; j < n; j++) {
         int p = w->progress[j].load();
         if (p < m) m = p;
-    }
-    int c = seen ? *seen : 0;
-    if (!seen || m >= c) {
-        c = w->count.load();
-        if (seen) *seen = c;
     }
     if (m >= c) return 0;
 
@@ -463,13 +392,15 @@ int claim(FillerWorker *w, int max_lanes, int *seen) {
     return 1;
 }
 
+namespace {
+
 // The worker, with nothing to fill: walks the next object a little ahead of
 // the main thread into its staging ring.  False when there is none to take.
 bool walk_ahead() {
     WalkShare &s = g_walk;
     if (!s.open.load()) return false;
     const int count = s.ready.load(std::memory_order_acquire);
-    const int at = s.main_at.load(std::memory_order_relaxed);
+    const int at = s.main_at.load();
     int j = at + s.lead;
     if (j < s.next) j = s.next;
     if (!s.all) {
@@ -544,19 +475,13 @@ struct MainWalk {
 void MainWalk::object(int j, int &spins) {
     WalkShare &s = g_walk;
     WalkSlot &slot = g_walk_slots[j];
-    s.main_at.store(j, std::memory_order_relaxed);
+    s.main_at.store(j);
     int st = WALK_FREE;
     if (s.all || !slot.state.compare_exchange_strong(st, WALK_MAIN)) {
         while ((st = slot.state.load()) < WALK_STAGED) {
             // The worker takes no object while it drains the queue or after it.
             if (draining && !w->active.load()) finish_drain(j);
             if (st == WALK_FREE && !g_queue_run.started && !w->active.load()) activate(w, 0);
-            // The wait goes into filling, on every lane: the worker fills
-            // nothing while it walks (never before the frame's sky).
-            if (!draining && g_queue_run.started && w->sky_state.load() != 1 && claim(w, lane_count(), nullptr)) {
-                t_stats->wait_claims++;
-                continue;
-            }
             spin_once(spins);
         }
         if (st == WALK_STAGED) {
@@ -637,19 +562,18 @@ void r_walk_run(FillerWorker *w, int n) {
 void r_filler_main(FillerWorker *w) {
     t_stats = &g_stats[1];
     for (;;) {
-        wait_for_work(w, kSpinBetweenFrames);
+        w->work.acquire();
         if (!w->active.load()) continue;
         if (w->sky_state.load() == 1) {
             r_begin_frame(w->sky_yaw, w->sky_pitch, w->sky_roll, w->sky_picture, w->sky_focal_y);
             w->sky_state.store(2);
         }
         int spins = 0;
-        int seen = 0;  // the count last read: the frame's, from 0
         for (;;) {
             const int n = lane_count();
             // Alone (the queue still open, or a full one the main thread
             // leaves to it) it takes every lane: one set-up per triangle.
-            if (w->closed.load() && g_main_fills.load() ? claim_closing(w, 1, &seen) : claim(w, n, &seen)) continue;
+            if (w->closed.load() && g_main_fills.load() ? claim_closing(w, 1) : r_filler_claim(w, n)) continue;
             const int c = w->count.load();
             const int closed = w->closed.load();
             if (closed == 1 && all_lanes_reached(w, n, c)) {
@@ -658,7 +582,7 @@ void r_filler_main(FillerWorker *w) {
                 break;
             }
             if (closed == 1) spin_once(spins);
-            else if (!walk_ahead()) wait_for_work(w, kSpinInFrame);
+            else if (!walk_ahead()) wait_for_work(w);
         }
     }
 }
@@ -707,7 +631,7 @@ void flush_finish(FillerWorker *w) {
         const int c = w->count.load();
         const int closed = w->closed.load();
         if (closed == 1 && all_lanes_reached(w, n, c)) break;
-        if (!claim_closing(w, 0, nullptr)) spin_once(spins);
+        if (!claim_closing(w, 0)) spin_once(spins);
     }
     g_main_fills.store(0);
     auto t2 = std::chrono::steady_clock::now();

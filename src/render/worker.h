@@ -28,20 +28,10 @@ struct FillerSemaphore {
         count.fetch_add(1, std::memory_order_release);
         count.notify_one();
     }
-    // A post only when none is pending: the waiter looks at the shared
-    // state after every wake-up, so one pending post stands for any number,
-    // and the main thread's posts leave the line alone while the worker is
-    // busy.  The load and the taking of a post are sequentially consistent:
-    // a waiter that takes the pending post then reads the state the caller
-    // stored before the load.
-    void release_once() {
-        if (count.load(std::memory_order_seq_cst) > 0) return;
-        release();
-    }
     bool try_acquire() {
         int c = count.load(std::memory_order_relaxed);
         while (c > 0)
-            if (count.compare_exchange_weak(c, c - 1, std::memory_order_seq_cst, std::memory_order_relaxed)) return true;
+            if (count.compare_exchange_weak(c, c - 1, std::memory_order_acquire, std::memory_order_relaxed)) return true;
         return false;
     }
     void acquire() {
@@ -122,7 +112,6 @@ struct alignas(64) FillerStats {
     uint64_t objects_walked = 0;  // object draws walked by this thread in the shared walk
     uint64_t walks_given_back = 0;  // worker: walks with more triangles than its staging held
     uint64_t drain_walks = 0;  // main: objects walked while the worker filled a nearly full queue alone
-    uint64_t wait_claims = 0;  // main: claims made while waiting for an object the worker walks
 };
 // thread 0 = the main thread (and single-threaded filling), 1 = the worker.
 FillerStats r_filler_stats(int thread);

@@ -2,10 +2,8 @@
 // drawn on one thread, for every lane count and queue length; the claim
 // rules on a hand-set record.  Run these under ThreadSanitizer too
 // (make tsan TSAN_TESTS="-R Worker").
-#include <atomic>
 #include <deque>
 #include <memory>
-#include <thread>
 
 #include "render_fixture.h"
 #include "track_fixture.h"
@@ -202,40 +200,6 @@ TEST_F(WorkerTest, LaneMasksAreDisjointAndCoverEveryRowClass) {
         }
         EXPECT_EQ(all, 0xFFu) << lanes;
     }
-}
-
-// A post while one is pending adds nothing; one after it was taken counts.
-TEST(FillerSemaphoreTest, OnePendingPostStandsForAnyNumber) {
-    FillerSemaphore s;
-    s.release_once();
-    s.release_once();
-    EXPECT_TRUE(s.try_acquire());
-    EXPECT_FALSE(s.try_acquire());
-    s.release_once();
-    EXPECT_TRUE(s.try_acquire());
-    s.release();
-    s.release();
-    s.release_once();
-    EXPECT_TRUE(s.try_acquire());
-    EXPECT_TRUE(s.try_acquire());
-    EXPECT_FALSE(s.try_acquire());
-}
-
-// A waiter that sleeps whenever it has seen everything is woken for every
-// state stored before a skipped or a real post: a lost wake-up hangs here.
-TEST(FillerSemaphoreTest, AWaiterSeesTheStateOfTheLastPost) {
-    FillerSemaphore s;
-    std::atomic<int> state{0};
-    constexpr int kLast = 20000;
-    std::thread waiter([&] {
-        while (state.load() < kLast) s.acquire();
-    });
-    for (int i = 1; i <= kLast; i++) {
-        state.store(i);
-        s.release_once();
-    }
-    waiter.join();
-    EXPECT_EQ(state.load(), kLast);
 }
 
 // --- The object walk shared with the worker ---
