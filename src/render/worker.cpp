@@ -478,6 +478,10 @@ void MainWalk::object(int j, int &spins) {
     s.main_at.store(j);
     int st = WALK_FREE;
     if (s.all || !slot.state.compare_exchange_strong(st, WALK_MAIN)) {
+        // An object left to the worker: it may have found nothing ready and
+        // gone to sleep before the set-ups made this one ready (they do not
+        // post), so it is woken; awake, it finds the post on its next look.
+        if (slot.state.load() == WALK_FREE) post_work(w);
         while ((st = slot.state.load()) < WALK_STAGED) {
             // The worker takes no object while it drains the queue or after it.
             if (draining && !w->active.load()) finish_drain(j);

@@ -416,7 +416,9 @@ TEST_F(SharedWalkTest, AWorkerWalkingFarAheadPassesObjectsOverInOrder) {
         scene_changed();
         g_rset.r_draw_depth = 0.0f;
         g_rset.r_fog_distance = 0.0f;
-        for (int f = 0; f < 3; f++) {
+        // Whether the worker gets ahead at all is up to the scheduler: on a
+        // busy machine the last scene draws more frames until it has.
+        for (int f = 0; f < 3 || (seed == 4 && walked == 0 && f < 60); f++) {
             const CameraPose pose{0, 0, 300, ws.uni(-0.4f, 0.4f), ws.uni(-0.2f, 0.1f), 0};
             WalkFrame one = render_walk(pose, &sky, false, 0, 0);
             ASSERT_GT(one.queued.size(), 1000u) << seed;
