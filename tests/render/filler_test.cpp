@@ -565,3 +565,125 @@ TEST(FillerPathTest, ShortFramesDrawTheScalarLoopsPixelsOnEveryPath) {
     r_fill_set_path(best);
     t.TearDown();
 }
+
+// Triangles flush with the frame's last column and last row, one pixel wide
+// or high, exactly as wide as the widest path's narrow limit, and with
+// awkward values (-0, huge corners, a W that reaches 0, infinity or NaN
+// across the triangle, texel positions past the 16.16 range), in a frame
+// that fills the buffers so that its last pixel is theirs, over short
+// frames of texels each exactly its size: every path stays inside the
+// buffers and the texels (for the sanitizers) and draws the scalar loop's
+// bits.
+TEST(FillerPathTest, EdgeAndExtremeTrianglesMatchTheScalarLoopAtTheBuffersEnd) {
+    struct PathTest : RenderTest {
+        void TestBody() override {}
+    } t;
+    t.SetUp();
+    const int best = r_fill_set_path(1 << 20);
+    RenderTest::set_frame(FRAME_MAX_WIDTH, FRAME_MAX_HEIGHT);
+    ASSERT_EQ(RenderTest::W() * RenderTest::H(), FRAME_MAX_PIXELS);
+    const float R = (float)FRAME_MAX_WIDTH, B = (float)FRAME_MAX_HEIGHT, nz = -0.0f;
+    struct Corners {
+        float x0, y0, x1, y1, x2, y2;
+    };
+    const Corners shapes[] = {
+        {R - 40, B - 10, R, B - 8, R - 20, B},              // the bottom right corner
+        {R - 8, B - 40, R, B - 40, R, B},                   // flush with the last column and row
+        {R - 50, B, R, B - 50, R, B},                       // over the buffers' last pixel
+        {0, B - 1, R, B - 0.1f, R / 2, B},                  // the last row only
+        {R - 0.8f, 0, R - 0.2f, 0, R - 0.5f, B},            // the last column only
+        {R - 0.5f, B - 30.5f, R + 0.5f, B - 30.5f, R, B},   // edges through the last centres
+        {R - 16, 10, R, 10, R - 16, 30},                    // 16 wide, to the right edge
+        {R - 15.99f, 40, R, 40, R - 15.99f, 60},            // just under 16 wide
+        {R - 17, 70, R + 1, 71, R - 17, 72.5f},             // a few one-span rows past the edge
+        {R - 9, B - 3, R + 3, B - 2.6f, R - 9, B + 2},      // one span at the very end
+        {nz, nz, 20, nz, nz, 20},                           // -0 corners
+        {nz, B - 20, R, B, nz, B},                          // -0 and the last row
+        {-1e30f, B - 5, 1e30f, B - 4, 0, 1e30f},            // huge corners
+        {-3e38f, -3e38f, 3e38f, -3e38f, R, 3e38f},          // an area past the float range
+        {0, B - 0.5f, R, B - 0.5f, R, B - 0.5f + 2e-9f},    // a sliver barely above the least area
+        {R - 64, B - 64, R - 1e-3f, B - 32, R - 64, B},     // a long edge just short of the last column
+    };
+    struct Values {
+        float w0, w1, w2, u0, v0, u1, v1, u2, v2;
+    };
+    const Values values[] = {
+        {0.01f, 0.012f, 0.009f, 0, 0, 255, 0, 0, 255},                  // ordinary
+        {1e-30f, 1e30f, 0.01f, 10, 20, 200, 30, 40, 250},               // W overflows across it
+        {0.01f, -0.01f, 0.01f, 0, 0, 255, 255, 0, 255},                 // W crosses 0
+        {nz, 0.0f, 0.01f, 5, 5, 100, 100, 200, 7},                      // W of 0 at two corners
+        {0.01f, 0.01f, 0.01f, 32767.9f, -32768, 32767.9f, -32768, 32767, 32767},  // the 16.16 limits
+        {0.01f, 0.02f, 0.005f, 1e30f, -1e30f, -1e30f, 1e30f, 3e38f, -3e38f},      // far past them
+        {0.02f, 0.02f, 0.02f, nz, nz, nz, 255.99f, 255.99f, nz},        // -0 and the texture's edge
+        {3e38f, 3e38f, 1e-38f, 1, 2, 3, 4, 5, 6},                       // the float range's ends
+        {nz, nz, nz, 1, 2, 3, 4, 5, 6},                                 // W -0 at the corners
+    };
+    std::vector<uint8_t> dist_row(256);
+    for (int j = 0; j < 256; j++) dist_row[j] = (uint8_t)((j * 11 + 5) & 255);
+    const uint32_t masks[] = {0xFF, 0x80, 0x01, 0x13};
+    for (int size : {4, 301, 40001, 65536}) {
+        std::vector<uint8_t> texels((size_t)size);
+        for (int k = 0; k < size; k++) texels[(size_t)k] = (uint8_t)(k % 7 == 3 ? 0 : k * 29 + 1);
+        texels[(size_t)size - 1] = 0;  // a cut-out hole in the last byte
+        Material *mats[2];
+        for (int k = 0; k < 2; k++) {
+            Material &m = mat_table[7 + k];
+            m = Material{};
+            m.routine = k ? MAT_CUTOUT : MAT_SOLID;
+            m.width = m.height = 256;
+            m.frame_count = 1;
+            m.texels = m.frame[0] = texels.data();
+            m.data_size = m.frame_size[0] = size;
+            mats[k] = &m;
+        }
+        mat_count = 9;
+        std::vector<QueuedTri> tris;
+        int n = 0;
+        for (const Corners &c : shapes)
+            for (const Values &v : values) {
+                QueuedTri q = make_tri(c.x0, c.y0, c.x1, c.y1, c.x2, c.y2, 0.01f, mats[n % 2], n % 13 - 1);
+                q.w0 = v.w0; q.w1 = v.w1; q.w2 = v.w2;
+                q.u0 = v.u0; q.v0 = v.v0; q.u1 = v.u1; q.v1 = v.v1; q.u2 = v.u2; q.v2 = v.v2;
+                q.dist_row = n % 3 == 0 ? dist_row.data() : nullptr;
+                tris.push_back(q);
+                n++;
+            }
+        // W -0 at every pixel (corner 0 above and left of them all, the area
+        // negative), alone on the sky.
+        tris.push_back(make_tri(300, 200, 310, 240, 340, 240, nz, mats[0], 3));
+        // Small ones about the bottom right corner, their corners on pixel
+        // centres and edges, over and under each other.
+        std::mt19937 rng((uint32_t)size);
+        for (int i = 0; i < 300; i++) {
+            auto near_edge = [&](float edge) { return edge - (float)(rng() % 80) * 0.5f + 4.0f; };
+            const float x = near_edge(R), y = near_edge(B);
+            QueuedTri q = make_tri(x, y, x + (float)(rng() % 40) * 0.5f - 10, y + (float)(rng() % 9) * 0.5f,
+                                   x + (float)(rng() % 24) * 0.5f - 6, y + (float)(rng() % 30) * 0.5f - 15, 0.01f,
+                                   mats[i % 2], (int)(rng() % 14) - 1);
+            q.w0 = 0.001f * (float)(1 + rng() % 20);
+            q.w1 = 0.001f * (float)(1 + rng() % 20);
+            q.u0 = (float)(rng() % 600) - 150; q.v0 = (float)(rng() % 600) - 150;
+            q.u1 = (float)(rng() % 600) - 150; q.v1 = (float)(rng() % 600) - 150;
+            q.dist_row = i % 3 == 1 ? dist_row.data() : nullptr;
+            tris.push_back(q);
+        }
+        for (uint32_t mask : masks) {
+            r_fill_set_path(R_FILL_SCALAR);
+            RenderTest::clear_frame();
+            for (const QueuedTri &q : tris) r_fill_tri(&q, mask);
+            const FrameCopy scalar = RenderTest::copy_frame();
+            if (size == 65536 && (mask & 0x80)) {
+                EXPECT_GE(scalar.index.back(), 0);  // the buffers' last pixel is drawn
+            }
+            for (int p = R_FILL_SCALAR + 1; p <= best; p++) {
+                r_fill_set_path(p);
+                RenderTest::clear_frame();
+                for (const QueuedTri &q : tris) r_fill_tri(&q, mask);
+                EXPECT_TRUE(RenderTest::copy_frame() == scalar)
+                    << "path " << p << ", frame of " << size << " bytes, lanes " << mask;
+            }
+        }
+    }
+    r_fill_set_path(best);
+    t.TearDown();
+}
