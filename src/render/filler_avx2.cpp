@@ -116,9 +116,6 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     // j times, one addition per step; adding -0 leaves a value as it is.
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 nz = splat(-0.0f), dw = splat(dWdx);
-    const __m256 step[7] = {_mm256_blend_ps(nz, dw, 0xFE), _mm256_blend_ps(nz, dw, 0xFC), _mm256_blend_ps(nz, dw, 0xF8),
-                            _mm256_blend_ps(nz, dw, 0xF0), _mm256_blend_ps(nz, dw, 0xE0), _mm256_blend_ps(nz, dw, 0xC0),
-                            _mm256_blend_ps(nz, dw, 0x80)};
     const __m128i vid = _mm_set1_epi16(id16), zero16 = _mm_setzero_si128();
     const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi32(255);
     const __m256i tex_last = _mm256_set1_epi32(s.size - 1), tex_size = _mm256_set1_epi32(s.size);
@@ -180,6 +177,7 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
             }
 
             int i = b.rows[j] * stride + x;
+            const uint32_t one_span = spans == 1;
             for (int k = 0; k < spans; k++, i += 8) {
                 const int n = k == spans - 1 ? last_n : 8;
                 const uint32_t valid = (1u << n) - 1u;
@@ -187,8 +185,16 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 if (k == 0) {
                     D = _mm256_load_ps(D0[j]);
                 } else {
+                    // Made here, not per triangle: a small triangle's rows
+                    // are one span each and never come this way.
                     __m256 w = splat(Wb[k]);
-                    for (int q = 0; q < 7; q++) w = _mm256_add_ps(w, step[q]);
+                    w = _mm256_add_ps(w, _mm256_blend_ps(nz, dw, 0xFE));
+                    w = _mm256_add_ps(w, _mm256_blend_ps(nz, dw, 0xFC));
+                    w = _mm256_add_ps(w, _mm256_blend_ps(nz, dw, 0xF8));
+                    w = _mm256_add_ps(w, _mm256_blend_ps(nz, dw, 0xF0));
+                    w = _mm256_add_ps(w, _mm256_blend_ps(nz, dw, 0xE0));
+                    w = _mm256_add_ps(w, _mm256_blend_ps(nz, dw, 0xC0));
+                    w = _mm256_add_ps(w, _mm256_blend_ps(nz, dw, 0x80));
                     D = _mm256_mul_ps(vm, w);
                 }
                 // Inside the row the eight pixels are this lane's alone, so the
@@ -274,8 +280,12 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                         }
                     }
                 }
-                // A span the depth test hides entirely reads no texel.
-                if (!draw) continue;
+                // A span the depth test hides entirely reads no texel, on a
+                // row of several spans, where hidden spans come in runs.  A
+                // row of one span goes on, its stores writing back what
+                // they read: whether a small triangle's row is hidden is a
+                // guess the branch would often get wrong.
+                if ((draw | one_span) == 0) continue;
                 // Texel offsets: u and v step in 16.16 from the span's start.
                 const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(ufp[k]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dup[k])));
                 const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(vfp[k]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dvp[k])));
