@@ -180,12 +180,16 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) 
             }
         } else {
             const int near_rows = s.last_row - s.first_row < 8 ? s.last_row - s.first_row + 1 : 8;
-            for (int k = 0; k < near_rows; k++, d += s.stride, o += s.stride) {
+            // Each row's lines from its own offset: a pointer stepped past
+            // the last row could point beyond the buffers' end.
+            for (int k = 0; k < near_rows; k++) {
                 if (!((lane_mask >> ((s.first_row + k) & 7)) & 1)) continue;
-                __builtin_prefetch(d, 0);
-                __builtin_prefetch(d + width, 0);
-                __builtin_prefetch(o, 0);
-                __builtin_prefetch(o + width, 0);
+                const float *dk = d + k * s.stride;
+                const int16_t *ok = o + k * s.stride;
+                __builtin_prefetch(dk, 0);
+                __builtin_prefetch(dk + width, 0);
+                __builtin_prefetch(ok, 0);
+                __builtin_prefetch(ok + width, 0);
             }
         }
     }
