@@ -446,6 +446,18 @@ TEST_F(FillerTest, DistanceRowIsPickedInStepsOf512Bytes) {
 
 // --- The vector paths of the common case against the scalar loop ---
 
+namespace {
+
+// The picture the triangles draw on `path` from a cleared frame.
+FrameCopy draw_on_path(int path, const std::vector<QueuedTri> &tris, uint32_t mask) {
+    r_fill_set_path(path);
+    RenderTest::clear_frame();
+    for (const QueuedTri &q : tris) r_fill_tri(&q, mask);
+    return RenderTest::copy_frame();
+}
+
+}  // namespace
+
 // Every path the processor has draws the scalar loop's bits in all four
 // buffers: many random triangles over a scene already drawn (so that every
 // depth rule is reached), every lane mask, 320 and 640 wide, with layered
@@ -494,15 +506,10 @@ TEST(FillerPathTest, EveryVectorPathMatchesTheScalarLoopBitForBit) {
                 tris.push_back(q);
             }
             for (uint32_t mask : masks) {
-                r_fill_set_path(R_FILL_SCALAR);
-                RenderTest::clear_frame();
-                for (const QueuedTri &q : tris) r_fill_tri(&q, mask);
-                const FrameCopy scalar = RenderTest::copy_frame();
+                const FrameCopy scalar = draw_on_path(R_FILL_SCALAR, tris, mask);
                 for (int p : paths) {
                     ASSERT_EQ(r_fill_set_path(p), p);
-                    RenderTest::clear_frame();
-                    for (const QueuedTri &q : tris) r_fill_tri(&q, mask);
-                    EXPECT_TRUE(RenderTest::copy_frame() == scalar)
+                    EXPECT_TRUE(draw_on_path(p, tris, mask) == scalar)
                         << "path " << p << ", width " << width << ", round " << round << ", lanes " << mask;
                 }
             }
@@ -550,15 +557,9 @@ TEST(FillerPathTest, ShortFramesDrawTheScalarLoopsPixelsOnEveryPath) {
                 q.dist_row = i % 2 ? dist_row.data() : nullptr;
                 tris.push_back(q);
             }
-            r_fill_set_path(R_FILL_SCALAR);
-            RenderTest::clear_frame();
-            for (const QueuedTri &q : tris) r_fill_tri(&q, 0xFF);
-            const FrameCopy scalar = RenderTest::copy_frame();
+            const FrameCopy scalar = draw_on_path(R_FILL_SCALAR, tris, 0xFF);
             for (int p = R_FILL_SCALAR + 1; p <= best; p++) {
-                r_fill_set_path(p);
-                RenderTest::clear_frame();
-                for (const QueuedTri &q : tris) r_fill_tri(&q, 0xFF);
-                EXPECT_TRUE(RenderTest::copy_frame() == scalar) << "path " << p << ", frame of " << size << " bytes";
+                EXPECT_TRUE(draw_on_path(p, tris, 0xFF) == scalar) << "path " << p << ", frame of " << size << " bytes";
             }
         }
     }
@@ -668,18 +669,12 @@ TEST(FillerPathTest, EdgeAndExtremeTrianglesMatchTheScalarLoopAtTheBuffersEnd) {
             tris.push_back(q);
         }
         for (uint32_t mask : masks) {
-            r_fill_set_path(R_FILL_SCALAR);
-            RenderTest::clear_frame();
-            for (const QueuedTri &q : tris) r_fill_tri(&q, mask);
-            const FrameCopy scalar = RenderTest::copy_frame();
+            const FrameCopy scalar = draw_on_path(R_FILL_SCALAR, tris, mask);
             if (size == 65536 && (mask & 0x80)) {
                 EXPECT_GE(scalar.index.back(), 0);  // the buffers' last pixel is drawn
             }
             for (int p = R_FILL_SCALAR + 1; p <= best; p++) {
-                r_fill_set_path(p);
-                RenderTest::clear_frame();
-                for (const QueuedTri &q : tris) r_fill_tri(&q, mask);
-                EXPECT_TRUE(RenderTest::copy_frame() == scalar)
+                EXPECT_TRUE(draw_on_path(p, tris, mask) == scalar)
                     << "path " << p << ", frame of " << size << " bytes, lanes " << mask;
             }
         }
