@@ -169,18 +169,31 @@ FillerWorker *make_worker() {
 }
 
 // Waits on the work semaphore, first spinning a little: the main thread
-// posts every 32 triangles, and a worker asleep in the kernel would make
-// every post a system call.
+// posts every 32 triangles while the worker waits, and a worker asleep in
+// the kernel would make every post a system call.
 constexpr int kSpinBeforeSleep = 4096;
 void wait_for_work(FillerWorker *w) {
+    // The main thread stores the count and then loads this flag; here the
+    // flag is stored and then the count loaded (both sequentially
+    // consistent), so a batch published now is either seen below or posted.
+    w->waiting.store(1);
+    if (!all_lanes_reached(w, lane_count(), w->count.load())) {
+        w->waiting.store(0);
+        return;
+    }
     const auto t0 = std::chrono::steady_clock::now();
     int spins = 0;
     bool got = false;
     for (int i = 0; i < kSpinBeforeSleep && !got; i++) {
         got = w->work.try_acquire();
-        if (!got) spin_once(spins);
+        if (got) break;
+        // The set-ups make objects ready to walk without a post: while the
+        // walk is open the worker goes and looks now and then.
+        if ((i & 255) == 255 && g_walk.open.load()) break;
+        spin_once(spins);
     }
-    if (!got) w->work.acquire();
+    if (!got && !g_walk.open.load()) w->work.acquire();
+    w->waiting.store(0);
     t_stats->idle_ns += (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0)
                             .count();
 }
@@ -274,7 +287,10 @@ void r_queue_commit() {
     if (!q.started && !w->active.load()) activate(w, 0);
     if (q.count % R_PUBLISH_EVERY == 0) {
         publish(w, q.count);
-        post_work(w);
+        // A worker busy filling needs no post: it reads the count when its
+        // claim runs dry, and posting would be a locked instruction on a
+        // line it shares for every batch.
+        if (w->waiting.load()) post_work(w);
     }
 }
 

@@ -64,6 +64,9 @@ struct FillerWorker {
     // threads fill, each mostly keeps to its own lanes.
     FillerLaneCount progress[8];  // per lane: entries below are filled
     FillerLaneLock lock[8];       // per lane: held while filling it
+    // Set by the worker from just before it looks for work a last time
+    // until it has waited: a batch published meanwhile is posted.
+    alignas(64) std::atomic<int> waiting{0};
     alignas(64) std::thread thread;
     std::atomic<int> sky_state{0};  // 0 none, 1 pending or running, 2 done
     float sky_yaw = 0, sky_pitch = 0, sky_roll = 0;

@@ -2,7 +2,9 @@
 // drawn on one thread, for every lane count and queue length; the claim
 // rules on a hand-set record.  Run these under ThreadSanitizer too
 // (make tsan TSAN_TESTS="-R Worker").
+#include <chrono>
 #include <deque>
+#include <thread>
 #include <memory>
 
 #include "render_fixture.h"
@@ -110,6 +112,37 @@ TEST_F(WorkerTest, TheWorkerFillsAShareOfTheLanes) {
     FillerStats main_thread = r_filler_stats(0), worker = r_filler_stats(1);
     // Every entry is filled once on each of the four lanes, by one thread or the other.
     EXPECT_EQ(main_thread.entry_lanes + worker.entry_lanes, 20000u * 4u);
+}
+
+// A batch is posted only to a waiting worker: one published after the
+// worker went to wait must still be filled while the queue stays open.
+TEST_F(WorkerTest, ABatchPublishedWhileTheWorkerWaitsIsFilledBeforeTheFlush) {
+    r_queue_reset_run();
+    g_rset.lanes = 4;
+    FillerWorker *w = r_filler_get();
+    ASSERT_NE(w, nullptr);
+    std::vector<QueuedTri> tris = stream(21, 3 * R_PUBLISH_EVERY);
+    r_filler_start_sky_job(w, 0.3f, 0.05f, 0.02f, &sky);
+    r_queue_set_enabled(1);
+    auto filled_to = [&](int n) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+            bool all = true;
+            for (int j = 0; j < 4; j++) all = all && w->progress[j].load() >= n;
+            if (all) return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return false;
+    };
+    for (int batch = 1; batch <= 3; batch++) {
+        for (int i = (batch - 1) * R_PUBLISH_EVERY; i < batch * R_PUBLISH_EVERY; i++) r_queue_tri(&tris[i]);
+        EXPECT_TRUE(filled_to(batch * R_PUBLISH_EVERY)) << "batch " << batch;
+        // Long enough for the worker to stop spinning and sleep.
+        std::this_thread::sleep_for(std::chrono::milliseconds(batch == 2 ? 50 : 0));
+    }
+    r_filler_flush();
+    r_queue_set_enabled(0);
+    EXPECT_EQ(r_queue_count(), 0);
 }
 
 TEST_F(WorkerTest, FlushWithNothingQueuedReturnsAtOnce) {
