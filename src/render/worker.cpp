@@ -170,7 +170,9 @@ FillerWorker *make_worker() {
 
 // Waits on the work semaphore, first spinning a little: the main thread
 // posts every 32 triangles while the worker waits, and a worker asleep in
-// the kernel would make every post a system call.
+// the kernel would make every post a system call.  While the walk is open it
+// never sleeps: it spins and comes back every 256 spins to look for objects
+// to walk.
 constexpr int kSpinBeforeSleep = 4096;
 void wait_for_work(FillerWorker *w) {
     // The main thread stores the count and then loads this flag; here the
@@ -184,13 +186,14 @@ void wait_for_work(FillerWorker *w) {
     const auto t0 = std::chrono::steady_clock::now();
     int spins = 0;
     bool got = false;
-    for (int i = 0; i < kSpinBeforeSleep && !got; i++) {
-        got = w->work.try_acquire();
-        if (got) break;
+    for (int i = 0; i < kSpinBeforeSleep; i++) {
+        if ((got = w->work.try_acquire())) break;
+        // After the spin, so that the 256th one yields to the main thread on
+        // a busy or one-core machine.
+        spin_once(spins);
         // The set-ups make objects ready to walk without a post: while the
         // walk is open the worker goes and looks now and then.
         if ((i & 255) == 255 && g_walk.open.load()) break;
-        spin_once(spins);
     }
     if (!got && !g_walk.open.load()) w->work.acquire();
     w->waiting.store(0);
@@ -494,9 +497,10 @@ void MainWalk::object(int j, int &spins) {
     s.main_at.store(j);
     int st = WALK_FREE;
     if (s.all || !slot.state.compare_exchange_strong(st, WALK_MAIN)) {
-        // An object left to the worker: it may have found nothing ready and
-        // gone to sleep before the set-ups made this one ready (they do not
-        // post), so it is woken; awake, it finds the post on its next look.
+        // An object left to the worker.  A waiting worker looks for objects
+        // now and then while the walk is open, and the set-ups that made this
+        // one ready do not post; the post wakes it at once, and keeps it
+        // from sleeping through them should it wait in any other way.
         if (slot.state.load() == WALK_FREE) post_work(w);
         while ((st = slot.state.load()) < WALK_STAGED) {
             // The worker takes no object while it drains the queue or after it.

@@ -2,10 +2,11 @@
 // drawn on one thread, for every lane count and queue length; the claim
 // rules on a hand-set record.  Run these under ThreadSanitizer too
 // (make tsan TSAN_TESTS="-R Worker").
+#include <atomic>
 #include <chrono>
 #include <deque>
-#include <thread>
 #include <memory>
+#include <thread>
 
 #include "render_fixture.h"
 #include "track_fixture.h"
@@ -115,7 +116,9 @@ TEST_F(WorkerTest, TheWorkerFillsAShareOfTheLanes) {
 }
 
 // A batch is posted only to a waiting worker: one published after the
-// worker went to wait must still be filled while the queue stays open.
+// worker went to wait must still be filled while the queue stays open.  The
+// 50 ms pause lets it fall asleep: no walk is open here, so it does not keep
+// polling.
 TEST_F(WorkerTest, ABatchPublishedWhileTheWorkerWaitsIsFilledBeforeTheFlush) {
     r_queue_reset_run();
     g_rset.lanes = 4;
@@ -134,15 +137,55 @@ TEST_F(WorkerTest, ABatchPublishedWhileTheWorkerWaitsIsFilledBeforeTheFlush) {
         }
         return false;
     };
-    for (int batch = 1; batch <= 3; batch++) {
+    bool filled = true;
+    for (int batch = 1; batch <= 3 && filled; batch++) {
         for (int i = (batch - 1) * R_PUBLISH_EVERY; i < batch * R_PUBLISH_EVERY; i++) r_queue_tri(&tris[i]);
-        EXPECT_TRUE(filled_to(batch * R_PUBLISH_EVERY)) << "batch " << batch;
-        // Long enough for the worker to stop spinning and sleep.
+        filled = filled_to(batch * R_PUBLISH_EVERY);
+        EXPECT_TRUE(filled) << "batch " << batch;
         std::this_thread::sleep_for(std::chrono::milliseconds(batch == 2 ? 50 : 0));
     }
     r_filler_flush();
     r_queue_set_enabled(0);
     EXPECT_EQ(r_queue_count(), 0);
+}
+
+// Each batch is published just as the worker has finished the one before and
+// goes to wait: a batch missed there would stay unfilled until the flush.  A
+// race, so it is caught often rather than always (about 9 runs in 10 with
+// the re-check after the flag dropped).
+TEST_F(WorkerTest, ABatchPublishedAsTheWorkerGoesToWaitIsFilledBeforeTheFlush) {
+    r_queue_reset_run();
+    g_rset.lanes = 4;
+    FillerWorker *w = r_filler_get();
+    ASSERT_NE(w, nullptr);
+    std::vector<QueuedTri> tris = stream(5, R_QUEUE_SIZE);
+    // A bound for liveness, not a speed check.
+    auto filled_to = [&](int n) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            bool all = true;
+            for (int j = 0; j < 4; j++) all = all && w->progress[j].load() >= n;
+            if (all) return true;
+        }
+        return false;
+    };
+    bool lost = false;
+    for (int frame = 0; frame < 32 && !lost; frame++) {
+        r_filler_start_sky_job(w, 0.3f, 0.05f, 0.02f, &sky);
+        r_queue_set_enabled(1);
+        for (int b = 0; b + 1 < R_QUEUE_SIZE / R_PUBLISH_EVERY && !lost; b++) {
+            for (int i = 0; i < R_PUBLISH_EVERY - 1; i++) r_queue_tri(&tris[b * R_PUBLISH_EVERY + i]);
+            lost = !filled_to(b * R_PUBLISH_EVERY);
+            // Sweeps the moment of the publish across the worker's way to its wait.
+            std::atomic<int> delay{0};
+            while (delay.fetch_add(1, std::memory_order_relaxed) < (b * 7) % 23) {
+            }
+            r_queue_tri(&tris[(b + 1) * R_PUBLISH_EVERY - 1]);
+        }
+        r_filler_flush();
+        r_queue_set_enabled(0);
+    }
+    EXPECT_FALSE(lost);
 }
 
 TEST_F(WorkerTest, FlushWithNothingQueuedReturnsAtOnce) {
