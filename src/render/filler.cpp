@@ -92,7 +92,7 @@ inline __m128 ceil4(__m128 x) {
 
 // Sets up a triangle; false when it draws nothing on these lanes.  *box_width
 // gets the width of its box.
-bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) {
+[[gnu::always_inline]] inline bool set_up_in(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) {
     if (!r_frame_complete() || (lane_mask & 0xFF) == 0) return false;
     const float x0 = t->x0, y0 = t->y0, x1 = t->x1, y1 = t->y1, x2 = t->x2, y2 = t->y2;
     // A NaN or an infinity anywhere draws nothing.
@@ -289,6 +289,21 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) 
     d.layer_any = g_rids.r_id_layer_any;
     return true;
 }
+
+[[gnu::noinline]] bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) {
+    return set_up_in(t, lane_mask, s, box_width);
+}
+
+#if defined(GV_FILL_SSE2) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GV_SETUP_AVX2 1
+// The same set-up compiled for AVX2, for the paths that need it anyway: the
+// same operations give the same bits, and their three-operand forms spare
+// the register copies.
+[[gnu::noinline, gnu::flatten]] __attribute__((target("avx2"))) bool set_up_avx2(const QueuedTri *t, uint32_t lane_mask,
+                                                                                  Setup &s, float *box_width) {
+    return set_up_in(t, lane_mask, s, box_width);
+}
+#endif
 
 // Walks the rows of the lanes and the spans of each row; `pixel` gets the
 // buffer index, the unbiased W, the 16.16 texel position and the row centre.
@@ -791,7 +806,14 @@ std::atomic<int> g_fill_path{-1};
 void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     Setup s;
     float width;
+#ifdef GV_FILL_SSE2
+    const int path = r_fill_path();
+#endif
+#ifdef GV_SETUP_AVX2
+    if (!(path >= R_FILL_AVX2 ? set_up_avx2(t, lane_mask, s, &width) : set_up(t, lane_mask, s, &width))) return;
+#else
     if (!set_up(t, lane_mask, s, &width)) return;
+#endif
     bool reduced = allow_reduced && s.flat < 0 && !(g_rset.r_fog_distance > 0.0f) &&
                    s.routine != MAT_REFLECTIVE && s.routine != MAT_SEE_THROUGH;
     uint64_t covered;
@@ -800,7 +822,7 @@ void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     else if (!s.pixels)
         return;  // no texels: nothing is drawn
 #ifdef GV_FILL_SSE2
-    else if (const int path = r_fill_path(); path == R_FILL_AVX512 && s.size >= 4 && !(width < kNarrow))
+    else if (path == R_FILL_AVX512 && s.size >= 4 && !(width < kNarrow))
         covered = fill_avx512(s, lane_mask, t);
     else if (path >= R_FILL_AVX2 && s.size >= 4)
         covered = fill_avx2(s, lane_mask, t);
