@@ -92,7 +92,7 @@ inline __m128 ceil4(__m128 x) {
 
 // Sets up a triangle; false when it draws nothing on these lanes.  *box_width
 // gets the width of its box.
-bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) {
+[[gnu::always_inline]] inline bool set_up_in(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) {
     if (!r_frame_complete() || (lane_mask & 0xFF) == 0) return false;
     const float x0 = t->x0, y0 = t->y0, x1 = t->x1, y1 = t->y1, x2 = t->x2, y2 = t->y2;
     // A NaN or an infinity anywhere draws nothing.
@@ -133,7 +133,6 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) 
     const __m128i ilo = _mm_cvttps_epi32(lo), ihi = _mm_cvttps_epi32(hi);
     s.first_row = _mm_cvtsi128_si32(_mm_shuffle_epi32(ilo, 1));
     s.last_row = _mm_cvtsi128_si32(_mm_shuffle_epi32(ihi, 1));
-    const int fc = _mm_cvtsi128_si32(_mm_shuffle_epi32(ilo, 2)), lc = _mm_cvtsi128_si32(_mm_shuffle_epi32(ihi, 2));
 #else
     s.cx0 = minx < 0.0f ? 0.0f : floor_f(minx);
     s.cx1 = maxx > wlast ? wlast : ceil_f(maxx);
@@ -147,7 +146,6 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) 
     if (fcf > lcf) return false;
     s.first_row = (int)fr;
     s.last_row = (int)lr;
-    const int fc = (int)fcf, lc = (int)lcf;
 #endif
     // The lanes of the rows the triangle spans (all eight from eight rows on:
     // eight bits shifted and folded are all eight again); every lane at once
@@ -158,41 +156,9 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) 
         if ((lane_mask & (row_lanes | row_lanes >> 8) & 0xFFu) == 0) return false;
     }
     s.stride = e.width;
-    // The depth and id lines of the first rows, read first thing: a small
-    // triangle's are mostly far from the last one's, and out of the cache.
-    {
-        const int width = lc - fc, at = s.first_row * s.stride + fc;
-        const float *d = g_fb.depth + at;
-        const int16_t *o = g_fb.object_id + at;
-        if ((lane_mask & 0xFFu) == 0xFFu) {
-            // Always eight, the last row again past the end, and the step to
-            // the next row by mask: a loop of the triangle's own length, or a
-            // branch per row, would end unpredictably.
-            const int more_rows = s.last_row - s.first_row;
-            for (int k = 0; k < 8; k++) {
-                __builtin_prefetch(d, 0);
-                __builtin_prefetch(d + width, 0);
-                __builtin_prefetch(o, 0);
-                __builtin_prefetch(o + width, 0);
-                const int step = s.stride & -(int)(k < more_rows);
-                d += step;
-                o += step;
-            }
-        } else {
-            const int near_rows = s.last_row - s.first_row < 8 ? s.last_row - s.first_row + 1 : 8;
-            // Each row's lines from its own offset: a pointer stepped past
-            // the last row could point beyond the buffers' end.
-            for (int k = 0; k < near_rows; k++) {
-                if (!((lane_mask >> ((s.first_row + k) & 7)) & 1)) continue;
-                const float *dk = d + k * s.stride;
-                const int16_t *ok = o + k * s.stride;
-                __builtin_prefetch(dk, 0);
-                __builtin_prefetch(dk + width, 0);
-                __builtin_prefetch(ok, 0);
-                __builtin_prefetch(ok + width, 0);
-            }
-        }
-    }
+    // The first rows' depth and id lines are not fetched ahead: measured on
+    // small and on scattered triangles alike, the fetches cost more than the
+    // misses they saved.
 
     // Texture frame and depth multiplier.
     const Material *mat = t->material;
@@ -323,6 +289,21 @@ bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) 
     d.layer_any = g_rids.r_id_layer_any;
     return true;
 }
+
+[[gnu::noinline]] bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) {
+    return set_up_in(t, lane_mask, s, box_width);
+}
+
+#if defined(GV_FILL_SSE2) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define GV_SETUP_AVX2 1
+// The same set-up compiled for AVX2, for the paths that need it anyway: the
+// same operations give the same bits, and their three-operand forms spare
+// the register copies.
+[[gnu::noinline, gnu::flatten]] __attribute__((target("avx2"))) bool set_up_avx2(const QueuedTri *t, uint32_t lane_mask,
+                                                                                  Setup &s, float *box_width) {
+    return set_up_in(t, lane_mask, s, box_width);
+}
+#endif
 
 // Walks the rows of the lanes and the spans of each row; `pixel` gets the
 // buffer index, the unbiased W, the 16.16 texel position and the row centre.
@@ -825,7 +806,14 @@ std::atomic<int> g_fill_path{-1};
 void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     Setup s;
     float width;
+#ifdef GV_FILL_SSE2
+    const int path = r_fill_path();
+#endif
+#ifdef GV_SETUP_AVX2
+    if (!(path >= R_FILL_AVX2 ? set_up_avx2(t, lane_mask, s, &width) : set_up(t, lane_mask, s, &width))) return;
+#else
     if (!set_up(t, lane_mask, s, &width)) return;
+#endif
     bool reduced = allow_reduced && s.flat < 0 && !(g_rset.r_fog_distance > 0.0f) &&
                    s.routine != MAT_REFLECTIVE && s.routine != MAT_SEE_THROUGH;
     uint64_t covered;
@@ -834,7 +822,7 @@ void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     else if (!s.pixels)
         return;  // no texels: nothing is drawn
 #ifdef GV_FILL_SSE2
-    else if (const int path = r_fill_path(); path == R_FILL_AVX512 && s.size >= 4 && !(width < kNarrow))
+    else if (path == R_FILL_AVX512 && s.size >= 4 && !(width < kNarrow))
         covered = fill_avx512(s, lane_mask, t);
     else if (path >= R_FILL_AVX2 && s.size >= 4)
         covered = fill_avx2(s, lane_mask, t);
