@@ -47,6 +47,20 @@ struct WorkerTest : RenderTest {
         return out;
     }
 
+    // Whether the worker's four lanes all reach n while the queue stays open,
+    // watched with short naps or without; a bound for liveness, not a speed
+    // check.
+    static bool lanes_reach(FillerWorker *w, int n, bool nap) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < until) {
+            bool all = true;
+            for (int j = 0; j < 4; j++) all = all && w->progress[j].load() >= n;
+            if (all) return true;
+            if (nap) std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        return false;
+    }
+
     // One frame: the sky, then the stream through the queue.
     FrameCopy draw(const std::vector<QueuedTri> &tris, bool threaded, int lanes) {
         r_queue_reset_run();
@@ -127,20 +141,10 @@ TEST_F(WorkerTest, ABatchPublishedWhileTheWorkerWaitsIsFilledBeforeTheFlush) {
     std::vector<QueuedTri> tris = stream(21, 3 * R_PUBLISH_EVERY);
     r_filler_start_sky_job(w, 0.3f, 0.05f, 0.02f, &sky);
     r_queue_set_enabled(1);
-    auto filled_to = [&](int n) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < until) {
-            bool all = true;
-            for (int j = 0; j < 4; j++) all = all && w->progress[j].load() >= n;
-            if (all) return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-        }
-        return false;
-    };
     bool filled = true;
     for (int batch = 1; batch <= 3 && filled; batch++) {
         for (int i = (batch - 1) * R_PUBLISH_EVERY; i < batch * R_PUBLISH_EVERY; i++) r_queue_tri(&tris[i]);
-        filled = filled_to(batch * R_PUBLISH_EVERY);
+        filled = lanes_reach(w, batch * R_PUBLISH_EVERY, true);
         EXPECT_TRUE(filled) << "batch " << batch;
         std::this_thread::sleep_for(std::chrono::milliseconds(batch == 2 ? 50 : 0));
     }
@@ -159,23 +163,14 @@ TEST_F(WorkerTest, ABatchPublishedAsTheWorkerGoesToWaitIsFilledBeforeTheFlush) {
     FillerWorker *w = r_filler_get();
     ASSERT_NE(w, nullptr);
     std::vector<QueuedTri> tris = stream(5, R_QUEUE_SIZE);
-    // A bound for liveness, not a speed check.
-    auto filled_to = [&](int n) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < until) {
-            bool all = true;
-            for (int j = 0; j < 4; j++) all = all && w->progress[j].load() >= n;
-            if (all) return true;
-        }
-        return false;
-    };
     bool lost = false;
     for (int frame = 0; frame < 32 && !lost; frame++) {
         r_filler_start_sky_job(w, 0.3f, 0.05f, 0.02f, &sky);
         r_queue_set_enabled(1);
         for (int b = 0; b + 1 < R_QUEUE_SIZE / R_PUBLISH_EVERY && !lost; b++) {
             for (int i = 0; i < R_PUBLISH_EVERY - 1; i++) r_queue_tri(&tris[b * R_PUBLISH_EVERY + i]);
-            lost = !filled_to(b * R_PUBLISH_EVERY);
+            // Watched without a pause: the publish must come as the worker finishes.
+            lost = !lanes_reach(w, b * R_PUBLISH_EVERY, false);
             // Sweeps the moment of the publish across the worker's way to its wait.
             std::atomic<int> delay{0};
             while (delay.fetch_add(1, std::memory_order_relaxed) < (b * 7) % 23) {
