@@ -824,7 +824,7 @@ void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
 #ifdef GV_FILL_SSE2
     else if (path == R_FILL_AVX512 && s.size >= 4 && !(width < kNarrow))
         covered = fill_avx512(s, lane_mask, t);
-    else if (path >= R_FILL_AVX2 && s.size >= 4)
+    else if (path >= R_FILL_AVX2)
         covered = fill_avx2(s, lane_mask, t);
     else if (path != R_FILL_SCALAR) {
         if (s.routine == MAT_CUTOUT)
