@@ -6,8 +6,14 @@
 // cached projections; the others go through the camera-space clipper.
 #include "render/object.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define GV_WALK_SSE2 1
+#endif
 
 #include "platform/mem.h"
 #include "platform/settings.h"
@@ -241,6 +247,60 @@ void place_at(CachedVertex &v, const Affine &a, const float *p, const Lens &l) {
                  a.m[6] * px + a.m[7] * py + a.m[8] * pz + a.t[2], l);
 }
 
+// Set by the tests: every corner placed by place_at alone, the reference.
+std::atomic<int> g_walk_scalar{0};
+
+#ifdef GV_WALK_SSE2
+// The n corners (up to four) of a face placed at once, lane k being corner
+// k: each lane is place_at's arithmetic in its order, so the bits are the
+// same, and only entries still stale are written, in corner order, as one
+// by one (a corner repeated in the face finds its first placing).
+void place_corners(CachedVertex *cache, uint32_t stamp, const Affine &a, const float *vertices, const int idx[4], int n,
+                   const Lens &l) {
+    const float *p[4];
+    for (int k = 0; k < 4; k++) p[k] = vertices + 3 * idx[k < n ? k : 0];
+    const __m128 px = _mm_setr_ps(p[0][0], p[1][0], p[2][0], p[3][0]);
+    const __m128 py = _mm_setr_ps(p[0][1], p[1][1], p[2][1], p[3][1]);
+    const __m128 pz = _mm_setr_ps(p[0][2], p[1][2], p[2][2], p[3][2]);
+    auto row = [&](int i) {
+        const __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a.m[3 * i]), px), _mm_mul_ps(_mm_set1_ps(a.m[3 * i + 1]), py));
+        return _mm_add_ps(_mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(a.m[3 * i + 2]), pz)), _mm_set1_ps(a.t[i]));
+    };
+    const __m128 x = row(0), y = row(1), z = row(2);
+    const __m128 neg_z = _mm_xor_ps(z, _mm_set1_ps(-0.0f));
+    auto bit = [](__m128 m, uint32_t b) { return _mm_and_si128(_mm_castps_si128(m), _mm_set1_epi32((int)b)); };
+    __m128i oc = bit(_mm_cmplt_ps(z, _mm_set1_ps(R_NEAR_Z)), OUT_NEAR);
+    if (l.depth > 0) oc = _mm_or_si128(oc, bit(_mm_cmpge_ps(z, _mm_set1_ps(l.depth)), OUT_FAR));
+    oc = _mm_or_si128(oc, bit(_mm_cmpgt_ps(x, _mm_mul_ps(z, _mm_set1_ps(l.kx))), OUT_RIGHT));
+    oc = _mm_or_si128(oc, bit(_mm_cmplt_ps(x, _mm_mul_ps(neg_z, _mm_set1_ps(l.kx))), OUT_LEFT));
+    oc = _mm_or_si128(oc, bit(_mm_cmpgt_ps(y, _mm_mul_ps(z, _mm_set1_ps(l.ktop))), OUT_TOP));
+    oc = _mm_or_si128(oc, bit(_mm_cmplt_ps(y, _mm_mul_ps(neg_z, _mm_set1_ps(l.kbottom))), OUT_BOTTOM));
+    // Lanes inside the near plane divide too; their results are not kept.
+    const __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), z);
+    const __m128 sx = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(x, _mm_set1_ps(l.fx)), w), _mm_set1_ps(l.half_width));
+    const __m128 sy = _mm_sub_ps(_mm_set1_ps(l.horizon), _mm_mul_ps(_mm_mul_ps(y, _mm_set1_ps(l.fy)), w));
+    alignas(16) float X[4], Y[4], Z[4], SX[4], SY[4], W[4];
+    alignas(16) uint32_t OC[4];
+    _mm_store_ps(X, x);
+    _mm_store_ps(Y, y);
+    _mm_store_ps(Z, z);
+    _mm_store_ps(SX, sx);
+    _mm_store_ps(SY, sy);
+    _mm_store_ps(W, w);
+    _mm_store_si128((__m128i *)OC, oc);
+    for (int k = 0; k < n; k++) {
+        CachedVertex &v = cache[idx[k]];
+        if (v.stamp == stamp) continue;
+        v.x = X[k];
+        v.y = Y[k];
+        v.z = Z[k];
+        v.outcode = OC[k];
+        if (Z[k] >= R_NEAR_Z) v.proj = ScreenVertex{SX[k], SY[k], W[k]};
+        v.stamp = stamp;
+    }
+}
+#endif
+
 void screen_poly(const CamVertex *poly, const ScreenVertex *proj, int n, uint32_t outcode_or, const Material *m, int id,
                  const FrameExtent &e);
 
@@ -418,6 +478,11 @@ float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1
 void cached_corners(const ObjectCtx &o, const Affine &to_camera, const Affine &to_world, const int idx[4], int n,
                     const Material *mat, bool reflect, CamVertex poly[4]) {
     const Mesh *m = o.mesh;
+#ifdef GV_WALK_SSE2
+    // The loop below then finds every corner placed.
+    if (n > 0 && !g_walk_scalar.load(std::memory_order_relaxed))
+        place_corners(o.cache->vertices, o.stamp, to_camera, m->vertices, idx, n, o.lens);
+#endif
     for (int k = 0; k < n; k++) {
         CachedVertex &v = o.cache->vertices[idx[k]];
         if (v.stamp != o.stamp) {
@@ -744,3 +809,5 @@ void r_object_reset_run() {
     // The worker's half too: it is idle between runs.
     std::memset(g_walk_cache, 0, sizeof g_walk_cache);
 }
+
+int r_walk_set_scalar(int on) { return g_walk_scalar.exchange(on != 0); }
