@@ -485,6 +485,12 @@ TEST_F(SharedWalkTest, TheSharedWalkQueuesWhatTheSerialWalkQueuesOnRandomScenes)
 // straddle the near plane and the far distance.
 TEST_F(SharedWalkTest, CornersPlacedFourAtOnceDrawWhatCornersPlacedOneByOneDraw) {
     const int kept = r_walk_set_scalar(0);
+    // Texel coordinates scaled by sizes other than 256, unlike in width and
+    // height, so that their products round.
+    for (int slot = 0; slot < mat_count; slot++) {
+        mat_table[slot].width = 97 + 29 * slot;
+        mat_table[slot].height = 213 - 31 * slot;
+    }
     for (int width : {320, 640}) {
         use_width(width);
         for (uint32_t seed = 1; seed <= 8; seed++) {
