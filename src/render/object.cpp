@@ -6,8 +6,14 @@
 // cached projections; the others go through the camera-space clipper.
 #include "render/object.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define GV_WALK_SSE2 1
+#endif
 
 #include "platform/mem.h"
 #include "platform/settings.h"
@@ -241,6 +247,103 @@ void place_at(CachedVertex &v, const Affine &a, const float *p, const Lens &l) {
                  a.m[6] * px + a.m[7] * py + a.m[8] * pz + a.t[2], l);
 }
 
+// Set by the tests: every corner placed by place_at alone, the reference.
+std::atomic<int> g_walk_scalar{0};
+
+#ifdef GV_WALK_SSE2
+// A map to camera space and the lens with each value in all four lanes,
+// made once per object (or part) rather than per face.
+struct PlaceMap {
+    __m128 m[9], t[3];
+    __m128 near, depth, kx, ktop, kbottom, fx, fy, half_width, horizon;
+    bool far;
+};
+
+void make_place_map(PlaceMap &p, const Affine &a, const Lens &l) {
+    for (int i = 0; i < 9; i++) p.m[i] = _mm_set1_ps(a.m[i]);
+    for (int i = 0; i < 3; i++) p.t[i] = _mm_set1_ps(a.t[i]);
+    p.near = _mm_set1_ps(R_NEAR_Z);
+    p.far = l.depth > 0;
+    p.depth = _mm_set1_ps(l.depth);
+    p.kx = _mm_set1_ps(l.kx);
+    p.ktop = _mm_set1_ps(l.ktop);
+    p.kbottom = _mm_set1_ps(l.kbottom);
+    p.fx = _mm_set1_ps(l.fx);
+    p.fy = _mm_set1_ps(l.fy);
+    p.half_width = _mm_set1_ps(l.half_width);
+    p.horizon = _mm_set1_ps(l.horizon);
+}
+
+// The n corners (up to four) of a face placed at once, lane k being corner
+// k: each lane is place_at's arithmetic in its order, so the bits are the
+// same, and only entries still stale are written, in corner order, as one
+// by one (a corner repeated in the face finds its first placing).
+void place_corners(CachedVertex *cache, uint32_t stamp, const PlaceMap &a, const float *vertices, const int idx[4], int n) {
+    const float *p[4];
+    for (int k = 0; k < 4; k++) p[k] = vertices + 3 * idx[k < n ? k : 0];
+    const __m128 px = _mm_setr_ps(p[0][0], p[1][0], p[2][0], p[3][0]);
+    const __m128 py = _mm_setr_ps(p[0][1], p[1][1], p[2][1], p[3][1]);
+    const __m128 pz = _mm_setr_ps(p[0][2], p[1][2], p[2][2], p[3][2]);
+    auto row = [&](int i) {
+        const __m128 sum = _mm_add_ps(_mm_mul_ps(a.m[3 * i], px), _mm_mul_ps(a.m[3 * i + 1], py));
+        return _mm_add_ps(_mm_add_ps(sum, _mm_mul_ps(a.m[3 * i + 2], pz)), a.t[i]);
+    };
+    const __m128 x = row(0), y = row(1), z = row(2);
+    const __m128 neg_z = _mm_xor_ps(z, _mm_set1_ps(-0.0f));
+    auto bit = [](__m128 m, uint32_t b) { return _mm_and_si128(_mm_castps_si128(m), _mm_set1_epi32((int)b)); };
+    __m128i oc = bit(_mm_cmplt_ps(z, a.near), OUT_NEAR);
+    if (a.far) oc = _mm_or_si128(oc, bit(_mm_cmpge_ps(z, a.depth), OUT_FAR));
+    oc = _mm_or_si128(oc, bit(_mm_cmpgt_ps(x, _mm_mul_ps(z, a.kx)), OUT_RIGHT));
+    oc = _mm_or_si128(oc, bit(_mm_cmplt_ps(x, _mm_mul_ps(neg_z, a.kx)), OUT_LEFT));
+    oc = _mm_or_si128(oc, bit(_mm_cmpgt_ps(y, _mm_mul_ps(z, a.ktop)), OUT_TOP));
+    oc = _mm_or_si128(oc, bit(_mm_cmplt_ps(y, _mm_mul_ps(neg_z, a.kbottom)), OUT_BOTTOM));
+    // Lanes inside the near plane divide too; their results are not kept.
+    const __m128 w = _mm_div_ps(_mm_set1_ps(1.0f), z);
+    const __m128 sx = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(x, a.fx), w), a.half_width);
+    const __m128 sy = _mm_sub_ps(a.horizon, _mm_mul_ps(_mm_mul_ps(y, a.fy), w));
+    alignas(16) float X[4], Y[4], Z[4], SX[4], SY[4], W[4];
+    alignas(16) uint32_t OC[4];
+    _mm_store_ps(X, x);
+    _mm_store_ps(Y, y);
+    _mm_store_ps(Z, z);
+    _mm_store_ps(SX, sx);
+    _mm_store_ps(SY, sy);
+    _mm_store_ps(W, w);
+    _mm_store_si128((__m128i *)OC, oc);
+    for (int k = 0; k < n; k++) {
+        CachedVertex &v = cache[idx[k]];
+        if (v.stamp == stamp) continue;
+        v.x = X[k];
+        v.y = Y[k];
+        v.z = Z[k];
+        v.outcode = OC[k];
+        if (Z[k] >= R_NEAR_Z) v.proj = ScreenVertex{SX[k], SY[k], W[k]};
+        v.stamp = stamp;
+    }
+}
+
+// plain_uv of the n corners at once: the same products, and the division
+// by 256 as a multiplication by its exact reciprocal.
+void corner_uvs(const Mesh *m, const int idx[4], int n, const Material *mat, CamVertex poly[4]) {
+    alignas(16) int32_t pair[4];
+    for (int k = 0; k < 4; k++) std::memcpy(&pair[k], &m->uv[idx[k < n ? k : 0] * 2], sizeof pair[k]);
+    const __m128i uv = _mm_load_si128((const __m128i *)pair);
+    const __m128 u = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(uv, 16), 16));
+    const __m128 v = _mm_cvtepi32_ps(_mm_srai_epi32(uv, 16));
+    const __m128 step = _mm_set1_ps(1.0f / 256.0f);
+    alignas(16) float U[4], V[4];
+    _mm_store_ps(U, _mm_mul_ps(_mm_mul_ps(u, _mm_set1_ps((float)mat->width)), step));
+    _mm_store_ps(V, _mm_mul_ps(_mm_mul_ps(v, _mm_set1_ps((float)mat->height)), step));
+    for (int k = 0; k < n; k++) {
+        poly[k].u = U[k];
+        poly[k].v = V[k];
+    }
+}
+#else
+struct PlaceMap {};
+void make_place_map(PlaceMap &, const Affine &, const Lens &) {}
+#endif
+
 void screen_poly(const CamVertex *poly, const ScreenVertex *proj, int n, uint32_t outcode_or, const Material *m, int id,
                  const FrameExtent &e);
 
@@ -414,10 +517,29 @@ PartFrame &part_frame(ObjectCtx &o, int p) {
 float dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The corners of a face through the vertex cache (the rigid and the part
-// path), with their texel coordinates.
-void cached_corners(const ObjectCtx &o, const Affine &to_camera, const Affine &to_world, const int idx[4], int n,
-                    const Material *mat, bool reflect, CamVertex poly[4]) {
+// path), with their texel coordinates.  With a map they are placed four at
+// once; without, one by one (the reference).
+void cached_corners(const ObjectCtx &o, const Affine &to_camera, const PlaceMap *map, const Affine &to_world,
+                    const int idx[4], int n, const Material *mat, bool reflect, CamVertex poly[4]) {
     const Mesh *m = o.mesh;
+#ifdef GV_WALK_SSE2
+    if (map && n > 0) {
+        place_corners(o.cache->vertices, o.stamp, *map, m->vertices, idx, n);
+        if (!reflect) {
+            for (int k = 0; k < n; k++) {
+                const CachedVertex &v = o.cache->vertices[idx[k]];
+                poly[k].x = v.x;
+                poly[k].y = v.y;
+                poly[k].z = v.z;
+            }
+            corner_uvs(m, idx, n, mat, poly);
+            return;
+        }
+        // Reflective corners: the loop below finds every corner placed.
+    }
+#else
+    (void)map;
+#endif
     for (int k = 0; k < n; k++) {
         CachedVertex &v = o.cache->vertices[idx[k]];
         if (v.stamp != o.stamp) {
@@ -436,6 +558,13 @@ void cached_corners(const ObjectCtx &o, const Affine &to_camera, const Affine &t
     }
 }
 
+// The four-at-once map, or null for the one-by-one reference.
+const PlaceMap *place_map(PlaceMap &p, const Affine &a, const Lens &l) {
+    if (g_walk_scalar.load(std::memory_order_relaxed)) return nullptr;
+    make_place_map(p, a, l);
+    return &p;
+}
+
 void draw_rigid(ObjectCtx &o) {
     const Mesh *m = o.mesh;
     // The camera in the object's axes, for the back-face test.
@@ -443,6 +572,8 @@ void draw_rigid(ObjectCtx &o) {
     float eye[3];
     for (int i = 0; i < 3; i++) eye[i] = o.object.m[i] * rel[0] + o.object.m[3 + i] * rel[1] + o.object.m[6 + i] * rel[2];
     g_rdraw.depth_factor = o.depth_factor;
+    PlaceMap map_store;
+    const PlaceMap *map = place_map(map_store, o.mesh_to_camera, o.lens);
     for (int f = 0; f < m->face_count; f++) {
         int flat, pass;
         const Material *mat = face_material(m, f, &flat, &pass);
@@ -459,7 +590,7 @@ void draw_rigid(ObjectCtx &o) {
         CamVertex poly[4];
         const int p = m->face_parts[f];
         const bool reflect = mat->routine == MAT_REFLECTIVE && p < m->part_count && m->parts[p].has_vertex_normals;
-        cached_corners(o, o.mesh_to_camera, o.object, idx, n, mat, reflect, poly);
+        cached_corners(o, o.mesh_to_camera, map, o.object, idx, n, mat, reflect, poly);
         g_rdraw.flat = flat;
         emit_cached(o.cache->vertices, idx, n, poly, mat, o.id);
         g_rdraw.flat = -1;
@@ -494,7 +625,8 @@ void draw_per_face(ObjectCtx &o) {
                 const float rv[3] = {v0[0] - pf.eye[0], v0[1] - pf.eye[1], v0[2] - pf.eye[2]};
                 if (dot3(rv, nrm) < 0) continue;
             }
-            cached_corners(o, pf.camera, pf.world, idx, n, mat, reflect, poly);
+            PlaceMap map_store;
+            cached_corners(o, pf.camera, place_map(map_store, pf.camera, o.lens), pf.world, idx, n, mat, reflect, poly);
             g_rdraw.flat = flat;
             g_rdraw.depth_factor = face_depth_factor(o, p, pf.wheel, mat);
             emit_cached(o.cache->vertices, idx, n, poly, mat, o.id);
@@ -744,3 +876,5 @@ void r_object_reset_run() {
     // The worker's half too: it is idle between runs.
     std::memset(g_walk_cache, 0, sizeof g_walk_cache);
 }
+
+int r_walk_set_scalar(int on) { return g_walk_scalar.exchange(on != 0); }

@@ -100,3 +100,6 @@ void r_object_set_ground_mark(int on);
 int r_object_material_flags(int id);
 
 void r_object_reset_run();
+// Tests: on, the object walk places every vertex one by one, the reference
+// its four-at-once placing must match bit for bit; returns the old setting.
+int r_walk_set_scalar(int on);

@@ -299,7 +299,9 @@ struct WalkScene {
     float uni(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
 
-    Mesh *random_mesh(int faces, float size) {
+    // With `shared`, faces take their corners from a few vertices common to
+    // faces of every part, and a face now and then repeats one.
+    Mesh *random_mesh(int faces, float size, bool shared = false) {
         TestMesh &t = meshes.emplace_back();
         t.mesh.part_count = 4;
         t.mesh.parts[1].pivot_x = 300;
@@ -316,6 +318,12 @@ struct WalkScene {
             const float b[3] = {uni(-size, size) / 2, uni(-size, size) / 2, uni(-size, size) / 2};
             const int sides = pick(4) == 0 ? 3 : 4;
             std::vector<int> corners;
+            if (shared && faces > 8 && f >= 8) {
+                for (int k = 0; k < sides; k++) corners.push_back(pick(4) == 0 && k > 0 ? corners[0] : pick(f));
+                const int part = pick(8) == 0 ? 40 : pick(4);
+                t.face(corners, words[pick(10)], uni(-1, 1), uni(-1, 1), uni(-1, 1), part, (int16_t)pick(256));
+                continue;
+            }
             for (int k = 0; k < sides; k++) {
                 const float ka = k == 1 || k == 2 ? 1.0f : 0.0f, kb = k >= 2 ? 1.0f : 0.0f;
                 corners.push_back(t.vertex(c[0] + ka * a[0] + kb * b[0], c[1] + ka * a[1] + kb * b[1],
@@ -371,8 +379,9 @@ struct WalkScene {
         if (pool && kind == 5) d.mode = 1;
     }
 
-    void build(int pieces, int pool) {
-        Mesh *kinds[4] = {random_mesh(40, 600), random_mesh(12, 1500), random_mesh(80, 300), random_mesh(25, 900)};
+    void build(int pieces, int pool, bool shared = false) {
+        Mesh *kinds[4] = {random_mesh(40, 600, shared), random_mesh(12, 1500, shared), random_mesh(80, 300, shared),
+                          random_mesh(25, 900, shared)};
         scene = (Scene *)mem_calloc(1, sizeof(Scene));
         for (int i = 0; i < pieces; i++) random_object(scene->pieces[scene->piece_count++], kinds[pick(4)], false);
         for (int j = 0; j < pool; j++)
@@ -468,6 +477,41 @@ TEST_F(SharedWalkTest, TheSharedWalkQueuesWhatTheSerialWalkQueuesOnRandomScenes)
     }
     EXPECT_GT(walked, 0u);
     EXPECT_GT(given_back, 0u);
+}
+
+// The walk places a face's corners four at once; placed one by one they
+// give the same bits.  The scenes' meshes share vertices between faces and
+// parts (a shared vertex keeps its first placing for the whole draw) and
+// straddle the near plane and the far distance.
+TEST_F(SharedWalkTest, CornersPlacedFourAtOnceDrawWhatCornersPlacedOneByOneDraw) {
+    const int kept = r_walk_set_scalar(0);
+    // Texel coordinates scaled by sizes other than 256, unlike in width and
+    // height, so that their products round.
+    for (int slot = 0; slot < mat_count; slot++) {
+        mat_table[slot].width = 97 + 29 * slot;
+        mat_table[slot].height = 213 - 31 * slot;
+    }
+    for (int width : {320, 640}) {
+        use_width(width);
+        for (uint32_t seed = 1; seed <= 8; seed++) {
+            for (bool shared : {false, true}) {
+                r_scene_render_reset_run();
+                WalkScene ws(seed * 104729u + (uint32_t)width + (shared ? 1u : 0u));
+                ws.build(60, 20, shared);
+                g_rset.r_draw_depth = seed % 2 == 0 ? 5000.0f : 0.0f;
+                const CameraPose pose{0, 0, 300, ws.uni(-0.4f, 0.4f), ws.uni(-0.2f, 0.1f), ws.uni(-0.1f, 0.1f)};
+                r_walk_set_scalar(1);
+                const WalkFrame one_by_one = render_walk(pose, &sky, false, 0, 0);
+                r_walk_set_scalar(0);
+                ASSERT_GT(one_by_one.queued.size(), 100u) << seed;
+                const std::string what = std::to_string(width) + " wide, seed " + std::to_string(seed) +
+                                         (shared ? ", shared corners" : "");
+                expect_same(render_walk(pose, &sky, false, 0, 0), one_by_one, what);
+                expect_same(render_walk(pose, &sky, true, 1, 0), one_by_one, what + ", worker walks all");
+            }
+        }
+    }
+    r_walk_set_scalar(kept);
 }
 
 // Many objects of unlike sizes and little to fill: the worker, idle, walks
