@@ -325,9 +325,11 @@ void place_corners(CachedVertex *cache, uint32_t stamp, const PlaceMap &a, const
 // plain_uv of the n corners at once: the same products, and the division
 // by 256 as a multiplication by its exact reciprocal.
 void corner_uvs(const Mesh *m, const int idx[4], int n, const Material *mat, CamVertex poly[4]) {
-    alignas(16) int32_t pair[4];
+    int32_t pair[4];
     for (int k = 0; k < 4; k++) std::memcpy(&pair[k], &m->uv[idx[k < n ? k : 0] * 2], sizeof pair[k]);
-    const __m128i uv = _mm_load_si128((const __m128i *)pair);
+    // Put together in registers: a 16-byte read of the four pairs would wait
+    // for their stores to reach the cache.
+    const __m128i uv = _mm_setr_epi32(pair[0], pair[1], pair[2], pair[3]);
     const __m128 u = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(uv, 16), 16));
     const __m128 v = _mm_cvtepi32_ps(_mm_srai_epi32(uv, 16));
     const __m128 step = _mm_set1_ps(1.0f / 256.0f);
