@@ -251,8 +251,9 @@ void place_at(CachedVertex &v, const Affine &a, const float *p, const Lens &l) {
 std::atomic<int> g_walk_scalar{0};
 
 #ifdef GV_WALK_SSE2
-// A map to camera space and the lens with each value in all four lanes,
-// made once per object (or part) rather than per face.
+// A map to camera space and the lens with each value in all four lanes:
+// made once for all of an object's faces on the rigid path (once per face
+// on the part path).
 struct PlaceMap {
     __m128 m[9], t[3];
     __m128 near, depth, kx, ktop, kbottom, fx, fy, half_width, horizon;
@@ -278,7 +279,8 @@ void make_place_map(PlaceMap &p, const Affine &a, const Lens &l) {
 // k: each lane is place_at's arithmetic in its order, so the bits are the
 // same, and only entries still stale are written, in corner order, as one
 // by one (a corner repeated in the face finds its first placing).
-void place_corners(CachedVertex *cache, uint32_t stamp, const PlaceMap &a, const float *vertices, const int idx[4], int n) {
+void place_corners(CachedVertex *cache, uint32_t stamp, const PlaceMap &a, const float *vertices, const int idx[4],
+                   int n) {
     const float *p[4];
     for (int k = 0; k < 4; k++) p[k] = vertices + 3 * idx[k < n ? k : 0];
     const __m128 px = _mm_setr_ps(p[0][0], p[1][0], p[2][0], p[3][0]);
@@ -327,8 +329,8 @@ void place_corners(CachedVertex *cache, uint32_t stamp, const PlaceMap &a, const
 void corner_uvs(const Mesh *m, const int idx[4], int n, const Material *mat, CamVertex poly[4]) {
     int32_t pair[4];
     for (int k = 0; k < 4; k++) std::memcpy(&pair[k], &m->uv[idx[k < n ? k : 0] * 2], sizeof pair[k]);
-    // Put together in registers: a 16-byte read of the four pairs would wait
-    // for their stores to reach the cache.
+    // Put together in registers: one 16-byte read of the four pairs from
+    // memory would wait for their narrower stores to reach the cache.
     const __m128i uv = _mm_setr_epi32(pair[0], pair[1], pair[2], pair[3]);
     const __m128 u = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_slli_epi32(uv, 16), 16));
     const __m128 v = _mm_cvtepi32_ps(_mm_srai_epi32(uv, 16));
@@ -628,7 +630,8 @@ void draw_per_face(ObjectCtx &o) {
                 if (dot3(rv, nrm) < 0) continue;
             }
             PlaceMap map_store;
-            cached_corners(o, pf.camera, place_map(map_store, pf.camera, o.lens), pf.world, idx, n, mat, reflect, poly);
+            const PlaceMap *map = place_map(map_store, pf.camera, o.lens);
+            cached_corners(o, pf.camera, map, pf.world, idx, n, mat, reflect, poly);
             g_rdraw.flat = flat;
             g_rdraw.depth_factor = face_depth_factor(o, p, pf.wheel, mat);
             emit_cached(o.cache->vertices, idx, n, poly, mat, o.id);
