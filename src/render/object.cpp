@@ -44,11 +44,25 @@ struct CachedVertex {
 using Affine = ObjectAffine;
 using Lens = ObjectLens;
 
+// A map to camera space and the lens with each value in all four lanes,
+// made once per object draw (rigid path) or per part frame, for placing a
+// face's corners four at once.
+#ifdef GV_WALK_SSE2
+struct PlaceMap {
+    __m128 m[9], t[3];
+    __m128 depth, kx, ktop, kbottom, fx, fy, half_width, horizon;
+    bool far;
+};
+#else
+struct PlaceMap {};
+#endif
+
 // One mesh part within one object draw.
 struct PartFrame {
     uint32_t stamp;
     Affine world;       // mesh -> world
     Affine camera;      // mesh -> camera space
+    PlaceMap map;       // camera, four-wide
     float eye[3];       // the camera position in the part's mesh axes
     int wheel;
 };
@@ -251,19 +265,9 @@ void place_at(CachedVertex &v, const Affine &a, const float *p, const Lens &l) {
 std::atomic<int> g_walk_scalar{0};
 
 #ifdef GV_WALK_SSE2
-// A map to camera space and the lens with each value in all four lanes:
-// made once for all of an object's faces on the rigid path (once per face
-// on the part path).
-struct PlaceMap {
-    __m128 m[9], t[3];
-    __m128 near, depth, kx, ktop, kbottom, fx, fy, half_width, horizon;
-    bool far;
-};
-
 void make_place_map(PlaceMap &p, const Affine &a, const Lens &l) {
     for (int i = 0; i < 9; i++) p.m[i] = _mm_set1_ps(a.m[i]);
     for (int i = 0; i < 3; i++) p.t[i] = _mm_set1_ps(a.t[i]);
-    p.near = _mm_set1_ps(R_NEAR_Z);
     p.far = l.depth > 0;
     p.depth = _mm_set1_ps(l.depth);
     p.kx = _mm_set1_ps(l.kx);
@@ -293,7 +297,7 @@ void place_corners(CachedVertex *cache, uint32_t stamp, const PlaceMap &a, const
     const __m128 x = row(0), y = row(1), z = row(2);
     const __m128 neg_z = _mm_xor_ps(z, _mm_set1_ps(-0.0f));
     auto bit = [](__m128 m, uint32_t b) { return _mm_and_si128(_mm_castps_si128(m), _mm_set1_epi32((int)b)); };
-    __m128i oc = bit(_mm_cmplt_ps(z, a.near), OUT_NEAR);
+    __m128i oc = bit(_mm_cmplt_ps(z, _mm_set1_ps(R_NEAR_Z)), OUT_NEAR);
     if (a.far) oc = _mm_or_si128(oc, bit(_mm_cmpge_ps(z, a.depth), OUT_FAR));
     oc = _mm_or_si128(oc, bit(_mm_cmpgt_ps(x, _mm_mul_ps(z, a.kx)), OUT_RIGHT));
     oc = _mm_or_si128(oc, bit(_mm_cmplt_ps(x, _mm_mul_ps(neg_z, a.kx)), OUT_LEFT));
@@ -344,7 +348,6 @@ void corner_uvs(const Mesh *m, const int idx[4], int n, const Material *mat, Cam
     }
 }
 #else
-struct PlaceMap {};
 void make_place_map(PlaceMap &, const Affine &, const Lens &) {}
 #endif
 
@@ -510,6 +513,7 @@ PartFrame &part_frame(ObjectCtx &o, int p) {
     Motion mo = part_motion(o.mesh, p, o.pm);
     pf.world = then(mo.move, o.object);
     pf.camera = then(pf.world, o.to_camera);
+    make_place_map(pf.map, pf.camera, o.lens);
     // The camera in the part's axes: the world map's linear part is a turn.
     const float rel[3] = {g_rcam.pose.x - pf.world.t[0], g_rcam.pose.y - pf.world.t[1], g_rcam.pose.height - pf.world.t[2]};
     for (int i = 0; i < 3; i++) pf.eye[i] = pf.world.m[i] * rel[0] + pf.world.m[3 + i] * rel[1] + pf.world.m[6 + i] * rel[2];
@@ -562,12 +566,8 @@ void cached_corners(const ObjectCtx &o, const Affine &to_camera, const PlaceMap 
     }
 }
 
-// The four-at-once map, or null for the one-by-one reference.
-const PlaceMap *place_map(PlaceMap &p, const Affine &a, const Lens &l) {
-    if (g_walk_scalar.load(std::memory_order_relaxed)) return nullptr;
-    make_place_map(p, a, l);
-    return &p;
-}
+// The map to place corners with, or null for the one-by-one reference.
+const PlaceMap *walk_map(const PlaceMap &p) { return g_walk_scalar.load(std::memory_order_relaxed) ? nullptr : &p; }
 
 void draw_rigid(ObjectCtx &o) {
     const Mesh *m = o.mesh;
@@ -577,7 +577,8 @@ void draw_rigid(ObjectCtx &o) {
     for (int i = 0; i < 3; i++) eye[i] = o.object.m[i] * rel[0] + o.object.m[3 + i] * rel[1] + o.object.m[6 + i] * rel[2];
     g_rdraw.depth_factor = o.depth_factor;
     PlaceMap map_store;
-    const PlaceMap *map = place_map(map_store, o.mesh_to_camera, o.lens);
+    make_place_map(map_store, o.mesh_to_camera, o.lens);
+    const PlaceMap *map = walk_map(map_store);
     for (int f = 0; f < m->face_count; f++) {
         int flat, pass;
         const Material *mat = face_material(m, f, &flat, &pass);
@@ -629,9 +630,7 @@ void draw_per_face(ObjectCtx &o) {
                 const float rv[3] = {v0[0] - pf.eye[0], v0[1] - pf.eye[1], v0[2] - pf.eye[2]};
                 if (dot3(rv, nrm) < 0) continue;
             }
-            PlaceMap map_store;
-            const PlaceMap *map = place_map(map_store, pf.camera, o.lens);
-            cached_corners(o, pf.camera, map, pf.world, idx, n, mat, reflect, poly);
+            cached_corners(o, pf.camera, walk_map(pf.map), pf.world, idx, n, mat, reflect, poly);
             g_rdraw.flat = flat;
             g_rdraw.depth_factor = face_depth_factor(o, p, pf.wheel, mat);
             emit_cached(o.cache->vertices, idx, n, poly, mat, o.id);

@@ -402,6 +402,7 @@ struct SharedWalkTest : WorkerTest {
     }
     void TearDown() override {
         scene_current = nullptr;
+        r_walk_set_scalar(0);
         WorkerTest::TearDown();
     }
     static void use_width(int w) {
@@ -484,7 +485,6 @@ TEST_F(SharedWalkTest, TheSharedWalkQueuesWhatTheSerialWalkQueuesOnRandomScenes)
 // parts (a shared vertex keeps its first placing for the whole draw) and
 // straddle the near plane and the far distance.
 TEST_F(SharedWalkTest, CornersPlacedFourAtOnceDrawWhatCornersPlacedOneByOneDraw) {
-    const int kept = r_walk_set_scalar(0);
     // Texel coordinates scaled by sizes other than 256, unlike in width and
     // height, so that their products round.
     for (int slot = 0; slot < mat_count; slot++) {
@@ -511,7 +511,6 @@ TEST_F(SharedWalkTest, CornersPlacedFourAtOnceDrawWhatCornersPlacedOneByOneDraw)
             }
         }
     }
-    r_walk_set_scalar(kept);
 }
 
 // Many objects of unlike sizes and little to fill: the worker, idle, walks
