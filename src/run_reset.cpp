@@ -35,6 +35,7 @@
 #include "render/render.h"
 #include "world/rotate.h"
 #include "render/text.h"
+#include "sequel/menu/t2m.h"
 #include "sequel/race/host.h"
 #include "sequel/runtime/guest.h"
 #include "world/font.h"
@@ -64,6 +65,7 @@ static void (*const k_run_resets[])() = {
     snd_race_reset_run,
     t2r_host_reset_run,
     t2_runtime_reset,
+    t2m_menu_reset_run,
     font_reset_run,
     r_text_reset_run,
     intro_reset_run,

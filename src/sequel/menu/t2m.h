@@ -29,3 +29,9 @@ void t2m_obj_show(GuestAddr object);
 int t2m_obj_hide(GuestAddr object);
 // 1 when the frame is 640 x 400.
 int t2m_is_high_res();
+// 1 when the menu ended on a failing service (a file that could not be
+// read, a full object table): the run ends with a failure status.
+int t2m_menu_failed();
+
+// Every module of the sequel menu back to the start of a run.
+void t2m_menu_reset_run();
