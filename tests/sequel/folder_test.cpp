@@ -3,6 +3,7 @@
 #include <string>
 
 #include "mk_sequel.h"
+#include "mk_sequel_menu.h"
 #include "platform/gamedir.h"
 #include "sequel/runtime/exits.h"
 #include "sequel/runtime/files.h"
@@ -49,7 +50,8 @@ TEST_P(SequelFolder, StringListsAndPictures) {
     ASSERT_NE(t2_load_string_list(str(0x301000, "strings"), out), 0u);
     EXPECT_EQ(guest_text(t2_rd_u32(out)), "SINGLE RACE");
     EXPECT_EQ(guest_text(t2_rd_u32(out + 12)), "SETTINGS");
-    EXPECT_EQ(t2_rd_i32(out + 20), -1);
+    EXPECT_EQ(guest_text(t2_rd_u32(out + 4 * 160)), mk_t2_string_line(160));
+    EXPECT_EQ(t2_rd_i32(out + 4 * MK_T2_STRING_LINES), -1);
 }
 
 TEST_P(SequelFolder, APictureFromTheGenerator) {

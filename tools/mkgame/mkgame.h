@@ -38,7 +38,10 @@ struct MkMember {
 Bytes mk_container_bytes(const std::vector<MkMember> &members);
 
 // --- The game folder ---
-enum MkList { MK_DATA, MK_GFX, MK_HIRES };
+// MK_GFX_UNLISTED: a container of the GFX folder that the data check's lists
+// do not name (the sequel's menu containers): written like the others, not
+// counted by the check.
+enum MkList { MK_DATA, MK_GFX, MK_HIRES, MK_GFX_UNLISTED };
 
 struct MkContainer {
     MkList list = MK_DATA;
