@@ -8,6 +8,7 @@
 
 #include "menu_fixture.h"
 #include "mk_menu.h"
+#include "platform/input.h"
 #include "render/tables.h"
 #include "render/text.h"
 #include "sequel/menu/draw.h"
@@ -231,6 +232,20 @@ TEST_F(Draw, RealKeysByTheirPlaceOnTheKeyboard) {
     EXPECT_EQ(t2m_present_and_poll(), 0);
     EXPECT_EQ(t2m_quit_requested(), 1);
     EXPECT_EQ(t2m_present_and_poll(), 0) << "and it stays closed";
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+TEST_F(Draw, AControllersPressIsDownForOneFrame) {
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
+    inp_set_menu_mode(1);
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_START;
+    SDL_PushEvent(&e);
+    t2m_present_and_poll();
+    EXPECT_EQ(t2m_key_table()[28], 1) << "Enter from the controller";
+    t2m_present_and_poll();
+    EXPECT_EQ(t2m_key_table()[28], 0) << "no release comes: it was down for one frame";
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "menu_fixture.h"
+#include "race/driver.h"
 #include "mk_hud.h"
 #include "sequel/menu/draw.h"
 #include "sequel/menu/menu_objects.h"
@@ -226,6 +227,26 @@ TEST_F(Resources, AListedObjectIsNotLetGo) {
         return std::string(t);
     }() + ", in the list at 0)\n";
     EXPECT_EQ(out.substr(0, expect.size()), expect) << out;
+}
+
+TEST_F(Resources, TheTextsKeepToTheirTable) {
+    std::string text;
+    for (int n = 0; n < 600; n++) text += numbered("LINE ", n) + "\r\n";
+    small_folder({{"LOCAL/STRINGS.TXT", Bytes(text.begin(), text.end())}});
+    t2_wr_u32(T2_ATTRACT_TABLE_ADDR, 0x1234);
+    ASSERT_EQ(in_menu([&] { t2m_load_by_codes(list({3})); }), 0);
+    EXPECT_EQ(guest_text(t2_rd_u32(T2_STRINGS_TABLE_ADDR + 4 * 498)), "LINE 498");
+    EXPECT_EQ(t2_rd_i32(T2_STRINGS_TABLE_ADDR + 4 * 499), -1) << "the table's last word";
+    EXPECT_EQ(t2_rd_u32(T2_ATTRACT_TABLE_ADDR), 0x1234u) << "the attract texts' table untouched";
+}
+
+TEST_F(Resources, AFailingServiceEndsTheProgramWithAFailure) {
+    ScopedEnv menu3d("GV_T2MENU3D", "1"), direct("GV_NOMENU", "1");
+    EXPECT_EQ(drv_front_end_sequel(), 0);
+    small_folder({{"GRAF1/OTHER.BIN", Bytes{1}}});
+    in_menu([&] { t2m_load_by_codes(list({1})); });
+    ASSERT_EQ(t2m_menu_failed(), 1);
+    EXPECT_EQ(drv_front_end_sequel(), 1);
 }
 
 TEST_F(Resources, TheBlockListsGiveBackWhatLiesInThePool) {

@@ -41,16 +41,16 @@ struct Room : MenuTest {
 };
 
 TEST_F(Room, TheRotationTheRendererGets) {
-    // Rows for world x, world y and height: the table's rows with their
-    // second and third entries swapped.
+    // Rows for world x, world y (the guest's z) and height: the table's rows
+    // 0, 2 and 1; an object stands upright, b turns it about the vertical.
     struct Case {
         int32_t a, b, c;
         float m[9];
     } cases[] = {
         {0, 0, 0, {1, 0, 0, 0, 0, 1, 0, 1, 0}},
-        {512, 0, 0, {1, 0, 0, 0, 1, 0, 0, 0, -1}},     // a quarter turn of a
-        {0, 512, 0, {0, 1, 0, 0, 0, 1, -1, 0, 0}},     // of b, the turn seen from above
-        {0, 0, 512, {0, 0, 1, -1, 0, 0, 0, 1, 0}},     // of c
+        {512, 0, 0, {1, 0, 0, 0, -1, 0, 0, 0, 1}},     // a quarter turn of a: the nose up
+        {0, 512, 0, {0, 0, 1, -1, 0, 0, 0, 1, 0}},     // of b, the turn seen from above
+        {0, 0, 512, {0, 1, 0, 0, 0, 1, -1, 0, 0}},     // of c
     };
     for (const Case &c : cases) {
         float m[9];
@@ -65,12 +65,11 @@ TEST_F(Room, TheRotationTheRendererGets) {
     float m[9], t[9];
     t2m_object_rotation(100, 300, 700, 0, m);
     t2m_object_rotation(100, 300, 700, 1, t);
-    EXPECT_NEAR(m[3], r1[0], 1e-6);
-    EXPECT_NEAR(m[4], r1[2], 1e-6);
-    EXPECT_NEAR(m[5], r1[1], 1e-6);
-    // The transpose's row 0 is the table's column 0: entries 0, 2, 1 of it.
-    EXPECT_NEAR(t[1], -std::cos(a) * std::sin(b), 1e-6);
-    EXPECT_NEAR(t[2], r1[0], 1e-6);
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(m[6 + k], r1[k], 1e-6) << "the height row is the table's row 1";
+    EXPECT_NEAR(m[3], -std::cos(a) * std::sin(b), 1e-6);
+    // The transpose's rows are the table's columns 0, 2 and 1.
+    EXPECT_NEAR(t[1], r1[0], 1e-6);
+    EXPECT_NEAR(t[2], -std::cos(a) * std::sin(b), 1e-6);
 }
 
 TEST_F(Room, TheCameraOfAView) {

@@ -101,7 +101,7 @@ void t2m_sync_publish(int32_t tag, int32_t value) {
     t2_guest_copy(r + T2SYNC_NAME, T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME, 4);
     t2_wr_i32(r + T2SYNC_TEAM, team);
     t2_wr_i32(r + T2SYNC_CAR, car);
-    const bool arcade = t2_rd_i32(T2_GAME_TYPE_ADDR) == 1;
+    const bool arcade = t2_rd_i32(T2_GAME_TYPE_ADDR) == T2GAME_ARCADE;
     t2_wr_i32(r + T2SYNC_AUTO, choice(arcade ? T2CHOICE_GEARBOX : T2CHOICE_GEARBOX_TRACK) == 0 ? 1 : 0);
     t2_wr_i32(r + T2SYNC_VALUE, value);
     t2_wr_i32(r + T2SYNC_LINK_VALUE, t2_rd_i32(T2_LINK_VALUE_ADDR));

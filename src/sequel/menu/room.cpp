@@ -247,15 +247,12 @@ void t2m_object_rotation(int32_t a, int32_t b, int32_t c, int transposed, float 
         {-(cb * sc + sa * sb * cc), ca * cc, sa * cb * cc - sb * sc},
         {-ca * sb, -sa, ca * cb},
     };
-    for (int r = 0; r < 3; r++) {
-        // The renderer's rows: the second and third entries swapped.
-        const double e0 = transposed ? m[0][r] : m[r][0];
-        const double e1 = transposed ? m[1][r] : m[r][1];
-        const double e2 = transposed ? m[2][r] : m[r][2];
-        out[3 * r] = (float)e0;
-        out[3 * r + 1] = (float)e2;
-        out[3 * r + 2] = (float)e1;
-    }
+    // The table maps the mesh (x, y up, z) to the guest's (x, height, z);
+    // the renderer's rows are world x, world y (the guest's z) and height
+    // over the same mesh axes: rows 0, 2 and 1 of it (of its transpose).
+    const int order[3] = {0, 2, 1};
+    for (int r = 0; r < 3; r++)
+        for (int k = 0; k < 3; k++) out[3 * r + k] = (float)(transposed ? m[k][order[r]] : m[order[r]][k]);
 }
 
 void t2m_room_render(const T2mDrawItem *items, int count, const T2mView *view, int with_room) {

@@ -716,7 +716,11 @@ constexpr uint32_t T2RESULTS_TIME = 52;  // 4 x f32 race time
 // --- The menu's race-start words ---
 constexpr GuestAddr T2_SETUP_RETURN_ADDR = 0x1324D4;  // i32 back from the car set-up view
 constexpr GuestAddr T2_GAME_TYPE_ADDR = 0x1324DC;     // i32 T2GameType -1..4
+// T2GameType: the game the menu builds a race for.
+constexpr int32_t T2GAME_REPLAY = -1, T2GAME_LEAGUE = 0, T2GAME_ARCADE = 1, T2GAME_TIME_ATTACK = 2, T2GAME_SPLIT = 3,
+                  T2GAME_FREE_RUN = 4;
 constexpr GuestAddr T2_START_WORD_ADDR = 0x1324E0;    // i32 1 race, -1 replay
+constexpr int32_t T2START_NONE = 0, T2START_RACE = 1, T2START_REPLAY = -1;
 constexpr GuestAddr T2_LINK_WORD_ADDR = 0x1324E4;     // i32
 constexpr GuestAddr T2_SETUP_SLOT_ADDR = 0x1324E8;    // i32 0..3, -1 = the default set-up
 
