@@ -153,7 +153,7 @@ int game_file_count(int game, bool hires) {
     MkGame g = mk_build_game(game, hires);
     int n = 0;
     for (const auto &entry : g.containers)
-        if (entry.second.list != MK_GFX_UNLISTED) n += (int)entry.second.members.size();
+        if (entry.second.checked) n += (int)entry.second.members.size();
     return n;
 }
 

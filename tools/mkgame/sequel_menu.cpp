@@ -19,10 +19,6 @@ Bytes menu_mlb() { return mk_menu_mlb_bytes(); }
 
 std::string num(int n) { return std::to_string(n); }
 
-void add_container(MkGame &g, const std::string &name) {
-    if (!g.containers.count(name)) g.containers[name].list = MK_GFX_UNLISTED;
-}
-
 Bytes box_mesh(const std::string &name, int radius, int half_x, int height, int half_z, int colour) {
     MkBlock b;
     b.name = name;
@@ -180,7 +176,7 @@ void mk_add_sequel_menu(MkGame &g) {
     // The teams' rooms, camera paths, cars and environment maps.
     for (int t = 1; t <= kTeams; t++) {
         const std::string room = "MENU" + num(t) + "1", map = "MAP" + num(t);
-        add_container(g, room);
+        mk_extra_container(g, room);
         g.put(room, map + ".MLB", menu_mlb());
         g.put(room, map + ".UNR", mk_t2_room_unr());
         g.put(room, map + ".MMP", mk_t2_room_mmp());
@@ -189,24 +185,26 @@ void mk_add_sequel_menu(MkGame &g) {
         g.put(room, "ASHADOW.3DX", mk_shadow_mesh());
         g.put("GEN", "P_" + num(t) + ".MCM", mk_mcm_bytes(mk_t2_room_paths(t)));
         const std::string cars = "CARS" + num(t) + "01", env = "ENVM" + num(t) + "1";
-        add_container(g, cars);
-        add_container(g, env);
-        for (int k = 1; k <= kTeamCars; k++) {
-            // The race's own writer may have put a team's first car already.
-            const std::string name = "AUTO" + std::to_string(k);
-            if (!g.get(cars, name + ".3DX")) g.put(cars, name + ".3DX", mk_t2_car_mesh(5 * t + k));
-            if (!g.get(cars, name + ".MLB")) g.put(cars, name + ".MLB", mk_t2_car_mlb());
-        }
+        mk_extra_container(g, cars);
+        mk_extra_container(g, env);
+        // The race's writer gives each team its cars; where it gave only
+        // the first, the others are copies of it.
+        for (int k = 2; k <= kTeamCars; k++)
+            for (const char *ext : {".3DX", ".MLB"}) {
+                const std::string name = "AUTO" + std::to_string(k) + ext;
+                const Bytes *first = g.get(cars, std::string("AUTO1") + ext);
+                if (first && !g.get(cars, name)) g.put(cars, name, *first);
+            }
         g.put(env, "ENV.MLB", mk_t2_env_mlb());
     }
     // Logos and letters, track maps and plates.
-    add_container(g, "LOGO1");
+    mk_extra_container(g, "LOGO1");
     g.put("LOGO1", "LOGO.MLB", menu_mlb());
     g.put("LOGO1", "LOGO.COL", mk_col_bytes(pal));
     g.put("LOGO1", "ALETTER.3DX", mk_aletter_bytes());
     for (int t = 1; t <= kTeams; t++) g.put("LOGO1", "A" + num(t) + "LOG-00.3DX", mk_t2_logo_mesh(t));
-    add_container(g, "MAPS1");
-    add_container(g, "PLATES1");
+    mk_extra_container(g, "MAPS1");
+    mk_extra_container(g, "PLATES1");
     g.put("MAPS1", "MAPS.MLB", menu_mlb());
     g.put("MAPS1", "MAPS.COL", mk_col_bytes(pal));
     g.put("PLATES1", "PLATES.MLB", menu_mlb());

@@ -102,12 +102,16 @@ struct GuestFile {
     }
 };
 
+// GRAF1's member "menu<H or L>.<fnt or spr>" in the frame's name and path.
+void graf_member(GuestAddr frame, GuestAddr member_format) {
+    t2_guest_sprintf(frame + kPath, T2_STR_GRAF_DAT_ADDR, T2_FOLDER_TEXT_ADDR, '1');
+    t2_guest_sprintf(frame + kName, member_format, t2m_is_high_res() ? 'H' : 'L');
+}
+
 void load_font(GuestAddr frame) {
-    const GuestAddr name = frame + kName, path = frame + kPath;
-    t2_guest_sprintf(path, T2_STR_GRAF_DAT_ADDR, T2_FOLDER_TEXT_ADDR, '1');
-    t2_guest_sprintf(name, T2_STR_MENU_FNT_ADDR, t2m_is_high_res() ? 'H' : 'L');
+    graf_member(frame, T2_STR_MENU_FNT_ADDR);
     if (t2_rd_u8(T2_MFNT_COUNT_ADDR) != 0) t2m_release_font();
-    GuestFile f(path, name);
+    GuestFile f(frame + kPath, frame + kName);
     f.read(T2_MFNT_COUNT_ADDR, 1);
     const uint32_t count = t2_rd_u8(T2_MFNT_COUNT_ADDR);
     const GuestAddr headers = pool_take(count ? count * T2_MFNT_HEADER_SIZE : 16);
@@ -132,11 +136,9 @@ void load_font(GuestAddr frame) {
 }
 
 void load_sprites(GuestAddr frame) {
-    const GuestAddr name = frame + kName, path = frame + kPath;
-    t2_guest_sprintf(path, T2_STR_GRAF_DAT_ADDR, T2_FOLDER_TEXT_ADDR, '1');
-    t2_guest_sprintf(name, T2_STR_MENU_SPR_ADDR, t2m_is_high_res() ? 'H' : 'L');
+    graf_member(frame, T2_STR_MENU_SPR_ADDR);
     if (t2_rd_i32(T2_MSPR_COUNT_ADDR) != 0) t2m_release_sprites();
-    GuestFile f(path, name);
+    GuestFile f(frame + kPath, frame + kName);
     f.read(T2_MSPR_COUNT_ADDR, 4);
     f.read(T2_MSPR_SIZE_ADDR, 4);
     const uint64_t count = t2_rd_u32(T2_MSPR_COUNT_ADDR), size = t2_rd_u32(T2_MSPR_SIZE_ADDR);
