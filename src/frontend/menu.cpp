@@ -577,7 +577,7 @@ void records_key(int key) {
         sound(4);
     } else if (key == KEY_RETURN || key == KEY_KP_ENTER) {
         MenuReplayChoice r{};
-        if (menu_records_replay(m.records_track, m.records_row, &r)) {
+        if (menu_records_replay(m.records_track, m.records_row, m.car_count, &r)) {
             m.replay = r;
             m.replay_chosen = 1;
             m.track_index = clampi(r.track_index, 0, kTracks - 1);
@@ -799,7 +799,7 @@ void draw_screen(float dt, int steps, const MenuItem *items, int count) {
         break;
     case SCREEN_RECORDS:
         clear_frame();
-        menu_records_draw(m.records_track, m.records_row, m.texts);
+        menu_records_draw(m.records_track, m.records_row, m.car_count, m.texts);
         break;
     default:
         clear_frame();

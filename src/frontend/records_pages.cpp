@@ -47,13 +47,30 @@ void load_picture(int track) {
     s.picture_number = number;
 }
 
+// The race rows whose replay the race would play, checked again only when
+// the track, the car count or a replay number changed.
+void check_offered(int track, int car_count) {
+    RecordsPageState &s = g_records_page;
+    const RecordsTable &t = g_records.tracks[track];
+    if (s.offered_track == track && s.offered_cars == car_count &&
+        std::memcmp(s.offered_number, t.replay, sizeof s.offered_number) == 0)
+        return;
+    for (int k = 0; k < REC_ENTRIES; k++) {
+        MenuReplayChoice c{};
+        s.offered[k] = menu_records_replay(track, k, car_count, &c);
+    }
+    s.offered_track = track;
+    s.offered_cars = car_count;
+    std::memcpy(s.offered_number, t.replay, sizeof s.offered_number);
+}
+
 }  // namespace
 
-void menu_records_race_row(const RecordsTable *t, int k, char *out, size_t size) {
+void menu_records_race_row(const RecordsTable *t, int k, int offered, char *out, size_t size) {
     k = clampi(k, 0, REC_ENTRIES - 1);
     const Clock c = clock_of(t->race_time[k]);
     std::snprintf(out, size, "%d. %3.3s %02d.%02d.%02d %c", k + 1, t->race_name[k], c.minutes, c.seconds, c.hundredths,
-                  t->replay[k] != 0 ? 'R' : ' ');
+                  t->replay[k] != 0 && offered ? 'R' : ' ');
 }
 
 void menu_records_lap_row(const RecordsTable *t, int k, char *out, size_t size) {
@@ -62,9 +79,10 @@ void menu_records_lap_row(const RecordsTable *t, int k, char *out, size_t size) 
     std::snprintf(out, size, "%d. %3.3s %02d.%02d.%02d  ", k + 1, t->lap_name[k], c.minutes, c.seconds, c.hundredths);
 }
 
-void menu_records_draw(int records_track, int records_row, const MenuTexts &texts) {
+void menu_records_draw(int records_track, int records_row, int car_count, const MenuTexts &texts) {
     const int track = clampi(records_track, 0, REC_TRACKS - 1);
     load_picture(track);
+    check_offered(track, car_count);
     RecordsPageState &s = g_records_page;
     if (s.picture_loaded) {
         std::memcpy(trk_palette.colour, s.palette, sizeof trk_palette.colour);
@@ -79,7 +97,7 @@ void menu_records_draw(int records_track, int records_row, const MenuTexts &text
     char row[48];
     char line[64];
     for (int k = 0; k < REC_ENTRIES; k++) {
-        menu_records_race_row(t, k, row, sizeof row);
+        menu_records_race_row(t, k, s.offered[k], row, sizeof row);
         std::snprintf(line, sizeof line, "\x01%s", row);
         font_center_text(60 + 10 * k, line, 1, k == records_row ? 1 : 0);
     }
@@ -90,16 +108,18 @@ void menu_records_draw(int records_track, int records_row, const MenuTexts &text
     }
 }
 
-int menu_records_replay(int records_track, int records_row, MenuReplayChoice *out) {
+int menu_records_replay(int records_track, int records_row, int car_count, MenuReplayChoice *out) {
     if (records_track < 0 || records_track >= REC_TRACKS || records_row < 0 || records_row >= REC_ENTRIES) return 0;
     const int n = g_records.tracks[records_track].replay[records_row];
     if (n == 0) return 0;
     MenuReplayChoice c{};
     std::snprintf(c.name, sizeof c.name, "gravlin.replays/replay%d%d.rpl", records_track + 1, n);
     ReplayHeader h{};
-    if (!rep_check_header(c.name, &h)) return 0;  // the name is dropped with the choice
-    // rep_check_header keeps the track in 1..6; the car row is kept in the
-    // car table by the menu.
+    // The race's own acceptance, so that nothing offered here is refused
+    // there; the name is dropped with a refused choice.
+    ReplayStep *steps = rep_buffer();
+    if (!steps || !rep_accept_file(c.name, car_count, &h, steps, nullptr, 0)) return 0;
+    // The track is in 1..6 and the car a row of the table here.
     c.track_index = h.reversed ? h.track + 5 : h.track - 1;
     c.car_index = h.car_row;
     c.difficulty = h.difficulty;

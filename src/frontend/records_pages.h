@@ -6,8 +6,7 @@
 #include <cstdint>
 
 #include "frontend/menu3d.h"
-
-struct RecordsTable;
+#include "race/records.h"
 
 constexpr int MENU_REPLAY_NAME_MAX = 64;
 
@@ -17,14 +16,24 @@ struct RecordsPageState {
     uint32_t palette[256] = {};
     int32_t picture_number = -1;  // records_track + 100 when loaded
     int32_t picture_loaded = 0;
+    // Which race rows have a replay the race would play, for the track,
+    // car count and replay numbers they were checked with (files are read
+    // whole, so not every frame).
+    int32_t offered_track = -1;
+    int32_t offered_cars = 0;
+    int32_t offered_number[REC_ENTRIES] = {};
+    int32_t offered[REC_ENTRIES] = {};
 };
 extern RecordsPageState g_records_page;
 
-void menu_records_draw(int records_track, int records_row, const MenuTexts &texts);
+// `car_count`: the rows of the menu's car table, which a replay's car must
+// be one of.
+void menu_records_draw(int records_track, int records_row, int car_count, const MenuTexts &texts);
 
 // The rows' texts, after the control byte 1: race row k with its 'R' mark
-// when the record has a replay, lap row k with two blanks.
-void menu_records_race_row(const RecordsTable *t, int k, char *out, size_t size);
+// when the record has a replay and `offered` (the race would play it), lap
+// row k with two blanks.
+void menu_records_race_row(const RecordsTable *t, int k, int offered, char *out, size_t size);
 void menu_records_lap_row(const RecordsTable *t, int k, char *out, size_t size);
 
 // What a chosen replay hands to the race.
@@ -36,7 +45,8 @@ struct MenuReplayChoice {
     int32_t cheat_bits;
     char name[MENU_REPLAY_NAME_MAX];
 };
-// 1 when row `records_row` of the track has a replay that can be played.
-int menu_records_replay(int records_track, int records_row, MenuReplayChoice *out);
+// 1 when row `records_row` of the track has a replay that a race with a car
+// table of `car_count` rows would play (the race's own acceptance).
+int menu_records_replay(int records_track, int records_row, int car_count, MenuReplayChoice *out);
 
 void menu_records_reset_run();

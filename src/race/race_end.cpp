@@ -244,20 +244,14 @@ void race_end_start_replay_file(const LapPath *path) {
         std::fprintf(stderr, "replay: no memory for %s, the race runs without it\n", name);
         return;
     }
-    ReplayHeader h;
-    int got = 0;
-    int result = rep_read_file(name, &h, steps, &got);
+    ReplayHeader h{};
     const char *why = nullptr;
     char text[160];
-    if (result == REP_FILE_MISSING) {
-        why = "cannot be opened";
-    } else if (result == REP_FILE_BAD_HEADER) {
-        why = "is not a replay";
-    } else if (result == REP_FILE_SHORT) {
-        std::snprintf(text, sizeof text, "is cut short (%d of its %d steps)", got, h.step_count);
-        why = text;
-    } else if (!g_race_load.race_set_up) {
+    if (!g_race_load.race_set_up || g_cars.count <= 0) {
         why = "has no car to drive in this race";
+    } else if (!rep_accept_file(name, g_cars.count, &h, steps, text, sizeof text)) {
+        // The records page asks the same, so it offers no replay refused here.
+        why = text;
     } else if (h.track != g_drv.track || (h.reversed != 0) != (g_race_load.reversed != 0) ||
                h.car_row != g_cars.selected) {
         // Another race's inputs would drive this one somewhere else entirely.

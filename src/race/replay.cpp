@@ -97,6 +97,29 @@ int rep_parse_steps(const uint8_t *data, size_t size, int count, ReplayStep *ste
     return n;
 }
 
+const char *rep_step_fault(const ReplayStep *step, char *text, size_t size) {
+    const CarControls &c = step->controls;
+    // Written so that a NaN fails each test: it compares false.
+    auto within = [](float v, float lo, float hi) { return v >= lo && v <= hi; };
+    if (!within(c.throttle, 0.0f, 1.0f))
+        std::snprintf(text, size, "throttle %g, not within 0..1", (double)c.throttle);
+    else if (!within(c.brake, 0.0f, 1.0f))
+        std::snprintf(text, size, "brake %g, not within 0..1", (double)c.brake);
+    else if (!within(c.steer, -1.0f, 1.0f))
+        std::snprintf(text, size, "steer %g, beyond the lock of -1..1", (double)c.steer);
+    else if (c.gear_step < -1 || c.gear_step > 1)
+        std::snprintf(text, size, "gear step %d, not -1, 0 or 1", (int)c.gear_step);
+    else if (!std::isfinite(step->x))
+        std::snprintf(text, size, "x %g, not a place", (double)step->x);
+    else if (!std::isfinite(step->y))
+        std::snprintf(text, size, "y %g, not a place", (double)step->y);
+    else if (step->flags & ~((int)REP_STEP_PUT_BACK | (int)CAR_STEER_ANALOG | (int)CAR_BRAKE_ANALOG))
+        std::snprintf(text, size, "flags %d, not made of 1, 2 and 4", (int)step->flags);
+    else
+        return nullptr;
+    return text;
+}
+
 int rep_read_file(const char *name, ReplayHeader *header, ReplayStep *steps, int *steps_read) {
     *steps_read = 0;
     *header = ReplayHeader{};
@@ -112,8 +135,50 @@ int rep_read_file(const char *name, ReplayHeader *header, ReplayStep *steps, int
     std::vector<uint8_t> body((size_t)header->step_count * REP_STEP_SIZE);
     got = std::fread(body.data(), 1, body.size(), f);
     std::fclose(f);
-    *steps_read = rep_parse_steps(body.data(), got, header->step_count, steps);
-    return *steps_read == header->step_count ? REP_FILE_OK : REP_FILE_SHORT;
+    const int whole = rep_parse_steps(body.data(), got, header->step_count, steps);
+    // A file from elsewhere may hold anything: no step drives the car
+    // before each one is known to be one a race could have recorded.
+    char fault[80];
+    for (int k = 0; k < whole; k++) {
+        if (rep_step_fault(&steps[k], fault, sizeof fault)) {
+            *steps_read = k;
+            return REP_FILE_BAD_STEP;
+        }
+    }
+    *steps_read = whole;
+    return whole == header->step_count ? REP_FILE_OK : REP_FILE_SHORT;
+}
+
+int rep_accept_file(const char *name, int car_count, ReplayHeader *header, ReplayStep *steps, char *why,
+                    size_t why_size) {
+    int got = 0;
+    const int result = rep_read_file(name, header, steps, &got);
+    char fault[80];
+    char text[160];
+    const char *reason = nullptr;
+    switch (result) {
+    case REP_FILE_OK:
+        if (header->car_row < 0 || header->car_row >= car_count) {
+            std::snprintf(text, sizeof text, "names car %d, not one of the %d cars of the car table",
+                          (int)header->car_row, car_count);
+            reason = text;
+        }
+        break;
+    case REP_FILE_MISSING: reason = "cannot be opened"; break;
+    case REP_FILE_BAD_HEADER: reason = "is not a replay"; break;
+    case REP_FILE_SHORT:
+        std::snprintf(text, sizeof text, "is cut short (%d of its %d steps)", got, (int)header->step_count);
+        reason = text;
+        break;
+    default:  // REP_FILE_BAD_STEP: the damaged step follows the sound ones
+        rep_step_fault(&steps[got], fault, sizeof fault);
+        std::snprintf(text, sizeof text, "is damaged at step %d of its %d (%s)", got + 1, (int)header->step_count,
+                      fault);
+        reason = text;
+        break;
+    }
+    if (why && why_size > 0) std::snprintf(why, why_size, "%s", reason ? reason : "");
+    return reason == nullptr;
 }
 
 void rep_format_replay(const ReplayHeader *h, const ReplayStep *steps, int count, uint8_t *out) {

@@ -88,14 +88,30 @@ enum RepFileResult {
     REP_FILE_MISSING = 1,     // no file by that name
     REP_FILE_BAD_HEADER = 2,  // the header is refused as rep_check_header refuses it
     REP_FILE_SHORT = 3,       // fewer steps than the header's count
+    REP_FILE_BAD_STEP = 4,    // a step holds a value no race records
 };
 // `count` steps of 28 bytes each from `data` into `steps`; the number of
 // whole steps there were (at most `count`).
 int rep_parse_steps(const uint8_t *data, size_t size, int count, ReplayStep *steps);
+// Null when the step can drive the car: throttle and brake within 0..1,
+// steer within the lock (-1..1), a gear step of -1, 0 or 1, a finite place
+// and no flags but 1, 2 and 4.  Else what is wrong, as "throttle nan, not
+// within 0..1", written into `text`.
+const char *rep_step_fault(const ReplayStep *step, char *text, size_t size);
 // Reads a replay file: its header, then all the header's steps from byte 36
-// into `steps` (room for REP_STEPS_MAX).  `header` gets what was read and
-// `*steps_read` the whole steps there were.
+// into `steps` (room for REP_STEPS_MAX), each checked by rep_step_fault.
+// `header` gets what was read and `*steps_read` the whole, sound steps in a
+// row from the first; with REP_FILE_BAD_STEP the damaged one follows them
+// in `steps`.
 int rep_read_file(const char *name, ReplayHeader *header, ReplayStep *steps, int *steps_read);
+// Whether a race can play the replay file `name` with a car table of
+// `car_count` rows: read whole by rep_read_file, and its car a row of the
+// table.  The race and the records page both ask this, so the page offers
+// only what the race plays.  1 when it can; else 0, and `why` (when not
+// null) says why as the refusal words it ("is not a replay").  `header` and
+// `steps` (room for REP_STEPS_MAX) get what was read.
+int rep_accept_file(const char *name, int car_count, ReplayHeader *header, ReplayStep *steps, char *why,
+                    size_t why_size);
 // The file bytes of a replay: the header, then `count` steps.
 void rep_format_replay(const ReplayHeader *header, const ReplayStep *steps, int count, uint8_t *out);
 // Writes a replay file (logical name) through a temporary file; 1 when whole.

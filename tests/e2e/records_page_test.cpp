@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "loading_lines.h"
+#include "mk_replay.h"
 #include "race/records.h"
 #include "menu_run_fixture.h"
 #include "test_util.h"
@@ -21,11 +22,17 @@ struct RecordsPageE2E : MenuRunTest {
     RunResult run(std::map<std::string, std::string> env) { return run_menu({}, std::move(env)); }
     // The first frame of a one-frame drive demo on a track folder with cheat
     // bits, without the HUD (a replay's race shows another HUD).
-    Bytes race_picture(const std::string &folder, const std::string &cheats) {
+    // With `replay`, that saved replay is watched (when it is of the race).
+    Bytes race_picture(const std::string &folder, const std::string &cheats, const std::string &replay = "") {
         std::string number = folder.substr(13, 1);
-        RunResult r = run_menu({folder, number}, {{"GV_DRIVE_DEMO", "1"}, {"GV_CHEAT", cheats}, {"GV_NOHUD", "1"}});
+        std::map<std::string, std::string> env = {{"GV_DRIVE_DEMO", "1"}, {"GV_CHEAT", cheats}, {"GV_NOHUD", "1"}};
+        if (!replay.empty()) env["GV_REPLAYFILE"] = replay;
+        RunResult r = run_menu({folder, number}, env);
         EXPECT_EQ(r.status, 0) << r.err;
         return read_bytes(tmp / "cwd/demo.ppm");
+    }
+    void write_replay(const std::string &name, const Bytes &b) {
+        write_text(tmp / ("home/gravlin.replays/" + name), std::string(b.begin(), b.end()));
     }
     void write_records(const RecordsBlock &b) {
         char text[8192];
@@ -67,11 +74,31 @@ TEST_F(RecordsPageE2E, APageShowsItsTracksPictureAndTheReplayMark) {
 
     b.tracks[2].replay[1] = 1;
     write_records(b);
+    EXPECT_EQ(page(2, "no_file.ppm"), plain) << "no mark for a replay whose file is gone";
+    write_replay("replay31.rpl", mk_replay_bytes(3, 200));
     const Bytes marked = page(2, "marked.ppm");
     const std::vector<int> rows = rows_that_differ(plain, marked);
     ASSERT_FALSE(rows.empty()) << "the 'R' mark shows";
     EXPECT_GE(rows.front(), 70);
     EXPECT_LT(rows.back(), 80) << "only the second race row changes";
+    // Replays the race would refuse are not marked.
+    write_replay("replay31.rpl", mk_replay_bytes(3, 200, 99));
+    EXPECT_EQ(page(2, "car99.ppm"), plain) << "a replay of car 99";
+    const MkDamagedReplay damaged = mk_damaged_replays()[4];
+    write_replay("replay31.rpl", mk_replay_with_header(damaged.bytes, MK_REPLAY_TRACK, 3));
+    EXPECT_EQ(page(2, "damaged.ppm"), plain) << damaged.name;
+}
+
+TEST_F(RecordsPageE2E, AReplayOfACarNotInTheTableCannotBeStarted) {
+    RecordsBlock b;
+    rec_defaults(&b);
+    b.tracks[1].replay[0] = 1;
+    write_records(b);
+    write_replay("replay21.rpl", mk_replay_bytes(2, 50, 99));
+    RunResult r = run({{"GV_MENU_GOTO", "8"}, {"GV_REC_TRACK", "1"}, {"GV_MENU_KEYS", "E"}, {"GV_DRIVE_DEMO", "1"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(file_exists(tmp / "cwd/demo.ppm")) << "no race ran";
+    EXPECT_EQ(r.err.find("replay: "), std::string::npos) << r.err;
 }
 
 TEST_F(RecordsPageE2E, ACheatWordTypedOnTheMenuReachesTheRace) {
@@ -95,19 +122,20 @@ TEST_F(RecordsPageE2E, AReplayChosenOnAPageStartsItsRace) {
     rec_defaults(&b);
     b.tracks[1].replay[0] = 1;
     write_records(b);
-    unsigned char h[36] = {};
-    std::memcpy(h, "GVRPL01", 8);
-    const int32_t fields[7] = {2, 1, 0, 5, 1, 16, 50};  // track 2 reversed, car 0, 5 laps, cheat 16
-    for (int i = 0; i < 7; i++)
-        for (int j = 0; j < 4; j++) h[8 + 4 * i + j] = (unsigned char)((uint32_t)fields[i] >> (8 * j));
-    write_text(tmp / "home/gravlin.replays/replay21.rpl", std::string((const char *)h, sizeof h));
+    // Track 2 reversed, car 0, 5 laps, cheat 16.
+    Bytes replay = mk_replay_with_header(mk_replay_bytes(2, 50, 0, 5), MK_REPLAY_REVERSED, 1);
+    write_replay("replay21.rpl", mk_replay_with_header(replay, MK_REPLAY_CHEATS, 16));
     RunResult r = run({{"GV_MENU_GOTO", "8"}, {"GV_REC_TRACK", "1"}, {"GV_MENU_KEYS", "E"}, {"GV_DRIVE_DEMO", "1"},
                        {"GV_NOHUD", "1"}});
     EXPECT_EQ(r.status, 0);
-    // Track 2 reversed with the replay's cheat 16, the mirrored picture.
+    EXPECT_EQ(r.err.find("replay: "), std::string::npos) << "the race plays what the page offered\n" << r.err;
+    // Track 2 reversed with the replay's cheat 16, the mirrored picture, and
+    // the replay watched.
     const Bytes menu_race = read_bytes(tmp / "cwd/demo.ppm");
-    EXPECT_EQ(menu_race, race_picture("build/dec/MAP2I", "16"));
-    EXPECT_NE(menu_race, race_picture("build/dec/MAP2I", "0"));
+    const std::string name = "gravlin.replays/replay21.rpl";
+    EXPECT_EQ(menu_race, race_picture("build/dec/MAP2I", "16", name));
+    EXPECT_NE(menu_race, race_picture("build/dec/MAP2I", "0", name));
+    EXPECT_NE(menu_race, race_picture("build/dec/MAP2I", "16"));
     EXPECT_NE(menu_race, race_picture("build/dec/MAP2", "16"));
 }
 

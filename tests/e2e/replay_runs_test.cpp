@@ -1,10 +1,11 @@
 // Whole races of the real binary on the generated track, driven by the
 // autopilot: a recorded race replays exactly, in the same run and from its
 // saved file; a time attack leaves a ghost that the next one races; cones and
-// slalom end by their rules; a saved replay that cannot be used is refused
-// and the race goes on.
+// slalom end by their rules; a saved replay that cannot be used (another
+// race's, a damaged one) is refused and the race goes on.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -107,6 +108,11 @@ TEST_F(ReplayRunsTest, AReplayOfAnotherRaceIsRefusedAndTheRaceGoesOn) {
     } cases[] = {
         {"another track", mk_replay_bytes(2, 400), " is of track 2 with car 0, not of this race"},
         {"a damaged header", mk_bytes("GVRPL0"), " is not a replay, "},
+        {"a car not in the table", mk_replay_bytes(1, 400, 99), " names car 99, not one of the 7 cars of the car table"},
+        {"a huge steer", mk_replay_with_step(mk_replay_bytes(1, 400), 200, MK_STEP_STEER, 1e30f),
+         " is damaged at step 201 of its 400 (steer 1e+30, beyond the lock of -1..1)"},
+        {"a NaN throttle", mk_replay_with_step(mk_replay_bytes(1, 400), 0, MK_STEP_THROTTLE, NAN),
+         " is damaged at step 1 of its 400 (throttle nan, not within 0..1)"},
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(mk_write_file(home + "/gravlin.replays/replay21.rpl", c.bytes));

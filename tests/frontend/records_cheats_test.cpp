@@ -8,6 +8,7 @@
 #include "../platform/record_fixture.h"
 #include "frontend/cheats.h"
 #include "frontend/records_pages.h"
+#include "mk_replay.h"
 #include "race/records.h"
 #include "race/replay.h"
 
@@ -106,17 +107,19 @@ TEST_F(RecordsPageTest, RowsShowTimesNamesAndTheReplayMark) {
     const struct {
         bool race;
         int k;
+        int offered;
         const char *text;
     } cases[] = {
-        {true, 0, "1. ABC 02.31.36 R"},  // the f32 value of 151.37 is just below it
-        {true, 1, "2.  AB 00.59.99  "},
-        {true, 4, "5. PYD 15.00.00  "},
-        {false, 0, "1. XYZ 01.01.50  "},
-        {false, 4, "5. PYD 03.00.00  "},
+        {true, 0, 1, "1. ABC 02.31.36 R"},  // the f32 value of 151.37 is just below it
+        {true, 0, 0, "1. ABC 02.31.36  "},  // a replay the race would refuse
+        {true, 1, 1, "2.  AB 00.59.99  "},  // no replay
+        {true, 4, 0, "5. PYD 15.00.00  "},
+        {false, 0, 0, "1. XYZ 01.01.50  "},
+        {false, 4, 0, "5. PYD 03.00.00  "},
     };
     for (const auto &c : cases) {
         if (c.race)
-            menu_records_race_row(r, c.k, row, sizeof row);
+            menu_records_race_row(r, c.k, c.offered, row, sizeof row);
         else
             menu_records_lap_row(r, c.k, row, sizeof row);
         EXPECT_STREQ(row, c.text);
@@ -129,10 +132,13 @@ TEST_F(RecordsPageTest, ATimeThatCannotBeAClockShowsZero) {
     char row[64];
     for (float bad : {-5.0f, NAN, INFINITY, 3.0e38f}) {
         t.race_time[0] = bad;
-        menu_records_race_row(&t, 0, row, sizeof row);
+        menu_records_race_row(&t, 0, 1, row, sizeof row);
         EXPECT_STREQ(row, "1. ABC 00.00.00  ") << bad;
     }
 }
+
+// The generated game's car table has seven rows.
+constexpr int kCars = 7;
 
 struct ReplayChoiceTest : RecordTest {
     void SetUp() override {
@@ -140,56 +146,86 @@ struct ReplayChoiceTest : RecordTest {
         rec_defaults(&g_records);
         mk_make_dirs(tmp / "home/gravlin.replays");
     }
-    void write_header(const std::string &name, const char *magic, int track, int reversed, int car, int steps,
-                      size_t size = 36) {
-        unsigned char b[36] = {};
-        std::memcpy(b, magic, 8);
-        const int32_t fields[7] = {track, reversed, car, 5, 2, 48, steps};
-        for (int i = 0; i < 7; i++)
-            for (int j = 0; j < 4; j++) b[8 + 4 * i + j] = (unsigned char)((uint32_t)fields[i] >> (8 * j));
-        write_text(tmp / ("home/gravlin.replays/" + name), std::string((const char *)b, size));
+    // A whole replay as a race saves it: 5 laps, difficulty 2, cheat bits 48.
+    static Bytes replay(int track, int reversed, int car, int steps) {
+        Bytes b = mk_replay_bytes(track, steps, car, 5);
+        b = mk_replay_with_header(b, MK_REPLAY_REVERSED, reversed);
+        b = mk_replay_with_header(b, MK_REPLAY_DIFFICULTY, 2);
+        return mk_replay_with_header(b, MK_REPLAY_CHEATS, 48);
+    }
+    void put(const std::string &name, const Bytes &b) {
+        write_text(tmp / ("home/gravlin.replays/" + name), std::string(b.begin(), b.end()));
     }
 };
 
 TEST_F(ReplayChoiceTest, AReversedTrackTwoReplayStartsTrackEight) {
     g_records.tracks[1].replay[3] = 4;
-    write_header("replay24.rpl", "GVRPL01", 2, 1, 6, 100);
+    put("replay24.rpl", replay(2, 1, 6, 100));
     MenuReplayChoice c{};
-    ASSERT_EQ(menu_records_replay(1, 3, &c), 1);
+    ASSERT_EQ(menu_records_replay(1, 3, kCars, &c), 1);
     EXPECT_EQ(c.track_index, 7);
     EXPECT_EQ(c.car_index, 6);
     EXPECT_EQ(c.laps, 5);
     EXPECT_EQ(c.difficulty, 2);
     EXPECT_EQ(c.cheat_bits, 48);
     EXPECT_STREQ(c.name, "gravlin.replays/replay24.rpl");
-    write_header("replay24.rpl", "GVRPL01", 2, 0, 6, 100);
-    ASSERT_EQ(menu_records_replay(1, 3, &c), 1);
+    put("replay24.rpl", replay(2, 0, 6, 100));
+    ASSERT_EQ(menu_records_replay(1, 3, kCars, &c), 1);
     EXPECT_EQ(c.track_index, 1);
 }
 
 TEST_F(ReplayChoiceTest, ARowWithoutAUsableReplayDoesNothing) {
     MenuReplayChoice c{};
     c.track_index = 77;
-    EXPECT_EQ(menu_records_replay(0, 0, &c), 0) << "replay number 0";
+    EXPECT_EQ(menu_records_replay(0, 0, kCars, &c), 0) << "replay number 0";
     g_records.tracks[0].replay[0] = 1;
-    EXPECT_EQ(menu_records_replay(0, 0, &c), 0) << "no file";
+    EXPECT_EQ(menu_records_replay(0, 0, kCars, &c), 0) << "no file";
+    const Bytes good = replay(1, 0, 0, 10);
+    Bytes magic = good;
+    magic[6] = '2';
     const struct {
-        const char *magic;
-        int track, steps;
-        size_t size;
-    } bad[] = {{"GVRPL01", 1, 0, 36}, {"GVRPL01", 1, 60001, 36}, {"GVRPL01", 7, 10, 36},
-               {"GVRPL01", 0, 10, 36}, {"GVRPL02", 1, 10, 36}, {"GVRPL01", 1, 10, 35}};
+        const char *what;
+        Bytes bytes;
+    } bad[] = {
+        {"no steps", mk_replay_with_header(good, MK_REPLAY_STEPS, 0)},
+        {"60001 steps", mk_replay_with_header(good, MK_REPLAY_STEPS, 60001)},
+        {"track 7", mk_replay_with_header(good, MK_REPLAY_TRACK, 7)},
+        {"track 0", mk_replay_with_header(good, MK_REPLAY_TRACK, 0)},
+        {"another magic", magic},
+        {"a cut header", Bytes(good.begin(), good.begin() + 35)},
+        {"only the header", Bytes(good.begin(), good.begin() + 36)},
+        {"a cut body", Bytes(good.begin(), good.end() - 1)},
+        // The race would refuse these: they are not offered.
+        {"car 99", replay(1, 0, 99, 10)},
+        {"the car past the table", replay(1, 0, kCars, 10)},
+        {"a negative car", replay(1, 0, -1, 10)},
+    };
     for (const auto &b : bad) {
-        write_header("replay11.rpl", b.magic, b.track, 0, 0, b.steps, b.size);
-        EXPECT_EQ(menu_records_replay(0, 0, &c), 0) << b.magic << " " << b.track << " " << b.steps << " " << b.size;
+        put("replay11.rpl", b.bytes);
+        EXPECT_EQ(menu_records_replay(0, 0, kCars, &c), 0) << b.what;
     }
     EXPECT_EQ(c.track_index, 77) << "a refused replay leaves the choice alone";
-    write_header("replay11.rpl", "GVRPL01", 1, 0, 0, 60000);
-    EXPECT_EQ(menu_records_replay(0, 0, &c), 1);
+    put("replay11.rpl", good);
+    EXPECT_EQ(menu_records_replay(0, 0, kCars, &c), 1);
+    EXPECT_EQ(menu_records_replay(0, 0, 1, &c), 1) << "car 0 of a table of one";
+    EXPECT_EQ(menu_records_replay(0, 0, 0, &c), 0) << "no car table";
+    put("replay11.rpl", replay(1, 0, 6, 60000));
+    EXPECT_EQ(menu_records_replay(0, 0, kCars, &c), 1) << "the most steps, the last car";
+    EXPECT_EQ(menu_records_replay(0, 0, 6, &c), 0) << "a car the menu's table does not hold";
     // Rows and tracks from outside the tables are refused, not indexed.
     for (int track : {-1, 6, 1000})
-        EXPECT_EQ(menu_records_replay(track, 0, &c), 0) << track;
-    for (int row : {-1, 5}) EXPECT_EQ(menu_records_replay(0, row, &c), 0) << row;
+        EXPECT_EQ(menu_records_replay(track, 0, kCars, &c), 0) << track;
+    for (int row : {-1, 5}) EXPECT_EQ(menu_records_replay(0, row, kCars, &c), 0) << row;
+}
+
+TEST_F(ReplayChoiceTest, ThePageOffersWhatTheRaceAccepts) {
+    // Each damaged file the race refuses, the page does not offer.
+    g_records.tracks[0].replay[2] = 3;
+    MenuReplayChoice c{};
+    for (const MkDamagedReplay &d : mk_damaged_replays()) {
+        put("replay13.rpl", d.bytes);
+        EXPECT_EQ(menu_records_replay(0, 2, kCars, &c), 0) << d.name;
+    }
 }
 
 }  // namespace

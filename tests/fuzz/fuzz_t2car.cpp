@@ -2,7 +2,7 @@
 // car, CARS101/AUTO1.3DX), then its blocks looked up by the set-up's names.
 #include "fuzz_support.h"
 #include "sequel/menu/t2m.h"
-#include "sequel/runtime/guest.h"
+#include "sequel/runtime/guest_map.h"
 #include "sequel/runtime/objects.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     t2_guest_patch_init();
     // Car 0 of the race record is team 0's car 0; its slot word is a word
     // of its car record.
-    const GuestAddr slot = T2_CAR_BASE + 3100, io = 0x13F000, name = 0x13F010;
-    t2_wr_i32(slot - T2_CAR_INDEX_BEFORE_SLOT, 0);
+    const GuestAddr slot = T2_CARS_ADDR + T2CAR_BODY_ROW, io = 0x13F000, name = 0x13F010;
+    t2_wr_i32(T2_CARS_ADDR + T2CAR_INDEX, 0);
     t2_car_model_load(slot);
     static const char *const names[] = {"fauto", "MV_mauto", "rauto", "fai"};
     for (const char *n : names) {

@@ -395,10 +395,26 @@ TEST_F(PanelTest, NoPanelDrawsNothing) {
 struct ReplayFileTest : RaceEndTest {
     void SetUp() override {
         RaceEndTest::SetUp();
+        set_up_race();
+        mk_make_dirs(tmp / "home/gravlin.replays");
+    }
+    // Track 1 with car 0 of a table of three.
+    static void set_up_race() {
+        g_drv.track = 1;
         g_race_load.race_set_up = 1;
         g_race_load.reversed = 0;
+        g_cars.count = 3;
         g_cars.selected = 0;
-        mk_make_dirs(tmp / "home/gravlin.replays");
+    }
+    // What a refused file leaves: one line of the refusal, no playback.
+    static void expect_refused(const Printed &p, const char *name, const std::string &message, const std::string &what) {
+        EXPECT_EQ(p.err.rfind(std::string("replay: ") + name, 0), 0u) << what << ": " << p.err;
+        EXPECT_NE(p.err.find(message), std::string::npos) << what << ": " << p.err;
+        EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << what;
+        EXPECT_EQ(g_race_loop.playback, 0) << what;
+        EXPECT_EQ(g_race_loop.replay_from_file, 0) << what;
+        EXPECT_EQ(g_replay.count, 0) << what << ": nothing half-read is played";
+        EXPECT_EQ(g_race_rules.replay_playing, 0) << what;
     }
     void put_replay(const Bytes &b) { ASSERT_TRUE(mk_write_file(tmp / "home/gravlin.replays/replay11.rpl", b)); }
     static Printed watch(const char *name = "gravlin.replays/replay11.rpl") {
@@ -453,24 +469,75 @@ TEST_F(ReplayFileTest, AReplayThatCannotBeUsedLeavesAnOrdinaryRace) {
         {"another track", with(good, 8, 2), nullptr, " is of track 2 with car 0, not of this race (track 1, car 0)"},
         {"the other way round", with(good, 12, 1), nullptr, " is of track 1 reversed with car 0, not of this race"},
         {"another car", with(good, 16, 2), nullptr, " is of track 1 with car 2, not of this race (track 1, car 0)"},
+        {"car 99", with(good, 16, 99), nullptr, " names car 99, not one of the 3 cars of the car table, the race"},
+        {"the car past the table", with(good, 16, 3), nullptr, " names car 3, not one of the 3 cars of the car table"},
+        {"a negative car", with(good, 16, -1), nullptr, " names car -1, not one of the 3 cars of the car table"},
         {"no file", good, "gravlin.replays/replay19.rpl", " cannot be opened, the race runs without it\n"},
         {"a name out of the home folder", good, "/etc/passwd", " is not a name of a saved replay, "},
         {"a name going up", good, "gravlin.replays/../../x.rpl", " is not a name of a saved replay, "},
     };
     for (const Case &c : cases) {
         run_reset_all();
-        g_drv.track = 1;
-        g_race_load.race_set_up = 1;
+        set_up_race();
         put_replay(c.bytes);
         const char *name = c.name ? c.name : "gravlin.replays/replay11.rpl";
-        Printed p = watch(name);
-        EXPECT_EQ(p.err.rfind(std::string("replay: ") + name, 0), 0u) << c.what << ": " << p.err;
-        EXPECT_NE(p.err.find(c.message), std::string::npos) << c.what << ": " << p.err;
-        EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << c.what;
-        EXPECT_EQ(g_race_loop.playback, 0) << c.what;
-        EXPECT_EQ(g_race_loop.replay_from_file, 0) << c.what;
-        EXPECT_EQ(g_replay.count, 0) << c.what << ": nothing half-read is played";
-        EXPECT_EQ(g_race_rules.replay_playing, 0) << c.what;
+        expect_refused(watch(name), name, c.message, c.what);
+    }
+}
+
+TEST_F(ReplayFileTest, AFileWithADamagedStepIsRefusedBeforeItDrives) {
+    const char *name = "gravlin.replays/replay11.rpl";
+    for (const MkDamagedReplay &d : mk_damaged_replays()) {
+        run_reset_all();
+        set_up_race();
+        put_replay(d.bytes);
+        const std::string message = " is damaged at step " + std::to_string(d.step) + " of its 50 (" + d.fault +
+                                    "), the race runs without it\n";
+        expect_refused(watch(), name, message, d.name);
+    }
+    // In a cut body: a damaged step before the cut is what is said; past
+    // the cut nothing is read, so nothing there is damaged.
+    const struct {
+        int step;
+        const char *message;
+    } cuts[] = {
+        {5, " is damaged at step 6 of its 50 (steer 3, beyond the lock of -1..1), "},
+        {48, " is cut short (46 of its 50 steps), "},
+    };
+    for (const auto &c : cuts) {
+        Bytes b = mk_replay_with_step(mk_replay_bytes(1, 50), c.step, MK_STEP_STEER, 3.0f);
+        b.resize(b.size() - 100);
+        run_reset_all();
+        set_up_race();
+        put_replay(b);
+        expect_refused(watch(), name, c.message, "cut at step " + std::to_string(c.step));
+    }
+}
+
+TEST_F(ReplayFileTest, EveryValueARaceRecordsPlays) {
+    const Bytes good = mk_replay_bytes(1, 50);
+    struct Case {
+        const char *what;
+        Bytes bytes;
+    } cases[] = {
+        {"no throttle", mk_replay_with_step(good, 1, MK_STEP_THROTTLE, 0.0f)},
+        {"a negative zero throttle", mk_replay_with_step(good, 1, MK_STEP_THROTTLE, -0.0f)},
+        {"full brake", mk_replay_with_step(good, 1, MK_STEP_BRAKE, 1.0f)},
+        {"the finish's brake", mk_replay_with_step(good, 1, MK_STEP_BRAKE, 0.4f)},
+        {"full lock left", mk_replay_with_step(good, 1, MK_STEP_STEER, 1.0f)},
+        {"full lock right", mk_replay_with_step(good, 1, MK_STEP_STEER, -1.0f)},
+        {"the keyboard's lock", mk_replay_with_step(good, 1, MK_STEP_STEER, -1023.0f / 1024.0f)},
+        {"a shift down", mk_replay_with_step(good, 1, MK_STEP_GEAR, -1)},
+        {"every flag", mk_replay_with_step(good, 1, MK_STEP_FLAGS, 7)},
+    };
+    for (const Case &c : cases) {
+        run_reset_all();
+        set_up_race();
+        put_replay(c.bytes);
+        Printed p = watch();
+        EXPECT_EQ(p.err, "") << c.what;
+        EXPECT_EQ(g_race_loop.playback, 1) << c.what;
+        EXPECT_EQ(g_replay.count, 50) << c.what;
     }
 }
 
@@ -482,6 +549,11 @@ TEST_F(ReplayFileTest, NoFileNoIntroNoCar) {
     EXPECT_EQ(g_race_loop.playback, 0);
     g_drv.intro = 0;
     g_race_load.race_set_up = 0;
+    EXPECT_NE(watch().err.find(" has no car to drive in this race, "), std::string::npos);
+    EXPECT_EQ(g_race_loop.playback, 0);
+    // A race without a car table has none either.
+    g_race_load.race_set_up = 1;
+    g_cars.count = 0;
     EXPECT_NE(watch().err.find(" has no car to drive in this race, "), std::string::npos);
     EXPECT_EQ(g_race_loop.playback, 0);
 }

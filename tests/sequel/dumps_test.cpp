@@ -39,7 +39,7 @@ TEST_F(DumpsTest, GuestDumpLayout) {
     t2_wr_u32(0x1192F4, 0x119000);
     uint8_t last = 0x5C;
     t2_guest_write(0x90FFFF, &last, 1);  // the accessors stop 16 bytes short of the end
-    g_t2mem.random_state = 0x01020304;
+    t2_random_seed(0x01020304);
     std::string path = tmp / "dump.bin";
     ASSERT_EQ(t2_dump_guest(path.c_str()), 1);
     Bytes b = read_bytes(path);

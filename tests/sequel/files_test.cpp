@@ -133,7 +133,10 @@ TEST_F(FilesTest, ChoiceFile) {
     EXPECT_EQ(t2_file_open_choice(str(kPath, "\\config\\CHOICE.DAT"), str(kName, "rb")), 0);  // not there yet
     int w = t2_file_open_choice(str(kPath, "%s\\config\\choice.dat"), str(kName, "wb"));
     ASSERT_EQ(w, 1);
-    std::fputs("kept", t2_choice_file(w));
+    EXPECT_EQ(t2_choice_read(w, nullptr, 0), 0u);
+    char none[4];
+    EXPECT_EQ(t2_choice_read(w, none, sizeof none), 0u) << "a slot opened for writing is not read";
+    EXPECT_EQ(t2_choice_write(w, "kept", 4), 4u);
     EXPECT_FALSE(file_exists(tmp / "home/gravlin.t2choice"));  // written beside it until closed
     EXPECT_EQ(t2_choice_close(w), 1);
     EXPECT_EQ(read_text(tmp / "home/gravlin.t2choice"), "kept");
@@ -143,10 +146,14 @@ TEST_F(FilesTest, ChoiceFile) {
     EXPECT_EQ(slots[3], 4);
     EXPECT_EQ(t2_file_open_choice(str(kPath, "choice.dat"), str(kName, "rb")), 0);  // no slot free
     char back[8] = {};
-    ASSERT_TRUE(std::fgets(back, sizeof back, t2_choice_file(2)));
+    EXPECT_EQ(t2_choice_read(2, back, sizeof back), 4u);
     EXPECT_STREQ(back, "kept");
+    EXPECT_EQ(t2_choice_write(2, "x", 1), 0u) << "a slot opened for reading is not written";
     EXPECT_EQ(t2_choice_close(2), 1);
     EXPECT_EQ(t2_choice_close(2), 0);
+    EXPECT_EQ(t2_choice_read(2, back, sizeof back), 0u) << "a closed slot";
+    EXPECT_EQ(t2_choice_read(0, back, sizeof back), 0u);
+    EXPECT_EQ(t2_choice_write(5, "x", 1), 0u);
     EXPECT_EQ(t2_file_open_choice(str(kPath, "choice.dat"), str(kName, "q")), 0);
 }
 

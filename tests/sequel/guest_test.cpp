@@ -102,7 +102,7 @@ TEST_F(GuestTest, TheRunResetLeavesTheWholeObjectZero) {
     t2_wr_u32(0x4C000, 0x12345678);
     t2_guest_ptr(0x500);
     g_t2mem.pool_start = 0x200000;
-    g_t2mem.random_state = 77;
+    t2_random_seed(77);
     t2_runtime_reset();
     // Only the two stack tops start elsewhere than zero.
     EXPECT_EQ(g_t2mem.block_top, T2_BLOCK_BASE);
@@ -257,32 +257,53 @@ TEST_F(GuestTest, StringsAreCappedAndTerminated) {
     EXPECT_EQ(t2_guest_strnlen(0x90FF00, 0x80), 0x80u);
 }
 
-TEST_F(GuestTest, ScratchFramesNestAndRefuseTheOverrun) {
+TEST_F(GuestTest, ScratchFramesNestAndStartZeroed) {
+    t2_guest_fill(T2_SCRATCH_BASE, 1024, 0xAB);
     {
         T2ScratchFrame a(736);
+        EXPECT_TRUE(a.ok());
         EXPECT_EQ(a.addr, 0x890000u);
-        T2ScratchFrame b(10);
+        EXPECT_EQ(t2_rd_u32(a.addr), 0u);
+        EXPECT_EQ(t2_rd_u32(a.addr + 732), 0u);
+        T2ScratchFrame b(10, T2Frame::RAW);
         EXPECT_EQ(b.addr, 0x890000u + 736);
+        EXPECT_EQ(t2_rd_u8(b.addr), 0xAB) << "a raw frame keeps what was there";
         EXPECT_EQ(t2_scratch_top(), 0x890000u + 736 + 12);
     }
     EXPECT_EQ(t2_scratch_top(), 0x890000u);
+}
+
+// A frame that does not fit is refused with one line per run and handed the
+// sink: never address 0, never bytes of a live frame.
+TEST_F(GuestTest, ScratchFramesThatDoNotFitGetTheSink) {
     testing::internal::CaptureStderr();
     {
-        T2ScratchFrame big(0x80000 - 16);
+        T2ScratchFrame big(T2_SCRATCH_SINK - T2_SCRATCH_BASE - 16, T2Frame::RAW);
         EXPECT_TRUE(big.ok());
+        t2_wr_u32(T2_SCRATCH_SINK - 20, 0x11223344);  // the live frame's last word
         T2ScratchFrame over(32);
         EXPECT_FALSE(over.ok());
-        EXPECT_EQ(over.addr, 0u);
+        EXPECT_EQ(over.addr, T2_SCRATCH_SINK);
+        for (GuestAddr a = over.addr; a < over.addr + 32; a += 4) t2_wr_u32(a, 0xFFFFFFFF);
+        EXPECT_EQ(t2_rd_u32(T2_SCRATCH_SINK - 20), 0x11223344u);
         T2ScratchFrame again(32);
         EXPECT_FALSE(again.ok());
-        T2ScratchFrame fits(16);  // exactly up to the image end
+        EXPECT_EQ(t2_rd_u32(again.addr), 0u) << "a refused zeroed frame still reads zeros";
+        T2ScratchFrame fits(16);  // exactly up to the sink
         EXPECT_TRUE(fits.ok());
+        EXPECT_EQ(fits.addr, T2_SCRATCH_SINK - 16);
+    }
+    EXPECT_EQ(t2_scratch_top(), 0x890000u);
+    {
+        T2ScratchFrame huge(0xFFFFFFFFu);  // no wrap in the size; the zeroing stops at the image's end
+        EXPECT_FALSE(huge.ok());
+        EXPECT_EQ(huge.addr, T2_SCRATCH_SINK);
+        EXPECT_EQ(t2_scratch_top(), 0x890000u);
     }
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(count_lines(err, "scratch stack is full"), 1);
+    EXPECT_EQ(count_lines(err, "tarvok 2: the scratch stack is full ("), 1);
+    EXPECT_EQ(err.find("tarvok 2: the scratch stack is full (32 bytes wanted at 0x"), 0u);
     EXPECT_EQ(t2_scratch_top(), 0x890000u);
-    T2ScratchFrame huge(0xFFFFFFFFu);  // no wrap in the size
-    EXPECT_FALSE(huge.ok());
 }
 
 TEST(GuestFpu, ScopeSetsAndRestoresTheMode) {

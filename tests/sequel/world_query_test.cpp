@@ -28,8 +28,8 @@ Ground ask(int kind, int x, int z) {
 
 struct WorldQueryTest : T2HostTest {
     void question(int x, int z) {
-        t2_wr_i32(T2_QUERY_X, x);
-        t2_wr_i32(T2_QUERY_Z, z);
+        t2_wr_i32(T2_QUERY_X_ADDR, x);
+        t2_wr_i32(T2_QUERY_Z_ADDR, z);
     }
     void road(float dir, float x, float z) {
         sc->road[sc->road_count++] = RoadPoint{dir, x, z, scene_cell_of(z) * 256 + scene_cell_of(x)};
@@ -54,8 +54,8 @@ TEST_F(WorldQueryTest, FlatSwitchAnswersEveryQuestion) {
     EXPECT_EQ(g.surface, 3);
     question(5, 6);
     EXPECT_EQ(t2_hook_ground_query(0, 0), 1);
-    EXPECT_EQ(t2_rd_i32(T2_GROUND_NORMAL + 4), 16384);
-    EXPECT_EQ(t2_rd_i32(T2_GROUND_SURFACE), 3);
+    EXPECT_EQ(t2_rd_i32(T2_GROUND_NORMAL_ADDR + 4), 16384);
+    EXPECT_EQ(t2_rd_i32(T2_GROUND_SURFACE_ADDR), 3);
 }
 
 TEST_F(WorldQueryTest, SlopedFaceHeightAndNormalInThePiecesFrame) {
@@ -162,27 +162,27 @@ TEST_F(WorldQueryTest, GroundHookAnswersByKind) {
     TestMesh &m = mesh();
     quad(m, 0, 0, 1000, 1000, 0, 500);
     piece(m.build(3000), 0, 0, 40, 0, 6);
-    t2_wr_i32(T2_GROUND_HEIGHT, 777);
-    t2_wr_i32(T2_GROUND_NORMAL, 5);
+    t2_wr_i32(T2_GROUND_HEIGHT_ADDR, 777);
+    t2_wr_i32(T2_GROUND_NORMAL_ADDR, 5);
     question(500, 250);
     EXPECT_EQ(t2_hook_ground_query(1, 0), 1);
-    EXPECT_EQ(t2_rd_i32(T2_GROUND_SURFACE), 6);
-    EXPECT_EQ(t2_rd_i32(T2_GROUND_HEIGHT), 0) << "kind 1 answers the surface only";
-    EXPECT_EQ(t2_rd_i32(T2_GROUND_NORMAL), 5);
+    EXPECT_EQ(t2_rd_i32(T2_GROUND_SURFACE_ADDR), 6);
+    EXPECT_EQ(t2_rd_i32(T2_GROUND_HEIGHT_ADDR), 0) << "kind 1 answers the surface only";
+    EXPECT_EQ(t2_rd_i32(T2_GROUND_NORMAL_ADDR), 5);
 
     sw("GV_T2ASKLOG", "1");
     Printed p = printed([] { EXPECT_EQ(t2_hook_ground_query(0, 0), 1); });
     EXPECT_EQ(p.out, "   ground(0) at 500 250: yes, height 290, kind 6\n");
-    EXPECT_EQ(t2_rd_i32(T2_GROUND_HEIGHT), 290);
-    EXPECT_EQ(t2_rd_i32(T2_GROUND_NORMAL), -500000);
-    EXPECT_EQ(t2_rd_i32(T2_GROUND_NORMAL + 4), 1000000);
+    EXPECT_EQ(t2_rd_i32(T2_GROUND_HEIGHT_ADDR), 290);
+    EXPECT_EQ(t2_rd_i32(T2_GROUND_NORMAL_ADDR), -500000);
+    EXPECT_EQ(t2_rd_i32(T2_GROUND_NORMAL_ADDR + 4), 1000000);
 
-    t2_wr_i32(T2_GROUND_SURFACE, 99);
+    t2_wr_i32(T2_GROUND_SURFACE_ADDR, 99);
     question(5000, 250);
     p = printed([] { EXPECT_EQ(t2_hook_ground_query(0, 0), 0); });
     EXPECT_EQ(p.out, "   ground(0) at 5000 250: NO, height 0, kind 0\n");
-    EXPECT_EQ(t2_rd_i32(T2_GROUND_HEIGHT), 0);
-    EXPECT_EQ(t2_rd_i32(T2_GROUND_SURFACE), 99);
+    EXPECT_EQ(t2_rd_i32(T2_GROUND_HEIGHT_ADDR), 0);
+    EXPECT_EQ(t2_rd_i32(T2_GROUND_SURFACE_ADDR), 99);
 }
 
 TEST_F(WorldQueryTest, NearestTieGoesToTheLowerCellRowThenTheListOrder) {
@@ -224,7 +224,7 @@ TEST_F(WorldQueryTest, NearestWallCopiesSevenWords) {
 
     question(120, 210);
     ASSERT_EQ(t2_hook_nearest(1), 1);
-    GuestAddr block = t2_rd_u32(T2_NEAR_WALL_BLOCK);
+    GuestAddr block = t2_rd_u32(T2_NEAR_WALL_WORD);
     ASSERT_NE(block, 0u);
     EXPECT_FLOAT_EQ((float)t2_rd_f32(block), 0.5f);
     for (int i = 1; i < 7; i++) EXPECT_EQ(t2_rd_i32(block + 4 * i), (int)want[i]) << i;
@@ -234,27 +234,27 @@ TEST_F(WorldQueryTest, RoadHookReversesHeadingsAndKeepsTheLastAnswer) {
     road(4.0f, 300, -700);
     question(0, 0);
     ASSERT_EQ(t2_hook_nearest(0), 1);
-    EXPECT_FLOAT_EQ((float)t2_rd_f32(T2_NEAR_ROAD_HEADING), 4.0f);
-    EXPECT_EQ(t2_rd_i32(T2_NEAR_ROAD_X), 300);
-    EXPECT_EQ(t2_rd_i32(T2_NEAR_ROAD_Z), -700);
+    EXPECT_FLOAT_EQ((float)t2_rd_f32(T2_NEAR_ROAD_HEADING_ADDR), 4.0f);
+    EXPECT_EQ(t2_rd_i32(T2_NEAR_ROAD_X_ADDR), 300);
+    EXPECT_EQ(t2_rd_i32(T2_NEAR_ROAD_Z_ADDR), -700);
 
-    t2_wr_u8(T2_ROAD_REVERSE_BYTE, 8);
+    t2_wr_u8(t2_race_addr(T2RACE_TRACK_FLAGS), 8);
     ASSERT_EQ(t2_hook_nearest(0), 1);
     float want = (float)((double)4.0f + (double)3.14159274f - (double)6.28318548f);
-    EXPECT_EQ((float)t2_rd_f32(T2_NEAR_ROAD_HEADING), want);
-    t2_wr_u8(T2_ROAD_REVERSE_BYTE, 0);
+    EXPECT_EQ((float)t2_rd_f32(T2_NEAR_ROAD_HEADING_ADDR), want);
+    t2_wr_u8(t2_race_addr(T2RACE_TRACK_FLAGS), 0);
 
     // With GV_T2NONEAR nothing is looked up, but the road answers come back
     // from the last road point found.
     sw("GV_T2NONEAR", "1");
-    t2_wr_i32(T2_NEAR_ROAD_X, 0);
+    t2_wr_i32(T2_NEAR_ROAD_X_ADDR, 0);
     question(50000, 50000);
     sw("GV_T2ASKLOG", "1");
     Printed p = printed([] { EXPECT_EQ(t2_hook_nearest(0), 0); });
     EXPECT_EQ(p.out, "   nearest(0) at 50000 50000: NO 0 0\n");
-    EXPECT_EQ(t2_rd_i32(T2_NEAR_ROAD_X), 300);
+    EXPECT_EQ(t2_rd_i32(T2_NEAR_ROAD_X_ADDR), 300);
     EXPECT_EQ(t2_hook_nearest(1), 0);
-    EXPECT_EQ(t2_rd_u32(T2_NEAR_WALL_BLOCK), 0u);
+    EXPECT_EQ(t2_rd_u32(T2_NEAR_WALL_WORD), 0u);
 }
 
 TEST_F(WorldQueryTest, HookLogRecords) {
@@ -278,7 +278,7 @@ TEST_F(WorldQueryTest, HookLogRecords) {
     float h = 1.5f;
     int32_t hb;
     std::memcpy(&hb, &h, 4);
-    GuestAddr block = t2_rd_u32(T2_NEAR_ROAD_BLOCK);
+    GuestAddr block = t2_rd_u32(T2_NEAR_ROAD_WORD);
     const int32_t near[13] = {2, 0, 500, 250, 1, (int32_t)block, hb, 20, 30, 0, 0, 0, 0};
     for (int i = 0; i < 13; i++) EXPECT_EQ(word(9 + i), near[i]) << i;
     EXPECT_EQ(word(22 + 3), 2) << "kind 1 not found: code 2";

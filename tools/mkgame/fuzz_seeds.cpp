@@ -104,6 +104,7 @@ void replays_and_ghosts(Seeds &s) {
     Bytes cut = mk_replay_bytes(2, 9);
     cut.resize(cut.size() - 30);  // the header's count is more than the body holds
     s.add("replay", "cut_body", cut);
+    for (const MkDamagedReplay &d : mk_damaged_replays()) s.add("replay", d.name, d.bytes);
     s.add("ghost", "two_samples", mk_ghost_bytes(2, 0, 0, 6.02f));
     s.add("ghost", "curve", mk_ghost_bytes(60, 1, 1, 7.2f));
 }

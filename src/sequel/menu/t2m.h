@@ -6,13 +6,7 @@
 #include <cstdint>
 
 #include "sequel/race/t2r.h"
-
-// Records of the memory image that the menu fills and the race reads.
-constexpr GuestAddr T2_RACE_RECORD_ADDR = 0x130C48;
-constexpr int T2_RACE_RECORD_SIZE = 292;
-constexpr int T2_CAR_ENTRY_SIZE = 44;
-// The six set-up words of a car entry, as the menu starts them.
-constexpr int32_t T2_SETUP_CHOICE_DEFAULTS[6] = {2, 2, -1, 2, 2, 2};
+#include "sequel/runtime/guest_map.h"
 
 struct T2League;  // the plain menu's league, 156 bytes, kept in slot 7
 

@@ -4,12 +4,9 @@
 
 #include <cstdint>
 
-#include "sequel/runtime/guest.h"
+#include "sequel/runtime/guest_map.h"
 
-// Pool block header in guest memory (16 bytes before the user area).
-constexpr uint32_t T2_POOL_HEADER = 16;
-constexpr uint32_t T2_POOL_SIZE_WORD = 0;  // i32 size, header included, multiple of 16
-constexpr uint32_t T2_POOL_FREE_WORD = 4;  // i32 1 free, 0 in use
+// The pool block header (T2_POOL_HEADER, T2POOL_*) is laid out in guest_map.h.
 
 // n zeroed bytes, 16-aligned; from the pool while the menu is live and the
 // pool exists, else from the block top.  0 when the memory is exhausted.

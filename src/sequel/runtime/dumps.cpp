@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/paths.h"
-#include "sequel/runtime/guest.h"
+#include "sequel/runtime/guest_map.h"
 
 // The hook log belongs to the world queries; a build without them has no
 // log, and its size is 0.
@@ -14,16 +14,17 @@ int t2_is_built_in() { return 1; }
 int t2_is_playable() { return 0; }
 
 void t2_debug_print_state() {
-    int32_t level = t2_rd_i32(T2_LEVEL_ADDR);
+    int32_t level = t2_rd_i32(t2_race_addr(T2RACE_LEVEL));
     std::printf("clock %.2f (0x13335c)  mode 0x%x (0x130d10)  flags 0x%x (0x11f0a8)  level %d  skills",
-                t2_rd_f32(T2_RACE_CLOCK_ADDR), t2_rd_u32(T2_MODE_WORD_ADDR), t2_rd_u32(T2_FLAGS_WORD_ADDR), level);
-    GuestAddr row = T2_SKILLS_ADDR + T2_SKILLS_ROW * (uint32_t)level;
+                t2_rd_f32(T2_RACE_CLOCK_ADDR), t2_rd_u32(t2_race_addr(T2RACE_MODE)), t2_rd_u32(T2_RACE_STATE_ADDR),
+                level);
+    GuestAddr row = t2_skills_row(level);
     for (uint32_t i = 0; i < 7; i++) std::printf(" %.1f", t2_rd_f32(row + 4 * i));
     std::printf("\n");
 }
 
 void t2_debug_dump_car(int car, uint32_t offset, int count) {
-    GuestAddr base = T2_DUMP_CAR_BASE + T2_DUMP_CAR_SIZE * (uint32_t)car;
+    GuestAddr base = t2_car_addr(car);
     for (int i = 0; i < count; i++) {
         uint32_t off = offset + 4 * (uint32_t)i;
         std::printf("  car +0x%03x  %12.4f  %d\n", off, t2_rd_f32(base + off), t2_rd_i32(base + off));
@@ -34,7 +35,7 @@ int t2_dump_guest(const char *path) {
     FILE *f = path ? path_fopen(path, "wb") : nullptr;
     if (!f) return 0;
     uint8_t tail[12];
-    uint32_t words[3] = {g_t2mem.random_state, t2_rd_u32(T2_MAIN_CAMERA_ADDR), t2_hook_log_size()};
+    uint32_t words[3] = {t2_random_state(), t2_rd_u32(T2_MAIN_CAMERA_WORD), t2_hook_log_size()};
     for (int w = 0; w < 3; w++)
         for (int b = 0; b < 4; b++) tail[4 * w + b] = (uint8_t)(words[w] >> (8 * b));
     bool ok = std::fwrite(g_t2mem.image, 1, T2_IMAGE_SIZE, f) == T2_IMAGE_SIZE;

@@ -24,7 +24,10 @@ struct T2OpenFile {
 
 struct T2ChoiceSlot {
     FILE *file = nullptr;
-    bool writing = false;  // written to the temporary file, renamed at close
+    bool writing = false;   // written to the temporary file, renamed at close
+    bool readable = false;  // by the guest's mode
+    bool writable = false;
+    bool failed = false;    // a write fell short: the old file stays
 };
 
 struct T2FilesRun {
@@ -37,10 +40,6 @@ constexpr const char *kChoiceName = "gravlin.t2choice";
 constexpr const char *kChoiceTemp = "gravlin.t2choice.tmp";
 // The largest member read whole (the image itself is 8 MB).
 constexpr size_t kFileLimit = 64u << 20;
-// Guest words of the string table used here.
-constexpr GuestAddr kLocalPathFormat = 0x110EAC;  // "%s\data\local.dat"
-constexpr GuestAddr kTxtNameFormat = 0x110EBE;    // "%s.txt"
-constexpr GuestAddr kFolderText = 0x11EFF8;       // the game-folder prefix, empty
 
 T2OpenFile *slot_of(GuestAddr ctl) {
     for (T2OpenFile &s : g_files.open)
@@ -48,7 +47,7 @@ T2OpenFile *slot_of(GuestAddr ctl) {
     return nullptr;
 }
 
-void store_position(GuestAddr ctl, const T2OpenFile &s) { t2_wr_i32(ctl + T2_FILE_POS_WORD, s.pos); }
+void store_position(GuestAddr ctl, const T2OpenFile &s) { t2_wr_i32(ctl + T2FILE_POS, s.pos); }
 
 const char *last_part(const char *s) {
     const char *p = s;
@@ -129,9 +128,9 @@ int t2_file_open(GuestAddr ctl, GuestAddr path, GuestAddr name) {
     if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
     data[bytes.size()] = 0;
     *s = T2OpenFile{ctl, data, (int32_t)bytes.size(), 0};
-    t2_wr_i32(ctl + T2_FILE_SIZE_WORD, s->size);
-    t2_wr_i32(ctl + T2_FILE_POS_WORD, 0);
-    t2_wr_i32(ctl + T2_FILE_STATUS_WORD, T2_FILE_STATUS_OPEN);
+    t2_wr_i32(ctl + T2FILE_SIZE, s->size);
+    t2_wr_i32(ctl + T2FILE_POS, 0);
+    t2_wr_i32(ctl + T2FILE_STATUS, T2_FILE_STATUS_OPEN);
     return 0;
 }
 
@@ -150,7 +149,7 @@ int t2_file_read_line(GuestAddr ctl, GuestAddr dst, int whole_line, uint32_t cap
     T2OpenFile *s = slot_of(ctl);
     if (!s) return -1;
     if (s->pos >= s->size) {
-        t2_wr_i32(ctl + T2_FILE_STATUS_WORD, T2_FILE_STATUS_END);
+        t2_wr_i32(ctl + T2FILE_STATUS, T2_FILE_STATUS_END);
         return -1;
     }
     char item[T2_FILE_LINE_MAX];
@@ -171,7 +170,7 @@ int t2_file_read_line(GuestAddr ctl, GuestAddr dst, int whole_line, uint32_t cap
         any = true;
         if (len + 1 < room) item[len++] = c;  // the rest of a long item is dropped
     }
-    if (s->pos >= s->size) t2_wr_i32(ctl + T2_FILE_STATUS_WORD, T2_FILE_STATUS_END);
+    if (s->pos >= s->size) t2_wr_i32(ctl + T2FILE_STATUS, T2_FILE_STATUS_END);
     store_position(ctl, *s);
     if (!any) return -1;
     if (room == 0) return 0;
@@ -218,20 +217,39 @@ int t2_file_open_choice(GuestAddr name, GuestAddr mode) {
     bool writing = m0 == 'w';
     FILE *f = path_fopen(writing ? kChoiceTemp : kChoiceName, host_mode);
     if (!f) return 0;
-    g_files.choice[slot] = T2ChoiceSlot{f, writing};
+    bool plus = host_mode[2] == '+';
+    g_files.choice[slot] = T2ChoiceSlot{f, writing, m0 == 'r' || plus, m0 != 'r' || plus, false};
     return slot + 1;
 }
 
-FILE *t2_choice_file(int slot) {
-    if (slot < 1 || slot > T2_CHOICE_FILES) return nullptr;
-    return g_files.choice[slot - 1].file;
+namespace {
+
+T2ChoiceSlot *choice_slot(int slot) {
+    if (slot < 1 || slot > T2_CHOICE_FILES || !g_files.choice[slot - 1].file) return nullptr;
+    return &g_files.choice[slot - 1];
+}
+
+}  // namespace
+
+size_t t2_choice_read(int slot, void *dst, size_t n) {
+    T2ChoiceSlot *c = choice_slot(slot);
+    if (!c || !c->readable || !dst) return 0;
+    return std::fread(dst, 1, n, c->file);
+}
+
+size_t t2_choice_write(int slot, const void *src, size_t n) {
+    T2ChoiceSlot *c = choice_slot(slot);
+    if (!c || !c->writable || !src) return 0;
+    size_t done = std::fwrite(src, 1, n, c->file);
+    if (done != n) c->failed = true;
+    return done;
 }
 
 int t2_choice_close(int slot) {
     if (slot < 1 || slot > T2_CHOICE_FILES || !g_files.choice[slot - 1].file) return 0;
     T2ChoiceSlot c = g_files.choice[slot - 1];
     g_files.choice[slot - 1] = T2ChoiceSlot{};
-    bool ok = std::fflush(c.file) == 0 && !std::ferror(c.file);
+    bool ok = std::fflush(c.file) == 0 && !std::ferror(c.file) && !c.failed;
     ok = std::fclose(c.file) == 0 && ok;
     if (!c.writing) return ok ? 1 : 0;
     // The old file stays unless the new one was written whole.
@@ -263,12 +281,12 @@ GuestAddr t2_load_string_list(GuestAddr name, GuestAddr out) {
     GuestAddr line = frame.addr + kListLine, ctl = frame.addr + kListBlock;
     GuestAddr member = frame.addr + kListName, path = frame.addr + kListPath;
     t2_guest_fill(frame.addr, kListFrame, 0);
-    t2_guest_sprintf(path, kLocalPathFormat, kFolderText);
+    t2_guest_sprintf(path, T2_STR_LOCAL_DAT_ADDR, T2_FOLDER_TEXT_ADDR);
     // The name is cut to its room in the frame before it is formatted.
     char text[kListPath - kListName - 4];
     t2_guest_string(name, text, sizeof text);
     t2_guest_put_string(member, text, sizeof text);
-    t2_guest_sprintf(member, kTxtNameFormat, member);
+    t2_guest_sprintf(member, T2_STR_TXT_NAME_ADDR, member);
     if (t2_file_open(ctl, path, member) != 0) {
         std::fprintf(stderr, "menu: a file could not be read (record 0x%x)\n", ctl);
         t2_wr_i32(out, -1);
@@ -284,7 +302,7 @@ GuestAddr t2_load_string_list(GuestAddr name, GuestAddr out) {
         return 0;
     }
     t2_file_seek(ctl, 0);
-    t2_wr_i32(ctl + T2_FILE_STATUS_WORD, T2_FILE_STATUS_OPEN);
+    t2_wr_i32(ctl + T2FILE_STATUS, T2_FILE_STATUS_OPEN);
     GuestAddr at = block;
     uint32_t k = 0;
     while (t2_file_read_line(ctl, line, 1, kListBlock - kListLine) == 0) {
@@ -303,7 +321,7 @@ GuestAddr t2_load_string_list(GuestAddr name, GuestAddr out) {
 // --- V652 pictures ---
 
 void t2_load_picture(GuestAddr pic, GuestAddr path, GuestAddr name) {
-    if (t2_rd_u32(pic + T2_PICTURE_PIXELS_WORD) != 0) t2m_picture_release(pic);
+    if (t2_rd_u32(pic + T2PIC_PIXELS_WORD) != 0) t2m_picture_release(pic);
     T2ScratchFrame frame(192);
     GuestAddr ctl = frame.addr;
     auto fail = [&](bool opened) {
@@ -316,7 +334,7 @@ void t2_load_picture(GuestAddr pic, GuestAddr path, GuestAddr name) {
         std::fprintf(stderr, "menu: a file could not be read (record 0x%x)\n", ctl);
         return fail(false);
     }
-    GuestAddr header = pic + T2_PICTURE_HEADER;
+    GuestAddr header = pic + T2PIC_HEADER;
     if (t2_file_read(ctl, header, T2_PICTURE_HEADER_SIZE) != (int)T2_PICTURE_HEADER_SIZE ||
         t2_rd_u32(header) != 0x32353656u /* "V652" */)
         return fail(true);
@@ -327,8 +345,8 @@ void t2_load_picture(GuestAddr pic, GuestAddr path, GuestAddr name) {
         if (pixels) t2_pool_free(pixels);
         return fail(true);
     }
-    t2_wr_u32(pic + T2_PICTURE_PIXELS_WORD, pixels);
-    t2_wr_u32(pic + T2_PICTURE_PALETTE_WORD, palette);
+    t2_wr_u32(pic + T2PIC_PIXELS_WORD, pixels);
+    t2_wr_u32(pic + T2PIC_PALETTE_WORD, palette);
     t2_file_read(ctl, palette, (int)T2_PICTURE_PALETTE_SIZE);
     t2_file_read(ctl, pixels, size > INT32_MAX ? INT32_MAX : (int)size);
     t2_file_close(ctl);

@@ -4,32 +4,21 @@
 // text string lists and the "V652" pictures.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
-#include "sequel/runtime/guest.h"
+#include "sequel/runtime/guest_map.h"
 
-// T2FileBlock: at least 176 bytes of guest memory that the caller provides;
-// its address is the key of the open file.
-constexpr uint32_t T2_FILE_BLOCK_SIZE = 176;
-constexpr uint32_t T2_FILE_SIZE_WORD = 8;      // i32 size in bytes
-constexpr uint32_t T2_FILE_POS_WORD = 12;      // i32 read position
-constexpr uint32_t T2_FILE_STATUS_WORD = 172;  // i32 status
-constexpr int32_t T2_FILE_STATUS_OPEN = 0;
-constexpr int32_t T2_FILE_STATUS_END = 4;
+// T2FileBlock: at least T2_FILE_BLOCK_SIZE bytes of guest memory that the
+// caller provides (laid out in guest_map.h); its address is the key of the
+// open file.
 constexpr int T2_OPEN_FILES = 8;
 constexpr int T2_CHOICE_FILES = 4;
 // The longest item t2_file_read_line writes when the caller names no room
 // (terminator included); longer lines and words are cut.
 constexpr uint32_t T2_FILE_LINE_MAX = 256;
 
-// T2Picture (guest): +0 pixel block, +4 palette block (768 bytes), +8..+31
-// the file's 24-byte header.
-constexpr uint32_t T2_PICTURE_PIXELS_WORD = 0;
-constexpr uint32_t T2_PICTURE_PALETTE_WORD = 4;
-constexpr uint32_t T2_PICTURE_HEADER = 8;
-constexpr uint32_t T2_PICTURE_HEADER_SIZE = 24;
-constexpr uint32_t T2_PICTURE_PALETTE_SIZE = 768;
+// T2Picture (guest) is laid out in guest_map.h.
 
 // The guest path's last part (after '/', ':' or '\') up to its first '.',
 // upper-cased, at most 15 characters.
@@ -54,9 +43,15 @@ int t2_file_seek(GuestAddr ctl, uint32_t pos);
 // The menu's choice file: "gravlin.t2choice" in the home folder, for a
 // guest name whose last part is "choice.dat".  The slot number 1..4, or 0.
 // A file opened for writing is written beside the old one and renamed over
-// it when its slot is closed.
+// it when its slot is closed.  The file itself stays inside this module: a
+// slot is read, written and closed only through the calls below.
 int t2_file_open_choice(GuestAddr name, GuestAddr mode);
-FILE *t2_choice_file(int slot);
+// Up to n bytes of the slot's file into dst; the count (0 for a slot that is
+// not open or not readable, or at the end).
+size_t t2_choice_read(int slot, void *dst, size_t n);
+// n bytes to the slot's file; the count written (0 for a slot that is not
+// open or not writable).  A short write keeps the old file at the close.
+size_t t2_choice_write(int slot, const void *src, size_t n);
 // Closes a choice slot; 1 when the file was closed (and, written, kept).
 int t2_choice_close(int slot);
 

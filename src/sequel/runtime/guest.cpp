@@ -16,6 +16,7 @@
 #include "platform/mem.h"
 #include "sequel/menu/t2m.h"
 #include "sequel/runtime/blocks.h"
+#include "sequel/runtime/guest_map.h"
 
 GuestMemory g_t2mem;
 
@@ -194,10 +195,10 @@ uint32_t t2_guest_put_string(GuestAddr dst, const char *s, uint32_t cap) {
     return (uint32_t)len;
 }
 
-GuestAddr t2_scratch_take(uint32_t n) {
+GuestAddr t2_scratch_try_take(uint32_t n) {
     uint64_t size = ((uint64_t)n + 3) & ~(uint64_t)3;
     GuestAddr top = g_t2mem.scratch_top;
-    if (top < T2_SCRATCH_BASE || (uint64_t)top + size > T2_SCRATCH_END) {
+    if (top < T2_SCRATCH_BASE || (uint64_t)top + size > T2_SCRATCH_SINK) {
         if (!g_t2mem.scratch_reported)
             std::fprintf(stderr, "tarvok 2: the scratch stack is full (%u bytes wanted at 0x%x)\n", n, top);
         g_t2mem.scratch_reported = 1;
@@ -206,6 +207,19 @@ GuestAddr t2_scratch_take(uint32_t n) {
     g_t2mem.scratch_top = top + (uint32_t)size;
     return top;
 }
+
+T2ScratchFrame::T2ScratchFrame(uint32_t n, T2Frame how) : saved(g_t2mem.scratch_top) {
+    addr = t2_scratch_try_take(n);
+    fits = addr != 0;
+    if (!fits) {
+        // Writes of a caller that does not look land in the sink.
+        addr = T2_SCRATCH_SINK;
+        if (n > T2_SCRATCH_SINK_SIZE) n = T2_SCRATCH_SINK_SIZE;
+    }
+    if (how == T2Frame::ZEROED) std::memset(g_t2mem.image + (addr - T2_IMAGE_BASE), 0, n);
+}
+
+void t2_random_seed_from_clock() { t2_random_seed(t2_rd_u32(T2_MENU_CLOCK_ADDR)); }
 
 // --- Floating-point mode ---
 

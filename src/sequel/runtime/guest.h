@@ -55,10 +55,8 @@ constexpr int T2_REPORT_LINES = 8;
 // Every pointer that t2_guest_ptr gives is good for this many bytes.
 constexpr uint32_t T2_ACCESS_SLACK = 16;
 
-// --- Fixed guest addresses that the runtime itself uses ---
-constexpr GuestAddr T2_WHEEL_NAMES_ADDR = 0x112F00;  // eight 4-byte wheel block names
-constexpr uint32_t T2_WHEEL_NAMES_SIZE = 32;
-constexpr GuestAddr T2_MENU_SCREEN_WORD = 0x134794;  // guest word: the menu's screen buffer
+// The fixed guest variables and the guest record layouts are in guest_map.h.
+constexpr uint32_t T2_WHEEL_NAMES_SIZE = 32;  // the compiled-in wheel-name block
 
 struct T2PageSlot {
     uint32_t tag;  // the page's base address; 0 = free
@@ -76,7 +74,7 @@ struct GuestMemory {
     GuestAddr pool_start;   // the menu's block pool [start, end); 0 = no pool
     GuestAddr pool_end;
     int menu_live;          // 1 while the sequel menu's page loop runs
-    uint32_t random_state;  // the sequel's random generator (its routines draw from it)
+    uint32_t random_state;  // the random generator's state (t2_random_*)
     int reports;            // stray addresses seen this run
     int scratch_reported;   // the scratch stack's overrun was reported
 };
@@ -187,24 +185,52 @@ size_t t2_guest_string(GuestAddr a, char *out, size_t cap);
 uint32_t t2_guest_put_string(GuestAddr dst, const char *s, uint32_t cap);
 
 // --- The scratch stack ---
-// Takes a frame of n bytes (rounded up to 4) and returns its guest address,
-// or 0 when it would pass the image's end (reported once per run; the top
-// stays).  Give a frame back by restoring the top that was found.
-GuestAddr t2_scratch_take(uint32_t n);
+// Frames for routine locals with guest addresses.  Frames are taken from
+// 0x890000 up to T2_SCRATCH_SINK; the last 64 KB of the image are never
+// handed out as a frame of their own.  A frame that does not fit (or is
+// larger than the sink) is refused: the first refusal of a run prints one
+// "tarvok 2: ..." line, ok() is false, and the frame's address is the sink,
+// never 0, so a caller that writes through it anyway writes into bytes that
+// no live frame uses.  The caller's pattern is: take the frame, and when
+// !ok() give up the routine's work.
+constexpr GuestAddr T2_SCRATCH_SINK = 0x900000;
+constexpr uint32_t T2_SCRATCH_SINK_SIZE = T2_SCRATCH_END - T2_SCRATCH_SINK;  // 64 KB
+// Takes n bytes (rounded up to 4) and returns their address, or 0 when they
+// do not fit (reported once per run; the top stays).  T2ScratchFrame is the
+// way to use it.
+GuestAddr t2_scratch_try_take(uint32_t n);
 inline GuestAddr t2_scratch_top() { return g_t2mem.scratch_top; }
 inline void t2_scratch_restore(GuestAddr top) { g_t2mem.scratch_top = top; }
 
-// A frame of routine locals with guest addresses, given back when the
-// object goes (also when a menu exit unwinds through it).
+enum class T2Frame { ZEROED, RAW };
+
+// A frame given back when the object goes (also when a menu exit unwinds
+// through it).  Zeroed unless asked for RAW: almost every routine expects
+// its locals to start at 0.
 struct T2ScratchFrame {
     GuestAddr saved;
-    GuestAddr addr;  // 0 when the stack is full
-    explicit T2ScratchFrame(uint32_t n) : saved(g_t2mem.scratch_top), addr(t2_scratch_take(n)) {}
+    GuestAddr addr;  // the frame, or T2_SCRATCH_SINK when it was refused
+    bool fits;
+    explicit T2ScratchFrame(uint32_t n, T2Frame how = T2Frame::ZEROED);
     ~T2ScratchFrame() { g_t2mem.scratch_top = saved; }
     T2ScratchFrame(const T2ScratchFrame &) = delete;
     T2ScratchFrame &operator=(const T2ScratchFrame &) = delete;
-    bool ok() const { return addr != 0; }
+    bool ok() const { return fits; }
 };
+
+// --- The random generator ---
+// The sequel's one generator: state = state x 0x41C64E6D + 12345 (32-bit),
+// a draw is (state >> 16) AND 0x7FFF.  The race set-up seeds it (the
+// league's seed), the spark spawner seeds it from the menu clock word before
+// its draws; the guest dump writes the state.
+inline void t2_random_seed(uint32_t seed) { g_t2mem.random_state = seed; }
+inline uint32_t t2_random_state() { return g_t2mem.random_state; }
+inline int32_t t2_random_next() {
+    g_t2mem.random_state = g_t2mem.random_state * 0x41C64E6Du + 12345u;
+    return (int32_t)((g_t2mem.random_state >> 16) & 0x7FFF);
+}
+// Seeds the generator with the menu clock word (guest 0x4CE0A).
+void t2_random_seed_from_clock();
 
 // --- Floating-point mode ---
 // The sequel's routines run with round-to-nearest, double precision and

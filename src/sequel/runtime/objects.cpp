@@ -28,8 +28,8 @@ T2ObjectState g_t2obj;
 GuestAddr give_block(int row, uint32_t size) {
     GuestAddr block = t2_block_alloc(size);
     GuestAddr r = t2_obj_row(row);
-    t2_wr_u32(r + T2_OBJ_BLOCK, block);
-    t2_wr_u32(r + T2_OBJ_BLOCK_64, block + 64);
+    t2_wr_u32(r + T2OBJ_RECORD_WORD, block);
+    t2_wr_u32(r + T2OBJ_PARTS_WORD, block + T2OBJREC_PARTS);
     return block;
 }
 
@@ -49,7 +49,7 @@ void read_model_blocks(int row, GuestAddr block, ByteSpan s) {
         name[15] = 0;
         int32_t part = rd_i32(s, (uint64_t)offset + 12);
         if (part > 0 && s.has((uint64_t)part + 16, 12)) {
-            GuestAddr at = block + T2_MODEL_POSITIONS + T2_MODEL_POSITION_STRIDE * (k - 1);
+            GuestAddr at = t2_obj_part(block, (int)k - 1) + T2PART_X;
             for (int c = 0; c < 3; c++) t2_wr_i32(at + 4 * (GuestAddr)c, rd_i32(s, (uint64_t)part + 16 + 4 * c));
         }
         info.block_count = (int32_t)k;
@@ -67,7 +67,7 @@ int t2_obj_register(GuestAddr name, GuestAddr out) {
             reg.count = 1;
         } else {
             for (int r = 0; r < reg.count && row < 0; r++)
-                if (t2_rd_u32(t2_obj_row(r) + T2_OBJ_BLOCK) == 0 && t2_rd_i32(t2_obj_row(r) + T2_OBJ_IN_USE) == 0)
+                if (t2_rd_u32(t2_obj_row(r) + T2OBJ_RECORD_WORD) == 0 && t2_rd_i32(t2_obj_row(r) + T2OBJ_IN_USE) == 0)
                     row = r;
         }
     }
@@ -75,9 +75,9 @@ int t2_obj_register(GuestAddr name, GuestAddr out) {
         if (reg.count > T2_OBJECT_ROWS - 1) return T2_OBJECT_TABLE_FULL;
         row = reg.count++;
     }
-    give_block(row, T2_OBJECT_BLOCK_SIZE);
-    t2_wr_i32(t2_obj_row(row) + T2_OBJ_IN_USE, 1);
-    t2_wr_i32(t2_obj_row(row) + T2_OBJ_DRAW_SLOT, -1);
+    give_block(row, T2_OBJECT_RECORD_SIZE);
+    t2_wr_i32(t2_obj_row(row) + T2OBJ_IN_USE, 1);
+    t2_wr_i32(t2_obj_row(row) + T2OBJ_DRAW_SLOT, -1);
     char text[16];
     t2_guest_string(name, text, sizeof text);
     reg.model[row] = T2ModelInfo{};
@@ -101,10 +101,11 @@ int t2_obj_register_or_fail(GuestAddr name, GuestAddr out) {
 }
 
 void t2_car_model_load(GuestAddr slot_word) {
-    int32_t car = t2_rd_i32(slot_word - T2_CAR_INDEX_BEFORE_SLOT);
-    GuestAddr entry = T2_RACE_RECORD_ADDR + 16 + (GuestAddr)T2_CAR_ENTRY_SIZE * (GuestAddr)car;
-    int32_t team = t2_rd_i32(entry), number = t2_rd_i32(entry + 4);
-    int32_t condition = t2_rd_i32(T2_RACE_RECORD_ADDR + 8);
+    // The slot word is the car's T2CAR_BODY_ROW.
+    int32_t car = t2_rd_i32(slot_word - T2CAR_BODY_ROW + T2CAR_INDEX);
+    GuestAddr entry = t2_car_entry(car);
+    int32_t team = t2_rd_i32(entry + T2ENTRY_TEAM), number = t2_rd_i32(entry + T2ENTRY_CAR);
+    int32_t condition = t2_rd_i32(t2_race_addr(T2RACE_CONDITION));
     char path[96];
     std::snprintf(path, sizeof path, "build/dec/CARS%d%d1/AUTO%d.3DX", (int)t2_add32(team, 1), (int)(condition & 1),
                   (int)t2_add32(number, 1));
@@ -120,7 +121,7 @@ void t2_car_model_load(GuestAddr slot_word) {
     std::fclose(f);
     int row = reg.count++;
     reg.model[row] = T2ModelInfo{};
-    GuestAddr block = give_block(row, T2_CAR_MODEL_BLOCK_SIZE);
+    GuestAddr block = give_block(row, T2_CAR_MODEL_RECORD_SIZE);
     read_model_blocks(row, block, ByteSpan{bytes.data(), got});
     t2_wr_i32(slot_word, row);
 }

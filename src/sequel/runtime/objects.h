@@ -8,23 +8,12 @@
 
 #include <cstdint>
 
-#include "sequel/race/t2r.h"
+#include "sequel/runtime/guest_map.h"
 
-constexpr GuestAddr T2_OBJECT_TABLE_ADDR = 0x11DA20;
-constexpr int T2_OBJECT_ROW_SIZE = 28;
-constexpr int T2_OBJECT_ROWS = 200;
-constexpr int T2_OBJECT_BLOCK_SIZE = 96;
-constexpr int T2_CAR_MODEL_BLOCK_SIZE = 576;
-constexpr int T2_MODEL_BLOCKS = 16;
-constexpr int T2_MODEL_POSITIONS = 84;      // block k's position at +84 + 32 k
-constexpr int T2_MODEL_POSITION_STRIDE = 32;
+// The table's rows and record blocks are laid out in guest_map.h.
+constexpr int T2_MODEL_BLOCKS = 16;         // block names kept per car model
 constexpr int T2_MODEL_FILE_MAX = 131072;   // bytes of a model file read
 constexpr int T2_OBJECT_TABLE_FULL = 3;     // the result and error word of a full table
-// A car's index word lies this many bytes before its model's slot word.
-constexpr int T2_CAR_INDEX_BEFORE_SLOT = 3056;
-
-// Row fields.
-constexpr int T2_OBJ_BLOCK = 0, T2_OBJ_BLOCK_64 = 4, T2_OBJ_IN_USE = 8, T2_OBJ_DRAW_SLOT = 12;
 
 struct T2ModelInfo {
     int32_t block_count;
@@ -39,9 +28,6 @@ struct T2ObjectRegistry {
     char container[T2_OBJECT_ROWS][16];
     char materials[T2_OBJECT_ROWS][32];
 };
-
-// The guest address of row r.
-inline GuestAddr t2_obj_row(int r) { return T2_OBJECT_TABLE_ADDR + (GuestAddr)(T2_OBJECT_ROW_SIZE * r); }
 
 int t2_obj_register(GuestAddr name, GuestAddr out);
 int t2_obj_register_or_fail(GuestAddr name, GuestAddr out);

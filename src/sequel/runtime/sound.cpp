@@ -182,14 +182,15 @@ void t2_snd_set_master(int v) {
 
 void t2_snd_slot_position() {
     const GuestAddr r = T2_SOUND3D_ADDR;
-    int slot = t2_rd_i32(r);
+    int slot = t2_rd_i32(r + T2SND3D_SLOT);
     if (!g_t2snd.sounds_on || !slot_ok(slot)) return;
     T2SoundSlot &s = g_t2snd.slots[slot];
     if (s.voice < 0 || !snd_is_playing(s.voice)) return;
-    double lx = t2_rd_i32(r + 4), lz = t2_rd_i32(r + 8), h = t2_rd_f32(r + 12);
-    double sx = t2_rd_i32(r + 16), sz = t2_rd_i32(r + 20);
-    int32_t range_word = t2_rd_i32(r + 24);
-    double p = t2_rd_f32(r + 28);
+    double lx = t2_rd_i32(r + T2SND3D_LISTENER_X), lz = t2_rd_i32(r + T2SND3D_LISTENER_Z);
+    double h = t2_rd_f32(r + T2SND3D_LISTENER_HEADING);
+    double sx = t2_rd_i32(r + T2SND3D_SOURCE_X), sz = t2_rd_i32(r + T2SND3D_SOURCE_Z);
+    int32_t range_word = t2_rd_i32(r + T2SND3D_RANGE);
+    double p = t2_rd_f32(r + T2SND3D_PITCH);
     float d = (float)std::sqrt((sx - lx) * (sx - lx) + (sz - lz) * (sz - lz));
     if (s.last_distance == -1.0f) s.last_distance = d;
     const T2SoundSample *smp = sample_ok(s.sample) ? &g_t2snd.samples[s.sample] : nullptr;
@@ -217,16 +218,18 @@ void t2_snd_slot_position() {
 
 void t2_fx_volume_fade(float x, int fade) {
     if (fade == 0) {
-        t2_snd_set_master(t2_rd_i32(T2_FX_VOLUME_ADDR));
+        t2_snd_set_master(t2_rd_i32(t2_race_addr(T2RACE_FX_VOLUME)));
         return;
     }
     int64_t m = (int64_t)g_t2snd.master - f2i((double)x * 32767.0);
     t2_snd_set_master(m < 0 ? 0 : (int)m);
 }
 
-int t2_volume_get(int fx) { return t2_rd_i32(fx ? T2_FX_VOLUME_ADDR : T2_CD_VOLUME_ADDR); }
+int t2_volume_get(int fx) { return t2_rd_i32(t2_race_addr(fx ? T2RACE_FX_VOLUME : T2RACE_CD_VOLUME)); }
 
-void t2_volume_set(int fx, int v) { t2_wr_i32(fx ? T2_FX_VOLUME_ADDR : T2_CD_VOLUME_ADDR, clamp_level(v)); }
+void t2_volume_set(int fx, int v) {
+    t2_wr_i32(t2_race_addr(fx ? T2RACE_FX_VOLUME : T2RACE_CD_VOLUME), clamp_level(v));
+}
 
 void t2_snd_set_cd_track(int track) { g_t2snd.cd_track = track; }
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "sequel/race/t2r.h"
+#include "sequel/runtime/guest_map.h"
 
 constexpr int T2_SND_SAMPLES = 128;
 constexpr int T2_SND_SLOTS = 64;
@@ -16,11 +16,8 @@ constexpr int T2_SND_BASE_RATE = 11025;
 constexpr int T2_SND_LINE_MAX = 255;
 constexpr float T2_SND_DEFAULT_GAIN = 0.5f;
 
-// The 3D request (guest, eight words).
-constexpr GuestAddr T2_SOUND3D_ADDR = 0x124280;
-// The race record's volume words (guest), 0..0x7FFF.
-constexpr GuestAddr T2_FX_VOLUME_ADDR = 0x130D58;
-constexpr GuestAddr T2_CD_VOLUME_ADDR = 0x130D5C;
+// The 3D request is T2_SOUND3D_ADDR, the volume words the race record's
+// T2RACE_FX_VOLUME and T2RACE_CD_VOLUME (guest_map.h).
 
 struct T2SoundSample {
     int32_t effect;  // the mixer's effect index, -1 = none

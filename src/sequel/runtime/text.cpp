@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/paths.h"
+#include "sequel/runtime/guest_map.h"
 
 namespace {
 
@@ -229,14 +230,19 @@ int t2_dtr_load_section(const char *path, const char *section, GuestAddr base, u
 }
 
 const T2DtrSection T2_DTR_SECTIONS[T2_DTR_TABLE_COUNT] = {
-    {"CAR_PARAMS", "build/dec/GAME/CARS.DTR", 0x11C600, 88, 88, 20},
-    {"CRUSCOTTI", "build/dec/GAME/CRUSC.DTR", 0x1242B4, 88, 88, 10},
-    {"SKILLS", "build/dec/GAME/MISC.DTR", 0x11F0F4, 28, 28, 15},
-    {"CD_TRACKS", "build/dec/GAME/MISC.DTR", 0x11F0D8, 4, 4, 7},
-    {"DAMAGES", "build/dec/GAME/MISC.DTR", 0x11CCE0, 4, 4, 3},
-    {"TRACK_DATA", "build/dec/MAP%d/MAP%dDAT.DTR", 0x1240F8, 272, 272, 1},
-    {"OSTACLES", "build/dec/MAP%d/MAP%dDAT.DTR", 0x126BE4, 36, 36, 10},
-    {"ANIMATIONS", "build/dec/MAP%d/MAP%dDAT.DTR", 0x126D5C, 76, 40, 20},
+    {"CAR_PARAMS", "build/dec/GAME/CARS.DTR", T2_CAR_PARAMS_ADDR, T2_CAR_PARAMS_ROW_SIZE, T2_CAR_PARAMS_ROW_SIZE,
+     T2_CAR_PARAMS_ROWS},
+    {"CRUSCOTTI", "build/dec/GAME/CRUSC.DTR", T2_CRUSCOTTI_ADDR, T2_CRUSCOTTI_ROW_SIZE, T2_CRUSCOTTI_ROW_SIZE,
+     T2_CRUSCOTTI_ROWS},
+    {"SKILLS", "build/dec/GAME/MISC.DTR", T2_SKILLS_ADDR, T2_SKILLS_ROW_SIZE, T2_SKILLS_ROW_SIZE, T2_SKILLS_ROWS},
+    {"CD_TRACKS", "build/dec/GAME/MISC.DTR", T2_CD_TRACKS_ADDR, 4, 4, T2_CD_TRACKS},
+    {"DAMAGES", "build/dec/GAME/MISC.DTR", T2_DAMAGES_ADDR, T2_DAMAGES_ROW_SIZE, T2_DAMAGES_ROW_SIZE,
+     T2_DAMAGES_ROWS},
+    {"TRACK_DATA", "build/dec/MAP%d/MAP%dDAT.DTR", T2_TRACK_DATA_ADDR, T2_TRACK_DATA_SIZE, T2_TRACK_DATA_SIZE, 1},
+    {"OSTACLES", "build/dec/MAP%d/MAP%dDAT.DTR", T2_OSTACLES_ADDR, T2_OSTACLES_ROW_SIZE, T2_OSTACLES_ROW_SIZE,
+     T2_OSTACLES_ROWS},
+    {"ANIMATIONS", "build/dec/MAP%d/MAP%dDAT.DTR", T2_ANIMATIONS_ADDR, T2_ANIMATION_SIZE, T2_ANIMATION_FILE_BYTES,
+     T2_ANIMATIONS},
 };
 
 int t2_dtr_load_table(T2DtrTable which, int track) {

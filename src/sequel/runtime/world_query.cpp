@@ -11,6 +11,7 @@
 #include "platform/paths.h"
 #include "sequel/runtime/blocks.h"
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/guest_math.h"
 #include "world/ground.h"
 #include "world/scene.h"
 
@@ -271,15 +272,15 @@ void log_record(const int32_t *words, int n) {
 }  // namespace
 
 int t2_hook_ground_query(int kind, int) {
-    t2_wr_i32(T2_GROUND_HEIGHT, 0);
-    int x = t2_rd_i32(T2_QUERY_X), z = t2_rd_i32(T2_QUERY_Z);
+    t2_wr_i32(T2_GROUND_HEIGHT_ADDR, 0);
+    int x = t2_rd_i32(T2_QUERY_X_ADDR), z = t2_rd_i32(T2_QUERY_Z_ADDR);
     int height = 0, normal[3] = {0, 0, 0}, surface = 0;
     int found = t2_scene_ground_at(kind, x, z, &height, normal, &surface);
     if (found) {
-        t2_wr_i32(T2_GROUND_SURFACE, surface);
+        t2_wr_i32(T2_GROUND_SURFACE_ADDR, surface);
         if (kind != 1) {
-            t2_wr_i32(T2_GROUND_HEIGHT, height);
-            for (int c = 0; c < 3; c++) t2_wr_i32(T2_GROUND_NORMAL + 4 * (GuestAddr)c, normal[c]);
+            t2_wr_i32(T2_GROUND_HEIGHT_ADDR, height);
+            for (int c = 0; c < 3; c++) t2_wr_i32(T2_GROUND_NORMAL_ADDR + 4 * (GuestAddr)c, normal[c]);
         }
     }
     const int32_t rec[T2_HOOK_GROUND_WORDS] = {
@@ -295,7 +296,7 @@ int t2_hook_nearest(int kind) {
         g_wq.road_block = t2_block_alloc(16);
         g_wq.wall_block = t2_block_alloc(32);
     }
-    int x = t2_rd_i32(T2_QUERY_X), z = t2_rd_i32(T2_QUERY_Z);
+    int x = t2_rd_i32(T2_QUERY_X_ADDR), z = t2_rd_i32(T2_QUERY_Z_ADDR);
     float words[T2_NEAR_WALL_WORDS] = {};
     int found = env_get("GV_T2NONEAR") ? 0 : t2_scene_nearest(kind, x, z, words);
     GuestAddr block = kind == 1 ? g_wq.wall_block : g_wq.road_block;
@@ -303,19 +304,18 @@ int t2_hook_nearest(int kind) {
     if (found) {
         t2_wr_f32(block, words[0]);
         for (int i = 1; i < n; i++) t2_wr_i32(block + 4 * (GuestAddr)i, f2i(words[i]));
-        t2_wr_u32(kind == 1 ? T2_NEAR_WALL_BLOCK : T2_NEAR_ROAD_BLOCK, block);
+        t2_wr_u32(kind == 1 ? T2_NEAR_WALL_WORD : T2_NEAR_ROAD_WORD, block);
     }
     if (kind == 0) {
-        if (GuestAddr road = t2_rd_u32(T2_NEAR_ROAD_BLOCK)) {
-            constexpr double kPiF = (double)3.14159274f, kTwoPiF = (double)6.28318548f;
+        if (GuestAddr road = t2_rd_u32(T2_NEAR_ROAD_WORD)) {
             double heading = t2_rd_f32(road);
-            if (t2_rd_u8(T2_ROAD_REVERSE_BYTE) & 8) {
-                heading += kPiF;
-                if (heading > kTwoPiF) heading -= kTwoPiF;
+            if (t2_rd_u8(t2_race_addr(T2RACE_TRACK_FLAGS)) & T2_TRACK_REVERSED) {
+                heading += T2_PI;
+                if (heading > T2_2PI) heading -= T2_2PI;
             }
-            t2_wr_f32(T2_NEAR_ROAD_HEADING, heading);
-            t2_wr_i32(T2_NEAR_ROAD_X, t2_rd_i32(road + 4));
-            t2_wr_i32(T2_NEAR_ROAD_Z, t2_rd_i32(road + 8));
+            t2_wr_f32(T2_NEAR_ROAD_HEADING_ADDR, heading);
+            t2_wr_i32(T2_NEAR_ROAD_X_ADDR, t2_rd_i32(road + 4));
+            t2_wr_i32(T2_NEAR_ROAD_Z_ADDR, t2_rd_i32(road + 8));
         }
     }
     if (env_get("GV_T2ASKLOG"))

@@ -9,23 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "sequel/race/t2r.h"
+#include "sequel/runtime/guest_map.h"
 
-// The question point and the nearest answers (guest variables).
-constexpr GuestAddr T2_QUERY_X = 0x11CDCC;
-constexpr GuestAddr T2_QUERY_Z = 0x11CDD4;
-constexpr GuestAddr T2_NEAR_WALL_BLOCK = 0x11CDD8;
-constexpr GuestAddr T2_NEAR_ROAD_HEADING = 0x11CDDC;
-constexpr GuestAddr T2_NEAR_ROAD_X = 0x11CDE0;
-constexpr GuestAddr T2_NEAR_ROAD_Z = 0x11CDE4;
-constexpr GuestAddr T2_NEAR_ROAD_BLOCK = 0x11CDE8;
-// The ground answer, in low memory (the page cache).
-constexpr GuestAddr T2_GROUND_HEIGHT = 0x4CB98;
-constexpr GuestAddr T2_GROUND_NORMAL = 0x4CBA0;  // three i32
-constexpr GuestAddr T2_GROUND_SURFACE = 0x4CBEC;
-// The race record's byte whose bit 3 turns the road headings round.
-constexpr GuestAddr T2_ROAD_REVERSE_BYTE = 0x130D30;
-
+// The question point and the answers are guest variables (guest_map.h).
 constexpr int T2_NEAR_ROAD_WORDS = 3;   // heading, x, z
 constexpr int T2_NEAR_WALL_WORDS = 7;   // direction, reference x, z, start x, z, end x, z
 constexpr int T2_HOOK_GROUND_WORDS = 9;
