@@ -35,6 +35,7 @@
 #include "render/render.h"
 #include "world/rotate.h"
 #include "render/text.h"
+#include "sequel/race/car_kinematics.h"
 #include "sequel/race/host.h"
 #include "sequel/runtime/guest.h"
 #include "world/font.h"
@@ -63,6 +64,7 @@ static void (*const k_run_resets[])() = {
     effects_reset_run,
     snd_race_reset_run,
     t2r_host_reset_run,
+    t2r_car_kinematics_reset_run,
     t2_runtime_reset,
     font_reset_run,
     r_text_reset_run,
