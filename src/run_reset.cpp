@@ -38,6 +38,7 @@
 #include "sequel/race/effects.h"
 #include "sequel/race/geometry.h"
 #include "sequel/race/host.h"
+#include "sequel/race/path.h"
 #include "sequel/runtime/guest.h"
 #include "world/font.h"
 #include "world/world.h"
@@ -67,6 +68,7 @@ static void (*const k_run_resets[])() = {
     t2r_host_reset_run,
     t2_runtime_reset,
     t2g_geometry_reset_run,
+    t2g_path_reset_run,
     t2r_effects_reset_run,
     font_reset_run,
     r_text_reset_run,

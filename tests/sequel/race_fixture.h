@@ -8,6 +8,7 @@
 
 #include "sequel/race/effects.h"
 #include "sequel/race/geometry.h"
+#include "sequel/race/path.h"
 #include "sequel/runtime/guest.h"
 #include "sequel/runtime/guest_map.h"
 
@@ -17,6 +18,7 @@ struct T2RaceTest : testing::Test {
         t2_runtime_reset();
         t2_guest_reset();
         t2g_geometry_reset_run();
+        t2g_path_reset_run();
         t2r_effects_reset_run();
         t2_wr_u32(T2_RATE_ROW_WORD, kRateRow);
     }
