@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "sequel/race/car_kinematics.h"
@@ -445,6 +446,88 @@ TEST_F(DamageTest, TheLargestImpactOnThePlayersCar) {
     t2r_damage_hit(kCar, 0, 0, 0.0f, 5000.0f);  // not the player's
     EXPECT_EQ(t2r_knock_take(), 900.0f);
     EXPECT_EQ(t2r_knock_take(), 0.0f);
+}
+
+// --- Puffs ---
+
+struct PuffTest : CarTest {
+    static constexpr GuestAddr kCam = 0x140000;
+    // Puff j of the car on object row `row`, its record block at `block`.
+    GuestAddr puff(int j, int row, GuestAddr block, int phase, int in_use = 1) {
+        const GuestAddr r = t2_car_puff(kCar, j);
+        t2_wr_i32(r + T2PUFF_ROW, row);
+        t2_wr_i32(r + T2PUFF_IN_USE, 1);
+        t2_wr_i32(r + T2PUFF_X, 100 + j);
+        t2_wr_i32(r + T2PUFF_HEIGHT, 50);
+        t2_wr_i32(r + T2PUFF_Z, -30);
+        t2_wr_u32(t2_obj_row(row) + T2OBJ_RECORD_WORD, block);
+        t2_wr_i32(t2_obj_row(row) + T2OBJ_IN_USE, in_use);
+        t2_wr_i32(block + T2OBJREC_LOOK_FLAGS, phase);
+        return r;
+    }
+    void SetUp() override {
+        CarTest::SetUp();
+        t2_wr_u32(kCar + T2CAR_DRAW_STATE_WORD, kCur);
+        pos(kCur, 1000, 200, -3000);
+        t2_wr_f32(kCur + T2STATE_HEADING, 0.7f);
+        t2_wr_f32(kCur + T2STATE_PITCH, 0.2f);
+        t2_wr_u32(T2_MAIN_CAMERA_WORD, kCam);
+        t2_wr_u32(kCam + T2CAM_TARGET_WORD, kCar);
+        t2_wr_i32(kCam + T2CAM_MODE, T2CAM_MODE_CAR);
+    }
+    int block_word(GuestAddr b, int a) { return t2_rd_i32(b + T2OBJREC_X + 4 * a); }
+};
+
+TEST_F(PuffTest, APuffAgesAndExpiresAfterTwoThirdsOfASecond) {
+    const GuestAddr b1 = 0x150000, b2 = 0x150100, b3 = 0x150200;
+    const GuestAddr old = puff(3, 5, b1, 62000);
+    const GuestAddr young = puff(9, 6, b2, 1000);
+    const GuestAddr idle = puff(12, 7, b3, 64000, 0);  // its object is not in use: no ageing
+    t2r_car_puffs_update(kCar);
+    const int32_t grown = (int32_t)(62000 + (double)0.05f * 1.5 * 65535);  // 66915
+    EXPECT_EQ(t2_rd_i32(b1 + T2OBJREC_LOOK_FLAGS), grown - 65536);
+    EXPECT_EQ(t2_rd_i32(old + T2PUFF_IN_USE), 0);
+    EXPECT_EQ(t2_rd_i32(b2 + T2OBJREC_LOOK_FLAGS), (int32_t)(1000 + (double)0.05f * 1.5 * 65535));
+    EXPECT_EQ(t2_rd_i32(young + T2PUFF_IN_USE), 1);
+    EXPECT_EQ(t2_rd_i32(b3 + T2OBJREC_LOOK_FLAGS), 64000);
+    EXPECT_EQ(t2_rd_i32(idle + T2PUFF_IN_USE), 1);
+    // Not riding: each block stands at the puff's own place.
+    for (auto [b, j] : {std::pair{b1, 3}, std::pair{b2, 9}, std::pair{b3, 12}}) {
+        EXPECT_EQ(block_word(b, 0), 100 + j);
+        EXPECT_EQ(block_word(b, 1), 50);
+        EXPECT_EQ(block_word(b, 2), -30);
+    }
+    // A freed puff is left alone from then on.
+    t2_wr_i32(b1 + T2OBJREC_LOOK_FLAGS, 7);
+    t2r_car_puffs_update(kCar);
+    EXPECT_EQ(t2_rd_i32(b1 + T2OBJREC_LOOK_FLAGS), 7);
+}
+
+TEST_F(PuffTest, PuffsRideWithTheCarTheChaseViewIsOn) {
+    const GuestAddr b = 0x150000;
+    const GuestAddr r = puff(2, 5, b, 0);
+    t2_wr_i32(kCam + T2CAM_MODE, T2CAM_MODE_CHASE);
+    t2r_car_puffs_update(kCar);
+    // The offset (102, 50, -30) turned by minus the heading, then by the pitch.
+    const double a = -(double)0.7f, p = (double)0.2f;
+    const int32_t x = (int32_t)(std::cos(a) * 102 + std::sin(a) * -30);
+    const int32_t z0 = (int32_t)(std::cos(a) * -30 - std::sin(a) * 102);
+    const int32_t y = (int32_t)(std::cos(p) * 50 - std::sin(p) * z0);
+    const int32_t z = (int32_t)(std::cos(p) * z0 + std::sin(p) * 50);
+    EXPECT_EQ(t2_rd_i32(r + T2PUFF_RELATIVE), x);
+    EXPECT_EQ(t2_rd_i32(r + T2PUFF_RELATIVE + 4), y);
+    EXPECT_EQ(t2_rd_i32(r + T2PUFF_RELATIVE + 8), z);
+    EXPECT_EQ(block_word(b, 0), 1000 + x);
+    EXPECT_EQ(block_word(b, 1), 200 + y);
+    EXPECT_EQ(block_word(b, 2), -3000 + z);
+    // The place itself is not touched.
+    EXPECT_EQ(t2_rd_i32(r + T2PUFF_X), 102);
+
+    // The chase view on another car: the puff stays where it is.
+    t2_wr_i32(kCar + T2_CAR_SIZE + T2CAR_INDEX, 1);
+    t2_wr_u32(kCam + T2CAM_TARGET_WORD, kCar + T2_CAR_SIZE);
+    t2r_car_puffs_update(kCar);
+    EXPECT_EQ(block_word(b, 0), 102);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "sequel/menu/t2m.h"
+#include "sequel/race/geometry.h"
 #include "sequel/runtime/guest_map.h"
 #include "sequel/runtime/guest_math.h"
 
@@ -172,6 +173,46 @@ void t2r_apply_setup(GuestAddr car, GuestAddr setup) {
         t2_wr_f32(car + T2CAR_SIDE_DAMAGE + 4 * k, 0.0);
     }
     t2_wr_f32(car + T2CAR_SUSPENSION, 0.5 * (double)t2_add32(s[3], s[4]));
+}
+
+void t2r_car_puffs_update(GuestAddr car) {
+    // The puffs ride with the car while the main camera is the chase view
+    // on it: kept as offsets turned with the car, placed from its drawn state.
+    const GuestAddr camera = t2_main_camera();
+    const bool ride = t2_rd_i32(camera + T2CAM_MODE) == T2CAM_MODE_CHASE &&
+                      t2_rd_i32(t2_camera_target(camera) + T2CAR_INDEX) == t2_rd_i32(car + T2CAR_INDEX);
+    const GuestAddr drawn = t2_car_draw_state(car);
+    const double step = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
+    for (int j = 0; j < T2_PUFFS; j++) {
+        const GuestAddr r = t2_car_puff(car, j);
+        if (t2_rd_i32(r + T2PUFF_IN_USE) == 0) continue;
+        const int32_t row = t2_rd_i32(r + T2PUFF_ROW);
+        const GuestAddr block = t2_obj_record(row);
+        if (ride) {
+            T2ScratchFrame v(T2_POINT_SIZE);
+            t2g_rotate_y(v.addr, r + T2PUFF_X, t2_round_f32(-t2_rd_f32(drawn + T2STATE_HEADING)));
+            const double pitch = t2_rd_f32(drawn + T2STATE_PITCH), s = std::sin(pitch), c = std::cos(pitch);
+            const double y = t2_rd_i32(v.addr + 4), z = t2_rd_i32(v.addr + 8);
+            t2_wr_i32(r + T2PUFF_RELATIVE, t2_rd_i32(v.addr));
+            t2_wr_i32(r + T2PUFF_RELATIVE + 4, f2i(c * y - s * z));
+            t2_wr_i32(r + T2PUFF_RELATIVE + 8, f2i(c * z + s * y));
+        }
+        for (int a = 0; a < 3; a++)
+            t2_wr_i32(block + T2OBJREC_X + 4 * a,
+                      ride ? t2_add32(t2_rd_i32(r + T2PUFF_RELATIVE + 4 * a), t2_rd_i32(drawn + T2STATE_X + 4 * a))
+                           : t2_rd_i32(r + T2PUFF_X + 4 * a));
+        // Ageing: the phase runs 1.5 times round a second; past its end the
+        // puff is freed and its object hidden.
+        if (t2_rd_i32(t2_obj_row(row) + T2OBJ_IN_USE) == 0) continue;
+        const GuestAddr phase_at = block + T2OBJREC_LOOK_FLAGS;
+        const int32_t phase = f2i(t2_rd_i32(phase_at) + step * 1.5 * 65535);
+        t2_wr_i32(phase_at, phase);
+        if (phase > 65535) {
+            t2_wr_i32(phase_at, t2_sub32(phase, 65536));
+            t2_wr_i32(r + T2PUFF_IN_USE, 0);
+            t2m_obj_hide(r + T2PUFF_ROW);
+        }
+    }
 }
 
 void t2r_damage_hit(GuestAddr car, int side, int corner, float spread, float strength) {

@@ -1,5 +1,5 @@
-// The sequel's car record after a move, its set-up and its damage: routines
-// over one T2Car of the memory image.
+// The sequel's car record after a move, its set-up, its smoke puffs and its
+// damage: four routines over one T2Car of the memory image.
 #pragma once
 
 #include "sequel/runtime/guest.h"
@@ -15,6 +15,12 @@ void t2r_car_kinematics(GuestAddr car);
 // (rewriting words 0, 1, 3 and 4 there) and clears the car's damage.  The
 // car pages and the car set-up know it as the wheel update.
 void t2r_apply_setup(GuestAddr car, GuestAddr setup);
+
+// Keeps the car's live smoke puffs in place (riding with the car while the
+// main camera is the chase view on it) and ages them; a puff that has lived
+// its two thirds of a second is freed and hidden.  The carried objects of
+// the all-cars step.
+void t2r_car_puffs_update(GuestAddr car);
 
 // Books one impact: side 0..3 that was hit, the corner 0..3 nearest to it,
 // spread 0..1 from the middle of the side, and its strength.  A side outside
