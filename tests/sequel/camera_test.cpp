@@ -173,6 +173,16 @@ TEST_F(CameraTest, APointCountBeyondTheTableReadsOnlyTheTable) {
     car_at(0, 100000, 0, 500);
     t2r_camera_update(kCam);
     EXPECT_EQ(current_point(), 79);  // no points: nothing changes
+
+    // A point in use beyond the table (a damaged record) places nothing.
+    points(3);
+    t2_wr_i32(kCam + T2CAM_POINT, 5000);
+    t2_wr_i32(kCam + T2CAM_LENS, 123);
+    t2_wr_i32(kCam + T2CAM_EYE_X, 42);
+    t2r_camera_update(kCam);
+    EXPECT_EQ(current_point(), 5000);
+    EXPECT_EQ(eye(0), 42);
+    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_LENS), 123);
 }
 
 TEST_F(CameraTest, TheAdvanceRequestMovesToTheNextCarAtAChangeOfPoint) {
