@@ -35,7 +35,11 @@
 #include "render/render.h"
 #include "world/rotate.h"
 #include "render/text.h"
+#include "sequel/race/car_kinematics.h"
+#include "sequel/race/effects.h"
+#include "sequel/race/geometry.h"
 #include "sequel/race/host.h"
+#include "sequel/race/path.h"
 #include "sequel/runtime/guest.h"
 #include "world/font.h"
 #include "world/world.h"
@@ -63,7 +67,11 @@ static void (*const k_run_resets[])() = {
     effects_reset_run,
     snd_race_reset_run,
     t2r_host_reset_run,
+    t2r_car_kinematics_reset_run,
     t2_runtime_reset,
+    t2g_geometry_reset_run,
+    t2g_path_reset_run,
+    t2r_effects_reset_run,
     font_reset_run,
     r_text_reset_run,
     intro_reset_run,

@@ -11,6 +11,7 @@
 #include "mk_replay.h"
 #include "mk_sequel.h"
 #include "mk_settings.h"
+#include "mk_t2records.h"
 #include "mk_world.h"
 
 namespace {
@@ -87,6 +88,22 @@ void sequel_runtime(Seeds &s) {
     s.add("t2dtr", "small", mk_bytes("DAMAGES\r\n d1 f2.5 x1F sname END_LIST\r\n"));
     s.member("t2file", 2, "LOCAL", "STRINGS.TXT");
     s.add("t2file", "v652", mk_v652_bytes(4, 2, Bytes(8, 5), Bytes(768, 1)));
+}
+
+void sequel_records(Seeds &s) {
+    Bytes block = mk_t2records_block();
+    s.add("t2records", "defaults", mk_t2records_file(block));
+    MkT2RecordRow row;
+    row.time = 61.25f;
+    row.replay = 2;
+    row.team = 3;
+    row.car = 4;
+    mk_t2records_set(block, 20, 0, row);
+    row.time = -1.0f;  // a time no race gives
+    mk_t2records_set(block, 104, 14, row);
+    Bytes file = mk_t2records_file(block);
+    s.add("t2records", "set", file);
+    s.add("t2records", "cut", Bytes(file.begin(), file.begin() + 1000));
 }
 
 void sequel_sounds_and_cars(Seeds &s) {
@@ -225,6 +242,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     opponents_and_scenery(s);
     sequel_runtime(s);
     sequel_sounds_and_cars(s);
+    sequel_records(s);
     lzw(s);
     replays_and_ghosts(s);
     track(s);
