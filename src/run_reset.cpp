@@ -12,6 +12,7 @@
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "platform/video.h"
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/car_ground.h"
@@ -44,6 +45,7 @@ static void (*const k_run_resets[])() = {
     env_reset_run,
     paths_reset_run,
     cfg_reset_run,
+    vid_reset_run,
     r_frame_reset_run,
     snd_reset_run,
     world_reset_run,
