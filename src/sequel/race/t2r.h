@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "render/camera_view.h"
+
 using GuestAddr = uint32_t;  // an address in the sequel's 8 MB memory image
 
 // Records of the memory image, reached by offset (their fields: the race
@@ -18,18 +20,6 @@ constexpr int T2_WHEEL_SIZE = 112;
 constexpr int T2_CAMERA_SIZE = 2796;
 constexpr GuestAddr T2_MAIN_CAMERA_WORD = 0x1192F4;
 constexpr GuestAddr T2_SECOND_CAMERA_WORD = 0x1192FC;
-
-// A camera's view, copied out of the image after each tick.
-struct T2CameraView {
-    int32_t x, height, z;
-    float pitch, heading, roll;
-    int32_t mode;             // 5 for the second view
-    int32_t trackside_point;  // -1 for the second view
-    int32_t lens;
-    int32_t fog_start;        // the two far distances
-    int32_t far_distance;
-};
-static_assert(sizeof(T2CameraView) == 44, "a camera view is 44 bytes");
 
 // One car as drawing needs it: 52 words.
 struct T2CarSnapshot {
