@@ -8,18 +8,8 @@
 #include <cstdint>
 
 #include "render/camera_view.h"
-
-using GuestAddr = uint32_t;  // an address in the sequel's 8 MB memory image
-
-// Records of the memory image, reached by offset (their fields: the race
-// routines).  A car record, its two states and its wheels; the cameras.
-constexpr GuestAddr T2_CAR_BASE = 0x119300;
-constexpr int T2_CAR_SIZE = 3264;
-constexpr int T2_CAR_STATE_SIZE = 604;
-constexpr int T2_WHEEL_SIZE = 112;
-constexpr int T2_CAMERA_SIZE = 2796;
-constexpr GuestAddr T2_MAIN_CAMERA_WORD = 0x1192F4;
-constexpr GuestAddr T2_SECOND_CAMERA_WORD = 0x1192FC;
+#include "sequel/runtime/guest.h"
+#include "sequel/runtime/image_records.h"
 
 // One car as drawing needs it: 52 words.
 struct T2CarSnapshot {

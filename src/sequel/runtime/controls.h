@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "sequel/race/t2r.h"
+#include "sequel/runtime/guest.h"
 
 constexpr GuestAddr T2_KEY_TABLE_ADDR = 0x100002;  // 128 bytes, non-zero = down
 constexpr int T2_KEY_TABLE_SIZE = 128;

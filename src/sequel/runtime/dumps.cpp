@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "platform/paths.h"
+#include "sequel/runtime/controls.h"
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/image_records.h"
 
 // The hook log belongs to the world queries; a build without them has no
 // log, and its size is 0.
@@ -23,7 +25,7 @@ void t2_debug_print_state() {
 }
 
 void t2_debug_dump_car(int car, uint32_t offset, int count) {
-    GuestAddr base = T2_DUMP_CAR_BASE + T2_DUMP_CAR_SIZE * (uint32_t)car;
+    GuestAddr base = T2_CAR_BASE + T2_CAR_SIZE * (uint32_t)car;
     for (int i = 0; i < count; i++) {
         uint32_t off = offset + 4 * (uint32_t)i;
         std::printf("  car +0x%03x  %12.4f  %d\n", off, t2_rd_f32(base + off), t2_rd_i32(base + off));
@@ -34,7 +36,7 @@ int t2_dump_guest(const char *path) {
     FILE *f = path ? path_fopen(path, "wb") : nullptr;
     if (!f) return 0;
     uint8_t tail[12];
-    uint32_t words[3] = {g_t2mem.random_state, t2_rd_u32(T2_MAIN_CAMERA_ADDR), t2_hook_log_size()};
+    uint32_t words[3] = {g_t2mem.random_state, t2_rd_u32(T2_MAIN_CAMERA_WORD), t2_hook_log_size()};
     for (int w = 0; w < 3; w++)
         for (int b = 0; b < 4; b++) tail[4 * w + b] = (uint8_t)(words[w] >> (8 * b));
     bool ok = std::fwrite(g_t2mem.image, 1, T2_IMAGE_SIZE, f) == T2_IMAGE_SIZE;

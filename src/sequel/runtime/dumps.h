@@ -19,13 +19,10 @@ void t2_debug_dump_car(int car, uint32_t offset, int count);
 // size) to `path`; 0 when it cannot be written.
 int t2_dump_guest(const char *path);
 
-// The guest addresses the dumps read.
-constexpr uint32_t T2_RACE_CLOCK_ADDR = 0x13335C;
+// The guest addresses the dumps read (besides the race clock, the car
+// records and the main camera: sequel/runtime/controls.h, image_records.h).
 constexpr uint32_t T2_MODE_WORD_ADDR = 0x130D10;
 constexpr uint32_t T2_FLAGS_WORD_ADDR = 0x11F0A8;
 constexpr uint32_t T2_LEVEL_ADDR = 0x130D4C;
 constexpr uint32_t T2_SKILLS_ADDR = 0x11F0F4;
 constexpr uint32_t T2_SKILLS_ROW = 28;
-constexpr uint32_t T2_DUMP_CAR_BASE = 0x119300;
-constexpr uint32_t T2_DUMP_CAR_SIZE = 3264;
-constexpr uint32_t T2_MAIN_CAMERA_ADDR = 0x1192F4;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "sequel/race/t2r.h"
+#include "sequel/runtime/guest.h"
 
 constexpr GuestAddr T2_OBJECT_TABLE_ADDR = 0x11DA20;
 constexpr int T2_OBJECT_ROW_SIZE = 28;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "sequel/race/t2r.h"
+#include "sequel/runtime/guest.h"
 
 constexpr int T2_SND_SAMPLES = 128;
 constexpr int T2_SND_SLOTS = 64;

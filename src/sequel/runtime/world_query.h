@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "sequel/race/t2r.h"
+#include "sequel/runtime/guest.h"
 
 // The question point and the nearest answers (guest variables).
 constexpr GuestAddr T2_QUERY_X = 0x11CDCC;
