@@ -1,7 +1,7 @@
 // The one list of per-run state: every module with state that must start
 // each run afresh adds its reset function here.
 #include "audio/device.h"
-#include "audio/race_sound.h"
+#include "audio/song_table.h"
 #include "frontend/champ.h"
 #include "frontend/intro.h"
 #include "frontend/menu.h"
@@ -27,6 +27,7 @@
 #include "race/props.h"
 #include "race/race_end.h"
 #include "race/race_load.h"
+#include "race/race_sound.h"
 #include "race/records.h"
 #include "race/replay.h"
 #include "race/rules.h"
@@ -34,11 +35,11 @@
 #include "render/fps.h"
 #include "render/frame.h"
 #include "render/render.h"
-#include "world/rotate.h"
 #include "render/text.h"
 #include "sequel/race/host.h"
 #include "sequel/runtime/guest.h"
 #include "world/font.h"
+#include "world/rotate.h"
 #include "world/world.h"
 
 static void (*const k_run_resets[])() = {

@@ -14,7 +14,6 @@
 #include "audio/device.h"
 #include "audio/mixer.h"
 #include "audio/music.h"
-#include "audio/race_sound.h"
 #include "mk_audio.h"
 #include "platform/app.h"
 #include "platform/env.h"
@@ -25,6 +24,7 @@
 #include "race/frame_loop.h"
 #include "race/moving.h"
 #include "race/opponents.h"
+#include "race/race_sound.h"
 #include "race/rules.h"
 #include "world/scene.h"
 

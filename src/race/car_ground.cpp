@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "audio/mixer.h"
-#include "audio/race_sound.h"
 #include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/mem.h"
@@ -20,6 +19,7 @@
 #include "race/effects.h"
 #include "race/opponents.h"
 #include "race/race_load.h"
+#include "race/race_sound.h"
 #include "race/rules.h"
 #include "render/scene_render.h"
 #include "world/ground.h"

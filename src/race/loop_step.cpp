@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "audio/race_sound.h"
 #include "frontend/intro.h"
 #include "platform/arith.h"
 #include "platform/env.h"
@@ -20,6 +19,7 @@
 #include "race/opponents.h"
 #include "race/props.h"
 #include "race/race_end.h"
+#include "race/race_sound.h"
 #include "race/replay.h"
 #include "race/rules.h"
 #include "race/test_runs.h"

@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "audio/mixer.h"
-#include "audio/race_sound.h"
 #include "frontend/intro.h"
 #include "platform/app.h"
 #include "platform/arith.h"
@@ -32,6 +31,7 @@
 #include "race/props.h"
 #include "race/race_end.h"
 #include "race/race_run.h"
+#include "race/race_sound.h"
 #include "race/replay.h"
 #include "race/rules.h"
 #include "race/t2_tests.h"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "audio/mixer.h"
-#include "audio/race_sound.h"
 #include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/paths.h"
@@ -20,6 +19,7 @@
 #include "race/opponents.h"
 #include "race/props.h"
 #include "race/race_load.h"
+#include "race/race_sound.h"
 #include "race/replay.h"
 #include "render/object.h"
 #include "world/ground.h"

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 
-#include "audio/race_sound.h"
 #include "audio_fixture.h"
 #include "race/car.h"
 #include "race/car_ground.h"
@@ -14,6 +13,7 @@
 #include "race/frame_loop.h"
 #include "race/moving.h"
 #include "race/opponents.h"
+#include "race/race_sound.h"
 #include "race/rules.h"
 #include "world/scene.h"
 #include "world/spline.h"

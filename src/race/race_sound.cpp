@@ -3,7 +3,7 @@
 //
 // Everything runs on the main thread, once per 0.02 s step; the voices it
 // changes go through the mixer's calls, which take the audio lock.
-#include "audio/race_sound.h"
+#include "race/race_sound.h"
 
 #include <cmath>
 #include <cstdio>
