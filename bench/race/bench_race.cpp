@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "game/driver.h"
+#include "game/race_load.h"
 #include "mkgame.h"
 #include "platform/app.h"
 #include "platform/gamedir.h"
@@ -17,8 +19,6 @@
 #include "platform/settings.h"
 #include "race/camera.h"
 #include "race/car_ground.h"
-#include "race/driver.h"
-#include "race/race_load.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <map>
 
 #include "audio/device.h"
+#include "game/frame_loop.h"
+#include "game/race_load.h"
 #include "mkgame.h"
 #include "platform/app.h"
 #include "platform/env.h"
@@ -17,8 +19,6 @@
 #include "platform/pak.h"
 #include "platform/settings.h"
 #include "race/car.h"
-#include "race/frame_loop.h"
-#include "race/race_load.h"
 #include "race/race_sound.h"
 #include "race/rules.h"
 #include "render/frame.h"
