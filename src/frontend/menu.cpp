@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "audio/device.h"
+#include "audio/song_table.h"
 #include "audio/mixer.h"
 #include "audio/music.h"
-#include "audio/race_sound.h"
 #include "frontend/champ.h"
 #include "frontend/cheats.h"
 #include "frontend/menu3d.h"

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "../platform/record_fixture.h"
-#include "audio/race_sound.h"
 #include "mk_menu.h"
 #include "platform/settings.h"
 #include "race/car.h"
+#include "race/race_sound.h"
 #include "render/frame.h"
 #include "world/font.h"
 #include "world/material.h"

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio/race_sound.h"
 #include "mk_audio.h"
+#include "race/race_sound.h"
 
 namespace {
 
