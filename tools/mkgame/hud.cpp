@@ -97,6 +97,8 @@ MkGlyph make_glyph(int c, int scale) {
 
 }  // namespace
 
+const char *const *mk_face_rows(int c) { return face_rows(c); }
+
 const char *const k_mk_game_texts[26] = {
     "PLACE",      "1ST",       "2ND",         "3RD",       "4TH",       "5TH",       "6TH",
     "7TH",        "8TH",       "9TH",         "10TH",      "YOU WIN!",  "LAP",       "TIME ATTACK OVER",

@@ -2,12 +2,16 @@
 #include <cstdio>
 
 #include "mk_cars.h"
+#include "mk_hud.h"
 #include "mk_menu.h"
 
 namespace {
 
 // Routines of the material library (as the renderer names them).
 constexpr int kCutout = 64, kSolid = 16, kFlat = 128;
+// The 3D letters' depth: the copies of the glyph between the two faces, in
+// a grey behind the chosen side and a dark orange behind the other.
+constexpr int kLetterLayers = 5, kLetterSideColour = 4, kLetterBackSideColour = 35;
 
 const char *const k_menu_lines[60] = {
     "ARCADE RACE", "CHAMPIONSHIP", "MODES", "NETWORK GAME", "OPTIONS",                      // 0..4
@@ -117,57 +121,73 @@ Bytes mk_menu_background(int base, int scale) {
     return mk_pcx_bytes(w, h, px, mk_palette8(mk_menu_palette()));
 }
 
-Bytes mk_menu_glyph(int c) {
-    // The filler reads textures 256 texels a row: each of the glyph's 16
-    // columns is 16 texels wide.
-    const int n = MK_MENU_LETTER_TEXELS;
-    Bytes t((size_t)256 * n, 0);
-    if (c <= 32) return t;  // the blank is all clear
-    // A frame and a 3 x 4 pattern of cells from the character's bits, so
-    // that every character looks different.
-    const unsigned bits = (unsigned)(c * 2654435761u) >> 20;
-    for (int v = 0; v < n; v++)
-        for (int u = 0; u < n; u++) {
-            bool edge = u < 2 || v < 2 || u >= n - 2 || v >= n - 2;
-            int cell = ((v - 2) / 3) * 3 + (u - 2) / 4;
-            bool on = !edge && u >= 2 && v >= 2 && cell >= 0 && cell < 12 && (bits >> cell & 1);
-            if (edge || on)
-                for (int k = 0; k < 16; k++) t[(size_t)v * 256 + (size_t)u * 16 + k] = (uint8_t)MK_MENU_LETTER_COLOUR;
-        }
+Bytes mk_menu_glyph(int c, int colour) {
+    // The face's 5 x 7 dots over the whole texture: 256 texels a row (the
+    // filler's stride), one row of texels per row of dots.
+    Bytes t((size_t)256 * MK_MENU_LETTER_ROWS, 0);
+    const char *const *rows = mk_face_rows(c);
+    for (int v = 0; v < MK_MENU_LETTER_ROWS; v++)
+        for (int u = 0; u < 256; u++)
+            if (rows[v][u * 5 / 256] == '1') t[(size_t)v * 256 + (size_t)u] = (uint8_t)colour;
     return t;
 }
 
 Bytes mk_menu_mlb_bytes() {
-    std::vector<MkMaterial> m(3);
-    m[0] = {kCutout, 256, MK_MENU_LETTER_TEXELS, {}};
-    for (int f = 0; f < MK_MENU_LETTER_FRAMES; f++) m[0].frames.push_back(mk_menu_glyph(32 + f));
+    std::vector<MkMaterial> m(6);
+    auto letters = [](int colour) {
+        MkMaterial l{kCutout, 256, MK_MENU_LETTER_ROWS, {}};
+        for (int f = 0; f < MK_MENU_LETTER_FRAMES; f++) l.frames.push_back(mk_menu_glyph(32 + f, colour));
+        return l;
+    };
+    m[0] = letters(MK_MENU_LETTER_COLOUR);
     m[1] = {kSolid, 256, 4, {Bytes(1024, 200)}};
     m[2] = {kFlat, 0, 0, {}};
+    m[3] = letters(MK_MENU_LETTER_BACK_COLOUR);
+    m[4] = letters(kLetterSideColour);
+    m[5] = letters(kLetterBackSideColour);
     return mk_mlb_bytes(m);
 }
 
 Bytes mk_aletter_bytes() {
     MkBlock b;
     b.name = "aletter";
-    b.radius = 500;
+    b.radius = 400;
     using V3 = std::array<int16_t, 3>;
-    // The glyph reads from +z (where the menu's camera looks from): mesh x
-    // grows to the viewer's left there, so u runs the other way.
-    const V3 c[4] = {{250, -260, 0}, {-250, -260, 0}, {-250, 260, 0}, {250, 260, 0}};
-    const std::array<int16_t, 2> uv[4] = {{0, 255}, {255, 255}, {255, 0}, {0, 0}};
-    for (int side = 0; side < 2; side++) {
+    using UV = std::array<int16_t, 2>;
+    // The menu's camera looks from +z, where mesh x grows to the viewer's
+    // left: a glyph's left column lies at +x.  A letter turned by pi about x
+    // (an item not chosen) shows its -z side upside down, so that side's
+    // glyph is laid out upside down and reads upright then.
+    const int hx = MK_MENU_LETTER_WIDTH / 2, hy = MK_MENU_LETTER_HEIGHT / 2;
+    auto layer = [&](int z, int material, bool toward_plus_z) {
+        const V3 c[4] = {{(int16_t)hx, (int16_t)-hy, (int16_t)z},
+                         {(int16_t)-hx, (int16_t)-hy, (int16_t)z},
+                         {(int16_t)-hx, (int16_t)hy, (int16_t)z},
+                         {(int16_t)hx, (int16_t)hy, (int16_t)z}};
+        const UV upright[4] = {{0, 255}, {255, 255}, {255, 0}, {0, 0}};
         MkFace f;
         f.sides = 4;
-        f.material = 0;
+        f.material = (int16_t)(material * 16);
         for (int i = 0; i < 4; i++) {
-            const int k = side ? 3 - i : i;
+            // Seen from -z the corners run the other way round.
+            const int k = toward_plus_z ? i : 3 - i;
             f.refs[i] = (int16_t)b.vertices.size();
             b.vertices.push_back(c[k]);
-            b.uv.push_back(uv[k]);
+            const UV uv = upright[k];
+            b.uv.push_back(toward_plus_z ? uv : UV{uv[0], (int16_t)(255 - uv[1])});
         }
-        std::array<int16_t, 3> n = {0, 0, (int16_t)(side ? 16384 : -16384)};
-        f.normal[0] = n[0], f.normal[1] = n[1], f.normal[2] = n[2];
+        f.normal[2] = (int16_t)(toward_plus_z ? -16384 : 16384);
         b.faces.push_back(f);
+    };
+    // The two faces, and between them copies of the glyph in darker colours
+    // that show as the letter's depth when it is seen at a slant or turns.
+    const int hz = MK_MENU_LETTER_DEPTH / 2;
+    layer(hz, 0, true);
+    layer(-hz, 3, false);
+    for (int k = 1; k < kLetterLayers; k++) {
+        const int z = hz - MK_MENU_LETTER_DEPTH * k / kLetterLayers;
+        layer(z, 4, true);
+        layer(z, 5, false);
     }
     Mk3dx o;
     o.blocks.push_back(b);
