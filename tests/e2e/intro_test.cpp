@@ -122,10 +122,10 @@ TEST_F(IntroE2E, TheTextsAndTitleAreDrawnOverTheRaceAtTheTop) {
                     if (first < 0) first = y;
                     last = y;
                 }
-        // The two lines of a page stand at rows 0 and 20; the title sprite
-        // (at most 16 rows) at row 4, or 28 on the second page.
+        // A page's few lines stand 20 rows apart from row 0, the title
+        // sprite at row 4, or 28 on the second page: all in the top half.
         EXPECT_GE(first, 0) << "picture " << n << " shows text";
-        EXPECT_LT(last, 45) << "picture " << n;
+        EXPECT_LT(last, 100) << "picture " << n;
     }
 }
 

@@ -43,9 +43,10 @@ std::vector<int16_t> mk_demo_panel(int which, int scale);
 // The 26 lines of GAME.TXT.
 extern const char *const k_mk_game_texts[26];
 
-// LOCAL/ATTR.TXT: MK_ATTR_PAGES pages of two lines ("ATTRACT PAGE n",
-// "PRESS ENTER") between '#' lines; each page stays about 5 s, so the text
-// outlasts the eight pictures of the intro test (the last at 19 s).
+// LOCAL/ATTR.TXT: MK_ATTR_PAGES pages of an empty line (under the title
+// sprite) and two lines of text, between '#' lines; each page stays about
+// 5 s, so the text outlasts the eight pictures of the intro test (the last
+// at 19 s).
 constexpr int MK_ATTR_PAGES = 6;
 Bytes mk_attr_txt_bytes();
 
