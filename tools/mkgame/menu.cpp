@@ -331,8 +331,8 @@ std::vector<MkSprite> mk_menu_sprites(int scale) {
     // The car row's grip (4 + rating) and power (9 + rating) bars.
     for (int r = 0; r < 4; r++) s[(size_t)(4 + r)] = s[(size_t)(9 + r)] = rating(r, scale);
     // The titles over the letter pages: the game's name, and a line under it.
-    s[15] = canvas(112, 15, scale);
-    text(s[15], 0, 0, "TARVOK", 3, 2, scale, 31, 22);
+    s[15] = canvas(112, 17, scale);
+    text(s[15], 0, 2, "TARVOK", 3, 2, scale, 31, 22);  // clear of the picture's frame
     s[14] = canvas(160, 12, scale);
     fill(s[14], 0, 1, 160, 1, scale, 47);
     fill(s[14], 0, 10, 160, 1, scale, 47);
