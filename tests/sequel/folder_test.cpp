@@ -47,9 +47,15 @@ TEST_P(SequelFolder, StringListsAndPictures) {
     menu_pool();
     GuestAddr out = 0x300000;
     ASSERT_NE(t2_load_string_list(str(0x301000, "strings"), out), 0u);
-    EXPECT_EQ(guest_text(t2_rd_u32(out)), "SINGLE RACE");
-    EXPECT_EQ(guest_text(t2_rd_u32(out + 12)), "SETTINGS");
-    EXPECT_EQ(t2_rd_i32(out + 20), -1);
+    // Every line but the comments, in order, then the end mark.
+    uint32_t k = 0;
+    for (const std::string &line : mk_t2_string_lines()) {
+        if (line[0] == '*') continue;
+        EXPECT_EQ(guest_text(t2_rd_u32(out + 4 * k)), line) << k;
+        k++;
+    }
+    EXPECT_GT(k, 1u);
+    EXPECT_EQ(t2_rd_i32(out + 4 * k), -1);
 }
 
 TEST_P(SequelFolder, APictureFromTheGenerator) {

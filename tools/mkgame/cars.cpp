@@ -57,6 +57,11 @@ void add_quad(MkBlock &b, const V3 (&c)[4], int colour, std::array<float, 3> see
 
 }  // namespace
 
+MkCarFacts mk_car_facts(int model) {
+    const MkCarRow &c = k_cars[((model % MK_CAR_MODELS) + MK_CAR_MODELS) % MK_CAR_MODELS];
+    return {c.automatic != 0, c.gears, c.top_speed, c.grip, c.torque};
+}
+
 void mk_add_box(MkBlock &b, int x0, int x1, int y0, int y1, int z0, int z1, int colour, int top) {
     auto v = [](int x, int y, int z) { return V3{(int16_t)x, (int16_t)y, (int16_t)z}; };
     add_quad(b, {v(x0, y0, z0), v(x1, y0, z0), v(x1, y1, z0), v(x0, y1, z0)}, colour, {0, 0, -1});

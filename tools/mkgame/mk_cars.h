@@ -13,6 +13,17 @@ constexpr int MK_CAR_MODELS = 7;
 constexpr int MK_CAR_HALF_TRACK = 210;  // wheel pivots: x = +-210
 constexpr int MK_CAR_AXLE = 330;        // z = +-330 (front toward -z)
 
+// What CARS_DATA gives car `model` (0..6): its gearbox, top speed (speed
+// units; 21000 are 340 km/h), grip and torque.
+struct MkCarFacts {
+    bool automatic;
+    int gears;
+    int top_speed;
+    float grip;
+    int torque;
+};
+MkCarFacts mk_car_facts(int model);
+
 // A car-like body (box and cabin, colours by model) with four wheel parts.
 Bytes mk_car_mesh(int model);
 // A four-sided face of the flat material (faces give their colour), seen

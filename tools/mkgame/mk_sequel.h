@@ -21,8 +21,12 @@ std::string mk_t2_track_dtr_text(int track);
 // A "V652" picture: the 24-byte header (width, height at +8, +12; pixel
 // size at +16), the 768-byte palette and w x h pixels.
 Bytes mk_v652_bytes(int w, int h, const Bytes &pixels, const Bytes &palette);
-// LOCAL/STRINGS.TXT and LOCAL/ATTRACT.TXT lines.
+// LOCAL/STRINGS.TXT's lines: the groups the menu looks up by their first
+// lines (track names, laps, levels, teams, set-ups, customising, tyres),
+// with comment lines.
 std::vector<std::string> mk_t2_string_lines();
+// LOCAL/ATTRACT.TXT's lines: two under the title sprites, then pages.
+std::vector<std::string> mk_t2_attract_lines();
 
 // Adds the above to a sequel folder (game 2): GAME/CARS.DTR, CRUSC.DTR,
 // MISC.DTR, MAP1..MAP7 DAT.DTR, LOCAL/STRINGS.TXT and ATTRACT.TXT.

@@ -89,7 +89,30 @@ Bytes mk_v652_bytes(int w, int h, const Bytes &pixels, const Bytes &palette) {
 }
 
 std::vector<std::string> mk_t2_string_lines() {
-    return {"* strings of the sequel's menu", "SINGLE RACE", "LEAGUE", "TIME ATTACK", "* options", "SETTINGS", "QUIT"};
+    // The menu finds each group by its first line.
+    return {"* texts of the sequel's menus",
+            "* the tracks, by track number",
+            "ENGLAND", "ICELAND", "ITALY", "MOROCCO", "JAPAN", "CANADA", "ARIZONA",
+            "* the lap counts",
+            "1 LAP", "3 LAPS", "5 LAPS", "10 LAPS",
+            "* the opponents' levels (the first character is not shown)",
+            ":ROOKIE", ":NORMAL", ":PRO",
+            "* the teams",
+            "CONDOR", "ANGELS", "WASP", "ZEUS",
+            "* the car set-ups",
+            "Standard", "Custom 1", "Custom 2", "Custom 3", "Custom 4",
+            "* customising a car",
+            "CUSTOMIZE", "CAR CUSTOMIZATION", "HANDLING", "BRAKES", "TIRE TYPE", "TIRE PRESSURE",
+            "FRONT SUSPENSIONS", "REAR SUSPENSIONS", "SAVE", "EXIT",
+            "* the tyres",
+            "A - Dry", "B - Wet", "C - Snow"};
+}
+
+std::vector<std::string> mk_t2_attract_lines() {
+    // Two lines under the title sprites, then pages between '#' lines.
+    return {"TARVOK 2",          "THE RACE GOES ON",       "SEVEN TRACKS ROUND THE WORLD", "BY DAY, BY NIGHT, IN FOG",
+            "#",                 "FOUR TEAMS TO DRIVE FOR", "SET UP YOUR CAR YOUR WAY",     "#",
+            "WIN THE LEAGUE",    "PRESS A KEY TO PLAY"};
 }
 
 void mk_add_sequel_tables(MkGame &g) {
@@ -102,5 +125,5 @@ void mk_add_sequel_tables(MkGame &g) {
         g.put(map, map + "DAT.DTR", mk_bytes(mk_t2_track_dtr_text(t)));
     }
     g.put("LOCAL", "STRINGS.TXT", mk_txt_bytes(mk_t2_string_lines()));
-    g.put("LOCAL", "ATTRACT.TXT", mk_txt_bytes({"ATTRACT MODE", "PRESS A KEY"}));
+    g.put("LOCAL", "ATTRACT.TXT", mk_txt_bytes(mk_t2_attract_lines()));
 }
