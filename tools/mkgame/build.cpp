@@ -1,6 +1,8 @@
 // Mesh and texture building helpers (see mk_build.h).
 #include "mk_build.h"
 
+#include <cmath>
+
 int MkBlockBuilder::add(const std::vector<std::array<int16_t, 3>> &c, const std::vector<std::array<int16_t, 2>> &uv,
                         int material, int flat, std::array<float, 3> seen, bool ground) {
     MkFace f;
@@ -20,12 +22,32 @@ int MkBlockBuilder::add(const std::vector<std::array<int16_t, 3>> &c, const std:
     return idx;
 }
 
-Bytes MkBlockBuilder::bytes(const std::string &name, int radius) {
+Bytes MkBlockBuilder::bytes(const std::string &name, int radius) { return mk_one_block(b, name, radius); }
+
+Bytes mk_one_block(MkBlock b, const std::string &name, int radius) {
     b.name = name;
     b.radius = radius;
     Mk3dx o;
-    o.blocks.push_back(b);
+    o.blocks.push_back(std::move(b));
     return mk_3dx_bytes(o);
+}
+
+Bytes mk_backdrop_bytes(const MkBackdrop &d, const MkPalette6 &pal) {
+    const int w = 1024, h = 128, horizon = h - 22;
+    const double pi = 3.14159265358979323846;
+    Bytes px((size_t)w * h);
+    for (int x = 0; x < w; x++) {
+        double a = 2 * pi * x / w;
+        int hill = d.base + (int)std::lround(d.amp1 * std::sin(d.freq1 * a) + d.amp2 * std::sin(d.freq2 * a + d.phase2));
+        for (int y = 0; y < h; y++) {
+            int c;
+            if (y >= horizon) c = d.ground;
+            else if (y >= horizon - hill) c = d.hill + (y % 3);
+            else c = d.sky + y * 15 / horizon;
+            px[(size_t)y * w + (size_t)x] = (uint8_t)c;
+        }
+    }
+    return mk_pcx_bytes(w, h, px, mk_palette8(pal));
 }
 
 std::vector<std::array<int16_t, 2>> mk_quad_uv() { return {{0, 0}, {255, 0}, {255, 255}, {0, 255}}; }

@@ -18,14 +18,6 @@ constexpr int kShadow = 229, kSmoke = 231, kDust = 234, kSpark = 236, kSpark2 = 
               kTyre = 224, kWhite = 31, kBasket = 241, kRed = 195, kYellow = 211, kPlane = 170, kPlaneWing = 203;
 constexpr int kFlatMat = 2;
 
-Bytes one_block(MkBlock b, const std::string &name, int radius) {
-    b.name = name;
-    b.radius = radius;
-    Mk3dx o;
-    o.blocks.push_back(b);
-    return mk_3dx_bytes(o);
-}
-
 // An eight-sided upright prism (axis y) from y0 to y1, its sides coloured
 // by side(i), with a lid.
 void prism(MkBlock &b, int radius, int y0, int y1, int (*side)(int), int lid) {
@@ -59,7 +51,7 @@ Bytes facing_quad(const std::string &name, int half, int colour) {
     const V3 back[4] = {v3(half, 0, 0), v3(-half, 0, 0), v3(-half, 2 * half, 0), v3(half, 2 * half, 0)};
     mk_add_flat_quad(b, front, colour, {0, 0, 1});
     mk_add_flat_quad(b, back, colour, {0, 0, -1});
-    return one_block(b, name, 2 * half);
+    return mk_one_block(b, name, 2 * half);
 }
 
 Bytes spark(const std::string &name, int colour) {
@@ -74,7 +66,7 @@ Bytes shadow() {
     MkBlock b;
     const V3 q[4] = {v3(-360, 2, -840), v3(360, 2, -840), v3(360, 2, 820), v3(-360, 2, 820)};
     mk_add_flat_quad(b, q, kShadow, {0, 1, 0});
-    return one_block(b, "ashadow", 950);
+    return mk_one_block(b, "ashadow", 950);
 }
 
 // A cone: a black foot and four orange sides narrowing to the top.
@@ -90,20 +82,20 @@ Bytes cone() {
     };
     const std::array<float, 3> out[4] = {{0, 0.3f, -1}, {0, 0.3f, 1}, {-1, 0.3f, 0}, {1, 0.3f, 0}};
     for (int i = 0; i < 4; i++) mk_add_flat_quad(b, sides[i], kCone, out[i]);
-    return one_block(b, "cone", 450);
+    return mk_one_block(b, "cone", 450);
 }
 
 // Three tyres stacked.
 Bytes tyres() {
     MkBlock b;
     for (int k = 0; k < 3; k++) mk_add_box(b, -230, 230, 130 * k, 130 * k + 120, -230, 230, kTyre, kTyre + 1);
-    return one_block(b, "tyres", 480);
+    return mk_one_block(b, "tyres", 480);
 }
 
 Bytes barrel() {
     MkBlock b;
     prism(b, 200, 0, 520, barrel_side, kWhite);
-    return one_block(b, "barrel", 560);
+    return mk_one_block(b, "barrel", 560);
 }
 
 // A hot-air balloon: an eight-sided envelope in stripes over a basket.
@@ -111,7 +103,7 @@ Bytes balloon() {
     MkBlock b;
     mk_add_box(b, -160, 160, 0, 220, -160, 160, kBasket, kBasket);
     prism(b, 700, 600, 2100, balloon_side, kRed);
-    return one_block(b, "balloon", 2300);
+    return mk_one_block(b, "balloon", 2300);
 }
 
 // A small plane flying toward -z: fuselage, wings and a tail fin.
@@ -121,10 +113,16 @@ Bytes plane() {
     mk_add_box(b, -1100, 1100, -20, 20, -250, 150, kPlaneWing, kPlaneWing);
     mk_add_box(b, -400, 400, -15, 15, 650, 850, kPlaneWing, kPlaneWing);
     mk_add_box(b, -12, 12, 100, 450, 650, 880, kPlaneWing, kPlaneWing);
-    return one_block(b, "plane", 1500);
+    return mk_one_block(b, "plane", 1500);
 }
 
 // --- The HUD's sprites ---
+
+// Paints the dot (x, y) of a sprite drawn `dot` pixels a dot.
+void put_dot(MkSprite &s, int dot, int x, int y, int v) {
+    for (int dy = 0; dy < dot; dy++)
+        for (int dx = 0; dx < dot; dx++) s.pixels[(size_t)(y * dot + dy) * s.width + x * dot + dx] = (uint8_t)v;
+}
 
 // Text as a sprite: the demo font's glyphs in colour bank `bank` (shade 15
 // the letter, 6 its shadow), each dot `dot` pixels, framed when asked.
@@ -138,10 +136,7 @@ MkSprite text_sprite(const std::string &text, int bank, int dot, bool frame = fa
     s.width = (w + 2 * pad) * dot;
     s.height = (h + 2 * pad) * dot;
     s.pixels.assign((size_t)s.width * s.height, 0);
-    auto put = [&](int x, int y, uint8_t v) {
-        for (int dy = 0; dy < dot; dy++)
-            for (int dx = 0; dx < dot; dx++) s.pixels[(size_t)(y * dot + dy) * s.width + x * dot + dx] = v;
-    };
+    auto put = [&](int x, int y, int v) { put_dot(s, dot, x, y, v); };
     if (frame)
         for (int y = 0; y < h + 2 * pad; y++)
             for (int x = 0; x < w + 2 * pad; x++) {
@@ -195,10 +190,7 @@ MkSprite car_sprite(int team, int car, int dot) {
     s.width = w * dot;
     s.height = h * dot;
     s.pixels.assign((size_t)s.width * s.height, 0);
-    auto put = [&](int x, int y, int v) {
-        for (int dy = 0; dy < dot; dy++)
-            for (int dx = 0; dx < dot; dx++) s.pixels[(size_t)(y * dot + dy) * s.width + x * dot + dx] = (uint8_t)v;
-    };
+    auto put = [&](int x, int y, int v) { put_dot(s, dot, x, y, v); };
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             bool cabin = y >= 1 && y < 4 && x >= 8 && x < 17, body = y >= 4 && y < 9 && x >= 1 && x < 25;

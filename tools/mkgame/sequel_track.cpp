@@ -178,22 +178,14 @@ Bytes mesh_stand() {
     mk_add_box(b, -6000, 6000, 1200, 1800, -1500, -500, kStand, kStandStep);
     for (int x : {-5800, 5600}) mk_add_box(b, x, x + 200, 0, 2600, -1500, -1300, kStand, kStand);
     mk_add_box(b, -6200, 6200, 2600, 2700, -1700, 1700, kRoof, kRoof);
-    b.name = "STAND";
-    b.radius = 7000;
-    Mk3dx o;
-    o.blocks.push_back(b);
-    return mk_3dx_bytes(o);
+    return mk_one_block(b, "STAND", 7000);
 }
 
 Bytes mesh_tree() {
     MkBlock b;
     mk_add_box(b, -80, 80, 0, 700, -80, 80, kBark, kBark);
     mk_add_box(b, -450, 450, 700, 1700, -450, 450, kLeaves, kLeavesTop);
-    b.name = "TREE";
-    b.radius = 1800;
-    Mk3dx o;
-    o.blocks.push_back(b);
-    return mk_3dx_bytes(o);
+    return mk_one_block(b, "TREE", 1800);
 }
 
 // Two posts beyond the walls and a banner across the start line.
@@ -202,11 +194,7 @@ Bytes mesh_gantry() {
     const int out = MK_T2_DRIVE_HALF + 800;
     for (int z : {-out - 200, out}) mk_add_box(b, -150, 150, 0, 1900, z, z + 200, kStand, kStand);
     mk_add_box(b, -120, 120, 1500, 1900, -out - 200, out + 200, kBarrierRed, kBarrierWhite);
-    b.name = "GANTRY";
-    b.radius = out + 400;
-    Mk3dx o;
-    o.blocks.push_back(b);
-    return mk_3dx_bytes(o);
+    return mk_one_block(b, "GANTRY", out + 400);
 }
 
 // --- Materials and the backdrop ---
@@ -222,23 +210,8 @@ std::vector<MkMaterial> materials() {
     return m;
 }
 
-// 1024 x 128: sky over rolling hills, the horizon at picture row 106.
-Bytes backdrop(const MkPalette6 &pal) {
-    const int w = 1024, h = 128, horizon = h - 22;
-    Bytes px((size_t)w * h);
-    for (int x = 0; x < w; x++) {
-        double a = 2 * kPi * x / w;
-        int hill = 10 + (int)std::lround(6 * std::sin(2 * a) + 4 * std::sin(5 * a + 2));
-        for (int y = 0; y < h; y++) {
-            int c;
-            if (y >= horizon) c = 152;
-            else if (y >= horizon - hill) c = 154 + (y % 3);
-            else c = 176 + y * 15 / horizon;
-            px[(size_t)y * w + (size_t)x] = (uint8_t)c;
-        }
-    }
-    return mk_pcx_bytes(w, h, px, mk_palette8(pal));
-}
+// Grass and green hills under the sky colours, the fog's among them.
+Bytes backdrop(const MkPalette6 &pal) { return mk_backdrop_bytes({10, 6, 2, 4, 5, 2, 152, 154, 176}, pal); }
 
 // --- Cameras ---
 

@@ -240,22 +240,7 @@ std::vector<MkMaterial> materials() {
     return m;
 }
 
-Bytes backdrop(const MkPalette6 &pal) {
-    const int w = 1024, h = 128, horizon = h - 22;
-    Bytes px((size_t)w * h);
-    for (int x = 0; x < w; x++) {
-        double a = 2 * kPi * x / w;
-        int hill = 12 + (int)std::lround(7 * std::sin(3 * a) + 4 * std::sin(7 * a + 1));
-        for (int y = 0; y < h; y++) {
-            int c;
-            if (y >= horizon) c = 34;
-            else if (y >= horizon - hill) c = 40 + (y % 3);
-            else c = 64 + y * 15 / horizon;
-            px[(size_t)y * w + (size_t)x] = (uint8_t)c;
-        }
-    }
-    return mk_pcx_bytes(w, h, px, mk_palette8(pal));
-}
+Bytes backdrop(const MkPalette6 &pal) { return mk_backdrop_bytes({12, 7, 3, 4, 7, 1, 34, 40, 64}, pal); }
 
 // --- The layout ---
 
