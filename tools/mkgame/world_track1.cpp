@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mk_build.h"
 #include "mk_props.h"
 #include "mk_track1.h"
 #include "mk_world.h"
@@ -17,38 +18,9 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kRoadMat = 0, kWallMat = 1, kFlatMat = 2, kTreeMat = 3, kGlassMat = 4, kChromeMat = 5, kBoardMat = 6;
 constexpr int kWallFlat = 50, kDeckSide = 9, kDeckTop = 20, kBoardBack = 8, kLandColour = 34;
 
-// Builds one block face by face; every face has its own corners.
-struct BlockBuilder {
-    MkBlock b;
-    int add(const std::vector<V3> &c, const std::vector<UV> &uv, int material, int flat, std::array<float, 3> seen,
-            bool ground = false) {
-        MkFace f;
-        f.sides = (int16_t)c.size();
-        f.material = (int16_t)(material * 16);
-        f.flags = (int16_t)flat;
-        for (size_t i = 0; i < c.size(); i++) {
-            f.refs[i] = (int16_t)b.vertices.size();
-            b.vertices.push_back(c[i]);
-            b.uv.push_back(uv.empty() ? UV{0, 0} : uv[i]);
-        }
-        auto n = mk_face_normal(c[0], c[1], c[2], seen);
-        for (int k = 0; k < 3; k++) f.normal[k] = n[(size_t)k];
-        b.faces.push_back(f);
-        int idx = (int)b.faces.size() - 1;
-        if (ground) b.ground.push_back(idx);
-        return idx;
-    }
-    Bytes bytes(const std::string &name, int radius) {
-        b.name = name;
-        b.radius = radius;
-        Mk3dx o;
-        o.blocks.push_back(b);
-        return mk_3dx_bytes(o);
-    }
-};
+using BlockBuilder = MkBlockBuilder;
 
-const UV kQuadUV[4] = {{0, 0}, {255, 0}, {255, 255}, {0, 255}};
-std::vector<UV> quad_uv() { return {kQuadUV[0], kQuadUV[1], kQuadUV[2], kQuadUV[3]}; }
+std::vector<UV> quad_uv() { return mk_quad_uv(); }
 
 // Road height inside a ramp tile: 0 at z = +2000 rising to `rise` at z = -2000.
 int16_t ramp_y(int z, int rise) { return (int16_t)(rise * (2000 - z) / 4000); }
@@ -291,20 +263,8 @@ MkPalette6 palette() {
     return p;
 }
 
-struct Noise {
-    uint32_t s;
-    int next(int mod) {
-        s = s * 1103515245u + 12345u;
-        return (int)((s >> 16) % (uint32_t)mod);
-    }
-};
-
 Bytes texture(int w, int h, uint32_t seed, int (*texel)(int u, int v, int noise, int frame), int frame = 0) {
-    Bytes t((size_t)w * (size_t)h);
-    Noise n{seed};
-    for (int v = 0; v < h; v++)
-        for (int u = 0; u < w; u++) t[(size_t)v * (size_t)w + (size_t)u] = (uint8_t)texel(u, v, n.next(16), frame);
-    return t;
+    return mk_texture(w, h, seed, texel, frame);
 }
 
 // A shade of a 16-entry ramp (noise 0..15) other than the HUD's shades 6
