@@ -35,6 +35,7 @@
 #include "render/render.h"
 #include "world/rotate.h"
 #include "render/text.h"
+#include "sequel/race/attitude.h"
 #include "sequel/race/effects.h"
 #include "sequel/race/geometry.h"
 #include "sequel/race/host.h"
@@ -86,6 +87,7 @@ static void (*const k_run_resets[])() = {
     collisions_reset_run,
     moving_reset_run,
     drv_tests_reset_run,
+    t2r_attitude_reset_run,
 };
 
 void run_reset_all() {
