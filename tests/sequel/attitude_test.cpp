@@ -50,21 +50,23 @@ struct AttitudeTest : T2CarTest {
 TEST_F(AttitudeTest, BumpsBySurfaceAndSuspensionSetting) {
     struct Case {
         int surface, corner_x;
-        float setting;
+        float setting, top;
         int32_t height, drop;
         float suspension;
         int32_t car_height;
     } cases[] = {
-        {0, 12, 0, 98, 2, 98.5f, 0},   // class 0: smooth
-        {1, 12, 0, 98, 8, 98.5f, 0},   // the whole bump of 12 in the wheel's drop: 6 + (100 - 98)
-        {1, 14, 0, 98, -5, 98.5f, 0},  // bit 1 of x + z turns the bump down: -7 + 2
-        {1, 12, 4, 101, 2, 96.0f, 5},  // 60 % of 12 (7) in the drop, 5 lift the ground: 3 + (100 - 101)
+        {0, 12, 0, 100, 98, 2, 98.5f, 0},   // class 0: smooth
+        {1, 12, 0, 100, 98, 8, 98.5f, 0},   // the whole bump of 12 in the wheel's drop: 6 + (100 - 98)
+        {1, 14, 0, 100, 98, -5, 98.5f, 0},  // bit 1 of x + z turns the bump down: -7 + 2
+        {1, 12, 4, 100, 101, 2, 96.0f, 5},  // 60 % of 12 (7) in the drop, 5 lift the ground: 3 + (100 - 101)
+        {1, 12, 4, 0, 98, 2, 98.5f, 0},     // no top speed: no share of the bump, not a NaN
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << k.surface << " " << k.corner_x << " " << k.setting);
         for (int w = 0; w < 4; w++) rest_wheel(w, k.surface, k.corner_x);
         t2_wr_f32(s + T2STATE_SPEED, 100.0);
         t2_wr_f32(c + T2CAR_SUSPENSION, k.setting);
+        t2_wr_f32(c + T2CAR_TOP_SPEED, k.top);
         t2r_wheels_vertical(c);
         for (int w = 0; w < 4; w++) {
             EXPECT_EQ(height(w), k.height) << w;
