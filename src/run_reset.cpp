@@ -36,6 +36,7 @@
 #include "world/rotate.h"
 #include "render/text.h"
 #include "sequel/race/attitude.h"
+#include "sequel/race/car_kinematics.h"
 #include "sequel/race/effects.h"
 #include "sequel/race/geometry.h"
 #include "sequel/race/host.h"
@@ -67,6 +68,7 @@ static void (*const k_run_resets[])() = {
     effects_reset_run,
     snd_race_reset_run,
     t2r_host_reset_run,
+    t2r_car_kinematics_reset_run,
     t2_runtime_reset,
     t2g_geometry_reset_run,
     t2g_path_reset_run,
