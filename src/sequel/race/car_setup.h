@@ -13,6 +13,7 @@
 constexpr int T2R_CAR_READY = 0;
 constexpr int T2R_CAR_NO_OBJECT_ROW = T2_OBJECT_TABLE_FULL;  // the shadow found no object row
 // The car would race with meaningless physics (no car-table row, no model,
-// no wheel spacing, no top speed, no path to start on, set-up words or
-// springs outside their tables): one "tarvok 2: ..." line says which.
+// no wheel spacing, no top speed, no path to start on, springs outside the
+// rate rows): one "tarvok 2: ..." line says which.  Set-up words outside
+// the choices are not a refusal: the standard set-up replaces them.
 constexpr int T2R_CAR_CANNOT_RACE = -1;
