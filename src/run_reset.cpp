@@ -37,6 +37,7 @@
 #include "render/frame.h"
 #include "render/render.h"
 #include "render/text.h"
+#include "sequel/race/attitude.h"
 #include "sequel/race/car_kinematics.h"
 #include "sequel/race/effects.h"
 #include "sequel/race/geometry.h"
@@ -92,6 +93,7 @@ static void (*const k_run_resets[])() = {
     collisions_reset_run,
     moving_reset_run,
     drv_tests_reset_run,
+    t2r_attitude_reset_run,
 };
 
 void run_reset_all() {
