@@ -77,7 +77,10 @@ TEST_P(Generated, TheTeamsRoomsCarsAndPaths) {
         EXPECT_EQ(t2m_room_pieces(), 3) << t;
         EXPECT_TRUE(t2m_backdrop_loaded());
         EXPECT_EQ(name_of(T2_MOBJ_CARS_ADDR + 8 * 4), "auto5");
-        EXPECT_EQ(t2m_mlb_slot(numbered("CARS", t + 1).append("01").c_str(), "auto5"), 3 + 4 * 3) << t;
+        // Each car's library (three materials) follows the room's and the one before.
+        const std::string cars_container = numbered("CARS", t + 1).append("01");
+        EXPECT_GT(t2m_mlb_slot(cars_container.c_str(), "auto1"), 0) << t;
+        EXPECT_EQ(t2m_mlb_slot(cars_container.c_str(), "auto5"), t2m_mlb_slot(cars_container.c_str(), "auto1") + 4 * 3) << t;
         EXPECT_GE(t2m_env_slot(), 0) << "the environment map loaded";
         EXPECT_EQ(mat_table[t2m_env_slot()].routine, MAT_REFLECTIVE);
         EXPECT_EQ(t2_rd_u8(T2_ROOM_PALETTE_ADDR + 3 * 64 + 2), mk_menu_palette()[3 * 64 + 2]);

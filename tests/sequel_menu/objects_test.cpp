@@ -247,7 +247,7 @@ TEST_F(Objects, RoomPathCountsAreHeldToTheLists) {
     };
     MkRoomPath negative;
     negative.count_word = -3;
-    room_paths("P_1.MCM", mk_mcm_bytes({path(0, 0), path(20, 100), negative}));
+    room_paths("P_1.MCM", mk_room_paths_bytes({path(0, 0), path(20, 100), negative}));
     for (GuestAddr i = 0; i < 3 * T2_ROOM_PATH_SIZE; i += 4) t2_wr_i32(T2_ROOM_PATHS_ADDR + i, 77);
     ASSERT_EQ(in_menu([&] { t2m_load_room_paths(str(0x301000, "p_1.mcm")); }), 0);
     EXPECT_EQ(path_word(0, T2ROOM_COUNT), 0);
@@ -260,7 +260,7 @@ TEST_F(Objects, RoomPathCountsAreHeldToTheLists) {
     EXPECT_EQ(path_word(2, T2ROOM_FIRST), 77);
     EXPECT_EQ(t2_rd_i32(T2_ROOM_PATHS_ADDR + 3 * T2_ROOM_PATH_SIZE), 0) << "the station word after the paths";
 
-    room_paths("P_3.MCM", mk_mcm_bytes({path(15, 10), path(1, 5), path(2, 6)}));
+    room_paths("P_3.MCM", mk_room_paths_bytes({path(15, 10), path(1, 5), path(2, 6)}));
     ASSERT_EQ(in_menu([&] { t2m_load_room_paths(str(0x301000, "p_3.mcm")); }), 0);
     EXPECT_EQ(path_word(0, T2ROOM_COUNT), 15);
     EXPECT_EQ(path_word(0, T2ROOM_SECOND + 12 * 14 + 8), 4);

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "menu_fixture.h"
-#include "race/driver.h"
+#include "game/driver.h"
 #include "mk_hud.h"
 #include "sequel/menu/draw.h"
 #include "sequel/menu/menu_objects.h"

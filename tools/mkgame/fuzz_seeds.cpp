@@ -12,6 +12,7 @@
 #include "mk_sequel.h"
 #include "mk_sequel_menu.h"
 #include "mk_settings.h"
+#include "mk_t2records.h"
 #include "mk_world.h"
 
 namespace {
@@ -90,6 +91,22 @@ void sequel_runtime(Seeds &s) {
     s.add("t2file", "v652", mk_v652_bytes(4, 2, Bytes(8, 5), Bytes(768, 1)));
 }
 
+void sequel_records(Seeds &s) {
+    Bytes block = mk_t2records_block();
+    s.add("t2records", "defaults", mk_t2records_file(block));
+    MkT2RecordRow row;
+    row.time = 61.25f;
+    row.replay = 2;
+    row.team = 3;
+    row.car = 4;
+    mk_t2records_set(block, 20, 0, row);
+    row.time = -1.0f;  // a time no race gives
+    mk_t2records_set(block, 104, 14, row);
+    Bytes file = mk_t2records_file(block);
+    s.add("t2records", "set", file);
+    s.add("t2records", "cut", Bytes(file.begin(), file.begin() + 1000));
+}
+
 void sequel_sounds_and_cars(Seeds &s) {
     s.member("t2sound", 2, "SOUND", "GAME.DTR");
     s.member("t2sound", 2, "SOUND", "AMBIENT0.DTR");
@@ -128,14 +145,53 @@ void sequel_menu(Seeds &s) {
     s.member("t2strings", 2, "LOCAL", "STRINGS.TXT");
     s.add("t2strings", "small", mk_bytes("* one\r\nfirst\r\n\r\nsecond"));
 
-    s.member("t2mcm", 2, "GEN", "P_1.MCM");
+    s.member("t2roompaths", 2, "GEN", "P_1.MCM");
     MkRoomPath many, negative;
     for (int i = 0; i < 20; i++) {
         many.first.push_back({i, 2 * i, 3 * i});
         many.second.push_back({-i, 0, i});
     }
     negative.count_word = -3;
-    s.add("t2mcm", "held_counts", mk_mcm_bytes({many, negative, many}));
+    s.add("t2roompaths", "held_counts", mk_room_paths_bytes({many, negative, many}));
+}
+
+// The sequel race's path files, for the entry points of their readers:
+// "t2spl" the OPP, DIR and OST paths ({count, W, count x 56-byte points}),
+// "t2pth" the animation paths, "t2mcm" the trackside cameras.
+void sequel_race_paths(Seeds &s) {
+    s.member("t2spl", 2, "MAP1", "MAP1OPP.SPL");
+    s.member("t2spl", 2, "MAP1", "MAP1DIR.SPL");
+    s.member("t2spl", 2, "MAP1", "MAP1OST.SPL");
+    MkSpline three = mk_closed_spline({{0, 0, 10}, {4000, 0, 20}, {2000, 3000, 30}});
+    s.add("t2spl", "three_points", mk_spl_bytes({three}));
+    std::vector<MkSpline> many(17, mk_closed_spline({{100, 200, 0}}));
+    s.add("t2spl", "seventeen_paths", mk_spl_bytes(many));
+    MkSpline too_long = three;
+    too_long.count_word = 1024;
+    s.add("t2spl", "count_1024", mk_spl_bytes({three, too_long}));
+
+    s.member("t2pth", 2, "MAP1", "MAP1.PTH");
+    MkAnimNode dropped;
+    dropped.path = '0';
+    dropped.channel[0] = {{0, 1, 0, 0}};
+    MkAnimNode kept;
+    kept.path = 'z';
+    for (int k = 0; k < 25; k++) kept.channel[2].push_back({k / 24.0f, (float)k, 1, 1});
+    s.add("t2pth", "small", mk_pth_bytes(2, {dropped, kept}));
+    Bytes cut = mk_pth_bytes(1, {kept});
+    cut.resize(cut.size() - 30);
+    s.add("t2pth", "cut_key", cut);
+
+    s.member("t2mcm", 2, "MAP1", "CAMERAS1.MCM");
+    MkCameraPoint a, b;
+    a.x = 1000;
+    a.height = 900;
+    a.kind = 1;
+    b.z = -3000;
+    b.kind = 3;
+    b.zoom = 0.5f;
+    s.add("t2mcm", "two", mk_mcm_bytes({a, b}));
+    s.add("t2mcm", "count_81", mk_mcm_bytes({a, b}, 81));
 }
 
 // Home-folder replay and ghost files.
@@ -267,6 +323,8 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     sequel_runtime(s);
     sequel_sounds_and_cars(s);
     sequel_menu(s);
+    sequel_records(s);
+    sequel_race_paths(s);
     lzw(s);
     replays_and_ghosts(s);
     track(s);

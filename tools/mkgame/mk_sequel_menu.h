@@ -1,6 +1,7 @@
 // Writers of the sequel's 3D menu files: its V652 page pictures (GRAF1's
 // .BKK), the menu fonts and sprites (GRAF1/MENUL, MENUH .FNT and .SPR), the
-// menu texts (LOCAL/STRINGS.TXT, at least 161 lines), the menu's sound bank
+// menu texts' lines (LOCAL/STRINGS.TXT, written with the sequel's tables),
+// the menu's sound bank
 // (SOUND/MENU.DTR and its samples), the rooms of the four teams
 // (MENU<t>1: MAP<t>.MLB, .UNR, .MMP, .BCK, .COL and ASHADOW.3DX), the
 // rooms' camera paths (GEN/P_<t>.MCM), the teams' five cars
@@ -33,9 +34,9 @@ const std::vector<std::string> &mk_t2_page_pictures();
 // Page picture k (of the list above) at pixel size `scale` (1 L, 2 H) as a V652 file.
 Bytes mk_t2_page_picture(int k, int scale);
 
-// Line n of LOCAL/STRINGS.TXT ("MENU LINE %03d"; a few with their own text).
+// Line n of LOCAL/STRINGS.TXT (counted over the lines that do not begin
+// with '*'), which mk_add_sequel_tables writes (mk_t2_string_lines).
 std::string mk_t2_string_line(int n);
-Bytes mk_t2_strings_txt();
 
 // One point of a room camera path, and a path file: three records of a
 // count, `count` points of the first list and `count` of the second.
@@ -46,7 +47,7 @@ struct MkRoomPath {
     std::vector<MkRoomPoint> first, second;
     int32_t count_word = -1;  // written in place of first.size() (-1 = the real count)
 };
-Bytes mk_mcm_bytes(const std::vector<MkRoomPath> &paths);
+Bytes mk_room_paths_bytes(const std::vector<MkRoomPath> &paths);
 // The three paths of team t's room (t 1..4).
 std::vector<MkRoomPath> mk_t2_room_paths(int team);
 

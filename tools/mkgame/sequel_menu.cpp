@@ -53,24 +53,13 @@ Bytes mk_t2_page_picture(int k, int scale) {
 }
 
 std::string mk_t2_string_line(int n) {
-    // The first five as the runtime's tests know them.
-    static const char *const first[] = {"SINGLE RACE", "LEAGUE", "TIME ATTACK", "SETTINGS", "QUIT"};
-    if (n >= 0 && n < 5) return first[n];
-    char t[32];
-    std::snprintf(t, sizeof t, "MENU LINE %03d", n);
-    return t;
+    int k = 0;
+    for (const std::string &l : mk_t2_string_lines())
+        if (l[0] != '*' && k++ == n) return l;
+    return "";
 }
 
-Bytes mk_t2_strings_txt() {
-    std::vector<std::string> lines = {"* strings of the sequel's menu"};
-    for (int n = 0; n < MK_T2_STRING_LINES; n++) {
-        if (n % 40 == 0) lines.push_back("* lines " + std::to_string(n) + " and on");
-        lines.push_back(mk_t2_string_line(n));
-    }
-    return mk_txt_bytes(lines);
-}
-
-Bytes mk_mcm_bytes(const std::vector<MkRoomPath> &paths) {
+Bytes mk_room_paths_bytes(const std::vector<MkRoomPath> &paths) {
     Bytes b;
     for (const MkRoomPath &p : paths) {
         mk_put_i32(b, p.count_word != -1 ? p.count_word : (int32_t)p.first.size());
@@ -163,7 +152,6 @@ void mk_add_sequel_menu(MkGame &g) {
         g.put("GRAF1", "MENU" + r + ".FNT", mk_fnt_bytes(fonts, 2));
         g.put("GRAF1", "MENU" + r + ".SPR", mk_spr_bytes(mk_demo_sprites(MK_T2_MENU_SPRITES, scale)));
     }
-    g.put("LOCAL", "STRINGS.TXT", mk_t2_strings_txt());
     // The sound bank: sixteen short samples.
     std::vector<MkT2Sound> sounds;
     for (int k = 0; k < MK_T2_MENU_SOUNDS; k++) {
@@ -183,7 +171,7 @@ void mk_add_sequel_menu(MkGame &g) {
         g.put(room, map + ".BCK", mk_t2_room_backdrop());
         g.put(room, map + ".COL", mk_col_bytes(pal));
         g.put(room, "ASHADOW.3DX", mk_shadow_mesh());
-        g.put("GEN", "P_" + num(t) + ".MCM", mk_mcm_bytes(mk_t2_room_paths(t)));
+        g.put("GEN", "P_" + num(t) + ".MCM", mk_room_paths_bytes(mk_t2_room_paths(t)));
         const std::string cars = "CARS" + num(t) + "01", env = "ENVM" + num(t) + "1";
         mk_extra_container(g, cars);
         mk_extra_container(g, env);

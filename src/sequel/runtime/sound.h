@@ -70,5 +70,8 @@ float t2_snd_gain();
 // The menu's sound gain (GV_T2SNDGAIN): the share of the slots' levels.
 void t2_snd_set_gain(float gain);
 int t2_snd_sounds_on();
+// 1 when the sounds are on and sample n is loaded: what the race's routines
+// test before they start a sample.
+int t2_snd_sample_ready(int n);
 
 void t2_sound_reset_run();

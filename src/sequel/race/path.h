@@ -1,0 +1,28 @@
+// Points that follow the track's splines: a T2PathFollower in the memory
+// image moves along the nodes of one T2SplineRecord of the race's spline
+// table (quadratic B-spline halves between the nodes' two handle points).
+// Main thread only, under the caller's T2FpuScope.
+#pragma once
+
+#include "sequel/runtime/guest.h"
+
+// Uniform quadratic B-spline of three 12-byte guest points (x at +0, z at
+// +4) at t, into the caller's floats.
+void t2g_qspline_eval(GuestAddr points, float t, float *x_out, float *z_out);
+// Evaluates the follower at its node, half and parameter: control points,
+// position, height and unit direction.  The spline record is
+// table + 36 x (follower +0).
+void t2g_path_eval(GuestAddr table, GuestAddr follower);
+// Puts the follower at s segments along `spline` and writes x, height, z
+// (floats) to out.
+void t2g_path_seek(GuestAddr spline, GuestAddr follower, GuestAddr out, float s);
+// Moves the follower d units along its spline, crossing halves and nodes.
+void t2g_path_advance(GuestAddr table, GuestAddr follower, float d);
+
+// The names the race's other routines use for the same operations.
+inline void t2g_path_follow_eval(GuestAddr table, GuestAddr follower) { t2g_path_eval(table, follower); }
+inline void t2g_path_locate(GuestAddr spline, GuestAddr follower, GuestAddr out, float s) {
+    t2g_path_seek(spline, follower, out, s);
+}
+
+void t2g_path_reset_run();

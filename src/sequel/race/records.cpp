@@ -1,0 +1,157 @@
+// Records tables, replay names, time texts and replay frames.
+#include "sequel/race/records.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/app.h"
+#include "platform/mem.h"
+#include "platform/paths.h"
+#include "sequel/runtime/guest.h"
+#include "sequel/runtime/guest_math.h"
+
+namespace {
+
+constexpr size_t kFileSize = sizeof T2_RECORDS_TAG + T2_RECORDS_BLOCK_SIZE;
+
+void put_u32(uint8_t *p, uint32_t v) {
+    for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
+}
+
+void set_defaults(T2RecordsBlock *b) {
+    for (uint32_t t = 0; t < T2_RECORDS_BLOCK_SIZE; t += T2_RECORDS_TABLE_SIZE) {
+        uint8_t *table = b->bytes + t;
+        for (uint32_t r = 0; r < (uint32_t)T2_RECORD_ROWS; r++) {
+            put_u32(table + T2REC_TIME + 4 * r, T2_EMPTY_TIME_BITS);
+            std::memcpy(table + T2REC_INITIALS + 4 * r, "JRV", 4);
+            put_u32(table + T2REC_TEAM + 4 * r, r & 3);
+        }
+    }
+}
+
+// The controls block of car `index` (an index the race record gives).
+GuestAddr car_controls(GuestAddr index_addr) { return t2_rd_u32(t2_car_addr(t2_rd_i32(index_addr)) + T2CAR_CONTROLS_WORD); }
+
+}  // namespace
+
+T2RecordsBlock *t2_records_load() {
+    auto *block = (T2RecordsBlock *)mem_calloc_keep(1, sizeof(T2RecordsBlock));
+    if (!block) return nullptr;
+    set_defaults(block);
+    FILE *f = path_fopen(T2_RECORDS_FILE, "rb");
+    if (!f) {
+        std::fprintf(stderr, "note: no %s; the sequel's records start empty\n", T2_RECORDS_FILE);
+    } else {
+        char tag[sizeof T2_RECORDS_TAG];
+        auto *buffer = (uint8_t *)mem_alloc(T2_RECORDS_BLOCK_SIZE);
+        if (std::fread(tag, 1, sizeof tag, f) != sizeof tag || std::memcmp(tag, T2_RECORDS_TAG, sizeof tag) != 0) {
+            std::fprintf(stderr, "tarvok 2: %s is no records file; the records start empty\n", T2_RECORDS_FILE);
+        } else if (!buffer || std::fread(buffer, 1, T2_RECORDS_BLOCK_SIZE, f) != T2_RECORDS_BLOCK_SIZE) {
+            std::fprintf(stderr, "tarvok 2: %s is cut short; the records start empty\n", T2_RECORDS_FILE);
+        } else {
+            std::memcpy(block->bytes, buffer, T2_RECORDS_BLOCK_SIZE);
+        }
+        if (buffer) mem_free(buffer);
+        std::fclose(f);
+    }
+    app_slot_set(SLOT_T2_RECORDS, block);
+    return block;
+}
+
+int t2_records_save(const T2RecordsBlock *block) {
+    static_assert(kFileSize == 31508);
+    auto *bytes = (uint8_t *)mem_alloc(kFileSize);
+    int ok = 0;
+    if (bytes) {
+        std::memcpy(bytes, T2_RECORDS_TAG, sizeof T2_RECORDS_TAG);
+        std::memcpy(bytes + sizeof T2_RECORDS_TAG, block->bytes, T2_RECORDS_BLOCK_SIZE);
+        ok = path_write_atomic(T2_RECORDS_FILE, bytes, kFileSize);
+        mem_free(bytes);
+    }
+    if (!ok) std::fprintf(stderr, "tarvok 2: cannot write %s; the records stay as they were\n", path_map(T2_RECORDS_FILE));
+    return ok;
+}
+
+void t2r_records_insert(GuestAddr table, float time, int entry) {
+    int r = 0;
+    while (r < T2_RECORD_ROWS && !(t2_rd_f32(t2_records_cell(table, T2REC_TIME, r)) >= (double)time)) r++;
+    if (r == T2_RECORD_ROWS) return;
+    static constexpr uint32_t kColumns[] = {T2REC_TIME, T2REC_INITIALS, T2REC_REPLAY, T2REC_TEAM, T2REC_CAR};
+    for (int k = T2_RECORD_ROWS - 2; k >= r; k--)
+        for (uint32_t c : kColumns) t2_wr_u32(t2_records_cell(table, c, k + 1), t2_rd_u32(t2_records_cell(table, c, k)));
+    const GuestAddr e = t2_car_entry(entry);
+    t2_wr_f32(t2_records_cell(table, T2REC_TIME, r), time);
+    t2_wr_i32(t2_records_cell(table, T2REC_REPLAY, r), 0);
+    t2_wr_u32(t2_records_cell(table, T2REC_TEAM, r), t2_rd_u32(e + T2ENTRY_TEAM));
+    t2_wr_u32(t2_records_cell(table, T2REC_CAR, r), t2_rd_u32(e + T2ENTRY_CAR));
+    t2_wr_u32(t2_records_cell(table, T2REC_INITIALS, r), t2_rd_u32(e + T2ENTRY_INITIALS));
+}
+
+int t2_replay_name(char out[64], const char *name) {
+    char upper[32];
+    size_t n = 0;
+    for (; name && name[n] && n < sizeof upper - 1; n++) {
+        char c = name[n];
+        upper[n] = c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
+    }
+    upper[n] = 0;
+    std::snprintf(out, 64, "T2REPLAYS/%s.RPL", upper);
+    if (path_name_is_safe(out + 10)) return 1;
+    std::fprintf(stderr, "tarvok 2: the replay name \"%s\" is refused\n", upper);
+    out[0] = 0;
+    return 0;
+}
+
+void t2g_format_time(GuestAddr text, float seconds) {
+    char buf[T2_TIME_TEXT_CAP];
+    t2_time_text(buf, sizeof buf, seconds);
+    t2_guest_put_string(text, buf, sizeof buf);
+}
+
+void t2r_replay_record_frame() {
+    const bool attack = (t2_rd_u32(T2_RACE_RECORD_ADDR + T2RACE_MODE) & T2MODE_TIME_ATTACK) != 0;
+    const GuestAddr buffer = t2_rd_u32(attack ? T2_RECORD_BUFFER_WORD : T2_PLAYBACK_BUFFER_WORD);
+    const int32_t index = t2_rd_i32(T2_RECORD_INDEX_ADDR);
+    int32_t limit = t2_rd_i32(T2_REPLAY_CAPACITY_ADDR);
+    if (attack) limit = t2_div32(limit, 2);
+    // An index outside the buffer (a damaged image) writes nothing and
+    // ends the recording like a full buffer.
+    if (index >= 0 && index < limit) {
+        const GuestAddr frame = t2_at(buffer, T2_REPLAY_FRAME_SIZE, index);
+        t2_wr_u32(frame + T2FRAME_STEP, t2_rd_u32(T2_STEP_SMOOTH_ADDR));
+        t2_wr_u32(frame + T2FRAME_FIXED_STEP, t2_rd_u32(T2_STEP_RAW_ADDR));
+        const GuestAddr controls = car_controls(T2_PLAYER_CAR_ADDR);
+        for (int k = 0; k < T2_CONTROL_COUNT; k++)
+            t2_wr_u32(t2_at(frame + T2FRAME_CONTROLS, 4, k), t2_rd_u32(t2_control_value(controls, k)));
+    }
+    if (index < 0 || (int64_t)index + 1 >= limit) {
+        t2_wr_i32(T2_SAVE_PENDING_ADDR, 0);
+        return;
+    }
+    t2_wr_i32(T2_RECORD_INDEX_ADDR, index + 1);
+    t2_wr_i32(T2_RECORDED_FRAMES_ADDR, index + 1);
+}
+
+void t2r_replay_play_frame() {
+    const int32_t index = t2_rd_i32(T2_PLAY_INDEX_ADDR);
+    const GuestAddr controls = car_controls(T2_GHOST_CAR_ADDR);
+    // Played out once the next frame would reach the capacity or the frames
+    // recorded (the last recorded frame is not played); a count of 0 or an
+    // index outside the frames stops at once.
+    if (index >= 0 && (int64_t)index + 1 < t2_rd_i32(T2_REPLAY_CAPACITY_ADDR) &&
+        (int64_t)index + 1 < t2_rd_i32(T2_PLAY_FRAMES_ADDR)) {
+        const GuestAddr frame = t2_at(t2_rd_u32(T2_PLAYBACK_BUFFER_WORD), T2_REPLAY_FRAME_SIZE, index);
+        t2_wr_u32(T2_STEP_SMOOTH_ADDR, t2_rd_u32(frame + T2FRAME_STEP));
+        t2_wr_u32(T2_STEP_RAW_ADDR, t2_rd_u32(frame + T2FRAME_FIXED_STEP));
+        for (int k = 0; k < T2_CONTROL_COUNT; k++)
+            t2_wr_u32(t2_control_value(controls, k), t2_rd_u32(t2_at(frame + T2FRAME_CONTROLS, 4, k)));
+        t2_wr_i32(T2_PLAY_INDEX_ADDR, index + 1);
+        return;
+    }
+    const GuestAddr car = t2_car_addr(t2_rd_i32(T2_GHOST_CAR_ADDR));
+    t2_wr_u8(car + T2CAR_FLAGS, (uint8_t)(t2_rd_u8(car + T2CAR_FLAGS) | T2CAR_FLAG_DONE));
+    t2_wr_i32(car + T2CAR_COUNTDOWN, 0);
+    for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_wr_i32(t2_control_value(controls, k), 0);
+    if (t2_rd_i32(T2_PLAYBACK_END_FLAG_ADDR) != 0)
+        t2_wr_u32(T2_RACE_STATE_ADDR, t2_rd_u32(T2_RACE_STATE_ADDR) | 3u);
+}

@@ -1,0 +1,45 @@
+// The sequel's records tables and its replay frames: the records block kept
+// across runs with its file "gravlin.t2records", a time put into a table,
+// the names of replay files and the text of a time, and one T2ReplayFrame
+// recorded or played per race step.  Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "sequel/runtime/guest_map.h"
+
+// The 105 tables as they stand in memory and in the file (little-endian
+// words at the T2REC_* offsets of each 300-byte table).
+struct T2RecordsBlock {
+    uint8_t bytes[T2_RECORDS_BLOCK_SIZE];
+};
+static_assert(sizeof(T2RecordsBlock) == 31500, "the records block is 31,500 bytes");
+
+constexpr char T2_RECORDS_FILE[] = "gravlin.t2records";
+constexpr char T2_RECORDS_TAG[8] = {'G', 'V', '2', 'R', 'E', 'C', '1', 0};
+
+// A new block with the default rows, overwritten from the records file when
+// the file holds the tag and a whole block; kept in application slot 6.
+// Null when memory is short.  A missing, foreign or short file leaves the
+// defaults with a one-line note.
+T2RecordsBlock *t2_records_load();
+// Writes the block with its tag to the records file (a temporary file
+// renamed over the old one).  1 when written; 0 with a one-line note.
+int t2_records_save(const T2RecordsBlock *block);
+
+// Puts `time` into the guest table in front of the first row that is not
+// faster, with the initials, team and car of race entry `entry`.
+void t2r_records_insert(GuestAddr table, float time, int entry);
+
+// The logical name "T2REPLAYS/<NAME>.RPL" of a replay (the name upper-cased,
+// at most 31 characters) into out[64].  A name that would leave the replay
+// folder gives an empty name, a note and 0; else 1.
+int t2_replay_name(char out[64], const char *name);
+
+// "mm:ss:hh" of a time, or "--:--:--" for the empty time, into guest text.
+void t2g_format_time(GuestAddr text, float seconds);
+
+// One frame of the player's car's controls and the two step lengths into the
+// recording; one frame played back into the replayed car.
+void t2r_replay_record_frame();
+void t2r_replay_play_frame();
