@@ -40,7 +40,7 @@ uint32_t bits(GuestAddr a) { return t2_rd_f32_bits(a); }
 double f32(GuestAddr a) { return t2_rd_f32(a); }
 int32_t race(uint32_t field) { return t2_rd_i32(t2_race_addr(field)); }
 
-struct SetupTest : SequelFolderTest {
+struct RaceSetupTest : SequelFolderTest {
     std::vector<std::string> switches;
     Scene *scene = nullptr;
     void *snapshot = nullptr;
@@ -61,6 +61,11 @@ struct SetupTest : SequelFolderTest {
         scene_current = nullptr;
         app_slot_set(SLOT_T2_MENU_SNAPSHOT, nullptr);
         std::free(snapshot);
+        // The kept records the races made live for the process; a test's go with it.
+        for (int slot : {SLOT_T2_FREE_LAPS, SLOT_T2_RECORDS, SLOT_T2_REPLAY}) {
+            mem_free(app_slot_get(slot));
+            app_slot_set(slot, nullptr);
+        }
         SequelFolderTest::TearDown();
     }
     void sw(const char *name, const std::string &value) {
@@ -105,7 +110,7 @@ struct SetupTest : SequelFolderTest {
 
 // --- A race as the host sets it up without the menu ---
 
-TEST_F(SetupTest, AFreshSingleRace) {
+TEST_F(RaceSetupTest, AFreshSingleRace) {
     load_scene();
     ASSERT_EQ(run(), 1) << err_text;
     // The race record's defaults.
@@ -137,8 +142,10 @@ TEST_F(SetupTest, AFreshSingleRace) {
         EXPECT_EQ(t2_rd_i32(e + T2ENTRY_CAR), numbers[i]);
         EXPECT_EQ(guest_str(e + T2ENTRY_INITIALS), i == 0 ? "JRV" : "CPU");
         EXPECT_EQ(t2_rd_i32(e + T2ENTRY_AUTO), i == 0 ? 1 : 0);
-        for (int k = 0; k < 6; k++) EXPECT_EQ(t2_rd_i32(e + T2ENTRY_SETUP + 4 * k), T2_SETUP_CHOICE_DEFAULTS[k]);
     }
+    // The player's set-up words (the computer cars' are chosen by the car set-up).
+    for (int k = 0; k < 6; k++)
+        EXPECT_EQ(t2_rd_i32(t2_car_entry(0) + T2ENTRY_SETUP + 4 * k), T2_SETUP_CHOICE_DEFAULTS[k]);
     // The paths.
     GuestAddr table = t2_rd_u32(T2_OPP_SPLINES_WORD);
     const std::vector<MkSpline> opp = mk_t2_opp_paths();
@@ -189,7 +196,7 @@ TEST_F(SetupTest, AFreshSingleRace) {
     EXPECT_EQ(t2_rd_u32(T2_RATE_ROW_WORD), T2_RATE_ROW_50);
 }
 
-TEST_F(SetupTest, EveryCarReadyOnTheGround) {
+TEST_F(RaceSetupTest, EveryCarReadyOnTheGround) {
     load_scene();
     ASSERT_EQ(run(), 1) << err_text;
     for (int i = 0; i < 4; i++) {
@@ -216,7 +223,7 @@ TEST_F(SetupTest, EveryCarReadyOnTheGround) {
     EXPECT_STREQ(reg->name[63], "a2smoke");
 }
 
-TEST_F(SetupTest, SparksObstaclesAndAnimations) {
+TEST_F(RaceSetupTest, SparksObstaclesAndAnimations) {
     load_scene();
     ASSERT_EQ(run(), 1) << err_text;
     const T2ObjectRegistry *reg = t2_obj_registry();
@@ -264,7 +271,7 @@ TEST_F(SetupTest, SparksObstaclesAndAnimations) {
 
 // The golden: the four car records after a whole set-up on the generated
 // folder.  Rebuilt only on purpose, with the reason in the commit message.
-TEST_F(SetupTest, GoldenCarRecords) {
+TEST_F(RaceSetupTest, GoldenCarRecords) {
     load_scene();
     ASSERT_EQ(run(), 1) << err_text;
     uint64_t h = 1469598103934665603ull;
@@ -272,12 +279,12 @@ TEST_F(SetupTest, GoldenCarRecords) {
         h ^= t2_rd_u8(a);
         h *= 1099511628211ull;
     }
-    EXPECT_EQ(h, 0x0ull) << std::hex << h;
+    EXPECT_EQ(h, 0xd5194cc4894848fdull) << std::hex << h;
 }
 
 // --- The edge cases of the steps ---
 
-TEST_F(SetupTest, LapsIndex) {
+TEST_F(RaceSetupTest, LapsIndex) {
     struct Case {
         int laps;
         uint32_t mode;
@@ -292,7 +299,7 @@ TEST_F(SetupTest, LapsIndex) {
     }
 }
 
-TEST_F(SetupTest, TimesToBeatFromTheRecords) {
+TEST_F(RaceSetupTest, TimesToBeatFromTheRecords) {
     // Slot 6's block with a first row in the tables this race reads.
     T2RecordsBlock *block = t2_records_load();
     ASSERT_NE(block, nullptr);
@@ -319,7 +326,7 @@ TEST_F(SetupTest, TimesToBeatFromTheRecords) {
     EXPECT_EQ(bits(t2_race_addr(T2RACE_BEST_RACE)), T2_EMPTY_TIME_BITS);
 }
 
-TEST_F(SetupTest, ATrackPastTheSeventhKeepsNoRecords) {
+TEST_F(RaceSetupTest, ATrackPastTheSeventhKeepsNoRecords) {
     std::filesystem::copy(tmp / "g2/MAP1", tmp / "g2/MAP8");
     for (const char *f : {"MAP1DAT.DTR", "MAP1OPP.SPL", "MAP1DIR.SPL", "MAP1OST.SPL", "MAP1.PTH"})
         std::filesystem::rename(tmp / ("g2/MAP8/" + std::string(f)),
@@ -332,7 +339,7 @@ TEST_F(SetupTest, ATrackPastTheSeventhKeepsNoRecords) {
     EXPECT_EQ(race(T2RACE_TRACK), 7);
 }
 
-TEST_F(SetupTest, Initials) {
+TEST_F(RaceSetupTest, Initials) {
     struct Case {
         const char *name;
         const char *want;
@@ -349,7 +356,7 @@ TEST_F(SetupTest, Initials) {
     }
 }
 
-TEST_F(SetupTest, TheSetupSwitch) {
+TEST_F(RaceSetupTest, TheSetupSwitch) {
     struct Case {
         uint32_t mode;
         const char *value;
@@ -378,7 +385,7 @@ TEST_F(SetupTest, TheSetupSwitch) {
     }
 }
 
-TEST_F(SetupTest, TheModeSwitch) {
+TEST_F(RaceSetupTest, TheModeSwitch) {
     struct Case {
         const char *value;
         uint32_t mode;
@@ -396,7 +403,7 @@ TEST_F(SetupTest, TheModeSwitch) {
     }
 }
 
-TEST_F(SetupTest, AReplayOfAnotherCarIsNotPlayed) {
+TEST_F(RaceSetupTest, AReplayOfAnotherCarIsNotPlayed) {
     T2ReplayBuffer *buffer = t2r_replay_buffer(true);
     ASSERT_NE(buffer, nullptr);
     for (int i = 0; i < 32 * 10; i++) buffer->frame_bytes[i] = (uint8_t)(i * 7);
@@ -423,7 +430,7 @@ TEST_F(SetupTest, AReplayOfAnotherCarIsNotPlayed) {
     }
 }
 
-TEST_F(SetupTest, TimeAttackAgainstTheGhost) {
+TEST_F(RaceSetupTest, TimeAttackAgainstTheGhost) {
     T2SetupInputs &in = t2r_setup_inputs();
     in.mode = T2MODE_TIME_ATTACK;
     in.ghost_present = 1;
@@ -446,7 +453,7 @@ TEST_F(SetupTest, TimeAttackAgainstTheGhost) {
     EXPECT_EQ(t2_rd_i32(T2_PLAY_FRAMES_ADDR), 5);
     EXPECT_EQ(t2_rd_i32(T2_SAVE_PENDING_ADDR), 1);
     EXPECT_EQ(t2_rd_u32(T2_RACE_STATE_ADDR), T2_RACE_STATE_REPLAY);
-    EXPECT_EQ(guest_str(t2_car_entry(1) + T2ENTRY_INITIALS), "CPU");  // the initials step comes after
+    EXPECT_EQ(guest_str(t2_car_entry(1) + T2ENTRY_INITIALS), "ABC");  // the whole entry, after the initials
     EXPECT_EQ(t2_rd_i32(t2_car_entry(1) + T2ENTRY_CAR), 4);
     for (int i = 0; i < 168; i++) ASSERT_EQ(t2_rd_u8(t2_controls_addr(1) + i), (uint8_t)(200 - i));
     GuestAddr played = t2_rd_u32(T2_PLAYBACK_BUFFER_WORD);
@@ -465,7 +472,7 @@ TEST_F(SetupTest, TimeAttackAgainstTheGhost) {
     EXPECT_EQ(t2_rd_i32(T2_PLAYING_ADDR), 0);
 }
 
-TEST_F(SetupTest, FreeRunLapsOfTheSameTrack) {
+TEST_F(RaceSetupTest, FreeRunLapsOfTheSameTrack) {
     T2FreeRunLaps *kept = t2r_free_run_laps(true);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->track, -1);
@@ -488,9 +495,26 @@ TEST_F(SetupTest, FreeRunLapsOfTheSameTrack) {
     }
 }
 
+TEST_F(RaceSetupTest, TheGhostLog) {
+    sw("GV_T2GHOSTLOG", "1");
+    t2r_setup_inputs().mode = T2MODE_TIME_ATTACK;
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(run(2), 1) << err_text;
+    std::string out = testing::internal::GetCapturedStdout(), want;
+    for (int i = 0; i < 2; i++) {
+        GuestAddr car = t2_car_addr(i), st = car + T2CAR_STATE;
+        char line[200];
+        std::snprintf(line, sizeof line, "ghost: set up, mode 4: car %d at %d %d, heading %.3f, controls 0x%x, slot %d\n", i,
+                      t2_rd_i32(st + T2STATE_X), t2_rd_i32(st + T2STATE_Z), t2_rd_f32(st + T2STATE_HEADING),
+                      t2_controls_addr(i), 1 - i);
+        want += line;
+    }
+    EXPECT_EQ(out, want);
+}
+
 // --- The menu's record ---
 
-TEST_F(SetupTest, TheMenusRecord) {
+TEST_F(RaceSetupTest, TheMenusRecord) {
     menu_record();
     menu_i32(T2RACE_CARS, 4);
     menu_i32(T2RACE_CONDITION, 0);
@@ -498,7 +522,7 @@ TEST_F(SetupTest, TheMenusRecord) {
     for (int i = 0; i < 4; i++) {
         menu_i32(T2RACE_ENTRIES + 44 * i + T2ENTRY_TEAM, teams[i]);
         menu_i32(T2RACE_ENTRIES + 44 * i + T2ENTRY_CAR, numbers[i]);
-        for (int k = 0; k < 6; k++) menu_i32(T2RACE_ENTRIES + 44 * i + T2ENTRY_SETUP + 4 * k, k);
+        for (int k = 0; k < 6; k++) menu_i32(T2RACE_ENTRIES + 44 * i + T2ENTRY_SETUP + 4 * k, k % 5);
     }
     menu_i32(T2RACE_MODE, 0x55);
     menu_i32(T2RACE_BEST_RACE, 77);
@@ -516,7 +540,7 @@ TEST_F(SetupTest, TheMenusRecord) {
     testing::internal::CaptureStdout();
     ASSERT_EQ(run(), 1) << err_text;
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "race: the menu's record: 4 cars, damage 0, detail 1, set-up 0 1 2 3 4 5, view 3\n");
+              "race: the menu's record: 4 cars, damage 0, detail 1, set-up 0 1 2 3 4 0, view 3\n");
     EXPECT_EQ(race(T2RACE_DETAIL), 1);
     EXPECT_EQ(race(T2RACE_DAMAGE), 0);
     EXPECT_EQ(race(T2RACE_FX_VOLUME), 1000);
@@ -524,8 +548,8 @@ TEST_F(SetupTest, TheMenusRecord) {
     EXPECT_EQ(t2_snd_master(), 1000);
     EXPECT_EQ(race(T2RACE_MODE), 1);                              // not the menu's
     EXPECT_EQ(race(T2RACE_LAPS), 3);
-    EXPECT_EQ(bits(t2_race_addr(T2RACE_BEST_RACE)), T2_EMPTY_TIME_BITS);
-    EXPECT_EQ(t2_rd_i32(t2_car_entry(2) + T2ENTRY_SETUP + 8), 2);
+    EXPECT_EQ(f32(t2_race_addr(T2RACE_BEST_RACE)), 0.0);  // from the menu's records (empty here), not its 77
+    EXPECT_EQ(t2_rd_i32(t2_car_entry(0) + T2ENTRY_SETUP + 12), 3);  // the menu's set-up
     EXPECT_EQ(t2_rd_i32(t2_main_camera() + T2CAM_MODE), 3);       // the menu's view
     // Detail 1: no puffs, no animations.
     EXPECT_EQ(t2_rd_i32(T2_ANIMATIONS_ON_ADDR), 0);
@@ -533,7 +557,7 @@ TEST_F(SetupTest, TheMenusRecord) {
     EXPECT_EQ(std::string(t2_obj_registry()->name[0]), "ashadow");
 }
 
-TEST_F(SetupTest, AMenuRecordOfOtherCarsIsMended) {
+TEST_F(RaceSetupTest, AMenuRecordOfOtherCarsIsMended) {
     menu_record();
     menu_i32(T2RACE_CARS, 3);
     menu_i32(T2RACE_TRACK, 5);
@@ -556,7 +580,7 @@ TEST_F(SetupTest, AMenuRecordOfOtherCarsIsMended) {
     EXPECT_FALSE(said("the menu's record")) << err_text;
 }
 
-TEST_F(SetupTest, TheMenusRecords) {
+TEST_F(RaceSetupTest, TheMenusRecords) {
     menu_record();
     menu_i32(T2RACE_CARS, 4);
     menu_i32(T2RACE_DETAIL, 2);
@@ -578,7 +602,7 @@ TEST_F(SetupTest, TheMenusRecords) {
 
 // --- Files that refuse the race or a feature ---
 
-TEST_F(SetupTest, NoRaceWithout) {
+TEST_F(RaceSetupTest, NoRaceWithout) {
     struct Case {
         const char *remove;
         const char *line;
@@ -603,7 +627,7 @@ std::string car_row(float top) {
     return t;
 }
 
-TEST_F(SetupTest, CarParametersMustCoverEveryCar) {
+TEST_F(RaceSetupTest, CarParametersMustCoverEveryCar) {
     // Ten rows: team 2 car 3 is row 13.
     std::string t = "CAR_PARAMS\r\n";
     for (int r = 0; r < 10; r++) t += car_row(200.0f);
@@ -618,7 +642,7 @@ TEST_F(SetupTest, CarParametersMustCoverEveryCar) {
     EXPECT_TRUE(said("tarvok 2: no car parameters for team 1 car 2 in build/dec/GAME/CARS.DTR\n")) << err_text;
 }
 
-TEST_F(SetupTest, TheArguments) {
+TEST_F(RaceSetupTest, TheArguments) {
     EXPECT_EQ(run(0), 0);
     EXPECT_TRUE(said("tarvok 2: a race of 0 cars cannot be set up\n"));
     EXPECT_EQ(run(5), 0);
@@ -631,7 +655,7 @@ TEST_F(SetupTest, TheArguments) {
     EXPECT_TRUE(said("tarvok 2: the player's car 2 is not among the race's 2\n")) << err_text;
 }
 
-TEST_F(SetupTest, ASurfaceKindOutsideTheTable) {
+TEST_F(RaceSetupTest, ASurfaceKindOutsideTheTable) {
     std::string t = mk_t2_track_dtr_text(1);
     // The second surface row becomes kind 64, the third kind 5.
     size_t at = t.find("  d1 f0.55");
@@ -647,7 +671,7 @@ TEST_F(SetupTest, ASurfaceKindOutsideTheTable) {
     EXPECT_EQ(t2_rd_u32(T2_DRAW_LIST_ADDR), 0u);             // what lies past the table
 }
 
-TEST_F(SetupTest, AnObstaclePlaceOfNoRow) {
+TEST_F(RaceSetupTest, AnObstaclePlaceOfNoRow) {
     MkSpline places = mk_t2_ost_path();
     places.nodes[4].height = 3;  // the track has rows 0..2
     file("MAP1/MAP1OST.SPL", mk_spl_bytes({places}));
@@ -659,7 +683,7 @@ TEST_F(SetupTest, AnObstaclePlaceOfNoRow) {
     EXPECT_EQ(t2_rd_i32(T2_OST_LOADED_ADDR), 0);
 }
 
-TEST_F(SetupTest, OptionalFilesMissing) {
+TEST_F(RaceSetupTest, OptionalFilesMissing) {
     for (const char *f : {"MAP1/MAP1DIR.SPL", "MAP1/MAP1OST.SPL", "MAP1/MAP1.PTH", "MAP1/CAMERAS1.MCM"}) remove(f);
     ASSERT_EQ(run(), 1) << err_text;
     EXPECT_EQ(t2_rd_u32(T2_DIR_SPLINE_WORD), 0u);
@@ -678,7 +702,7 @@ TEST_F(SetupTest, OptionalFilesMissing) {
 
 // --- The computer cars' path distances ---
 
-TEST_F(SetupTest, PathDistancesGrowInStepsOfAHundred) {
+TEST_F(RaceSetupTest, PathDistancesGrowInStepsOfAHundred) {
     ASSERT_EQ(run(), 1) << err_text;
     GuestAddr path = t2_rd_u32(T2_OPP_SPLINES_WORD);
     int32_t n = t2_rd_i32(path + T2SPLINE_COUNT);
@@ -689,24 +713,63 @@ TEST_F(SetupTest, PathDistancesGrowInStepsOfAHundred) {
         EXPECT_GT(d, last) << i;
         last = d;
     }
-    // About a lap: the last point's end is the lap's length, to a step or two.
-    EXPECT_NEAR(last, mk_t2_lap_length(), 400.0);
+    // About a lap: the walk measures along the halves' chords, a little
+    // short of the curve.
+    EXPECT_NEAR(last, mk_t2_lap_length(), 0.005 * mk_t2_lap_length());
 }
 
-TEST_F(SetupTest, APathThatNeverComesRound) {
-    // Point 2 leads back to point 1: the follower never sees point 0 again.
-    MkSpline loop = mk_closed_spline({{0, 0, 0}, {4000, 0, 0}, {4000, 4000, 0}});
-    loop.nodes[2].next = 1;
-    file("MAP1/LOOP.SPL", mk_spl_bytes({loop}));
+TEST_F(RaceSetupTest, APathThatNeverComesRound) {
+    struct Case {
+        const char *what;
+        MkSpline path;
+        const char *line;
+    } cases[] = {
+        // Point 2 leads back to point 1: the follower never sees point 0 again.
+        {"a loop past the start", mk_closed_spline({{0, 0, 0}, {4000, 0, 0}, {4000, 4000, 0}}),
+         "tarvok 2: a computer cars' path (3 points) does not come round to its start; its distances stop after "
+         "13107200 units\n"},
+        // One point, all its control points in one place: the follower stays.
+        {"one point", mk_closed_spline({{1000, 1000, 0}}),
+         "tarvok 2: a computer cars' path (1 points) does not come round to its start; its distances stop after "
+         "100 units\n"},
+    };
+    cases[0].path.nodes[2].next = 1;
     const GuestAddr table = 0x300000;
-    ASSERT_EQ(t2r_read_paths("build/dec/MAP1/LOOP.SPL", table, 16, true), 1);
     T2FpuScope fpu;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(t2r_path_distances(t2_spline(table, 0)), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "tarvok 2: a computer cars' path of 3 points does not come round to its start; its distances stop after "
-              "13107200 units\n");
-    EXPECT_GT(t2_rd_i32(t2_spline_node(t2_spline(table, 0), 0) + T2NODE_LENGTH), 0);
+    for (const Case &c : cases) {
+        file("MAP1/LOOP.SPL", mk_spl_bytes({c.path}));
+        t2_guest_reset();
+        ASSERT_EQ(t2r_read_paths("build/dec/MAP1/LOOP.SPL", table, 16, true), 1) << c.what;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(t2r_path_distances(t2_spline(table, 0)), 0) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.what;
+        // The loop's first point got its distance as the follower left it.
+        EXPECT_EQ(t2_rd_i32(t2_spline_node(t2_spline(table, 0), 0) + T2NODE_LENGTH) > 0, c.path.nodes.size() == 3)
+            << c.what;
+    }
+}
+
+// --- The camera reset ---
+
+TEST_F(RaceSetupTest, TheCameraReset) {
+    ASSERT_EQ(run(), 1) << err_text;
+    GuestAddr cam = t2_main_camera();
+    struct Case {
+        uint32_t flags;
+        int32_t held;
+        bool reset;
+    } cases[] = {{9, -1, true}, {9, 4, true}, {2, -1, true}, {2, 4, false}, {0x0B, 0, false}};
+    for (const Case &c : cases) {
+        t2_wr_u32(cam + T2CAM_FLAGS, c.flags);
+        t2_wr_i32(cam + T2CAM_LAST_MODE, c.held);
+        t2_wr_i32(cam + T2CAM_MODE, 2);
+        t2_wr_i32(cam + T2CAM_POINT, 7);
+        t2_wr_i32(cam + T2CAM_NO_OFFSET, 1);
+        t2r_camera_reset(4);
+        EXPECT_EQ(t2_rd_i32(cam + T2CAM_MODE), c.reset ? 4 : 2) << c.flags << " " << c.held;
+        EXPECT_EQ(t2_rd_i32(cam + T2CAM_POINT), c.reset ? -1 : 7);
+        EXPECT_EQ(t2_rd_i32(cam + T2CAM_NO_OFFSET), c.reset ? 0 : 1);
+    }
 }
 
 }  // namespace

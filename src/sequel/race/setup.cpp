@@ -511,7 +511,7 @@ bool car_params_present(const Setup &s) {
         GuestAddr e = t2_car_entry(i);
         int32_t team = t2_rd_i32(e + T2ENTRY_TEAM), car = t2_rd_i32(e + T2ENTRY_CAR);
         int row = team * T2_CARS_PER_TEAM + car;
-        if (row >= s.car_params_rows || !(t2_rd_f32(t2_car_params_row(row) + 0) > 0.0)) {
+        if (row >= s.car_params_rows || !(t2_rd_f32(t2_car_params_row(row) + (T2CAR_TOP_SPEED - T2CAR_PARAMS)) > 0.0)) {
             std::fprintf(stderr, "tarvok 2: no car parameters for team %d car %d in build/dec/GAME/CARS.DTR\n", (int)team,
                          (int)car);
             return false;
@@ -691,10 +691,17 @@ int t2r_path_distances(GuestAddr path) {
     double distance = 0.0;
     int32_t at = t2_rd_i32(follower.addr + T2FOLLOW_NODE);
     bool left_start = false;
+    uint32_t was_x = t2_rd_f32_bits(follower.addr + T2FOLLOW_EVAL_X), was_z = t2_rd_f32_bits(follower.addr + T2FOLLOW_EVAL_Z);
     for (int step = 0; step < T2_PATH_WALK_STEPS; step++) {
         t2g_path_advance(path, follower.addr, 100.0f);
         distance += 100.0;
         int32_t now = t2_rd_i32(follower.addr + T2FOLLOW_NODE);
+        uint32_t x = t2_rd_f32_bits(follower.addr + T2FOLLOW_EVAL_X), z = t2_rd_f32_bits(follower.addr + T2FOLLOW_EVAL_Z);
+        // A follower that stays where it was on its point (all its control
+        // points in one place) goes nowhere, however long it walks.
+        if (now == at && x == was_x && z == was_z) break;
+        was_x = x;
+        was_z = z;
         if (now == at) continue;
         if (at < 0 || at >= count) break;
         t2_wr_i32(t2_spline_node(path, at) + T2NODE_LENGTH, f2i(distance));
@@ -702,7 +709,9 @@ int t2r_path_distances(GuestAddr path) {
         at = now;
         if (left_start && now == 0) return 1;
     }
-    std::fprintf(stderr, "tarvok 2: a computer cars' path of %d points does not come round to its start; its distances stop after %.0f units\n",
+    std::fprintf(stderr,
+                 "tarvok 2: a computer cars' path (%d points) does not come round to its start; its distances stop "
+                 "after %.0f units\n",
                  (int)count, distance);
     return 0;
 }

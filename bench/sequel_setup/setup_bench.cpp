@@ -4,6 +4,9 @@
 // the track's scene, which the host loads beforehand and is loaded once
 // here).  Its peer, in the same run: the first game's whole race loading
 // of the generated first-game folder (scene, models, materials, paths).
+// A program of its own: each loading starts a run afresh (the per-run state
+// reset), which would pull the ground from under the other sequel benches'
+// loaded races.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -114,7 +117,12 @@ void BM_t2r_guest_setup(benchmark::State &state) {
     }
     begin_run(2);
     Scene *scene = (Scene *)mem_calloc(1, sizeof(Scene));
-    if (!scene || scene_load(scene, "build/dec/MAP1L01", 1) <= 0) {
+    int pieces = 0;
+    if (scene) {
+        Quiet q;
+        pieces = scene_load(scene, "build/dec/MAP1L01", 1);
+    }
+    if (pieces <= 0) {
         state.SkipWithError("the sequel's track scene did not load");
         return;
     }
