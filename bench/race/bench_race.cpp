@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "game/driver.h"
+#include "game/race_load.h"
 #include "mkgame.h"
 #include "platform/app.h"
 #include "platform/gamedir.h"
@@ -16,9 +18,10 @@
 #include "platform/pak.h"
 #include "platform/settings.h"
 #include "race/camera.h"
+#include "race/car.h"
 #include "race/car_ground.h"
-#include "race/driver.h"
-#include "race/race_load.h"
+#include "race/effects.h"
+#include "race/rules.h"
 
 namespace {
 
@@ -107,4 +110,23 @@ CarControls bench_drive(const LapPath *path, float throttle) {
     in.throttle = throttle;
     in.steer = err * 4.0f > 1.0f ? 1.0f : err * 4.0f < -1.0f ? -1.0f : err * 4.0f;
     return in;
+}
+
+void bench_car_step_start() {
+    g_race_state.started = 1;
+    g_cars.car.gear = 1;  // the race start's, which this step does not run
+}
+
+void bench_car_step() {
+    CarControls in = bench_drive(g_race_load.path, 0.8f);
+    car_step(&g_cars.car, &in);
+    car_wall_contacts();
+    car_ground_sample();
+    car_to_drawable();
+    race_smoke_puffs(0);
+    race_rumble_levels();
+    car_body_wobble(g_car_place.mesh);
+    // The frame loop's tumble is not part of this step: end it at once.
+    g_car_place.tumble.active = 0;
+    if (g_cam.mode == 4) g_cam.mode = 2;
 }

@@ -17,3 +17,8 @@ bool bench_race_load(int width);
 std::string bench_race_game_folder();
 // Steer toward the lap-path point six samples on, at `throttle`.
 CarControls bench_drive(const LapPath *path, float throttle);
+// One step of the player's car on the loaded race as the frame loop runs it
+// (the car, its walls, its wheels on the ground, its render object and
+// effects), driven along the lap path; the start sets the race going.
+void bench_car_step_start();
+void bench_car_step();

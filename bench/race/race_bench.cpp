@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "bench_race.h"
+#include "game/driver.h"
+#include "game/frame_loop.h"
+#include "game/race_load.h"
 #include "platform/app.h"
 #include "platform/gamedir.h"
 #include "platform/mem.h"
@@ -22,12 +25,9 @@
 #include "race/car.h"
 #include "race/car_ground.h"
 #include "race/collisions.h"
-#include "race/driver.h"
 #include "race/effects.h"
-#include "race/frame_loop.h"
 #include "race/moving.h"
 #include "race/opponents.h"
-#include "race/race_load.h"
 #include "race/rules.h"
 #include "world/scene.h"
 #include "world/walls.h"
@@ -41,23 +41,9 @@ void BM_player_car_step(benchmark::State &state) {
         state.SkipWithError("the demo race did not load");
         return;
     }
-    const LapPath *path = g_race_load.path;
-    g_race_state.started = 1;
-    g_cars.car.gear = 1;  // the race start's, which this step does not run
+    bench_car_step_start();
     int64_t contacts = 0;
-    for (auto _ : state) {
-        CarControls in = bench_drive(path, 0.8f);
-        car_step(&g_cars.car, &in);
-        car_wall_contacts();
-        car_ground_sample();
-        car_to_drawable();
-        race_smoke_puffs(0);
-        race_rumble_levels();
-        car_body_wobble(g_car_place.mesh);
-        // The frame loop's tumble is not part of this step: end it at once.
-        g_car_place.tumble.active = 0;
-        if (g_cam.mode == 4) g_cam.mode = 2;
-    }
+    for (auto _ : state) bench_car_step();
     contacts = g_car_place.contacts;
     state.counters["contacts"] = (double)contacts;
     state.counters["km/h"] = car_speed_kmh(&g_cars.car);

@@ -4,11 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <set>
-#include <utility>
 #include <string>
 
 #include "mkgame.h"
+#include "sequel_bench.h"
 #include "platform/app.h"
 #include "platform/gamedir.h"
 #include "platform/pak.h"
@@ -30,18 +29,7 @@ Scene *demo_scene(bool sequel_winding = false) {
         demo_scene(false);
         scene = (Scene *)std::calloc(1, sizeof(Scene));
         scene_load(scene, "build/dec/MAP1L", 1);
-        std::set<Mesh *> done;  // each mesh once, though pieces share it
-        for (int i = 0; i < scene->piece_count; i++) {
-            Mesh *m = scene->pieces[i].mesh;
-            if (!m || !done.insert(m).second) continue;
-            for (int g = 0; g < m->ground_count; g++) {
-                int f = m->ground[g];
-                if (f < 0 || f >= m->face_count) continue;
-                int32_t *c = m->face_vertices + 4 * f;
-                if (m->sides[f] == 4) std::swap(c[1], c[3]);
-                else std::swap(c[1], c[2]);
-            }
-        }
+        bench_wind_for_sequel(scene);
         return scene;
     }
     char templ[] = "/tmp/gvbench.XXXXXX";
