@@ -16,14 +16,14 @@
 #include <filesystem>
 #include <string>
 
+#include "game/driver.h"
+#include "game/race_load.h"
 #include "mkgame.h"
 #include "platform/app.h"
 #include "platform/gamedir.h"
 #include "platform/mem.h"
 #include "platform/pak.h"
 #include "platform/settings.h"
-#include "race/driver.h"
-#include "race/race_load.h"
 #include "sequel/race/t2r.h"
 #include "sequel/runtime/guest.h"
 #include "world/ground.h"
