@@ -66,7 +66,7 @@ struct CarSetupTest : T2CarTest {
         std::string at = tmp / ("game/CARS" + std::to_string(team + 1) + "01/AUTO" + std::to_string(number + 1) + ".3DX");
         ASSERT_TRUE(mk_write_file(at, bytes));
     }
-    void model(int team, int number) { model(team, number, mk_t2_car_mesh(0)); }
+    void model(int team, int number) { model(team, number, mk_t2_car_mesh(team, number)); }
     void race(int cars, uint32_t mode) {
         t2_wr_i32(t2_race_addr(T2RACE_CARS), cars);
         t2_wr_u32(t2_race_addr(T2RACE_MODE), mode);
@@ -125,11 +125,16 @@ TEST_F(CarSetupTest, FourCarsOnTheGrid) {
         // The player drives car 0; the computer's cars shift by themselves.
         EXPECT_EQ(controls(i), i == 0 ? T2_CONTROLS_ADDR : 0u);
         EXPECT_EQ(t2_rd_i32(c + T2CAR_AUTO_GEARBOX), i == 0 ? 0 : 1);
-        // The model's wheels: 460 apart across, 680 along.
+        // The model's wheels, as the generator places them.
         EXPECT_EQ(t2_rd_i32(c + T2CAR_TRACK_WIDTH), 2 * MK_T2_CAR_HALF_TRACK);
         EXPECT_EQ(t2_rd_i32(c + T2CAR_WHEELBASE), 2 * MK_T2_CAR_AXLE);
-        const int32_t heights[4] = {120, 0, 120, 300};  // "fauto", "MV_mauto", "rauto", "fai"
-        for (int k = 0; k < 4; k++) EXPECT_EQ(t2_rd_i32(c + T2CAR_PART_HEIGHTS + 4 * k), heights[k]) << k;
+        // The heights of "fauto", "MV_mauto", "rauto" and "fai": their pivots'.
+        const int blocks[4] = {1, 0, 2, 3};
+        for (int k = 0; k < 4; k++) {
+            int32_t pivot[3];
+            mk_t2_car_block_pivot(blocks[k], pivot);
+            EXPECT_EQ(t2_rd_i32(c + T2CAR_PART_HEIGHTS + 4 * k), pivot[1]) << k;
+        }
         for (int k = 0; k < 4; k++) {
             int32_t pivot[3];
             mk_t2_car_block_pivot(4 + 2 * k, pivot);
