@@ -2,8 +2,11 @@
 // saves that fail.
 #include <sys/stat.h>
 
+#include <cstring>
+
 #include "menu_fixture.h"
 #include "sequel/menu/choices.h"
+#include "sequel/race/records.h"
 #include "sequel/runtime/guest_math.h"
 
 namespace {
@@ -99,6 +102,44 @@ TEST_F(Choices, AShortFileCountsAsNone) {
     EXPECT_NE(err.find("gravlin.t2choice is cut short"), std::string::npos) << err;
     EXPECT_EQ(t2_rd_i32(at(T2CHOICE_LEVEL)), 1) << "the default";
     EXPECT_EQ(t2_rd_i32(at(T2CHOICE_TEAM)), 1) << "not taken from the cut file";
+}
+
+TEST_F(Choices, WithoutAWholeFileTheRecordsAreTheKeptOnes) {
+    // The user's records file holds a time in the arcade's table for track 3.
+    T2RecordsBlock kept{};
+    const uint32_t table = t2_records_race_table(1, 2, 1) - T2_RECORDS_ADDR;
+    const uint32_t time = t2_records_cell(T2_RECORDS_ADDR, T2REC_TIME, 0) - T2_RECORDS_ADDR;
+    const uint32_t team = t2_records_cell(T2_RECORDS_ADDR, T2REC_TEAM, 1) - T2_RECORDS_ADDR;
+    const uint8_t time_bytes[4] = {0x00, 0x00, 0x70, 0x42};  // 60.0
+    std::memcpy(kept.bytes + table + time, time_bytes, 4);
+    kept.bytes[table + team] = 9;  // a team past the four
+    ASSERT_EQ(t2_records_save(&kept), 1);
+    for (const bool cut : {false, true}) {
+        app_slot_set(SLOT_T2_RECORDS, nullptr);
+        if (cut) {
+            ASSERT_TRUE(mk_write_file(file(), Bytes(100, 1)));
+        } else {
+            std::remove(file().c_str());
+        }
+        testing::internal::CaptureStderr();
+        t2m_load_choices();
+        const std::string err = testing::internal::GetCapturedStderr();
+        const GuestAddr t = t2_records_race_table(1, 2, 1);
+        EXPECT_EQ(t2_rd_u32(t2_records_cell(t, T2REC_TIME, 0)), 0x42700000u) << cut;
+        EXPECT_EQ(t2_rd_i32(t2_records_cell(t, T2REC_TEAM, 1)), 1) << "held to the four teams";
+        EXPECT_NE(err.find("the kept records: 1 value(s) out of range"), std::string::npos) << err;
+        EXPECT_EQ(t2_rd_i32(at(T2CHOICE_LEVEL)), 1) << "the other words their defaults";
+    }
+    // This process's block comes first.
+    auto *mine = (T2RecordsBlock *)app_slot_get(SLOT_T2_RECORDS);
+    ASSERT_NE(mine, nullptr);
+    const uint32_t other = t2_records_best_lap_table(0, 6) - T2_RECORDS_ADDR;
+    std::memcpy(mine->bytes + other + time, time_bytes, 4);
+    std::remove(file().c_str());
+    testing::internal::CaptureStderr();
+    t2m_load_choices();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(t2_rd_u32(t2_records_cell(t2_records_best_lap_table(0, 6), T2REC_TIME, 0)), 0x42700000u);
 }
 
 TEST_F(Choices, IndicesOutOfTheirRangesTakeTheirDefaults) {

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/app.h"
+#include "platform/paths.h"
+#include "sequel/race/records.h"
 #include "sequel/runtime/files.h"
 #include "sequel/runtime/guest_map.h"
 #include "sequel/runtime/guest_math.h"
@@ -50,6 +53,19 @@ int check_word(GuestAddr a, int32_t lo, int32_t hi, int32_t fallback) {
     return 1;
 }
 
+// The records rows' team and car, which the pages use as indices.
+int check_records() {
+    int n = 0;
+    for (uint32_t table = 0; table < T2_RECORDS_BLOCK_SIZE / T2_RECORDS_TABLE_SIZE; table++) {
+        const GuestAddr t = T2_RECORDS_ADDR + T2_RECORDS_TABLE_SIZE * table;
+        for (int row = 0; row < T2_RECORD_ROWS; row++) {
+            n += check_word(t2_records_cell(t, T2REC_TEAM, row), 0, 3, row & 3);
+            n += check_word(t2_records_cell(t, T2REC_CAR, row), 0, 4, 0);
+        }
+    }
+    return n;
+}
+
 void records_defaults() {
     for (uint32_t table = 0; table < T2_RECORDS_BLOCK_SIZE / T2_RECORDS_TABLE_SIZE; table++) {
         const GuestAddr t = T2_RECORDS_ADDR + T2_RECORDS_TABLE_SIZE * table;
@@ -61,6 +77,18 @@ void records_defaults() {
             t2_wr_i32(t2_records_cell(t, T2REC_CAR, row), 0);
         }
     }
+}
+
+// Without a whole choices file the records come from where the race keeps
+// them (this process's block, else "gravlin.t2records"), so that the
+// default tables never travel to a race and over the user's records.
+void kept_records() {
+    const T2RecordsBlock *block = (const T2RecordsBlock *)app_slot_get(SLOT_T2_RECORDS);
+    if (!block && path_exists(T2_RECORDS_FILE)) block = t2_records_load();
+    if (!block) return;
+    t2_guest_write(T2_RECORDS_ADDR, block->bytes, T2_RECORDS_BLOCK_SIZE);
+    const int replaced = check_records();
+    if (replaced) std::fprintf(stderr, "menu: the kept records: %d value(s) out of range, their defaults taken\n", replaced);
 }
 
 // "%s\config\choice.dat" with the game folder text, opened in `mode`; the
@@ -98,6 +126,7 @@ void t2m_load_choices() {
     const int slot = open_choices(T2_STR_CHOICE_DAT_ADDR, T2_STR_CHOICE_RB_ADDR);
     if (!slot) {
         t2m_choice_defaults();
+        kept_records();
         return;
     }
     std::vector<uint8_t> bytes(kFileSize);
@@ -107,6 +136,7 @@ void t2m_load_choices() {
         std::fprintf(stderr, "menu: gravlin.t2choice is cut short (%zu of %u bytes); the defaults are taken\n", got,
                      kFileSize);
         t2m_choice_defaults();
+        kept_records();
         return;
     }
     uint32_t addend = T2M_CHOICE_START;
@@ -163,14 +193,7 @@ int t2m_check_choices() {
                                     kSetupDefaults[k]);
                 }
     }
-    for (uint32_t table = 0; table < T2_RECORDS_BLOCK_SIZE / T2_RECORDS_TABLE_SIZE; table++) {
-        const GuestAddr t = T2_RECORDS_ADDR + T2_RECORDS_TABLE_SIZE * table;
-        for (int row = 0; row < T2_RECORD_ROWS; row++) {
-            n += check_word(t2_records_cell(t, T2REC_TEAM, row), 0, 3, row & 3);
-            n += check_word(t2_records_cell(t, T2REC_CAR, row), 0, 4, 0);
-        }
-    }
-    return n;
+    return n + check_records();
 }
 
 int t2m_choices_save_failed() { return g_choices.save_failed; }

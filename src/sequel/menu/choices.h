@@ -14,7 +14,9 @@ constexpr uint32_t T2M_CHOICE_ADDEND = 0x9E3779B9u;
 // memory stays the one the next load keeps.
 void t2m_save_choices();
 // Reads the record from the file; without a whole file (missing or cut
-// short) the defaults.  After a failed save the record in memory stays.
+// short) the defaults, with the records block the race keeps (this
+// process's, else "gravlin.t2records") when there is one.  After a failed
+// save the record in memory stays.
 // Every value the pages use as an index is checked: out of range, its
 // default is taken.
 void t2m_load_choices();
