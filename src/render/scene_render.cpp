@@ -58,10 +58,9 @@ float eye_height_over_ground(const CameraPose *pose) {
     return eye;
 }
 
-// The object draws of a pass in their order: the pieces, then the other
-// objects (object(j) gives the j-th, or null to skip it).
-template <typename Objects, typename Draw>
-void each_draw_of(const Scene *sc, int object_count, Objects object, Draw draw) {
+// The scene's pieces of a pass (each with the ground-piece mark of its layer).
+template <typename Draw>
+void each_piece(const Scene *sc, Draw draw) {
     const int filter = g_rset.run_filter;
     for (int i = 0; sc && i < sc->piece_count && i < SCENE_MAX_PIECES; i++) {
         Drawable *d = (Drawable *)&sc->pieces[i];
@@ -69,39 +68,44 @@ void each_draw_of(const Scene *sc, int object_count, Objects object, Draw draw) 
         if (d->mesh && (filter == 3 || d->layer == filter)) draw(d, i);
     }
     r_object_set_ground_mark(0);
-    const int pieces = sc ? sc->piece_count : 0;
+}
+
+// Other objects of a pass, their ids from first_id (object(j) gives the
+// j-th, or null to skip it).
+template <typename Objects, typename Draw>
+void each_object(int first_id, int object_count, Objects object, Draw draw) {
     for (int j = 0; j < object_count; j++) {
         Drawable *d = object(j);
         if (!d || !d->mesh) continue;
-        draw(d, pieces + j);
+        draw(d, first_id + j);
     }
 }
 
-// The scene's pieces, then the pool.
+// The object draws of a pass in their order: the pieces, then the pool.
 template <typename Draw>
 void each_draw(const Scene *sc, Draw draw) {
-    each_draw_of(sc, g_pool.count, [](int j) { return &g_pool.entries[j] == g_sr.excluded ? nullptr : &g_pool.entries[j]; },
-                 draw);
+    each_piece(sc, draw);
+    each_object(sc->piece_count, g_pool.count,
+                [](int j) { return &g_pool.entries[j] == g_sr.excluded ? nullptr : &g_pool.entries[j]; }, draw);
 }
 
 static_assert(R_WALK_MOST >= 2 * (SCENE_MAX_PIECES + R_POOL_SIZE), "the walk list holds both passes");
 
 // Both passes.  With the worker every object's set-up comes first and the
 // walk is shared; the queue gets the same triangles in the same order.
-// each(draw) calls draw(drawable, id) for every object of a pass.
+// each(draw) calls draw(drawable, id, pass) for every draw in its order.
 template <typename Each>
 void draw_objects(const CameraPose *pose, FillerWorker *w, Each each) {
     if (!w) {
-        for (int pass = 0; pass < 2; pass++) each([&](Drawable *d, int id) { r_draw_object(d, id, pass, pose); });
+        each([&](Drawable *d, int id, int pass) { r_draw_object(d, id, pass, pose); });
         return;
     }
     ObjectWalk *list = r_walk_list();
     int n = 0;
     r_walk_open(w);
-    for (int pass = 0; pass < 2; pass++)
-        each([&](Drawable *d, int id) {
-            if (n < R_WALK_MOST && r_object_prepare(d, id, pass, pose, &list[n])) r_walk_ready(++n);
-        });
+    each([&](Drawable *d, int id, int pass) {
+        if (n < R_WALK_MOST && r_object_prepare(d, id, pass, pose, &list[n])) r_walk_ready(++n);
+    });
     r_walk_run(w, n);
 }
 
@@ -169,7 +173,9 @@ void r_render_scene(const CameraPose *pose, const RgbPicture *sky) {
         return;
     }
     r_queue_set_enabled(1);
-    draw_objects(pose, w, [&](auto draw) { each_draw(sc, draw); });
+    draw_objects(pose, w, [&](auto draw) {
+        for (int pass = 0; pass < 2; pass++) each_draw(sc, [&](Drawable *d, int id) { draw(d, id, pass); });
+    });
     r_filler_flush();
     r_queue_set_enabled(0);
     mark_walls();
@@ -180,7 +186,13 @@ void r_render_objects(const Scene *sc, Drawable *const *objects, int count, cons
     static_assert(SCENE_MAX_PIECES + R_POOL_SIZE <= R_ID_COUNT, "the objects' ids follow the pieces'");
     FillerWorker *w = r_filler_get();
     r_queue_set_enabled(1);
-    draw_objects(pose, w, [&](auto draw) { each_draw_of(sc, count, [&](int j) { return objects[j]; }, draw); });
+    // The pieces in both passes, then the objects in both passes.
+    draw_objects(pose, w, [&](auto draw) {
+        for (int pass = 0; pass < 2; pass++) each_piece(sc, [&](Drawable *d, int id) { draw(d, id, pass); });
+        const int first = sc ? sc->piece_count : 0;
+        for (int pass = 0; pass < 2; pass++)
+            each_object(first, count, [&](int j) { return objects[j]; }, [&](Drawable *d, int id) { draw(d, id, pass); });
+    });
     r_filler_flush();
     r_queue_set_enabled(0);
 }
