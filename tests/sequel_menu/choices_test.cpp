@@ -115,6 +115,7 @@ TEST_F(Choices, WithoutAWholeFileTheRecordsAreTheKeptOnes) {
     kept.bytes[table + team] = 9;  // a team past the four
     ASSERT_EQ(t2_records_save(&kept), 1);
     for (const bool cut : {false, true}) {
+        mem_free(app_slot_get(SLOT_T2_RECORDS));
         app_slot_set(SLOT_T2_RECORDS, nullptr);
         if (cut) {
             ASSERT_TRUE(mk_write_file(file(), Bytes(100, 1)));
@@ -140,6 +141,8 @@ TEST_F(Choices, WithoutAWholeFileTheRecordsAreTheKeptOnes) {
     t2m_load_choices();
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(t2_rd_u32(t2_records_cell(t2_records_best_lap_table(0, 6), T2REC_TIME, 0)), 0x42700000u);
+    mem_free(mine);
+    app_slot_set(SLOT_T2_RECORDS, nullptr);
 }
 
 TEST_F(Choices, IndicesOutOfTheirRangesTakeTheirDefaults) {
