@@ -14,6 +14,7 @@
 #include "mk_audio.h"
 #include "physics_fixture.h"
 #include "sequel/race/motion.h"
+#include "sequel/race/obstacles.h"
 #include "sequel/runtime/sound.h"
 
 namespace {
@@ -294,8 +295,9 @@ struct CarSoundTest : T2HostTest {
         std::snprintf(rec->data_dir, sizeof rec->data_dir, "%s", (tmp / "game").c_str());
         mk_make_dirs(tmp / "game/SOUND");
         sw("GV_SNDWAV", tmp / "capture.wav");
-        // Skid sound 1 is sample 8, rolling sound 2 is sample 20.
-        std::vector<MkT2Sound> sounds = {{"SKID.RAW", 8}, {"ROLL.RAW", 20}, {"OTHER.RAW", 21}};
+        // Skid sound 1 is sample 8, rolling sound 2 is sample 20; 16 is the
+        // knock of an obstacle.
+        std::vector<MkT2Sound> sounds = {{"SKID.RAW", 8}, {"ROLL.RAW", 20}, {"OTHER.RAW", 21}, {"HIT.RAW", 16}};
         for (const MkT2Sound &s : sounds)
             ASSERT_TRUE(mk_write_file(tmp / ("game/SOUND/" + s.file), mk_raw_constant(4000, 160)));
         std::string list = mk_t2_sound_list_text(sounds);
@@ -422,6 +424,27 @@ TEST_F(CarSoundTest, ASurfaceWithoutSoundsSilencesTheSlot) {
     t2r_car_motion(kCar);
     EXPECT_EQ(slot(5).sample, 20);
     EXPECT_EQ(slot(5).volume, 6550);
+}
+
+TEST_F(CarSoundTest, AnObstacleKnockedByTheWatchedCarIsHeard) {
+    GuestAddr o = t2_obstacle(0);
+    t2_wr_f32(o, 1000.0f);
+    t2_wr_f32(o + 4, 50.0f);
+    t2_wr_f32(o + 8, 2000.0f);
+    t2_wr_i32(T2_OBSTACLE_COUNT_ADDR, 1);
+    struct Case {
+        int watched;
+        uint32_t mode;
+        bool heard;
+    };
+    for (Case c : {Case{1, 0, false}, Case{0, T2MODE_ATTRACT, false}, Case{0, 0, true}}) {
+        t2_wr_i32(T2_WATCHED_CAR_ADDR, c.watched);
+        t2_wr_u32(t2_race_addr(T2RACE_MODE), c.mode);
+        t2r_car_obstacles(kCar);
+        EXPECT_EQ(t2_rd_i32(o + T2OBST_FLYING), 1);
+        EXPECT_EQ(playing(4), c.heard) << c.watched << " " << c.mode;
+    }
+    EXPECT_EQ(slot(4).sample, 16);
 }
 
 }  // namespace
