@@ -1,7 +1,7 @@
 // Gravlin: plays Tarvok and Tarvok 2 from the user's own copy of the game.
+#include "game/driver.h"
 #include "platform/app.h"
 #include "platform/mem.h"
-#include "race/driver.h"
 
 int main(int argc, char **argv) {
     app_startup(argc, argv);

@@ -1,40 +1,43 @@
 // The one list of per-run state: every module with state that must start
 // each run afresh adds its reset function here.
 #include "audio/device.h"
-#include "audio/race_sound.h"
+#include "audio/song_table.h"
 #include "frontend/champ.h"
 #include "frontend/intro.h"
 #include "frontend/menu.h"
 #include "frontend/menu3d.h"
 #include "frontend/records_pages.h"
+#include "game/driver.h"
+#include "game/frame_loop.h"
+#include "game/race_end.h"
+#include "game/race_load.h"
+#include "game/test_runs.h"
 #include "platform/env.h"
 #include "platform/input.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "platform/video.h"
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/car_ground.h"
 #include "race/collisions.h"
 #include "race/devview.h"
-#include "race/driver.h"
 #include "race/effects.h"
-#include "race/frame_loop.h"
 #include "race/hud.h"
 #include "race/moving.h"
 #include "race/opponents.h"
 #include "race/props.h"
-#include "race/race_end.h"
-#include "race/race_load.h"
+#include "race/race_sound.h"
 #include "race/records.h"
 #include "race/replay.h"
 #include "race/rules.h"
-#include "race/test_runs.h"
+#include "race/run_state.h"
 #include "render/fps.h"
 #include "render/frame.h"
 #include "render/render.h"
-#include "world/rotate.h"
 #include "render/text.h"
+#include "sequel/race/attitude.h"
 #include "sequel/race/car_kinematics.h"
 #include "sequel/race/effects.h"
 #include "sequel/race/geometry.h"
@@ -43,12 +46,14 @@
 #include "sequel/race/tyres.h"
 #include "sequel/runtime/guest.h"
 #include "world/font.h"
+#include "world/rotate.h"
 #include "world/world.h"
 
 static void (*const k_run_resets[])() = {
     env_reset_run,
     paths_reset_run,
     cfg_reset_run,
+    vid_reset_run,
     r_frame_reset_run,
     snd_reset_run,
     world_reset_run,
@@ -90,6 +95,7 @@ static void (*const k_run_resets[])() = {
     collisions_reset_run,
     moving_reset_run,
     drv_tests_reset_run,
+    t2r_attitude_reset_run,
 };
 
 void run_reset_all() {

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <string>
 
+#include "game/driver.h"
+#include "game/race_load.h"
 #include "mkgame.h"
 #include "platform/app.h"
 #include "platform/gamedir.h"
@@ -18,9 +20,7 @@
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/car_ground.h"
-#include "race/driver.h"
 #include "race/effects.h"
-#include "race/race_load.h"
 #include "race/rules.h"
 
 namespace {

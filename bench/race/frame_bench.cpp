@@ -26,24 +26,24 @@
 #include <string>
 #include <vector>
 
+#include "../bench_threads.h"
 #include "bench_race.h"
+#include "game/frame_loop.h"
+#include "game/loop_step.h"
+#include "game/race_load.h"
+#include "game/test_runs.h"
 #include "platform/app.h"
 #include "platform/env.h"
 #include "platform/settings.h"
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/car_ground.h"
-#include "race/frame_loop.h"
-#include "race/loop_step.h"
-#include "race/test_runs.h"
 #include "race/hud.h"
 #include "race/opponents.h"
-#include "race/race_load.h"
 #include "race/rules.h"
 #include "render/scene_render.h"
 #include "render/worker.h"
 #include "world/mesh.h"
-#include "../bench_threads.h"
 
 namespace {
 

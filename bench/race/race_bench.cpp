@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "bench_race.h"
+#include "game/driver.h"
+#include "game/frame_loop.h"
+#include "game/race_load.h"
 #include "platform/app.h"
 #include "platform/gamedir.h"
 #include "platform/mem.h"
@@ -22,12 +25,9 @@
 #include "race/car.h"
 #include "race/car_ground.h"
 #include "race/collisions.h"
-#include "race/driver.h"
 #include "race/effects.h"
-#include "race/frame_loop.h"
 #include "race/moving.h"
 #include "race/opponents.h"
-#include "race/race_load.h"
 #include "race/rules.h"
 #include "world/scene.h"
 #include "world/walls.h"

@@ -9,14 +9,14 @@
 #include <string>
 
 #include "bench_race.h"
+#include "game/driver.h"
+#include "game/race_load.h"
 #include "platform/app.h"
 #include "platform/gamedir.h"
 #include "platform/mem.h"
 #include "race/car.h"
 #include "race/car_ground.h"
-#include "race/driver.h"
 #include "race/props.h"
-#include "race/race_load.h"
 #include "race/rules.h"
 #include "world/walls.h"
 

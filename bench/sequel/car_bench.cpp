@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 #include "bench_race.h"
-#include "race/race_load.h"
+#include "game/race_load.h"
 #include "sequel/race/camera.h"
 #include "sequel/race/car_kinematics.h"
 #include "sequel/race/geometry.h"

@@ -1,8 +1,10 @@
 // The song table: which FM song the intro, the menu and each track play.
+#include "audio/song_table.h"
+
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "audio/race_sound.h"
 #include "platform/paths.h"
 
 namespace {

@@ -9,15 +9,15 @@
 
 #include "audio/device.h"
 #include "audio/mixer.h"
-#include "audio/race_sound.h"
 #include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/settings.h"
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/opponents.h"
-#include "render/frame.h"
+#include "race/race_sound.h"
 #include "render/draw2d.h"
+#include "render/frame.h"
 #include "render/text.h"
 #include "world/font.h"
 

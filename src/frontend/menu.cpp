@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "audio/device.h"
+#include "audio/song_table.h"
 #include "audio/mixer.h"
 #include "audio/music.h"
-#include "audio/race_sound.h"
 #include "frontend/champ.h"
 #include "frontend/cheats.h"
 #include "frontend/menu3d.h"
@@ -953,6 +953,8 @@ int menu_run(int *track, int *car) {
             if (g_geom.scale == 2) cfg_fallback_low("the window for it could not be made");
             return 0;
         }
+        // The window outlives the race run before, whose title tells its speed and lap.
+        vid_set_title("Gravlin");
         texture = vid_frame_texture(g_geom.width, g_geom.height);
         if (!texture && g_geom.scale == 2) cfg_fallback_low("the window for it could not be made");
         snd_init("build/dec/SOUND", "build/dec/GEN/MENU.DTR");

@@ -9,8 +9,8 @@
 
 #include "platform/bytes.h"
 #include "platform/env.h"
+#include "platform/fps_overlay.h"
 #include "platform/paths.h"
-#include "render/fps.h"
 
 namespace {
 

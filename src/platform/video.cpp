@@ -10,8 +10,11 @@
 #include "platform/app.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
-#include "render/fps.h"
-#include "render/frame.h"
+#include "platform/fps_overlay.h"
+
+FrameBuffers g_fb;
+
+void vid_reset_run() { g_fb = FrameBuffers{}; }
 
 namespace {
 

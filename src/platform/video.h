@@ -1,7 +1,10 @@
 // The window, its renderer and the frame texture, made once for the whole
-// process and kept in the record's slots 0, 1 and 2; the presentation of the
-// frame; and the frame as a PPM picture.
+// process and kept in the record's slots 0, 1 and 2; the frame's buffers,
+// which the renderer draws into; the presentation of the frame; and the
+// frame as a PPM picture.
 #pragma once
+
+#include <cstdint>
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -9,6 +12,22 @@ struct SDL_Texture;
 
 constexpr int VID_LOGICAL_WIDTH = 960;
 constexpr int VID_LOGICAL_HEIGHT = 720;
+
+constexpr int FRAME_MAX_WIDTH = 640;
+constexpr int FRAME_MAX_HEIGHT = 440;
+constexpr int FRAME_MAX_PIXELS = FRAME_MAX_WIDTH * FRAME_MAX_HEIGHT;
+
+// The frame: four buffers, all with the frame width as their row stride.
+struct FrameBuffers {
+    uint32_t *colour = nullptr;       // 0xAARRGGBB, alpha 0xFF
+    float *depth = nullptr;           // 1/z of the nearest surface; 0 = nothing drawn
+    int16_t *object_id = nullptr;     // -1 = sky or nothing
+    int16_t *palette_index = nullptr; // -1 = not a palette colour
+};
+
+// Per-run: allocated through the tracked allocator (r_alloc_frame_buffers,
+// render/frame.h), gone with the run.
+extern FrameBuffers g_fb;
 
 // The window ("Gravlin", 960 x 720) and its renderer; made on the first call
 // of the process, taken from the slots later.  Null when there is none.
@@ -31,6 +50,8 @@ int vid_save_ppm(const char *name);
 void vid_pump_events();
 // The media layer's current video driver ("" before video was started).
 const char *vid_current_driver();
+
+void vid_reset_run();
 
 // Tests: destroys the window, renderer and texture and empties their slots.
 void vid_close_for_test();

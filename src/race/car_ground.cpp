@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "audio/mixer.h"
-#include "audio/race_sound.h"
 #include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/mem.h"
@@ -19,8 +18,9 @@
 #include "race/car.h"
 #include "race/effects.h"
 #include "race/opponents.h"
-#include "race/race_load.h"
+#include "race/race_sound.h"
 #include "race/rules.h"
+#include "race/run_state.h"
 #include "render/scene_render.h"
 #include "world/ground.h"
 #include "world/picture.h"

@@ -11,9 +11,8 @@
 #include "platform/input.h"
 #include "race/car.h"
 #include "race/car_ground.h"
-#include "race/frame_loop.h"
-#include "race/race_load.h"
 #include "race/rules.h"
+#include "race/run_state.h"
 #include "render/scene_render.h"
 #include "world/mesh.h"
 

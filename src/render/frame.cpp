@@ -11,7 +11,6 @@
 #include "world/material.h"
 #include "world/picture.h"
 
-FrameBuffers g_fb;
 RenderCamera g_rcam;
 
 namespace {
@@ -197,7 +196,6 @@ void r_begin_frame(float yaw, float pitch, float roll, const RgbPicture *sky, fl
 
 // The memory itself goes with the run's tracked blocks.
 void r_frame_reset_run() {
-    g_fb = FrameBuffers{};
     g_rcam = RenderCamera{};
     g_backdrop = BackdropCache{};
 }

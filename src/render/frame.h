@@ -1,28 +1,16 @@
-// The frame's four buffers: colour, depth, object id and palette index, all
-// with the frame width as their row stride; the camera the frame is drawn
-// from, and the sky that starts every 3D frame.
+// The frame's four buffers (their record g_fb is the platform's, which
+// presents the frame: platform/video.h): their allocation and the part of
+// the geometry they hold; the camera the frame is drawn from, and the sky
+// that starts every 3D frame.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/settings.h"
+#include "platform/video.h"
 #include "render/render.h"
 
 struct RgbPicture;
-
-constexpr int FRAME_MAX_WIDTH = 640;
-constexpr int FRAME_MAX_HEIGHT = 440;
-constexpr int FRAME_MAX_PIXELS = FRAME_MAX_WIDTH * FRAME_MAX_HEIGHT;
-
-struct FrameBuffers {
-    uint32_t *colour = nullptr;       // 0xAARRGGBB, alpha 0xFF
-    float *depth = nullptr;           // 1/z of the nearest surface; 0 = nothing drawn
-    int16_t *object_id = nullptr;     // -1 = sky or nothing
-    int16_t *palette_index = nullptr; // -1 = not a palette colour
-};
-
-// Per-run: allocated through the tracked allocator, gone with the run.
-extern FrameBuffers g_fb;
 
 // Allocates whichever buffers are missing at the largest size; 0 when one
 // cannot be had.

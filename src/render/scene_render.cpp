@@ -194,7 +194,7 @@ void r_render_view(const CameraPose *pose, const RgbPicture *sky) {
         const FrameExtent e = r_frame_extent();
         g_geom.view_height = vh < 0 ? 0 : vh > e.height ? e.height : vh;
         g_geom.horizon = (float)g_geom.view_height * (float)env_double("GV_EYE", 0.65);
-        const int player = t2r_player_car();
+        const int player = rear.player_car;
         g_sr.excluded = player >= 0 && player < 4 ? rear.cars[player] : nullptr;
         Drawable *shadow = rear.first_shadow;
         const float shadow_height = shadow ? shadow->height : 0.0f;

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "render/camera_view.h"
 #include "render/render.h"
-#include "sequel/race/t2r.h"
 #include "world/scene.h"
 
 struct RgbPicture;
@@ -26,7 +26,7 @@ extern DrawablePool g_pool;
 
 // What the sequel race's presentation tells the renderer for the rear
 // mirror, set every frame: the rear camera views of the last two ticks, the
-// frame's interpolation factor, and the cars' drawables.
+// frame's interpolation factor, the cars' drawables and which is the player's.
 struct RearViewLink {
     int32_t mirror_on;          // a sequel race with the rear mirror switched on
     int32_t previous_captured;  // the views are usable
@@ -34,6 +34,7 @@ struct RearViewLink {
     T2CameraView previous, current;
     float interpolation;        // 0..1 between the two
     Drawable *cars[4];          // the car drawables (null where none)
+    int32_t player_car;         // the player's among them (t2r_player_car), left out of the view
     Drawable *first_shadow;     // the first car's shadow, or null
     // The cars' texture scroll for a view (the sequel presentation's).
     void (*scroll_offsets)(const CameraPose *view);

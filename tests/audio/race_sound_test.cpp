@@ -5,15 +5,15 @@
 #include <cmath>
 #include <memory>
 
-#include "audio/race_sound.h"
 #include "audio_fixture.h"
+#include "game/driver.h"
+#include "game/frame_loop.h"
 #include "race/car.h"
 #include "race/car_ground.h"
 #include "race/collisions.h"
-#include "race/driver.h"
-#include "race/frame_loop.h"
 #include "race/moving.h"
 #include "race/opponents.h"
+#include "race/race_sound.h"
 #include "race/rules.h"
 #include "world/scene.h"
 #include "world/spline.h"

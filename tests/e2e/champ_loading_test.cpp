@@ -42,8 +42,8 @@ TEST_F(ChampLoadingTest, ARaceResultIsTakenBackIntoTheFileAndTheStandings) {
     EXPECT_EQ(read_text(tmp / "home/gravlin.champ"), "1 0 2 0\n2 7 151.369995\n" + kSixEmpty);
     ASSERT_EQ(p.width, 320);
     // League 0's picture, darkened under the table.
-    EXPECT_EQ(p.rgb(6, 20), ramp(MK_CHAMP_BACKGROUND_BASE, 20));
-    EXPECT_NE(p.rgb(20, 40), ramp(MK_CHAMP_BACKGROUND_BASE, 40));
+    EXPECT_EQ(p.rgb(6, 20), ramp(mk_champ_background_base(0), 20));
+    EXPECT_NE(p.rgb(20, 40), ramp(mk_champ_background_base(0), 40));
 }
 
 TEST_F(ChampLoadingTest, TestStagesShowTheirPpms) {
@@ -54,7 +54,7 @@ TEST_F(ChampLoadingTest, TestStagesShowTheirPpms) {
     for (const auto &c : cases) {
         Ppm p = page6({{"GV_CHAMP_STAGE", c.stage}}, std::string("stage") + c.stage + ".ppm");
         ASSERT_EQ(p.width, 320) << c.stage;
-        EXPECT_EQ(p.rgb(6, 150), ramp(MK_CHAMP_BACKGROUND_BASE + 2 * c.picture, 150)) << c.stage;
+        EXPECT_EQ(p.rgb(6, 150), ramp(mk_champ_background_base(c.picture), 150)) << c.stage;
     }
     EXPECT_FALSE(file_exists(tmp / "home/gravlin.champ")) << "a test stage saves nothing";
 }

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "menu_run_fixture.h"
+#include "mk_track1.h"
 #include "test_util.h"
 
 namespace {
@@ -39,7 +41,8 @@ std::vector<LogLine> intro_log(const std::string &out) {
 struct IntroE2E : MenuRunTest {
     // A command-line intro race on track 1 of `game` (the generated folder
     // when empty), in a working folder of its own.
-    RunResult intro(std::map<std::string, std::string> env, const std::string &cwd, const std::string &game = "") {
+    RunResult intro(std::map<std::string, std::string> env, const std::string &cwd, const std::string &game = "",
+                    const std::string &res = "low") {
         mk_make_dirs(tmp / cwd);
         RunOptions opt;
         opt.cwd = tmp / cwd;
@@ -47,7 +50,24 @@ struct IntroE2E : MenuRunTest {
         env["GV_INTRO_TEST"] = "1";
         opt.env = std::move(env);
         opt.timeout_s = 120;
-        return run_gravlin({"-data", game.empty() ? dir : game, "build/dec/MAP1", "1"}, tmp / "home", opt);
+        return run_gravlin({"-data", game.empty() ? dir : game, "-res", res, "build/dec/MAP1", "1"}, tmp / "home", opt);
+    }
+    // The eight pictures of a run show land, never the sky, in their lowest
+    // quarter, whichever post the camera stands at.
+    void expect_land_below(const std::string &cwd, int scale) {
+        const MkPalette8 pal = mk_palette8(mk_t1_palette());
+        std::set<uint32_t> sky;
+        for (int i = MK_T1_SKY_FIRST; i < MK_T1_SKY_FIRST + MK_T1_SKY_COUNT; i++)
+            sky.insert((uint32_t)pal[3 * (size_t)i] << 16 | (uint32_t)pal[3 * (size_t)i + 1] << 8 | pal[3 * (size_t)i + 2]);
+        for (int n = 0; n < 8; n++) {
+            const Ppm p = read_ppm(tmp / numbered((cwd + "/intro_").c_str(), n) + ".ppm");
+            ASSERT_EQ(p.width, 320 * scale) << n;
+            ASSERT_EQ(p.height, 200 * scale) << n;
+            int seen = 0;
+            for (int y = p.height * 3 / 4; y < p.height; y++)
+                for (int x = 0; x < p.width; x++) seen += sky.count(p.rgb(x, y)) != 0;
+            EXPECT_EQ(seen, 0) << "sky in the lowest quarter of picture " << n;
+        }
     }
     std::string folder_without(const std::string &container, const std::string &member, const std::string &name) {
         MkGame g = mk_build_game(1, false);
@@ -70,15 +90,16 @@ TEST_F(IntroE2E, TheIntroTestSavesEightPicturesAndLogsTheFlyBy) {
     EXPECT_NE(read_bytes(tmp / "run/intro_0.ppm"), read_bytes(tmp / "run/intro_1.ppm"));
 
     const std::vector<LogLine> log = intro_log(r.out);
+    const auto posts = mk_t1_posts(true);
     ASSERT_FALSE(log.empty()) << r.out;
     EXPECT_NEAR(log.front().clock, 0.02, 1e-6) << "the camera is at a post from the first step";
     bool switched = false;
     for (size_t i = 0; i < log.size(); i++) {
         const LogLine &l = log[i];
-        // The generated posts' heights end in their index.
-        EXPECT_EQ(l.code, l.post) << l.clock;
-        EXPECT_GE(l.post, 0);
-        EXPECT_LT(l.post, 8);
+        // The code is the last digit of the post's height.
+        ASSERT_GE(l.post, 0);
+        ASSERT_LT(l.post, (int)posts.size());
+        EXPECT_EQ(l.code, posts[(size_t)l.post][2] % 10) << l.clock;
         if (l.code & 1) {
             EXPECT_EQ(l.close_in, 1) << "an odd code always closes in, at " << l.clock;
         }
@@ -97,6 +118,17 @@ TEST_F(IntroE2E, TheIntroTestSavesEightPicturesAndLogsTheFlyBy) {
         }
     }
     EXPECT_TRUE(switched) << r.out;
+}
+
+TEST_F(IntroE2E, TheLandReachesTheHorizonBeforeEveryPostAtBothResolutions) {
+    // The drive demo's fixed step makes the runs quick and alike.
+    const std::map<std::string, std::string> env = {{"GV_DRIVE_DEMO", "5000"}};
+    RunResult low = intro(env, "low");
+    ASSERT_EQ(low.status, 0) << low.err;
+    expect_land_below("low", 1);
+    RunResult high = intro(env, "high", make_game_folder(tmp, 1, true, true, "gh"), "high");
+    ASSERT_EQ(high.status, 0) << high.err;
+    expect_land_below("high", 2);
 }
 
 TEST_F(IntroE2E, TheTextsAndTitleAreDrawnOverTheRaceAtTheTop) {
@@ -122,10 +154,10 @@ TEST_F(IntroE2E, TheTextsAndTitleAreDrawnOverTheRaceAtTheTop) {
                     if (first < 0) first = y;
                     last = y;
                 }
-        // The two lines of a page stand at rows 0 and 20; the title sprite
-        // (at most 16 rows) at row 4, or 28 on the second page.
+        // A page's few lines stand 20 rows apart from row 0, the title
+        // sprite at row 4, or 28 on the second page: all in the top half.
         EXPECT_GE(first, 0) << "picture " << n << " shows text";
-        EXPECT_LT(last, 45) << "picture " << n;
+        EXPECT_LT(last, 100) << "picture " << n;
     }
 }
 

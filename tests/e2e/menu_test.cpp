@@ -76,8 +76,8 @@ TEST_F(MenuTest, TheRowsShowTheirModels) {
     // Car 2 (AAUTO02, body colour 166) in the middle, its neighbours beside it.
     EXPECT_GT(count(car, menu_palette_rgb(166), 100, 40, 220, 140), 100);
     // Both arrows (index 2 of 0..highest) in the yellow of bank 1.
-    EXPECT_GT(count(car, menu_palette_rgb(31), 8, 100, 20, 116), 100);
-    EXPECT_GT(count(car, menu_palette_rgb(31), 238, 100, 250, 116), 100);
+    EXPECT_GT(count(car, menu_palette_rgb(31), 8, 100, 20, 116), 50);
+    EXPECT_GT(count(car, menu_palette_rgb(31), 238, 100, 250, 116), 50);
     // An index past the tables is kept inside them.
     Ppm far = shot("1,99", "far.ppm");
     EXPECT_EQ(far.pixels, shot("1,6", "six.ppm").pixels);

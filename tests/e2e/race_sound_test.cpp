@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "audio/race_sound.h"
 #include "mk_audio.h"
 #include "mkgame.h"
 #include "platform/bytes.h"
+#include "race/race_sound.h"
 #include "test_util.h"
 
 namespace {

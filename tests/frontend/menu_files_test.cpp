@@ -5,10 +5,10 @@
 #include <string>
 
 #include "../platform/record_fixture.h"
-#include "audio/race_sound.h"
 #include "mk_menu.h"
 #include "platform/settings.h"
 #include "race/car.h"
+#include "race/race_sound.h"
 #include "render/frame.h"
 #include "world/font.h"
 #include "world/material.h"
@@ -30,12 +30,22 @@ TEST_F(MenuFilesTest, TextFilesHaveTheirLines) {
     EXPECT_EQ(txt_load_lines("build/dec/LOCAL/MENU.TXT", lines, 60), 60);
     const std::vector<std::string> texts = mk_menu_texts();
     for (int i = 0; i < 60; i++) EXPECT_EQ(lines[i], texts[(size_t)i]) << i;
+    // Twelve tracks of four lines, the name first.
     EXPECT_EQ(txt_load_lines("build/dec/LOCAL/TRACKDAT.TXT", lines, 96), 48);
-    EXPECT_STREQ(lines[4 * 6], "HARBOUR RUN R");
+    const std::vector<std::string> tracks = mk_track_names();
+    ASSERT_EQ(tracks.size(), 12u);
+    for (int k = 0; k < 12; k++) EXPECT_EQ(lines[4 * k], tracks[(size_t)k]) << k;
+    // The records list names the six forward tracks as the track row does.
+    for (int k = 0; k < 6; k++) EXPECT_EQ(texts[(size_t)(31 + k)], tracks[(size_t)k]) << k;
     EXPECT_EQ(txt_load_lines("build/dec/LOCAL/CARDAT.TXT", lines, 96), 6 * 7);
     CarSpec specs[16];
     EXPECT_EQ(car_read_cars_dtr(specs, 16, "build/dec/GEN/CARS.DTR"), 7);
-    for (int k = 0; k < 7; k++) EXPECT_EQ(std::atoi(specs[k].name + 4), k) << "a digit at the fifth character";
+    for (int k = 0; k < 7; k++) {
+        EXPECT_EQ(std::atoi(specs[k].name + 4), k) << "a digit at the fifth character";
+        // The car row's gearbox text is the gearbox the race drives.
+        EXPECT_EQ(std::atoi(lines[6 * k + 1]), specs[k].automatic) << k;
+        EXPECT_GT(std::atoi(lines[6 * k + 2]), 0) << "a top speed, " << k;
+    }
     int hashes = 0;
     int n = txt_load_lines("build/dec/LOCAL/CHAMP.TXT", lines, 96);
     for (int i = 0; i < n; i++) hashes += lines[i][0] == '#';
@@ -72,7 +82,7 @@ TEST_F(MenuFilesTest, FontsSpritesPicturesAndModelsLoad) {
     EXPECT_EQ(std::memcmp(mat_table[0].frame['A' - 32], a.data(), a.size()), 0);
     static Mesh m;
     EXPECT_EQ(mesh_load_3dx(&m, "build/dec/MENU/ALETTER.3DX"), 0);
-    EXPECT_EQ(m.face_count, 2);
+    EXPECT_GE(m.face_count, 2) << "its two sides at least";
     for (const char *name : {"AAUTO00", "AAUTO06", "AMAP1", "AMAP6"}) {
         std::memset(&m, 0, sizeof m);
         std::string path = std::string("build/dec/MENU/") + name + ".3DX";

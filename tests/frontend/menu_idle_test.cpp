@@ -1,5 +1,6 @@
-// The menu's idle exit to the intro, run in-process on a test clock: every
-// reading of the clock moves it on by one frame, so no test waits.
+// The menu's idle exit to the intro and its window title, run in-process on a
+// test clock: every reading of the clock moves it on by one frame, so no test
+// waits.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ constexpr int64_t kGiveUpMs = 120000;  // a quit event ends a menu that never le
 
 int64_t g_now = 0;
 int64_t g_key_at = -1;  // a key-down event at this time (-1: none)
+int64_t g_quit_at = kGiveUpMs;  // a quit event then ends the menu
 bool g_quit_sent = false;
 
 void push(SDL_EventType type, SDL_Keycode key) {
@@ -33,7 +35,7 @@ int64_t test_clock() {
         g_key_at = -1;
         push(SDL_KEYDOWN, SDLK_DOWN);
     }
-    if (g_now >= kGiveUpMs && !g_quit_sent) {
+    if (g_now >= g_quit_at && !g_quit_sent) {
         g_quit_sent = true;
         push(SDL_QUIT, 0);
     }
@@ -79,6 +81,7 @@ TEST_F(MenuIdleTest, IdleLeavesForTheIntroUnlessNoIntroIsSet) {
         menu_use_clock(test_clock);
         g_now = 0;
         g_key_at = c.key_at;
+        g_quit_at = kGiveUpMs;
         g_quit_sent = false;
         if (c.no_intro)
             env_set("GV_NOINTRO", c.no_intro);
@@ -91,6 +94,23 @@ TEST_F(MenuIdleTest, IdleLeavesForTheIntroUnlessNoIntroIsSet) {
         EXPECT_EQ(track, 1) << "the outputs are written on every result";
         EXPECT_EQ(car, 0);
     }
+}
+
+TEST_F(MenuIdleTest, TheMenuTitlesTheWindowThatTheRaceBeforeItTitled) {
+    run_reset_all();
+    menu_use_clock(test_clock);
+    g_now = 0;
+    g_key_at = -1;
+    g_quit_at = 1000;
+    g_quit_sent = false;
+    // The window outlives the runs: the race before the menu left its title on it.
+    SDL_Renderer *renderer = nullptr;
+    SDL_Window *window = vid_open_window(&renderer);
+    ASSERT_NE(window, nullptr);
+    vid_set_title("Gravlin   DRIVE     0 km/h   gear 0   t=199");
+    int track = -1, car = -1;
+    EXPECT_EQ(menu_run(&track, &car), 0) << "the quit event ends it";
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Gravlin");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // MAP%dANM.SPL as the moving scenery loads it (trk_moving_load, with the
 // generated track's ANIMATIONS rows and model), then a few steps of riding.
 #include "fuzz_support.h"
+#include "game/race_load.h"
 #include "race/moving.h"
-#include "race/race_load.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz_begin(1);

@@ -2,8 +2,8 @@
 // reads it on its first song, then each song it names loaded and played a
 // little.
 #include "audio/music.h"
-#include "audio/race_sound.h"
 #include "fuzz_support.h"
+#include "race/race_sound.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz_begin(1);

@@ -1,11 +1,11 @@
 // REPLAYS/MAP1.ATK: the time-attack ghost read as a GV_GHOST race loads it,
 // then a few steps of recording and playback past the race start.
 #include "fuzz_support.h"
+#include "game/driver.h"
+#include "game/frame_loop.h"
 #include "platform/env.h"
 #include "platform/paths.h"
 #include "race/car_ground.h"
-#include "race/driver.h"
-#include "race/frame_loop.h"
 #include "race/replay.h"
 #include "race/rules.h"
 #include "world/scene.h"

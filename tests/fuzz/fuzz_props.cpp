@@ -2,10 +2,10 @@
 // the race loads it (prop_load), then a car driven through them for a few
 // steps with one prop kicked.
 #include "fuzz_support.h"
+#include "game/frame_loop.h"
 #include "platform/env.h"
 #include "race/car.h"
 #include "race/car_ground.h"
-#include "race/frame_loop.h"
 #include "race/props.h"
 #include "world/scene.h"
 

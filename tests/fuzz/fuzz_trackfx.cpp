@@ -2,8 +2,8 @@
 // moving scenery its ANIMATIONS rows (whose sound numbers count in that
 // list), then the scenery's loops heard from beside the first object.
 #include "fuzz_support.h"
+#include "game/race_load.h"
 #include "race/moving.h"
-#include "race/race_load.h"
 #include "world/scene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "../world/world_fixture.h"
+#include "game/race_load.h"
 #include "platform/env.h"
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/car_ground.h"
 #include "race/effects.h"
-#include "race/race_load.h"
 #include "race/rules.h"
 #include "render/scene_render.h"
 #include "test_mesh.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "../platform/record_fixture.h"
+#include "game/driver.h"
 #include "platform/env.h"
 #include "platform/settings.h"
-#include "race/driver.h"
 
 namespace {
 

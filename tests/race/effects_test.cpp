@@ -7,12 +7,12 @@
 #include <string>
 
 #include "../platform/record_fixture.h"
+#include "game/frame_loop.h"
+#include "game/race_load.h"
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/car_ground.h"
 #include "race/effects.h"
-#include "race/frame_loop.h"
-#include "race/race_load.h"
 #include "race/rules.h"
 #include "render/scene_render.h"
 #include "world/text.h"

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "../platform/record_fixture.h"
+#include "game/driver.h"
+#include "game/frame_loop.h"
+#include "game/race_load.h"
 #include "mk_hud.h"
 #include "platform/env.h"
 #include "platform/keys.h"
@@ -16,11 +19,8 @@
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/car_ground.h"
-#include "race/driver.h"
-#include "race/frame_loop.h"
 #include "race/hud.h"
 #include "race/opponents.h"
-#include "race/race_load.h"
 #include "race/rules.h"
 #include "render/frame.h"
 #include "render/text.h"

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "../platform/record_fixture.h"
+#include "game/driver.h"
+#include "game/frame_loop.h"
+#include "game/loop_step.h"
 #include "platform/env.h"
 #include "platform/video.h"
 #include "race/devview.h"
-#include "race/driver.h"
-#include "race/frame_loop.h"
-#include "race/loop_step.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <vector>
 
+#include "game/driver.h"
+#include "game/frame_loop.h"
+#include "game/loop_step.h"
 #include "platform/input.h"
-#include "race/car.h"
 #include "race/camera.h"
+#include "race/car.h"
 #include "race/car_ground.h"
-#include "race/driver.h"
 #include "race/effects.h"
-#include "race/frame_loop.h"
-#include "race/loop_step.h"
 #include "race/replay.h"
 #include "race/rules.h"
 #include "sim_fixture.h"

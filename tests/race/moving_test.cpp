@@ -2,10 +2,10 @@
 #include <cmath>
 #include <limits>
 
+#include "game/race_load.h"
 #include "platform/env.h"
 #include "race/car.h"
 #include "race/moving.h"
-#include "race/race_load.h"
 #include "render/scene_render.h"
 #include "sim_fixture.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <memory>
 
+#include "game/race_load.h"
 #include "race/camera.h"
 #include "race/path_grid.h"
-#include "race/race_load.h"
 #include "world/scene.h"
 #include "world/walls.h"
 

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "../world/world_fixture.h"
+#include "game/driver.h"
+#include "game/frame_loop.h"
 #include "mk_props.h"
 #include "platform/env.h"
 #include "race/car.h"
 #include "race/car_ground.h"
-#include "race/driver.h"
 #include "race/effects.h"
-#include "race/frame_loop.h"
 #include "race/props.h"
 #include "render/scene_render.h"
 #include "test_mesh.h"

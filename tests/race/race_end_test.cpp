@@ -13,6 +13,10 @@
 #include <vector>
 
 #include "../world/world_fixture.h"
+#include "game/driver.h"
+#include "game/frame_loop.h"
+#include "game/race_end.h"
+#include "game/race_load.h"
 #include "mk_replay.h"
 #include "platform/app.h"
 #include "platform/env.h"
@@ -22,12 +26,8 @@
 #include "race/car.h"
 #include "race/car_ground.h"
 #include "race/devview.h"
-#include "race/driver.h"
-#include "race/frame_loop.h"
 #include "race/hud.h"
 #include "race/opponents.h"
-#include "race/race_end.h"
-#include "race/race_load.h"
 #include "race/records.h"
 #include "race/replay.h"
 #include "race/rules.h"

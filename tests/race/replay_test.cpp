@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "../world/world_fixture.h"
+#include "game/driver.h"
+#include "game/frame_loop.h"
+#include "game/race_load.h"
 #include "platform/env.h"
 #include "race/car.h"
 #include "race/car_ground.h"
-#include "race/driver.h"
-#include "race/frame_loop.h"
 #include "race/opponents.h"
-#include "race/race_load.h"
 #include "race/records.h"
 #include "race/replay.h"
 #include "race/rules.h"

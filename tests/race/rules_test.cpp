@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "../world/world_fixture.h"
+#include "game/driver.h"
+#include "game/frame_loop.h"
 #include "platform/env.h"
 #include "race/car.h"
-#include "race/driver.h"
-#include "race/frame_loop.h"
 #include "race/props.h"
 #include "race/replay.h"
 #include "race/rules.h"

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "../world/world_fixture.h"
+#include "game/driver.h"
+#include "game/frame_loop.h"
 #include "mk_world.h"
-#include "race/driver.h"
-#include "race/frame_loop.h"
 #include "test_mesh.h"
 
 struct SimTest : HandSceneTest {

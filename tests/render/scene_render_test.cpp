@@ -116,7 +116,7 @@ TEST_F(TrackTest, TheStartLinePictureIsUnchanged) {
         }
         std::fclose(out);
     }
-    EXPECT_EQ(frame_crc(f), 0x05ad5b28u) << std::hex << "crc " << frame_crc(f);
+    EXPECT_EQ(frame_crc(f), 0x04798fb8u) << std::hex << "crc " << frame_crc(f);
 }
 
 TEST_F(TrackTest, TheRecordRunFilterPicksLayers) {

@@ -26,30 +26,37 @@ TEST_P(SequelFolder, TablesReadBack) {
     struct Case {
         T2DtrTable table;
         int rows;
-    } cases[] = {{T2_DTR_CAR_PARAMS, 20}, {T2_DTR_CRUSCOTTI, 8}, {T2_DTR_SKILLS, 3},   {T2_DTR_CD_TRACKS, 7},
-                 {T2_DTR_DAMAGES, 3},     {T2_DTR_TRACK_DATA, 1}, {T2_DTR_OSTACLES, 2}, {T2_DTR_ANIMATIONS, 1}};
+    } cases[] = {{T2_DTR_CAR_PARAMS, 20}, {T2_DTR_CRUSCOTTI, 8}, {T2_DTR_SKILLS, 3},    {T2_DTR_CD_TRACKS, 7},
+                 {T2_DTR_DAMAGES, 3},     {T2_DTR_TRACK_DATA, 1}, {T2_DTR_OSTACLES, 3}, {T2_DTR_ANIMATIONS, 3}};
     for (const Case &c : cases) EXPECT_EQ(t2_dtr_load_table(c.table, 4), c.rows) << T2_DTR_SECTIONS[c.table].section;
-    // CAR_PARAMS row 19, word 1 (a float) and word 21; the next table untouched.
-    EXPECT_EQ(t2_rd_f32(0x11C600 + 88 * 19 + 4), (double)1.44f);
-    EXPECT_EQ(t2_rd_i32(0x11C600 + 88 * 19 + 84), 2219);
-    EXPECT_EQ(t2_rd_i32(0x11CCE0), 1);
-    EXPECT_EQ(t2_rd_f32(0x11F0F4 + 28 * 2 + 24), (double)2.1f);
+    // CAR_PARAMS row 19 (ZEUS, car 5), word 1 (a float) and word 21; the
+    // next table untouched.
+    EXPECT_EQ(t2_rd_f32(0x11C600 + 88 * 19 + 4), (double)8300.0f);
+    EXPECT_EQ(t2_rd_i32(0x11C600 + 88 * 19 + 84), 260);
+    EXPECT_EQ(t2_rd_f32(0x11CCE0), (double)0.6f);
+    EXPECT_EQ(t2_rd_f32(0x11F0F4 + 28 * 2 + 24), (double)1.3f);
     EXPECT_EQ(t2_rd_i32(0x11F0D8 + 24), 8);
-    EXPECT_EQ(t2_rd_i32(0x1240F8), 400);             // track 4's first word
+    EXPECT_EQ(t2_rd_i32(0x1240F8), -45000);          // track 4's first word
     EXPECT_EQ(t2_rd_i32(0x124130 + 36), 1);          // surface row 1
     EXPECT_EQ(t2_rd_i32(0x124130 + 36 * 2), -1);     // an empty surface row
-    EXPECT_EQ(guest_text(0x126BE4 + 36), "barrel");
-    EXPECT_EQ(guest_text(0x126D5C), "flag");
-    EXPECT_EQ(t2_rd_i32(0x126D5C + 36), 6);
+    EXPECT_EQ(guest_text(0x126BE4 + 36), "TYRES");
+    EXPECT_EQ(guest_text(0x126D5C), "BALLOON");
+    EXPECT_EQ(t2_rd_i32(0x126D5C + 76 + 36), 33);
 }
 
 TEST_P(SequelFolder, StringListsAndPictures) {
     menu_pool();
     GuestAddr out = 0x300000;
     ASSERT_NE(t2_load_string_list(str(0x301000, "strings"), out), 0u);
-    EXPECT_EQ(guest_text(t2_rd_u32(out)), "SINGLE RACE");
-    EXPECT_EQ(guest_text(t2_rd_u32(out + 12)), "SETTINGS");
-    EXPECT_EQ(t2_rd_i32(out + 20), -1);
+    // Every line but the comments, in order, then the end mark.
+    uint32_t k = 0;
+    for (const std::string &line : mk_t2_string_lines()) {
+        if (line[0] == '*') continue;
+        EXPECT_EQ(guest_text(t2_rd_u32(out + 4 * k)), line) << k;
+        k++;
+    }
+    EXPECT_GT(k, 1u);
+    EXPECT_EQ(t2_rd_i32(out + 4 * k), -1);
 }
 
 TEST_P(SequelFolder, APictureFromTheGenerator) {

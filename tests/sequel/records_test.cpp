@@ -1,8 +1,5 @@
 // The sequel's records block and file, a time put into a table, replay
 // names, time texts and replay frames.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 
 #include "mk_t2records.h"
@@ -129,14 +126,13 @@ TEST_F(RecordsFileTest, AFailedWriteIsReportedAndTheOldFileStays) {
     T2RecordsBlock *b = load();
     ASSERT_TRUE(b);
     std::memset(b->bytes, 0, sizeof b->bytes);
-    ASSERT_EQ(chmod((tmp / "home").c_str(), 0500), 0);  // no new file can be made beside it
+    // A home folder below the records file itself: nothing can be made there.
+    const std::string home = file() + "/x";
+    std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", home.c_str());
     testing::internal::CaptureStderr();
-    const int written = t2_records_save(b);
-    const std::string err = testing::internal::GetCapturedStderr();
-    chmod((tmp / "home").c_str(), 0700);
-    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    EXPECT_EQ(written, 0);
-    EXPECT_EQ(err, "tarvok 2: cannot write " + file() + "; the records stay as they were\n");
+    EXPECT_EQ(t2_records_save(b), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tarvok 2: cannot write " + home + "/gravlin.t2records; the records stay as they were\n");
     EXPECT_EQ(read_bytes(file()), mk_t2records_file(recorded()));
 }
 

@@ -152,7 +152,8 @@ std::string make_game_folder(const TempDir &dir, int game, bool packed, bool hir
 int game_file_count(int game, bool hires) {
     MkGame g = mk_build_game(game, hires);
     int n = 0;
-    for (const auto &entry : g.containers) n += (int)entry.second.members.size();
+    for (const auto &entry : g.containers)
+        if (entry.second.checked) n += (int)entry.second.members.size();
     return n;
 }
 

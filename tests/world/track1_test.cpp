@@ -38,7 +38,7 @@ bool is_road(int mesh) { return mesh == MK_T1_ROAD || mesh == MK_T1_CORNER || me
 TEST_F(Track1Test, TheSceneLoads) {
     Printed p = printed([&] { scene_load(sc, "build/dec/MAP1L", 1); });
     EXPECT_EQ(p.err,
-              "scene: UNR 9/9 objects parsed; 47 records (layer0 41, layer1 6), 47 with a mesh; 88 wall segments, 44 "
+              "scene: UNR 13/13 objects parsed; 74 records (layer0 41, layer1 33), 74 with a mesh; 88 wall segments, 44 "
               "road-direction points\n");
     EXPECT_EQ(sc->piece_count, MK_T1_PIECES);
     EXPECT_EQ(sc->layer0_count, MK_T1_LAYER0);
@@ -214,7 +214,7 @@ TEST_F(Track1Test, SplinesFollowTheRoadAndMarkersLieOnIt) {
     EXPECT_EQ(rev.node[1].x, -2000) << "the reversed track runs the other way";
     SplineBlock posts;
     ASSERT_EQ(spl_load_blocks("build/dec/MAP1/MAP1RPL.SPL", &posts, 1), 1);
-    EXPECT_EQ(posts.count, 8);
+    EXPECT_EQ(posts.count, (int)mk_t1_posts(false).size());
 
     Printed p = printed([&] { trk_load_markers("build/dec/MAP1/MAP1.MRK"); });
     EXPECT_EQ(p.out, "markers: 6  slip 1.00, 1.00, 1.00, 1.00, 0.85, 1.00\n");

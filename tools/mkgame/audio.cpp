@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "audio/race_sound.h"
 #include "mk_audio.h"
+#include "race/race_sound.h"
 
 namespace {
 
@@ -266,24 +266,39 @@ std::string mk_t2_sound_list_text(const std::vector<MkT2Sound> &sounds, const st
 }
 
 const std::vector<MkT2Sound> &mk_t2_game_sounds() {
+    // By the numbers the race plays: the engines of car numbers 0..3 and of
+    // each team's fifth car (4..7), the skids on asphalt and grass (the
+    // surfaces' skid words + 7), the knocks of a wall hit (12..14, light to
+    // heavy), an obstacle struck (16), a landing (18), rolling on grass (19:
+    // its rolling word + 18).
     static const std::vector<MkT2Sound> sounds = {
-        {"ENGINE.RAW", 0x01, -1, true, 22050},
-        {"SKID.RAW", 0x02, 0x5000, true, 0},
-        {"CRASH.RAW", 0x03, 0x6000, false, 0},
-        {"GEAR.RAW", 0x10, -1, false, 8000},
+        {"ENGINE1.RAW", 0x00, -1, true, 0}, {"ENGINE2.RAW", 0x01, -1, true, 0}, {"ENGINE3.RAW", 0x02, -1, true, 0},
+        {"ENGINE4.RAW", 0x03, -1, true, 0}, {"ENGINE5.RAW", 0x04, -1, true, 0}, {"ENGINE6.RAW", 0x05, -1, true, 0},
+        {"ENGINE7.RAW", 0x06, -1, true, 0}, {"ENGINE8.RAW", 0x07, -1, true, 0}, {"SKID.RAW", 0x08, 0x5000, true, 0},
+        {"GRAVEL.RAW", 0x09, 0x4000, true, 0}, {"KNOCK.RAW", 0x0C, 0x3000, false, 0},
+        {"BANG.RAW", 0x0D, 0x5000, false, 0}, {"CRASH.RAW", 0x0E, 0x7000, false, 0},
+        {"CONEHIT.RAW", 0x10, 0x4000, false, 0}, {"LANDING.RAW", 0x12, 0x4000, false, 0},
+        {"GRASS.RAW", 0x13, 0x3000, true, 0},
     };
     return sounds;
 }
 
 const std::vector<MkT2Sound> &mk_t2_ambient_sounds() {
-    static const std::vector<MkT2Sound> sounds = {{"WIND.RAW", 0x20, 0x3000, true, 0}};
+    // The animated scenery's sounds: the crowd at the grandstand and the
+    // plane passing over.
+    static const std::vector<MkT2Sound> sounds = {{"CROWD.RAW", 0x20, 0x3000, true, 0},
+                                                  {"PLANE.RAW", 0x21, 0x4000, true, 8000}};
     return sounds;
 }
 
 void mk_add_t2_audio(MkGame &g) {
     if (!g.containers.count("SOUND")) return;
     g.put("SOUND", "GAME.DTR", mk_bytes(mk_t2_sound_list_text(mk_t2_game_sounds(), "* the race's sounds\r\n")));
-    g.put("SOUND", "AMBIENT0.DTR", mk_bytes(mk_t2_sound_list_text(mk_t2_ambient_sounds())));
+    // One ambience list per track (AMBIENT0 for track 1).
+    for (int t = 0; t < 7; t++)
+        g.put("SOUND", "AMBIENT" + std::to_string(t) + ".DTR",
+              mk_bytes(mk_t2_sound_list_text(mk_t2_ambient_sounds(), "* the track's scenery sounds\r\n")));
+    // Short square waves, each of its own pitch.
     int i = 0;
     for (const auto *list : {&mk_t2_game_sounds(), &mk_t2_ambient_sounds()}) {
         for (const MkT2Sound &s : *list) {

@@ -57,6 +57,11 @@ void add_quad(MkBlock &b, const V3 (&c)[4], int colour, std::array<float, 3> see
 
 }  // namespace
 
+MkCarFacts mk_car_facts(int model) {
+    const MkCarRow &c = k_cars[((model % MK_CAR_MODELS) + MK_CAR_MODELS) % MK_CAR_MODELS];
+    return {c.automatic != 0, c.gears, c.top_speed, c.grip, c.torque};
+}
+
 void mk_add_box(MkBlock &b, int x0, int x1, int y0, int y1, int z0, int z1, int colour, int top) {
     auto v = [](int x, int y, int z) { return V3{(int16_t)x, (int16_t)y, (int16_t)z}; };
     add_quad(b, {v(x0, y0, z0), v(x1, y0, z0), v(x1, y1, z0), v(x0, y1, z0)}, colour, {0, 0, -1});
@@ -168,87 +173,6 @@ std::vector<int16_t> mk_cockpit_picture(int variant, int scale) {
             px[(size_t)y * w + x] = y == 132 * scale ? trim : dash;
         }
     return px;
-}
-
-const char *const MK_T2_CAR_BLOCKS[MK_T2_CAR_BLOCK_COUNT] = {"MV_mauto", "fauto", "rauto", "fai", "flx", "fli",
-                                                           "blx",      "rli",   "frx",   "fri", "brx", "rri"};
-
-void mk_t2_car_block_pivot(int k, int32_t out[3]) {
-    // The bodies along the car (the front toward -z), the wheels outside
-    // (x) and inside (i) of each corner, left toward -x.
-    static const int32_t bodies[4][3] = {{0, 0, 0}, {0, 120, -520}, {0, 120, 500}, {0, 300, 0}};
-    if (k < 4) {
-        for (int c = 0; c < 3; c++) out[c] = bodies[k][c];
-        return;
-    }
-    int w = (k - 4) / 2, inner = (k - 4) % 2;
-    bool left = w < 2, front = w % 2 == 0;
-    out[0] = (left ? -1 : 1) * (inner ? MK_T2_CAR_HALF_TRACK - 60 : MK_T2_CAR_HALF_TRACK);
-    out[1] = 60;
-    out[2] = front ? -MK_T2_CAR_AXLE : MK_T2_CAR_AXLE;
-}
-
-Bytes mk_t2_car_mesh(int colour_step) {
-    Mk3dx o;
-    int colour = kBodyColour + 8 * (colour_step % 7);
-    for (int k = 0; k < MK_T2_CAR_BLOCK_COUNT; k++) {
-        MkBlock b;
-        b.name = MK_T2_CAR_BLOCKS[k];
-        b.has_part = true;
-        mk_t2_car_block_pivot(k, b.pivot);
-        if (k == 0) {
-            b.radius = 650;
-            mk_add_box(b, -220, 220, 50, 230, -300, 300, colour, colour + 2);
-        } else if (k < 4) {
-            b.radius = 300;
-            mk_add_box(b, -200, 200, -60, 60, -120, 120, k == 3 ? kGlassColour : colour, colour);
-        } else {
-            b.radius = 100;
-            b.flags = 0x800;
-            mk_add_box(b, -25, 25, -60, 60, -60, 60, kTyreColour, kTyreColour);
-        }
-        o.blocks.push_back(b);
-    }
-    return mk_3dx_bytes(o);
-}
-
-Mk3dx mk_named_blocks(const std::vector<std::string> &names) {
-    Mk3dx o;
-    for (size_t k = 0; k < names.size(); k++) {
-        MkBlock b;
-        b.name = names[k];
-        b.radius = 100;
-        b.has_part = true;
-        int i = (int)k;
-        b.pivot[0] = 10 * i;
-        b.pivot[1] = -i;
-        b.pivot[2] = 1000 + i;
-        b.vertices = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}};
-        MkFace f;
-        f.sides = 3;
-        f.refs[0] = 0;
-        f.refs[1] = 1;
-        f.refs[2] = 2;
-        b.faces = {f};
-        o.blocks.push_back(b);
-    }
-    return o;
-}
-
-Bytes mk_t2_car_mlb() {
-    MkMaterial flat;
-    flat.routine = MAT_FLAT;
-    return mk_mlb_bytes({flat, flat, flat});
-}
-
-void mk_add_t2_cars(MkGame &g) {
-    // Team t's first car in the day containers CARS%d01.
-    for (int team = 1; team <= 4; team++) {
-        std::string c = "CARS" + std::to_string(team) + "01";
-        if (!g.containers.count(c)) continue;
-        g.put(c, "AUTO1.3DX", mk_t2_car_mesh(team));
-        g.put(c, "AUTO1.MLB", mk_t2_car_mlb());
-    }
 }
 
 void mk_add_cars(MkGame &g) {

@@ -114,6 +114,45 @@ void sequel_sounds_and_cars(Seeds &s) {
     s.add("t2car", "two_blocks", mk_3dx_bytes(mk_named_blocks({"fauto", "flx"})));
 }
 
+// The sequel race's path files, for the entry points of their readers:
+// "t2spl" the OPP, DIR and OST paths ({count, W, count x 56-byte points}),
+// "t2pth" the animation paths, "t2mcm" the trackside cameras.
+void sequel_race_paths(Seeds &s) {
+    s.member("t2spl", 2, "MAP1", "MAP1OPP.SPL");
+    s.member("t2spl", 2, "MAP1", "MAP1DIR.SPL");
+    s.member("t2spl", 2, "MAP1", "MAP1OST.SPL");
+    MkSpline three = mk_closed_spline({{0, 0, 10}, {4000, 0, 20}, {2000, 3000, 30}});
+    s.add("t2spl", "three_points", mk_spl_bytes({three}));
+    std::vector<MkSpline> many(17, mk_closed_spline({{100, 200, 0}}));
+    s.add("t2spl", "seventeen_paths", mk_spl_bytes(many));
+    MkSpline too_long = three;
+    too_long.count_word = 1024;
+    s.add("t2spl", "count_1024", mk_spl_bytes({three, too_long}));
+
+    s.member("t2pth", 2, "MAP1", "MAP1.PTH");
+    MkAnimNode dropped;
+    dropped.path = '0';
+    dropped.channel[0] = {{0, 1, 0, 0}};
+    MkAnimNode kept;
+    kept.path = 'z';
+    for (int k = 0; k < 25; k++) kept.channel[2].push_back({k / 24.0f, (float)k, 1, 1});
+    s.add("t2pth", "small", mk_pth_bytes(2, {dropped, kept}));
+    Bytes cut = mk_pth_bytes(1, {kept});
+    cut.resize(cut.size() - 30);
+    s.add("t2pth", "cut_key", cut);
+
+    s.member("t2mcm", 2, "MAP1", "CAMERAS1.MCM");
+    MkCameraPoint a, b;
+    a.x = 1000;
+    a.height = 900;
+    a.kind = 1;
+    b.z = -3000;
+    b.kind = 3;
+    b.zoom = 0.5f;
+    s.add("t2mcm", "two", mk_mcm_bytes({a, b}));
+    s.add("t2mcm", "count_81", mk_mcm_bytes({a, b}, 81));
+}
+
 // Home-folder replay and ghost files.
 void replays_and_ghosts(Seeds &s) {
     s.add("replay", "three_steps", mk_replay_bytes(1, 3));
@@ -243,6 +282,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     sequel_runtime(s);
     sequel_sounds_and_cars(s);
     sequel_records(s);
+    sequel_race_paths(s);
     lzw(s);
     replays_and_ghosts(s);
     track(s);

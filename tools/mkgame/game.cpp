@@ -62,6 +62,13 @@ void MkGame::put(const std::string &container, const std::string &member, Bytes 
     members.push_back(MkMember{member, std::move(data), lzw});
 }
 
+void mk_extra_container(MkGame &g, const std::string &name) {
+    if (g.containers.count(name)) return;
+    MkContainer &c = g.containers[name];
+    c.list = MK_GFX;
+    c.checked = false;
+}
+
 void mk_append_text(MkGame &g, const std::string &container, const std::string &member, const std::string &text) {
     const Bytes *old = g.get(container, member);
     Bytes b = old ? *old : Bytes{};

@@ -95,7 +95,37 @@ MkGlyph make_glyph(int c, int scale) {
     return g;
 }
 
+// The intro's three titles (one a page, the third for every later page):
+// the game's name in dots of 2 x 2, yellow over a black shadow in the
+// track's interface colours, 15 rows high.
+std::vector<MkSprite> intro_titles(int scale) {
+    const std::string name = "TARVOK";
+    std::vector<MkSprite> out;
+    for (int n = 0; n < 3; n++) {
+        MkSprite s;
+        s.width = ((int)name.size() * 12 + 1) * scale;
+        s.height = 15 * scale;
+        s.pixels.assign((size_t)s.width * s.height, 0);
+        for (int pass = 0; pass < 2; pass++)
+            for (size_t k = 0; k < name.size(); k++) {
+                const char *const *rows = face_rows(name[k]);
+                for (int y = 0; y < 14 * scale; y++)
+                    for (int x = 0; x < 10 * scale; x++) {
+                        if (rows[y / (2 * scale)][x / (2 * scale)] != '1') continue;
+                        // The shadow first, one dot's half down and right.
+                        const int shift = pass == 0 ? scale : 0;
+                        const int px = (int)k * 12 * scale + x + shift, py = y + shift;
+                        s.pixels[(size_t)py * s.width + px] = (uint8_t)(pass == 0 ? 10 : 5);
+                    }
+            }
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
 }  // namespace
+
+const char *const *mk_face_rows(int c) { return face_rows(c); }
 
 const char *const k_mk_game_texts[26] = {
     "PLACE",      "1ST",       "2ND",         "3RD",       "4TH",       "5TH",       "6TH",
@@ -219,11 +249,17 @@ std::vector<int16_t> mk_demo_panel(int which, int scale) {
 }
 
 Bytes mk_attr_txt_bytes() {
+    // Lines stand 20 rows apart from row 0; the title sprite at row 4 (28
+    // on the second page) takes the first and third lines' places.
+    const char *const pages[MK_ATTR_PAGES][2] = {
+        {"WELCOME TO TARVOK", "PRESS ENTER TO PLAY"},   {"SIX TRACKS TO MASTER", "FORWARD AND REVERSED"},
+        {"SEVEN CARS, FROM A TAME", "AUTOMATIC TO A RACER"}, {"WIN FOUR LEAGUES", "TO BE THE CHAMPION"},
+        {"RACE YOUR OWN GHOST", "IN THE TIME ATTACK"},   {"STEER ROUND THE CONES", "AND THROUGH THE SLALOM"},
+    };
     std::vector<std::string> lines;
-    for (int page = 1; page <= MK_ATTR_PAGES; page++) {
-        lines.push_back("ATTRACT PAGE " + std::to_string(page));
-        lines.push_back("PRESS ENTER");
-        if (page < MK_ATTR_PAGES) lines.push_back("#");
+    for (int page = 0; page < MK_ATTR_PAGES; page++) {
+        lines.insert(lines.end(), {"", pages[page][0], "", pages[page][1]});
+        if (page + 1 < MK_ATTR_PAGES) lines.push_back("#");
     }
     return mk_txt_bytes(lines);
 }
@@ -238,13 +274,13 @@ void mk_add_hud(MkGame &g) {
         g.put("GAME", "GAMEH.SPR", mk_spr_bytes(mk_demo_sprites(kSprites, 2)));
     }
     // The intro's own font and title sprites (the first three are the titles).
-    constexpr int kIntroSets = 2, kIntroSprites = 3;
+    constexpr int kIntroSets = 2;
     g.put("GRAF", "ATTRL.FNT", mk_fnt_bytes(mk_demo_font(kIntroSets, 1), 1));
-    g.put("GRAF", "LOGOL.SPR", mk_spr_bytes(mk_demo_sprites(kIntroSprites, 1)));
+    g.put("GRAF", "LOGOL.SPR", mk_spr_bytes(intro_titles(1)));
     g.put("LOCAL", "ATTR.TXT", mk_attr_txt_bytes());
     if (g.containers.count("MAP1H")) {
         g.put("GRAF", "ATTRH.FNT", mk_fnt_bytes(mk_demo_font(kIntroSets, 2), 1));
-        g.put("GRAF", "LOGOH.SPR", mk_spr_bytes(mk_demo_sprites(kIntroSprites, 2)));
+        g.put("GRAF", "LOGOH.SPR", mk_spr_bytes(intro_titles(2)));
     }
     const char *const panels[3] = {"IMPLET", "CDFRONT", "IMPRES"};
     for (int i = 0; i < 3; i++) {

@@ -29,6 +29,11 @@ struct MkSprite {
 Bytes mk_fnt_bytes(const std::vector<MkFontSet> &sets, int game);
 Bytes mk_spr_bytes(const std::vector<MkSprite> &sprites);
 
+// The 5 x 7 face of the demo's fonts (and of the menu's 3D letters): seven
+// rows of five '0' or '1' (lit) for character c; lower case gives the
+// capitals, a character the face lacks a hollow box, the blank none lit.
+const char *const *mk_face_rows(int c);
+
 // The demo's fonts and sprites: pixel size `scale` (1 for the L files, 2 for H).
 std::vector<MkFontSet> mk_demo_font(int sets, int scale);
 std::vector<MkSprite> mk_demo_sprites(int count, int scale);
@@ -38,9 +43,10 @@ std::vector<int16_t> mk_demo_panel(int which, int scale);
 // The 26 lines of GAME.TXT.
 extern const char *const k_mk_game_texts[26];
 
-// LOCAL/ATTR.TXT: MK_ATTR_PAGES pages of two lines ("ATTRACT PAGE n",
-// "PRESS ENTER") between '#' lines; each page stays about 5 s, so the text
-// outlasts the eight pictures of the intro test (the last at 19 s).
+// LOCAL/ATTR.TXT: MK_ATTR_PAGES pages of an empty line (under the title
+// sprite) and two lines of text, between '#' lines; each page stays about
+// 5 s, so the text outlasts the eight pictures of the intro test (the last
+// at 19 s).
 constexpr int MK_ATTR_PAGES = 6;
 Bytes mk_attr_txt_bytes();
 

@@ -7,16 +7,21 @@
 //
 // Palette of every menu picture: 0 black; the font's colour banks 0 (1..15
 // greys to white), 1 (16..31 yellows), 2 (32..47 oranges) and 15 (240..255
-// cyans); 64..95 blues (MENU1L), 96..127 greens (MENU2L), 160..191 purples
-// (MENU3L), 192..223 browns (MENU4L), 224..239 greys (LOAD%dL); the car
-// colours of the race's cars (150 + 8 x model, 116 glass, 17 tyres) as
-// they fall.
+// cyans), each with a near-black shade 6 (the glyphs' shadow); 64..95 blues
+// (MENU1L), 96..127 greens (MENU2L), 128..159 reds, 160..191 purples
+// (MENU3L), 192..223 browns (MENU4L), 224..239 greys (LOAD%dL); the
+// championship pictures on these ramps; the car colours of the race's cars
+// (150 + 8 x model, 116 glass, 17 tyres) as they fall.
 //
-// MENU.MLB: slot 0 the letters (cut-out, 256 x 16, one frame per character
-// 32..107, texel 0 clear, the glyph's cells in colour 15), slot 1 a plain
-// solid, slot 2 flat (faces give their colour).  ALETTER.3DX is one
-// two-sided square of 500 x 520 units about its centre in the mesh's x-y
-// plane; the renderer picks the frame from the letter's animation word.
+// MENU.MLB: slots 0, 3, 4 and 5 the letters (cut-out, 256 x 7, one frame
+// per character 32..107, texel 0 clear, the glyph's dots of the demo font's
+// 5 x 7 face in colour 15, MK_MENU_LETTER_BACK_COLOUR, a grey and a dark
+// orange), slot 1 a plain solid, slot 2 flat (faces give their colour).
+// ALETTER.3DX is a letter of MK_MENU_LETTER_WIDTH x HEIGHT about its centre
+// in the mesh's x-y plane, MK_MENU_LETTER_DEPTH deep: its +z face (the
+// chosen items', pitch 0) in slot 0, its -z face (the other items', turned
+// by pi) in slot 3, and between them layers of slots 4 and 5; the renderer
+// picks the frame from the letter's animation word.
 #pragma once
 
 #include <string>
@@ -27,20 +32,26 @@
 #include "mkgame.h"
 
 constexpr int MK_MENU_LETTER_FRAMES = 76;
-constexpr int MK_MENU_LETTER_TEXELS = 16;
-constexpr int MK_MENU_LETTER_COLOUR = 15;
-constexpr int MK_CHAMP_BACKGROUND_BASE = 16;  // CHAMP0L..7L: 16 + 2c
+constexpr int MK_MENU_LETTER_ROWS = 7;
+constexpr int MK_MENU_LETTER_COLOUR = 15;       // white: the chosen item
+constexpr int MK_MENU_LETTER_BACK_COLOUR = 45;  // orange: the other items
+constexpr int MK_MENU_LETTER_WIDTH = 420, MK_MENU_LETTER_HEIGHT = 500, MK_MENU_LETTER_DEPTH = 120;
 constexpr int MK_LOAD_BACKGROUND_BASE = 192;  // LOAD1L..6L: 192 + 2t
 constexpr int MK_MENU_BACKGROUND_BASE[4] = {64, 96, 160, 192};  // MENU1L..4L's first index
 
 MkPalette6 mk_menu_palette();
+// The first index of CHAMP%dL's ramp (picture 0..7).
+int mk_champ_background_base(int picture);
 // The 60 texts of MENU.TXT (line n of the menu is entry n) and the file
 // with its comment lines.
 std::vector<std::string> mk_menu_texts();
 Bytes mk_menu_txt_bytes();
-// Seven cars of six lines (name, transmission, number, two sprite offsets,
-// an unused line), one per CARS_DATA row.
+// Seven cars of six lines (name, gearbox as CARS_DATA gives it, top speed
+// in km/h, grip and power ratings 0..3, a line on the car), one per
+// CARS_DATA row.
 Bytes mk_cardat_bytes();
+// The twelve track names: tracks 1..6, then the same reversed.
+std::vector<std::string> mk_track_names();
 // Twelve tracks of four lines (name and three lines of facts).
 Bytes mk_trackdat_bytes();
 // 20 texts cut by '#' lines.
@@ -48,8 +59,9 @@ Bytes mk_champ_txt_bytes();
 // A background picture: rows of a 32-entry gradient from `base`, with a
 // light frame; `scale` 1 or 2.
 Bytes mk_menu_background(int base, int scale);
-// The glyph texture of character c (32..107): 16 rows of 256 texels.
-Bytes mk_menu_glyph(int c);
+// The glyph texture of character c (32..107) in a colour: 7 rows of 256
+// texels.
+Bytes mk_menu_glyph(int c, int colour = MK_MENU_LETTER_COLOUR);
 Bytes mk_menu_mlb_bytes();
 Bytes mk_aletter_bytes();
 Bytes mk_amap_bytes(int track);

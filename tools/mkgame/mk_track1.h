@@ -16,7 +16,8 @@
 // deck answers the road, while trk_ground_height with a reference near 1600
 // answers the deck.  The infield (x -12000..12000, y -6000..6000) is grass:
 // 18 flat ground tiles whose mesh name has the grass letter 'e' fourth.
-// Outside the loop there is no ground.
+// Outside the loop there is no ground: the land there is drawn (layer 1)
+// but no query finds it (below).
 //
 // Walls: both edges of every straight tile and the two outer edges of every
 // corner tile, as segments of 2000 (88 in all), drawn as vertical faces 300
@@ -41,7 +42,12 @@
 // Layer 1 (drawn, not ground): the see-through banner across the start line
 // (x = 0, heights 1400..2000, only see-through faces), the reflective gantry
 // posts beside it (y = -10300 and -5700), an animated billboard south of the
-// bottom row at (-6000, -11000) and three cut-out trees in the infield.
+// bottom row at (-6000, -11000), three cut-out trees in the infield, and
+// the land: fields of flat greens at height 0 from the loop's outer edge
+// (x +-16000, y +-10000) out to +-32000, then 24 tiles of 64000 square in
+// the backdrop's land colour out to +-160000 (past the farthest piece range
+// from any camera of the track), the raised column's sides down to the land
+// and two pillars under the deck.
 //
 // Materials (MAP1.MLB slots): 0 road (solid, 256 x 64), 1 wall (solid,
 // 256 x 32), 2 flat (routine 128, no texture: faces give their colour),
@@ -54,6 +60,10 @@
 // greens (grass faces use 36), 48..63 brick reds (walls), 64..79 sky blues
 // (the backdrop; the fog colour is 72), 80..95 billboard yellows, 96..111
 // tree greens, 112..127 glass cyans, 128..143 chrome greys, 144..255 others.
+// In the colour banks of the race's texts (1, 2, 3, 5, 6, 7, 14) shade 15
+// is a bright text colour and shade 6 a near-black shadow, which no
+// surface uses (the HUD font draws its glyphs in those two shades); the
+// land is 33..39 and the backdrop's strip under the horizon 34.
 //
 // Files: MAP1L (and MAP1H when the folder has the high-resolution
 // containers): MAP1.UNR, MAP1.MMP, MAP1.MLB, MAP1.COL, MAP1.SMG, and in MAP1L
@@ -62,15 +72,17 @@
 // (four lanes of nodes about 2000 apart, node 0 on the start line: spline 0
 // the centre line, starting 2000 behind the line; 1 at +700 toward the
 // infield, about 4000 behind; 2 at -700, about 6000 behind; 3 on the centre,
-// 8000 behind), MAP1RPL.SPL and MAP1CAM.SPL (eight trackside
-// posts at height 900; the intro's CAM posts at 900 + their index, so
-// their codes run 0..7), MAP1.MRK (six markers, 0 on the start line),
+// 8000 behind), MAP1RPL.SPL and MAP1CAM.SPL (the trackside posts of
+// mk_t1_posts: the replay's TV points and the intro's posts, whose
+// heights end in their close-in codes), MAP1.MRK (six markers, 0 on the start line),
 // MAP1SLA.MRK (six gates), MAP1A..E.DTR (TRACK_DATA "d72 d300 d50 d20" and
 // five OPPONENTS rows), MAP1ANM.SPL and the ANIMATIONS rows of MAP1DAT.DTR,
 // and the props of mk_props.h (MAP1DAT.DTR OSTACLES, MAP1OST/CNG/SLA.SPL).
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "mkgame.h"
 #include "mk_world.h"
@@ -79,20 +91,25 @@ constexpr int MK_T1_TILE = 4000;
 constexpr int MK_T1_HALF_WIDTH = 2000;
 constexpr int MK_T1_CENTRE_X = 14000;  // the centre line's corners are (+-14000, +-8000)
 constexpr int MK_T1_CENTRE_Y = 8000;
+constexpr int MK_T1_OUTER_X = 16000, MK_T1_OUTER_Y = 10000;  // the loop's outer edge
 constexpr int MK_T1_RAISED_HEIGHT = 600;
 constexpr int MK_T1_WALL_HEIGHT = 300;
 constexpr int MK_T1_DECK_X = 2000, MK_T1_DECK_Y = 8000, MK_T1_DECK_HEIGHT = 1600;
 constexpr int MK_T1_ROAD_POINTS = 44;
 constexpr int MK_T1_WALLS = 88;
 constexpr int MK_T1_FOG_INDEX = 72;
+constexpr int MK_T1_SKY_FIRST = 64, MK_T1_SKY_COUNT = 16;  // the sky's blues
 constexpr int MK_T1_GRASS_COLOUR = 36;
-constexpr int MK_T1_OBJECTS = 9;  // UNR objects V0..V8
-constexpr int MK_T1_PIECES = 47;  // 22 road + 1 deck + 18 grass (layer 0), 6 in layer 1
+constexpr int MK_T1_OBJECTS = 13;  // UNR objects V0..V12
+// 22 road + 1 deck + 18 grass (layer 0); in layer 1 six, the fields, 24
+// land tiles, the bank and the pillars.
+constexpr int MK_T1_PIECES = 74;
 constexpr int MK_T1_LAYER0 = 41;
 
 enum MkT1Mesh {
     MK_T1_ROAD = 0, MK_T1_CORNER, MK_T1_RAMP, MK_T1_DECK, MK_T1_GRASS,
     MK_T1_GLASS, MK_T1_GANTRY, MK_T1_BOARD, MK_T1_TREE,
+    MK_T1_FIELDS, MK_T1_LAND, MK_T1_BANK, MK_T1_PILLARS,
 };
 
 // The height of the road's surface on the centre line at (x, y) (0 off the
@@ -100,6 +117,9 @@ enum MkT1Mesh {
 float mk_t1_road_height(float x, float y);
 // The track's palette (MAP1.COL), every entry distinct.
 MkPalette6 mk_t1_palette();
+// The trackside posts (x, y, height): the replay's TV points, and with
+// `intro` the intro's posts, whose heights end in their close-in codes.
+std::vector<std::array<int32_t, 3>> mk_t1_posts(bool intro);
 
 // The moving scenery of a track folder: MAP1ANM.SPL (an 8-node service road
 // round the loop and a 2-node stretch south of the bottom row) and the

@@ -129,9 +129,10 @@ Bytes mk_txt_bytes(const std::vector<std::string> &lines);
 
 // --- .SPL and .MRK ---
 struct MkSplineNode {
-    int32_t x = 0, y = 0, height = 0;
+    int32_t x = 0, y = 0, height = 0;  // the sequel's paths keep a point value (slow-down, arrow, row) at +12
     int32_t next = 0;
     int32_t in_x = 0, in_y = 0, out_x = 0, out_y = 0;
+    int32_t length = 0;  // +52: the sequel's path length to the end of this point's segment
 };
 struct MkSpline {
     int32_t start = 0;

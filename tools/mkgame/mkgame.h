@@ -43,6 +43,7 @@ enum MkList { MK_DATA, MK_GFX, MK_HIRES };
 struct MkContainer {
     MkList list = MK_DATA;
     std::vector<MkMember> members;
+    bool checked = true;  // one of the data check's containers (the sequel's night cars and ENVP ones are not)
 };
 
 struct MkGame {
@@ -55,6 +56,9 @@ struct MkGame {
     void put(const std::string &container, const std::string &member, Bytes data, bool lzw = false);
     const Bytes *get(const std::string &container, const std::string &member) const;
 };
+
+// A GFX container the data check does not test, made when missing.
+void mk_extra_container(MkGame &g, const std::string &name);
 
 // Adds text at the end of a member (made when missing).
 void mk_append_text(MkGame &g, const std::string &container, const std::string &member, const std::string &text);

@@ -369,7 +369,8 @@ Bytes mk_spl_bytes(const std::vector<MkSpline> &splines) {
             mk_put_i32(b, 0);
             mk_put_i32(b, n.out_x);
             mk_put_i32(b, n.out_y);
-            for (int i = 0; i < 4; i++) mk_put_i32(b, 0);
+            for (int i = 0; i < 3; i++) mk_put_i32(b, 0);
+            mk_put_i32(b, n.length);
         }
     }
     return b;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "mk_build.h"
 #include "mk_props.h"
 #include "mk_track1.h"
 #include "mk_world.h"
@@ -15,40 +16,11 @@ using UV = std::array<int16_t, 2>;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRoadMat = 0, kWallMat = 1, kFlatMat = 2, kTreeMat = 3, kGlassMat = 4, kChromeMat = 5, kBoardMat = 6;
-constexpr int kWallFlat = 50, kDeckSide = 9, kDeckTop = 20, kBoardBack = 8;
+constexpr int kWallFlat = 50, kDeckSide = 9, kDeckTop = 20, kBoardBack = 8, kLandColour = 34;
 
-// Builds one block face by face; every face has its own corners.
-struct BlockBuilder {
-    MkBlock b;
-    int add(const std::vector<V3> &c, const std::vector<UV> &uv, int material, int flat, std::array<float, 3> seen,
-            bool ground = false) {
-        MkFace f;
-        f.sides = (int16_t)c.size();
-        f.material = (int16_t)(material * 16);
-        f.flags = (int16_t)flat;
-        for (size_t i = 0; i < c.size(); i++) {
-            f.refs[i] = (int16_t)b.vertices.size();
-            b.vertices.push_back(c[i]);
-            b.uv.push_back(uv.empty() ? UV{0, 0} : uv[i]);
-        }
-        auto n = mk_face_normal(c[0], c[1], c[2], seen);
-        for (int k = 0; k < 3; k++) f.normal[k] = n[(size_t)k];
-        b.faces.push_back(f);
-        int idx = (int)b.faces.size() - 1;
-        if (ground) b.ground.push_back(idx);
-        return idx;
-    }
-    Bytes bytes(const std::string &name, int radius) {
-        b.name = name;
-        b.radius = radius;
-        Mk3dx o;
-        o.blocks.push_back(b);
-        return mk_3dx_bytes(o);
-    }
-};
+using BlockBuilder = MkBlockBuilder;
 
-const UV kQuadUV[4] = {{0, 0}, {255, 0}, {255, 255}, {0, 255}};
-std::vector<UV> quad_uv() { return {kQuadUV[0], kQuadUV[1], kQuadUV[2], kQuadUV[3]}; }
+std::vector<UV> quad_uv() { return mk_quad_uv(); }
 
 // Road height inside a ramp tile: 0 at z = +2000 rising to `rise` at z = -2000.
 int16_t ramp_y(int z, int rise) { return (int16_t)(rise * (2000 - z) / 4000); }
@@ -191,6 +163,58 @@ Bytes mesh_tree() {
     return bb.bytes("TREE", 1700);
 }
 
+// --- The land round the loop (layer 1: drawn, never ground) ---
+
+// Fields of a few greens from the loop's outer edge out to 32000 each way
+// about the origin, the loop's rectangle left open.
+Bytes mesh_fields() {
+    BlockBuilder bb;
+    const int xs[] = {-32000, -24000, -16000, -8000, 0, 8000, 16000, 24000, 32000};
+    const int ys[] = {-32000, -24000, -16000, -10000, 0, 10000, 16000, 24000, 32000};
+    const int greens[4] = {33, 35, 37, 39};
+    for (int i = 0; i + 1 < 9; i++)
+        for (int j = 0; j + 1 < 9; j++) {
+            const int x0 = xs[i], x1 = xs[i + 1], y0 = ys[j], y1 = ys[j + 1];
+            if (x0 >= -MK_T1_OUTER_X && x1 <= MK_T1_OUTER_X && y0 >= -MK_T1_OUTER_Y && y1 <= MK_T1_OUTER_Y) continue;
+            auto X = [](int v) { return (int16_t)v; };
+            bb.add({{X(x0), 0, X(y0)}, {X(x1), 0, X(y0)}, {X(x1), 0, X(y1)}, {X(x0), 0, X(y1)}}, {}, kFlatMat,
+                   greens[(i * 3 + j * 5) % 4], {0, 1, 0});
+        }
+    return bb.bytes("FIELDS", 46000);
+}
+
+// Plain land, 64000 square: the colour of the backdrop's strip under the
+// horizon, so that the two meet.
+Bytes mesh_land() {
+    BlockBuilder bb;
+    bb.add({{-32000, 0, -32000}, {32000, 0, -32000}, {32000, 0, 32000}, {-32000, 0, 32000}}, {}, kFlatMat, kLandColour,
+           {0, 1, 0});
+    return bb.bytes("LAND", 46000);
+}
+
+// The raised right column's sides, from the land up to the road under its
+// walls, seen from outside and from the infield (placed at the column's
+// centre, heading 0: mesh z is world y).
+Bytes mesh_bank() {
+    BlockBuilder bb;
+    const int16_t top = MK_T1_RAISED_HEIGHT;
+    for (int side : {-MK_T1_HALF_WIDTH, MK_T1_HALF_WIDTH}) {
+        const int16_t x = (int16_t)side;
+        bb.add({{x, 0, -6000}, {x, top, -2000}, {x, top, 2000}, {x, 0, 6000}}, {}, kFlatMat, kWallFlat,
+               {side > 0 ? 1.0f : -1.0f, 0, 0});
+    }
+    return bb.bytes("BANK", 6400);
+}
+
+// Two pillars under the bridge deck, one in the infield, one outside the
+// loop (placed at the deck's centre, heading 0).
+Bytes mesh_pillars() {
+    BlockBuilder bb;
+    const int top = MK_T1_DECK_HEIGHT - 120;
+    for (int z : {-2700, 2700}) box_sides(bb, -150, 150, 0, top, z - 150, z + 150, kFlatMat, kDeckSide);
+    return bb.bytes("PILLARS", 3200);
+}
+
 // --- Palette, textures and the backdrop ---
 
 MkPalette6 palette() {
@@ -208,13 +232,23 @@ MkPalette6 palette() {
         set(16 + k, 12 + k, 12 + k, 14 + k);         // asphalt
         set(32 + k, 6 + k / 2, 22 + k, 5 + k / 3);   // grass
         set(48 + k, 34 + k, 12 + k / 2, 8 + k / 3);  // brick
-        set(64 + k, 16 + k, 27 + k, 46 + k);         // sky
+        set(MK_T1_SKY_FIRST + k, 16 + k, 27 + k, 46 + k);  // sky
         set(80 + k, 48 + k, 38 + k, 4 + k / 2);      // billboard
         set(96 + k, 2 + k / 2, 12 + k, 3 + k / 4);   // tree
         set(112 + k, 22 + k, 50 + k / 4, 56 + k / 3);  // glass
         set(128 + k, 22 + 2 * k, 24 + 2 * k, 28 + 2 * k);  // chrome
     }
     for (int i = 144; i < 256; i++) set(i, (i * 7) % 64, (i * 13 + 5) % 64, (i * 29 + 11) % 64);
+    // The HUD's glyphs are shade 15 of a colour bank with a shadow of shade 6:
+    // in the banks the race's texts use, a bright colour over a near-black
+    // shadow, which no surface of the track uses (see hud_shade_free).
+    const int text[][4] = {{1, 62, 62, 63},  {2, 63, 58, 22}, {3, 63, 44, 30}, {5, 63, 60, 16},
+                           {6, 63, 24, 20},  {7, 40, 60, 63}, {14, 52, 52, 56}};
+    for (const auto &t : text) {
+        set(16 * t[0] + 15, t[1], t[2], t[3]);
+        set(16 * t[0] + 6, 3, 3, 4);
+    }
+    set(159, 60, 60, 62);  // bank 9 (the CD panel's songs); its shade 6 is model 0's body
     // Every entry distinct: nearest-colour ties would otherwise pick the first.
     for (int i = 1; i < 256; i++) {
         for (int guard = 0; guard < 64; guard++) {
@@ -229,34 +263,29 @@ MkPalette6 palette() {
     return p;
 }
 
-struct Noise {
-    uint32_t s;
-    int next(int mod) {
-        s = s * 1103515245u + 12345u;
-        return (int)((s >> 16) % (uint32_t)mod);
-    }
-};
-
 Bytes texture(int w, int h, uint32_t seed, int (*texel)(int u, int v, int noise, int frame), int frame = 0) {
-    Bytes t((size_t)w * (size_t)h);
-    Noise n{seed};
-    for (int v = 0; v < h; v++)
-        for (int u = 0; u < w; u++) t[(size_t)v * (size_t)w + (size_t)u] = (uint8_t)texel(u, v, n.next(16), frame);
-    return t;
+    return mk_texture(w, h, seed, texel, frame);
+}
+
+// A shade of a 16-entry ramp (noise 0..15) other than the HUD's shades 6
+// and 15 (the palette keeps those for the texts).
+int hud_shade_free(int base, int noise) {
+    int k = noise % 14;
+    return base + (k >= 6 ? k + 1 : k);
 }
 
 int road_texel(int u, int v, int noise, int) {
     if (u < 10) return 1;                              // edge line
     if (u >= 244 && (v / 16) % 2 == 0) return 5;       // centre dashes
-    return 16 + (noise & 7);
+    return hud_shade_free(16, noise & 7);
 }
 int wall_texel(int u, int v, int noise, int) {
     if (v % 8 == 0 || (u + (v / 8) % 2 * 8) % 16 == 0) return 9;
-    return 48 + noise;
+    return hud_shade_free(48, noise);
 }
 int tree_texel(int u, int v, int noise, int) {
     int du = u > 128 ? u - 128 : 128 - u;
-    if (v < 48 && du < v * 2 + 4) return 96 + noise;
+    if (v < 48 && du < v * 2 + 4) return hud_shade_free(96, noise);
     if (v >= 48 && du < 10) return 52;
     return 0;  // transparent
 }
@@ -288,9 +317,9 @@ Bytes backdrop(const MkPalette6 &pal) {
         int hill = 12 + (int)std::lround(7 * std::sin(3 * a) + 4 * std::sin(7 * a + 1));
         for (int y = 0; y < h; y++) {
             int c;
-            if (y >= horizon) c = 34;
+            if (y >= horizon) c = kLandColour;
             else if (y >= horizon - hill) c = 40 + (y % 3);
-            else c = 64 + y * 15 / horizon;
+            else c = MK_T1_SKY_FIRST + y * (MK_T1_SKY_COUNT - 1) / horizon;
             px[(size_t)y * w + (size_t)x] = (uint8_t)c;
         }
     }
@@ -413,6 +442,14 @@ MkMap track_map() {
     map.pieces.push_back({MK_T1_TREE, -8000, 0, 2000, 0, 0, 0, 1});
     map.pieces.push_back({MK_T1_TREE, 0, 0, -2000, 300, 0, 0, 1});
     map.pieces.push_back({MK_T1_TREE, 8000, 0, 2000, 700, 0, 0, 1});
+    // The land round the loop, drawn to the horizon from every camera:
+    // fields out to 32000, then plain land out to 160000 each way.
+    map.pieces.push_back({MK_T1_FIELDS, 0, 0, 0, 0, 0, 0, 1});
+    for (int i = -2; i <= 2; i++)
+        for (int j = -2; j <= 2; j++)
+            if (i || j) map.pieces.push_back({MK_T1_LAND, 64000 * i, 0, 64000 * j, 0, 0, 0, 1});
+    map.pieces.push_back({MK_T1_BANK, MK_T1_CENTRE_X, 0, 0, 0, 0, 0, 1});
+    map.pieces.push_back({MK_T1_PILLARS, MK_T1_DECK_X, 0, MK_T1_DECK_Y, 0, 0, 0, 1});
     for (const auto &p : lane_points(0)) {
         MkRoadPoint r;
         r.x = p[0];
@@ -440,19 +477,9 @@ std::vector<MkSpline> lanes(bool reversed) {
     return out;
 }
 
-std::vector<MkSpline> posts() {
-    std::vector<std::array<int32_t, 3>> p = {{-8000, -12500, 900}, {8000, -12500, 900}, {18500, -6000, 900},
-                                             {18500, 6000, 900},   {8000, 12500, 900},  {-8000, 12500, 900},
-                                             {-18500, 6000, 900},  {-18500, -6000, 900}};
+std::vector<MkSpline> posts(bool intro) {
+    std::vector<std::array<int32_t, 3>> p = mk_t1_posts(intro);
     return {mk_closed_spline(p)};
-}
-
-// The intro's posts: the same eight places, their heights ending in 0..7,
-// so that every close-in code of the fly-by is met once around the lap.
-std::vector<MkSpline> intro_posts() {
-    std::vector<MkSpline> s = posts();
-    for (size_t i = 0; i < s[0].nodes.size(); i++) s[0].nodes[i].height += (int32_t)i;
-    return s;
 }
 
 Bytes markers(bool reversed) {
@@ -479,8 +506,8 @@ Bytes gates() {
 
 void track_folder(MkGame &g, const std::string &folder, bool reversed) {
     g.put(folder, "MAP1OPP.SPL", mk_spl_bytes(lanes(reversed)));
-    g.put(folder, "MAP1RPL.SPL", mk_spl_bytes(posts()));
-    g.put(folder, "MAP1CAM.SPL", mk_spl_bytes(intro_posts()));
+    g.put(folder, "MAP1RPL.SPL", mk_spl_bytes(posts(false)));
+    g.put(folder, "MAP1CAM.SPL", mk_spl_bytes(posts(true)));
     g.put(folder, "MAP1.MRK", markers(reversed));
     g.put(folder, "MAP1SLA.MRK", gates());
     std::string dtr = "* track 1: fog colour, eye height, marker and cones bonus\r\n" +
@@ -499,6 +526,23 @@ void track_folder(MkGame &g, const std::string &folder, bool reversed) {
 
 MkPalette6 mk_t1_palette() { return palette(); }
 
+std::vector<std::array<int32_t, 3>> mk_t1_posts(bool intro) {
+    // 900 outside the outer walls (the corners' posts on the diagonal),
+    // high enough to look over the walls onto the road; the intro's
+    // heights end in the post's close-in code: 0 a post that watches the
+    // cars pass, odd ones follow the car closely, 2 and 4 close in as the
+    // car leaves or comes.
+    const int32_t k[13][4] = {
+        {-10000, -10900, 700, 0}, {-3000, -10900, 700, 3}, {6000, -10900, 700, 0},  {17100, -11100, 900, 4},
+        {16900, -4500, 1100, 0},  {16900, 3000, 1500, 5},  {17100, 11100, 900, 0},  {8000, 10900, 800, 2},
+        {-1000, 10900, 900, 0},   {-10000, 10900, 800, 1}, {-17100, 11100, 900, 0}, {-16900, 0, 800, 4},
+        {-17100, -11100, 900, 0},
+    };
+    std::vector<std::array<int32_t, 3>> out;
+    for (const auto &q : k) out.push_back({q[0], q[1], q[2] + (intro ? q[3] : 0)});
+    return out;
+}
+
 float mk_t1_road_height(float x, float y) {
     if (std::fabs(x - MK_T1_CENTRE_X) > MK_T1_HALF_WIDTH) return 0.0f;
     if (y <= -6000 || y >= 6000) return 0.0f;
@@ -509,8 +553,9 @@ float mk_t1_road_height(float x, float y) {
 
 void mk_world_track1(MkGame &g) {
     MkPalette6 pal = palette();
-    std::vector<Bytes> objects = {mesh_road(),  mesh_corner(), mesh_ramp(),  mesh_deck(), mesh_grass(),
-                                  mesh_glass(), mesh_gantry(), mesh_board(), mesh_tree()};
+    std::vector<Bytes> objects = {mesh_road(),  mesh_corner(), mesh_ramp(),   mesh_deck(), mesh_grass(),
+                                  mesh_glass(), mesh_gantry(), mesh_board(),  mesh_tree(), mesh_fields(),
+                                  mesh_land(),  mesh_bank(),   mesh_pillars()};
     Bytes unr = mk_unr_bytes(objects);
     Bytes mmp = mk_mmp_bytes(mk_bin_cells(track_map()));
     Bytes mlb = mk_mlb_bytes(materials());

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "sequel/menu/t2m.h"
+#include "sequel/runtime/menu_services.h"
 #include "sequel/race/geometry.h"
 #include "sequel/runtime/guest_map.h"
 #include "sequel/runtime/guest_math.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "sequel/menu/t2m.h"
+#include "sequel/runtime/menu_services.h"
 #include "sequel/runtime/guest.h"
 #include "sequel/runtime/guest_map.h"
 

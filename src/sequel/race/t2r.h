@@ -7,22 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 
-using GuestAddr = uint32_t;  // an address in the sequel's 8 MB memory image
+#include "render/camera_view.h"
+#include "sequel/runtime/guest.h"
 
 // The memory image's addresses and record layouts are in
 // sequel/runtime/guest_map.h; the records here are host copies.
-
-// A camera's view, copied out of the image after each tick.
-struct T2CameraView {
-    int32_t x, height, z;
-    float pitch, heading, roll;
-    int32_t mode;             // 5 for the second view
-    int32_t trackside_point;  // -1 for the second view
-    int32_t lens;
-    int32_t fog_start;        // the two far distances
-    int32_t far_distance;
-};
-static_assert(sizeof(T2CameraView) == 44, "a camera view is 44 bytes");
 
 // One car as drawing needs it: 52 words.
 struct T2CarSnapshot {

@@ -5,7 +5,6 @@
 #include "sequel/race/t2r.h"
 
 int t2r_guest_setup(int, int, int, const int *, const int *) { return 0; }
-int t2r_car_setup(GuestAddr, int, GuestAddr) { return 0; }
 int t2r_ghost_load(int, int *, int *) { return 0; }
 void t2r_race_frame(float) {}
 void t2r_set_controls(int, int, int, int, int, int) {}

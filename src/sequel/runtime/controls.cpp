@@ -5,9 +5,9 @@
 
 #include "platform/arith.h"
 #include "platform/input.h"
-#include "sequel/menu/t2m.h"
 #include "sequel/runtime/blocks.h"
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/menu_services.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "platform/env.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
-#include "sequel/menu/t2m.h"
 #include "sequel/runtime/blocks.h"
 #include "sequel/runtime/exits.h"
+#include "sequel/runtime/menu_services.h"
 #include "sequel/runtime/text.h"
 
 namespace {

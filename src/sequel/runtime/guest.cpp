@@ -14,9 +14,9 @@
 #endif
 
 #include "platform/mem.h"
-#include "sequel/menu/t2m.h"
 #include "sequel/runtime/blocks.h"
 #include "sequel/runtime/guest_map.h"
+#include "sequel/runtime/menu_services.h"
 
 GuestMemory g_t2mem;
 

@@ -9,10 +9,10 @@
 #include "platform/bytes.h"
 #include "platform/env.h"
 #include "platform/paths.h"
-#include "sequel/menu/t2m.h"
 #include "sequel/runtime/blocks.h"
 #include "sequel/runtime/exits.h"
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/guest_map.h"
 
 namespace {
 

@@ -246,5 +246,6 @@ T2SoundSlot *t2_snd_slot(int n) { return slot_ok(n) ? &g_t2snd.slots[n] : nullpt
 int32_t t2_snd_master() { return g_t2snd.master; }
 float t2_snd_gain() { return g_t2snd.gain; }
 int t2_snd_sounds_on() { return g_t2snd.sounds_on; }
+int t2_snd_sample_ready(int n) { return g_t2snd.sounds_on && sample_ok(n) && g_t2snd.samples[n].effect >= 0; }
 
 void t2_sound_reset_run() { g_t2snd = T2SoundState{}; }

@@ -68,5 +68,8 @@ T2SoundSlot *t2_snd_slot(int n);      // null outside 0..63
 int32_t t2_snd_master();
 float t2_snd_gain();
 int t2_snd_sounds_on();
+// 1 when the sounds are on and sample n is loaded: what the race's routines
+// test before they start a sample.
+int t2_snd_sample_ready(int n);
 
 void t2_sound_reset_run();

@@ -1,5 +1,5 @@
 // The game driver: the start of every run and the dispatch of the front end.
-#include "race/driver.h"
+#include "game/driver.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,19 +7,15 @@
 
 #include "frontend/loading.h"
 #include "frontend/menu.h"
+#include "game/race_run.h"
+#include "game/test_runs.h"
 #include "platform/app.h"
 #include "platform/env.h"
 #include "platform/settings.h"
 #include "platform/video.h"
-#include "race/race_run.h"
 #include "race/records.h"
-#include "race/test_runs.h"
 #include "sequel/menu/t2m.h"
 #include "sequel/runtime/dumps.h"
-
-DriverRun g_drv;
-
-void drv_reset_run() { g_drv = DriverRun{}; }
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The race run: the loading in its fixed order, the dumps, the picture
 // request or the window, the key help and the intro's set-up, then the
 // frame loop.
-#include "race/race_load.h"
+#include "game/race_load.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,8 +9,12 @@
 #include <cstring>
 
 #include "audio/mixer.h"
-#include "audio/race_sound.h"
 #include "frontend/intro.h"
+#include "game/driver.h"
+#include "game/frame_loop.h"
+#include "game/race_end.h"
+#include "game/race_run.h"
+#include "game/t2_tests.h"
 #include "platform/app.h"
 #include "platform/arith.h"
 #include "platform/env.h"
@@ -22,19 +26,15 @@
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/car_ground.h"
-#include "race/driver.h"
 #include "race/dumps.h"
 #include "race/effects.h"
-#include "race/frame_loop.h"
 #include "race/moving.h"
 #include "race/opponents.h"
 #include "race/path_grid.h"
 #include "race/props.h"
-#include "race/race_end.h"
-#include "race/race_run.h"
+#include "race/race_sound.h"
 #include "race/replay.h"
 #include "race/rules.h"
-#include "race/t2_tests.h"
 #include "render/filler.h"
 #include "render/frame.h"
 #include "render/inspect.h"
@@ -48,10 +48,6 @@
 #include "world/spline.h"
 #include "world/text.h"
 #include "world/walls.h"
-
-RaceLoadRun g_race_load;
-
-void race_load_reset_run() { g_race_load = RaceLoadRun{}; }
 
 namespace {
 
@@ -290,13 +286,6 @@ void race_set_detail() {
     g_rset.r_fog_distance = (float)env_double("GV_FOG", g_rset.r_fog_distance);
     g_rset.cull = env_int("GV_CULL", g_rset.cull);
     if (env_get("GV_SHOWEDGES")) g_rset.show_walls = 1;
-}
-
-char race_difficulty_letter(int intro) {
-    const char *v = env_get("GV_DIFF");
-    if (intro || !v) return 'B';
-    int d = std::atoi(v);
-    return d < 0 ? 'A' : d >= 5 ? 'E' : (char)('A' + d);
 }
 
 int race_wall_points(const Scene *scene, const LapPath *path, float *out, int max_points) {

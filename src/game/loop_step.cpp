@@ -1,28 +1,28 @@
 // The race's fixed 0.02 s step: eighteen stages in one order, and the
 // scheduler that runs whole steps for the time a frame took.
-#include "race/loop_step.h"
+#include "game/loop_step.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "audio/race_sound.h"
 #include "frontend/intro.h"
+#include "game/driver.h"
+#include "game/frame_loop.h"
+#include "game/race_end.h"
+#include "game/test_runs.h"
 #include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/input.h"
 #include "race/camera.h"
 #include "race/car_ground.h"
 #include "race/collisions.h"
-#include "race/driver.h"
 #include "race/effects.h"
-#include "race/frame_loop.h"
 #include "race/moving.h"
 #include "race/opponents.h"
 #include "race/props.h"
-#include "race/race_end.h"
+#include "race/race_sound.h"
 #include "race/replay.h"
 #include "race/rules.h"
-#include "race/test_runs.h"
 #include "render/object.h"
 #include "sequel/race/host.h"
 #include "world/walls.h"

@@ -1,7 +1,7 @@
 // The race frame loop: once per displayed frame the frame time, the events
-// and keys, the input and the fixed steps (race/loop_step.cpp), the camera,
+// and keys, the input and the fixed steps (game/loop_step.cpp), the camera,
 // the view with its overlays, and the presentation.
-#include "race/frame_loop.h"
+#include "game/frame_loop.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,6 +9,11 @@
 
 #include "audio/mixer.h"
 #include "frontend/intro.h"
+#include "game/driver.h"
+#include "game/loop_step.h"
+#include "game/race_end.h"
+#include "game/race_load.h"
+#include "game/test_runs.h"
 #include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/input.h"
@@ -19,15 +24,10 @@
 #include "race/car.h"
 #include "race/car_ground.h"
 #include "race/devview.h"
-#include "race/driver.h"
 #include "race/effects.h"
 #include "race/hud.h"
-#include "race/loop_step.h"
 #include "race/opponents.h"
-#include "race/race_end.h"
-#include "race/race_load.h"
 #include "race/rules.h"
-#include "race/test_runs.h"
 #include "render/fps.h"
 #include "render/frame.h"
 #include "render/inspect.h"
@@ -36,10 +36,6 @@
 #include "sequel/race/t2r.h"
 #include "world/mesh.h"
 #include "world/walls.h"
-
-RaceLoopRun g_race_loop;
-
-void race_loop_reset_run() { g_race_loop = RaceLoopRun{}; }
 
 namespace {
 

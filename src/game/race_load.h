@@ -1,41 +1,15 @@
 // The race run: everything a race needs loaded in one fixed order, then the
 // developer dumps, the "--shot" picture or the window, the key help, and the
-// frame loop.  The entry is drv_race_run (race/race_run.h).
+// frame loop.  The entry is drv_race_run (game/race_run.h).
 #pragma once
 
-#include <cstdint>
-
-#include "world/mesh.h"
-#include "world/picture.h"
+#include "race/run_state.h"
 
 struct LapPath;
 struct Scene;
 
-constexpr int RACE_CAR_MODELS = 7;
-constexpr int RACE_VIEW_FOLDER_MAX = 512;
 constexpr int RACE_BLEND_READ_MAX = 28672;
 constexpr int RACE_WALL_POINTS_MAX = 32768;
-
-struct RaceLoadRun {
-    char view_folder[RACE_VIEW_FOLDER_MAX] = {};
-    int32_t detail = 0;
-    int32_t condition = 0;  // the sequel's: 0 day, 1 night, 2 fog
-    LapPath *path = nullptr;
-    RgbPicture backdrop = {};
-    int32_t has_backdrop = 0;
-    Scene *scene = nullptr;  // the loaded scene (scene_current points to it when in use)
-    int32_t reversed = 0;    // the track is driven the other way round
-    float *wall_points = nullptr;
-    int32_t wall_point_count = 0;
-    Mesh car_mesh[RACE_CAR_MODELS] = {};
-    int32_t car_loaded[RACE_CAR_MODELS] = {};
-    Mesh shadow_mesh = {};
-    int32_t shadow_loaded = 0;
-    Mesh smoke_mesh = {};
-    int32_t smoke_loaded = 0;
-    int32_t race_set_up = 0;  // the first game's race set-up ran
-};
-extern RaceLoadRun g_race_load;
 
 // Steps of the loading, apart for the tests.
 //
@@ -43,8 +17,6 @@ extern RaceLoadRun g_race_load;
 void race_view_folder(int track, char *out, int size);
 // The detail level and its two distances; prints the detail line.
 void race_set_detail();
-// The difficulty letter of the opponents' table: 'A'..'E'.
-char race_difficulty_letter(int intro);
 // The four wall points of every wall segment, 80 above the nearest lap-path point.
 int race_wall_points(const Scene *scene, const LapPath *path, float *out, int max_points);
 // The see-through table of the track's .SMG (16,384 bytes; the sequel also
@@ -62,4 +34,3 @@ int race_shot();
 // The key help, each text once per process.
 void race_key_help();
 
-void race_load_reset_run();

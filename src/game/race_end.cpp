@@ -1,13 +1,16 @@
 // The end of a first-game race: the five seconds after the finish, the
 // automatic replay, the race-over panel and its keys, a saved replay watched,
 // and the leaving sequence with the hand-over back to the front end.
-#include "race/race_end.h"
+#include "game/race_end.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "audio/device.h"
 #include "audio/mixer.h"
+#include "game/driver.h"
+#include "game/frame_loop.h"
+#include "game/race_load.h"
 #include "platform/app.h"
 #include "platform/arith.h"
 #include "platform/env.h"
@@ -18,11 +21,8 @@
 #include "platform/video.h"
 #include "race/car.h"
 #include "race/devview.h"
-#include "race/driver.h"
-#include "race/frame_loop.h"
 #include "race/hud.h"
 #include "race/opponents.h"
-#include "race/race_load.h"
 #include "race/records.h"
 #include "race/replay.h"
 #include "race/rules.h"

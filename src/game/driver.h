@@ -5,45 +5,9 @@
 // restart vector.
 #pragma once
 
-enum RaceMode {
-    RACE_MODE_RACE = 1,  // with opponents: arcade, championship, the intro
-    RACE_MODE_ATTACK = 4,
-    RACE_MODE_CONES = 32,
-    RACE_MODE_SLALOM = 64,
-};
-
-// Cheat bits the driver itself reads.
-constexpr int CHEAT_MIRROR_X = 16;  // picture mirrored left-right
-constexpr int CHEAT_MIRROR_Y = 32;  // picture upside down
-
-struct DriverRun {
-    int argc = 0;
-    char **argv = nullptr;
-    int developer = 0;
-    int race_mode = RACE_MODE_RACE;
-    int intro = 0;
-    int cheat_bits = 0;
-    int replay_saving = 0;
-    // The lap record to beat (both words of the race rules' state): the
-    // track's best lap in a race with opponents, else 0.
-    float lap_to_beat = 0.0f;
-    int track = 0;
-    const char *track_folder = nullptr;
-    // The HUD's sprite sheet and font for the race loading; null = the
-    // HUD's own files.
-    const char *hud_sprite_name = nullptr;
-    const char *hud_font_name = nullptr;
-    // The picture request of "--shot".
-    const char *shot_file = nullptr;
-    float shot_t = 0.0f;
-    float shot_height = 600.0f;
-    int shot_run_filter = -1;  // -1 = not given
-};
-
-extern DriverRun g_drv;
+#include "race/run_state.h"
 
 int drv_main(int argc, char **argv);
-void drv_reset_run();
 
 // --- The steps of drv_main, apart for the tests ---
 

@@ -1,18 +1,18 @@
 // The driver's test runs.
-#include "race/test_runs.h"
+#include "game/test_runs.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "frontend/intro.h"
+#include "game/frame_loop.h"
 #include "platform/env.h"
 #include "platform/video.h"
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/car_ground.h"
 #include "race/devview.h"
-#include "race/frame_loop.h"
 #include "race/hud.h"
 #include "race/opponents.h"
 #include "race/rules.h"

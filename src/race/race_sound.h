@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "audio/song_table.h"
+
 // Base rows the race plays by number.
 enum SndRaceEffect {
     SND_FX_SKID = 0,
@@ -160,9 +162,6 @@ void snd_race_set_random(int (*source)());
 
 void snd_race_reset_run();
 
-// The song table of GEN/MENU.DTR's CD_TRACKS section (read at the first call
-// of a run): entry i & 7; 0 the intro race, 1 the menu, 2..7 tracks 1..6.
-int dtr_cd_tracks(int i);
-// The table's entry of a track's song: (track - 1) mod 6 + 2.
+// The song table's entry of a track's song (audio/song_table.h):
+// (track - 1) mod 6 + 2.
 int snd_track_song_entry(int track);
-void snd_song_table_reset_run();

@@ -3,7 +3,7 @@
 //
 // Everything runs on the main thread, once per 0.02 s step; the voices it
 // changes go through the mixer's calls, which take the audio lock.
-#include "audio/race_sound.h"
+#include "race/race_sound.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,13 +20,12 @@
 #include "race/car.h"
 #include "race/car_ground.h"
 #include "race/collisions.h"
-#include "race/driver.h"
 #include "race/effects.h"
-#include "race/frame_loop.h"
 #include "race/moving.h"
 #include "race/opponents.h"
 #include "race/props.h"
 #include "race/rules.h"
+#include "race/run_state.h"
 #include "world/scene.h"
 #include "world/spline.h"
 

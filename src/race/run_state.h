@@ -1,14 +1,61 @@
-// The race frame loop: once per displayed frame, the events, the input, the
-// fixed 0.02 s steps, the camera, the view and its overlays, and the
-// presentation; then the end of the race and the hand-over back.
+// The records of a race run that the game driver fills and the race's parts
+// read, one of each per run: the run's set-up (mode, track, cheats, the
+// picture request), the frame loop's state, and what the race loading
+// loaded.  The driver that fills them stands above the race (game/).
 #pragma once
 
 #include <cstdint>
 
 #include "race/car.h"
 #include "render/render.h"
+#include "world/mesh.h"
+#include "world/picture.h"
 
 struct LapPath;
+struct Scene;
+
+// --- The run's set-up (game/driver.h) ---
+
+enum RaceMode {
+    RACE_MODE_RACE = 1,  // with opponents: arcade, championship, the intro
+    RACE_MODE_ATTACK = 4,
+    RACE_MODE_CONES = 32,
+    RACE_MODE_SLALOM = 64,
+};
+
+// Cheat bits the driver itself reads.
+constexpr int CHEAT_MIRROR_X = 16;  // picture mirrored left-right
+constexpr int CHEAT_MIRROR_Y = 32;  // picture upside down
+
+struct DriverRun {
+    int argc = 0;
+    char **argv = nullptr;
+    int developer = 0;
+    int race_mode = RACE_MODE_RACE;
+    int intro = 0;
+    int cheat_bits = 0;
+    int replay_saving = 0;
+    // The lap record to beat (both words of the race rules' state): the
+    // track's best lap in a race with opponents, else 0.
+    float lap_to_beat = 0.0f;
+    int track = 0;
+    const char *track_folder = nullptr;
+    // The HUD's sprite sheet and font for the race loading; null = the
+    // HUD's own files.
+    const char *hud_sprite_name = nullptr;
+    const char *hud_font_name = nullptr;
+    // The picture request of "--shot".
+    const char *shot_file = nullptr;
+    float shot_t = 0.0f;
+    float shot_height = 600.0f;
+    int shot_run_filter = -1;  // -1 = not given
+};
+
+extern DriverRun g_drv;
+
+void drv_reset_run();
+
+// --- The frame loop's state (game/frame_loop.h) ---
 
 constexpr float LOOP_STEP = 0.02f;    // one simulation step
 constexpr float LOOP_DT_MAX = 0.1f;   // a slow frame counts as this much
@@ -59,7 +106,35 @@ struct RaceLoopRun {
 };
 extern RaceLoopRun g_race_loop;
 
-// Runs the race until something ends it; the run's exit status.
-int race_frame_loop(const LapPath *path);
-
 void race_loop_reset_run();
+
+// --- What the race loading loaded (game/race_load.h) ---
+
+constexpr int RACE_CAR_MODELS = 7;
+constexpr int RACE_VIEW_FOLDER_MAX = 512;
+
+struct RaceLoadRun {
+    char view_folder[RACE_VIEW_FOLDER_MAX] = {};
+    int32_t detail = 0;
+    int32_t condition = 0;  // the sequel's: 0 day, 1 night, 2 fog
+    LapPath *path = nullptr;
+    RgbPicture backdrop = {};
+    int32_t has_backdrop = 0;
+    Scene *scene = nullptr;  // the loaded scene (scene_current points to it when in use)
+    int32_t reversed = 0;    // the track is driven the other way round
+    float *wall_points = nullptr;
+    int32_t wall_point_count = 0;
+    Mesh car_mesh[RACE_CAR_MODELS] = {};
+    int32_t car_loaded[RACE_CAR_MODELS] = {};
+    Mesh shadow_mesh = {};
+    int32_t shadow_loaded = 0;
+    Mesh smoke_mesh = {};
+    int32_t smoke_loaded = 0;
+    int32_t race_set_up = 0;  // the first game's race set-up ran
+};
+extern RaceLoadRun g_race_load;
+
+void race_load_reset_run();
+
+// The difficulty letter of the opponents' table (from GV_DIFF): 'A'..'E'.
+char race_difficulty_letter(int intro);

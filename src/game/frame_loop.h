@@ -1,0 +1,12 @@
+// The race frame loop: once per displayed frame, the events, the input, the
+// fixed 0.02 s steps, the camera, the view and its overlays, and the
+// presentation; then the end of the race and the hand-over back.
+#pragma once
+
+#include "race/run_state.h"
+
+struct LapPath;
+
+// Runs the race until something ends it; the run's exit status.
+int race_frame_loop(const LapPath *path);
+
