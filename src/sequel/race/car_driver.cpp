@@ -33,7 +33,7 @@ constexpr double kCrawl = 10.0, kFast = 130.0;
 constexpr double kSlowInTurn = 30.0;
 constexpr double kOtherModesAhead = 0.95;
 constexpr double kOtherModesSlowDown = 0.7;
-constexpr double kPrediction = 1.5 * 111.0;  // 1.5 steps at 111 units a second per km/h
+constexpr double kPredictSteps = 1.5, kUnitsPerSpeed = 111.0;  // 111 units a second per km/h
 constexpr double kShareMostly = 0.8;       // a drive share above this drives one axle
 constexpr double kBend = 0.9;              // a path bend at least this sharp keeps the plain steering
 constexpr double kHoldBackSpeed = 0.4;
@@ -56,7 +56,8 @@ constexpr double kSteerRateBase = 21.0, kSteerRatePerSetting = 5.0;
 constexpr uint32_t kFrameSize = 40;
 constexpr uint32_t kE = 0, kA = 12, kJ = 24;
 
-double share(double a, double b) { return b != 0.0 ? a / b : 0.0; }
+// a / b, 0 for a zero b (a car without its parameters has no top speed).
+double over(double a, double b) { return b != 0.0 ? a / b : 0.0; }
 
 double rd(GuestAddr car, uint32_t field) { return t2_rd_f32(car + field); }
 void wr(GuestAddr car, uint32_t field, double v) { t2_wr_f32(car + field, v); }
@@ -169,7 +170,7 @@ Next racing_steering(GuestAddr car, double grip, double bend) {
     // A refused frame is the scratch sink, which no live frame uses.
     T2ScratchFrame frame(kFrameSize);
     const GuestAddr e_at = frame.addr + kE, a_at = frame.addr + kA, j_at = frame.addr + kJ;
-    const double lead = dt * speed * kPrediction, motion = t2_rd_f32(state + T2STATE_DIRECTION);
+    const double lead = kPredictSteps * dt * speed * kUnitsPerSpeed, motion = t2_rd_f32(state + T2STATE_DIRECTION);
     const double x = t2_rd_i32(state + T2STATE_X), z = t2_rd_i32(state + T2STATE_Z);
     put_vec(e_at, x + lead * std::sin(motion), 0.0, z - lead * std::cos(motion));
     put_vec(a_at, (double)t2_rd_i32(f + T2FOLLOW_X), 0.0, (double)t2_rd_i32(f + T2FOLLOW_Z));
@@ -255,13 +256,13 @@ Next racing_steering(GuestAddr car, double grip, double bend) {
 void racing_pedals(GuestAddr car, Next next, double bend, double permission) {
     const double speed = rd(car, kSpeed), top = rd(car, T2CAR_TOP_SPEED), pace = rd(car, T2CAR_PACE);
     if (next == Next::THROTTLE)
-        wr(car, T2CAR_THROTTLE, 1.0 - (bend < 1.0 ? bend : 1.0) * kBendThrottle * pace * share(speed, top));
+        wr(car, T2CAR_THROTTLE, 1.0 - over((bend < 1.0 ? bend : 1.0) * kBendThrottle * pace * speed, top));
     const double limit = rd(car, T2CAR_STEER_LOCK);
     double target = 1.0;
     bool locked_hard = false;
     if (std::fabs(rd(car, kDemand)) > limit) {
         wr(car, kDemand, rd(car, kDemand) < 0.0 ? -limit : limit);
-        const double r = kLockBrake * pace * share(speed, top);
+        const double r = over(kLockBrake * pace * speed, top);
         if (r > 1.0) {
             wr(car, T2CAR_THROTTLE, 0.0);
             locked_hard = true;
@@ -319,7 +320,7 @@ void computer_driver(GuestAddr car) {
         ahead *= kOtherModesAhead;
         limit_ratio = (100.0 - kOtherModesSlowDown * slow_down) * 0.01;
     }
-    const double permission = share(speed, top) < limit_ratio ? 1.0 : 0.0;
+    const double permission = over(speed, top) < limit_ratio ? 1.0 : 0.0;
     // The follower becomes the look-ahead point (the path routine picks
     // the follower's own path from the table).
     if (have_path) t2g_path_advance(table, f, t2_round_f32(ahead));
@@ -344,7 +345,7 @@ void computer_driver(GuestAddr car) {
 void front_wheels(GuestAddr car, GuestAddr controls) {
     const double slip = rd(car, T2CAR_SLIP);
     const double c = std::cos(slip);
-    double e = rd(car, kDemand) / (kSteerSpeed * share(rd(car, kSpeed), rd(car, T2CAR_TOP_SPEED)) + kSteerBase) *
+    double e = rd(car, kDemand) / (over(kSteerSpeed * rd(car, kSpeed), rd(car, T2CAR_TOP_SPEED)) + kSteerBase) *
                (kSteerThrottleBase - kSteerThrottle * rd(car, T2CAR_THROTTLE)) * std::pow(c, 4.0);
     if ((e > 0.0 && slip > 0.0) || (e < 0.0 && slip < 0.0)) e *= 1.0 + kSteerSlip * std::fabs(std::sin(slip));
     if (controls == 0)

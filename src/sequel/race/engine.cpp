@@ -35,7 +35,9 @@ constexpr int32_t kSoundRange = 50000;
 
 constexpr uint32_t kSurface2 = T2CAR_STATE + T2STATE_WHEELS + 2 * T2_WHEEL_SIZE + T2WHEEL_SURFACE;
 
-double share(double a, double b) { return b != 0.0 ? a / b : 0.0; }
+// a / b, 0 for a zero b (a car without its parameters has no top speed
+// and no engine speed range).
+double over(double a, double b) { return b != 0.0 ? a / b : 0.0; }
 
 // The ratio of a gear; the table holds gears 0..4.
 double ratio(int32_t gear) {
@@ -122,16 +124,16 @@ void engine_speed(GuestAddr car, GuestAddr controls) {
     if (in_gear && contact > 0.0) {
         double s = kCoupling * dt * std::fabs(grip);
         if (s > 1.0) s = 1.0;
-        set(s * (speed * std::fabs(std::cos(t2_rd_f32(car + T2CAR_SLIP))) * share(max, top) * r) + (1.0 - s) * rpm);
+        set(s * (over(speed * std::fabs(std::cos(t2_rd_f32(car + T2CAR_SLIP))) * max, top) * r) + (1.0 - s) * rpm);
     }
-    const double x = (in_gear ? kGearCurve : kNeutralCurve) * share(rpm, max) - 1.0 + kRatioCurve * r;
-    double torque = kTorque * r * r * (1.0 - x * x);
+    const double x = (in_gear ? kGearCurve : kNeutralCurve) * over(rpm, max) - 1.0 + kRatioCurve * r;
+    double torque = kTorque * (r * r) * (1.0 - x * x);
     if (torque < 0.0) torque *= 2.0;
     const double damage = t2_rd_f32(car + T2CAR_DAMAGE) - 1.0;
     const double drive = torque * max * throttle * t2_rd_f32(car + T2CAR_POWER) *
                          (1.0 - kDamageLoss * (damage > 0.0 ? damage : 0.0));
     double load = kIdleLoad * max;
-    if (in_gear) load += kRoadLoad * r * grip * contact * max * share(speed, top);
+    if (in_gear) load += over(kRoadLoad * r * grip * contact * max * speed, top);
     set(rpm + dt * (drive - load));
     if (rpm < 0.0)
         set(0.0);
@@ -145,7 +147,7 @@ void engine_speed(GuestAddr car, GuestAddr controls) {
         t2_wr_u32(driven, t2_rd_u32(state + T2STATE_SPEED));
     } else {
         if (contact > 0.0) {
-            double v = share(share(rpm, r) * top, max);
+            double v = over(over(rpm, r) * top, max);
             if (t2_rd_u8(car + T2CAR_FLAGS) & T2CAR_FLAG_PASSED) v -= kPassedLoss;
             if (controls == 0) v -= t2_rd_f32(car + T2CAR_PACE);
             t2_wr_f32(driven, v);
@@ -188,7 +190,7 @@ void engine_sound(GuestAddr car) {
     t2_wr_i32(r + T2SND3D_SOURCE_X, t2_rd_i32(drawn + T2STATE_X));
     t2_wr_i32(r + T2SND3D_SOURCE_Z, t2_rd_i32(drawn + T2STATE_Z));
     t2_wr_i32(r + T2SND3D_RANGE, kSoundRange);
-    t2_wr_f32(r + T2SND3D_PITCH, 2.0 * share(t2_rd_f32(car + T2CAR_ENGINE_SPEED), t2_rd_f32(car + T2CAR_MAX_ENGINE)));
+    t2_wr_f32(r + T2SND3D_PITCH, over(2.0 * t2_rd_f32(car + T2CAR_ENGINE_SPEED), t2_rd_f32(car + T2CAR_MAX_ENGINE)));
     t2_snd_slot_position();
 }
 

@@ -117,9 +117,12 @@ Place search(GuestAddr car, GuestAddr path, int32_t n, GuestAddr frame) {
     const int32_t laps = t2_rd_i32(car + T2CAR_LAP_COUNT);
     const double within = t2_rd_f32(car + T2CAR_PROGRESS) - (double)n * laps;
     double t = f2i(2.0 * within) * 0.5;
-    // Only a damaged record starts outside the lap; the walk would need a
-    // step per half segment to come back (and forever from a NaN).
-    if (!(t >= 0.0 && t < n)) {
+    // A lap count and progress that disagree by more than a lap come only
+    // from a damaged record: the walk would need a step per half segment to
+    // come back (and forever from a NaN), so such a start is folded into the
+    // lap.  (The f32 progress can round up to the lap's end: that start
+    // stands, and its step over the line counts.)
+    if (!(t >= -(double)n && t <= 2.0 * n)) {
         t = std::fmod(t, (double)n);
         if (t < 0.0) t += n;
         if (!(t >= 0.0 && t < n)) t = 0.0;
