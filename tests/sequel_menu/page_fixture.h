@@ -57,4 +57,12 @@ struct PageTest : MenuTest {
         double lit = 0;
     };
     ShotStats shot_stats(const std::string &path);
+    // The page's picture at presented frame n (the shot closes the window:
+    // the page does not return by itself).
+    ShotStats page_shot(void (*page)(), int n, const std::string &name) {
+        const std::string path = tmp / name;
+        ScopedEnv shot("GV_T2MSHOT", (std::to_string(n) + "," + path).c_str());
+        EXPECT_FALSE(run_page(page));
+        return shot_stats(path);
+    }
 };

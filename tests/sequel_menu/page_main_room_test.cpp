@@ -79,10 +79,7 @@ TEST_F(MainRoom, CodeWordsTypedInTheRoomOpenTheLeagues) {
 }
 
 TEST_F(MainRoom, ItsPictureShowsTheRoom) {
-    const std::string path = (tmp / "room.ppm");
-    ScopedEnv shot("GV_T2MSHOT", ("30," + path).c_str());
-    EXPECT_FALSE(run_page(t2m_page_main_room));
-    const ShotStats s = shot_stats(path);
+    const ShotStats s = page_shot(t2m_page_main_room, 30, "room.ppm");
     ASSERT_EQ(s.width, 320);
     EXPECT_GT(s.colours, 8);
     EXPECT_GT(s.lit, 0.5);

@@ -118,10 +118,7 @@ TEST_F(SettingsPage, AValueOutOfItsRangeStepsBackToTheFirst) {
 }
 
 TEST_F(SettingsPage, ItsPictureShowsTheLines) {
-    const std::string path = (tmp / "settings.ppm");
-    ScopedEnv shot("GV_T2MSHOT", ("5," + path).c_str());
-    EXPECT_FALSE(run_page(t2m_page_settings));
-    const ShotStats s = shot_stats(path);
+    const ShotStats s = page_shot(t2m_page_settings, 5, "settings.ppm");
     ASSERT_EQ(s.width, 320);
     EXPECT_GT(s.colours, 4);
     EXPECT_GT(s.lit, 0.3);

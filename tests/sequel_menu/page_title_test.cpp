@@ -94,10 +94,7 @@ TEST_F(TitlePage, EscapeInTheNameEntryKeepsTheInitialsAndTheIdleTimerStartsTheAt
 }
 
 TEST_F(TitlePage, ItsPictureShowsTheLogosAndTheTeamsName) {
-    const std::string path = (tmp / "title.ppm");
-    ScopedEnv shot("GV_T2MSHOT", ("20," + path).c_str());
-    EXPECT_FALSE(run_page(t2m_page_title));
-    const ShotStats s = shot_stats(path);
+    const ShotStats s = page_shot(t2m_page_title, 20, "title.ppm");
     ASSERT_EQ(s.width, 320);
     EXPECT_GT(s.colours, 8);
     EXPECT_GT(s.lit, 0.5);
