@@ -7,6 +7,7 @@
 #include <string>
 
 #include "menu_fixture.h"
+#include "audio/device.h"
 #include "platform/env.h"
 #include "sequel/menu/draw.h"
 #include "sequel/menu/page_frame.h"
@@ -21,6 +22,12 @@ struct PageTest : MenuTest {
         t2_wr_u32(T2_MENU_SCREEN_WORD, t2_pool_alloc(256000));
         picture("");
         t2_wr_i32(T2_MENU_ON_ADDR, 1);
+    }
+    // The pages' sounds opened the device: closed before the run's memory
+    // goes, as the menu's entry does.
+    void TearDown() override {
+        snd_shutdown();
+        MenuTest::TearDown();
     }
     // A key script: each key down on its own frame, from frame `first`, two
     // frames apart (a key held on two frames is one press).
