@@ -69,6 +69,20 @@ TEST_F(Objects, ShowingAndHiding) {
     EXPECT_EQ(entry(1), 0u);
 }
 
+TEST_F(Objects, ARowWithoutARecordIsNotListed) {
+    // Its record word 0 would stand in the list as its end.
+    make(3);
+    t2m_drawlist_add(number(0));
+    const int row = t2_rd_i32(number(1));
+    t2_wr_u32(t2_obj_row(row) + T2OBJ_RECORD_WORD, 0);
+    t2m_drawlist_add(number(1));
+    EXPECT_EQ(t2_rd_i32(t2_obj_row(row) + T2OBJ_DRAW_SLOT), -1);
+    t2m_drawlist_add(number(2));
+    EXPECT_EQ(slot(2), 1);
+    EXPECT_EQ(entry(1), record(2));
+    EXPECT_EQ(entry(2), 0u);
+}
+
 TEST_F(Objects, TheListNeverRunsPastItsRoom) {
     // Every row listed: 200 entries and no end word past the list.
     const uint32_t name_area = t2_rd_u32(T2_OBJECT_NAME_AREA_ADDR);
