@@ -44,6 +44,7 @@
 #include "sequel/race/host.h"
 #include "sequel/race/path.h"
 #include "sequel/race/setup.h"
+#include "sequel/race/tyres.h"
 #include "sequel/runtime/guest.h"
 #include "world/font.h"
 #include "world/rotate.h"
@@ -79,6 +80,7 @@ static void (*const k_run_resets[])() = {
     t2g_geometry_reset_run,
     t2g_path_reset_run,
     t2r_effects_reset_run,
+    t2r_tyres_reset_run,
     font_reset_run,
     r_text_reset_run,
     intro_reset_run,
