@@ -43,6 +43,7 @@
 #include "sequel/race/geometry.h"
 #include "sequel/race/host.h"
 #include "sequel/race/path.h"
+#include "sequel/race/race_frame.h"
 #include "sequel/race/setup.h"
 #include "sequel/race/tyres.h"
 #include "sequel/runtime/guest.h"
@@ -75,6 +76,7 @@ static void (*const k_run_resets[])() = {
     snd_race_reset_run,
     t2r_host_reset_run,
     t2r_setup_reset_run,
+    t2r_race_frame_reset_run,
     t2r_car_kinematics_reset_run,
     t2_runtime_reset,
     t2g_geometry_reset_run,

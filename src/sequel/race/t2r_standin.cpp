@@ -5,9 +5,7 @@
 #include "sequel/race/t2r.h"
 
 int t2r_ghost_load(int, int *, int *) { return 0; }
-void t2r_race_frame(float) {}
 void t2r_set_controls(int, int, int, int, int, int) {}
-void t2r_set_fixed_step(float) {}
 void t2r_set_clock(float) {}
 void t2r_set_started() {}
 void t2r_place_car(int, int, int, float) {}
