@@ -39,7 +39,6 @@ T2SetupState g_setup;
 
 // The player's keys: up, down, left and right arrows, right shift, control.
 constexpr int32_t kPlayerKeys[T2_CONTROL_COUNT] = {0x48, 0x50, 0x4B, 0x4D, 0x36, 0x1D};
-constexpr int kLapsChoices[T2_LAPS_CHOICES] = {1, 3, 5, 10};
 constexpr uint32_t kTimeText = 1;  // a time text's colour byte comes first
 constexpr uint8_t kColour = 1;
 
@@ -286,7 +285,7 @@ void choose_laps_index(Setup &s) {
         int32_t laps = t2_rd_i32(t2_race_addr(T2RACE_LAPS));
         s.laps_index = 1;
         for (int i = 0; i < T2_LAPS_CHOICES; i++)
-            if (laps == kLapsChoices[i]) s.laps_index = i;
+            if (laps == T2_LAPS_TABLE[i]) s.laps_index = i;
     }
     t2_wr_i32(T2_LAPS_INDEX_ADDR, s.laps_index);
 }
