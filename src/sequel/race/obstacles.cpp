@@ -41,7 +41,7 @@ void knock(GuestAddr car, GuestAddr o) {
 
     const bool heard = t2_rd_i32(car + T2CAR_INDEX) == t2_rd_i32(T2_WATCHED_CAR_ADDR) &&
                        !(t2_rd_u32(t2_race_addr(T2RACE_MODE)) & T2MODE_ATTRACT);
-    if (heard && t2_snd_sounds_on() && t2_snd_sample(kHitSample)->effect >= 0)
+    if (heard && t2_snd_sample_ready(kHitSample))
         t2_snd_slot_start(kHitSample, 4, 0, 0, 0);
 }
 

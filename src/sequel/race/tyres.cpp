@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "sequel/menu/t2m.h"
 #include "sequel/race/geometry.h"
 #include "sequel/runtime/guest_map.h"
 #include "sequel/runtime/guest_math.h"
+#include "sequel/runtime/menu_services.h"
 
 namespace {
 
