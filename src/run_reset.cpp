@@ -38,11 +38,13 @@
 #include "render/render.h"
 #include "render/text.h"
 #include "sequel/race/attitude.h"
+#include "sequel/race/car_driver.h"
 #include "sequel/race/car_kinematics.h"
 #include "sequel/race/effects.h"
 #include "sequel/race/geometry.h"
 #include "sequel/race/host.h"
 #include "sequel/race/path.h"
+#include "sequel/race/progress.h"
 #include "sequel/race/race_frame.h"
 #include "sequel/race/setup.h"
 #include "sequel/race/tyres.h"
@@ -100,6 +102,8 @@ static void (*const k_run_resets[])() = {
     moving_reset_run,
     drv_tests_reset_run,
     t2r_attitude_reset_run,
+    t2r_progress_reset_run,
+    t2r_car_driver_reset_run,
 };
 
 void run_reset_all() {
