@@ -14,6 +14,7 @@
 #include "platform/env.h"
 #include "platform/paths.h"
 #include "sequel/race/attitude.h"
+#include "sequel/race/bridge.h"
 #include "sequel/race/camera.h"
 #include "sequel/race/car_kinematics.h"
 #include "sequel/race/edges.h"
@@ -473,8 +474,6 @@ void t2r_race_frame_reset_run() {
     g_frame = T2RaceFrameRun{};
 }
 
-void t2r_set_fixed_step(float step) { g_frame.fixed_step = step; }
-
 double t2r_ghost_fraction(double clock, double ghost_clock, double ghost_step) {
     if (clock > ghost_clock || !(ghost_step > 0.0)) return 1.0;
     const double t = (clock - (ghost_clock - ghost_step)) / ghost_step;
@@ -537,7 +536,8 @@ void t2r_race_frame(float dt) {
     {
         T2FpuScope fpu;
         t2_wr_f32(T2_STEP_SMOOTH_ADDR, dt);
-        t2_wr_f32(T2_STEP_RAW_ADDR, g_frame.fixed_step < 0.0f ? dt : g_frame.fixed_step);
+        const float fixed = t2r_fixed_step_setting();
+        t2_wr_f32(T2_STEP_RAW_ADDR, fixed < 0.0f ? dt : fixed);
         const bool over = (t2_rd_u32(T2_RACE_STATE_ADDR) & T2_RACE_STATE_OVER) != 0;
         if (!over) {
             if (mode_word() & T2MODE_TIME_ATTACK)

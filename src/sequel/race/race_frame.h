@@ -10,9 +10,9 @@
 
 #include "sequel/runtime/guest.h"
 
-// The host's values of the step, kept for the run.
+// The host's values of the step, kept for the run (the fixed step the host
+// sets is the bridge's, t2r_fixed_step_setting).
 struct T2RaceFrameRun {
-    float fixed_step = -1.0f;  // from t2r_set_fixed_step; negative: the step time is the fixed step too
     void *trace = nullptr;     // the trace file (a FILE), once opened
     int trace_refused = 0;     // the trace file's name was refused (said once)
     int32_t last_fifth = -1;   // the highest fifth the free run's log printed last
