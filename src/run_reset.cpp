@@ -44,6 +44,7 @@
 #include "sequel/race/geometry.h"
 #include "sequel/race/host.h"
 #include "sequel/race/path.h"
+#include "sequel/race/replays.h"
 #include "sequel/race/setup.h"
 #include "sequel/runtime/guest.h"
 #include "world/font.h"
@@ -76,6 +77,7 @@ static void (*const k_run_resets[])() = {
     t2r_host_reset_run,
     t2r_setup_reset_run,
     t2r_bridge_reset_run,
+    t2r_replays_reset_run,
     t2r_car_kinematics_reset_run,
     t2_runtime_reset,
     t2g_geometry_reset_run,
