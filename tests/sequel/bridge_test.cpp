@@ -651,6 +651,11 @@ TEST_F(BridgeTest, TheSmallSettersWriteTheirWords) {
     EXPECT_EQ(t2_rd_u32(T2_RACE_STATE_ADDR), T2_RACE_STATE_REPLAY | T2_RACE_STATE_STARTED);
     t2r_set_clock(42.25f);
     EXPECT_EQ((float)t2_rd_f32(T2_RACE_CLOCK_ADDR), 42.25f);
+    EXPECT_EQ(t2r_fixed_step_setting(), -1.0f);
+    t2r_set_fixed_step(1.0f / 17.7f);
+    EXPECT_EQ(t2r_fixed_step_setting(), 1.0f / 17.7f);
+    t2r_bridge_reset_run();
+    EXPECT_EQ(t2r_fixed_step_setting(), -1.0f);
 }
 
 TEST_F(BridgeTest, TheAutopilotTakesThePlayersControlsAndGivesThemBack) {

@@ -17,6 +17,7 @@ namespace {
 
 struct T2BridgeRun {
     GuestAddr autopilot_saved = 0;  // the player's controls address while the autopilot drives
+    float fixed_step = -1.0f;       // negative: the race step uses its own step time
 };
 
 T2BridgeRun g_bridge;
@@ -82,6 +83,7 @@ void copy_state(GuestAddr car) { t2_guest_copy(t2_car_prev_state(car), t2_car_st
 
 }  // namespace
 
+float t2r_fixed_step_setting() { return g_bridge.fixed_step; }
 GuestAddr t2r_autopilot_saved() { return g_bridge.autopilot_saved; }
 void t2r_bridge_reset_run() { g_bridge = T2BridgeRun{}; }
 
@@ -381,6 +383,8 @@ void t2r_move_car(int car, int rise, float distance, float factor) {
 void t2r_set_second_view(int on) { t2_wr_i32(T2_SECOND_VIEW_ON_ADDR, on != 0); }
 
 void t2r_set_started() { t2_wr_u32(T2_RACE_STATE_ADDR, t2_rd_u32(T2_RACE_STATE_ADDR) | T2_RACE_STATE_STARTED); }
+
+void t2r_set_fixed_step(float step) { g_bridge.fixed_step = step; }
 
 void t2r_set_clock(float seconds) { t2_wr_f32(T2_RACE_CLOCK_ADDR, seconds); }
 

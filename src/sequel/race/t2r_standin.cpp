@@ -5,4 +5,3 @@
 #include "sequel/race/t2r.h"
 
 void t2r_race_frame(float) {}
-void t2r_set_fixed_step(float) {}
