@@ -39,13 +39,17 @@
 #include "render/text.h"
 #include "sequel/race/attitude.h"
 #include "sequel/race/bridge.h"
+#include "sequel/race/car_driver.h"
 #include "sequel/race/car_kinematics.h"
 #include "sequel/race/effects.h"
 #include "sequel/race/geometry.h"
 #include "sequel/race/host.h"
 #include "sequel/race/path.h"
+#include "sequel/race/progress.h"
+#include "sequel/race/race_frame.h"
 #include "sequel/race/replays.h"
 #include "sequel/race/setup.h"
+#include "sequel/race/tyres.h"
 #include "sequel/runtime/guest.h"
 #include "world/font.h"
 #include "world/rotate.h"
@@ -76,6 +80,7 @@ static void (*const k_run_resets[])() = {
     snd_race_reset_run,
     t2r_host_reset_run,
     t2r_setup_reset_run,
+    t2r_race_frame_reset_run,
     t2r_bridge_reset_run,
     t2r_replays_reset_run,
     t2r_car_kinematics_reset_run,
@@ -83,6 +88,7 @@ static void (*const k_run_resets[])() = {
     t2g_geometry_reset_run,
     t2g_path_reset_run,
     t2r_effects_reset_run,
+    t2r_tyres_reset_run,
     font_reset_run,
     r_text_reset_run,
     intro_reset_run,
@@ -100,6 +106,8 @@ static void (*const k_run_resets[])() = {
     moving_reset_run,
     drv_tests_reset_run,
     t2r_attitude_reset_run,
+    t2r_progress_reset_run,
+    t2r_car_driver_reset_run,
 };
 
 void run_reset_all() {

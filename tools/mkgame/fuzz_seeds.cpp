@@ -186,6 +186,15 @@ void sequel_race_paths(Seeds &s) {
     s.add("t2mcm", "count_81", mk_mcm_bytes({a, b}, 81));
 }
 
+// The sequel physics test's script file and key plan (one entry reads the
+// bytes as both).
+void sequel_physics_inputs(Seeds &s) {
+    s.add("t2script", "steps", mk_bytes("0.06215 0.0565 1 0 0 0\n\n0.06215 0.0565 1 0 1 0\n0.05 -1 0 1 0 1\n"));
+    s.add("t2script", "bad_line", mk_bytes("0.06215 0.0565 1 0 0 0\n0 0.05 1 0 0 0\n"));
+    s.add("t2script", "plan", mk_bytes("A:1.5,AL:0.25,B:1,AR:2"));
+    s.add("t2script", "plan_cut", mk_bytes("A:1,AL:x,B:1"));
+}
+
 // Home-folder replay and ghost files.
 void replays_and_ghosts(Seeds &s) {
     s.add("replay", "three_steps", mk_replay_bytes(1, 3));
@@ -318,6 +327,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     sequel_race_setup(s);
     sequel_replays(s);
     sequel_race_paths(s);
+    sequel_physics_inputs(s);
     lzw(s);
     replays_and_ghosts(s);
     track(s);

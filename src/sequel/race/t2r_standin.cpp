@@ -3,5 +3,3 @@
 #include <cstring>
 
 #include "sequel/race/t2r.h"
-
-void t2r_race_frame(float) {}
