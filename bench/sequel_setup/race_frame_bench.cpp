@@ -7,7 +7,6 @@
 // set-up bench because each race is set up in a run of its own.
 #include <benchmark/benchmark.h>
 
-#include "game/driver.h"
 #include "game/loop_step.h"
 #include "game/race_load.h"
 #include "game/test_runs.h"
@@ -73,16 +72,9 @@ void BM_first_game_race_step(benchmark::State &state) {
         state.SkipWithError("the generated folders could not be written");
         return;
     }
-    bench_begin_run(1);
-    g_drv.track_folder = "build/dec/MAP1";
-    g_drv.track = 1;
-    int result;
-    {
-        BenchQuiet q;
-        result = race_load();
-    }
+    const bool loaded = bench_first_game_race_load();
     const LapPath *path = g_race_load.path;
-    if (result != RACE_LOAD_GO_ON || !path || path->count < 2) {
+    if (!loaded || !path || path->count < 2) {
         state.SkipWithError("the first game's race did not load");
         return;
     }

@@ -99,6 +99,14 @@ bool bench_load_sequel_scene() {
     return true;
 }
 
+bool bench_first_game_race_load() {
+    bench_begin_run(1);
+    g_drv.track_folder = "build/dec/MAP1";
+    g_drv.track = 1;
+    BenchQuiet q;
+    return race_load() == RACE_LOAD_GO_ON;
+}
+
 namespace {
 
 void BM_first_game_race_load(benchmark::State &state) {
@@ -107,15 +115,7 @@ void BM_first_game_race_load(benchmark::State &state) {
         return;
     }
     for (auto _ : state) {
-        bench_begin_run(1);
-        g_drv.track_folder = "build/dec/MAP1";
-        g_drv.track = 1;
-        int result;
-        {
-            BenchQuiet q;
-            result = race_load();
-        }
-        if (result != RACE_LOAD_GO_ON) {
+        if (!bench_first_game_race_load()) {
             state.SkipWithError("the first game's race did not load");
             return;
         }
