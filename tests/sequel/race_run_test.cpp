@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "race_run_fixture.h"
+#include "sequel/race/effects.h"
 #include "sequel/race/t2r.h"
 
 namespace {
@@ -165,4 +166,88 @@ TEST_F(T2RaceRunTest, GoldenDrivenRace) {
         EXPECT_EQ(got[i].fields, want[i].fields) << "tick " << got[i].tick;
         EXPECT_EQ(got[i].hash, want[i].hash) << "tick " << got[i].tick << std::hex << " hash 0x" << got[i].hash;
     }
+}
+
+namespace {
+
+// Row `i` of the race's animated scenery made a row of the test's own.
+void anim_row(int i, const char *name, int flags, double period, double start, double trigger, int path, int lap) {
+    const GuestAddr a = t2_animation(i);
+    t2_guest_put_string(a + T2ANIM_NAME, name, 12);
+    t2_wr_i32(a + T2ANIM_FLAGS, flags);
+    t2_wr_f32(a + T2ANIM_PERIOD, period);
+    t2_wr_f32(a + T2ANIM_START, start);
+    t2_wr_f32(a + T2ANIM_TRIGGER, trigger);
+    t2_wr_i32(a + T2ANIM_PATH, path);
+    t2_wr_i32(a + T2ANIM_LAP, lap);
+    t2_wr_i32(a + T2ANIM_SOUND, 0);
+}
+
+int loaded_path() {
+    for (int p = 0; p < T2_ANIM_PATHS; p++)
+        if (t2_anim_paths()[p].loaded) return p;
+    return -1;
+}
+
+}  // namespace
+
+// The animated scenery on the generated race's rows: a free-running row
+// follows its path by the clock; a path number that names no path (also a
+// negative one from a damaged file) leaves the object at the origin; a row
+// for another lap stands.
+TEST_F(T2RaceRunTest, AnimatedRowsFollowTheirPaths) {
+    ASSERT_TRUE(race(1));
+    ASSERT_GE(t2r_animation_rows(), 3);
+    const int path = loaded_path();
+    ASSERT_GE(path, 0);
+    sw("GV_T2ANIMALL", "1");
+    t2_wr_f32(T2_RACE_CLOCK_ADDR, 2.5);
+    anim_row(0, "wheel", 0, 2.0, 0.0, -1.0, path, 0);
+    anim_row(1, "lost", 0, 2.0, 0.0, -1.0, -7, 0);
+    anim_row(2, "lap2", 1, 2.0, 1.0, -1.0, path, 2);
+    t2r_run_animations();
+    float pos[3], dir[3];
+    t2_anim_path_eval(path, 0.25f, pos, dir);
+    const GuestAddr a = t2_animation(0), b = t2_animation(1), c = t2_animation(2);
+    EXPECT_EQ(t2_rd_i32(a + T2ANIM_RUNNING), 1);
+    EXPECT_EQ(t2_rd_i32(a + T2ANIM_X), (int32_t)pos[0]);
+    EXPECT_EQ(t2_rd_i32(a + T2ANIM_HEIGHT), (int32_t)pos[2]);
+    EXPECT_EQ(t2_rd_i32(a + T2ANIM_Z), (int32_t)pos[1]);
+    EXPECT_EQ(t2_rd_i32(b + T2ANIM_RUNNING), 1);
+    EXPECT_EQ(t2_rd_i32(b + T2ANIM_X), 0);
+    EXPECT_EQ(t2_rd_i32(b + T2ANIM_Z), 0);
+    anim_row(1, "lost", 0, 2.0, 0.0, -1.0, T2_ANIM_PATHS, 0);
+    t2_wr_i32(b + T2ANIM_X, 99);
+    t2r_run_animations();
+    EXPECT_EQ(t2_rd_i32(b + T2ANIM_X), 0);
+    // Lap 2 while the watched car is on its first: idle, its start cleared.
+    EXPECT_EQ(t2_rd_i32(c + T2ANIM_RUNNING), 0);
+    EXPECT_EQ(t2_rd_f32(c + T2ANIM_START), 0.0);
+}
+
+// A triggered row starts when the watched car comes within its distance on
+// both axes, and shows its start position again at exactly one period.
+TEST_F(T2RaceRunTest, ATriggeredRowStartsWhenTheCarComesNear) {
+    ASSERT_TRUE(race(1));
+    const int path = loaded_path();
+    ASSERT_GE(path, 0);
+    anim_row(0, "gate", 1, 2.0, 0.0, 3000.0, path, 0);
+    const GuestAddr a = t2_animation(0);
+    const int ax = t2_rd_i32(a + T2ANIM_X), az = t2_rd_i32(a + T2ANIM_Z);
+    t2_wr_i32(state(0) + T2STATE_X, ax + 3000);  // not within on x
+    t2_wr_i32(state(0) + T2STATE_Z, az);
+    t2_wr_f32(T2_RACE_CLOCK_ADDR, 4.0);
+    t2r_run_animations();
+    EXPECT_EQ(t2_rd_f32(a + T2ANIM_START), 0.0);
+    EXPECT_EQ(t2_rd_i32(a + T2ANIM_RUNNING), 0);
+    t2_wr_i32(state(0) + T2STATE_X, ax + 2999);
+    t2r_run_animations();
+    EXPECT_EQ(t2_rd_f32(a + T2ANIM_START), 4.0);
+    EXPECT_EQ(t2_rd_i32(a + T2ANIM_RUNNING), 1);
+    float pos[3], dir[3];
+    t2_anim_path_eval(path, 0.0f, pos, dir);
+    t2_wr_f32(T2_RACE_CLOCK_ADDR, 6.0);  // t = 1.0 exactly: back to 0
+    t2r_run_animations();
+    EXPECT_EQ(t2_rd_i32(a + T2ANIM_X), (int32_t)pos[0]);
+    EXPECT_EQ(t2_rd_i32(a + T2ANIM_Z), (int32_t)pos[1]);
 }
