@@ -179,3 +179,37 @@ TEST_F(ReplayRunTest, AGhostSavedByOneRunDrivesAsThePlayerDroveInTheNext) {
     }
     EXPECT_GT(checked, kGhostTicks / 2);
 }
+
+// The running rows of the animated scenery the set-up loaded, as drawing
+// takes them.
+TEST_F(ReplayRunTest, TheRunningAnimationsAreListedInTableOrder) {
+    ASSERT_TRUE(race(4));
+    const int loaded = t2r_animation_rows();
+    ASSERT_GE(loaded, 2);
+    ASSERT_LT(loaded, T2_ANIMATIONS);
+    for (int i = 0; i < T2_ANIMATIONS; i++) t2_wr_i32(t2_animation(i) + T2ANIM_RUNNING, 0);
+    // The first and the last loaded row run, and a row past them.
+    for (int i : {0, loaded - 1, loaded}) t2_wr_i32(t2_animation(i) + T2ANIM_RUNNING, 1);
+    const GuestAddr a = t2_animation(loaded - 1);
+    t2_wr_i32(a + T2ANIM_X, -1500);
+    t2_wr_i32(a + T2ANIM_HEIGHT, 250);
+    t2_wr_i32(a + T2ANIM_Z, 7000);
+    t2_wr_f32(a + T2ANIM_HEADING, 1.25);
+    t2_wr_f32(a + T2ANIM_PITCH, -0.5);
+    t2_wr_i32(a + T2ANIM_FLAGS, 4 | 1);
+    t2_wr_i32(t2_animation(0) + T2ANIM_FLAGS, 2 | 1);
+    T2AnimationRow rows[40];
+    ASSERT_EQ(t2r_list_animations(rows, 40), 2);
+    EXPECT_EQ(rows[0].row, 0);
+    EXPECT_EQ(rows[0].flag, 0);
+    EXPECT_EQ((const void *)rows[0].name, (const void *)t2_guest_ptr(t2_animation(0)));
+    EXPECT_EQ(rows[1].row, loaded - 1);
+    EXPECT_EQ(rows[1].x, -1500.0f);
+    EXPECT_EQ(rows[1].height, 250.0f);
+    EXPECT_EQ(rows[1].z, 7000.0f);
+    EXPECT_EQ(rows[1].heading, 1.25f);
+    EXPECT_EQ(rows[1].pitch, -0.5f);
+    EXPECT_EQ(rows[1].flag, 1);
+    EXPECT_EQ(t2r_list_animations(rows, 1), 1);
+    EXPECT_EQ(t2r_list_animations(rows, 0), 0);
+}
