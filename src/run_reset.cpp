@@ -39,6 +39,7 @@
 #include "render/text.h"
 #include "sequel/menu/t2m.h"
 #include "sequel/race/attitude.h"
+#include "sequel/race/bridge.h"
 #include "sequel/race/car_driver.h"
 #include "sequel/race/car_kinematics.h"
 #include "sequel/race/effects.h"
@@ -46,6 +47,8 @@
 #include "sequel/race/host.h"
 #include "sequel/race/path.h"
 #include "sequel/race/progress.h"
+#include "sequel/race/race_frame.h"
+#include "sequel/race/replays.h"
 #include "sequel/race/setup.h"
 #include "sequel/race/tyres.h"
 #include "sequel/runtime/guest.h"
@@ -78,6 +81,9 @@ static void (*const k_run_resets[])() = {
     snd_race_reset_run,
     t2r_host_reset_run,
     t2r_setup_reset_run,
+    t2r_race_frame_reset_run,
+    t2r_bridge_reset_run,
+    t2r_replays_reset_run,
     t2r_car_kinematics_reset_run,
     t2_runtime_reset,
     t2g_geometry_reset_run,

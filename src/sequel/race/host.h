@@ -11,6 +11,8 @@ struct T2HostRun {
 extern T2HostRun g_t2_host;
 
 void t2r_host_setup(int track, const char *data_folder);
+// The race's ticks a second: GV_T2HZ limited to 5..50, else 17.7.
+float t2r_tick_rate();
 void t2r_lerp_cars(float t);
 void t2r_sync_effects(float t);
 
