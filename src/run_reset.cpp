@@ -39,6 +39,7 @@
 #include "render/render.h"
 #include "render/text.h"
 #include "sequel/race/attitude.h"
+#include "sequel/race/bridge.h"
 #include "sequel/race/car_kinematics.h"
 #include "sequel/race/effects.h"
 #include "sequel/race/geometry.h"
@@ -77,6 +78,7 @@ static void (*const k_run_resets[])() = {
     t2r_host_reset_run,
     t2r_setup_reset_run,
     t2r_ticks_reset_run,
+    t2r_bridge_reset_run,
     t2r_car_kinematics_reset_run,
     t2_runtime_reset,
     t2g_geometry_reset_run,
