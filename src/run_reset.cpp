@@ -40,9 +40,12 @@
 #include "sequel/race/attitude.h"
 #include "sequel/race/car_kinematics.h"
 #include "sequel/race/effects.h"
+#include "sequel/race/effects_draw.h"
 #include "sequel/race/geometry.h"
 #include "sequel/race/host.h"
+#include "sequel/race/hud.h"
 #include "sequel/race/path.h"
+#include "sequel/race/pause.h"
 #include "sequel/runtime/guest.h"
 #include "world/font.h"
 #include "world/rotate.h"
@@ -94,6 +97,9 @@ static void (*const k_run_resets[])() = {
     moving_reset_run,
     drv_tests_reset_run,
     t2r_attitude_reset_run,
+    t2r_hud_reset_run,
+    t2r_pause_reset_run,
+    t2r_effects_draw_reset_run,
 };
 
 void run_reset_all() {

@@ -8,7 +8,7 @@ void t2r_host_setup(int track, const char *data_folder) {
     (void)data_folder;
 }
 
+void t2r_restart_track() {}
 void t2r_lerp_cars(float t) { (void)t; }
-void t2r_sync_effects(float t) { (void)t; }
 
 void t2r_host_reset_run() { g_t2_host = T2HostRun{}; }
