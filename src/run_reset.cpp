@@ -46,6 +46,7 @@
 #include "sequel/race/hud.h"
 #include "sequel/race/path.h"
 #include "sequel/race/pause.h"
+#include "sequel/race/setup.h"
 #include "sequel/runtime/guest.h"
 #include "world/font.h"
 #include "world/rotate.h"
@@ -75,6 +76,7 @@ static void (*const k_run_resets[])() = {
     effects_reset_run,
     snd_race_reset_run,
     t2r_host_reset_run,
+    t2r_setup_reset_run,
     t2r_car_kinematics_reset_run,
     t2_runtime_reset,
     t2g_geometry_reset_run,

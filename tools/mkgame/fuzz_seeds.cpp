@@ -106,6 +106,19 @@ void sequel_records(Seeds &s) {
     s.add("t2records", "cut", Bytes(file.begin(), file.begin() + 1000));
 }
 
+// The race set-up's tables ("t2setup"): it reads them from four files, so
+// one seed holds every section of the four.
+void sequel_race_setup(Seeds &s) {
+    Bytes tables;
+    for (const char *member : {"GAME/CARS.DTR", "GAME/MISC.DTR", "GAME/CRUSC.DTR", "MAP1/MAP1DAT.DTR"}) {
+        std::string m = member;
+        const Bytes *b = s.g2.get(m.substr(0, m.find('/')), m.substr(m.find('/') + 1));
+        if (!b) throw std::runtime_error(std::string("mkgame: no seed member ") + member);
+        tables.insert(tables.end(), b->begin(), b->end());
+    }
+    s.add("t2setup", "tables", tables);
+}
+
 void sequel_sounds_and_cars(Seeds &s) {
     s.member("t2sound", 2, "SOUND", "GAME.DTR");
     s.member("t2sound", 2, "SOUND", "AMBIENT0.DTR");
@@ -282,6 +295,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     sequel_runtime(s);
     sequel_sounds_and_cars(s);
     sequel_records(s);
+    sequel_race_setup(s);
     sequel_race_paths(s);
     lzw(s);
     replays_and_ghosts(s);

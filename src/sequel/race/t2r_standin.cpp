@@ -4,7 +4,6 @@
 
 #include "sequel/race/t2r.h"
 
-int t2r_guest_setup(int, int, int, const int *, const int *) { return 0; }
 int t2r_ghost_load(int, int *, int *) { return 0; }
 void t2r_race_frame(float) {}
 void t2r_set_controls(int, int, int, int, int, int) {}
@@ -15,7 +14,6 @@ void t2r_place_car(int, int, int, float) {}
 void t2r_move_car(int, int, float, float) {}
 void t2r_set_autopilot(int) {}
 void t2r_attract_tick() {}
-void t2r_camera_reset(int) {}
 void t2r_set_second_view(int) {}
 
 int t2r_player_car() { return 0; }

@@ -1,0 +1,149 @@
+// The sequel race's set-up in the memory image: one whole t2r_guest_setup
+// of a four-car race on track 1 of the generated sequel folder (the image
+// reset, the tables and track files read, every car set up and settled on
+// the track's scene, which the host loads beforehand and is loaded once
+// here).  Its peer, in the same run: the first game's whole race loading
+// of the generated first-game folder (scene, models, materials, paths).
+// A program of its own: each loading starts a run afresh (the per-run state
+// reset), which would pull the ground from under the other sequel benches'
+// loaded races.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "game/driver.h"
+#include "game/race_load.h"
+#include "mkgame.h"
+#include "platform/app.h"
+#include "platform/gamedir.h"
+#include "platform/mem.h"
+#include "platform/pak.h"
+#include "platform/settings.h"
+#include "sequel/race/t2r.h"
+#include "sequel/runtime/guest.h"
+#include "world/ground.h"
+#include "world/scene.h"
+
+namespace {
+
+std::string g_dir;
+
+void remove_folder() {
+    std::error_code ec;
+    if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
+}
+
+// Both generated games, packed as an installed game is, and a home folder.
+bool make_folders() {
+    if (!g_dir.empty()) return true;
+    char templ[] = "/tmp/gvsetupbench.XXXXXX";
+    if (!mkdtemp(templ)) return false;
+    g_dir = templ;
+    std::atexit(remove_folder);
+    std::string error;
+    for (int game : {1, 2}) {
+        if (!mk_write_game(mk_build_game(game, true), g_dir + "/g" + std::to_string(game), true, &error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return false;
+        }
+    }
+    return mk_make_dirs(g_dir + "/home");
+}
+
+// A run's start on one of the games: a fresh record, per-run state reset.
+void begin_run(int game) {
+    AppRecord *rec = app_make_record_for_test();
+    std::snprintf(rec->data_dir, sizeof rec->data_dir, "%s/g%d", g_dir.c_str(), game);
+    std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s/home", g_dir.c_str());
+    rec->game = game;
+    pak_cache_clear();
+    mem_reset_globals();
+    app_set_data_folders();
+    g_geom = ScreenGeometry{};
+}
+
+// The loadings' own lines go nowhere while they are timed.
+struct Quiet {
+    int out = dup(1), err = dup(2);
+    Quiet() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        close(null);
+    }
+    ~Quiet() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        dup2(out, 1);
+        dup2(err, 2);
+        close(out);
+        close(err);
+    }
+};
+
+void BM_first_game_race_load(benchmark::State &state) {
+    if (!make_folders()) {
+        state.SkipWithError("the generated folders could not be written");
+        return;
+    }
+    for (auto _ : state) {
+        begin_run(1);
+        g_drv.track_folder = "build/dec/MAP1";
+        g_drv.track = 1;
+        int result;
+        {
+            Quiet q;
+            result = race_load();
+        }
+        if (result != RACE_LOAD_GO_ON) {
+            state.SkipWithError("the first game's race did not load");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_first_game_race_load)->Unit(benchmark::kMillisecond);
+
+void BM_t2r_guest_setup(benchmark::State &state) {
+    if (!make_folders()) {
+        state.SkipWithError("the generated folders could not be written");
+        return;
+    }
+    begin_run(2);
+    Scene *scene = (Scene *)mem_calloc(1, sizeof(Scene));
+    int pieces = 0;
+    if (scene) {
+        Quiet q;
+        pieces = scene_load(scene, "build/dec/MAP1L01", 1);
+    }
+    if (pieces <= 0) {
+        state.SkipWithError("the sequel's track scene did not load");
+        return;
+    }
+    scene_current = scene;
+    trk_build_ground_grid();
+    static const int teams[4] = {0, 1, 2, 3}, cars[4] = {1, 2, 3, 0};
+    for (auto _ : state) {
+        int ok;
+        {
+            Quiet q;
+            ok = t2r_guest_setup(1, 0, 4, teams, cars);
+        }
+        if (!ok) {
+            state.SkipWithError("the sequel's race was not set up");
+            return;
+        }
+    }
+    scene_current = nullptr;
+}
+BENCHMARK(BM_t2r_guest_setup)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
