@@ -11,9 +11,12 @@
 #include "sequel/runtime/guest_map.h"
 #include "sequel/runtime/menu_services.h"
 
+struct T2League;  // the plain menu's league, 156 bytes, kept in slot 7
+
 // The sequel's own 3D menu; returns when it ended other than by a race.
 void t2m_run_menu3d();
 // The plain menu: the sequel track 1..7 chosen (the race is in the
 // switches), or 0 when the user quit.
 int t2m_plain_menu();
+T2League *t2m_league_get();
 int t2m_menu_main();

@@ -14,25 +14,28 @@
 #include "platform/video.h"
 #include "render/draw2d.h"
 #include "render/frame.h"
+#include "render/render.h"
 #include "render/text.h"
 #include "sequel/race/host.h"
+#include "sequel/race/setup.h"
 #include "sequel/runtime/guest.h"
 #include "sequel/runtime/guest_map.h"
 #include "sequel/runtime/guest_math.h"
 #include "world/font.h"
 #include "world/picture.h"
 #include "world/scene.h"
-#include "world/text.h"
 
 T2HudRun g_t2hud;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kFreeRunRows = 5;
-constexpr int kFreeRunText = 11;  // each lap-time text of a free run
+constexpr int kFreeRunText = 11;  // characters of each lap-time text of a free run
 constexpr int kTimeTextCap = 40;
 constexpr int kRecordRows = 15;
+constexpr int kLeaguePoints[4] = {10, 6, 3, 0};
+// The HUD texts of the camera modes 0..6 (-1: none).
+constexpr int kCaptionText[7] = {-1, 29, 30, 31, 32, -1, 33};
 
 const T2HudSources kRaceSources = {
     t2r_fill_hud_record, t2r_results_table, t2r_records_update, t2r_records_table, t2r_replay_offered,
@@ -43,8 +46,8 @@ T2HudSources g_sources = kRaceSources;
 int scale() { return g_geom.scale < 1 ? 1 : g_geom.scale; }
 // Frame rows per layout row.
 int row_scale() {
-    int d = g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor;
-    int r = scale() / d;
+    const int d = g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor;
+    const int r = scale() / d;
     return r < 1 ? 1 : r;
 }
 bool is_640x400() { return g_geom.scale == 2 && g_geom.vertical_divisor == 1; }
@@ -53,55 +56,53 @@ int hud_top() { return g_geom.tall_rows ? 8 : 0; }
 bool have_set(int set) { return set >= 0 && set < g_font.sets_loaded; }
 bool have_sprite(int n) { return n >= 0 && n < g_font.sprites_loaded; }
 
-// Text with a letter spacing for this call only.
+// Text with a letter spacing for this call only; its width.
 int text_spaced(int x, int y, const char *text, int set, int bank, int spacing, int draw = 1) {
     if (!have_set(set)) return 0;
     g_text.font_spacing = spacing;
-    int w = font_draw_text(x, y, text, set, bank, draw);
+    const int w = font_draw_text(x, y, text, set, bank, draw);
     g_text.font_spacing = FONT_SPACING_DEFAULT;
     return w;
 }
 int text(int x, int y, const char *t, int set, int bank) { return text_spaced(x, y, t, set, bank, FONT_SPACING_DEFAULT); }
-void centred(int y, const char *t) { font_center_line(y, t); }
 void sprite_at(int layout_x, int layout_y, int n) {
     if (have_sprite(n)) font_draw_sprite(scale() * layout_x, scale() * layout_y, n);
 }
 
 // The guest address of a host pointer into the image, 0 when it is not one
-// (the HUD record's texts, timers and rows all point into the image).
+// with `bytes` behind it (the HUD record's texts, timers and rows point
+// into the image).
 GuestAddr image_addr(const void *p, uint32_t bytes) {
     if (!p) return 0;
-    uintptr_t base = (uintptr_t)g_t2mem.image, at = (uintptr_t)p;
-    if (at < base || at - base > T2_IMAGE_SIZE || T2_IMAGE_SIZE - (at - base) < bytes) return 0;
+    const uintptr_t base = (uintptr_t)g_t2mem.image, at = (uintptr_t)p;
+    if (at < base || at - base >= T2_IMAGE_SIZE || T2_IMAGE_SIZE - (at - base) < bytes) return 0;
     return T2_IMAGE_BASE + (GuestAddr)(at - base);
 }
 // A text of the image, cut at `most` characters; "" when there is none.
 void image_text(const char *p, int most, char *out, size_t cap) {
     out[0] = 0;
-    GuestAddr a = image_addr(p, 1);
+    const GuestAddr a = image_addr(p, 1);
     if (!a) return;
-    size_t n = (size_t)most + 1 < cap ? (size_t)most + 1 : cap;
-    t2_guest_string(a, out, n);
+    t2_guest_string(a, out, (size_t)most + 1 < cap ? (size_t)most + 1 : cap);
 }
 float image_float(const float *p) {
-    GuestAddr a = image_addr(p, 4);
+    const GuestAddr a = image_addr(p, 4);
     return a ? (float)t2_rd_f32(a) : 0.0f;
 }
 void image_timer_down(const float *p, float dt) {
-    GuestAddr a = image_addr(p, 4);
+    const GuestAddr a = image_addr(p, 4);
     if (!a) return;
-    double v = t2_rd_f32(a) - dt;
+    const double v = t2_rd_f32(a) - dt;
     t2_wr_f32(a, v > 0 ? v : 0.0);
 }
-
-void time_text(char *out, size_t cap, float seconds) { t2r_format_time(out, cap, seconds); }
 
 // --- The leader's arrow ---
 
 void leader_arrow(const T2HudRecord &r) {
-    if (r.leader < 0 || r.leader > 3 || !g_t2_host.cars[r.leader]) return;
-    const Drawable *d = g_t2_host.cars[r.leader];
-    float p[3] = {d->x, d->y, d->height + 500.0f}, c[3];
+    if (r.leader < 0 || r.leader > 3 || !g_t2_host.car[r.leader]) return;
+    const Drawable *d = g_t2_host.car[r.leader];
+    const float p[3] = {d->x, d->y, d->height + 500.0f};
+    float c[3];
     r_world_to_camera(p, c);
     if (!(c[2] > 1.0f && c[2] <= 20000.0f)) return;
     const double f = g_rset.r_focal_x / scale();
@@ -123,19 +124,20 @@ void smooth_needles(const T2HudRecord &r, float dt) {
     g_t2hud.engine_value = (g_t2hud.engine_value - r.engine_ratio) * k + r.engine_ratio;
 }
 
-// The cockpit picture of a car, loaded at the first frame that shows it: a
-// picture that does not load is not looked for again every frame.
 const int16_t *cockpit_picture(int car) {
-    if (car == g_t2hud.cockpit_car) return g_t2hud.cockpit_loaded ? g_t2hud.cockpit : nullptr;
-    g_t2hud.cockpit_car = car;
-    g_t2hud.cockpit_loaded = 0;
+    T2HudRun &h = g_t2hud;
+    if (car == h.cockpit_car) return h.cockpit_loaded ? h.cockpit : nullptr;
+    h.cockpit_car = car;
+    h.cockpit_loaded = 0;
     if (car < 0 || car > 98) return nullptr;
-    if (!g_t2hud.cockpit) g_t2hud.cockpit = (int16_t *)mem_alloc(sizeof(int16_t) * 64000 * 4);
-    if (!g_t2hud.cockpit) return nullptr;
+    if (!h.cockpit) h.cockpit = (int16_t *)mem_alloc(sizeof(int16_t) * T2_COCKPIT_ENTRIES);
+    if (!h.cockpit) return nullptr;
     char path[64];
     std::snprintf(path, sizeof path, "build/dec/GAME1/COCK%d_%c.PKC", car + 1, is_640x400() ? 'H' : 'L');
-    g_t2hud.cockpit_loaded = pic_load_pkc(path, g_t2hud.cockpit);
-    return g_t2hud.cockpit_loaded ? g_t2hud.cockpit : nullptr;
+    h.cockpit_loaded = pic_load_pkc(path, h.cockpit);
+    // The same buffer may now hold another picture: its cached runs are stale.
+    g_draw2d.r_overlay_generation++;
+    return h.cockpit_loaded ? h.cockpit : nullptr;
 }
 
 void cockpit(const T2HudRecord &r) {
@@ -149,18 +151,20 @@ void cockpit(const T2HudRecord &r) {
     if (!row) return;
     auto word = [&](int i) { return t2_rd_i32(row + 4u * (uint32_t)i); };
     auto real = [&](int i) { return (float)t2_rd_f32(row + 4u * (uint32_t)i); };
-    int gear = r.gear < 0 ? 0 : r.gear > 4 ? 4 : r.gear;
-    int n = 70 + 5 * r.car_model + gear;
+    const int gear = r.gear < 0 ? 0 : r.gear > 4 ? 4 : r.gear;
     int gx = word(12 + 2 * gear), gy = word(13 + 2 * gear);
     if (!is_640x400()) {
         gx = scale() * (gx / 2);
         gy = scale() * (gy / 2);
     }
-    if (r.car_model >= 0 && have_sprite(n)) font_draw_sprite(gx, gy, n);
-    Needle speed{word(1), word(2), (float)word(3), real(4), real(5)};
+    if (r.car_model >= 0 && r.car_model < 8) {
+        const int n = 70 + 5 * r.car_model + gear;
+        if (have_sprite(n)) font_draw_sprite(gx, gy, n);
+    }
+    const Needle speed{word(1), word(2), (float)word(3), real(4), real(5)};
     const float speed_scale = real(6);
     r_draw_needle_lerp(&speed, speed_scale != 0.0f ? g_t2hud.speed_value / speed_scale : 0.0f);
-    Needle engine{word(7), word(8), (float)word(9), real(10), real(11)};
+    const Needle engine{word(7), word(8), (float)word(9), real(10), real(11)};
     r_draw_needle_lerp(&engine, g_t2hud.engine_value);
 }
 
@@ -174,12 +178,14 @@ void dashboard(const T2HudRecord &r) {
     text_spaced(267, 177, buf, 2, 5, 1);
     std::snprintf(buf, sizeof buf, "%d", r.gear);
     text_spaced(299, 177, buf, 2, 4, 2);
-    r_draw_needle(271, 168, 30, (float)(kPi * g_t2hud.engine_value), 91);
+    r_draw_needle(271, 168, 30, (float)(T2_PI * g_t2hud.engine_value), 91);
 }
 
 // --- The race HUD ---
 
-bool places_shown(const T2HudRecord &r) { return r.car_count > 1 && (!(r.mode_word & 4) || r.ghost_shown != 0); }
+bool places_shown(const T2HudRecord &r) {
+    return r.car_count > 1 && (!(r.mode_word & T2MODE_TIME_ATTACK) || r.ghost_shown != 0);
+}
 
 void place(const T2HudRecord &r) {
     if (r.place == 1) {
@@ -187,7 +193,7 @@ void place(const T2HudRecord &r) {
         return;
     }
     const char *label = t2r_hud_text(26);
-    int w = text_spaced(0, 0, label, 3, 3, -1, 0);
+    const int w = text_spaced(0, 0, label, 3, 3, -1, 0);
     text_spaced(312 - w, 2, label, 3, 3, -1);
     char buf[16];
     std::snprintf(buf, sizeof buf, "%d", r.place);
@@ -207,18 +213,18 @@ void laps_and_times(const T2HudRecord &r) {
     char buf[kTimeTextCap];
     text(8, 2, t2r_hud_text(27), 3, 3);
     std::snprintf(buf, sizeof buf, "%d:", r.lap_shown);
-    int w = text(8, 11, buf, 1, 1);
+    const int w = text(8, 11, buf, 1, 1);
     if (g_font.sets_loaded > 4) {
         std::snprintf(buf, sizeof buf, "%d", r.laps);
         text(w + 5, 20, buf, 4, 1);
     }
-    auto pair = [&](int x, int y, const char *label, const char *value) {
+    auto pair = [](int x, int y, const char *label, const char *value) {
         text_spaced(x, y, label, 3, 3, -1);
         text_spaced(x, y + 8, value, 3, 1, -1);
     };
-    time_text(buf, sizeof buf, r.lap_time);
+    t2r_format_time(buf, sizeof buf, r.lap_time);
     pair(8, 56, t2r_hud_text(20), buf);
-    time_text(buf, sizeof buf, r.race_time);
+    t2r_format_time(buf, sizeof buf, r.race_time);
     pair(8, 72, t2r_hud_text(21), buf);
     image_text(r.best_lap_text, kTimeTextCap - 1, buf, sizeof buf);
     pair(270, 56, t2r_hud_text(22), buf);
@@ -240,7 +246,7 @@ void free_run_times(const T2HudRecord &r) {
         text(266, y, buf, 3, 1);
     }
     text(8, 16, t2r_hud_text(20), 3, 3);
-    time_text(buf, sizeof buf, r.lap_time);
+    t2r_format_time(buf, sizeof buf, r.lap_time);
     text(8, 24, buf, 3, 1);
     text(270, 16, t2r_hud_text(22), 3, 3);
     image_text(r.best_lap_text, kTimeTextCap - 1, buf, sizeof buf);
@@ -263,23 +269,22 @@ void race_hud(const T2HudRecord &r) {
     g_geom.top_offset = hud_top();
     if (places_shown(r)) place(r);
     split_text(r);
-    if (!(r.mode_word & 8))
+    if (!(r.mode_word & T2MODE_FREE_RUN))
         laps_and_times(r);
     else
         free_run_times(r);
-    if (r.wrong_way && (f2i(g_t2hud.blink_clock) & 1) == 0) centred(15, t2r_hud_text(25));
+    if (r.wrong_way && (f2i(g_t2hud.blink_clock) & 1) == 0) font_center_line(15, t2r_hud_text(25));
     if (places_shown(r)) order_strip(r);
 }
 
-void camera_caption(int finished) {
+void camera_caption(bool finished) {
     int team = 0, mode = 0;
-    if (finished || !g_sources.watch_info(&team, &mode)) return;
+    if (finished || !g_sources.caption(&team, &mode)) return;
     g_geom.top_offset = hud_top();
     r_dim_rect(0, 180, 320, 20);
-    static const int kModeText[7] = {-1, 29, 30, 31, 32, -1, 33};
-    if (mode < 0 || mode > 6 || kModeText[mode] < 0) return;
+    if (mode < 0 || mode > 6 || kCaptionText[mode] < 0) return;
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%s - %s", g_t2hud.team_names[team & 3], t2r_hud_text(kModeText[mode]));
+    std::snprintf(buf, sizeof buf, "%s - %s", g_t2_host.team_names[team & 3], t2r_hud_text(kCaptionText[mode]));
     text_spaced(10, 180, buf, 0, 1, 2);
 }
 
@@ -287,33 +292,33 @@ void camera_caption(int finished) {
 
 void summary(const T2HudRecord &r) {
     char buf[kTimeTextCap];
-    if (r.mode_word & 4) {
-        centred(60, t2r_hud_text(21));
-        time_text(buf, sizeof buf, r.race_time);
-        centred(80, buf);
-        centred(100, t2r_hud_text(38));
-        time_text(buf, sizeof buf, r.best_lap);
-        centred(120, buf);
+    if (r.mode_word & T2MODE_TIME_ATTACK) {
+        font_center_line(60, t2r_hud_text(21));
+        t2r_format_time(buf, sizeof buf, r.race_time);
+        font_center_line(80, buf);
+        font_center_line(100, t2r_hud_text(38));
+        t2r_format_time(buf, sizeof buf, r.best_lap);
+        font_center_line(120, buf);
         return;
     }
-    if (r.place == 1) centred(70, t2r_hud_text(5));
+    if (r.place == 1) font_center_line(70, t2r_hud_text(5));
     char line[96];
     std::snprintf(line, sizeof line, "%s %s", t2r_hud_text(r.place >= 1 && r.place <= 4 ? r.place - 1 : 3),
                   t2r_hud_text(4));
-    centred(100, line);
-    time_text(buf, sizeof buf, r.race_time);
-    centred(130, buf);
+    font_center_line(100, line);
+    t2r_format_time(buf, sizeof buf, r.race_time);
+    font_center_line(130, buf);
 }
 
-// The choice row: each text centred in its slot of row 184, the selected
-// one blinking in the bright font.
+// The choice row: each text centred in its slot of row 184 (one text in
+// the whole width), the selected one in the bright font while int(3c) is odd.
 void choice_row(const int *texts, int count, float c) {
     const int slot = count == 3 ? 106 : count == 2 ? 160 : 320;
     const bool bright = (f2i(3.0f * c) & 1) != 0;
     for (int i = 0; i < count; i++) {
         const char *t = t2r_hud_text(texts[i]);
-        const bool sel = i == g_t2hud.selected_row && bright;
-        const int set = sel ? 8 : 7, bank = sel ? 3 : 1;
+        const bool lit = i == g_t2_show.end_row && bright;
+        const int set = lit ? 8 : 7, bank = lit ? 3 : 1;
         if (!have_set(set)) continue;
         const int w = text_spaced(0, 0, t, set, 0, 2, 0);
         text_spaced(slot * i + ((slot - w) >> 1), 184, t, set, bank, 2);
@@ -321,18 +326,18 @@ void choice_row(const int *texts, int count, float c) {
 }
 
 void title_and_strip() {
-    font_center_sprite(4, 38 + t2_rd_i32(t2_race_addr(T2RACE_TRACK)) + 1);
+    font_center_sprite(4, 38 + g_t2_host.track);
     r_dim_rect(0, 180, 320, 20);
 }
 
 // The result rows of a league race: the plain menu's own during a replay of
-// it, else the race's.
+// it (while that league is active), else the race's.
 int league_rows(T2ResultRow rows[4]) {
     std::memset(rows, 0, sizeof(T2ResultRow) * 4);
     const uint8_t *league = (const uint8_t *)(g_sources.is_playback() ? g_sources.league() : nullptr);
+    const ByteSpan s{league, league ? T2LEAGUE_SIZE : 0u};
     int n;
-    if (league && rd_i32(ByteSpan{league, T2LEAGUE_SIZE}, T2LEAGUE_ACTIVE) != 0) {
-        ByteSpan s{league, T2LEAGUE_SIZE};
+    if (league && rd_i32(s, T2LEAGUE_ACTIVE) != 0) {
         n = rd_i32(s, T2LEAGUE_RESULTS_COUNT);
         n = n < 0 ? 0 : n > 4 ? 4 : n;
         for (int j = 0; j < n; j++) {
@@ -347,12 +352,6 @@ int league_rows(T2ResultRow rows[4]) {
     return n;
 }
 
-void initials_of(int car, char out[8]) {
-    std::snprintf(out, 8, "CPU");
-    if (car != g_sources.player_car() || car < 0 || car > 3) return;
-    t2_guest_string(t2_car_entry(car) + T2ENTRY_INITIALS, out, 4);
-}
-
 void car_sprite_at(int team, int car, int layout_x, int layout_y) {
     if (team >= 0 && team <= 3 && car >= 0 && car <= 4) sprite_at(layout_x, layout_y, 46 + 5 * team + car);
 }
@@ -363,39 +362,40 @@ void league_page(float c) {
     g_sources.records_update();
     title_and_strip();
     const int offered = g_sources.replay_offered() != 0;
-    const int both[2] = {11, 15}, one[1] = {15};
-    choice_row(offered ? both : one, offered ? 2 : 1, c);
+    static constexpr int kBoth[2] = {11, 15}, kOne[1] = {15};
+    choice_row(offered ? kBoth : kOne, offered ? 2 : 1, c);
     int n = 0;
     for (int j = 0; j < count; j++) n += rows[j].finished != 0;
     r_dim_rect(6, 84 - 5 * n, 312, 14 + 13 * n);
     text(38, 86 - 5 * n, t2r_hud_text(16), 7, 1);
-    static const int kPoints[4] = {10, 6, 3, 0};
+    const int player = g_sources.player_car();
     for (int j = 0; j < count; j++) {
         const int y = 99 - 5 * n + 12 * j;
         if (!rows[j].finished) continue;
         char who[8], time[kTimeTextCap], line[128];
-        initials_of(rows[j].car, who);
-        time_text(time, sizeof time, rows[j].race_time);
-        std::snprintf(line, sizeof line, "\x01%c. %s        %s %s%d", '1' + j, who, time, kPoints[j] == 10 ? "" : " ",
-                      kPoints[j]);
+        std::snprintf(who, sizeof who, "%.3s", rows[j].car == player ? t2r_setup_inputs().initials : "CPU");
+        t2r_format_time(time, sizeof time, rows[j].race_time);
+        std::snprintf(line, sizeof line, "\x01%c. %s        %s %s%d", '1' + j, who, time,
+                      kLeaguePoints[j] == 10 ? "" : " ", kLeaguePoints[j]);
         text(38, y + 1, line, 7, 1);
         car_sprite_at(rows[j].team, rows[j].car_number, 113, y);
     }
 }
 
 void scroll_records(float c, float dt, int new_row) {
+    T2HudRun &h = g_t2hud;
     if (c - dt < T2_END_SUMMARY_SECONDS) {
-        g_t2hud.scroll_first = 0;
-        g_t2hud.scroll_fraction = 0;
+        h.scroll_first = 0;
+        h.scroll_fraction = 0;
         return;
     }
-    if (c < 4.5f || new_row < 2 || g_t2hud.scroll_first >= new_row - 2) return;
-    const float next = g_t2hud.scroll_fraction + 4.0f * dt;
-    if (next > 1.0f || !(next == next)) {
-        g_t2hud.scroll_fraction = 0;
-        g_t2hud.scroll_first++;
+    if (c < 4.5f || new_row < 2 || h.scroll_first >= new_row - 2) return;
+    const float next = h.scroll_fraction + 4.0f * dt;
+    if (next > 1.0f || next != next) {
+        h.scroll_fraction = 0;
+        h.scroll_first++;
     } else {
-        g_t2hud.scroll_fraction = next;
+        h.scroll_fraction = next;
     }
 }
 
@@ -404,12 +404,11 @@ void records_page(float c, float dt) {
     if (new_row < 0 || new_row >= kRecordRows) new_row = -1;
     title_and_strip();
     const int offered = g_sources.replay_offered() != 0;
-    const int three[3] = {11, 12, 13}, two[2] = {12, 13};
-    choice_row(offered ? three : two, offered ? 3 : 2, c);
+    static constexpr int kThree[3] = {11, 12, 13}, kTwo[2] = {12, 13};
+    choice_row(offered ? kThree : kTwo, offered ? 3 : 2, c);
     r_dim_rect(30, 78, 260, 64);
     scroll_records(c, dt, new_row);
-    T2RecordsTable *table = g_sources.records_table();
-    const GuestAddr t = image_addr(table, T2_RECORDS_TABLE_SIZE);
+    const GuestAddr t = image_addr(g_sources.records_table(), T2_RECORDS_TABLE_SIZE);
     if (!t) return;
     const int f = g_t2hud.scroll_first;
     for (int k = f; k <= f + 5 && k < kRecordRows; k++) {
@@ -417,8 +416,8 @@ void records_page(float c, float dt) {
         if (!(y >= 79.0f && y <= 132.0f)) continue;
         const int yi = f2i(y);
         char who[8], time[kTimeTextCap], line[128];
-        t2_guest_string(t2_records_cell(t, T2REC_INITIALS, k), who, 5);
-        time_text(time, sizeof time, (float)t2_rd_f32(t2_records_cell(t, T2REC_TIME, k)));
+        t2_guest_string(t2_records_cell(t, T2REC_INITIALS, k), who, 4);
+        t2r_format_time(time, sizeof time, (float)t2_rd_f32(t2_records_cell(t, T2REC_TIME, k)));
         std::snprintf(line, sizeof line, "\x01%s%d. %s      %s", k + 1 < 10 ? " " : "", k + 1, who, time);
         if (k == new_row)
             text(50, yi, line, 8, 3);
@@ -431,44 +430,26 @@ void records_page(float c, float dt) {
 
 void end_screen(const T2HudRecord &r, float dt) {
     g_geom.top_offset = hud_top();
-    const float c = g_t2hud.end_clock;
+    const float c = g_t2_show.end_clock;
     if (c < T2_END_SUMMARY_SECONDS)
         summary(r);
-    else if (r.mode_word & 2)
+    else if (r.mode_word & T2MODE_LEAGUE)
         league_page(c);
     else
         records_page(c, dt);
-    g_t2hud.end_clock += dt;
+    g_t2_show.end_clock += dt;
 }
 
 }  // namespace
 
 const char *t2r_hud_text(int n) {
-    if (n < 0 || n >= g_t2hud.text_count || n >= T2_HUD_TEXTS) return "";
-    return g_t2hud.texts[n];
+    if (n < 0 || n >= g_t2_host.hud_text_count || n >= T2_HUD_TEXTS) return "";
+    return g_t2_host.hud_text[n];
 }
 
 void t2r_format_time(char *out, size_t size, float seconds) { t2_time_text(out, size, seconds); }
 
 void t2r_hud_use_sources(const T2HudSources *sources) { g_sources = sources ? *sources : kRaceSources; }
-
-void t2r_hud_setup() {
-    // Team names: "CONDOR" and the three lines after it, when the list has it.
-    char (*lines)[TXT_SLOT_SIZE] = (char (*)[TXT_SLOT_SIZE])mem_calloc(T2_STRING_LINES, TXT_SLOT_SIZE);
-    if (lines) {
-        const int n = txt_load_lines("build/dec/LOCAL/STRINGS.TXT", lines, T2_STRING_LINES);
-        for (int i = 0; n > 3 && i < n - 3; i++) {
-            if (std::strcmp(lines[i], "CONDOR") != 0) continue;
-            for (int t = 0; t < 4; t++) std::snprintf(g_t2hud.team_names[t], T2_TEAM_NAME_SLOT, "%s", lines[i + t]);
-            break;
-        }
-        mem_free(lines);
-    }
-    font_set_file_names("build/dec/GAME1/GAMEL.FNT", "build/dec/GAME1/GAMEL.SPR");
-    font_load_assets();
-    std::memset(g_t2hud.texts, 0, sizeof g_t2hud.texts);
-    g_t2hud.text_count = txt_load_lines("build/dec/LOCAL/GAME.TXT", g_t2hud.texts, T2_HUD_TEXTS);
-}
 
 void t2r_hud_draw(float dt) {
     T2HudRecord r;
@@ -476,7 +457,7 @@ void t2r_hud_draw(float dt) {
     g_sources.fill(&r);
     if (const char *end = env_get("GV_T2ENDTEST")) {
         r.player_done = 1;
-        g_t2hud.end_clock = (float)std::atof(end);
+        g_t2_show.end_clock = (float)std::atof(end);
     }
     const int saved_top = g_geom.top_offset;
     g_t2hud.blink_clock += dt;
@@ -487,7 +468,7 @@ void t2r_hud_draw(float dt) {
         cockpit(r);
     else if (r.camera_mode != 1)
         dashboard(r);
-    const int finished = r.player_done != 0;
+    const bool finished = r.player_done != 0;
     if (!finished && r.camera_mode != 1) race_hud(r);
     camera_caption(finished);
     if (finished) end_screen(r, dt);
@@ -501,32 +482,6 @@ void t2r_hud_draw(float dt) {
 
 void t2r_hud_draw_stub(float dt) {
     if (g_font.sets_loaded >= 1 && g_font.sprites_loaded >= 1) t2r_hud_draw(dt);
-}
-
-void t2r_hud_draw_sprite_sheet(int first) {
-    // Left to right in rows within 316 x 196 pixels, each numbered.
-    if (first < 0) first = 0;
-    int x = 2, y = 2, row_height = 0;
-    for (int n = first; n < g_font.sprites_loaded; n++) {
-        const SpriteHeader &s = g_font.sprites[n];
-        const int w = s.width < 0 ? 0 : s.width, h = s.height < 0 ? 0 : s.height;
-        if (x > 2 && x + w > 316) {
-            x = 2;
-            y += row_height + 2;
-            row_height = 0;
-        }
-        if (y + h > 196) break;
-        font_draw_sprite(x - s.x_offset, y - s.y_offset, n);
-        if (g_font.sets_loaded > 3) {
-            char num[16];
-            std::snprintf(num, sizeof num, "%d", n);
-            g_text.font_pixel_coords = 1;
-            font_draw_text(x, y, num, 3, 1, 1);
-            g_text.font_pixel_coords = 0;
-        }
-        if (h > row_height) row_height = h;
-        x += w + 22;
-    }
 }
 
 void t2r_hud_reset_run() { g_t2hud = T2HudRun{}; }

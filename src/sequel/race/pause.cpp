@@ -19,12 +19,12 @@
 #include "world/font.h"
 #include "world/material.h"
 
-T2PauseRun g_t2pause;
+T2AttractRun g_t2attract;
 
 namespace {
 
-constexpr int kVolumeMax = 0x7FFF;
-constexpr int kVolumePerSecond = 48000;  // 100 x 480 per second of the blink clock
+constexpr float kVolumeRate = 100.0f * 480.0f;  // volume steps a second while a button is held
+constexpr float kPressedShown = 20.0f;          // hundredths of a second a button shows pressed
 
 struct CdControl {
     int x, pressed, normal;
@@ -42,14 +42,16 @@ int (*g_enter_held)() = keyboard_enter_held;
 
 int scale() { return g_geom.scale < 1 ? 1 : g_geom.scale; }
 int row_scale() {
-    int d = g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor;
-    int r = scale() / d;
+    const int d = g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor;
+    const int r = scale() / d;
     return r < 1 ? 1 : r;
 }
 bool is_640x400() { return g_geom.scale == 2 && g_geom.vertical_divisor == 1; }
 bool have_sprite(int n) { return n >= 0 && n < g_font.sprites_loaded; }
+// Bit 5 of the blink clock: on for 0.32 s, off for 0.32 s.
 bool blink_on(float clock) { return (f2i(clock) & 32) != 0; }
 bool is_enter(int key) { return key == KEY_RETURN || key == KEY_KP_ENTER; }
+int clamp_volume(int v) { return v < 0 ? 0 : v > T2_VOLUME_MAX ? T2_VOLUME_MAX : v; }
 
 void text_spaced(int x, int y, const char *t, int set, int bank, int spacing) {
     if (set < 0 || set >= g_font.sets_loaded) return;
@@ -58,21 +60,17 @@ void text_spaced(int x, int y, const char *t, int set, int bank, int spacing) {
     g_text.font_spacing = FONT_SPACING_DEFAULT;
 }
 
-// The whole 3D view in layout rows.
+// The whole 3D view, in layout rows.
 void dim_view() { r_dim_rect(0, 0, 320, r_frame_extent().view_height / row_scale()); }
 
-void pause_ends() {
-    g_t2pause.panel.open = 0;
-    g_t2pause.panel.cd_panel = 0;
+// The race goes on, with the effects at the race record's volume again.
+void pause_ends(T2PausePanel &p) {
+    p.open = 0;
+    p.cd_panel = 0;
     t2_fx_volume_fade(0.0f, 0);
 }
 
-void cd_volume_follows(int volume) {
-    int v = volume < 0 ? 0 : volume > kVolumeMax ? kVolumeMax : volume;
-    cd_set_volume((float)(v >> 7) / 255.0f);
-}
-
-// Frame pixels of a palette colour, cut to the frame.
+// Frame pixels [x0, x1) x [y0, y1) in a palette colour, cut to the frame.
 void fill_rect(int x0, int x1, int y0, int y1, int index) {
     const FrameExtent e = r_frame_extent();
     if (!g_fb.colour) return;
@@ -88,48 +86,55 @@ void fill_rect(int x0, int x1, int y0, int y1, int index) {
         }
 }
 
+int entry_count(const T2PausePanel &p) {
+    return p.entry_count < 0 ? 0 : p.entry_count > T2_PAUSE_ENTRIES ? T2_PAUSE_ENTRIES : p.entry_count;
+}
+const char *entry_text(const T2PausePanel &p, int i) { return t2r_hud_text(34 + p.entries[i]); }
+
 void entry_list(const T2PausePanel &p) {
-    const int n = p.entry_count < 0 ? 0 : p.entry_count > T2_PAUSE_ENTRIES ? T2_PAUSE_ENTRIES : p.entry_count;
-    const bool lit = blink_on(p.blink_clock);
-    auto entry_text = [&](int i) { return t2r_hud_text(34 + p.entries[i]); };
+    const int n = entry_count(p);
+    const bool lit = blink_on(p.blink);
     for (int i = 0; i < n; i++)
-        if (i != p.selected || lit) font_center_line(102 - 11 * n + 22 * i, entry_text(i));
+        if (i != p.selected || lit) font_center_line(102 - 11 * n + 22 * i, entry_text(p, i));
     r_dim_rect(80, 94 - 11 * n, 160, 22 * n + 12);
-    if (!lit && p.selected >= 0 && p.selected < n) font_center_line(102 - 11 * n + 22 * p.selected, entry_text(p.selected));
+    if (!lit && p.selected >= 0 && p.selected < n) font_center_line(102 - 11 * n + 22 * p.selected, entry_text(p, p.selected));
+}
+
+void volume_bars(int volume) {
+    const int bars = t2r_volume_bars(volume), s = scale(), rs = row_scale(), top = g_geom.top_offset;
+    for (int i = 0; i < bars; i++) {
+        const int x = s * (85 + 3 * i);
+        fill_rect(x, x + s, top + rs * 69, top + rs * 75, i < 10 ? 66 : i < 20 ? 33 : 12);
+    }
 }
 
 void cd_player(T2PausePanel &p, float dt) {
     dim_view();
     dim_view();
     if (have_sprite(10)) font_draw_sprite(scale() * 28, scale() * 40, 10);
-    if (int now = cd_current_track(); now > 0) p.remembered_track = now;
-    for (int t = p.first_track, i = 0; t <= p.last_track && t > 0; t++, i++) {
-        if (t == p.remembered_track && !blink_on(p.blink_clock)) continue;
+    if (const int now = cd_current_track(); now > 0) p.remembered_track = now;
+    for (int t = p.first_track, i = 0; t >= 0 && t <= p.last_track; t++, i++) {
+        if (t == p.remembered_track && !blink_on(p.blink)) continue;
         char num[16];
         std::snprintf(num, sizeof num, "\x03%d", t);
-        const int x = i < 10 ? 64 + 13 * i : 64 + 13 * (i - 10);
-        text_spaced(x, i < 10 ? 78 : 85, num, 5, 4, 2);
+        text_spaced(64 + 13 * (i < 10 ? i : i - 10), i < 10 ? 78 : 85, num, 5, 4, 2);
     }
     const int c = p.control < 0 ? 0 : p.control >= T2_CD_CONTROLS ? T2_CD_CONTROLS - 1 : p.control;
-    const int button = p.blink_clock < p.pressed_until ? kControls[c].pressed : kControls[c].normal;
+    const int button = p.blink < p.pressed_until ? kControls[c].pressed : kControls[c].normal;
     if (have_sprite(button)) font_draw_sprite(scale() * kControls[c].x, scale() * 97, button);
     if (c < 4) return;
     const int fx = p.volume_row != 0;
     if ((c == 4 || c == 5) && g_enter_held()) {
-        const int step = f2i(100.0f * dt * 480.0f);
-        int v = t2_volume_get(fx) + (c == 4 ? -step : step);
-        v = v < 0 ? 0 : v > kVolumeMax ? kVolumeMax : v;
-        t2_volume_set(fx, v);
-        if (!fx) cd_volume_follows(t2_volume_get(0));
+        const int step = f2i(kVolumeRate * dt);
+        t2_volume_set(fx, clamp_volume(t2_volume_get(fx) + (c == 4 ? -step : step)));
+        if (!fx) cd_set_volume((float)(clamp_volume(t2_volume_get(0)) >> 7) / 255.0f);
     }
     text_spaced(64, 69, fx ? "FX" : "CD", 5, 2, 2);
-    const int bars = t2r_volume_bars(t2_volume_get(fx)), s = scale(), rs = row_scale(), top = g_geom.top_offset;
-    for (int i = 0; i < bars; i++)
-        fill_rect(s * (85 + 3 * i), s * (85 + 3 * i) + s, top + rs * 69, top + rs * 75, i < 10 ? 66 : i < 20 ? 33 : 12);
+    volume_bars(t2_volume_get(fx));
 }
 
-// Control 0 of the CD player: play, pause or resume.
-void cd_play_pause(T2PausePanel &p) {
+// Control 0: pause, resume or play the remembered track.
+void cd_play_pause(const T2PausePanel &p) {
     const int now = cd_current_track();
     if (now > 0 && !cd_is_paused())
         cd_set_paused(1);
@@ -139,6 +144,7 @@ void cd_play_pause(T2PausePanel &p) {
         cd_play(p.remembered_track, 1);
 }
 
+// Controls 2 and 3: the track before or after; it plays when one played.
 void cd_step(T2PausePanel &p, int by) {
     const int t = p.remembered_track + by;
     if (t < p.first_track || t > p.last_track) return;
@@ -147,21 +153,21 @@ void cd_step(T2PausePanel &p, int by) {
     if (playing)
         cd_play(t, 1);
     else
-        cd_play(0, 0);
+        cd_stop();
 }
 
 int cd_player_key(T2PausePanel &p, int key) {
     if (is_enter(key)) {
-        p.pressed_until = p.blink_clock + 20.0f;
+        p.pressed_until = p.blink + kPressedShown;
         switch (p.control) {
         case 0: cd_play_pause(p); break;
         case 2: cd_step(p, -1); break;
         case 3: cd_step(p, 1); break;
         case 6: p.volume_row ^= 1; break;
-        default: break;  // 1 has no action; 4 and 5 act while held
+        default: break;  // 1 has no action; 4 and 5 act while Return is held
         }
     } else if (key == KEY_ESCAPE) {
-        pause_ends();
+        pause_ends(p);
     } else if (key == KEY_RIGHT) {
         if (p.control <= 5) p.control++;
     } else if (key == KEY_LEFT) {
@@ -171,21 +177,21 @@ int cd_player_key(T2PausePanel &p, int key) {
 }
 
 int entry_key(T2PausePanel &p, int key) {
-    const int n = p.entry_count;
+    const int n = entry_count(p);
     if (key == KEY_ESCAPE) {
-        pause_ends();
+        pause_ends(p);
     } else if (is_enter(key)) {
-        if (p.selected < 0 || p.selected >= n || n > T2_PAUSE_ENTRIES) return 0;
+        if (p.selected < 0 || p.selected >= n) return 0;
         const int e = p.entries[p.selected];
-        if (e == 2) {
+        if (e == T2_PAUSE_CD) {
             p.cd_panel = 1;
             p.control = 0;
-            p.blink_clock = 0;
+            p.blink = 0;
             return 0;
         }
-        pause_ends();
-        if (e == 1) t2r_restart_track();
-        return e == 3;
+        pause_ends(p);
+        if (e == T2_PAUSE_AGAIN) t2r_restart_track();
+        return e == T2_PAUSE_QUIT;
     } else if (n > 0 && key == KEY_DOWN) {
         p.selected = (p.selected + 1) % n;
     } else if (n > 0 && key == KEY_UP) {
@@ -195,8 +201,6 @@ int entry_key(T2PausePanel &p, int key) {
 }
 
 // --- The attract presentation ---
-
-int attract_top() { return g_geom.tall_rows ? 8 : 0; }
 
 void fill_frame(int index) {
     const FrameExtent e = r_frame_extent();
@@ -211,7 +215,7 @@ float resting_column(const SpriteHeader &s) {
     return (float)((320 - o - w) / 2 - o / 2);
 }
 
-void title_sprite(T2AttractState &a, float k, float dt) {
+void title_sprite(T2AttractRun &a, float k, float dt) {
     fill_frame(0);
     const int n = 109 + a.phase;
     if (!have_sprite(n)) {
@@ -227,7 +231,7 @@ void title_sprite(T2AttractState &a, float k, float dt) {
         font_draw_sprite(scale() * f2i(a.sprite_x), scale() * 10, n);
     if (!(std::fabs(a.sprite_x - m) < 5.0f)) return;
     const int line = a.phase - 1;
-    if (line < g_t2pause.attract_count) font_center_line(165, g_t2pause.attract_lines[line]);
+    if (line < g_t2_host.attract_count) font_center_line(165, g_t2_host.attract[line]);
     if (a.timer + dt > 3.0f) {
         a.timer = 0;
         a.sprite_x = is_640x400() ? 1280.0f : 640.0f;
@@ -238,21 +242,25 @@ void title_sprite(T2AttractState &a, float k, float dt) {
     }
 }
 
-bool page_break(int line) { return line >= g_t2pause.attract_count || g_t2pause.attract_lines[line][0] == '#'; }
+bool page_break(int line) {
+    const int n = g_t2_host.attract_count < T2_ATTRACT_LINES ? g_t2_host.attract_count : T2_ATTRACT_LINES;
+    return line < 0 || line >= n || g_t2_host.attract[line][0] == '#';
+}
 
-void attract_pages(T2AttractState &a, float dt) {
+void attract_pages(T2AttractRun &a, float dt) {
     font_center_sprite(4, 113);
     if (a.hold > 0) {
         a.hold -= dt;
         return;
     }
-    if (a.cursor < 0 || page_break(a.cursor)) {
+    if (page_break(a.cursor)) {
+        // An empty page, or the texts' end: the presentation ends.
         a.phase = 5;
-        if (a.leave == 0) a.leave = 1;
+        if (g_t2_show.attract_leave == 0) g_t2_show.attract_leave = 1;
         return;
     }
     int end = a.cursor;
-    for (; !page_break(end); end++) font_center_line(100 + 16 * (end - a.cursor), g_t2pause.attract_lines[end]);
+    for (; !page_break(end); end++) font_center_line(100 + 16 * (end - a.cursor), g_t2_host.attract[end]);
     a.timer -= 0.25f * dt;
     if (a.timer <= 0) {
         a.cursor = end + 1;
@@ -263,36 +271,15 @@ void attract_pages(T2AttractState &a, float dt) {
 
 }  // namespace
 
-int t2r_volume_bars(int volume) { return volume <= 0 ? 0 : volume >= kVolumeMax ? kVolumeMax / 1024 : volume / 1024; }
+int t2r_volume_bars(int volume) { return clamp_volume(volume) / 1024; }
 
 void t2r_pause_use_enter_held(int (*held)()) { g_enter_held = held ? held : keyboard_enter_held; }
 
-void t2r_pause_open(int league) {
-    T2PausePanel &p = g_t2pause.panel;
-    p = T2PausePanel{};
-    p.first_track = 2;
-    if (!g_t2pause.tracks_probed) {
-        char path[1024];
-        int last = 0;
-        for (int t = 2; t <= T2_CD_LAST_PROBED && cd_find_track(t, path, sizeof path); t++) last = t;
-        g_t2pause.tracks_last = last;
-        g_t2pause.tracks_probed = 1;
-    }
-    p.last_track = g_t2pause.tracks_last;
-    p.entries[p.entry_count++] = 0;
-    if (!league) p.entries[p.entry_count++] = 1;
-    if (p.last_track >= 2) p.entries[p.entry_count++] = 2;
-    p.entries[p.entry_count++] = 3;
-    p.open = 1;
-}
-
-int t2r_pause_is_open() { return g_t2pause.panel.open; }
-
 void t2r_pause_panel(float dt) {
-    T2PausePanel &p = g_t2pause.panel;
+    T2PausePanel &p = g_t2_show.pause;
     const int saved_top = g_geom.top_offset;
     g_geom.top_offset = 0;
-    p.blink_clock += 100.0f * dt;
+    p.blink += 100.0f * dt;
     if (!p.cd_panel) t2_fx_volume_fade(dt, 1);
     dim_view();
     entry_list(p);
@@ -301,21 +288,16 @@ void t2r_pause_panel(float dt) {
 }
 
 int t2r_pause_key(int key) {
-    T2PausePanel &p = g_t2pause.panel;
+    T2PausePanel &p = g_t2_show.pause;
     if (!p.open) return 0;
     return p.cd_panel ? cd_player_key(p, key) : entry_key(p, key);
 }
 
-void t2r_attract_setup() {
-    g_t2pause.attract = T2AttractState{};
-    std::memset(g_t2pause.attract_lines, 0, sizeof g_t2pause.attract_lines);
-    g_t2pause.attract_count = txt_load_lines("build/dec/LOCAL/ATTRACT.TXT", g_t2pause.attract_lines, T2_ATTRACT_LINES);
-}
-
 int t2r_attract_text(float dt) {
-    T2AttractState &a = g_t2pause.attract;
+    T2AttractRun &a = g_t2attract;
+    int &leave = g_t2_show.attract_leave;
     const int saved_top = g_geom.top_offset;
-    g_geom.top_offset = attract_top();
+    g_geom.top_offset = g_geom.tall_rows ? 8 : 0;
     const float k = (float)std::pow(0.925, 50.0 * dt);
     if (a.phase == 0) {
         fill_frame(0);
@@ -343,22 +325,16 @@ int t2r_attract_text(float dt) {
         attract_pages(a, dt);
     }
     if (a.fade > 0) r_fade_frame(0xFF000000u, a.fade < 1 ? a.fade : 1.0f);
-    if (a.leave == 1) {
+    if (leave == 1) {
         if (a.phase <= 2) {
-            a.leave = 2;
+            leave = 2;
         } else if (a.phase >= 4) {
             a.fade += 2.0f * dt;
-            if (a.fade >= 1) a.leave = 2;
+            if (a.fade >= 1) leave = 2;
         }
     }
     g_geom.top_offset = saved_top;
     return a.phase;
 }
 
-void t2r_attract_leave() {
-    if (g_t2pause.attract.leave == 0) g_t2pause.attract.leave = 1;
-}
-
-int t2r_attract_state() { return g_t2pause.attract.leave; }
-
-void t2r_pause_reset_run() { g_t2pause = T2PauseRun{}; }
+void t2r_pause_reset_run() { g_t2attract = T2AttractRun{}; }
