@@ -43,9 +43,12 @@
 #include "sequel/race/car_driver.h"
 #include "sequel/race/car_kinematics.h"
 #include "sequel/race/effects.h"
+#include "sequel/race/effects_draw.h"
 #include "sequel/race/geometry.h"
 #include "sequel/race/host.h"
+#include "sequel/race/hud.h"
 #include "sequel/race/path.h"
+#include "sequel/race/pause.h"
 #include "sequel/race/progress.h"
 #include "sequel/race/race_frame.h"
 #include "sequel/race/setup.h"
@@ -110,6 +113,9 @@ static void (*const k_run_resets[])() = {
     t2r_attitude_reset_run,
     t2r_progress_reset_run,
     t2r_car_driver_reset_run,
+    t2r_hud_reset_run,
+    t2r_pause_reset_run,
+    t2r_effects_draw_reset_run,
 };
 
 void run_reset_all() {
