@@ -101,13 +101,7 @@ DrvSequelFrontEnd drv_sequel_front_end(const char *current_driver, const char *e
 
 int drv_front_end_sequel() {
     int track = env_get("GV_TRACK") ? env_int("GV_TRACK", 1) : 1;
-    const DrvSequelFrontEnd choice = drv_sequel_front_end(vid_current_driver(), std::getenv("SDL_VIDEODRIVER"));
-    // A race goes straight on; the sequel's menus are not playable yet.
-    if (choice != DRV_T2_RACE && !t2_is_playable()) {
-        std::fprintf(stderr, "Tarvok 2 is not in this build\n");
-        return 0;
-    }
-    switch (choice) {
+    switch (drv_sequel_front_end(vid_current_driver(), std::getenv("SDL_VIDEODRIVER"))) {
     case DRV_T2_MENU3D:
         t2m_run_menu3d();
         return 0;
@@ -187,7 +181,9 @@ int drv_main(int argc, char **argv) {
     drv_begin_run(argc, argv);
     if (argc <= 1) {
         if (app_game() == 2) {
-            if (!t2_is_built_in()) {
+            // A start that goes straight to a race plays; the sequel's menus are not playable yet.
+            const bool menu = drv_sequel_front_end(vid_current_driver(), std::getenv("SDL_VIDEODRIVER")) != DRV_T2_RACE;
+            if (!t2_is_built_in() || (menu && !t2_is_playable())) {
                 std::fprintf(stderr, "Tarvok 2 is not in this build\n");
                 return 0;
             }
