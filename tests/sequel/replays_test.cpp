@@ -6,7 +6,6 @@
 #include <limits>
 #include <string>
 
-#include <unistd.h>
 
 #include "mk_t2replays.h"
 #include "platform/app.h"
@@ -257,20 +256,20 @@ TEST_F(ReplaysTest, ReloadingTheLastReplayEmptiesTheBufferFirst) {
     EXPECT_EQ(b->loaded, 0);
 }
 
-TEST_F(ReplaysTest, AFailedReplayWriteIsReportedAndTheOldFileStays) {
-    put_replay("TEMP.RPL", mk_bytes("the last one"));
-    // The folder cannot take a new file.
-    std::filesystem::permissions(home("gravlin.t2replays"), std::filesystem::perms::owner_read |
-                                                                std::filesystem::perms::owner_exec);
+TEST_F(ReplaysTest, AFailedReplayWriteIsReportedAndWhatStoodThereStays) {
+    // A folder in the way of the new file: the rename over it fails.
+    put_replay("TEMP.RPL/kept", mk_bytes("the last one"));
     recorded(4);
     testing::internal::CaptureStderr();
     t2r_replay_write();
-    const std::string err = testing::internal::GetCapturedStderr();
-    std::filesystem::permissions(home("gravlin.t2replays"), std::filesystem::perms::owner_all);
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-    EXPECT_EQ(err, "replay: cannot write T2REPLAYS/TEMP.RPL; the last replay stays as it was\n");
-    EXPECT_EQ(read_text(home("gravlin.t2replays/TEMP.RPL")), "the last one");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "replay: cannot write T2REPLAYS/TEMP.RPL; the last replay stays as it was\n");
+    EXPECT_EQ(read_text(home("gravlin.t2replays/TEMP.RPL/kept")), "the last one");
     EXPECT_FALSE(t2r_replay_written_this_run());
+    // No temporary file is left beside it.
+    int files = 0;
+    for (const auto &e : std::filesystem::directory_iterator(home("gravlin.t2replays"))) files += e.is_regular_file();
+    EXPECT_EQ(files, 0);
 }
 
 // --- Playback's small operations ---
