@@ -15,6 +15,7 @@
 #include "platform/keys.h"
 #include "race/run_state.h"
 #include "sequel/race/host.h"
+#include "sequel/race/slots.h"
 #include "sequel/race/ticks.h"
 #include "sequel/runtime/guest_map.h"
 #include "sequel_fixture.h"
@@ -194,6 +195,31 @@ TEST_F(T2RaceDriverTest, TheEndScreensRows) {
     EXPECT_EQ(g_t2_show.end_row, 0);
     EXPECT_EQ(restart_of(KEY_KP_ENTER), "");
     EXPECT_EQ(g_race_loop.running, 0);
+}
+
+TEST_F(T2RaceDriverTest, WithAReplayTheFirstRowWatchesIt) {
+    t2_wr_i32(T2_RECORDING_ADDR, 1);  // this race was recorded
+    ASSERT_EQ(t2r_replay_offered(), 1);
+    g_t2_show.end_clock = 4.0f;
+    for (int i = 0; i < 4; i++) t2_race_key(KEY_RIGHT);
+    EXPECT_EQ(g_t2_show.end_row, 2) << "replay, race again, leave";
+    struct Case {
+        int row;
+        const char *restart;
+        int loaded;
+    };
+    const Case cases[] = {{0, "build/dec/MAP3 3", 1}, {1, "build/dec/MAP3 3", 0}, {2, "", 0}};
+    for (const Case &c : cases) {
+        g_race_loop.running = 1;
+        g_t2_show.end_row = c.row;
+        t2r_replay_set_loaded(1 - c.loaded);
+        EXPECT_EQ(restart_of(KEY_RETURN), c.restart) << c.row;
+        ASSERT_NE(t2r_replay_buffer(false), nullptr);
+        EXPECT_EQ(t2r_replay_buffer(false)->loaded, c.loaded) << "the next run plays it: row " << c.row;
+        EXPECT_EQ(g_race_loop.running, c.row == 2 ? 0 : 1);
+    }
+    mem_free(app_slot_get(SLOT_T2_REPLAY));
+    app_slot_set(SLOT_T2_REPLAY, nullptr);
 }
 
 TEST_F(T2RaceDriverTest, AnAttractRaceTakesOnlyItsLeavingKeys) {
