@@ -81,6 +81,7 @@ void chase_camera(const T2CarSnapshot &s, CameraPose *pose) {
     pose->height = (float)(s.height + 550.0);
     pose->yaw = (float)a;
     pose->pitch = -0.274f;
+    pose->roll = 0.0f;  // level, whatever the race camera's roll
     r_set_excluded_object(nullptr);
     const char *orbit = env_get("GV_T2ORBIT");
     if (!orbit) return;

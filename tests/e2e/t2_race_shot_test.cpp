@@ -5,6 +5,7 @@
 // robot to the finish, whose end screen enters the records file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 
@@ -120,6 +121,50 @@ TEST_F(T2RaceShotTest, TheSpriteSheet) {
     ASSERT_EQ(a.width, 320);
     EXPECT_EQ(a.pixels, b.pixels) << "a sheet from below 0 starts at sprite 0";
     EXPECT_LT(share(a, SKY, 0, 0, 320, 40), 0.75) << "the sprites cover the sky";
+}
+
+TEST_F(T2RaceShotTest, TheTickLogsAndTheModelLines) {
+    RunResult r = shot({{"GV_T2RUN", "3"}, {"GV_T2LOG", "1"}, {"GV_T2FEELLOG", "1"}, {"GV_T2WHEELS", "1"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (int i = 0; i < 4; i++)
+        EXPECT_NE(r.out.find(numbered("t2 model ", i) + ": wheelbase "), std::string::npos) << i << "\n" << r.out;
+    int ticks = 0, feels = 0;
+    for (size_t at = 0; at < r.out.size();) {
+        size_t end = r.out.find('\n', at);
+        if (end == std::string::npos) end = r.out.size();
+        const std::string line = r.out.substr(at, end - at);
+        if (line.rfind("f ", 0) == 0) {
+            EXPECT_EQ(line.rfind(numbered("f ", ticks) + " touch ", 0), 0u) << line;
+            int bars = 0;
+            for (char c : line) bars += c == '|';
+            EXPECT_EQ(bars, 4) << "a part per car: " << line;
+            ticks++;
+        }
+        feels += line.rfind("feel knock ", 0) == 0;
+        at = end + 1;
+    }
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(feels, 3);
+}
+
+TEST_F(T2RaceShotTest, WithoutItsCarOrItsTrackDataTheRaceIsNotSetUpButTheRunEndsCleanly) {
+    TempDir broken;
+    const std::string data = make_game_folder(broken, 2, false, false, "g2");
+    std::remove((data + "/CARS101/AUTO2.3DX").c_str());
+    RunOptions opt;
+    opt.cwd = cwd;
+    opt.env = {{"GV_T2RUN", "3"}, {"GV_NOSOUND", "1"}};
+    RunResult r = run_gravlin({"-data", data, "-game", "2", "build/dec/MAP1", "1", "--shot", "a.ppm"}, home, opt);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("note: no car at build/dec/CARS101/AUTO2.3DX\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("t2: car at"), std::string::npos) << "no race: no picture test";
+    EXPECT_EQ(read_ppm(cwd + "/a.ppm").width, 320) << "the track's picture all the same";
+
+    std::remove((data + "/MAP1/MAP1DAT.DTR").c_str());
+    mk_write_file(data + "/CARS101/AUTO2.3DX", read_bytes(folder() + "/CARS101/AUTO2.3DX"));
+    r = run_gravlin({"-data", data, "-game", "2", "build/dec/MAP1", "1", "--shot", "a.ppm"}, home, opt);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("tarvok 2: the race did not start\n"), std::string::npos) << r.err;
 }
 
 }  // namespace
