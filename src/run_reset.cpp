@@ -38,6 +38,7 @@
 #include "render/frame.h"
 #include "render/render.h"
 #include "render/text.h"
+#include "sequel/menu/t2m.h"
 #include "sequel/race/attitude.h"
 #include "sequel/race/bridge.h"
 #include "sequel/race/car_driver.h"
@@ -94,6 +95,7 @@ static void (*const k_run_resets[])() = {
     t2g_geometry_reset_run,
     t2g_path_reset_run,
     t2r_effects_reset_run,
+    t2m_menu_reset_run,
     t2r_tyres_reset_run,
     font_reset_run,
     r_text_reset_run,

@@ -1,6 +1,10 @@
-// One menu frame with every letter of the options page in flight and both
-// rows turning: the backdrop, 7 items of letters, five cars and three track
-// models, at 320 x 200 and 640 x 400.
+// One menu frame of each game at 320 x 200 and 640 x 400, measured side by
+// side: the first game's with every letter of the options page in flight
+// and both rows turning (the backdrop, 7 items of letters, five cars and
+// three track models), and the sequel's drawing its team room with five
+// cars and their shadows under a 2D overlay (the page picture, a shaded
+// band, texts and sprites) and presenting it through the screen palette,
+// on the main thread alone and with the filler worker.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -10,16 +14,27 @@
 #include <filesystem>
 #include <string>
 
+#include "../bench_threads.h"
 #include "frontend/menu3d.h"
 #include "mk_cars.h"
 #include "mk_menu.h"
 #include "mkgame.h"
 #include "platform/app.h"
+#include "platform/env.h"
+#include "platform/gamedir.h"
 #include "platform/mem.h"
 #include "platform/settings.h"
 #include "render/draw2d.h"
 #include "render/frame.h"
 #include "render/render.h"
+#include "sequel/menu/draw.h"
+#include "sequel/menu/fades.h"
+#include "sequel/menu/menu_objects.h"
+#include "sequel/menu/resources.h"
+#include "sequel/menu/room.h"
+#include "sequel/runtime/blocks.h"
+#include "sequel/runtime/exits.h"
+#include "sequel/runtime/objects.h"
 #include "world/material.h"
 #include "world/mesh.h"
 #include "world/scene.h"
@@ -119,8 +134,113 @@ void BM_MenuFrame(benchmark::State &state) {
     app_free_record_for_test();
 }
 
+// The generated sequel folder, written once for the program.
+const std::string &sequel_folder() {
+    static const std::string path = [] {
+        const std::string out = std::filesystem::temp_directory_path() / ("menu_bench_t2_" + std::to_string(getpid()));
+        std::string err;
+        if (!mk_write_game(mk_build_game(2, true), out, false, &err)) return std::string();
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                            ("menu_bench_t2_" + std::to_string(getpid())),
+                                        ec);
+        });
+        return out;
+    }();
+    return path;
+}
+
+void load_room_page(void *) {
+    t2m_load_by_codes(T2_RESLIST_ARCADE_CAR_ADDR);
+    // Five cars on the floor, each with its shadow, listed and shown.
+    for (int k = 0; k < 5; k++) {
+        for (GuestAddr list : {T2_MOBJ_CARS_ADDR, T2_MOBJ_SHADOWS_ADDR}) {
+            const GuestAddr entry = list + T2_MOBJ_ENTRY_SIZE * (GuestAddr)k;
+            t2m_drawlist_add(entry);
+            const GuestAddr rec = t2_obj_record(t2_rd_i32(entry));
+            t2_wr_i32(rec + T2OBJREC_X, -1600 + 800 * k);
+            t2_wr_i32(rec + T2OBJREC_HEIGHT, list == T2_MOBJ_CARS_ADDR ? 60 : 2);
+            t2_wr_i32(rec + T2OBJREC_Z, -400 * (k % 2));
+            t2_wr_i32(rec + T2OBJREC_ANGLES + 4, 300 * k);
+        }
+    }
+    const int32_t view[6] = {1980, 0, 0, 0, 700, 2600};
+    for (int k = 0; k < 6; k++) t2_wr_i32(T2_MENU_VIEW_ADDR + 4 * (GuestAddr)k, view[k]);
+    t2m_set_view(T2_MENU_VIEW_ADDR);
+}
+
+bool set_up_sequel(int width) {
+    if (sequel_folder().empty()) return false;
+    app_free_record_for_test();
+    AppRecord *rec = app_make_record_for_test();
+    rec->game = 2;
+    std::snprintf(rec->data_dir, sizeof rec->data_dir, "%s", sequel_folder().c_str());
+    app_set_data_folders();
+    mem_reset_globals();
+    env_set("GV_NOSOUND", "1");
+    g_geom.width = width;
+    g_geom.height = width * 5 / 8;
+    g_geom.view_height = g_geom.height;
+    g_geom.scale = width >= 640 ? 2 : 1;
+    g_rset.r_focal_x = g_rset.r_focal_y = 128.0f * (float)g_geom.scale;
+    if (!r_alloc_frame_buffers()) return false;
+    t2_guest_reset();
+    t2_pool_setup();
+    t2_menu_set_live(1);
+    t2m_write_resource_lists();
+    const int32_t order[T2_MENU_TRACKS] = {0, 2, 3, 4, 5, 1, 6};
+    for (int k = 0; k < T2_MENU_TRACKS; k++) t2_wr_i32(T2_TRACK_ORDER_ADDR + 4 * (GuestAddr)k, order[k]);
+    t2_wr_u32(T2_MENU_PICTURE_WORD, t2_pool_alloc(32));
+    t2_guest_put_string(T2_PICTURE_NAME_ADDR, width >= 640 ? "bkg_2h.bkk" : "bkg_2l.bkk", T2_PICTURE_NAME_SIZE);
+    t2_menu_run(load_room_page, nullptr, nullptr);
+    t2_menu_set_live(1);
+    return t2m_resource_loaded(T2M_RES_ROOM) && t2m_resource_loaded(T2M_RES_CARS) &&
+           t2m_resource_loaded(T2M_RES_PICTURE);
+}
+
+void BM_T2MenuFrame(benchmark::State &state) {
+    const int width = (int)state.range(0);
+    if (!set_up_sequel(width)) {
+        state.SkipWithError("the sequel menu's room did not load");
+        return;
+    }
+    bench_use_threads(state.range(1) == 2);
+    const int s = g_geom.scale;
+    t2_guest_put_string(0x300000, "THE TEAM'S GARAGE", 64);
+    t2_guest_put_string(0x300040, "CHOOSE YOUR CAR", 64);
+    for (auto _ : state) {
+        const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD);
+        t2m_draw_picture(pic + T2PIC_HEADER, t2_rd_u32(pic + T2PIC_PIXELS_WORD));
+        t2m_draw_scene(1);
+        t2m_shade_rect(0, 0, 320 * s, 42 * s);
+        t2m_text_centred(0x300000, 2);
+        t2m_text_centred(0x300040, 20);
+        t2m_text_in_box(0x300040, 180, 120, 100, 2, 1);
+        for (int n = 0; n < 6; n++) t2m_draw_sprite(20 + 40 * n, 150, 40 + n);
+        t2_palette_fade_black(0.0f);
+        t2m_present_and_poll();
+        benchmark::DoNotOptimize(g_fb.colour[0]);
+    }
+    state.counters["nproc"] = (double)sysconf(_SC_NPROCESSORS_ONLN);
+    state.counters["objects"] = 10;
+    state.counters["room pieces"] = t2m_room_pieces();
+    bench_use_threads(false);
+    env_unset("GV_NOSOUND");
+    t2_menu_set_live(0);
+    mem_reset_globals();
+    app_free_record_for_test();
+}
+
 }  // namespace
 
 BENCHMARK(BM_MenuFrame)->Arg(320)->Arg(640)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_T2MenuFrame)
+    ->ArgNames({"width", "threads"})
+    ->Args({320, 1})
+    ->Args({320, 2})
+    ->Args({640, 1})
+    ->Args({640, 2})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

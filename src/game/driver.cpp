@@ -103,8 +103,9 @@ int drv_front_end_sequel() {
     int track = env_get("GV_TRACK") ? env_int("GV_TRACK", 1) : 1;
     switch (drv_sequel_front_end(vid_current_driver(), std::getenv("SDL_VIDEODRIVER"))) {
     case DRV_T2_MENU3D:
+        // A menu that a failing service ended ends the program with a failure.
         t2m_run_menu3d();
-        return 0;
+        return t2m_menu_failed() ? 1 : 0;
     case DRV_T2_PLAIN_MENU:
         track = t2m_plain_menu();
         if (track == 0) return 0;

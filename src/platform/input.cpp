@@ -63,6 +63,7 @@ struct InputRun {
     const uint8_t *key_state = nullptr;  // tests: instead of the media layer's
     int key_count = 0;
     uint32_t (*now_ms)() = nullptr;
+    int last_from_pad = 0;  // the last event given was a key press made from the controller
 };
 InputRun g_inp;
 
@@ -413,10 +414,13 @@ int inp_rumble_sends(int sent[2]) {
 
 void inp_set_menu_mode(int on) { g_inp.menu_mode = on != 0; }
 
+int inp_last_event_from_pad() { return g_inp.last_from_pad; }
+
 int inp_poll_event(SDL_Event *event) {
     if (!g_inp.pad) inp_pad_open();
     while (SDL_PollEvent(event)) {
         int r = pad_event(event);
+        g_inp.last_from_pad = r == 1;
         if (r != 0) return 1;
     }
     return 0;

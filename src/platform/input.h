@@ -68,6 +68,9 @@ void inp_set_menu_mode(int on);
 int inp_poll_event(SDL_Event *event);
 // The same with F5 (the frames-per-second display) handled and swallowed.
 int inp_poll_event_fps(SDL_Event *event);
+// 1 when the last event given was a key press made from the controller (it
+// has no release).
+int inp_last_event_from_pad();
 
 // Tests: a keyboard state to read instead of the media layer's (null = the
 // media layer's), and the millisecond clock of the rumble's re-sends.

@@ -53,6 +53,21 @@ int inp_poll_loop_event(InpLoopEvent *out) {
     return 1;
 }
 
+int inp_poll_scan_event(InpScanEvent *out) {
+    SDL_Event e;
+    if (!inp_poll_event_fps(&e)) return 0;
+    *out = InpScanEvent{INP_EVENT_OTHER, 0, 0, 0};
+    if (e.type == SDL_QUIT) {
+        out->type = INP_EVENT_QUIT;
+    } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        out->type = e.type == SDL_KEYDOWN ? INP_EVENT_KEY_DOWN : INP_EVENT_KEY_UP;
+        out->scancode = e.key.keysym.scancode;
+        out->repeat = e.key.repeat != 0;
+        out->from_pad = inp_last_event_from_pad();
+    }
+    return 1;
+}
+
 void inp_held_keys(InpHeldKeys *out) {
     int n = 0;
     const uint8_t *k = SDL_GetKeyboardState(&n);

@@ -45,6 +45,18 @@ struct InpLoopEvent {
 };
 int inp_poll_loop_event(InpLoopEvent *out);
 
+// Keys by their place on the keyboard, going down and up (tables of held
+// keys, as the sequel's menu keeps): the media layer's scan code.  A key
+// press made from the controller has no release; `from_pad` says so.
+constexpr int32_t INP_EVENT_KEY_UP = 6;
+struct InpScanEvent {
+    int32_t type;  // INP_EVENT_KEY_DOWN, INP_EVENT_KEY_UP, INP_EVENT_QUIT or INP_EVENT_OTHER
+    int32_t scancode;
+    int32_t repeat;    // a key-down of a key held down
+    int32_t from_pad;
+};
+int inp_poll_scan_event(InpScanEvent *out);
+
 // The keys the free cameras read while they are held.
 struct InpHeldKeys {
     bool w, a, s, d, q, e;

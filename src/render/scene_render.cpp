@@ -58,39 +58,54 @@ float eye_height_over_ground(const CameraPose *pose) {
     return eye;
 }
 
-// The object draws of a pass in their order: the pieces, then the pool.
+// The scene's pieces of a pass (each with the ground-piece mark of its layer).
 template <typename Draw>
-void each_draw(const Scene *sc, Draw draw) {
+void each_piece(const Scene *sc, Draw draw) {
     const int filter = g_rset.run_filter;
-    for (int i = 0; i < sc->piece_count && i < SCENE_MAX_PIECES; i++) {
+    for (int i = 0; sc && i < sc->piece_count && i < SCENE_MAX_PIECES; i++) {
         Drawable *d = (Drawable *)&sc->pieces[i];
         r_object_set_ground_mark(d->layer == 0);
         if (d->mesh && (filter == 3 || d->layer == filter)) draw(d, i);
     }
     r_object_set_ground_mark(0);
-    for (int j = 0; j < g_pool.count; j++) {
-        Drawable *d = &g_pool.entries[j];
-        if (d == g_sr.excluded || !d->mesh) continue;
-        draw(d, sc->piece_count + j);
+}
+
+// Other objects of a pass, their ids from first_id (object(j) gives the
+// j-th, or null to skip it).
+template <typename Objects, typename Draw>
+void each_object(int first_id, int object_count, Objects object, Draw draw) {
+    for (int j = 0; j < object_count; j++) {
+        Drawable *d = object(j);
+        if (!d || !d->mesh) continue;
+        draw(d, first_id + j);
     }
+}
+
+// The object draws of a pass in their order: the pieces, then the pool.
+template <typename Draw>
+void each_draw(const Scene *sc, Draw draw) {
+    each_piece(sc, draw);
+    each_object(sc->piece_count, g_pool.count,
+                [](int j) { return &g_pool.entries[j] == g_sr.excluded ? nullptr : &g_pool.entries[j]; }, draw);
 }
 
 static_assert(R_WALK_MOST >= 2 * (SCENE_MAX_PIECES + R_POOL_SIZE), "the walk list holds both passes");
 
 // Both passes.  With the worker every object's set-up comes first and the
 // walk is shared; the queue gets the same triangles in the same order.
-void draw_objects(const Scene *sc, const CameraPose *pose, FillerWorker *w) {
+// each(draw) calls draw(drawable, id, pass) for every draw in its order.
+template <typename Each>
+void draw_objects(const CameraPose *pose, FillerWorker *w, Each each) {
     if (!w) {
-        for (int pass = 0; pass < 2; pass++) each_draw(sc, [&](Drawable *d, int id) { r_draw_object(d, id, pass, pose); });
+        each([&](Drawable *d, int id, int pass) { r_draw_object(d, id, pass, pose); });
         return;
     }
     ObjectWalk *list = r_walk_list();
     int n = 0;
     r_walk_open(w);
-    for (int pass = 0; pass < 2; pass++)
-        each_draw(sc, [&](Drawable *d, int id) {
-            if (n < R_WALK_MOST && r_object_prepare(d, id, pass, pose, &list[n])) r_walk_ready(++n);
-        });
+    each([&](Drawable *d, int id, int pass) {
+        if (n < R_WALK_MOST && r_object_prepare(d, id, pass, pose, &list[n])) r_walk_ready(++n);
+    });
     r_walk_run(w, n);
 }
 
@@ -158,10 +173,28 @@ void r_render_scene(const CameraPose *pose, const RgbPicture *sky) {
         return;
     }
     r_queue_set_enabled(1);
-    draw_objects(sc, pose, w);
+    draw_objects(pose, w, [&](auto draw) {
+        for (int pass = 0; pass < 2; pass++) each_draw(sc, [&](Drawable *d, int id) { draw(d, id, pass); });
+    });
     r_filler_flush();
     r_queue_set_enabled(0);
     mark_walls();
+}
+
+void r_render_objects(const Scene *sc, Drawable *const *objects, int count, const CameraPose *pose) {
+    if (!pose) return;
+    static_assert(SCENE_MAX_PIECES + R_POOL_SIZE <= R_ID_COUNT, "the objects' ids follow the pieces'");
+    FillerWorker *w = r_filler_get();
+    r_queue_set_enabled(1);
+    // The pieces in both passes, then the objects in both passes.
+    draw_objects(pose, w, [&](auto draw) {
+        for (int pass = 0; pass < 2; pass++) each_piece(sc, [&](Drawable *d, int id) { draw(d, id, pass); });
+        const int first = sc ? sc->piece_count : 0;
+        for (int pass = 0; pass < 2; pass++)
+            each_object(first, count, [&](int j) { return objects[j]; }, [&](Drawable *d, int id) { draw(d, id, pass); });
+    });
+    r_filler_flush();
+    r_queue_set_enabled(0);
 }
 
 CameraPose r_rear_view_pose(const RearViewLink *link) {

@@ -50,6 +50,12 @@ RearViewLink *r_rear_view_link();
 void r_mirror_picture_forget();
 
 void r_render_scene(const CameraPose *pose, const RgbPicture *sky);
+// Draws the pieces of `sc` (null for none) in two passes (solid faces, then
+// see-through ones) and then `count` objects in two passes, the objects' ids
+// after the pieces'; through the worker when there is one, and returns when every
+// triangle is filled.  No sky and no clears: the caller sets the camera,
+// the frame and the current scene.
+void r_render_objects(const Scene *sc, Drawable *const *objects, int count, const CameraPose *pose);
 void r_render_view(const CameraPose *pose, const RgbPicture *sky);
 
 // The rear pose from the link's two views at its interpolation factor.

@@ -78,7 +78,8 @@ TEST_F(ControlsTest, RaceTimingSelectsTheRowAndAdvancesTheClocks) {
 
 TEST_F(ControlsTest, MenuTickSmoothsClampsAndTakesItsOwnRow) {
     t2_rate_tables_init();
-    // The stand-in menu's frame step is 0.02 s.
+    // A scripted menu's frame step: 0.02 s every frame.
+    ScopedEnv script("GV_T2MKEYS", "1:1"), fixed("GV_T2MSTEP", "0.02");
     step(5.0f, 0);
     t2_menu_frame_tick();
     EXPECT_FLOAT_EQ((float)t2_rd_f32(T2_STEP_SMOOTH_ADDR), 0.2f) << "at most 0.2";

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "mk_sequel.h"
+#include "mk_sequel_menu.h"
 #include "platform/gamedir.h"
 #include "sequel/runtime/exits.h"
 #include "sequel/runtime/files.h"

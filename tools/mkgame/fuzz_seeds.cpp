@@ -10,6 +10,7 @@
 #include "mk_hud.h"
 #include "mk_replay.h"
 #include "mk_sequel.h"
+#include "mk_sequel_menu.h"
 #include "mk_settings.h"
 #include "mk_t2records.h"
 #include "mk_t2replays.h"
@@ -145,6 +146,46 @@ void sequel_sounds_and_cars(Seeds &s) {
     s.add("t2sound", "small", mk_bytes(mk_t2_sound_list_text({{"ENGINE.RAW", 1, -1, true, 22050}, {"X.RAW", 0x7f, 5}})));
     s.member("t2car", 2, "CARS101", "AUTO1.3DX");
     s.add("t2car", "two_blocks", mk_3dx_bytes(mk_named_blocks({"fauto", "flx"})));
+}
+
+// The sequel menu's files: the choices, its pictures, fonts and sprites, its
+// texts and the rooms' camera paths.
+void sequel_menu(Seeds &s) {
+    s.add("t2choice", "zeros", mk_t2_choice_bytes({}));
+    std::vector<uint32_t> words(MK_T2_CHOICE_WORDS, 0);
+    words[0] = 2;              // team
+    words[17] = 3;             // laps index
+    words[9] = 7;              // a league out of range
+    words[44 + 0] = 5;         // team record 0's car: out of range
+    s.add("t2choice", "some_words", mk_t2_choice_bytes(words));
+    Bytes cut = mk_t2_choice_bytes({1, 2, 3});
+    cut.resize(100);
+    s.add("t2choice", "cut", cut);
+
+    s.member("t2bkk", 2, "GRAF1", "BKG_6L.BKK");
+    s.add("t2bkk", "small", mk_v652_bytes(4, 2, Bytes(8, 5), Bytes(768, 1)));
+    Bytes short_size = mk_v652_bytes(320, 200, Bytes(640, 7), Bytes(768, 2));
+    s.add("t2bkk", "size_word_short", short_size);
+
+    s.member("t2menufont", 2, "GRAF1", "MENUL.FNT");
+    s.member("t2menufont", 2, "GRAF1", "MENUL.SPR");
+    MkFontSet one;
+    one.height = 3;
+    one.first = 'A';
+    one.glyphs = {MkGlyph{2, {1, 2, 3, 4, 5, 6}}};
+    s.add("t2menufont", "small_font", mk_fnt_bytes({one, one}, 2));
+
+    s.member("t2strings", 2, "LOCAL", "STRINGS.TXT");
+    s.add("t2strings", "small", mk_bytes("* one\r\nfirst\r\n\r\nsecond"));
+
+    s.member("t2roompaths", 2, "GEN", "P_1.MCM");
+    MkRoomPath many, negative;
+    for (int i = 0; i < 20; i++) {
+        many.first.push_back({i, 2 * i, 3 * i});
+        many.second.push_back({-i, 0, i});
+    }
+    negative.count_word = -3;
+    s.add("t2roompaths", "held_counts", mk_room_paths_bytes({many, negative, many}));
 }
 
 // The sequel race's path files, for the entry points of their readers:
@@ -330,6 +371,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     opponents_and_scenery(s);
     sequel_runtime(s);
     sequel_sounds_and_cars(s);
+    sequel_menu(s);
     sequel_records(s);
     sequel_race_setup(s);
     sequel_replays(s);

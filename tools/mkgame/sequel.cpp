@@ -1,5 +1,8 @@
 // The sequel's runtime data for the synthetic folder.
+#include <cstdio>
+
 #include "mk_sequel.h"
+#include "mk_sequel_menu.h"
 #include "mk_world.h"
 
 Bytes mk_v652_bytes(int w, int h, const Bytes &pixels, const Bytes &palette) {
@@ -15,8 +18,9 @@ Bytes mk_v652_bytes(int w, int h, const Bytes &pixels, const Bytes &palette) {
 }
 
 std::vector<std::string> mk_t2_string_lines() {
-    // The menu finds each group by its first line.
-    return {"* texts of the sequel's menus",
+    // The plain menu finds each group by its first line; the 3D menu's pages
+    // take lines by their number, up to 160: numbered lines fill the rest.
+    std::vector<std::string> lines = {"* texts of the sequel's menus",
             "* the tracks, by track number",
             "ENGLAND", "ICELAND", "ITALY", "MOROCCO", "JAPAN", "CANADA", "ARIZONA",
             "* the lap counts",
@@ -32,6 +36,15 @@ std::vector<std::string> mk_t2_string_lines() {
             "FRONT SUSPENSIONS", "REAR SUSPENSIONS", "SAVE", "EXIT",
             "* the tyres",
             "A - Dry", "B - Wet", "C - Snow"};
+    int n = 0;
+    for (const std::string &l : lines) n += l[0] != '*';
+    lines.push_back("* the 3D menu's other lines");
+    char t[32];
+    for (; n < MK_T2_STRING_LINES; n++) {
+        std::snprintf(t, sizeof t, "MENU LINE %03d", n);
+        lines.push_back(t);
+    }
+    return lines;
 }
 
 std::vector<std::string> mk_t2_attract_lines() {

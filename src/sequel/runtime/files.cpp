@@ -272,7 +272,8 @@ constexpr uint32_t kListLine = 0, kListBlock = 256, kListName = 448, kListPath =
 
 }  // namespace
 
-GuestAddr t2_load_string_list(GuestAddr name, GuestAddr out) {
+GuestAddr t2_load_string_list(GuestAddr name, GuestAddr out, uint32_t room) {
+    if (room == 0) return 0;
     T2ScratchFrame frame(kListFrame);
     if (!frame.ok()) {
         t2_wr_i32(out, -1);
@@ -305,7 +306,7 @@ GuestAddr t2_load_string_list(GuestAddr name, GuestAddr out) {
     t2_wr_i32(ctl + T2FILE_STATUS, T2_FILE_STATUS_OPEN);
     GuestAddr at = block;
     uint32_t k = 0;
-    while (t2_file_read_line(ctl, line, 1, kListBlock - kListLine) == 0) {
+    while (k + 1 < room && t2_file_read_line(ctl, line, 1, kListBlock - kListLine) == 0) {
         if (t2_rd_u8(line) == '*') continue;
         uint32_t len = t2_guest_strnlen(line, kListBlock);
         if ((uint64_t)(at - block) + len + 1 > total) break;  // the file changed between the passes

@@ -59,7 +59,9 @@ int t2_choice_close(int slot);
 // line k (lines beginning with '*' skipped), then -1.  The pool block with
 // the strings, or 0 when the file cannot be read or the pool is full (the
 // list is empty then).
-GuestAddr t2_load_string_list(GuestAddr name, GuestAddr out);
+// At most `room` words are written at out (the lines and the -1): the
+// table's room in the image; the lines past it are left out.
+GuestAddr t2_load_string_list(GuestAddr name, GuestAddr out, uint32_t room = UINT32_MAX);
 // Reads a "V652" picture into the T2Picture at `pic` (menu only).  On a
 // failure the menu is left by t2_menu_exit with the error word 0.
 void t2_load_picture(GuestAddr pic, GuestAddr path, GuestAddr name);

@@ -68,6 +68,35 @@ constexpr GuestAddr T2_STR_CHOICE_DAT_ADDR = 0x110F79; // "%s\config\choice.dat"
 constexpr GuestAddr T2_STR_JRV_ADDR = 0x110F91;        // "JRV"
 constexpr GuestAddr T2_STR_CPU_ADDR = 0x110FD2;        // "CPU"
 constexpr GuestAddr T2_STR_REPLAY_NAME_ADDR = 0x111576;  // "REP%c%c%c%c"
+// The menu's resources, the choices and the room paths (one copy of each
+// text; the routines name other copies of the same texts).
+constexpr GuestAddr T2_STR_GRAF_DAT_ADDR = 0x11161F;    // "%s\gfx\graf%c.dat"
+constexpr GuestAddr T2_STR_MENU_FNT_ADDR = 0x111631;    // "menu%c.fnt"
+constexpr GuestAddr T2_STR_SOUND_DIR_ADDR = 0x11163C;   // "%s\data\sound"
+constexpr GuestAddr T2_STR_MENU_ADDR = 0x11164A;        // "menu"
+constexpr GuestAddr T2_STR_MENU_SPR_ADDR = 0x111661;    // "menu%c.spr"
+constexpr GuestAddr T2_STR_STRINGS_ADDR = 0x11166C;     // "strings"
+constexpr GuestAddr T2_STR_GRAF_PICTURE_ADDR = 0x111674;  // "gfx\graf%c.dat"
+constexpr GuestAddr T2_STR_MENU_DAT_ADDR = 0x111683;    // "%s\gfx\menu%c%c.dat"
+constexpr GuestAddr T2_STR_MAP_NAME_ADDR = 0x111697;    // "map%c"
+constexpr GuestAddr T2_STR_CARS_DAT_ADDR = 0x1116A5;    // "%s\gfx\cars%c0%c.dat"
+constexpr GuestAddr T2_STR_AUTO_ADDR = 0x1116BA;        // "auto%c"
+constexpr GuestAddr T2_STR_ENVM_DAT_ADDR = 0x1116C1;    // "%s\gfx\envm%c%c.dat"
+constexpr GuestAddr T2_STR_ENV_ADDR = 0x1116D5;         // "env"
+constexpr GuestAddr T2_STR_LOGO_DAT_ADDR = 0x111729;    // "%s\gfx\logo%c.dat"
+constexpr GuestAddr T2_STR_LOGO_ADDR = 0x11173B;        // "logo"
+constexpr GuestAddr T2_STR_LOGO_NAME_ADDR = 0x111740;   // "a%clog-00"
+constexpr GuestAddr T2_STR_ALETTER_ADDR = 0x111754;     // "ALETTER"
+constexpr GuestAddr T2_STR_MAPS_DAT_ADDR = 0x111761;    // "%s\gfx\maps%c.dat"
+constexpr GuestAddr T2_STR_MAPS_ADDR = 0x111773;        // "maps"
+constexpr GuestAddr T2_STR_AMAP_ADDR = 0x111778;        // "amap%c-vs"
+constexpr GuestAddr T2_STR_PLATES_DAT_ADDR = 0x111787;  // "%s\gfx\plates%c.dat"
+constexpr GuestAddr T2_STR_PLATES_ADDR = 0x11179B;      // "plates"
+constexpr GuestAddr T2_STR_PLATE_NAME_ADDR = 0x1117A2;  // "a%cplate"
+constexpr GuestAddr T2_STR_CHOICE_RB_ADDR = 0x110F8E;   // "rb"
+constexpr GuestAddr T2_STR_CHOICE_WB_ADDR = 0x110FB6;   // "wb"
+constexpr GuestAddr T2_STR_GEN_DAT_ADDR = 0x110F66;     // "%s\data\gen.dat"
+
 
 // The object names the race set-up writes (16 bytes each).
 constexpr GuestAddr T2_NAME_ASMOKE_ADDR = 0x13F100;
@@ -554,6 +583,51 @@ constexpr GuestAddr T2_LAPS_INDEX_ADDR = 0x128A30;  // i32 0..3 for 1, 3, 5, 10 
 constexpr int T2_LAPS_CHOICES = 4;
 constexpr int32_t T2_LAPS_TABLE[T2_LAPS_CHOICES] = {1, 3, 5, 10};
 
+// --- T2ChoiceRecord: byte offsets (the record at T2_CHOICE_RECORD_ADDR) ---
+constexpr uint32_t T2CHOICE_TEAM = 0;
+constexpr uint32_t T2CHOICE_TEAM2 = 4;
+constexpr uint32_t T2CHOICE_NAME = 8;           // char[4]
+constexpr uint32_t T2CHOICE_NAME2 = 12;         // char[4]
+constexpr uint32_t T2CHOICE_GEARBOX = 16;       // 0 = automatic (arcade)
+constexpr uint32_t T2CHOICE_GEARBOX2 = 20;
+constexpr uint32_t T2CHOICE_CAR1 = 24;          // split screen
+constexpr uint32_t T2CHOICE_CAR2 = 28;
+constexpr uint32_t T2CHOICE_POSITION = 32;      // 0..6 in the track order
+constexpr uint32_t T2CHOICE_LEAGUE = 36;        // 0..3
+constexpr uint32_t T2CHOICE_TRACKS_OPEN = 40;   // 0..4
+constexpr uint32_t T2CHOICE_LEAGUE_OPEN = 44;   // 0..3
+constexpr uint32_t T2CHOICE_RACES_RUN = 48;
+constexpr uint32_t T2CHOICE_LEAGUE_CARS = 52;   // 1..4
+constexpr uint32_t T2CHOICE_SPECIALS = 56;
+constexpr uint32_t T2CHOICE_GEARBOX_TRACK = 60; // 0 = automatic (track choice, league)
+constexpr uint32_t T2CHOICE_DETAIL = 64;
+constexpr uint32_t T2CHOICE_LAPS = 68;          // 0..3
+constexpr uint32_t T2CHOICE_LEVEL = 72;         // 0..2, the race level is 2 - choice
+constexpr uint32_t T2CHOICE_LINK_OPTION = 76;
+constexpr uint32_t T2CHOICE_GHOST_OFF = 80;
+constexpr uint32_t T2CHOICE_DAMAGE = 84;
+constexpr uint32_t T2CHOICE_MUSIC_OFF = 88;
+constexpr uint32_t T2CHOICE_REC_KIND = 92;      // 0 race times, 1 best laps
+constexpr uint32_t T2CHOICE_REC_GAME = 96;      // 0..2
+constexpr uint32_t T2CHOICE_REC_LAPS = 100;     // 0..3
+constexpr uint32_t T2CHOICE_REC_POSITION = 104; // 0..6
+constexpr uint32_t T2CHOICE_ATTRACT = 108;      // 0..5
+constexpr uint32_t T2CHOICE_CD_VOLUME = 112;
+constexpr uint32_t T2CHOICE_THIRD_VOLUME = 116;
+constexpr uint32_t T2CHOICE_FX_VOLUME = 120;
+constexpr uint32_t T2CHOICE_VIEW = 124;
+constexpr uint32_t T2CHOICE_STANDINGS = 128;    // 4 x {team, initials, points}
+constexpr uint32_t T2_STANDING_SIZE = 12;
+constexpr uint32_t T2CHOICE_TEAMS = 176;        // 4 x the 392-byte team record
+constexpr uint32_t T2CHOICE_RECORDS = 1744;     // the T2RecordsBlock
+constexpr uint32_t T2_CHOICE_WORDS = 8311;
+// A team record: +0 its car, +4 the fourth league won, +8 [4 cars][4 slots] of six set-up words.
+constexpr uint32_t T2_TEAM_RECORD_SIZE = 392;
+constexpr uint32_t T2TEAM_CAR = 0;
+constexpr uint32_t T2TEAM_LEAGUE_WON = 4;
+constexpr uint32_t T2TEAM_SETUPS = 8;
+constexpr int T2_SETUP_CARS = 4, T2_SETUP_SLOTS = 4;
+
 // --- T2RecordsTable: 300 bytes, 15 rows column by column ---
 constexpr uint32_t T2_RECORDS_TABLE_SIZE = 300;
 constexpr int T2_RECORD_ROWS = 15;
@@ -642,7 +716,11 @@ constexpr uint32_t T2RESULTS_TIME = 52;  // 4 x f32 race time
 // --- The menu's race-start words ---
 constexpr GuestAddr T2_SETUP_RETURN_ADDR = 0x1324D4;  // i32 back from the car set-up view
 constexpr GuestAddr T2_GAME_TYPE_ADDR = 0x1324DC;     // i32 T2GameType -1..4
+// T2GameType: the game the menu builds a race for.
+constexpr int32_t T2GAME_REPLAY = -1, T2GAME_LEAGUE = 0, T2GAME_ARCADE = 1, T2GAME_TIME_ATTACK = 2, T2GAME_SPLIT = 3,
+                  T2GAME_FREE_RUN = 4;
 constexpr GuestAddr T2_START_WORD_ADDR = 0x1324E0;    // i32 1 race, -1 replay
+constexpr int32_t T2START_NONE = 0, T2START_RACE = 1, T2START_REPLAY = -1;
 constexpr GuestAddr T2_LINK_WORD_ADDR = 0x1324E4;     // i32
 constexpr GuestAddr T2_SETUP_SLOT_ADDR = 0x1324E8;    // i32 0..3, -1 = the default set-up
 
@@ -696,6 +774,147 @@ constexpr GuestAddr T2_PHASE_WORD_ADDR = 0x1347A0;   // i32 the phase as 0..6553
 
 // The game-folder text the routines put in front of their file names.
 constexpr GuestAddr T2_FOLDER_TEXT_ADDR = 0x11EFF8;
+
+// ===========================================================================
+// The sequel's 3D menu
+// ===========================================================================
+
+// --- Static tables of the menu's fresh set-up ---
+constexpr GuestAddr T2_LEAGUE_TABLE_ADDR = 0x1130B0;  // 4 rows of 7 i32: +0 races, +16 the opponents' level
+constexpr uint32_t T2_LEAGUE_ROW_SIZE = 28;
+constexpr int T2_LEAGUES = 4;
+constexpr GuestAddr T2_MENU_LAPS_TABLE_ADDR = 0x1131FC;  // 4 x i32 {1, 3, 5, 10} (the settings counts' tail)
+constexpr GuestAddr T2_CONDITION_KINDS_ADDR = 0x11320C;  // 7 x i32 by track
+constexpr GuestAddr T2_TRACK_ORDER_ADDR = 0x113224;      // 7 x i32: menu position -> track
+constexpr int T2_MENU_TRACKS = 7;
+// The eleven T2ResourceLists: three lists of codes, each ended by -1 (load,
+// let go before, let go at the end).
+constexpr GuestAddr T2_RESOURCE_LISTS_ADDR = 0x113240;
+constexpr int T2_RESOURCE_LIST_WORDS = 144;
+constexpr GuestAddr T2_RESLIST_TITLE_ADDR = 0x113240;         // title, split-screen teams and names
+constexpr GuestAddr T2_RESLIST_MAIN_ROOM_ADDR = 0x113288;
+constexpr GuestAddr T2_RESLIST_CAR_CHOICE_ADDR = 0x1132B0;
+constexpr GuestAddr T2_RESLIST_SETUP_VIEW_ADDR = 0x1132E0;
+constexpr GuestAddr T2_RESLIST_NEXT_RACE_ADDR = 0x113308;     // league next race, track choice in 3D
+constexpr GuestAddr T2_RESLIST_FLYTHROUGH_ADDR = 0x113340;
+constexpr GuestAddr T2_RESLIST_PICTURE_PAGES_ADDR = 0x113374; // the 2D pages and the blank loading picture
+constexpr GuestAddr T2_RESLIST_ARCADE_CAR_ADDR = 0x1133A4;
+constexpr GuestAddr T2_RESLIST_SPLIT_CARS_ADDR = 0x1133D4;
+constexpr GuestAddr T2_RESLIST_LEAGUE_START_ADDR = 0x113410;
+constexpr GuestAddr T2_RESLIST_LOADING_ADDR = 0x11343C;       // the loading page, the race start
+constexpr int T2_RESOURCE_CODES = 12;                // codes 1..12
+
+// --- The keyframe animations' block lists (420 words) ---
+constexpr GuestAddr T2_BLOCK_LISTS_ADDR = 0x118AFC;
+constexpr int T2_BLOCK_LIST_WORDS = 420;
+
+// --- The menu font and sprite sheet, as the routines read them ---
+constexpr GuestAddr T2_MSPR_DATA_WORD = 0x12420C;     // GuestAddr of the sprite data
+constexpr GuestAddr T2_MSPR_HEADERS_WORD = 0x124210;  // GuestAddr of the 20-byte headers
+constexpr GuestAddr T2_MSPR_SIZE_ADDR = 0x124224;     // i32 data size
+constexpr GuestAddr T2_MSPR_COUNT_ADDR = 0x124228;    // i32 sprites
+constexpr uint32_t T2_MSPR_HEADER_SIZE = 20;
+constexpr uint32_t T2MSPR_WIDTH = 8;                  // i32 of a sprite header
+constexpr GuestAddr T2_MFNT_BITMAP_WORD = 0x124244;   // GuestAddr of the bitmap
+constexpr GuestAddr T2_MFNT_COUNT_ADDR = 0x124248;    // u8 fonts
+constexpr GuestAddr T2_MFNT_TABLES_WORD = 0x12424C;   // GuestAddr of the character tables
+constexpr GuestAddr T2_MFNT_HEADERS_WORD = 0x124250;  // GuestAddr of the 32-byte headers
+constexpr GuestAddr T2_MFNT_SIZE_ADDR = 0x124254;     // i32 bitmap size
+constexpr uint32_t T2_MFNT_HEADER_SIZE = 32;
+constexpr uint32_t T2MFNT_CHARS = 8;                  // i32 characters of a font header
+constexpr uint32_t T2_MFNT_TABLE_SIZE = 1280;         // one font's character table: 160 x 8 bytes
+constexpr uint32_t T2_MFNT_CHAR_SIZE = 8;
+
+// --- Texts and bindings ---
+constexpr GuestAddr T2_STRINGS_TABLE_ADDR = 0x127ED8;  // GuestAddr of "strings" line n at +4 n, then -1
+constexpr uint32_t T2_STRINGS_TABLE_WORDS = 500;       // the room up to the attract texts
+constexpr GuestAddr T2_ATTRACT_TABLE_ADDR = 0x1286A8;  // the "attract" lines the same way
+constexpr uint32_t T2_ATTRACT_TABLE_WORDS = 209;       // the room up to the choices
+constexpr GuestAddr T2_BINDINGS_P1_ADDR = 0x127588;    // player 1's configured T2Bindings (168 bytes)
+constexpr GuestAddr T2_BINDINGS_P2_ADDR = 0x127648;
+
+// --- The menu's page, objects, keys and link ---
+constexpr GuestAddr T2_PICTURE_NAME_ADDR = 0x130BC8;  // the page's background picture name (128 bytes)
+constexpr uint32_t T2_PICTURE_NAME_SIZE = 128;
+// Object numbers in 8-byte entries (the number in the first word).
+constexpr uint32_t T2_MOBJ_ENTRY_SIZE = 8;
+constexpr GuestAddr T2_MOBJ_LOGOS_ADDR = 0x130F68;    // 4, and again 4 at 0x130F88
+constexpr GuestAddr T2_MOBJ_LOGOS2_ADDR = 0x130F88;
+constexpr GuestAddr T2_MOBJ_PLATES_ADDR = 0x130FA8;   // 7 by menu position
+constexpr GuestAddr T2_MOBJ_CARS_ADDR = 0x130FE0;     // 5
+constexpr GuestAddr T2_MOBJ_CARS2_ADDR = 0x131008;    // 5, the second player's team
+constexpr GuestAddr T2_MOBJ_SHADOWS_ADDR = 0x131030;  // 5, the room's shadows (also: entries 25..29)
+constexpr GuestAddr T2_MOBJ_MAPS_ADDR = 0x131058;     // 7 by menu position
+constexpr GuestAddr T2_MOBJ_LETTERS_ADDR = 0x131090;  // 64
+constexpr int T2_MENU_LOGOS = 4, T2_MENU_TEAM_CARS = 5, T2_MENU_LETTERS = 64;
+// T2ObjectPath: 76 bytes, path i at +76 i.
+constexpr GuestAddr T2_OBJECT_PATHS_ADDR = 0x131290;
+constexpr uint32_t T2_OBJECT_PATH_SIZE = 76;
+constexpr uint32_t T2PATH_P = 0;        // 3 x i32
+constexpr uint32_t T2PATH_Q = 12;       // 3 x i32
+constexpr uint32_t T2PATH_SWING = 24;   // 3 x i32
+constexpr uint32_t T2PATH_ANGLES1 = 36; // 3 x i32 at progress 1
+constexpr uint32_t T2PATH_ANGLES0 = 48; // 3 x i32 at progress 0
+constexpr uint32_t T2PATH_PROGRESS = 60;  // f32
+constexpr uint32_t T2PATH_STATE = 64;     // f32 0 running, -1 finished
+constexpr uint32_t T2PATH_SLOT = 68;      // i32 the plate entry
+constexpr uint32_t T2PATH_LEG = 72;       // i32 0, 1
+// T2MenuView: 24 bytes.
+constexpr GuestAddr T2_MENU_VIEW_ADDR = 0x131EA4;
+constexpr uint32_t T2_MENU_VIEW_SIZE = 24;
+constexpr uint32_t T2VIEW_PITCH = 0, T2VIEW_YAW = 4, T2VIEW_ROLL = 8;  // i32, 2048 units a turn
+constexpr uint32_t T2VIEW_X = 12, T2VIEW_Y = 16, T2VIEW_Z = 20;        // i32, y the height
+constexpr GuestAddr T2_MENU_KEY_FLAG_ADDR = 0x131F1C;  // i32 1 when the page saw a new key
+constexpr GuestAddr T2_MENU_KEY_BITS_ADDR = 0x131F20;  // 2 x i32 by player: T2KEY_*
+constexpr uint32_t T2KEY_UP = 1, T2KEY_DOWN = 2, T2KEY_LEFT = 4, T2KEY_RIGHT = 8, T2KEY_ENTER = 16,
+                   T2KEY_ESCAPE = 32;
+constexpr GuestAddr T2_LINK_LOCAL_ADDR = 0x131F28;    // i32 local player
+constexpr GuestAddr T2_LINK_PLAYERS_ADDR = 0x131F2C;  // i32 number of players
+constexpr GuestAddr T2_LINK_SYNC_ADDR = 0x131F30;     // i32 sync counter
+// The room's three camera paths: {count, 15 points, 15 points}, points {x, y, z}.
+constexpr GuestAddr T2_ROOM_PATHS_ADDR = 0x131F34;
+constexpr uint32_t T2_ROOM_PATH_SIZE = 364;
+constexpr int T2_ROOM_PATHS = 3;
+constexpr int T2_ROOM_PATH_POINTS = 15;
+constexpr uint32_t T2ROOM_COUNT = 0, T2ROOM_FIRST = 4, T2ROOM_SECOND = 184;
+constexpr GuestAddr T2_ROOM_STATION_ADDR = 0x132378;   // the main room's station
+constexpr GuestAddr T2_MENU_PICTURE_WORD = 0x1323C8;   // GuestAddr of the page's T2Picture
+constexpr GuestAddr T2_RESOURCE_FLAGS_ADDR = 0x1323CC; // i32 per code at +4 code (1 = loaded)
+constexpr int T2_MENU_FLAG_WORDS = 50;                 // the flags and the words after them
+// T2PageControl.
+constexpr GuestAddr T2_PAGE_NEXT_ADDR = 0x132494;      // i32 T2PageCode, 0 ends the loop
+constexpr GuestAddr T2_PAGE_LEAVING_ADDR = 0x132498;   // f32 1.0 while fading out
+constexpr GuestAddr T2_PAGE_FADE_ADDR = 0x13249C;      // f32 0..1
+constexpr GuestAddr T2_PAGE_DONE_ADDR = 0x1324A0;      // f32
+constexpr uint32_t T2_PAGE_WORDS_SIZE = 48;            // 0x132498..0x1324C7: cleared after each load
+constexpr GuestAddr T2_PAGE_WORD_C8_ADDR = 0x1324C8;   // i32 cleared after each load
+constexpr GuestAddr T2_EDITING_ADDR = 0x1324C4;        // i32
+constexpr GuestAddr T2_LEAGUE_SEED_ADDR = 0x1324CC;
+constexpr GuestAddr T2_MENU_ON_ADDR = 0x1324D8;        // i32 1 while the menu goes on
+constexpr GuestAddr T2_LINK_VALUE_ADDR = 0x1324EC;     // i32 sent as sync word +32
+// T2SyncRecord: 216 bytes, player p at +216 p; the sent copies follow.
+constexpr GuestAddr T2_SYNC_RECORDS_ADDR = 0x1324F0;
+constexpr GuestAddr T2_SYNC_SENT_ADDR = 0x132850;
+constexpr uint32_t T2_SYNC_RECORD_SIZE = 216;
+constexpr int T2_LINK_PLAYERS = 4;
+constexpr uint32_t T2SYNC_TAG = 4, T2SYNC_ZERO = 8, T2SYNC_CAR = 12, T2SYNC_TEAM = 16, T2SYNC_TRACKS_LAPS = 20,
+                   T2SYNC_NAME = 24, T2SYNC_AUTO = 28, T2SYNC_LINK_VALUE = 32, T2SYNC_ONE = 36,
+                   T2SYNC_SETUP = 40, T2SYNC_KEY_BITS = 64, T2SYNC_KEY_FLAG = 68, T2SYNC_VALUE = 72,
+                   T2SYNC_LEVEL_OPTION = 76, T2SYNC_PLAYERS = 80, T2SYNC_COUNTER = 84, T2SYNC_SHARED = 88,
+                   T2SYNC_BINDINGS = 152, T2SYNC_OWN = 200;
+constexpr uint32_t T2_SYNC_OWN_SIZE = 16;
+constexpr int32_t T2_SYNC_TAG_DONE = 22136, T2_SYNC_TAG_LOBBY = 4660;
+constexpr GuestAddr T2_ROOM_PALETTE_ADDR = 0x132C98;   // 768 bytes, the room's palette kept
+constexpr GuestAddr T2_MENU_PALETTE_ADDR = 0x1338CC;   // 768 bytes of 6-bit r, g, b
+constexpr uint32_t T2_PALETTE_SIZE = 768;
+// T2PageCode: the guest code address of each page routine.
+constexpr int32_t T2PAGE_MAIN_ROOM = 232845, T2PAGE_LEAGUE_START = 234741, T2PAGE_SPLIT_NAMES = 235661,
+                  T2PAGE_SPLIT_CARS = 239728, T2PAGE_FLYTHROUGH = 243316, T2PAGE_LEAGUE_SCENE = 244676,
+                  T2PAGE_LINK = 245510, T2PAGE_ATTRACT = 248236, T2PAGE_CAR_CHOICE = 248760,
+                  T2PAGE_SETUP_VIEW = 254305, T2PAGE_NEXT_RACE = 257460, T2PAGE_TRACKS_3D = 259882,
+                  T2PAGE_TITLE = 261943, T2PAGE_ARCADE_CAR = 264807, T2PAGE_TRACKS_2D = 268447,
+                  T2PAGE_SETTINGS = 270528, T2PAGE_RECORDS = 271695, T2PAGE_LEAGUE_CHOICE = 274867,
+                  T2PAGE_STANDINGS = 276756;
 
 // ===========================================================================
 // Guest records outside the fixed variables
@@ -916,6 +1135,60 @@ static_assert(T2SND3D_PITCH + 4 == T2_SOUND3D_SIZE);
 static_assert(T2OBJ_DRAW_SLOT + 4 + T2_OBJECT_NAME_AREA_SIZE == T2_OBJECT_ROW_SIZE);
 static_assert(T2OBJREC_PARTS + T2_MODEL_PARTS * T2_PART_SIZE == T2_CAR_MODEL_RECORD_SIZE);
 static_assert(T2OBJREC_LOOK_VALUE + 4 == T2OBJREC_PARTS && T2OBJREC_PARTS < T2_OBJECT_RECORD_SIZE);
+
+// The menu's tables and variables.
+static_assert(T2_LEAGUE_TABLE_ADDR + T2_LEAGUES * T2_LEAGUE_ROW_SIZE <= T2_MENU_LAPS_TABLE_ADDR);
+static_assert(T2_MENU_LAPS_TABLE_ADDR + 4 * T2_LAPS_CHOICES == T2_CONDITION_KINDS_ADDR);
+static_assert(T2_CONDITION_KINDS_ADDR + 4 * T2_MENU_TRACKS <= T2_TRACK_ORDER_ADDR + 4,
+              "the condition kinds' last word is the track order's first (both 0)");
+static_assert(T2_TRACK_ORDER_ADDR + 4 * T2_MENU_TRACKS <= T2_RESOURCE_LISTS_ADDR);
+static_assert(T2_RESLIST_TITLE_ADDR == T2_RESOURCE_LISTS_ADDR && T2_RESLIST_LOADING_ADDR + 4 * 17 ==
+                  T2_RESOURCE_LISTS_ADDR + 4 * T2_RESOURCE_LIST_WORDS,
+              "the eleven lists are 144 words");
+static_assert(T2_RESOURCE_LISTS_ADDR + 4 * T2_RESOURCE_LIST_WORDS <= T2_FAR_DISTANCE_ADDR);
+static_assert(T2_BLOCK_LISTS_ADDR + 4 * T2_BLOCK_LIST_WORDS == 0x11918C && 0x11918C <= T2_CARS_ADDR);
+static_assert(T2_ANIMATIONS_ON_ADDR + 4 == T2_MSPR_DATA_WORD && T2_MSPR_COUNT_ADDR + 4 <= T2_MFNT_BITMAP_WORD);
+static_assert(T2_MFNT_SIZE_ADDR + 4 <= T2_SOUND3D_ADDR);
+static_assert(T2_MFNT_TABLE_SIZE == 160 * T2_MFNT_CHAR_SIZE);
+static_assert(T2_BINDINGS_P1_ADDR + T2_CONTROL_BINDINGS_SIZE <= T2_BINDINGS_P2_ADDR &&
+              T2_BINDINGS_P2_ADDR + T2_CONTROL_BINDINGS_SIZE <= T2_CONTROLS_ADDR);
+static_assert(T2_STRINGS_TABLE_ADDR + 4 * T2_STRINGS_TABLE_WORDS == T2_ATTRACT_TABLE_ADDR &&
+              T2_ATTRACT_TABLE_ADDR + 4 * T2_ATTRACT_TABLE_WORDS == T2_CHOICE_RECORD_ADDR);
+static_assert(T2_CONTROLS_ADDR + T2_CONTROL_SLOTS * T2_CONTROLS_SIZE <= T2_STRINGS_TABLE_ADDR);
+static_assert(T2CHOICE_LAPS == T2_LAPS_INDEX_ADDR - T2_CHOICE_RECORD_ADDR && T2CHOICE_RECORDS == 1744);
+static_assert(T2CHOICE_STANDINGS + 4 * T2_STANDING_SIZE == T2CHOICE_TEAMS);
+static_assert(T2CHOICE_TEAMS + 4 * T2_TEAM_RECORD_SIZE == T2CHOICE_RECORDS);
+static_assert(T2TEAM_SETUPS + 4u * T2_SETUP_CARS * T2_SETUP_SLOTS * T2_SETUP_WORDS == T2_TEAM_RECORD_SIZE);
+static_assert(4 * T2_CHOICE_WORDS == T2_CHOICE_RECORD_SIZE);
+static_assert(T2_PICTURE_NAME_ADDR + T2_PICTURE_NAME_SIZE == T2_RACE_RECORD_ADDR);
+static_assert(T2_RACE_RECORD_ADDR + T2_RACE_RECORD_SIZE <= T2_MOBJ_LOGOS_ADDR);
+static_assert(T2_MOBJ_LOGOS_ADDR + 4 * T2_MOBJ_ENTRY_SIZE == T2_MOBJ_LOGOS2_ADDR &&
+              T2_MOBJ_LOGOS2_ADDR + 4 * T2_MOBJ_ENTRY_SIZE == T2_MOBJ_PLATES_ADDR &&
+              T2_MOBJ_PLATES_ADDR + 7 * T2_MOBJ_ENTRY_SIZE == T2_MOBJ_CARS_ADDR &&
+              T2_MOBJ_CARS_ADDR + 5 * T2_MOBJ_ENTRY_SIZE == T2_MOBJ_CARS2_ADDR &&
+              T2_MOBJ_CARS2_ADDR + 5 * T2_MOBJ_ENTRY_SIZE == T2_MOBJ_SHADOWS_ADDR &&
+              T2_MOBJ_SHADOWS_ADDR + 5 * T2_MOBJ_ENTRY_SIZE == T2_MOBJ_MAPS_ADDR &&
+              T2_MOBJ_MAPS_ADDR + 7 * T2_MOBJ_ENTRY_SIZE == T2_MOBJ_LETTERS_ADDR &&
+              T2_MOBJ_LETTERS_ADDR + T2_MENU_LETTERS * T2_MOBJ_ENTRY_SIZE == T2_OBJECT_PATHS_ADDR,
+              "the object entries one after another, none shared");
+static_assert(T2PATH_LEG + 4 == T2_OBJECT_PATH_SIZE, "T2ObjectPath is 76 bytes");
+static_assert(T2_OBJECT_PATHS_ADDR + 7 * T2_OBJECT_PATH_SIZE <= T2_MENU_VIEW_ADDR);
+static_assert(T2VIEW_Z + 4 == T2_MENU_VIEW_SIZE && T2_MENU_VIEW_ADDR + T2_MENU_VIEW_SIZE <= T2_MENU_KEY_FLAG_ADDR);
+static_assert(T2_MENU_KEY_BITS_ADDR + 8 == T2_LINK_LOCAL_ADDR && T2_LINK_SYNC_ADDR + 4 == T2_ROOM_PATHS_ADDR);
+static_assert(T2ROOM_SECOND + 12 * T2_ROOM_PATH_POINTS == T2_ROOM_PATH_SIZE, "a room path is 364 bytes");
+static_assert(T2_ROOM_PATHS_ADDR + T2_ROOM_PATHS * T2_ROOM_PATH_SIZE == T2_ROOM_STATION_ADDR);
+static_assert(T2_ROOM_STATION_ADDR < T2_RESULTS_ADDR && T2_RESULTS_ADDR + T2_RESULTS_SIZE <= T2_MENU_PICTURE_WORD);
+static_assert(T2_MENU_PICTURE_WORD + 4 == T2_RESOURCE_FLAGS_ADDR &&
+              T2_RESOURCE_FLAGS_ADDR + 4 * T2_MENU_FLAG_WORDS == T2_PAGE_NEXT_ADDR);
+static_assert(T2_PAGE_LEAVING_ADDR + T2_PAGE_WORDS_SIZE == T2_PAGE_WORD_C8_ADDR && T2_EDITING_ADDR < T2_PAGE_WORD_C8_ADDR);
+static_assert(T2_PAGE_WORD_C8_ADDR < T2_LEAGUE_SEED_ADDR && T2_LEAGUE_SEED_ADDR < T2_SETUP_RETURN_ADDR &&
+              T2_SETUP_RETURN_ADDR < T2_MENU_ON_ADDR && T2_MENU_ON_ADDR < T2_GAME_TYPE_ADDR);
+static_assert(T2_SETUP_SLOT_ADDR + 4 == T2_LINK_VALUE_ADDR && T2_LINK_VALUE_ADDR + 4 <= T2_SYNC_RECORDS_ADDR);
+static_assert(T2SYNC_OWN + T2_SYNC_OWN_SIZE == T2_SYNC_RECORD_SIZE && T2SYNC_SHARED + 4 * T2_SYNC_OWN_SIZE == T2SYNC_BINDINGS);
+static_assert(T2_SYNC_RECORDS_ADDR + T2_LINK_PLAYERS * T2_SYNC_RECORD_SIZE == T2_SYNC_SENT_ADDR);
+static_assert(T2_SYNC_SENT_ADDR + T2_LINK_PLAYERS * T2_SYNC_RECORD_SIZE <= T2_ROOM_PALETTE_ADDR);
+static_assert(T2_ROOM_PALETTE_ADDR + T2_PALETTE_SIZE == T2_MESSAGE_TEXT_ADDR);
+static_assert(T2_GHOST_FIXED_STEP_ADDR < T2_MENU_PALETTE_ADDR && T2_MENU_PALETTE_ADDR + T2_PALETTE_SIZE <= T2_MENU_SCREEN_WORD);
 
 // Where the tables lie: each ends where the next variable begins.
 static_assert(T2_CARS_ADDR + T2_CARS * T2_CAR_SIZE == T2_CAR_PARAMS_ADDR);

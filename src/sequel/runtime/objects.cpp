@@ -150,6 +150,16 @@ void t2_obj_set_current(const char *container, const char *library) {
                   library ? library : "");
 }
 
+void t2_obj_set_container(const char *container) {
+    std::snprintf(g_t2obj.container, sizeof g_t2obj.container, "%s", container ? container : "");
+}
+
+void t2_obj_set_materials(const char *materials) {
+    std::snprintf(g_t2obj.materials, sizeof g_t2obj.materials, "%s", materials ? materials : "");
+}
+
+const char *t2_obj_current_container() { return g_t2obj.container; }
+
 T2ObjectRegistry *t2_obj_registry() { return &g_t2obj.reg; }
 
 void t2_objects_reset_run() { g_t2obj = T2ObjectState{}; }

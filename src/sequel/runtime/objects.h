@@ -37,6 +37,11 @@ void t2_model_find_block(GuestAddr name, GuestAddr io);
 // The container and materials library made current by the menu's
 // container-opening service; registrations record them.
 void t2_obj_set_current(const char *container, const char *library);
+// The same in two steps, as the menu selects them: the container alone, and
+// the materials path ("container/library") as it stands.
+void t2_obj_set_container(const char *container);
+void t2_obj_set_materials(const char *materials);
+const char *t2_obj_current_container();
 // The registry (the menu's snapshot keeps it; drawing reads its names).
 T2ObjectRegistry *t2_obj_registry();
 

@@ -245,6 +245,7 @@ T2SoundSample *t2_snd_sample(int n) { return sample_ok(n) ? &g_t2snd.samples[n] 
 T2SoundSlot *t2_snd_slot(int n) { return slot_ok(n) ? &g_t2snd.slots[n] : nullptr; }
 int32_t t2_snd_master() { return g_t2snd.master; }
 float t2_snd_gain() { return g_t2snd.gain; }
+void t2_snd_set_gain(float gain) { g_t2snd.gain = gain; }
 int t2_snd_sounds_on() { return g_t2snd.sounds_on; }
 int t2_snd_sample_ready(int n) { return g_t2snd.sounds_on && sample_ok(n) && g_t2snd.samples[n].effect >= 0; }
 

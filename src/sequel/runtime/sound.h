@@ -67,6 +67,8 @@ T2SoundSample *t2_snd_sample(int n);  // null outside 0..127
 T2SoundSlot *t2_snd_slot(int n);      // null outside 0..63
 int32_t t2_snd_master();
 float t2_snd_gain();
+// The menu's sound gain (GV_T2SNDGAIN): the share of the slots' levels.
+void t2_snd_set_gain(float gain);
 int t2_snd_sounds_on();
 // 1 when the sounds are on and sample n is loaded: what the race's routines
 // test before they start a sample.

@@ -1,0 +1,18 @@
+// The one reset of the sequel menu's per-run state: every module of
+// src/sequel/menu with state of its own adds its reset here.
+#include "sequel/menu/choices.h"
+#include "sequel/menu/draw.h"
+#include "sequel/menu/menu_input.h"
+#include "sequel/menu/menu_objects.h"
+#include "sequel/menu/resources.h"
+#include "sequel/menu/room.h"
+#include "sequel/menu/t2m.h"
+
+static void (*const k_t2m_resets[])() = {
+    t2m_draw_reset_run,      t2m_room_reset_run,      t2m_objects_reset_run,
+    t2m_input_reset_run,     t2m_resources_reset_run, t2m_choices_reset_run,
+};
+
+void t2m_menu_reset_run() {
+    for (auto reset : k_t2m_resets) reset();
+}

@@ -1,0 +1,202 @@
+// The saved choices file: its encoding, the defaults, damaged files and
+// saves that fail.
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "menu_fixture.h"
+#include "sequel/menu/choices.h"
+#include "sequel/race/records.h"
+#include "sequel/runtime/guest_math.h"
+
+namespace {
+
+struct Choices : MenuTest {
+    GuestAddr at(uint32_t offset) { return T2_CHOICE_RECORD_ADDR + offset; }
+    GuestAddr team(int t) { return at(T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * (uint32_t)t); }
+    std::string file() { return tmp / "home/gravlin.t2choice"; }
+    Bytes record() {
+        Bytes b(T2_CHOICE_RECORD_SIZE);
+        t2_guest_read(T2_CHOICE_RECORD_ADDR, b.data(), (uint32_t)b.size());
+        return b;
+    }
+    // A record whose every word differs, with the words the pages use as
+    // indices inside their ranges.
+    void pattern() {
+        for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++) t2_wr_u32(at(4 * i), 0x9E3779B9u * (i + 1));
+        t2m_choice_defaults();
+        ASSERT_GT(t2m_check_choices(), 0);
+        t2_wr_i32(at(T2CHOICE_TEAM), 3);
+        t2_wr_i32(at(T2CHOICE_RACES_RUN), 5);
+        t2_wr_i32(at(T2CHOICE_CD_VOLUME), 1234);
+    }
+};
+
+TEST_F(Choices, ARecordComesBackWordForWord) {
+    pattern();
+    const Bytes saved = record();
+    t2m_save_choices();
+    ASSERT_EQ(t2m_choices_save_failed(), 0);
+    ASSERT_EQ(read_bytes(file()).size(), (size_t)T2_CHOICE_RECORD_SIZE);
+    t2_guest_fill(T2_CHOICE_RECORD_ADDR, T2_CHOICE_RECORD_SIZE, 0);
+    t2m_load_choices();
+    EXPECT_TRUE(record() == saved);
+    EXPECT_FALSE(file_exists(file() + ".tmp"));
+}
+
+TEST_F(Choices, ARecordOfZerosIsStoredAsTheRunningAddend) {
+    t2_guest_fill(T2_CHOICE_RECORD_ADDR, T2_CHOICE_RECORD_SIZE, 0);
+    t2m_save_choices();
+    const Bytes b = read_bytes(file());
+    ASSERT_EQ(b.size(), (size_t)T2_CHOICE_RECORD_SIZE);
+    for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++) {
+        const uint32_t want = (T2M_CHOICE_START + i * T2M_CHOICE_ADDEND) ^ i;
+        const uint32_t got = b[4 * i] | (uint32_t)b[4 * i + 1] << 8 | (uint32_t)b[4 * i + 2] << 16 | (uint32_t)b[4 * i + 3] << 24;
+        ASSERT_EQ(got, want) << i;
+    }
+}
+
+TEST_F(Choices, WithoutAFileTheDefaults) {
+    t2_wr_i32(at(T2CHOICE_TEAM), 2);                 // no default: kept
+    t2_wr_i32(team(1) + T2TEAM_LEAGUE_WON, 7);       // the flag word is left
+    t2m_load_choices();
+    struct Case {
+        uint32_t offset;
+        int32_t value;
+    } cases[] = {{T2CHOICE_LEVEL, 1},      {T2CHOICE_DETAIL, 2},     {T2CHOICE_LAPS, 1},
+                 {T2CHOICE_REC_LAPS, 1},   {T2CHOICE_CD_VOLUME, 0x7FFF}, {T2CHOICE_THIRD_VOLUME, 0x7FFF},
+                 {T2CHOICE_FX_VOLUME, 0x5FFF}, {T2CHOICE_VIEW, 2},   {T2CHOICE_TEAM, 2}};
+    for (const Case &c : cases) EXPECT_EQ(t2_rd_i32(at(c.offset)), c.value) << c.offset;
+    EXPECT_EQ(guest_text(at(T2CHOICE_NAME)), "JRV");
+    EXPECT_EQ(guest_text(at(T2CHOICE_NAME2)), "JRV");
+    for (int t = 0; t < 4; t++) {
+        EXPECT_EQ(t2_rd_i32(team(t) + T2TEAM_CAR), 1);
+        const GuestAddr last = team(t) + T2TEAM_SETUPS + 96 * 3 + 24 * 3;
+        const int32_t want[6] = {2, 2, 0, 2, 2, 2};
+        for (GuestAddr k = 0; k < 6; k++) EXPECT_EQ(t2_rd_i32(last + 4 * k), want[k]);
+    }
+    EXPECT_EQ(t2_rd_i32(team(1) + T2TEAM_LEAGUE_WON), 7);
+    // Every row of every table: the empty time, "JRV", no replay, team = row AND 3, car 0.
+    for (uint32_t table = 0; table < 105; table++) {
+        const GuestAddr t = T2_RECORDS_ADDR + 300 * table;
+        for (int row = 0; row < 15; row++) {
+            ASSERT_EQ(t2_rd_u32(t2_records_cell(t, T2REC_TIME, row)), T2_EMPTY_TIME_BITS) << table;
+            ASSERT_EQ(guest_text(t2_records_cell(t, T2REC_INITIALS, row)), "JRV");
+            ASSERT_EQ(t2_rd_i32(t2_records_cell(t, T2REC_TEAM, row)), row & 3);
+            ASSERT_EQ(t2_rd_i32(t2_records_cell(t, T2REC_REPLAY, row)), 0);
+        }
+    }
+}
+
+TEST_F(Choices, AShortFileCountsAsNone) {
+    pattern();
+    t2m_save_choices();
+    Bytes b = read_bytes(file());
+    b.resize(b.size() - 1);
+    ASSERT_TRUE(mk_write_file(file(), b));
+    t2_wr_i32(at(T2CHOICE_LEVEL), 0);
+    t2_wr_i32(at(T2CHOICE_TEAM), 1);
+    testing::internal::CaptureStderr();
+    t2m_load_choices();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("gravlin.t2choice is cut short"), std::string::npos) << err;
+    EXPECT_EQ(t2_rd_i32(at(T2CHOICE_LEVEL)), 1) << "the default";
+    EXPECT_EQ(t2_rd_i32(at(T2CHOICE_TEAM)), 1) << "not taken from the cut file";
+}
+
+TEST_F(Choices, WithoutAWholeFileTheRecordsAreTheKeptOnes) {
+    // The user's records file holds a time in the arcade's table for track 3.
+    T2RecordsBlock kept{};
+    const uint32_t table = t2_records_race_table(1, 2, 1) - T2_RECORDS_ADDR;
+    const uint32_t time = t2_records_cell(T2_RECORDS_ADDR, T2REC_TIME, 0) - T2_RECORDS_ADDR;
+    const uint32_t team = t2_records_cell(T2_RECORDS_ADDR, T2REC_TEAM, 1) - T2_RECORDS_ADDR;
+    const uint8_t time_bytes[4] = {0x00, 0x00, 0x70, 0x42};  // 60.0
+    std::memcpy(kept.bytes + table + time, time_bytes, 4);
+    kept.bytes[table + team] = 9;  // a team past the four
+    ASSERT_EQ(t2_records_save(&kept), 1);
+    for (const bool cut : {false, true}) {
+        mem_free(app_slot_get(SLOT_T2_RECORDS));
+        app_slot_set(SLOT_T2_RECORDS, nullptr);
+        if (cut) {
+            ASSERT_TRUE(mk_write_file(file(), Bytes(100, 1)));
+        } else {
+            std::remove(file().c_str());
+        }
+        testing::internal::CaptureStderr();
+        t2m_load_choices();
+        const std::string err = testing::internal::GetCapturedStderr();
+        const GuestAddr t = t2_records_race_table(1, 2, 1);
+        EXPECT_EQ(t2_rd_u32(t2_records_cell(t, T2REC_TIME, 0)), 0x42700000u) << cut;
+        EXPECT_EQ(t2_rd_i32(t2_records_cell(t, T2REC_TEAM, 1)), 1) << "held to the four teams";
+        EXPECT_NE(err.find("the kept records: 1 value(s) out of range"), std::string::npos) << err;
+        EXPECT_EQ(t2_rd_i32(at(T2CHOICE_LEVEL)), 1) << "the other words their defaults";
+    }
+    // This process's block comes first.
+    auto *mine = (T2RecordsBlock *)app_slot_get(SLOT_T2_RECORDS);
+    ASSERT_NE(mine, nullptr);
+    const uint32_t other = t2_records_best_lap_table(0, 6) - T2_RECORDS_ADDR;
+    std::memcpy(mine->bytes + other + time, time_bytes, 4);
+    std::remove(file().c_str());
+    testing::internal::CaptureStderr();
+    t2m_load_choices();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(t2_rd_u32(t2_records_cell(t2_records_best_lap_table(0, 6), T2REC_TIME, 0)), 0x42700000u);
+    mem_free(mine);
+    app_slot_set(SLOT_T2_RECORDS, nullptr);
+}
+
+TEST_F(Choices, IndicesOutOfTheirRangesTakeTheirDefaults) {
+    struct Case {
+        uint32_t offset;
+        int32_t bad, fallback;
+    } cases[] = {
+        {T2CHOICE_TEAM, 4, 0},         {T2CHOICE_TEAM2, -1, 0},      {T2CHOICE_POSITION, 7, 0},
+        {T2CHOICE_LEAGUE, 4, 0},       {T2CHOICE_RACES_RUN, 99, 0},  {T2CHOICE_LEAGUE_CARS, 5, 0},
+        {T2CHOICE_LAPS, 4, 1},         {T2CHOICE_LEVEL, 3, 1},       {T2CHOICE_REC_POSITION, -7, 0},
+        {T2CHOICE_REC_GAME, 3, 0},     {T2CHOICE_ATTRACT, 6, 0},     {T2CHOICE_CAR2, 5, 0},
+        {T2CHOICE_TEAMS + T2TEAM_CAR, 5, 1},
+        {T2CHOICE_TEAMS + T2TEAM_SETUPS + 8, 3, 0},               // a tyre type
+        {T2CHOICE_TEAMS + T2TEAM_SETUPS + 96 * 3 + 24 * 3 + 20, 5, 2},
+        {T2CHOICE_RECORDS + T2REC_TEAM + 4 * 14, 4, 14 & 3},
+        {T2CHOICE_RECORDS + 300 * 104 + T2REC_CAR, 5, 0},
+    };
+    for (const Case &c : cases) {
+        pattern();
+        t2_wr_i32(at(c.offset), c.bad);
+        t2m_save_choices();
+        testing::internal::CaptureStderr();
+        t2m_load_choices();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(t2_rd_i32(at(c.offset)), c.fallback) << c.offset;
+        EXPECT_NE(err.find("gravlin.t2choice: 1 value(s) out of range"), std::string::npos) << c.offset << err;
+    }
+    // In range, kept: the tyre type -1 (chosen by the track).
+    pattern();
+    t2_wr_i32(at(T2CHOICE_TEAMS + T2TEAM_SETUPS + 8), -1);
+    t2m_save_choices();
+    t2m_load_choices();
+    EXPECT_EQ(t2_rd_i32(at(T2CHOICE_TEAMS + T2TEAM_SETUPS + 8)), -1);
+}
+
+TEST_F(Choices, AFailedSaveKeepsTheRecordInMemory) {
+    pattern();
+    t2m_save_choices();
+    ASSERT_EQ(t2m_choices_save_failed(), 0);
+    // A race's new record, then a home folder that cannot be written.
+    t2_wr_u32(t2_records_cell(T2_RECORDS_ADDR, T2REC_TIME, 0), 0x42700000u);
+    ASSERT_TRUE(mk_write_file(tmp / "blocked", Bytes{1}));
+    std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", (tmp / "blocked/home").c_str());
+    t2m_save_choices();
+    EXPECT_EQ(t2m_choices_save_failed(), 1);
+    t2m_load_choices();
+    EXPECT_EQ(t2_rd_u32(t2_records_cell(T2_RECORDS_ADDR, T2REC_TIME, 0)), 0x42700000u) << "not the old file's, nor the defaults";
+    // Writable again: saved, and loaded from the file as before.
+    std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", (tmp / "home").c_str());
+    t2m_save_choices();
+    EXPECT_EQ(t2m_choices_save_failed(), 0);
+    t2_wr_u32(t2_records_cell(T2_RECORDS_ADDR, T2REC_TIME, 0), 0);
+    t2m_load_choices();
+    EXPECT_EQ(t2_rd_u32(t2_records_cell(T2_RECORDS_ADDR, T2REC_TIME, 0)), 0x42700000u);
+}
+
+}  // namespace

@@ -1,0 +1,187 @@
+// The menu's material cache, its rooms and the drawing of rooms and objects.
+#include <cmath>
+#include <cstring>
+
+#include "menu_fixture.h"
+#include "render/render.h"
+#include "sequel/menu/draw.h"
+#include "sequel/menu/room.h"
+#include "sequel/runtime/guest_math.h"
+#include "world/material.h"
+
+namespace {
+
+constexpr double kTurn = T2_2PI;  // the routines' own f32 pi
+
+struct Room : MenuTest {
+    T2mDrawItem item(const char *container, const char *name, const char *materials, int32_t x, int32_t y, int32_t z) {
+        T2mDrawItem it{};
+        std::snprintf(it.container, sizeof it.container, "%s", container);
+        std::snprintf(it.name, sizeof it.name, "%s", name);
+        std::snprintf(it.materials, sizeof it.materials, "%s", materials);
+        it.x = x;
+        it.y = y;
+        it.z = z;
+        return it;
+    }
+    size_t pixels() { return (size_t)g_geom.width * (size_t)g_geom.height; }
+    void clear(uint32_t argb, int16_t index) {
+        for (size_t i = 0; i < pixels(); i++) {
+            g_fb.colour[i] = argb;
+            g_fb.palette_index[i] = index;
+        }
+    }
+    size_t count_ids(int lo, int hi) {
+        size_t n = 0;
+        for (size_t i = 0; i < pixels(); i++) n += g_fb.object_id[i] >= lo && g_fb.object_id[i] < hi;
+        return n;
+    }
+    // Looking at the room's middle from 2400 in front and 600 up.
+    T2mView front() { return T2mView{0, 0, 0, 0, 600, 2400}; }
+};
+
+TEST_F(Room, TheRotationTheRendererGets) {
+    // Rows for world x, world y (the guest's z) and height: the table's rows
+    // 0, 2 and 1; an object stands upright, b turns it about the vertical.
+    struct Case {
+        int32_t a, b, c;
+        float m[9];
+    } cases[] = {
+        {0, 0, 0, {1, 0, 0, 0, 0, 1, 0, 1, 0}},
+        {512, 0, 0, {1, 0, 0, 0, -1, 0, 0, 0, 1}},     // a quarter turn of a: the nose up
+        {0, 512, 0, {0, 0, 1, -1, 0, 0, 0, 1, 0}},     // of b, the turn seen from above
+        {0, 0, 512, {0, 1, 0, 0, 0, 1, -1, 0, 0}},     // of c
+    };
+    for (const Case &c : cases) {
+        float m[9];
+        t2m_object_rotation(c.a, c.b, c.c, 0, m);
+        for (int k = 0; k < 9; k++) EXPECT_NEAR(m[k], c.m[k], 1e-6) << c.a << " " << c.b << " " << c.c << " [" << k << "]";
+    }
+    // A mixed turn by the formula, and its transpose.
+    const double a = 100 * kTurn / 2048, b = 300 * kTurn / 2048, cc = 700 * kTurn / 2048;
+    const double r1[3] = {-(std::cos(b) * std::sin(cc) + std::sin(a) * std::sin(b) * std::cos(cc)),
+                          std::cos(a) * std::cos(cc),
+                          std::sin(a) * std::cos(b) * std::cos(cc) - std::sin(b) * std::sin(cc)};
+    float m[9], t[9];
+    t2m_object_rotation(100, 300, 700, 0, m);
+    t2m_object_rotation(100, 300, 700, 1, t);
+    for (int k = 0; k < 3; k++) EXPECT_NEAR(m[6 + k], r1[k], 1e-6) << "the height row is the table's row 1";
+    EXPECT_NEAR(m[3], -std::cos(a) * std::sin(b), 1e-6);
+    // The transpose's rows are the table's columns 0, 2 and 1.
+    EXPECT_NEAR(t[1], r1[0], 1e-6);
+    EXPECT_NEAR(t[2], -std::cos(a) * std::sin(b), 1e-6);
+}
+
+TEST_F(Room, TheCameraOfAView) {
+    const T2mView v{1536, 512, 256, 10, 20, 30};
+    const CameraPose p = t2m_view_pose(&v);
+    EXPECT_EQ(p.x, 10.0f);
+    EXPECT_EQ(p.y, 30.0f) << "the view's z";
+    EXPECT_EQ(p.height, 20.0f);
+    EXPECT_NEAR(p.yaw, 0.0, 1e-6) << "a quarter turn less";
+    EXPECT_NEAR(p.pitch, -kTurn / 4, 1e-6) << "three quarters, wrapped";
+    EXPECT_NEAR(p.roll, -kTurn / 8, 1e-6);
+    const T2mView zero{};
+    EXPECT_NEAR(t2m_view_pose(&zero).yaw, -kTurn / 4, 1e-6);
+    ScopedEnv cam("GV_T2MCAM", "0.5,0.25,1");
+    const CameraPose q = t2m_view_pose(&v);
+    EXPECT_NEAR(q.yaw, 0.5, 1e-6);
+    EXPECT_NEAR(q.pitch, -kTurn / 4 + 0.25, 1e-6);
+    EXPECT_NEAR(q.roll, 1 - kTurn / 8, 1e-6);
+}
+
+TEST_F(Room, TheLibraryCacheHolds48) {
+    for (int i = 0; i < 50; i++) t2m_mlb_use("NOWHERE", numbered("lib", i).c_str(), 0);
+    EXPECT_EQ(t2m_mlb_count(), T2M_MLB_CACHE);
+    EXPECT_EQ(t2m_mlb_slot("NOWHERE", "lib0"), -1) << "a library that did not load";
+    EXPECT_EQ(t2m_mlb_slot("NOWHERE", "lib48"), -2) << "not cached";
+}
+
+TEST_F(Room, LibrariesLoadAtTheFirstFreeSlotOnce) {
+    t2m_room_load("MENU11", "MAP1");
+    const int after_room = mat_count;
+    ASSERT_GT(after_room, 0);
+    EXPECT_EQ(t2m_mlb_slot("MENU11", "MAP1"), 0);
+    t2m_mlb_use("CARS101", "auto2", 9);
+    EXPECT_EQ(t2m_mlb_slot("CARS101", "auto2"), after_room);
+    t2m_mlb_use("CARS101", "auto2", 9);
+    EXPECT_EQ(mat_count, after_room + 3) << "the same library is not loaded twice";
+    t2m_mlb_use("ENVM11", "env", T2M_MLB_ENVIRONMENT);
+    EXPECT_EQ(t2m_env_slot(), after_room + 3);
+    EXPECT_EQ(g_rset.r_env_material, after_room + 3);
+    // A new room keeps the environment map.
+    t2m_room_load("MENU11", "MAP1");
+    EXPECT_EQ(t2m_mlb_count(), 2);
+    EXPECT_EQ(t2m_env_slot(), after_room);
+    t2m_mlb_forget("ENVM11", "env");
+    EXPECT_EQ(t2m_env_slot(), -1);
+}
+
+TEST_F(Room, TheObjectCacheHolds160Models) {
+    std::vector<T2mDrawItem> items;
+    for (int i = 0; i < 161; i++) items.push_back(item("NOWHERE", numbered("obj", i).c_str(), "", 0, 0, 0));
+    testing::internal::CaptureStderr();
+    const T2mView v = front();
+    t2m_room_render(items.data(), 161, &v, 0);
+    t2m_room_render(items.data(), 161, &v, 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(t2m_room_cached_models(), T2M_ROOM_OBJECTS);
+    size_t lines = 0;
+    for (size_t at = err.find("menu: no "); at != std::string::npos; at = err.find("menu: no ", at + 1)) lines++;
+    EXPECT_EQ(lines, 160u) << "each missing model once; the 161st not looked for";
+}
+
+TEST_F(Room, TheRoomAndItsObjectsAreDrawn) {
+    ASSERT_EQ(in_menu([] { t2m_render_palette_from_menu(); }), 0);
+    t2m_room_load("MENU11", "MAP1");
+    ASSERT_TRUE(t2m_room_loaded());
+    ASSERT_TRUE(t2m_backdrop_loaded());
+    const int pieces = t2m_room_pieces();
+    ASSERT_EQ(pieces, 3);
+    t2m_mlb_use("CARS101", "auto1", 9);
+    const T2mDrawItem car = item("CARS101", "auto1", "CARS101/auto1", 0, 200, 0);
+    const T2mView v = front();
+    clear(0xFF010203u, 7);
+    t2m_room_render(&car, 1, &v, 1);
+    EXPECT_GT(count_ids(0, pieces), 0u) << "the room's pieces";
+    EXPECT_GT(count_ids(pieces, pieces + 1), 0u) << "the car, its id after the pieces'";
+    EXPECT_EQ(g_fb.palette_index[0], -1) << "with the room, the index buffer is cleared";
+    EXPECT_NE(g_fb.colour[0], 0xFF010203u) << "the backdrop";
+    EXPECT_EQ(g_geom.view_height, 200) << "given back";
+    // Without the room: the car over what the frame held.
+    clear(0xFF010203u, 7);
+    t2m_room_render(&car, 1, &v, 0);
+    EXPECT_GT(count_ids(0, 1), 0u) << "the car is the first object drawn";
+    EXPECT_EQ(count_ids(1, 32767), 0u) << "and no piece";
+    EXPECT_EQ(g_fb.colour[0], 0xFF010203u);
+    EXPECT_EQ(g_fb.palette_index[0], 7);
+    // With the backdrop marked.
+    ScopedEnv mark("GV_SKYMARK", "1");
+    t2m_room_render(&car, 1, &v, 1);
+    EXPECT_EQ(g_fb.colour[0], 0xFFFF00FFu);
+}
+
+TEST_F(Room, AMissingRoomOrBackdropIsSaid) {
+    ScopedEnv log("GV_T2MLOG", "1");
+    testing::internal::CaptureStdout();
+    t2m_room_load("MENU91", "MAP9");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("menu: room MENU91/MAP9: 0 objects, backdrop no\n"), std::string::npos) << out;
+    EXPECT_FALSE(t2m_room_loaded());
+    // Drawing goes on without it.
+    const T2mView v = front();
+    t2m_room_render(nullptr, 0, &v, 1);
+    EXPECT_EQ(count_ids(0, 32767), 0u);
+}
+
+TEST_F(Room, AModelNamedLikeAPathIsNotOpened) {
+    const T2mDrawItem bad = item("MENU11", "../MENU11/ASHADOW", "", 0, 0, 0);
+    testing::internal::CaptureStderr();
+    const T2mView v = front();
+    t2m_room_render(&bad, 1, &v, 0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("is refused"), std::string::npos) << err;
+    EXPECT_EQ(count_ids(0, 32767), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Writers of the sequel's 3D menu files: its V652 page pictures (GRAF1's
+// .BKK), the menu fonts and sprites (GRAF1/MENUL, MENUH .FNT and .SPR), the
+// menu texts' lines (LOCAL/STRINGS.TXT, written with the sequel's tables),
+// the menu's sound bank
+// (SOUND/MENU.DTR and its samples), the rooms of the four teams
+// (MENU<t>1: MAP<t>.MLB, .UNR, .MMP, .BCK, .COL and ASHADOW.3DX), the
+// rooms' camera paths (GEN/P_<t>.MCM), the teams' five cars
+// (CARS<t>01/AUTO1..5 .3DX and .MLB) with their environment map
+// (ENVM<t>1/ENV.MLB), the logos and letters (LOGO1), the track maps (MAPS1)
+// and plates (PLATES1) with their palettes.
+//
+// The pictures and rooms use the first game's menu palette (mk_menu_palette):
+// page picture k's rows are the 32-entry gradient from 64 + 32 (k mod 6)
+// inside a frame of colour 9.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "mk_world.h"
+#include "mkgame.h"
+
+constexpr int MK_T2_STRING_LINES = 170;  // LOCAL/STRINGS.TXT's lines (the '*' lines apart)
+constexpr int MK_T2_MENU_SPRITES = 80;
+constexpr int MK_T2_MENU_FONTS = 4;
+constexpr int MK_T2_MENU_SOUNDS = 16;     // samples 0..15 of SOUND/MENU.DTR
+constexpr int MK_T2_ROOM_PATH_POINTS = 9; // points of each of the three room camera paths
+
+// The page pictures by base name (without the resolution letter): "BKG_1"
+// .. "BKG_7", "LEAG_0" .. "LEAG_4", "TKG_1" .. "TKG_7", "LOGO", "HISCORE",
+// "ARCADE_", "LOAD_1" .. "LOAD_7".
+const std::vector<std::string> &mk_t2_page_pictures();
+// Page picture k (of the list above) at pixel size `scale` (1 L, 2 H) as a V652 file.
+Bytes mk_t2_page_picture(int k, int scale);
+
+// Line n of LOCAL/STRINGS.TXT (counted over the lines that do not begin
+// with '*'), which mk_add_sequel_tables writes (mk_t2_string_lines).
+std::string mk_t2_string_line(int n);
+
+// One point of a room camera path, and a path file: three records of a
+// count, `count` points of the first list and `count` of the second.
+struct MkRoomPoint {
+    int32_t x, y, z;
+};
+struct MkRoomPath {
+    std::vector<MkRoomPoint> first, second;
+    int32_t count_word = -1;  // written in place of first.size() (-1 = the real count)
+};
+Bytes mk_room_paths_bytes(const std::vector<MkRoomPath> &paths);
+// The three paths of team t's room (t 1..4).
+std::vector<MkRoomPath> mk_t2_room_paths(int team);
+
+// Team t's room objects (a floor, a back wall and a pedestal) as .UNR and
+// .MMP, and its backdrop.
+Bytes mk_t2_room_unr();
+Bytes mk_t2_room_mmp();
+Bytes mk_t2_room_backdrop();
+// A logo (team k 1..4) and a track plate (track 1..7) model.
+Bytes mk_t2_logo_mesh(int team);
+Bytes mk_t2_plate_mesh(int track);
+// The environment map's library: one reflective material.
+Bytes mk_t2_env_mlb();
+
+// The home folder's "gravlin.t2choice": each of the record's words stored
+// as (W(i) + B + i A) XOR i, little-endian (the words given, zeros after
+// them, 8,311 in all unless more are given).
+constexpr uint32_t MK_T2_CHOICE_START = 0x5A17C3E1u;
+constexpr uint32_t MK_T2_CHOICE_ADDEND = 0x9E3779B9u;
+constexpr int MK_T2_CHOICE_WORDS = 8311;
+Bytes mk_t2_choice_bytes(const std::vector<uint32_t> &words);
+
+// Adds all of the above to a sequel folder (game 2), with the containers.
+void mk_add_sequel_menu(MkGame &g);
