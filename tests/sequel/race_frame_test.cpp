@@ -9,7 +9,9 @@
 #include <string>
 
 #include "car_fixture.h"
+#include "platform/app.h"
 #include "platform/env.h"
+#include "platform/mem.h"
 #include "sequel/race/bridge.h"
 #include "sequel/race/race_frame.h"
 #include "sequel/race/slots.h"
@@ -36,6 +38,9 @@ struct RaceFrameTest : T2CarTest {
     void TearDown() override {
         env_unset("GV_T2BENDLOG");
         t2r_race_frame_reset_run();
+        // The free run's kept record outlives runs: given back here.
+        mem_free(app_slot_get(SLOT_T2_FREE_LAPS));
+        app_slot_set(SLOT_T2_FREE_LAPS, nullptr);
         T2CarTest::TearDown();
     }
     // Time attack with car 1 the ghost, playing `count` frames of step
