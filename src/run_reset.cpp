@@ -11,6 +11,7 @@
 #include "game/frame_loop.h"
 #include "game/race_end.h"
 #include "game/race_load.h"
+#include "game/t2_race.h"
 #include "game/test_runs.h"
 #include "platform/env.h"
 #include "platform/input.h"
@@ -38,6 +39,7 @@
 #include "render/render.h"
 #include "render/text.h"
 #include "sequel/race/attitude.h"
+#include "sequel/race/bridge.h"
 #include "sequel/race/car_kinematics.h"
 #include "sequel/race/effects.h"
 #include "sequel/race/effects_draw.h"
@@ -47,6 +49,7 @@
 #include "sequel/race/path.h"
 #include "sequel/race/pause.h"
 #include "sequel/race/setup.h"
+#include "sequel/race/ticks.h"
 #include "sequel/runtime/guest.h"
 #include "world/font.h"
 #include "world/rotate.h"
@@ -77,6 +80,8 @@ static void (*const k_run_resets[])() = {
     snd_race_reset_run,
     t2r_host_reset_run,
     t2r_setup_reset_run,
+    t2r_ticks_reset_run,
+    t2r_bridge_reset_run,
     t2r_car_kinematics_reset_run,
     t2_runtime_reset,
     t2g_geometry_reset_run,
@@ -98,6 +103,7 @@ static void (*const k_run_resets[])() = {
     collisions_reset_run,
     moving_reset_run,
     drv_tests_reset_run,
+    t2_race_reset_run,
     t2r_attitude_reset_run,
     t2r_hud_reset_run,
     t2r_pause_reset_run,
