@@ -52,7 +52,7 @@ T2League *no_league() { return nullptr; }
 const T2HudSources kTestSources = {fill, results, records_update, records_table, offered,
                                    not_playback, caption, player_car, no_league};
 
-struct HudTest : PresentationTest {
+struct T2HudDrawTest : PresentationTest {
     void SetUp() override {
         PresentationTest::SetUp();
         std::memset(&g_record, 0, sizeof g_record);
@@ -119,7 +119,7 @@ TEST(T2FormatTime, MinutesSecondsAndCutHundredths) {
     EXPECT_STREQ(small, "01:");
 }
 
-TEST_F(HudTest, TheSpeedShowsInMilesWhenTheUnitTextSaysSo) {
+TEST_F(T2HudDrawTest, TheSpeedShowsInMilesWhenTheUnitTextSaysSo) {
     use_generated_hud();
     g_record.camera_mode = 2;
     g_record.speed = 100.0f;  // 151.3 on the dial, 94.56 in miles
@@ -138,7 +138,7 @@ TEST_F(HudTest, TheSpeedShowsInMilesWhenTheUnitTextSaysSo) {
     expect_same(260, 170, 298, 190, speed_alone("094"));
 }
 
-TEST_F(HudTest, TheNeedlesSettleTowardsTheSpeed) {
+TEST_F(T2HudDrawTest, TheNeedlesSettleTowardsTheSpeed) {
     g_record.speed = 100.0f;
     t2r_hud_draw(0.02f);
     EXPECT_NEAR(g_t2hud.speed_value, 151.3f * (1.0f - 0.75f), 0.01f) << "k = 0.75 a 50th of a second";
@@ -146,7 +146,7 @@ TEST_F(HudTest, TheNeedlesSettleTowardsTheSpeed) {
     EXPECT_NEAR(g_t2hud.speed_value, 151.3f, 0.01f);
 }
 
-TEST_F(HudTest, TheRaceHudShowsLapsTimesAndPlace) {
+TEST_F(T2HudDrawTest, TheRaceHudShowsLapsTimesAndPlace) {
     use_generated_hud();
     g_record.camera_mode = 2;
     g_record.car_count = 4;
@@ -165,7 +165,7 @@ TEST_F(HudTest, TheRaceHudShowsLapsTimesAndPlace) {
     expect_same(280, 10, 300, 20, [] { text(286, 11, "3", 1, 1, 2); });
 }
 
-TEST_F(HudTest, EndTestFiveShowsTheRecordsAtOnceAndZeroTheSummaryFirst) {
+TEST_F(T2HudDrawTest, EndTestFiveShowsTheRecordsAtOnceAndZeroTheSummaryFirst) {
     use_generated_hud();
     g_t2_host.track = 1;
     env_set("GV_T2ENDTEST", "0");
@@ -185,7 +185,7 @@ TEST_F(HudTest, EndTestFiveShowsTheRecordsAtOnceAndZeroTheSummaryFirst) {
     EXPECT_EQ(region(0, 0, 320, 40), page) << "the track's title sprite";
 }
 
-TEST_F(HudTest, TheRecordsPageGlidesToTheNewRow) {
+TEST_F(T2HudDrawTest, TheRecordsPageGlidesToTheNewRow) {
     g_record.player_done = 1;
     g_new_row = 7;
     const float dt = 0.05f;
@@ -209,7 +209,7 @@ TEST_F(HudTest, TheRecordsPageGlidesToTheNewRow) {
     EXPECT_EQ(g_t2hud.scroll_fraction, 0.0f);
 }
 
-TEST_F(HudTest, TheRecordsRowsShowInitialsAndTimes) {
+TEST_F(T2HudDrawTest, TheRecordsRowsShowInitialsAndTimes) {
     use_generated_hud();
     g_t2_host.track = 2;
     for (int k = 0; k < 15; k++) {
@@ -225,7 +225,7 @@ TEST_F(HudTest, TheRecordsRowsShowInitialsAndTimes) {
     });
 }
 
-TEST_F(HudTest, TheLeagueTableGivesPointsByPlace) {
+TEST_F(T2HudDrawTest, TheLeagueTableGivesPointsByPlace) {
     use_generated_hud();
     g_t2_host.track = 1;
     g_record.mode_word = T2MODE_LEAGUE;
@@ -246,7 +246,7 @@ TEST_F(HudTest, TheLeagueTableGivesPointsByPlace) {
     EXPECT_EQ(region(38, 88, 316, 99), first);
 }
 
-TEST_F(HudTest, ALeaderBehindTheCameraGetsNoArrow) {
+TEST_F(T2HudDrawTest, ALeaderBehindTheCameraGetsNoArrow) {
     use_generated_hud();
     Drawable leader{};
     g_t2_host.car[1] = &leader;
@@ -274,7 +274,7 @@ TEST_F(HudTest, ALeaderBehindTheCameraGetsNoArrow) {
     EXPECT_EQ(region(0, 0, 320, 200), hud);
 }
 
-TEST_F(HudTest, AMissingCockpitPictureIsLookedForOncePerCar) {
+TEST_F(T2HudDrawTest, AMissingCockpitPictureIsLookedForOncePerCar) {
     g_record.camera_mode = 6;
     g_record.car_model = 2;
     testing::internal::CaptureStderr();
@@ -289,7 +289,7 @@ TEST_F(HudTest, AMissingCockpitPictureIsLookedForOncePerCar) {
     EXPECT_NE(err.find("COCK4_L.PKC"), std::string::npos) << err;
 }
 
-TEST_F(HudTest, TheCockpitPictureLiesOverTheViewWithBlackBelow) {
+TEST_F(T2HudDrawTest, TheCockpitPictureLiesOverTheViewWithBlackBelow) {
     use_generated_hud();
     for (int i = 0; i < 256; i++) trk_palette.colour[i] = 0xFF000000u | (uint32_t)(i + 1) << 8;
     g_record.camera_mode = 6;
@@ -312,7 +312,7 @@ TEST_F(HudTest, TheCockpitPictureLiesOverTheViewWithBlackBelow) {
     (void)black_below;
 }
 
-TEST_F(HudTest, TheCaptionNamesTheTeamAndTheCamera) {
+TEST_F(T2HudDrawTest, TheCaptionNamesTheTeamAndTheCamera) {
     use_generated_hud();
     g_caption = 1;
     std::snprintf(g_t2_host.team_names[2], T2_TEAM_NAME_SIZE, "WASP");
@@ -327,7 +327,7 @@ TEST_F(HudTest, TheCaptionNamesTheTeamAndTheCamera) {
     EXPECT_NE(region(0, 178, 320, 200), done) << "no caption once the player has finished";
 }
 
-TEST_F(HudTest, TheCountdownShowsItsSpriteForTheSecond) {
+TEST_F(T2HudDrawTest, TheCountdownShowsItsSpriteForTheSecond) {
     use_generated_hud();
     for (float clock : {0.5f, 2.9f}) {
         SCOPED_TRACE(clock);
