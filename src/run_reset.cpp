@@ -40,6 +40,7 @@
 #include "render/text.h"
 #include "sequel/race/attitude.h"
 #include "sequel/race/bridge.h"
+#include "sequel/race/car_driver.h"
 #include "sequel/race/car_kinematics.h"
 #include "sequel/race/effects.h"
 #include "sequel/race/effects_draw.h"
@@ -48,8 +49,11 @@
 #include "sequel/race/hud.h"
 #include "sequel/race/path.h"
 #include "sequel/race/pause.h"
+#include "sequel/race/progress.h"
+#include "sequel/race/race_frame.h"
 #include "sequel/race/setup.h"
 #include "sequel/race/ticks.h"
+#include "sequel/race/tyres.h"
 #include "sequel/runtime/guest.h"
 #include "world/font.h"
 #include "world/rotate.h"
@@ -82,11 +86,13 @@ static void (*const k_run_resets[])() = {
     t2r_setup_reset_run,
     t2r_ticks_reset_run,
     t2r_bridge_reset_run,
+    t2r_race_frame_reset_run,
     t2r_car_kinematics_reset_run,
     t2_runtime_reset,
     t2g_geometry_reset_run,
     t2g_path_reset_run,
     t2r_effects_reset_run,
+    t2r_tyres_reset_run,
     font_reset_run,
     r_text_reset_run,
     intro_reset_run,
@@ -108,6 +114,8 @@ static void (*const k_run_resets[])() = {
     t2r_hud_reset_run,
     t2r_pause_reset_run,
     t2r_effects_draw_reset_run,
+    t2r_progress_reset_run,
+    t2r_car_driver_reset_run,
 };
 
 void run_reset_all() {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/t2_phys.h"
 #include "game/t2_race.h"
 #include "game/t2_tests.h"
 #include "platform/env.h"
@@ -29,10 +30,9 @@ constexpr double kDegree = kPi / 180.0;
 // A number modulo n made non-negative, so that it always names an entry.
 int index_in(int v, int n) { return n > 0 ? ((v % n) + n) % n : 0; }
 
-bool has_key(const char *keys, char k) { return std::strchr(keys, k) != nullptr; }
-
 void set_keys(const char *keys) {
-    t2r_set_controls(has_key(keys, 'A'), has_key(keys, 'B'), has_key(keys, 'L'), has_key(keys, 'R'), 0, 0);
+    const T2Keys k = t2_keys_of(keys);
+    t2r_set_controls(k.accelerate, k.brake, k.left, k.right, 0, 0);
 }
 
 // GV_T2SCRIPT: one race step per line, each followed by the snapshots.
@@ -58,18 +58,13 @@ void run_script(const char *name) {
 
 // GV_T2RUN's ticks with the keys of the plan or of GV_T2KEYS.
 void run_ticks(int n) {
-    const char *plan = env_get("GV_T2PLAN");
+    const char *plan_text = env_get("GV_T2PLAN");
+    const T2KeyPlan plan = t2_key_plan_parse(plan_text);
     const char *keys = env_get("GV_T2KEYS");
     if (!keys) keys = "A";
-    const float step = 1.1f / t2r_tick_rate();
-    char now[16];
+    const double step = 1.1 / (double)t2r_tick_rate();
     for (int i = 0; i < n; i++) {
-        if (plan) {
-            drv_t2_plan_keys(plan, (float)i * step, now, sizeof now);
-            set_keys(now);
-        } else {
-            set_keys(keys);
-        }
+        set_keys(plan_text ? t2_key_plan_keys(plan, (double)i * step) : keys);
         t2r_tick();
     }
 }
@@ -151,23 +146,6 @@ void sprite_sheet(int first) {
 }
 
 }  // namespace
-
-void drv_t2_plan_keys(const char *plan, float time, char *out, int size) {
-    if (size <= 0) return;
-    out[0] = 0;
-    const char *p = plan;
-    float start = 0.0f;
-    char keys[16];
-    float duration = 0.0f;
-    int used = 0;
-    while (p && *p && std::sscanf(p, "%15[^:]:%f%n", keys, &duration, &used) == 2) {
-        if (start > time) break;  // this piece has not started yet
-        std::snprintf(out, (size_t)size, "%s", keys);
-        start += duration;
-        p += used;
-        if (*p == ',') p++;
-    }
-}
 
 void drv_t2_picture_test(CameraPose *pose) {
     const char *run = env_get("GV_T2RUN");

@@ -10,6 +10,3 @@ int drv_t2_physics_test();
 void drv_t2_picture_test(CameraPose *pose);
 // The HUD or the sprite sheet over the drawn picture.
 void drv_t2_picture_overlay();
-// The keys of a key plan ("KEYS:seconds" pieces, one ',' between them) in
-// force at `time`: those of the last piece started by then ("" before any).
-void drv_t2_plan_keys(const char *plan, float time, char *out, int size);

@@ -144,6 +144,8 @@ extern T2Presentation g_t2_show;
 void t2r_host_setup(int track, const char *data_folder);
 // Restarts the run on this track (race again, or its replay).
 [[noreturn]] void t2r_restart_track();
+// The race's ticks a second: GV_T2HZ limited to 5..50, else 17.7 (read once a run).
+float t2r_tick_rate();
 
 // The effect objects of this frame between the last two ticks.
 void t2r_sync_effects(float t);

@@ -5,7 +5,6 @@
 #include "sequel/race/t2r.h"
 
 int t2r_ghost_load(int, int *, int *) { return 0; }
-void t2r_race_frame(float) {}
 
 int t2r_replay_watch_info(int *, int *) { return 0; }
 int t2r_list_animations(T2AnimationRow *, int) { return 0; }

@@ -43,8 +43,6 @@ extern T2TickRun g_t2_ticks;
 // The rate of a GV_T2HZ text (null = not set): 17.7 unset; otherwise its
 // value limited to 5..50 (no number, NaN or below 5 give 5).
 float t2r_rate_from_text(const char *text);
-// The race's ticks a second, read once a run.
-float t2r_tick_rate();
 // One tick: the race step, the snapshots, the rumble, the logs.
 void t2r_tick();
 // Moves the current snapshots to the previous ones and copies the race again.
