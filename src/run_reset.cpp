@@ -111,11 +111,11 @@ static void (*const k_run_resets[])() = {
     drv_tests_reset_run,
     t2_race_reset_run,
     t2r_attitude_reset_run,
+    t2r_progress_reset_run,
+    t2r_car_driver_reset_run,
     t2r_hud_reset_run,
     t2r_pause_reset_run,
     t2r_effects_draw_reset_run,
-    t2r_progress_reset_run,
-    t2r_car_driver_reset_run,
 };
 
 void run_reset_all() {
