@@ -51,6 +51,13 @@ int player_car() { return 0; }
 T2League *no_league() { return nullptr; }
 const T2HudSources kTestSources = {fill, results, records_update, records_table, offered,
                                    not_playback, caption, player_car, no_league};
+// A replay of a league race, with the plain menu's league record.
+uint8_t g_league[T2LEAGUE_SIZE];
+int playback() { return 1; }
+T2League *league() { return reinterpret_cast<T2League *>(g_league); }
+const T2HudSources kReplaySources = {fill, results, records_update, records_table, offered,
+                                     playback, caption, player_car, league};
+void put_i32(uint32_t at, int32_t v) { std::memcpy(g_league + at, &v, 4); }
 
 struct T2HudDrawTest : PresentationTest {
     void SetUp() override {
@@ -244,6 +251,30 @@ TEST_F(T2HudDrawTest, TheLeagueTableGivesPointsByPlace) {
     text(38, 90, "\x01" "1. ZED        01:05:50 10", 7, 1);
     font_draw_sprite(113, 89, 46 + 1);
     EXPECT_EQ(region(38, 88, 316, 99), first);
+}
+
+TEST_F(T2HudDrawTest, AReplayOfALeagueRaceShowsTheLeaguesOwnRows) {
+    use_generated_hud();
+    g_t2_host.track = 1;
+    g_record.mode_word = T2MODE_LEAGUE;
+    g_results[0] = T2ResultRow{1, 9, 0, 1, 99.0f};  // the race's own: not shown in a replay
+    g_result_count = 1;
+    std::memset(g_league, 0, sizeof g_league);
+    put_i32(T2LEAGUE_ACTIVE, 1);
+    put_i32(T2LEAGUE_RESULTS_COUNT, 1);
+    put_i32(T2LEAGUE_RESULTS + 0, 2);  // car 2
+    put_i32(T2LEAGUE_RESULTS + 4, 9);  // team 9: no car sprite
+    put_i32(T2LEAGUE_RESULTS + 8, 0);
+    put_i32(T2LEAGUE_RESULTS + 12, 1);
+    const float time = 125.25f;
+    std::memcpy(g_league + T2LEAGUE_RESULTS + 16, &time, 4);
+    t2r_hud_use_sources(&kReplaySources);
+    env_set("GV_T2ENDTEST", "5");
+    // One finished row: at 94, its text a row lower.
+    expect_same(38, 94, 316, 106, [] { text(38, 95, "\x01" "1. CPU        02:05:25 10", 7, 1); });
+
+    put_i32(T2LEAGUE_ACTIVE, 0);  // no league on: the race's own rows
+    expect_same(38, 94, 316, 106, [] { text(38, 95, "\x01" "1. CPU        01:39:00 10", 7, 1); });
 }
 
 TEST_F(T2HudDrawTest, ALeaderBehindTheCameraGetsNoArrow) {
