@@ -292,4 +292,77 @@ TEST_F(DriverTest, FrontWheelsOfAComputerCar) {
     EXPECT_FLOAT_EQ(f(c + T2CAR_FRONT_WHEEL_ANGLE), (float)e);
 }
 
+// --- Safe forms ---
+
+TEST_F(DriverTest, SurfaceKindsAndTyresOutsideTheTableGiveNoGrip) {
+    // Grip 2.0 on surface 3 for every tyre; the hold-back reaches (3 - g)
+    // wheelbases.  Two wheels on surface 3 and two on a kind (or with a tyre
+    // type) outside the table: g = (2 + 2) / 4 = 1, so a level car 4000
+    // ahead (below 2 wheelbases of 2400) holds the car back.  The unchecked
+    // rows would read the planted grip of 40 and reach no car at all.
+    for (int t = 0; t < 3; t++) t2_wr_f32(t2_surface_row(3) + T2SURF_GRIP + 4 * t, 2.0f);
+    struct Case {
+        int32_t kind, tyre;
+        GuestAddr planted;
+    } cases[] = {
+        {64, 0, t2_surface_row(64) + T2SURF_GRIP},
+        {-1, 0, t2_surface_row(-1) + T2SURF_GRIP},
+        {3, 3, t2_surface_row(3) + T2SURF_GRIP + 12},
+    };
+    race(2, T2MODE_SINGLE);
+    make_car(1, false);
+    t2_wr_f32(T2_RACE_CLOCK_ADDR, 5.0f);
+    t2_wr_f32(car(1) + T2CAR_DISTANCE, 14300.0f);  // the car's own: 10300
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.kind << " " << k.tyre);
+        t2r_car_driver_reset_run();
+        const uint32_t kept = t2_rd_u32(k.planted);
+        t2_wr_f32(k.planted, 40.0f);
+        t2_wr_i32(c + T2CAR_TYRE_TYPE, k.tyre);
+        for (int w = 0; w < 4; w++) t2_wr_i32(wheel(0, w) + T2WHEEL_SURFACE, w < 2 ? 3 : k.kind);
+        put_car(0, 10550, 0);
+        speed(0, 100);
+        Printed p = printed([&] {
+            driver(0);
+            driver(0);
+        });
+        t2_wr_u32(k.planted, kept);
+        EXPECT_EQ(p.err, "tarvok 2: the surface table has no grip for surface kind " + std::to_string(k.kind) +
+                             " and tyre type " + std::to_string(k.tyre) + "; the driver takes none\n");
+        EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), 0.0f);
+    }
+}
+
+TEST_F(DriverTest, NoTopSpeedAndATargetOnThePredictedPoint) {
+    // A car without its parameters (top speed 0) on the straight: the bend
+    // is 0, and 0 x speed / 0 would make the throttle NaN.
+    t2_wr_f32(c + T2CAR_TOP_SPEED, 0.0f);
+    speed(0, 50);
+    driver(0);
+    for (uint32_t field : {T2CAR_THROTTLE, T2CAR_REAR_BRAKE, T2CAR_FRONT_WHEEL_ANGLE})
+        EXPECT_TRUE(std::isfinite(f(c + field))) << field;
+    EXPECT_TRUE(std::isfinite(demand()));
+    EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), 1.0f);
+
+    // A standing car whose look-ahead point is its own place (no path moves
+    // the follower) with a reversing car beside it: the way to the target
+    // has no length to move the passing place along.
+    make_car(0, false);
+    race(2, T2MODE_SINGLE);
+    make_car(1, false);
+    t2_wr_u32(T2_OPP_SPLINES_WORD, 0);
+    put_car(0, 10550, 0);
+    put_car(1, 10550, 1500);
+    speed(0, 0);
+    speed(1, -5);
+    t2_wr_i32(c + T2CAR_FOLLOWER + T2FOLLOW_X, 10550);
+    t2_wr_i32(c + T2CAR_FOLLOWER + T2FOLLOW_Z, 0);
+    t2_wr_f32(c + T2CAR_FOLLOWER + T2FOLLOW_HEADING, kHalfPi);
+    Printed p = printed([&] { driver(0); });
+    EXPECT_EQ(p.err, "tarvok 2: car 0 has no path to measure its progress on\n");
+    EXPECT_EQ(t2_rd_u8(car(1) + T2CAR_FLAGS) & T2CAR_FLAG_PASSED, T2CAR_FLAG_PASSED);
+    EXPECT_TRUE(std::isfinite(demand()));
+    EXPECT_TRUE(std::isfinite(f(c + T2CAR_THROTTLE)));
+}
+
 }  // namespace

@@ -73,6 +73,18 @@ TEST_F(EngineTest, ClocksRunOnTheFixedStep) {
     EXPECT_EQ(gear_now(), 0);  // before the start: neutral
 }
 
+TEST_F(EngineTest, ANegativeFifthHasNoSplitSlot) {
+    // Only a damaged record has a negative highest fifth: its remainder -1
+    // would be the word before the split slots, the car's best lap.
+    t2_wr_i32(c + T2CAR_HIGHEST_FIFTH, -1);
+    t2_wr_f32(c + T2CAR_BEST_LAP, 30.0f);
+    t2_wr_f32(c + T2CAR_LAP_TIME, 4.0f);
+    engine(0);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_LAP_TIME), 4.02f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_BEST_LAP), 30.0f);
+    for (int k = 0; k < 5; k++) EXPECT_EQ(t2_rd_f32_bits(c + T2CAR_SPLITS + 4 * k), T2_EMPTY_TIME_BITS) << k;
+}
+
 // --- The automatic gearbox ---
 
 TEST_F(EngineTest, AutomaticShiftsOnlyWithAllWheelsDown) {

@@ -86,6 +86,25 @@ TEST_F(MotionTest, ThePoseFollowsTheCorners) {
     }
 }
 
+TEST_F(MotionTest, OnlyTheFrontWheelsRollAlongTheFrontWheelAngle) {
+    // Grip 16 keeps nothing of a corner's sideways velocity in the step.
+    // Going straight at 2000, the front wheels turned by 0.5 keep only the
+    // part along them; the rear wheels keep it all.  So the nose swings to
+    // +x: a positive heading.  (Turning all four, or none, keeps the heading
+    // at 0; turning the rear pair gives a negative one.)
+    surface(1, 16.0f);
+    t2_wr_f32(kCar + T2CAR_FRONT_WHEEL_ANGLE, 0.5f);
+    straight(kCar, 2000.0f);
+    t2r_car_motion(kCar);
+    const double along = 2000 * std::cos(0.5);  // what the front corners keep
+    const double fx = kStep * along * std::sin(0.5), fz = -kStep * along * std::cos(0.5), rz = -kStep * 2000;
+    // The length axis, front minus rear: (fx, 0, -2000 + fz - rz).
+    EXPECT_NEAR(angle(T2STATE_HEADING), std::atan(fx / (2000 - fz + rz)), 1e-5);
+    EXPECT_EQ(t2_rd_i32(kCur + T2STATE_X), (int)(1000 + fx / 2));
+    EXPECT_EQ(t2_rd_i32(kCur + T2STATE_Z), (int)(2000 + (fz + rz) / 2));
+    EXPECT_EQ(f32(kCar + T2CAR_GRIP), 1.0f) << "no slip";
+}
+
 TEST_F(MotionTest, TiltIsDrawnBackAndLeftInZeroToTwoPi) {
     rate(5, 0.5f);
     // A pitch of 1.0 is drawn halfway back to 0.3 pi.

@@ -381,6 +381,34 @@ TEST_F(LapTest, TwoPlayerFinishShotsOnTheirOwnCameras) {
     EXPECT_EQ(i32(t2_race_addr(T2RACE_VIEW)), 0);
 }
 
+TEST_F(LapTest, TheSearchForAnOddPlaceIsBounded) {
+    // Distances are taken with the point value as the second coordinate,
+    // and the walk keeps the parameters of its first window.  On a small
+    // loop whose points hold the values 0 and 5000 in turn, a car 2500 high
+    // near the loop's middle, starting from progress 1, finds every other
+    // half segment nearer than its first middle one: the walk would go
+    // round for ever.  It stops after 4 n + 4 steps (one note), and the car
+    // is placed on its path.
+    circle(8, 500);
+    for (int i = 0; i < 8; i++) t2_wr_i32(node(i) + T2NODE_VALUE, i % 2 ? 5000 : 0);
+    t2_wr_f32(c0 + T2CAR_PROGRESS, 1.0f);
+    at(0, -25, -90, 2500);
+    Printed p = printed([&] {
+        progress(0);
+        t2_wr_f32(c0 + T2CAR_PROGRESS, 1.0f);
+        progress(0);
+    });
+    EXPECT_EQ(p.err, "tarvok 2: car 0's place on its path was not found in 36 steps\n");
+    const float progress_now = f(c0 + T2CAR_PROGRESS);
+    EXPECT_TRUE(std::isfinite(progress_now));
+    EXPECT_GT(progress_now, -3 * 8.0f);
+    EXPECT_LT(progress_now, 3 * 8.0f);
+    const int32_t node_now = i32(c0 + T2CAR_FOLLOWER + T2FOLLOW_NODE);
+    EXPECT_GE(node_now, 0);
+    EXPECT_LT(node_now, 8);
+    EXPECT_EQ(t2_scratch_top(), T2_SCRATCH_BASE);
+}
+
 // --- Long races and long times ---
 
 TEST_F(LapTest, TenLapFinishKeepsTheTouchCount) {

@@ -110,6 +110,34 @@ TEST_F(TyreTest, SidewaysGrip) {
     }
 }
 
+TEST_F(TyreTest, InGearTheEngineSetsTheTargetAndTheThrottleSharesTheBrakesLoad) {
+    // Gear 1 at a driven speed of 10 km/h: the tyre wants 1110 forward.  The
+    // front brake 0.5 loads the front tyre by 0.3 x throttle x brake.  The
+    // boost adds 0.3 of the sideways speed taken (automatic gearbox).
+    const double k = 0.3 * 0.5 * 0.5, m = 1 - (1 + k) * kStep;
+    const double want = m * 1110 + (1 - m) * 1000;
+    const double boost = 0.3 * (400 - 400 * m);
+    struct Case {
+        const char *what;
+        float share;
+        double moved;  // forward speed after the engine's answer
+    };
+    const Case cases[] = {
+        {"the engine answers slowly", 0.25f, 1000 + kQ * (want - 1000)},
+        {"an answer of 1 or more is at once", 8.0f, want},  // q = 0.7 x 2.5
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        gear(1, 0.5f);
+        t2_wr_f32(kCar + T2CAR_FRONT_BRAKE, 0.5f);
+        t2_wr_f32(kCur + T2STATE_DRIVEN_SPEED, 10.0f);
+        t2_wr_f32(kCar + T2CAR_DRIVE_SHARE + 8, c.share);
+        EXPECT_EQ(roll(400.0f, -1000.0f), (float)std::fabs(want - 1000)) << c.what;
+        EXPECT_FLOAT_EQ(x(), (float)(500 + kStep * 400 * m)) << c.what;
+        EXPECT_FLOAT_EQ(z(), (float)(1000 - kStep * (c.moved + boost))) << c.what;
+    }
+}
+
 TEST_F(TyreTest, SlideBoostTurnsSidewaysSpeedForward) {
     // In gear, the 25 units of sideways speed the tyre takes turn into 0.3 x
     // 25 of forward speed with the automatic gearbox, and (0 x 0.3 + 0.15) x
@@ -267,6 +295,33 @@ TEST_F(PuffStartTest, AFullListThrowsNothingAndTheTimerStillRestarts) {
     for (int j = 0; j < 8; j++) place_is(j, 0, 0, 0);
     EXPECT_EQ(in_use(8), 0);
     EXPECT_EQ(t2_rd_i32(kRecord + T2OBJREC_LOOK_FLAGS), 12345);
+}
+
+TEST_F(PuffStartTest, OnlyAnObjectInUseHasItsAgeCleared) {
+    // Puff 0's row is in the table but not in use; puff 8 (the second list)
+    // names a row past the table, whose "record word" lies in other data.
+    struct Case {
+        const char *what;
+        int flags;
+        int32_t row;
+    };
+    const Case cases[] = {
+        {"a row not in use", 1, 20},
+        {"a row past the table", 2, T2_OBJECT_ROWS},
+        {"a negative row", 2, -1},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        t2_wr_i32(t2_surface_row(1) + T2SURF_PUFF_FLAGS, c.flags);
+        t2_wr_i32(t2_obj_row(20) + T2OBJ_IN_USE, 0);
+        t2_wr_i32(puff(8) + T2PUFF_ROW, c.row);
+        // Whatever a stray row would read as its record and its in-use word.
+        t2_wr_u32(t2_obj_row(c.row) + T2OBJ_RECORD_WORD, kRecord);
+        t2_wr_i32(t2_obj_row(c.row) + T2OBJ_IN_USE, c.row == 20 ? 0 : 1);
+        t2r_car_puffs(kCar, 1);
+        EXPECT_EQ(in_use(c.flags == 1 ? 0 : 8), 1) << c.what;
+        EXPECT_EQ(t2_rd_i32(kRecord + T2OBJREC_LOOK_FLAGS), 12345) << c.what;
+    }
 }
 
 TEST_F(PuffStartTest, TheChasedCarsPuffsGoOnItsOwnOffsets) {

@@ -120,8 +120,8 @@ Place search(GuestAddr car, GuestAddr path, int32_t n, GuestAddr frame) {
     // A lap count and progress that disagree by more than a lap come only
     // from a damaged record: the walk would need a step per half segment to
     // come back (and forever from a NaN), so such a start is folded into the
-    // lap.  (The f32 progress can round up to the lap's end: that start
-    // stands, and its step over the line counts.)
+    // lap.  (Many laps into a race the f32 progress can round up to the
+    // lap's end: that start stands, and its step over the line counts.)
     if (!(t >= -(double)n && t <= 2.0 * n)) {
         t = std::fmod(t, (double)n);
         if (t < 0.0) t += n;
