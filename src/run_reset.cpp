@@ -51,6 +51,7 @@
 #include "sequel/race/pause.h"
 #include "sequel/race/progress.h"
 #include "sequel/race/race_frame.h"
+#include "sequel/race/replays.h"
 #include "sequel/race/setup.h"
 #include "sequel/race/ticks.h"
 #include "sequel/race/tyres.h"
@@ -87,6 +88,7 @@ static void (*const k_run_resets[])() = {
     t2r_ticks_reset_run,
     t2r_bridge_reset_run,
     t2r_race_frame_reset_run,
+    t2r_replays_reset_run,
     t2r_car_kinematics_reset_run,
     t2_runtime_reset,
     t2g_geometry_reset_run,

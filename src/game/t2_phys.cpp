@@ -98,19 +98,6 @@ void ground_diagnosis(int x, int z) {
     }
 }
 
-bool blank(const char *line) {
-    for (const char *p = line; *p; p++)
-        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') return false;
-    return true;
-}
-
-// A script line's two step lengths: a step time of more than 0 up to a
-// second, and a fixed step up to a second (a negative one makes the step
-// take its step time).
-bool steps_ok(float dt, float fixed) {
-    return dt > 0.0f && dt <= 1.0f && fixed >= -1.0f && fixed <= 1.0f;
-}
-
 int run_script(const char *name, int cars) {
     FILE *f = path_fopen(name, "r");
     if (!f) {
@@ -119,16 +106,10 @@ int run_script(const char *name, int cars) {
     }
     if (const char *clock = env_get("GV_T2CLOCK")) t2r_set_clock((float)std::atof(clock));
     if (const char *view = env_get("GV_VIEW")) t2r_camera_reset(camera_mode(std::atoi(view)));
-    char line[kMaxLine];
     int tick = 0, number = 0, status = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        number++;
-        const size_t len = std::strlen(line);
-        const bool whole = len > 0 && (line[len - 1] == '\n' || std::feof(f));
-        if (whole && blank(line)) continue;
-        float dt = 0, fixed = 0;
-        int a = 0, b = 0, l = 0, r = 0;
-        if (!whole || std::sscanf(line, "%f %f %d %d %d %d", &dt, &fixed, &a, &b, &l, &r) != 6 || !steps_ok(dt, fixed)) {
+    T2ScriptStep step;
+    for (int got; (got = t2_script_next(f, &number, &step)) != 0;) {
+        if (got < 0) {
             std::fprintf(stderr,
                          "tarvok 2: line %d of the script %s is not \"step-time fixed-step accelerate brake left right\" "
                          "(steps above 0 up to 1 s); the script stops there\n",
@@ -136,9 +117,9 @@ int run_script(const char *name, int cars) {
             status = 1;
             break;
         }
-        t2r_set_controls(a, b, l, r, 0, 0);
-        t2r_set_fixed_step(fixed);
-        t2r_race_frame(dt);
+        t2r_set_controls(step.accelerate, step.brake, step.left, step.right, 0, 0);
+        t2r_set_fixed_step(step.fixed);
+        t2r_race_frame(step.dt);
         if (env_get("GV_T2ASKLOG")) t2_debug_dump_car(0, 336, 5);
         if (env_get("GV_T2CAMLOG")) {
             T2CameraView v;
@@ -200,7 +181,34 @@ void run_ticks(int last, int cars, float step) {
     std::fflush(stdout);
 }
 
+bool blank(const char *line) {
+    for (const char *p = line; *p; p++)
+        if (*p != ' ' && *p != '\t' && *p != '\r' && *p != '\n') return false;
+    return true;
+}
+
 }  // namespace
+
+int t2_script_next(FILE *f, int *line_number, T2ScriptStep *out) {
+    char line[kMaxLine];
+    while (std::fgets(line, sizeof line, f)) {
+        ++*line_number;
+        const size_t len = std::strlen(line);
+        // A line longer than the buffer is no step line.
+        const bool whole = len > 0 && (line[len - 1] == '\n' || std::feof(f));
+        if (whole && blank(line)) continue;
+        T2ScriptStep s{};
+        if (!whole ||
+            std::sscanf(line, "%f %f %d %d %d %d", &s.dt, &s.fixed, &s.accelerate, &s.brake, &s.left, &s.right) != 6)
+            return -1;
+        // A step time above 0 up to a second, a fixed step up to a second (a
+        // negative one makes the step take its step time); NaN fails both.
+        if (!(s.dt > 0.0f && s.dt <= 1.0f && s.fixed >= -1.0f && s.fixed <= 1.0f)) return -1;
+        *out = s;
+        return 1;
+    }
+    return 0;
+}
 
 T2KeyPlan t2_key_plan_parse(const char *text) {
     T2KeyPlan plan;

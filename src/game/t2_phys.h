@@ -4,6 +4,8 @@
 // drv_t2_physics_test (game/t2_tests.h); the parts here are for the tests.
 #pragma once
 
+#include <cstdio>
+
 // A key plan (GV_T2PLAN): pieces "KEYS:seconds" one after the other, a ','
 // between them, each starting when the ones before it have run.
 constexpr int T2_PLAN_PIECES = 64;
@@ -32,3 +34,15 @@ T2Keys t2_keys_of(const char *text);
 // The car numbers of the physics test's four cars: {1, 2, 3, 0}, or with
 // GV_CAR = c, a = c mod 5 (made 0..4) and {a, (a+1)&3, (a+2)&3, (a+3)&3}.
 void t2_phys_car_numbers(const char *car_switch, int out[4]);
+
+// One step of a script (GV_T2SCRIPT): "step-time fixed-step accelerate
+// brake left right" on a line.
+struct T2ScriptStep {
+    float dt, fixed;
+    int accelerate, brake, left, right;
+};
+// The next step of a script file, blank lines skipped: 1 with the step in
+// `out`, 0 at the end of the file, -1 at a line that is no step (cut off,
+// not of the form, or a step time not above 0 up to 1 s, a fixed step
+// beyond -1..1).  *line_number counts the lines read.
+int t2_script_next(FILE *f, int *line_number, T2ScriptStep *out);

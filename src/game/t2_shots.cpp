@@ -35,24 +35,28 @@ void set_keys(const char *keys) {
     t2r_set_controls(k.accelerate, k.brake, k.left, k.right, 0, 0);
 }
 
-// GV_T2SCRIPT: one race step per line, each followed by the snapshots.
+// GV_T2SCRIPT: one race step per line, each followed by the snapshots; a
+// line that is no step ends the script there.
 void run_script(const char *name) {
     FILE *f = path_fopen(name, "r");
     if (!f) {
-        std::fprintf(stderr, "tarvok 2: no script at %s\n", name);
+        std::fprintf(stderr, "tarvok 2: no script %s\n", name);
         return;
     }
     if (const char *clock = env_get("GV_T2CLOCK")) t2r_set_clock((float)std::atof(clock));
-    char line[256];
-    while (std::fgets(line, sizeof line, f)) {
-        float dt = 0, fixed = 0;
-        int a = 0, b = 0, l = 0, r = 0;
-        if (std::sscanf(line, "%f %f %d %d %d %d", &dt, &fixed, &a, &b, &l, &r) != 6) continue;
-        t2r_set_controls(a, b, l, r, 0, 0);
-        t2r_set_fixed_step(fixed);
-        t2r_race_frame(dt);
+    int line = 0, got = 0;
+    T2ScriptStep step;
+    while ((got = t2_script_next(f, &line, &step)) > 0) {
+        t2r_set_controls(step.accelerate, step.brake, step.left, step.right, 0, 0);
+        t2r_set_fixed_step(step.fixed);
+        t2r_race_frame(step.dt);
         t2r_snapshot_tick();
     }
+    if (got < 0)
+        std::fprintf(stderr,
+                     "tarvok 2: line %d of the script %s is not \"step-time fixed-step accelerate brake left right\" "
+                     "(steps above 0 up to 1 s); the script stops there\n",
+                     line, name);
     std::fclose(f);
 }
 

@@ -12,6 +12,7 @@
 #include "mk_sequel.h"
 #include "platform/app.h"
 #include "platform/env.h"
+#include "platform/gamedir.h"
 #include "platform/mem.h"
 #include "sequel/race/race_frame.h"
 #include "sequel/race/setup.h"
@@ -33,6 +34,7 @@ struct T2RaceRunTest : SequelFolderTest {
     int teams[4] = {0, 1, 2, 3}, numbers[4] = {1, 2, 3, 0};
 
     void SetUp() override {
+        run_reset_all();
         SequelFolderTest::SetUp();
         std::string err;
         ASSERT_TRUE(mk_write_game(t2_generated_game(), tmp / "g2", false, &err)) << err;
@@ -50,6 +52,15 @@ struct T2RaceRunTest : SequelFolderTest {
             app_slot_set(slot, nullptr);
         }
         SequelFolderTest::TearDown();
+    }
+    // A new run in the same process: every module's run state, the runtime
+    // and the image fresh, the scene loaded again.
+    void fresh_run() {
+        run_reset_all();
+        t2_runtime_reset();
+        t2_guest_reset();
+        scene = nullptr;
+        scene_current = nullptr;
     }
     void sw(const char *name, const std::string &value) {
         env_set(name, value.c_str());

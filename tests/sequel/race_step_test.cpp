@@ -3,8 +3,10 @@
 // values are worked out by hand: the cars are boxes along z, so every
 // crossing lies on a line of constant z.
 #include <cmath>
+#include <string>
 
 #include "car_fixture.h"
+#include "platform/env.h"
 #include "sequel/race/race_step.h"
 
 namespace {
@@ -148,6 +150,104 @@ TEST_F(RaceStepTest, ThePairsThatAreNotPushed) {
         EXPECT_EQ(get3(corner(0, 0))[2], -1000.0f) << z;
         EXPECT_EQ(get3(corner(1, 0))[2], (float)(z + 1000)) << z;
         EXPECT_EQ(t2_rd_i32(car(0) + T2CAR_TURN_DIRECTION), 0) << z;
+    }
+}
+
+
+// The response to car 0's front-right corner meeting car 1's rear edge at
+// half the step (the contact of TheFirstOfTwoContactsAtOneTimeIsKept):
+// both cars marked, car 0 put back to z 2800, the crash sound, damage, and
+// the velocity exchange.  Car 0 drives at 5000 units a second along -z into
+// car 1, which stands.  After the rewind the hitting corner K lies at
+// (-400, 1800); car 1's rear edge runs from its corner 1 (500, 1000) to its
+// corner 3 (-500, 1000): u = |A - K| / (|A - K| + |B - K|) with |A - K| =
+// sqrt(900^2 + 800^2) and |B - K| = sqrt(100^2 + 800^2), so the contact lies
+// nearer corner 3, and the impact speed is 5000.
+TEST_F(RaceStepTest, TheResponseToAContact) {
+    moving(0, 100, 3000, 100, 2600);
+    standing(1, 0, 0);
+    t2_wr_i32(t2_car_prev_state(car(0)) + T2STATE_Z, 3000);
+    t2_wr_i32(state(0) + T2STATE_Z, 2600);
+    t2_wr_i32(t2_car_prev_state(car(0)) + T2STATE_X, 100);
+    t2_wr_i32(state(0) + T2STATE_X, 100);
+    for (int k = 0; k < 4; k++) put3(t2_state_corner_velocity(state(0), k), 0, 0, -5000);
+    t2_wr_i32(t2_race_addr(T2RACE_DAMAGE), 1);
+    t2_wr_i32(t2_race_addr(T2RACE_LEVEL), 0);
+    t2_wr_f32(T2_DAMAGES_ADDR, 1.0);
+    t2_wr_i32(T2_WATCHED_CAR_ADDR, 1);
+    sample_loaded(15);
+    env_set("GV_SNDLOG", "1");
+    const T2Contact hit = t2r_sweep_contacts(2);
+    ASSERT_EQ(hit.found, 1);
+    testing::internal::CaptureStdout();
+    t2r_contact_respond(hit, 2);
+    const std::string said = testing::internal::GetCapturedStdout();
+    env_unset("GV_SNDLOG");
+
+    for (int c = 0; c < 2; c++) {
+        EXPECT_NE(t2_rd_u8(car(c) + T2CAR_FLAGS) & T2CAR_FLAG_COLLIDED, 0) << c;
+        EXPECT_EQ(t2_rd_f32(car(c) + T2CAR_IMPACT_TIMER), 1.0) << c;
+    }
+    // Rewound to the middle of the step: the place and the corners.
+    EXPECT_EQ(t2_rd_i32(state(0) + T2STATE_Z), 2800);
+    EXPECT_EQ(t2_rd_i32(state(0) + T2STATE_X), 100);
+    EXPECT_EQ(get3(corner(0, 2))[2], 1800.0f);
+    EXPECT_EQ(get3(corner(0, 1))[2], 3800.0f);
+    EXPECT_EQ(get3(corner(1, 1))[2], 1000.0f);  // car 1 stood: nothing to rewind
+
+    EXPECT_NE(said.find("sound: slot 4 starts sample 0xf "), std::string::npos) << said;
+
+    // Damage: car 0 at its hitting corner 2 in full; car 1 on its rear side
+    // (edge 3) by 1 - f and at its nearer end, corner 3, by f, with
+    // f = 2 |u - 0.5|.
+    const double ak = std::sqrt(900.0 * 900 + 800 * 800), bk = std::sqrt(100.0 * 100 + 800 * 800);
+    const double spread = (float)(2 * std::fabs(ak / (ak + bk) - 0.5));
+    EXPECT_EQ(t2_rd_f32(car(0) + T2CAR_WHEEL_DAMAGE + 8), (double)(float)(5000.0 / 50000));
+    EXPECT_EQ(t2_rd_f32(car(0) + T2CAR_WHEEL_DAMAGE), 0.0);
+    EXPECT_NEAR(t2_rd_f32(car(1) + T2CAR_SIDE_DAMAGE + 12), 5000 * (1 - spread) / 20000, 1e-6);
+    EXPECT_NEAR(t2_rd_f32(car(1) + T2CAR_WHEEL_DAMAGE + 12), 5000 * spread / 50000, 1e-6);
+    EXPECT_EQ(t2_rd_f32(car(1) + T2CAR_WHEEL_DAMAGE + 4), 0.0);
+
+    // The exchange on car 0 (g = -1): the centre (100, 2800), n toward K =
+    // (-500, -1000) / |...|, V = (0, 0, -5000): Fn = -(V . n) n = (2000, 0,
+    // 4000) and Ft = -V - Fn = (-2000, 0, 1000).  Corner 2 lies along n
+    // (weight 0.3, no turn): J = Fn + 0.3 Ft = (1400, 4300).  Corner 1 lies
+    // opposite (weight 0): J = Fn.
+    const auto v2 = get3(t2_state_corner_velocity(state(0), 2)), v1 = get3(t2_state_corner_velocity(state(0), 1));
+    EXPECT_NEAR(v2[0], 1400.0, 0.05);
+    EXPECT_NEAR(v2[2], -5000.0 + 4300.0, 0.05);
+    EXPECT_NEAR(v1[0], 2000.0, 0.05);
+    EXPECT_NEAR(v1[2], -5000.0 + 4000.0, 0.05);
+    EXPECT_EQ(v2[1], 0.0f);
+    // Car 1 (g = +1) is pushed along -z at every corner: Fn.z = (V . n) n.z
+    // with n toward K from its centre; the tangential share adds at most
+    // 0.3 |Ft|.
+    const double nl = std::sqrt(400.0 * 400 + 1800 * 1800), nz = 1800 / nl, vn = -5000 * nz;
+    const double fn_z = vn * nz, ft = std::sqrt(5000.0 * 5000 - vn * vn);
+    for (int k = 0; k < 4; k++) {
+        const auto v = get3(t2_state_corner_velocity(state(1), k));
+        EXPECT_GE(v[2], fn_z - 0.3 * ft - 0.1) << k;
+        EXPECT_LE(v[2], fn_z + 0.3 * ft + 0.1) << k;
+    }
+}
+
+// No crash sound when neither car of the contact is watched, or in the
+// attract race (which takes no damage either).
+TEST_F(RaceStepTest, ContactsWithoutACrashSound) {
+    sample_loaded(15);
+    for (int variant = 0; variant < 2; variant++) {
+        moving(0, 100, 3000, 100, 2600);
+        standing(1, 0, 0);
+        t2_wr_i32(T2_WATCHED_CAR_ADDR, variant == 0 ? 2 : 0);
+        t2_wr_u32(t2_race_addr(T2RACE_MODE), variant == 0 ? T2MODE_SINGLE : T2MODE_SINGLE | T2MODE_ATTRACT);
+        const T2Contact hit = t2r_sweep_contacts(2);
+        ASSERT_EQ(hit.found, 1);
+        env_set("GV_SNDLOG", "1");
+        testing::internal::CaptureStdout();
+        t2r_contact_respond(hit, 2);
+        const std::string said = testing::internal::GetCapturedStdout();
+        env_unset("GV_SNDLOG");
+        EXPECT_EQ(said.find("sound: slot 4"), std::string::npos) << variant << said;
     }
 }
 

@@ -536,7 +536,8 @@ void t2r_race_frame(float dt) {
     {
         T2FpuScope fpu;
         t2_wr_f32(T2_STEP_SMOOTH_ADDR, dt);
-        t2_wr_f32(T2_STEP_RAW_ADDR, t2r_fixed_step_setting() < 0.0f ? dt : t2r_fixed_step_setting());
+        const float fixed = t2r_fixed_step_setting();
+        t2_wr_f32(T2_STEP_RAW_ADDR, fixed < 0.0f ? dt : fixed);
         const bool over = (t2_rd_u32(T2_RACE_STATE_ADDR) & T2_RACE_STATE_OVER) != 0;
         if (!over) {
             if (mode_word() & T2MODE_TIME_ATTACK)

@@ -10,7 +10,8 @@
 
 #include "sequel/runtime/guest.h"
 
-// The host's values of the step, kept for the run.
+// The host's values of the step, kept for the run (the fixed step the host
+// sets is the bridge's, t2r_fixed_step_setting).
 struct T2RaceFrameRun {
     void *trace = nullptr;     // the trace file (a FILE), once opened
     int trace_refused = 0;     // the trace file's name was refused (said once)

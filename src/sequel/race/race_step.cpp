@@ -362,6 +362,11 @@ int t2r_crash_sample(double impact_speed) {
 
 void t2r_separate_pair(int i, int j) { separate(i, j); }
 
+void t2r_contact_respond(const T2Contact &hit, int cars) {
+    T2ScratchFrame frame(T2_SWEEP_FRAME_SIZE);
+    if (frame.ok()) respond(frame.addr, hit, cars < 0 ? 0 : cars > T2_CARS ? T2_CARS : cars);
+}
+
 T2Contact t2r_sweep_contacts(int cars) {
     T2ScratchFrame frame(T2_SWEEP_FRAME_SIZE);
     if (!frame.ok()) return T2Contact{0, 2.0, 0, 0, 0, 0};

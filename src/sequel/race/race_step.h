@@ -33,6 +33,11 @@ struct T2Contact {
 };
 T2Contact t2r_sweep_contacts(int cars);
 
+// The response to one contact alone, for the tests: both cars marked and
+// put back to the time of the contact, sparks, the crash sound, damage and
+// the exchange of velocity (what the step does before the rest of it).
+void t2r_contact_respond(const T2Contact &hit, int cars);
+
 // The separation of one pair (i < j) alone, for the tests: pushed apart
 // when they overlap, and turned away when stuck nose to nose.
 void t2r_separate_pair(int i, int j);
