@@ -83,6 +83,8 @@ TEST_F(EffectsDrawTest, TwentyPuffsLeaveTheOtherTwentyEightParked) {
     for (int i = 0; i < 20; i++)
         g_puff_rows.push_back(T2PuffRow{i < 8 ? 1 : 2, 0, 100 * i, 50 + i, -30 * i, 7 + i, 0});
     g_puff_rows[19] = T2PuffRow{2, 1, 10, 20, 30, 99, 1};  // carried by car 1: relative to it
+    g_puff_rows[18] = T2PuffRow{2, 7, 1800, 68, -540, 25, 1};  // carried by no car of the host's: as it is
+    g_puff_rows[17] = T2PuffRow{2, 2, 1700, 67, -510, 24, 1};  // car 2 has no Drawable
     for (Drawable &d : smoke) d.height = 12345;
     t2r_sync_effects(0.5f);
     for (int i = 0; i < 19; i++) {

@@ -51,8 +51,15 @@ int player_car() { return 0; }
 T2League *no_league() { return nullptr; }
 const T2HudSources kTestSources = {fill, results, records_update, records_table, offered,
                                    not_playback, caption, player_car, no_league};
+// A replay of a league race, with the plain menu's league record.
+uint8_t g_league[T2LEAGUE_SIZE];
+int playback() { return 1; }
+T2League *league() { return reinterpret_cast<T2League *>(g_league); }
+const T2HudSources kReplaySources = {fill, results, records_update, records_table, offered,
+                                     playback, caption, player_car, league};
+void put_i32(uint32_t at, int32_t v) { std::memcpy(g_league + at, &v, 4); }
 
-struct HudTest : PresentationTest {
+struct T2HudDrawTest : PresentationTest {
     void SetUp() override {
         PresentationTest::SetUp();
         std::memset(&g_record, 0, sizeof g_record);
@@ -119,7 +126,7 @@ TEST(T2FormatTime, MinutesSecondsAndCutHundredths) {
     EXPECT_STREQ(small, "01:");
 }
 
-TEST_F(HudTest, TheSpeedShowsInMilesWhenTheUnitTextSaysSo) {
+TEST_F(T2HudDrawTest, TheSpeedShowsInMilesWhenTheUnitTextSaysSo) {
     use_generated_hud();
     g_record.camera_mode = 2;
     g_record.speed = 100.0f;  // 151.3 on the dial, 94.56 in miles
@@ -138,7 +145,7 @@ TEST_F(HudTest, TheSpeedShowsInMilesWhenTheUnitTextSaysSo) {
     expect_same(260, 170, 298, 190, speed_alone("094"));
 }
 
-TEST_F(HudTest, TheNeedlesSettleTowardsTheSpeed) {
+TEST_F(T2HudDrawTest, TheNeedlesSettleTowardsTheSpeed) {
     g_record.speed = 100.0f;
     t2r_hud_draw(0.02f);
     EXPECT_NEAR(g_t2hud.speed_value, 151.3f * (1.0f - 0.75f), 0.01f) << "k = 0.75 a 50th of a second";
@@ -146,7 +153,7 @@ TEST_F(HudTest, TheNeedlesSettleTowardsTheSpeed) {
     EXPECT_NEAR(g_t2hud.speed_value, 151.3f, 0.01f);
 }
 
-TEST_F(HudTest, TheRaceHudShowsLapsTimesAndPlace) {
+TEST_F(T2HudDrawTest, TheRaceHudShowsLapsTimesAndPlace) {
     use_generated_hud();
     g_record.camera_mode = 2;
     g_record.car_count = 4;
@@ -165,7 +172,7 @@ TEST_F(HudTest, TheRaceHudShowsLapsTimesAndPlace) {
     expect_same(280, 10, 300, 20, [] { text(286, 11, "3", 1, 1, 2); });
 }
 
-TEST_F(HudTest, EndTestFiveShowsTheRecordsAtOnceAndZeroTheSummaryFirst) {
+TEST_F(T2HudDrawTest, EndTestFiveShowsTheRecordsAtOnceAndZeroTheSummaryFirst) {
     use_generated_hud();
     g_t2_host.track = 1;
     env_set("GV_T2ENDTEST", "0");
@@ -185,7 +192,7 @@ TEST_F(HudTest, EndTestFiveShowsTheRecordsAtOnceAndZeroTheSummaryFirst) {
     EXPECT_EQ(region(0, 0, 320, 40), page) << "the track's title sprite";
 }
 
-TEST_F(HudTest, TheRecordsPageGlidesToTheNewRow) {
+TEST_F(T2HudDrawTest, TheRecordsPageGlidesToTheNewRow) {
     g_record.player_done = 1;
     g_new_row = 7;
     const float dt = 0.05f;
@@ -209,7 +216,7 @@ TEST_F(HudTest, TheRecordsPageGlidesToTheNewRow) {
     EXPECT_EQ(g_t2hud.scroll_fraction, 0.0f);
 }
 
-TEST_F(HudTest, TheRecordsRowsShowInitialsAndTimes) {
+TEST_F(T2HudDrawTest, TheRecordsRowsShowInitialsAndTimes) {
     use_generated_hud();
     g_t2_host.track = 2;
     for (int k = 0; k < 15; k++) {
@@ -225,7 +232,7 @@ TEST_F(HudTest, TheRecordsRowsShowInitialsAndTimes) {
     });
 }
 
-TEST_F(HudTest, TheLeagueTableGivesPointsByPlace) {
+TEST_F(T2HudDrawTest, TheLeagueTableGivesPointsByPlace) {
     use_generated_hud();
     g_t2_host.track = 1;
     g_record.mode_word = T2MODE_LEAGUE;
@@ -246,7 +253,31 @@ TEST_F(HudTest, TheLeagueTableGivesPointsByPlace) {
     EXPECT_EQ(region(38, 88, 316, 99), first);
 }
 
-TEST_F(HudTest, ALeaderBehindTheCameraGetsNoArrow) {
+TEST_F(T2HudDrawTest, AReplayOfALeagueRaceShowsTheLeaguesOwnRows) {
+    use_generated_hud();
+    g_t2_host.track = 1;
+    g_record.mode_word = T2MODE_LEAGUE;
+    g_results[0] = T2ResultRow{1, 9, 0, 1, 99.0f};  // the race's own: not shown in a replay
+    g_result_count = 1;
+    std::memset(g_league, 0, sizeof g_league);
+    put_i32(T2LEAGUE_ACTIVE, 1);
+    put_i32(T2LEAGUE_RESULTS_COUNT, 1);
+    put_i32(T2LEAGUE_RESULTS + 0, 2);  // car 2
+    put_i32(T2LEAGUE_RESULTS + 4, 9);  // team 9: no car sprite
+    put_i32(T2LEAGUE_RESULTS + 8, 0);
+    put_i32(T2LEAGUE_RESULTS + 12, 1);
+    const float time = 125.25f;
+    std::memcpy(g_league + T2LEAGUE_RESULTS + 16, &time, 4);
+    t2r_hud_use_sources(&kReplaySources);
+    env_set("GV_T2ENDTEST", "5");
+    // One finished row: at 94, its text a row lower.
+    expect_same(38, 94, 316, 106, [] { text(38, 95, "\x01" "1. CPU        02:05:25 10", 7, 1); });
+
+    put_i32(T2LEAGUE_ACTIVE, 0);  // no league on: the race's own rows
+    expect_same(38, 94, 316, 106, [] { text(38, 95, "\x01" "1. CPU        01:39:00 10", 7, 1); });
+}
+
+TEST_F(T2HudDrawTest, ALeaderBehindTheCameraGetsNoArrow) {
     use_generated_hud();
     Drawable leader{};
     g_t2_host.car[1] = &leader;
@@ -274,7 +305,7 @@ TEST_F(HudTest, ALeaderBehindTheCameraGetsNoArrow) {
     EXPECT_EQ(region(0, 0, 320, 200), hud);
 }
 
-TEST_F(HudTest, AMissingCockpitPictureIsLookedForOncePerCar) {
+TEST_F(T2HudDrawTest, AMissingCockpitPictureIsLookedForOncePerCar) {
     g_record.camera_mode = 6;
     g_record.car_model = 2;
     testing::internal::CaptureStderr();
@@ -289,7 +320,7 @@ TEST_F(HudTest, AMissingCockpitPictureIsLookedForOncePerCar) {
     EXPECT_NE(err.find("COCK4_L.PKC"), std::string::npos) << err;
 }
 
-TEST_F(HudTest, TheCockpitPictureLiesOverTheViewWithBlackBelow) {
+TEST_F(T2HudDrawTest, TheCockpitPictureLiesOverTheViewWithBlackBelow) {
     use_generated_hud();
     for (int i = 0; i < 256; i++) trk_palette.colour[i] = 0xFF000000u | (uint32_t)(i + 1) << 8;
     g_record.camera_mode = 6;
@@ -312,7 +343,7 @@ TEST_F(HudTest, TheCockpitPictureLiesOverTheViewWithBlackBelow) {
     (void)black_below;
 }
 
-TEST_F(HudTest, TheCaptionNamesTheTeamAndTheCamera) {
+TEST_F(T2HudDrawTest, TheCaptionNamesTheTeamAndTheCamera) {
     use_generated_hud();
     g_caption = 1;
     std::snprintf(g_t2_host.team_names[2], T2_TEAM_NAME_SIZE, "WASP");
@@ -327,7 +358,7 @@ TEST_F(HudTest, TheCaptionNamesTheTeamAndTheCamera) {
     EXPECT_NE(region(0, 178, 320, 200), done) << "no caption once the player has finished";
 }
 
-TEST_F(HudTest, TheCountdownShowsItsSpriteForTheSecond) {
+TEST_F(T2HudDrawTest, TheCountdownShowsItsSpriteForTheSecond) {
     use_generated_hud();
     for (float clock : {0.5f, 2.9f}) {
         SCOPED_TRACE(clock);

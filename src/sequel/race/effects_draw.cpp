@@ -27,6 +27,11 @@ void copy_name(char *out, const char *name, int most) {
 }
 
 void park(Drawable *d) { d->height = T2_PARKED_HEIGHT; }
+// The Drawables from `from` on that have no object this frame.
+void park_rest(Drawable *const *list, int from, int count) {
+    for (int i = from; i < count; i++)
+        if (list[i]) park(list[i]);
+}
 
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
@@ -115,8 +120,7 @@ void place_sparks(float t, bool log) {
         d->pitch = lerp(a.pitch, b.pitch, t);
         d->roll = lerp(a.roll, b.roll, t);
     }
-    for (int i = used; i < count; i++)
-        if (h.spark[i]) park(h.spark[i]);
+    park_rest(h.spark, used, count);
     if (log && used) std::printf("sparks flying: %d\n", used);
 }
 
@@ -141,8 +145,7 @@ void place_obstacles(float t, bool log) {
         d->pitch = (float)(lerp(a.pitch, b.pitch, t) - T2_PI);
         d->roll = (float)(lerp(a.roll, b.roll, t) - T2_PI);
     }
-    for (int i = used; i < count; i++)
-        if (h.obstacle[i]) park(h.obstacle[i]);
+    park_rest(h.obstacle, used, count);
     if (log && used) std::printf("obstacles: %d\n", used);
 }
 
@@ -174,8 +177,7 @@ void place_animations(float t, bool log) {
         d->pitch = -b.pitch + turn[0];
         d->roll = turn[2];
     }
-    for (int i = used; i < count; i++)
-        if (h.animation[i]) park(h.animation[i]);
+    park_rest(h.animation, used, count);
     if (log && count > 0) {
         const Drawable *first = h.animation[0];
         std::printf("animations seen: %d; the first at %.0f %.0f height %.0f\n", used, first ? (double)first->x : 0.0,

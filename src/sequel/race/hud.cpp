@@ -43,14 +43,6 @@ const T2HudSources kRaceSources = {
 };
 T2HudSources g_sources = kRaceSources;
 
-int scale() { return g_geom.scale < 1 ? 1 : g_geom.scale; }
-// Frame rows per layout row.
-int row_scale() {
-    const int d = g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor;
-    const int r = scale() / d;
-    return r < 1 ? 1 : r;
-}
-bool is_640x400() { return g_geom.scale == 2 && g_geom.vertical_divisor == 1; }
 int hud_top() { return g_geom.tall_rows ? 8 : 0; }
 
 bool have_set(int set) { return set >= 0 && set < g_font.sets_loaded; }
@@ -66,7 +58,7 @@ int text_spaced(int x, int y, const char *text, int set, int bank, int spacing, 
 }
 int text(int x, int y, const char *t, int set, int bank) { return text_spaced(x, y, t, set, bank, FONT_SPACING_DEFAULT); }
 void sprite_at(int layout_x, int layout_y, int n) {
-    if (have_sprite(n)) font_draw_sprite(scale() * layout_x, scale() * layout_y, n);
+    if (have_sprite(n)) font_draw_sprite(t2r_hud_scale() * layout_x, t2r_hud_scale() * layout_y, n);
 }
 
 // The guest address of a host pointer into the image, 0 when it is not one
@@ -105,10 +97,10 @@ void leader_arrow(const T2HudRecord &r) {
     float c[3];
     r_world_to_camera(p, c);
     if (!(c[2] > 1.0f && c[2] <= 20000.0f)) return;
-    const double f = g_rset.r_focal_x / scale();
+    const double f = g_rset.r_focal_x / t2r_hud_scale();
     const int col = f2i(c[0] * f / c[2] + 160.0);
     if (col < -9 || col > 329) return;
-    const int rs = row_scale();
+    const int rs = t2r_hud_row_scale();
     const int row = f2i(g_geom.horizon / rs - f * c[1] / c[2]) - 12;
     if (row < -15 || row >= g_geom.view_height / rs) return;
     g_geom.top_offset = hud_top();
@@ -133,7 +125,7 @@ const int16_t *cockpit_picture(int car) {
     if (!h.cockpit) h.cockpit = (int16_t *)mem_alloc(sizeof(int16_t) * T2_COCKPIT_ENTRIES);
     if (!h.cockpit) return nullptr;
     char path[64];
-    std::snprintf(path, sizeof path, "build/dec/GAME1/COCK%d_%c.PKC", car + 1, is_640x400() ? 'H' : 'L');
+    std::snprintf(path, sizeof path, "build/dec/GAME1/COCK%d_%c.PKC", car + 1, t2r_hud_is_640x400() ? 'H' : 'L');
     h.cockpit_loaded = pic_load_pkc(path, h.cockpit);
     // The same buffer may now hold another picture: its cached runs are stale.
     g_draw2d.r_overlay_generation++;
@@ -153,9 +145,9 @@ void cockpit(const T2HudRecord &r) {
     auto real = [&](int i) { return (float)t2_rd_f32(row + 4u * (uint32_t)i); };
     const int gear = r.gear < 0 ? 0 : r.gear > 4 ? 4 : r.gear;
     int gx = word(12 + 2 * gear), gy = word(13 + 2 * gear);
-    if (!is_640x400()) {
-        gx = scale() * (gx / 2);
-        gy = scale() * (gy / 2);
+    if (!t2r_hud_is_640x400()) {
+        gx = t2r_hud_scale() * (gx / 2);
+        gy = t2r_hud_scale() * (gy / 2);
     }
     if (r.car_model >= 0 && r.car_model < 8) {
         const int n = 70 + 5 * r.car_model + gear;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "platform/settings.h"
 #include "sequel/race/t2r.h"
 #include "sequel/runtime/menu_services.h"
 
@@ -25,6 +26,15 @@ struct T2HudRun {
     int32_t cockpit_loaded = 0;
 };
 extern T2HudRun g_t2hud;
+
+// The frame's scale, and its rows per layout row (both at least 1).
+inline int t2r_hud_scale() { return g_geom.scale < 1 ? 1 : g_geom.scale; }
+inline int t2r_hud_row_scale() {
+    const int d = g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor;
+    const int r = t2r_hud_scale() / d;
+    return r < 1 ? 1 : r;
+}
+inline bool t2r_hud_is_640x400() { return g_geom.scale == 2 && g_geom.vertical_divisor == 1; }
 
 // HUD text n: line n of GAME.TXT that is no comment; "" when there is none.
 const char *t2r_hud_text(int n);

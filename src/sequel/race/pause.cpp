@@ -40,13 +40,6 @@ int keyboard_enter_held() {
 }
 int (*g_enter_held)() = keyboard_enter_held;
 
-int scale() { return g_geom.scale < 1 ? 1 : g_geom.scale; }
-int row_scale() {
-    const int d = g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor;
-    const int r = scale() / d;
-    return r < 1 ? 1 : r;
-}
-bool is_640x400() { return g_geom.scale == 2 && g_geom.vertical_divisor == 1; }
 bool have_sprite(int n) { return n >= 0 && n < g_font.sprites_loaded; }
 // Bit 5 of the blink clock: on for 0.32 s, off for 0.32 s.
 bool blink_on(float clock) { return (f2i(clock) & 32) != 0; }
@@ -61,7 +54,7 @@ void text_spaced(int x, int y, const char *t, int set, int bank, int spacing) {
 }
 
 // The whole 3D view, in layout rows.
-void dim_view() { r_dim_rect(0, 0, 320, r_frame_extent().view_height / row_scale()); }
+void dim_view() { r_dim_rect(0, 0, 320, r_frame_extent().view_height / t2r_hud_row_scale()); }
 
 // The race goes on, with the effects at the race record's volume again.
 void pause_ends(T2PausePanel &p) {
@@ -101,7 +94,7 @@ void entry_list(const T2PausePanel &p) {
 }
 
 void volume_bars(int volume) {
-    const int bars = t2r_volume_bars(volume), s = scale(), rs = row_scale(), top = g_geom.top_offset;
+    const int bars = t2r_volume_bars(volume), s = t2r_hud_scale(), rs = t2r_hud_row_scale(), top = g_geom.top_offset;
     for (int i = 0; i < bars; i++) {
         const int x = s * (85 + 3 * i);
         fill_rect(x, x + s, top + rs * 69, top + rs * 75, i < 10 ? 66 : i < 20 ? 33 : 12);
@@ -111,7 +104,7 @@ void volume_bars(int volume) {
 void cd_player(T2PausePanel &p, float dt) {
     dim_view();
     dim_view();
-    if (have_sprite(10)) font_draw_sprite(scale() * 28, scale() * 40, 10);
+    if (have_sprite(10)) font_draw_sprite(t2r_hud_scale() * 28, t2r_hud_scale() * 40, 10);
     if (const int now = cd_current_track(); now > 0) p.remembered_track = now;
     for (int t = p.first_track, i = 0; t >= 0 && t <= p.last_track; t++, i++) {
         if (t == p.remembered_track && !blink_on(p.blink)) continue;
@@ -121,7 +114,7 @@ void cd_player(T2PausePanel &p, float dt) {
     }
     const int c = p.control < 0 ? 0 : p.control >= T2_CD_CONTROLS ? T2_CD_CONTROLS - 1 : p.control;
     const int button = p.blink < p.pressed_until ? kControls[c].pressed : kControls[c].normal;
-    if (have_sprite(button)) font_draw_sprite(scale() * kControls[c].x, scale() * 97, button);
+    if (have_sprite(button)) font_draw_sprite(t2r_hud_scale() * kControls[c].x, t2r_hud_scale() * 97, button);
     if (c < 4) return;
     const int fx = p.volume_row != 0;
     if ((c == 4 || c == 5) && g_enter_held()) {
@@ -210,7 +203,7 @@ void fill_frame(int index) {
 // Where a title sprite comes to rest, in the units it is drawn in.
 float resting_column(const SpriteHeader &s) {
     const int o = s.x_offset, w = s.width;
-    if (is_640x400()) return (float)(320 - (((o + w) / 2) & ~1) - 2 * (o / 4));
+    if (t2r_hud_is_640x400()) return (float)(320 - (((o + w) / 2) & ~1) - 2 * (o / 4));
     if (g_geom.scale == 2 && g_geom.vertical_divisor == 2) return (float)((320 - o / 2 - w / 2) / 2 - o / 4);
     return (float)((320 - o - w) / 2 - o / 2);
 }
@@ -225,16 +218,16 @@ void title_sprite(T2AttractRun &a, float k, float dt) {
     }
     const float m = resting_column(g_font.sprites[n]);
     a.sprite_x = k * (a.sprite_x - m) + m;
-    if (is_640x400())
+    if (t2r_hud_is_640x400())
         font_draw_sprite(f2i(a.sprite_x), 10, n);
     else
-        font_draw_sprite(scale() * f2i(a.sprite_x), scale() * 10, n);
+        font_draw_sprite(t2r_hud_scale() * f2i(a.sprite_x), t2r_hud_scale() * 10, n);
     if (!(std::fabs(a.sprite_x - m) < 5.0f)) return;
     const int line = a.phase - 1;
     if (line < g_t2_host.attract_count) font_center_line(165, g_t2_host.attract[line]);
     if (a.timer + dt > 3.0f) {
         a.timer = 0;
-        a.sprite_x = is_640x400() ? 1280.0f : 640.0f;
+        a.sprite_x = t2r_hud_is_640x400() ? 1280.0f : 640.0f;
         a.phase++;
         if (a.phase == 3) a.timer = 1;
     } else {
@@ -303,7 +296,7 @@ int t2r_attract_text(float dt) {
         fill_frame(0);
         a.phase = 1;
         a.cursor = 2;
-        a.sprite_x = is_640x400() ? 2000.0f : 1000.0f;
+        a.sprite_x = t2r_hud_is_640x400() ? 2000.0f : 1000.0f;
         a.hold = 0;
     }
     if (a.phase == 1 || a.phase == 2) {
