@@ -222,7 +222,7 @@ TEST_F(BridgeTest, OnlyTheTimeAttackGhostIsHiddenWhileItIsNotShown) {
     }
 }
 
-struct HudTest : BridgeTest {
+struct HudRecordTest : BridgeTest {
     void SetUp() override {
         BridgeTest::SetUp();
         t2_wr_i32(T2_WATCHED_CAR_ADDR, 1);
@@ -242,7 +242,7 @@ struct HudTest : BridgeTest {
     }
 };
 
-TEST_F(HudTest, TheLapShownStartsAtOneAndStopsAtTheRacesLaps) {
+TEST_F(HudRecordTest, TheLapShownStartsAtOneAndStopsAtTheRacesLaps) {
     const int32_t highest[] = {0, 1, 2, 3, 4};
     const int32_t shown[] = {1, 2, 3, 3, 3};
     for (int k = 0; k < 5; k++) {
@@ -251,7 +251,7 @@ TEST_F(HudTest, TheLapShownStartsAtOneAndStopsAtTheRacesLaps) {
     }
 }
 
-TEST_F(HudTest, TheRecordTakesTheWatchedCarThePlayerAndTheTexts) {
+TEST_F(HudRecordTest, TheRecordTakesTheWatchedCarThePlayerAndTheTexts) {
     const GuestAddr w = car(1);
     t2_wr_i32(T2_PLAYER_CAR_ADDR, 2);
     t2_wr_u8(car(2) + T2CAR_FLAGS, T2CAR_FLAG_DONE | T2CAR_FLAG_SET_UP);
@@ -303,7 +303,7 @@ TEST_F(HudTest, TheRecordTakesTheWatchedCarThePlayerAndTheTexts) {
     EXPECT_EQ(hud().engine_ratio, 0.0f);
 }
 
-TEST_F(HudTest, TheWrongWayIsAForwardFactorOfExactlyMinusOne) {
+TEST_F(HudRecordTest, TheWrongWayIsAForwardFactorOfExactlyMinusOne) {
     const float factors[] = {-1.0f, -0.99999994f, 1.0f};
     const int32_t want[] = {1, 0, 0};
     for (int k = 0; k < 3; k++) {
@@ -312,7 +312,7 @@ TEST_F(HudTest, TheWrongWayIsAForwardFactorOfExactlyMinusOne) {
     }
 }
 
-TEST_F(HudTest, AFifthCarShowsItsTeamsOwnModel) {
+TEST_F(HudRecordTest, AFifthCarShowsItsTeamsOwnModel) {
     t2_wr_i32(t2_car_entry(1) + T2ENTRY_CAR, 4);
     t2_wr_i32(t2_car_entry(1) + T2ENTRY_TEAM, 3);
     const T2HudRecord h = hud();
@@ -320,7 +320,7 @@ TEST_F(HudTest, AFifthCarShowsItsTeamsOwnModel) {
     EXPECT_EQ((const void *)h.dashboard_row, (const void *)t2_guest_ptr(t2_cruscotti_row(7)));
 }
 
-TEST_F(HudTest, TheLeaderIsShownOnlyInASingleRace) {
+TEST_F(HudRecordTest, TheLeaderIsShownOnlyInASingleRace) {
     // Car 3 and car 0 both at place 1: the last one other than the watched car counts.
     t2_wr_i32(car(0) + T2CAR_PLACE, 1);
     t2_wr_i32(car(3) + T2CAR_PLACE, 1);
@@ -347,7 +347,7 @@ TEST_F(HudTest, TheLeaderIsShownOnlyInASingleRace) {
     EXPECT_EQ(hud().leader, 0);
 }
 
-TEST_F(HudTest, TheBendArrowShowsWhileItsTimerRuns) {
+TEST_F(HudRecordTest, TheBendArrowShowsWhileItsTimerRuns) {
     t2_wr_i32(T2_ARROW_KIND_ADDR, 2);
     struct Case {
         float timer;
@@ -366,7 +366,7 @@ TEST_F(HudTest, TheBendArrowShowsWhileItsTimerRuns) {
     }
 }
 
-TEST_F(HudTest, TheGapsAreClampedDistancesToTheWatchedCar) {
+TEST_F(HudRecordTest, TheGapsAreClampedDistancesToTheWatchedCar) {
     const float dist[] = {-500000, 1000, 51000, 1200000};
     for (int k = 0; k < 4; k++) t2_wr_f32(car(k) + T2CAR_DISTANCE, dist[k]);
     const T2HudRecord h = hud();

@@ -236,6 +236,13 @@ void sequel_physics_inputs(Seeds &s) {
     s.add("t2script", "plan_cut", mk_bytes("A:1,AL:x,B:1"));
 }
 
+// The sequel race's HUD texts and string list, as its host set-up reads them.
+void sequel_race_texts(Seeds &s) {
+    s.member("t2texts", 2, "LOCAL", "GAME.TXT");
+    s.member("t2texts", 2, "LOCAL", "STRINGS.TXT");
+    s.add("t2texts", "long_lines", mk_bytes("* comment\r\nCONDOR\r\n" + std::string(300, 'x') + "\nB\nC\nD\n\n*\n"));
+}
+
 // Home-folder replay and ghost files.
 void replays_and_ghosts(Seeds &s) {
     s.add("replay", "three_steps", mk_replay_bytes(1, 3));
@@ -370,6 +377,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     sequel_replays(s);
     sequel_race_paths(s);
     sequel_physics_inputs(s);
+    sequel_race_texts(s);
     lzw(s);
     replays_and_ghosts(s);
     track(s);
