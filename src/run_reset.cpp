@@ -11,6 +11,7 @@
 #include "game/frame_loop.h"
 #include "game/race_end.h"
 #include "game/race_load.h"
+#include "game/t2_race.h"
 #include "game/test_runs.h"
 #include "platform/env.h"
 #include "platform/input.h"
@@ -39,14 +40,21 @@
 #include "render/text.h"
 #include "sequel/menu/t2m.h"
 #include "sequel/race/attitude.h"
+#include "sequel/race/bridge.h"
 #include "sequel/race/car_driver.h"
 #include "sequel/race/car_kinematics.h"
 #include "sequel/race/effects.h"
+#include "sequel/race/effects_draw.h"
 #include "sequel/race/geometry.h"
 #include "sequel/race/host.h"
+#include "sequel/race/hud.h"
 #include "sequel/race/path.h"
+#include "sequel/race/pause.h"
 #include "sequel/race/progress.h"
+#include "sequel/race/race_frame.h"
+#include "sequel/race/replays.h"
 #include "sequel/race/setup.h"
+#include "sequel/race/ticks.h"
 #include "sequel/race/tyres.h"
 #include "sequel/runtime/guest.h"
 #include "world/font.h"
@@ -78,6 +86,10 @@ static void (*const k_run_resets[])() = {
     snd_race_reset_run,
     t2r_host_reset_run,
     t2r_setup_reset_run,
+    t2r_ticks_reset_run,
+    t2r_bridge_reset_run,
+    t2r_race_frame_reset_run,
+    t2r_replays_reset_run,
     t2r_car_kinematics_reset_run,
     t2_runtime_reset,
     t2g_geometry_reset_run,
@@ -101,9 +113,13 @@ static void (*const k_run_resets[])() = {
     collisions_reset_run,
     moving_reset_run,
     drv_tests_reset_run,
+    t2_race_reset_run,
     t2r_attitude_reset_run,
     t2r_progress_reset_run,
     t2r_car_driver_reset_run,
+    t2r_hud_reset_run,
+    t2r_pause_reset_run,
+    t2r_effects_draw_reset_run,
 };
 
 void run_reset_all() {

@@ -22,11 +22,13 @@
 #include "race/car_ground.h"
 #include "race/effects.h"
 #include "race/rules.h"
+#include "sequel/race/host.h"
 
 namespace {
 
 std::string g_dir;
 int g_loaded_width = 0;  // 0 none, -1 failed
+int g_loaded_game = 0;   // the game of the load
 
 void remove_folder() {
     std::error_code ec;
@@ -42,6 +44,12 @@ bool make_folder() {
     std::atexit(remove_folder);
     std::string error;
     if (!mk_write_game(mk_build_game(1, true), std::string(templ) + "/game", true, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        remove_folder();
+        g_dir.clear();
+        return false;
+    }
+    if (!mk_write_game(mk_build_game(2, true), std::string(templ) + "/game2", true, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         remove_folder();
         g_dir.clear();
@@ -67,15 +75,17 @@ void set_geometry(int width) {
 
 }  // namespace
 
-std::string bench_race_game_folder() { return make_folder() ? g_dir + "/game" : std::string(); }
+std::string bench_race_game_folder(int game) {
+    return make_folder() ? g_dir + (game == 2 ? "/game2" : "/game") : std::string();
+}
 
-bool bench_race_load(int width) {
-    if (g_loaded_width == width) return true;
+bool bench_race_load(int width, int game) {
+    if (g_loaded_width == width && g_loaded_game == game) return true;
     if (!make_folder()) return false;
     AppRecord *rec = app_make_record_for_test();
-    std::snprintf(rec->data_dir, sizeof rec->data_dir, "%s/game", g_dir.c_str());
+    std::snprintf(rec->data_dir, sizeof rec->data_dir, "%s", bench_race_game_folder(game).c_str());
     std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s/home", g_dir.c_str());
-    rec->game = 1;
+    rec->game = game;
     pak_cache_clear();
     mem_reset_globals();
     app_set_data_folders();
@@ -88,7 +98,8 @@ bool bench_race_load(int width) {
     int saved_out = dup(1), saved_err = dup(2), null = open("/dev/null", O_WRONLY);
     dup2(null, 1);
     dup2(null, 2);
-    bool ok = race_load() == RACE_LOAD_GO_ON && g_car_place.body && g_race_load.path && g_race_load.path->count > 1;
+    const bool loaded = race_load() == RACE_LOAD_GO_ON && g_race_load.path && g_race_load.path->count > 1;
+    const bool ok = loaded && (game == 2 ? g_t2_host.car_count > 0 : g_car_place.body != nullptr);
     std::fflush(stdout);
     std::fflush(stderr);
     dup2(saved_out, 1);
@@ -97,6 +108,7 @@ bool bench_race_load(int width) {
     close(saved_out);
     close(saved_err);
     g_loaded_width = ok ? width : -1;
+    g_loaded_game = game;
     return ok;
 }
 

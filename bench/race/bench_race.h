@@ -9,12 +9,13 @@
 
 struct LapPath;
 
-// Loads track 1 for a frame of `width` 320 or 640 (reloading only when the
-// width changes); false when the race did not load with a player car.
-bool bench_race_load(int width);
-// The generated game folder the loads use, made on first use ("" when it
-// could not be written); its home folder is beside it.
-std::string bench_race_game_folder();
+// Loads track 1 of a game for a frame of `width` 320 or 640 (reloading only
+// when the width or the game changes); false when the race did not load
+// with a player car (the sequel: with its cars set up).
+bool bench_race_load(int width, int game = 1);
+// The generated folder of a game the loads use, made on first use ("" when
+// it could not be written); the home folder is beside it.
+std::string bench_race_game_folder(int game = 1);
 // Steer toward the lap-path point six samples on, at `throttle`.
 CarControls bench_drive(const LapPath *path, float throttle);
 // One step of the player's car on the loaded race as the frame loop runs it

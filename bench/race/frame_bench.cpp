@@ -31,6 +31,7 @@
 #include "game/frame_loop.h"
 #include "game/loop_step.h"
 #include "game/race_load.h"
+#include "game/t2_race.h"
 #include "game/test_runs.h"
 #include "platform/app.h"
 #include "platform/env.h"
@@ -43,6 +44,7 @@
 #include "race/rules.h"
 #include "render/scene_render.h"
 #include "render/worker.h"
+#include "sequel/race/host.h"
 #include "world/mesh.h"
 
 namespace {
@@ -128,6 +130,60 @@ void frame_args(benchmark::internal::Benchmark *b) {
 }
 BENCHMARK(BM_RaceFrame)->Apply(frame_args);
 
+// The sequel's whole frame on its generated track 1, four cars, the player's
+// driven by the race's robot: the frame's ticks at 17.7 a second with their
+// snapshots, the cars, shadows, effects and camera between the last two
+// ticks, the 3D view and the HUD, as the frame loop runs them at 60 frames
+// a second.  The shares of the ticks (with the interpolation), the drawing
+// and the HUD are reported beside the whole frame; the first game's whole
+// frame above is its peer.
+void BM_T2RaceFrame(benchmark::State &state) {
+    const int width = (int)state.range(0);
+    const bool worker = state.range(1) > 1;
+    if (!bench_race_load(width, 2)) {
+        state.SkipWithError("the sequel's race did not load");
+        return;
+    }
+    env_set("GV_T2ROBOT", "1000000");
+    bench_use_threads(worker);
+    if (worker && !r_filler_get()) {
+        state.SkipWithError("no filler worker");
+        return;
+    }
+    constexpr float kDt = 1.0f / 60.0f;
+    std::vector<double> ms;
+    double tick_ms = 0, draw_ms = 0, hud_ms = 0;
+    CameraPose pose{};
+    for (auto _ : state) {
+        ms.clear();
+        for (int f = -kWarmUp; f < kFrames; f++) {
+            auto t0 = std::chrono::steady_clock::now();
+            t2_race_frame(kDt, &pose);
+            auto t1 = std::chrono::steady_clock::now();
+            r_render_view(&pose, g_race_load.has_backdrop ? &g_race_load.backdrop : nullptr);
+            auto t2 = std::chrono::steady_clock::now();
+            t2_race_overlays(kDt);
+            auto t3 = std::chrono::steady_clock::now();
+            if (f < 0) continue;
+            ms.push_back(std::chrono::duration<double, std::milli>(t3 - t0).count());
+            tick_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
+            draw_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
+            hud_ms += std::chrono::duration<double, std::milli>(t3 - t2).count();
+        }
+    }
+    const double total = tick_ms + draw_ms + hud_ms;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p95_ms"] = ms[ms.size() * 95 / 100];
+    state.counters["ticks_share"] = tick_ms / total;
+    state.counters["draw_share"] = draw_ms / total;
+    state.counters["hud_share"] = hud_ms / total;
+    state.counters["cars"] = g_t2_host.car_count;
+    bench_use_threads(false);
+    env_unset("GV_T2ROBOT");
+}
+BENCHMARK(BM_T2RaceFrame)->Apply(frame_args);
+
 // One run of build/gravlin beside this program on the demo folder's race.
 struct StartTimes {
     double first_frame = -1;  // ms to the line that follows the first presented frame
@@ -136,7 +192,8 @@ struct StartTimes {
 
 // The run's times, or -1 for both when it did not end with 0 or never
 // printed the second line.
-StartTimes time_one_start(const std::string &gravlin, const std::string &game, const std::string &home) {
+StartTimes time_one_start(const std::string &gravlin, const std::string &game, const std::string &home,
+                          const char *game_number = "1") {
     StartTimes t;
     int out[2];
     if (pipe(out) != 0) return t;
@@ -158,7 +215,8 @@ StartTimes time_one_start(const std::string &gravlin, const std::string &game, c
         dup2(null, 2);
         close(out[0]);
         close(out[1]);
-        execl(gravlin.c_str(), gravlin.c_str(), "-data", game.c_str(), "build/dec/MAP1", "1", (char *)nullptr);
+        execl(gravlin.c_str(), gravlin.c_str(), "-data", game.c_str(), "-game", game_number, "build/dec/MAP1", "1",
+              (char *)nullptr);
         _exit(127);
     }
     close(out[1]);
@@ -207,12 +265,16 @@ double median_of(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// The start-up of a race of game 1 or (range 0 = 2) the sequel: the drive
+// demo's frame lines are printed after each frame of either game's race.
 void BM_StartUpToFirstRaceFrame(benchmark::State &state) {
     constexpr int kRuns = 9;
     constexpr double kLimitMs = 150.0;
+    const int game_number = (int)state.range(0);
+    const char *number = game_number == 2 ? "2" : "1";
     std::error_code ec;
     const std::string gravlin = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "gravlin";
-    const std::string game = bench_race_game_folder();
+    const std::string game = bench_race_game_folder(game_number);
     if (ec || game.empty() || !std::filesystem::exists(gravlin)) {
         state.SkipWithError("no build/gravlin beside the bench, or no game folder");
         return;
@@ -221,11 +283,11 @@ void BM_StartUpToFirstRaceFrame(benchmark::State &state) {
     std::filesystem::create_directories(home, ec);
     std::vector<double> first, whole;
     for (auto _ : state) {
-        time_one_start(gravlin, game, home);  // the first run warms the file cache
+        time_one_start(gravlin, game, home, number);  // the first run warms the file cache
         first.clear();
         whole.clear();
         for (int i = 0; i < kRuns; i++) {
-            StartTimes t = time_one_start(gravlin, game, home);
+            StartTimes t = time_one_start(gravlin, game, home, number);
             if (t.first_frame < 0) {
                 state.SkipWithError("build/gravlin did not end with 0 after two drive lines");
                 return;
@@ -241,6 +303,12 @@ void BM_StartUpToFirstRaceFrame(benchmark::State &state) {
     state.counters["of_limit"] = median / kLimitMs;
     state.counters["run_median_ms"] = median_of(whole);
 }
-BENCHMARK(BM_StartUpToFirstRaceFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StartUpToFirstRaceFrame)
+    ->ArgName("game")
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

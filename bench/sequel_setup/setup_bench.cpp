@@ -25,6 +25,7 @@
 #include "platform/pak.h"
 #include "platform/settings.h"
 #include "sequel/race/t2r.h"
+#include "setup_bench.h"
 #include "sequel/runtime/guest.h"
 #include "world/ground.h"
 #include "world/scene.h"
@@ -38,8 +39,9 @@ void remove_folder() {
     if (!g_dir.empty()) std::filesystem::remove_all(g_dir, ec);
 }
 
-// Both generated games, packed as an installed game is, and a home folder.
-bool make_folders() {
+}  // namespace
+
+bool bench_make_folders() {
     if (!g_dir.empty()) return true;
     char templ[] = "/tmp/gvsetupbench.XXXXXX";
     if (!mkdtemp(templ)) return false;
@@ -55,8 +57,7 @@ bool make_folders() {
     return mk_make_dirs(g_dir + "/home");
 }
 
-// A run's start on one of the games: a fresh record, per-run state reset.
-void begin_run(int game) {
+void bench_begin_run(int game) {
     AppRecord *rec = app_make_record_for_test();
     std::snprintf(rec->data_dir, sizeof rec->data_dir, "%s/g%d", g_dir.c_str(), game);
     std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s/home", g_dir.c_str());
@@ -67,42 +68,54 @@ void begin_run(int game) {
     g_geom = ScreenGeometry{};
 }
 
-// The loadings' own lines go nowhere while they are timed.
-struct Quiet {
-    int out = dup(1), err = dup(2);
-    Quiet() {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        close(null);
+BenchQuiet::BenchQuiet() : out(dup(1)), err(dup(2)) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    close(null);
+}
+
+BenchQuiet::~BenchQuiet() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    dup2(out, 1);
+    dup2(err, 2);
+    close(out);
+    close(err);
+}
+
+bool bench_load_sequel_scene() {
+    Scene *scene = (Scene *)mem_calloc(1, sizeof(Scene));
+    int pieces = 0;
+    if (scene) {
+        BenchQuiet q;
+        pieces = scene_load(scene, "build/dec/MAP1L01", 1);
     }
-    ~Quiet() {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        dup2(out, 1);
-        dup2(err, 2);
-        close(out);
-        close(err);
-    }
-};
+    if (pieces <= 0) return false;
+    scene_current = scene;
+    trk_build_ground_grid();
+    return true;
+}
+
+bool bench_first_game_race_load() {
+    bench_begin_run(1);
+    g_drv.track_folder = "build/dec/MAP1";
+    g_drv.track = 1;
+    BenchQuiet q;
+    return race_load() == RACE_LOAD_GO_ON;
+}
+
+namespace {
 
 void BM_first_game_race_load(benchmark::State &state) {
-    if (!make_folders()) {
+    if (!bench_make_folders()) {
         state.SkipWithError("the generated folders could not be written");
         return;
     }
     for (auto _ : state) {
-        begin_run(1);
-        g_drv.track_folder = "build/dec/MAP1";
-        g_drv.track = 1;
-        int result;
-        {
-            Quiet q;
-            result = race_load();
-        }
-        if (result != RACE_LOAD_GO_ON) {
+        if (!bench_first_game_race_load()) {
             state.SkipWithError("the first game's race did not load");
             return;
         }
@@ -111,28 +124,20 @@ void BM_first_game_race_load(benchmark::State &state) {
 BENCHMARK(BM_first_game_race_load)->Unit(benchmark::kMillisecond);
 
 void BM_t2r_guest_setup(benchmark::State &state) {
-    if (!make_folders()) {
+    if (!bench_make_folders()) {
         state.SkipWithError("the generated folders could not be written");
         return;
     }
-    begin_run(2);
-    Scene *scene = (Scene *)mem_calloc(1, sizeof(Scene));
-    int pieces = 0;
-    if (scene) {
-        Quiet q;
-        pieces = scene_load(scene, "build/dec/MAP1L01", 1);
-    }
-    if (pieces <= 0) {
+    bench_begin_run(2);
+    if (!bench_load_sequel_scene()) {
         state.SkipWithError("the sequel's track scene did not load");
         return;
     }
-    scene_current = scene;
-    trk_build_ground_grid();
     static const int teams[4] = {0, 1, 2, 3}, cars[4] = {1, 2, 3, 0};
     for (auto _ : state) {
         int ok;
         {
-            Quiet q;
+            BenchQuiet q;
             ok = t2r_guest_setup(1, 0, 4, teams, cars);
         }
         if (!ok) {

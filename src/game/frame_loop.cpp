@@ -13,6 +13,7 @@
 #include "game/loop_step.h"
 #include "game/race_end.h"
 #include "game/race_load.h"
+#include "game/t2_race.h"
 #include "game/test_runs.h"
 #include "platform/arith.h"
 #include "platform/env.h"
@@ -33,7 +34,6 @@
 #include "render/inspect.h"
 #include "render/scene_render.h"
 #include "sequel/race/host.h"
-#include "sequel/race/t2r.h"
 #include "world/mesh.h"
 #include "world/walls.h"
 
@@ -129,46 +129,8 @@ void race_key(int key, const LapPath *path) {
     if (dev >= 0) view_developer_key(dev, developer, has_car(), path);
 }
 
-// The sequel race's keys: the mirror, its cameras and its replay's keys.
-// Its pause panel, end screen and attract race have no operations in this
-// build; their keys fall through to the race keys.  1 when taken.
-int sequel_key(int key) {
-    RaceLoopRun &L = g_race_loop;
-    static constexpr int k_t2_cameras[5] = {2, 6, 4, 3, 1};
-    switch (key) {
-    case 'r':
-    case 'm':
-        L.t2_mirror = !L.t2_mirror;
-        t2r_set_second_view(L.t2_mirror);
-        return 1;
-    case 'c':
-        L.t2_camera = (L.t2_camera + 1) & 3;
-        t2r_camera_reset(k_t2_cameras[L.t2_camera]);
-        return 1;
-    case KEY_F1:
-    case KEY_F1 + 1:
-    case KEY_F1 + 2:
-    case KEY_F1 + 3:
-        L.t2_camera = key - KEY_F1;
-        t2r_camera_reset(k_t2_cameras[L.t2_camera]);
-        return 1;
-    case KEY_F9:
-        if (t2r_is_playback()) t2r_camera_reset(1);
-        return 1;
-    case KEY_F11:
-        if (!t2r_is_playback()) return 0;
-        t2r_watch_next_car();
-        return 1;
-    case KEY_ESCAPE:
-        if (g_view.mouse_look || !t2r_is_playback()) return 0;
-        t2r_mark_race_over();
-        return 1;
-    default: return 0;
-    }
-}
-
 void key_down(int key, const LapPath *path) {
-    if (sequel_race() && sequel_key(key)) return;
+    if (sequel_race() && t2_race_key(key)) return;
     if (g_hud.cd.open) {
         hud_cd_panel_key(key);
         return;
@@ -270,8 +232,12 @@ void frame_movement(float dt, const LapPath *path) {
         return;
     }
     // The sequel's race runs its own ticks while its view is RIDE.
-    if (sequel_race() && g_view.mode == VIEW_RIDE) t2r_race_frame(g_view.paused ? 0.0f : dt);
-    else view_frame(path, dt, held_view_keys());
+    if (sequel_race() && g_view.mode == VIEW_RIDE) {
+        t2_race_frame(dt, &L.pose);
+        g_view.pose = L.pose;  // a change to a free camera starts from here
+        return;
+    }
+    view_frame(path, dt, held_view_keys());
     L.pose = g_view.pose;
 }
 
@@ -348,6 +314,7 @@ void overlays(float dt) {
     } else if (in_drive() && !g_view.from_above && !env_get("GV_NOHUD") && !sequel_race()) {
         hud_draw(!g_cam.swoop.active && !g_race_state.finished && !L.timeout_stop);
     }
+    if (sequel_race()) t2_race_overlays(dt);
     if (L.panel_shown) race_end_panel_draw();
     drv_cd_test();
     if (g_hud.cd.open) hud_cd_panel_draw(dt);
@@ -427,8 +394,9 @@ int race_frame_loop(const LapPath *path) {
         mirror_and_flip();
         overlays(dt);
         if (!g_drv.intro && !g_hud.cd.open) fade_in(dt);
-        bool rumble = !L.playback && !g_drv.intro && !g_race_state.finished && !L.timeout_stop && !L.panel_shown &&
-                      !g_hud.cd.open;
+        bool rumble = sequel_race() ? t2_race_rumble() != 0
+                                    : !L.playback && !g_drv.intro && !g_race_state.finished && !L.timeout_stop &&
+                                          !L.panel_shown && !g_hud.cd.open;
         race_rumble_output(rumble ? 1 : 0);
         r_draw_fps();
         if (drv_test_prints(path) || !L.running) break;

@@ -11,6 +11,7 @@
 #include "game/driver.h"
 #include "game/frame_loop.h"
 #include "game/race_load.h"
+#include "game/t2_race.h"
 #include "platform/app.h"
 #include "platform/arith.h"
 #include "platform/env.h"
@@ -28,7 +29,6 @@
 #include "race/rules.h"
 #include "render/frame.h"
 #include "render/text.h"
-#include "sequel/race/t2r.h"
 #include "world/font.h"
 
 namespace {
@@ -91,11 +91,6 @@ void fade_out() {
 }
 
 // The sequel's race keeps its result before the common leaving sequence.
-void sequel_keep_result() {
-    t2r_ghost_save();
-    if (env_get("GV_T2MENU3D") && env_get("GV_FROM_MENU")) t2r_keep_result();
-}
-
 void write_champ_result() {
     const RaceLoopRun &L = g_race_loop;
     const RaceState &r = g_race_state;
@@ -274,7 +269,7 @@ void race_end_start_replay_file(const LapPath *path) {
 int race_end_leave() {
     RaceLoopRun &L = g_race_loop;
     const DriverRun &d = g_drv;
-    if (app_game() == 2) sequel_keep_result();
+    if (app_game() == 2) t2_race_leave();
     if (d.replay_saving) rec_after_race(d.track);
     const bool demo = env_get("GV_DRIVE_DEMO") || env_get("GV_DEMO");
     if (!L.quit && !d.intro && !demo) fade_out();

@@ -42,6 +42,7 @@
 #include "render/scene_render.h"
 #include "render/tables.h"
 #include "sequel/race/host.h"
+#include "sequel/race/ticks.h"
 #include "world/font.h"
 #include "world/material.h"
 #include "world/scene.h"

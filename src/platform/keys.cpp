@@ -84,6 +84,7 @@ void inp_held_keys(InpHeldKeys *out) {
     out->page_down = down(SDL_SCANCODE_PAGEDOWN);
     out->shift = down(SDL_SCANCODE_LSHIFT) || down(SDL_SCANCODE_RSHIFT);
     out->ctrl = down(SDL_SCANCODE_LCTRL) || down(SDL_SCANCODE_RCTRL);
+    out->enter = down(SDL_SCANCODE_RETURN) || down(SDL_SCANCODE_KP_ENTER);
 }
 
 void inp_relative_mouse(int on) {

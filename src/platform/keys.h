@@ -62,6 +62,7 @@ struct InpHeldKeys {
     bool w, a, s, d, q, e;
     bool left, right, page_up, page_down;
     bool shift, ctrl;
+    bool enter;  // Return or keypad Enter
 };
 void inp_held_keys(InpHeldKeys *out);
 void inp_relative_mouse(int on);

@@ -101,8 +101,6 @@ struct RaceLoopRun {
     int32_t log_frames = 0, log_quick = 0;
     double log_upload = 0, log_upload_max = 0, log_total = 0;  // seconds
     int32_t mouse_relative = 0;    // the relative mouse mode as last set
-    int32_t t2_mirror = 0;         // the sequel race's second view
-    int32_t t2_camera = 0;         // the sequel race's camera index 0..3
 };
 extern RaceLoopRun g_race_loop;
 

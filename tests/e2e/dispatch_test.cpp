@@ -178,22 +178,34 @@ TEST_F(DispatchTest, ARaceFromTheMenuHandsBack) {
     EXPECT_FALSE(menu_shown());
 }
 
-TEST_F(DispatchTest, TarvokTwoIsNotInThisBuild) {
+TEST_F(DispatchTest, TarvokTwoMenusAreNotInThisBuildButItsRacesAre) {
     std::string g2 = make_game_folder(tmp, 2, true, false, "g2");
-    const std::map<std::string, std::string> combos[] = {
-        {},
-        {{"GV_NOMENU", "1"}, {"GV_TRACK", "9"}},
-        {{"GV_T2MENU3D", "1"}},
-        {{"GV_T2PLAINMENU", "1"}, {"GV_T2MENU_SHOT", "m.ppm"}},
-        {{"GV_T2PHYS", "1"}, {"GV_FROM_RACE", "1"}},
+    struct Case {
+        std::map<std::string, std::string> env;
+        const char *err;
+        const char *out;  // a part of the output after the check; "" = nothing at all
     };
-    for (const auto &env : combos) {
+    const Case cases[] = {
+        // The sequel's menus say so.
+        {{{"GV_T2MENU3D", "1"}}, "Tarvok 2 is not in this build\n", ""},
+        {{{"GV_T2PLAINMENU", "1"}, {"GV_T2MENU_SHOT", "m.ppm"}}, "Tarvok 2 is not in this build\n", ""},
+        {{{"GV_NOMENU", "1"}, {"GV_T2MENU3D", "1"}}, "Tarvok 2 is not in this build\n", ""},
+        // A start that goes straight to a race: back from one, the program ends ...
+        {{{"GV_T2PHYS", "1"}, {"GV_FROM_RACE", "1"}}, "", ""},
+        {{{"GV_FROM_RACE", "1"}}, "", ""},
+        // ... and otherwise the race run follows (here the physics test's one tick on track 1).
+        {{{"GV_NOMENU", "1"}, {"GV_TRACK", "9"}, {"GV_T2PHYS", "0"}}, "", "t2    0  at"},
+    };
+    for (const Case &c : cases) {
         RunOptions opt;
         opt.cwd = tmp / "cwd";
-        opt.env = env;
+        opt.env = c.env;
         RunResult r = run_gravlin({"-data", g2}, tmp / "home", opt);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(screen_lines(r.err), "Tarvok 2 is not in this build\n");
-        EXPECT_EQ(after_check(r.out), "");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(screen_lines(r.err), c.err);
+        if (*c.out)
+            EXPECT_NE(after_check(r.out).find(c.out), std::string::npos) << r.out;
+        else
+            EXPECT_EQ(after_check(r.out), "");
     }
 }

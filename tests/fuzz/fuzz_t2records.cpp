@@ -1,10 +1,11 @@
 // The sequel's records file "gravlin.t2records": loaded, put into the
 // memory image as the race set-up does, a time inserted into a table, every
-// table's times made into texts, and saved again.
+// table's times made into texts, saved again, and a race's end entered.
 #include "fuzz_support.h"
 #include "platform/app.h"
 #include "platform/mem.h"
 #include "sequel/race/records.h"
+#include "sequel/race/t2r.h"
 #include "sequel/runtime/guest.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -20,6 +21,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             t2g_format_time(0x300000, (float)t2_rd_f32(T2_RECORDS_ADDR + t + T2REC_TIME + 4u * (uint32_t)r));
     t2_guest_read(T2_RECORDS_ADDR, block->bytes, T2_RECORDS_BLOCK_SIZE);
     t2_records_save(block);
+    // A race's end over the tables as they stand: the player over the line
+    // on track 3 enters a race time and a best lap.
+    t2_wr_i32(t2_race_addr(T2RACE_CARS), 1);
+    t2_wr_i32(t2_race_addr(T2RACE_TRACK), 2);
+    t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE);
+    t2_wr_i32(T2_LAPS_INDEX_ADDR, 1);
+    t2_wr_u32(t2_car_addr(0) + T2CAR_CONTROLS_WORD, t2_controls_addr(0));
+    t2_wr_u8(t2_car_addr(0) + T2CAR_FLAGS, T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED);
+    t2_wr_f32(t2_car_addr(0) + T2CAR_RACE_TIME, 95.5);
+    t2_wr_f32(t2_car_addr(0) + T2CAR_BEST_LAP, 31.25);
+    t2r_records_update();
+    T2ResultRow rows[4];
+    t2r_results_table(rows);
     app_slot_set(SLOT_T2_RECORDS, nullptr);
     mem_free(block);
     return 0;

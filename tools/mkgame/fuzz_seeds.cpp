@@ -13,6 +13,7 @@
 #include "mk_sequel_menu.h"
 #include "mk_settings.h"
 #include "mk_t2records.h"
+#include "mk_t2replays.h"
 #include "mk_world.h"
 
 namespace {
@@ -105,6 +106,25 @@ void sequel_records(Seeds &s) {
     Bytes file = mk_t2records_file(block);
     s.add("t2records", "set", file);
     s.add("t2records", "cut", Bytes(file.begin(), file.begin() + 1000));
+}
+
+// The sequel's replay files ("t2replay") and time-attack ghosts ("t2ghost"):
+// a race of four on track 1 and a ghost of track 1, whole and damaged.
+void sequel_replays(Seeds &s) {
+    const Bytes race = mk_t2_race_record({{0, 1}, {1, 2}, {2, 3}, {3, 0}}, 0, 1, 3);
+    s.add("t2replay", "four_cars", mk_t2replay_bytes(60, 0, race, mk_t2_frames(60)));
+    Bytes cut = mk_t2replay_bytes(60, 0, race, mk_t2_frames(60));
+    cut.resize(cut.size() - 40);
+    s.add("t2replay", "cut_frames", cut);
+    s.add("t2replay", "one_car", mk_t2replay_bytes(3, 0, mk_t2_race_record({{0, 1}}, 0, 1, 3), mk_t2_frames(3)));
+    MkT2Ghost g;
+    s.add("t2ghost", "track1", mk_t2ghost_bytes(g));
+    g.slot = 1;
+    g.entry.team = 3;
+    g.entry.car = 4;
+    s.add("t2ghost", "slot1", mk_t2ghost_bytes(g));
+    g.frames[5].fixed = 0.0f;
+    s.add("t2ghost", "still_frame", mk_t2ghost_bytes(g));
 }
 
 // The race set-up's tables ("t2setup"): it reads them from four files, so
@@ -205,6 +225,22 @@ void sequel_race_paths(Seeds &s) {
     b.zoom = 0.5f;
     s.add("t2mcm", "two", mk_mcm_bytes({a, b}));
     s.add("t2mcm", "count_81", mk_mcm_bytes({a, b}, 81));
+}
+
+// The sequel physics test's script file and key plan (one entry reads the
+// bytes as both).
+void sequel_physics_inputs(Seeds &s) {
+    s.add("t2script", "steps", mk_bytes("0.06215 0.0565 1 0 0 0\n\n0.06215 0.0565 1 0 1 0\n0.05 -1 0 1 0 1\n"));
+    s.add("t2script", "bad_line", mk_bytes("0.06215 0.0565 1 0 0 0\n0 0.05 1 0 0 0\n"));
+    s.add("t2script", "plan", mk_bytes("A:1.5,AL:0.25,B:1,AR:2"));
+    s.add("t2script", "plan_cut", mk_bytes("A:1,AL:x,B:1"));
+}
+
+// The sequel race's HUD texts and string list, as its host set-up reads them.
+void sequel_race_texts(Seeds &s) {
+    s.member("t2texts", 2, "LOCAL", "GAME.TXT");
+    s.member("t2texts", 2, "LOCAL", "STRINGS.TXT");
+    s.add("t2texts", "long_lines", mk_bytes("* comment\r\nCONDOR\r\n" + std::string(300, 'x') + "\nB\nC\nD\n\n*\n"));
 }
 
 // Home-folder replay and ghost files.
@@ -338,7 +374,10 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     sequel_menu(s);
     sequel_records(s);
     sequel_race_setup(s);
+    sequel_replays(s);
     sequel_race_paths(s);
+    sequel_physics_inputs(s);
+    sequel_race_texts(s);
     lzw(s);
     replays_and_ghosts(s);
     track(s);

@@ -139,6 +139,8 @@ void t2_menu_frame_tick() {
     t2_wr_u32(T2_RATE_ROW_WORD, row);
 }
 
+GuestAddr t2_rate_row_for(double step) { return rate_row_for(step); }
+
 void t2_frame_timing() {
     double raw = t2_rd_f32(T2_STEP_RAW_ADDR), smooth = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
     t2_wr_f32(T2_RACE_CLOCK_ADDR, t2_rd_f32(T2_RACE_CLOCK_ADDR) + raw);

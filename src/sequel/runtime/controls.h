@@ -16,6 +16,9 @@ void t2_hook_input_poll();
 void t2_controls_read(GuestAddr controls);
 void t2_menu_frame_tick();
 void t2_frame_timing();
+// The rate row for a step time: row 50 from 50 steps a second up, else the
+// row of trunc(1 / step) (the first row for a step of a second or more).
+GuestAddr t2_rate_row_for(double step);
 void t2_rate_tables_init();
 int32_t t2_hook_accumulate_scaled(GuestAddr p, float x);
 

@@ -98,29 +98,46 @@ const CellIndex *cell_index(const Scene *sc) {
     return &ix;
 }
 
+// (x, z) turned into the piece's own frame about its place, with the turn's
+// cosine and sine.
+void local_point(const Drawable &d, int x, int z, int64_t *lx, int64_t *lz, double *ca, double *sa) {
+    int64_t px = f2i(d.x), pz = f2i(d.y);
+    double a = (double)d.heading_word * kPi / 1024.0;
+    *ca = std::cos(a);
+    *sa = std::sin(a);
+    double dx = (double)(x - px), dz = (double)(z - pz);
+    *lx = (int64_t)f2i(dx * *ca + dz * *sa) + px;
+    *lz = (int64_t)f2i(dz * *ca - dx * *sa) + pz;
+}
+
+// The corners of listed ground face gi of a piece, placed: the corner count
+// (3 or 4), or 0 when the list holds no usable face there.
+int face_corners(const Drawable &d, int gi, IPoint v[4]) {
+    const Mesh *m = d.mesh;
+    if (!m || gi < 0 || gi >= m->ground_count) return 0;
+    int f = m->ground[gi];
+    if (f < 0 || f >= m->face_count) return 0;
+    int n = m->sides[f];
+    if (n != 3 && n != 4) return 0;
+    const int32_t *fv = m->face_vertices + 4 * f;
+    int64_t px = f2i(d.x), pz = f2i(d.y), py = f2i(d.height);
+    for (int c = 0; c < n; c++) {
+        if (fv[c] < 0 || fv[c] >= m->vertex_count) return 0;
+        const float *p = m->vertices + 3 * fv[c];
+        v[c] = IPoint{f2i(p[0]) + px, f2i(p[1]) + py, f2i(p[2]) + pz};
+    }
+    return n;
+}
+
 // One piece's answer at the local point (lx, lz): 1 when a ground face
 // holds it.
 int piece_ground(const Drawable &d, int pi, int kind, int64_t lx, int64_t lz, double ca, double sa, int *height,
                  int normal[3], int *surface) {
     const Mesh *m = d.mesh;
-    int64_t px = f2i(d.x), pz = f2i(d.y), py = f2i(d.height);
     for (int gi = 0; gi < m->ground_count; gi++) {
-        int f = m->ground[gi];
-        if (f < 0 || f >= m->face_count) continue;
-        int n = m->sides[f];
-        if (n != 3 && n != 4) continue;
-        const int32_t *fv = m->face_vertices + 4 * f;
         IPoint v[4];
-        bool ok = true;
-        for (int c = 0; c < n; c++) {
-            if (fv[c] < 0 || fv[c] >= m->vertex_count) {
-                ok = false;
-                break;
-            }
-            const float *p = m->vertices + 3 * fv[c];
-            v[c] = IPoint{f2i(p[0]) + px, f2i(p[1]) + py, f2i(p[2]) + pz};
-        }
-        if (!ok) continue;
+        const int n = face_corners(d, gi, v);
+        if (n == 0) continue;
         int64_t x0 = v[0].x, x1 = v[0].x, z0 = v[0].z, z1 = v[0].z;
         for (int c = 1; c < n; c++) {
             x0 = v[c].x < x0 ? v[c].x : x0;
@@ -192,16 +209,32 @@ int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *
             int64_t px = f2i(d.x), pz = f2i(d.y);
             int64_t ex = x - px - f2i(m->centre_x), ez = z - pz - f2i(m->centre_z), r = f2i(m->radius);
             if (ex * ex + ez * ez > r * r) continue;
-            double a = (double)d.heading_word * kPi / 1024.0;
-            double ca = std::cos(a), sa = std::sin(a);
-            double dx = (double)(x - px), dz = (double)(z - pz);
-            int64_t lx = (int64_t)f2i(dx * ca + dz * sa) + px;
-            int64_t lz = (int64_t)f2i(dz * ca - dx * sa) + pz;
+            double ca, sa;
+            int64_t lx, lz;
+            local_point(d, x, z, &lx, &lz, &ca, &sa);
             for (int t = 0; t < 5; t++, lx += 4, lz += 4)
                 if (piece_ground(d, pi, kind, lx, lz, ca, sa, height, normal, surface)) return 1;
         }
     }
     return 0;
+}
+
+int t2_scene_cell(int v) { return (int)cell_of(v); }
+
+int t2_scene_face_at(const Drawable &d, int gi, int x, int z) {
+    IPoint v[4];
+    const int n = face_corners(d, gi, v);
+    if (n == 0) return -1;
+    double ca, sa;
+    int64_t lx, lz;
+    local_point(d, x, z, &lx, &lz, &ca, &sa);
+    // Each triangle of the face by the signs of its three edges.
+    auto sides = [&](const IPoint &a, const IPoint &b, const IPoint &c, int sign) {
+        return sign * edge(a, b, lx, lz) >= 0 && sign * edge(b, c, lx, lz) >= 0 && sign * edge(c, a, lx, lz) >= 0;
+    };
+    auto holds = [&](int sign) { return sides(v[0], v[1], v[2], sign) || (n == 4 && sides(v[0], v[2], v[3], sign)); };
+    if (holds(1)) return 1;
+    return holds(-1) ? 2 : 0;
 }
 
 int t2_scene_nearest(int kind, int x, int z, float *out) {

@@ -11,6 +11,8 @@
 
 #include "sequel/runtime/guest_map.h"
 
+struct Drawable;
+
 // The question point and the answers are guest variables (guest_map.h).
 constexpr int T2_NEAR_ROAD_WORDS = 3;   // heading, x, z
 constexpr int T2_NEAR_WALL_WORDS = 7;   // direction, reference x, z, start x, z, end x, z
@@ -24,6 +26,13 @@ int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *
 // The nearest road point (kind 0) or wall (kind 1) among the point's cell
 // and its eight neighbours: 1 with its first 3 or 7 words in `out`, else 0.
 int t2_scene_nearest(int kind, int x, int z, float *out);
+
+// For the ground diagnosis: the ground-grid cell of a coordinate, and how
+// listed ground face gi of a piece stands to (x, z): -1 no usable face
+// there, 0 outside, 1 inside, 2 inside with its outline turning the other
+// way round (a face the ground question does not take).
+int t2_scene_cell(int v);
+int t2_scene_face_at(const Drawable &d, int gi, int x, int z);
 
 // The hooks over the guest variables above.
 int t2_hook_ground_query(int kind, int extra);

@@ -1,0 +1,241 @@
+// The sequel's race in the game driver: ticks at the sequel's rate, each
+// displayed frame between the last two of them, its keys and its end.
+#include "game/t2_race.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "audio/cdstream.h"
+#include "platform/env.h"
+#include "platform/input.h"
+#include "platform/keys.h"
+#include "race/devview.h"
+#include "race/effects.h"
+#include "race/run_state.h"
+#include "render/render.h"
+#include "sequel/menu/t2m.h"
+#include "sequel/race/host.h"
+#include "sequel/race/t2r.h"
+#include "sequel/race/ticks.h"
+#include "world/font.h"
+
+T2RaceRun g_t2_race;
+const int k_t2_camera_modes[5] = {2, 6, 4, 3, 1};
+
+namespace {
+
+// The plain menu's league record (156 bytes): where the driver leaves the
+// race's results for it.
+constexpr size_t kLeagueActive = 0, kLeagueResultsReady = 24, kLeagueResultsCount = 28, kLeagueRows = 52;
+
+bool in_league() { return (g_t2_host.game_kind & ~T2_GAME_ATTRACT) == T2_GAME_LEAGUE; }
+bool attract_race() { return (g_t2_host.game_kind & T2_GAME_ATTRACT) != 0; }
+bool enter_key(int key) { return key == KEY_RETURN || key == KEY_KP_ENTER; }
+// F5, F11 and F12 keep their meaning over the sequel's panels.
+bool ordinary_key(int key) { return key == KEY_F1 + 4 || key == KEY_F11 || key == KEY_F12; }
+
+void put_i32(uint8_t *at, int32_t v) { std::memcpy(at, &v, sizeof v); }
+
+// The race's results into the plain menu's league, while a league is active.
+void league_results() {
+    if (!in_league() || t2r_is_playback()) return;
+    T2League *league = t2m_league_get();
+    if (!league) return;
+    uint8_t *bytes = reinterpret_cast<uint8_t *>(league);
+    int32_t active = 0;
+    std::memcpy(&active, bytes + kLeagueActive, sizeof active);
+    if (active == 0) return;
+    T2ResultRow rows[4] = {};
+    const int n = t2r_results_table(rows);
+    std::memcpy(bytes + kLeagueRows, rows, sizeof rows);
+    put_i32(bytes + kLeagueResultsCount, n);
+    put_i32(bytes + kLeagueResultsReady, 1);
+}
+
+bool keeps_result() { return env_get("GV_T2MENU3D") && env_get("GV_FROM_MENU"); }
+
+// The CD tracks offered: looked for once a race, since each look tries files.
+void find_cd_tracks() {
+    T2RaceRun &r = g_t2_race;
+    if (r.cd_tracks_found) return;
+    r.cd_tracks_found = 1;
+    char path[512];
+    for (int t = T2_CD_TRACK_FIRST; t <= T2_CD_TRACK_LAST && cd_find_track(t, path, sizeof path); t++)
+        r.cd_last_track = t;
+}
+
+void open_pause_panel() {
+    T2PausePanel &p = g_t2_show.pause;
+    p = T2PausePanel{};
+    p.first_track = T2_CD_TRACK_FIRST;
+    find_cd_tracks();
+    p.last_track = g_t2_race.cd_last_track;
+    p.entries[p.entry_count++] = T2_PAUSE_RESUME;
+    if (!in_league()) p.entries[p.entry_count++] = T2_PAUSE_AGAIN;
+    if (p.last_track != 0) p.entries[p.entry_count++] = T2_PAUSE_CD;
+    p.entries[p.entry_count++] = T2_PAUSE_QUIT;
+    p.open = 1;
+}
+
+// The end screen's choice row.
+int end_screen_key(int key) {
+    int &row = g_t2_show.end_row;
+    const int offered = t2r_replay_offered() ? 1 : 0;
+    if (key == KEY_LEFT) {
+        if (row > 0) row--;
+        return 1;
+    }
+    if (key == KEY_RIGHT) {
+        if (row < offered + (in_league() ? 0 : 1)) row++;
+        return 1;
+    }
+    if (!enter_key(key) && key != KEY_SPACE) return 0;
+    const int choice = offered ? row : row + 1;  // 0 watch the replay, 1 race again (league: leave), 2 leave
+    const bool playback = t2r_is_playback() != 0;
+    league_results();
+    if (!playback && keeps_result()) t2r_keep_result();
+    t2r_replay_set_loaded(choice == 0);
+    if (choice == 0 || (choice == 1 && !in_league())) t2r_restart_track();
+    g_race_loop.running = 0;
+    return 1;
+}
+
+void set_camera(int index) {
+    g_t2_race.camera = index & 3;
+    t2r_camera_reset(k_t2_camera_modes[g_t2_race.camera]);
+}
+
+}  // namespace
+
+int t2_race_ticks_owed(float *accumulator, float dt, float rate) {
+    *accumulator = std::fmin(T2_RACE_ACCUMULATOR_MAX, *accumulator + dt);
+    const float step = 1.0f / rate;
+    int n = 0;
+    while (*accumulator >= step) {
+        *accumulator -= step;
+        n++;
+    }
+    return n;
+}
+
+void t2_race_replay_test_input(int n, DriveInput *in) {
+    *in = DriveInput{};
+    in->throttle = 1.0f;
+    in->brake = (n / 61) % 5 == 4 ? 1.0f : 0.0f;
+    const int turn = (n / 23) % 4;
+    in->steer = turn == 1 ? 1.0f : turn == 3 ? -1.0f : 0.0f;
+}
+
+void t2_race_frame(float dt, CameraPose *pose) {
+    T2RaceRun &r = g_t2_race;
+    DriveInput in{};
+    inp_read_controls(&in);
+    const bool stopped = g_view.paused || g_t2_show.pause.open;
+    const float rate = t2r_tick_rate();
+    const int ticks = t2_race_ticks_owed(&r.accumulator, stopped ? 0.0f : dt, rate);
+    const char *replay_test = env_get("GV_T2REPLAYTEST");
+    for (int i = 0; i < ticks; i++) {
+        if (replay_test && !t2r_is_playback()) {
+            const int n = r.replay_test_ticks++;
+            t2_race_replay_test_input(n, &in);
+            if (r.replay_test_ticks == std::atoi(replay_test)) {
+                t2r_replay_write();
+                t2r_replay_set_loaded(1);
+                if (env_get("GV_T2REPLAYFILE")) t2r_replay_reload_last();
+                std::printf("t2: replay\n");
+                std::fflush(stdout);
+                t2r_restart_track();
+            }
+        }
+        t2r_set_controls(in.throttle > 0.3f, in.brake > 0.3f, in.steer > 0.3f, in.steer < -0.3f, in.gear_up_held,
+                         in.gear_down_held);
+        t2r_tick();
+    }
+    r.frames++;
+    if (const char *again = env_get("GV_T2AGAINTEST"); again && r.frames == std::atoi(again)) {
+        env_unset("GV_T2AGAINTEST");
+        std::printf("t2: race again\n");
+        std::fflush(stdout);
+        t2r_restart_track();
+    }
+    const float t = r.accumulator * rate;
+    g_t2_host.lerp_t = t;
+    t2r_lerp_cars(t);
+    t2r_sync_effects(t);
+    t2r_lerp_camera(pose, t);
+}
+
+void t2_race_overlays(float dt) {
+    const bool paused = g_view.paused != 0, panel = g_t2_show.pause.open != 0;
+    if (attract_race()) {
+        t2r_attract_text(paused ? 0.0f : dt);
+        if (g_t2_show.attract_leave == 2) g_race_loop.running = 0;
+    } else if (!g_view.from_above && !env_get("GV_NOHUD") && g_font.sets_loaded > 0 && g_font.sprites_loaded > 0) {
+        t2r_hud_draw(paused || panel ? 0.0f : dt);
+    }
+    if (g_t2_show.pause.open) t2r_pause_panel(dt);
+}
+
+int t2_race_rumble() {
+    const T2Rumble &r = g_t2_ticks.rumble;
+    const bool allowed = !r.finished && !g_t2_show.pause.open && !attract_race() && !t2r_is_playback();
+    g_effects.rumble.heavy = r.heavy;
+    g_effects.rumble.light = r.light;
+    return allowed ? 1 : 0;
+}
+
+int t2_race_key(int key) {
+    if (g_t2_show.pause.open) {
+        if (ordinary_key(key)) return 0;
+        if (t2r_pause_key(key)) g_race_loop.running = 0;
+        return 1;
+    }
+    if (attract_race()) {
+        if (ordinary_key(key)) return 0;
+        if ((enter_key(key) || key == KEY_ESCAPE || key == KEY_SPACE) && g_t2_show.attract_leave == 0)
+            g_t2_show.attract_leave = 1;
+        return 1;
+    }
+    if (g_t2_show.end_clock >= 4.0f && end_screen_key(key)) return 1;
+    switch (key) {
+    case KEY_ESCAPE:
+        if (g_view.mouse_look) return 0;  // it only gives the mouse back
+        if (t2r_is_playback()) {
+            if (g_t2_show.end_clock == 0.0f) t2r_mark_race_over();
+        } else if (!t2r_player_finished() && g_t2_show.end_clock == 0.0f) {
+            open_pause_panel();
+        }
+        return 1;
+    case 'r':
+    case 'm':
+        g_t2_host.mirror = !g_t2_host.mirror;
+        t2r_set_second_view(g_t2_host.mirror);
+        return 1;
+    case 'c': set_camera(g_t2_race.camera + 1); return 1;
+    case KEY_F1:
+    case KEY_F1 + 1:
+    case KEY_F1 + 2:
+    case KEY_F1 + 3: set_camera(key - KEY_F1); return 1;
+    case KEY_F9:
+        if (!t2r_is_playback()) return 0;
+        t2r_camera_reset(1);
+        return 1;
+    case KEY_F11:
+        if (!t2r_is_playback()) return 0;  // full screen
+        t2r_watch_next_car();
+        return 1;
+    default: return 0;
+    }
+}
+
+void t2_race_leave() {
+    if (g_t2_host.car_count == 0) return;
+    t2r_ghost_save();
+    if (attract_race()) return;
+    if (keeps_result()) t2r_keep_result();
+    league_results();
+}
+
+void t2_race_reset_run() { g_t2_race = T2RaceRun{}; }

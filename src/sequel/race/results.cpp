@@ -1,0 +1,275 @@
+// What a finished race of the sequel leaves behind: the places, the records
+// tables and their file, a record race's replay kept under its own name,
+// and the result the next menu run reads back.
+#include "sequel/race/results.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/app.h"
+#include "platform/env.h"
+#include "platform/mem.h"
+#include "platform/paths.h"
+#include "sequel/race/records.h"
+#include "sequel/race/replays.h"
+#include "sequel/runtime/guest.h"
+#include "sequel/runtime/guest_math.h"
+
+namespace {
+
+constexpr int kNoMode = -1;
+constexpr int kTimeAttackLaps = 1;  // time attack keeps its race times in the 3-lap tables
+constexpr int kNoRow = -1;
+
+uint32_t mode_word() { return t2_rd_u32(t2_race_addr(T2RACE_MODE)); }
+bool playback() { return (mode_word() & T2MODE_PLAYBACK) != 0; }
+
+// The race's car count as the host's four-car arrays hold it.
+int car_count() {
+    const int32_t n = t2_rd_i32(t2_race_addr(T2RACE_CARS));
+    return n < 0 ? 0 : n > T2_CARS ? T2_CARS : (int)n;
+}
+
+// The player's car index, or -1 when the word names none of the four.
+int player_car() {
+    const int32_t p = t2_rd_i32(T2_PLAYER_CAR_ADDR);
+    return p >= 0 && p < T2_CARS ? (int)p : -1;
+}
+
+// 0 league, 1 single race, 2 time attack, or kNoMode.
+int mode_index(uint32_t m) {
+    if (m & T2MODE_TIME_ATTACK) return 2;
+    if (m & T2MODE_LEAGUE) return 0;
+    if (m & T2MODE_SINGLE) return 1;
+    return kNoMode;
+}
+
+uint8_t car_flags(int car) { return t2_rd_u8(t2_car_addr(car) + T2CAR_FLAGS); }
+
+GuestAddr row_of_car(int car) { return t2_at(T2_RECORD_ROWS_ADDR, 4, car); }
+
+int player_row() {
+    const int p = player_car();
+    return p < 0 ? kNoRow : (int)t2_rd_i32(row_of_car(p));
+}
+
+// The table of (kind, track, laps index) with its indices checked: 0 when
+// the race record names a track or laps index the block has no table for.
+struct Tables {
+    GuestAddr race = 0, best_lap = 0;
+    int track = 0, laps_index = 0;
+};
+
+bool race_tables(int kind, Tables *out) {
+    out->track = t2_rd_i32(t2_race_addr(T2RACE_TRACK));
+    out->laps_index = kind == 2 ? kTimeAttackLaps : t2_rd_i32(T2_LAPS_INDEX_ADDR);
+    if (!t2_records_index_ok(kind, out->track, out->laps_index)) return false;
+    out->race = t2_records_race_table(kind, out->track, out->laps_index);
+    out->best_lap = t2_records_best_lap_table(kind, out->track);
+    return true;
+}
+
+// The row t2r_records_insert gives `time`: the first whose time is not
+// smaller; T2_RECORD_ROWS when the time enters nowhere.
+int insert_row(GuestAddr table, float time) {
+    int r = 0;
+    while (r < T2_RECORD_ROWS && !(t2_rd_f32(t2_records_cell(table, T2REC_TIME, r)) >= (double)time)) r++;
+    return r;
+}
+
+// The smallest positive replay id no row of the table holds.
+int32_t free_replay_id(GuestAddr table) {
+    int32_t g = 1;
+    // Each pass either ends or moves past one id a row holds: at most one
+    // pass per row and one more.
+    for (int pass = 0; pass <= T2_RECORD_ROWS; pass++) {
+        bool taken = false;
+        for (int r = 0; r < T2_RECORD_ROWS && !taken; r++)
+            taken = t2_rd_i32(t2_records_cell(table, T2REC_REPLAY, r)) == g;
+        if (!taken) break;
+        g++;
+    }
+    return g;
+}
+
+// Keeps the last race's replay as the replay of row `row`: TEMP.RPL renamed
+// to REP<laps><mode><track><id>.  Only a replay this race wrote is kept; a
+// rename that fails leaves the row without a replay.
+void keep_replay(GuestAddr table, int row, int kind, const Tables &t) {
+    char temp[64], kept[64], name[16];
+    if (!t2r_replay_written_this_run() || !t2_replay_name(temp, "temp") || !path_exists(temp)) return;
+    const int32_t id = free_replay_id(table);
+    std::snprintf(name, sizeof name, "REP%c%c%c%c", '0' + t.laps_index, '0' + kind, '0' + t.track, 'A' + id);
+    if (!t2_replay_name(kept, name)) return;
+    // rename() replaces an old file of that name in one step.
+    const std::string from = path_map(temp);
+    if (std::rename(from.c_str(), path_map(kept)) != 0) {
+        std::fprintf(stderr, "replay: %s cannot become %s; the record keeps no replay\n", temp, kept);
+        return;
+    }
+    t2r_replay_forget_written();
+    t2_wr_i32(t2_records_cell(table, T2REC_REPLAY, row), id);
+    t2_guest_put_string(t2_race_addr(T2RACE_REPLAY_NAME), name, T2_REPLAY_NAME_SIZE);
+    if (env_get("GV_T2REPLAYLOG")) std::printf("replay: kept as %s (row %d)\n", name, row + 1);
+}
+
+// Enters car i's race time and best lap; its row in the race table, or -1.
+int enter_car(int i, int kind, const Tables &t) {
+    const GuestAddr car = t2_car_addr(i);
+    const float race_time = (float)t2_rd_f32(car + T2CAR_RACE_TIME);
+    const int j = insert_row(t.race, race_time);
+    t2r_records_insert(t.race, race_time, i);
+    int row = kNoRow;
+    if (j < T2_RECORD_ROWS) {
+        row = j;
+        if (mode_word() != T2MODE_TIME_ATTACK) keep_replay(t.race, j, kind, t);
+    }
+    t2r_records_insert(t.best_lap, (float)t2_rd_f32(car + T2CAR_BEST_LAP), i);
+    return row;
+}
+
+T2RecordsBlock *records_block() {
+    auto *block = (T2RecordsBlock *)app_slot_get(SLOT_T2_RECORDS);
+    return block ? block : t2_records_load();
+}
+
+// The image's block into slot 6 and the file.  The file is written only
+// when the race changed a table: a records file that did not load (cut
+// short, damaged) is not replaced by the defaults that stood in for it.
+void save_records(T2RecordsBlock *block) {
+    const uint8_t *image = t2_guest_ptr(T2_RECORDS_ADDR);
+    if (std::memcmp(block->bytes, image, T2_RECORDS_BLOCK_SIZE) == 0) return;
+    std::memcpy(block->bytes, image, T2_RECORDS_BLOCK_SIZE);
+    t2_records_save(block);
+}
+
+void put_places() {
+    const int n = car_count();
+    t2_wr_i32(T2_RESULTS_ADDR + T2RESULTS_COUNT, t2_rd_i32(t2_race_addr(T2RACE_CARS)));
+    for (int i = 0; i < n; i++) {
+        const int32_t p = t2_rd_i32(t2_car_addr(i) + T2CAR_PLACE);
+        if (p < 1 || p > T2_CARS) continue;
+        const GuestAddr entry = t2_car_entry(i);
+        t2_wr_i32(t2_results_field(T2RESULTS_TEAM, p), t2_rd_i32(entry + T2ENTRY_TEAM));
+        t2_wr_i32(t2_results_field(T2RESULTS_CAR, p), t2_rd_i32(entry + T2ENTRY_CAR));
+        t2_wr_i32(t2_results_field(T2RESULTS_INDEX, p), i);
+        t2_wr_u32(t2_results_field(T2RESULTS_TIME, p), t2_rd_u32(t2_car_addr(i) + T2CAR_RACE_TIME));
+    }
+}
+
+void log_kept(bool in_replay) {
+    if (!env_get("GV_T2MLOG")) return;
+    std::printf("race: the result kept%s: places (car):", in_replay ? " (in a replay)" : "");
+    for (int i = 0, n = car_count(); i < n; i++)
+        std::printf(" %d=car %d%s", (int)t2_rd_i32(t2_car_addr(i) + T2CAR_PLACE), i,
+                    (car_flags(i) & T2CAR_FLAG_FINISHED) ? "" : " (not finished)");
+    std::printf("\n");
+}
+
+}  // namespace
+
+int t2r_results_table(T2ResultRow rows[4]) {
+    std::memset(rows, 0, 4 * sizeof(T2ResultRow));
+    const int n = car_count();
+    const int32_t laps = t2_rd_i32(t2_race_addr(T2RACE_LAPS));
+    for (int i = 0; i < n; i++) {
+        const GuestAddr car = t2_car_addr(i), entry = t2_car_entry(i);
+        const int32_t p = t2_rd_i32(car + T2CAR_PLACE);
+        if (p < 1 || p > T2_CARS) continue;
+        T2ResultRow &r = rows[p - 1];
+        r.car = i;
+        r.team = t2_rd_i32(entry + T2ENTRY_TEAM);
+        r.car_number = t2_rd_i32(entry + T2ENTRY_CAR);
+        r.finished = t2_rd_i32(car + T2CAR_LAP_COUNT) >= laps ? 1 : 0;
+        r.race_time = (float)t2_rd_f32(car + T2CAR_RACE_TIME);
+    }
+    // In a full field a player who did not finish is shown last.
+    const int p = player_car();
+    if (t2_rd_i32(t2_race_addr(T2RACE_CARS)) == T2_CARS && p >= 0 && !(car_flags(p) & T2CAR_FLAG_FINISHED)) {
+        for (int k = 0; k < T2_CARS - 1; k++) {
+            if (rows[k].car != p) continue;
+            rows[k] = rows[T2_CARS - 1];
+            const GuestAddr entry = t2_car_entry(p);
+            rows[T2_CARS - 1] = T2ResultRow{p, t2_rd_i32(entry + T2ENTRY_TEAM), t2_rd_i32(entry + T2ENTRY_CAR), 0,
+                                            T2_EMPTY_TIME};
+            break;
+        }
+    }
+    return n;
+}
+
+int t2r_records_update() {
+    const uint32_t m = mode_word();
+    const int kind = mode_index(m);
+    T2RecordsBlock *block = records_block();
+    if (t2_rd_i32(T2_RECORDS_DONE_ADDR) != 0) {
+        if (!playback()) return player_row();
+        t2_wr_i32(T2_RECORDS_DONE_ADDR, 1);
+        return kNoRow;
+    }
+    t2r_replay_write();
+    if (playback()) {
+        for (int i = 0; i < T2_CARS; i++) t2_wr_i32(row_of_car(i), kNoRow);
+        t2_wr_i32(T2_RECORDS_DONE_ADDR, 1);
+        return kNoRow;
+    }
+    if (kind == kNoMode || !block) return player_row();
+    t2_wr_i32(T2_RECORDS_DONE_ADDR, 1);
+    const int p = player_car();
+    if (env_get("GV_T2ENDTEST") && p >= 0)
+        t2_wr_u8(t2_car_addr(p) + T2CAR_FLAGS, (uint8_t)(car_flags(p) | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED));
+    for (int i = 0; i < T2_CARS; i++) t2_wr_i32(row_of_car(i), kNoRow);
+    Tables t;
+    // A track or laps index the block has no tables for keeps no records
+    // (the set-up said so).
+    if (!race_tables(kind, &t)) return player_row();
+    for (int i = 0, n = car_count(); i < n; i++) {
+        if (kind == 2 && i != p) continue;
+        if (t2_rd_u32(t2_car_addr(i) + T2CAR_CONTROLS_WORD) == 0 || !(car_flags(i) & T2CAR_FLAG_FINISHED)) continue;
+        t2_wr_i32(row_of_car(i), enter_car(i, kind, t));
+    }
+    save_records(block);
+    return player_row();
+}
+
+T2RecordsTable *t2r_records_table() {
+    const int kind = mode_index(mode_word());
+    Tables t;
+    if (kind == kNoMode || !race_tables(kind, &t)) return nullptr;
+    return reinterpret_cast<T2RecordsTable *>(t2_guest_ptr(t.race));
+}
+
+T2RaceResult *t2r_race_result(bool make) {
+    auto *result = (T2RaceResult *)app_slot_get(SLOT_T2_RACE_RESULT);
+    if (result || !make) return result;
+    result = (T2RaceResult *)mem_calloc_keep(1, sizeof(T2RaceResult));
+    if (result) app_slot_set(SLOT_T2_RACE_RESULT, result);
+    return result;
+}
+
+void t2r_keep_result() {
+    T2RaceResult *result = t2r_race_result(true);
+    if (!result) return;
+    const bool in_replay = playback();
+    if (!in_replay)
+        put_places();
+    else if (result->valid == 1)
+        return;  // the result of the race that was replayed stays
+    log_kept(in_replay);
+    t2_guest_read(T2_RACE_RECORD_ADDR, result->race, T2_RACE_RECORD_SIZE);
+    t2_guest_read(T2_CARS_ADDR, result->cars, sizeof result->cars);
+    t2_guest_read(T2_RESULTS_ADDR, result->results, T2_RESULTS_SIZE);
+    t2_guest_read(T2_RECORDS_ADDR, result->records, T2_RECORDS_BLOCK_SIZE);
+    result->valid = 1;
+}
+
+void t2r_freerun_reset() {
+    if (T2FreeRunLaps *laps = t2r_free_run_laps(true)) laps->track = -1;
+}
+
+int t2r_player_finished() {
+    const int p = t2r_ghost_state().player_slot;
+    if (p < 0 || p >= T2_CARS) return 0;
+    return car_flags(p) & T2CAR_FLAG_DONE;
+}

@@ -1,0 +1,172 @@
+// The sequel's physics test run by the real binary on the generated sequel
+// folder: a script of steps drives four cars, its "F" lines are the
+// sequel's golden, two runs print the same bytes and write the same trace,
+// and the tick runs, the drop test and the bad inputs behave.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+constexpr int kCarBytes = 3264;
+
+struct T2PhysE2e : ::testing::Test {
+    TempDir tmp;
+    std::string data, cwd, home;
+    void SetUp() override {
+        data = make_game_folder(tmp, 2, false, false, "g2");
+        cwd = tmp / "cwd";
+        home = tmp / "home";
+        mk_make_dirs(cwd);
+        mk_make_dirs(home);
+    }
+    RunResult phys(std::map<std::string, std::string> env) {
+        env["GV_NOSOUND"] = "1";
+        RunOptions opt;
+        opt.cwd = cwd;
+        opt.env = std::move(env);
+        return run_gravlin({"-data", data, "-game", "2", "build/dec/MAP1", "1"}, home, opt);
+    }
+    // A script of `ticks` steps: away on the throttle, a swerve left then
+    // right, a brake, then a long left turn.
+    void write_script(const std::string &name, int ticks) {
+        std::string s;
+        for (int t = 0; t < ticks; t++) {
+            const int brake = t >= 120 && t < 130, left = (t >= 30 && t < 42) || (t >= 150 && t < 190),
+                      right = t >= 60 && t < 75;
+            s += "0.06215 0.0565 " + std::to_string(!brake) + " " + std::to_string(brake) + " " +
+                 std::to_string(left) + " " + std::to_string(right) + "\n";
+        }
+        write_text(cwd + "/" + name, s);
+    }
+    static std::vector<std::string> lines_from(const std::string &text, const std::string &start) {
+        std::vector<std::string> out;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);)
+            if (l.rfind(start, 0) == 0) out.push_back(l);
+        return out;
+    }
+};
+
+uint64_t fnv1a(const std::string &s) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 0x100000001B3ull;
+    }
+    return h;
+}
+
+}  // namespace
+
+// The golden: the "F" lines of a 200-step script with four cars.  Rebuilt
+// only on purpose, with the reason in the commit message; the lines quoted
+// say where a change shows first.
+TEST_F(T2PhysE2e, ScriptLinesAreTheGolden) {
+    write_script("s.txt", 200);
+    RunResult r = phys({{"GV_T2PHYS", "1"}, {"GV_T2SCRIPT", "s.txt"}, {"GV_T2CARS", "4"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> f = lines_from(r.out, "F ");
+    ASSERT_EQ(f.size(), 200u) << r.out;
+    std::string all;
+    for (const std::string &l : f) all += l + "\n";
+    EXPECT_EQ(f[0], "F 0 | -6000 -55000 0 1.5708 0.00 0.00000 -0.00000 | -4000 -57000 0 1.5708 0.00 0.00000 -0.00000 | "
+                    "-2000 -55000 0 1.5708 0.00 0.00000 -0.00000 | 0 -57000 0 1.5708 0.00 0.00000 -0.00000");
+    EXPECT_EQ(f[94], "F 94 | 44451 -59187 0 1.7735 94.66 -0.00318 0.00536 | 63966 -55949 0 1.5888 160.75 0.00000 "
+                     "-0.00000 | 70035 -55739 -1 1.6625 167.25 0.00000 0.00357 | 74945 -55204 0 1.7761 141.74 0.00000 "
+                     "0.00179");
+    EXPECT_EQ(f[194], "F 194 | 96490 -27474 0 3.5461 59.18 -0.01932 -0.00159 | 100065 -13209 0 3.0806 62.29 -0.02337 "
+                      "0.02594 | 99997 -11907 0 3.1242 56.36 -0.00921 0.01516 | 100883 -12450 0 -3.0765 66.86 0.01563 "
+                      "-0.04994");
+    EXPECT_EQ(fnv1a(all), 0x47957bfa1ea22cf6ull) << std::hex << "0x" << fnv1a(all);
+}
+
+// Two runs of one script: the same bytes on standard output and in the
+// trace file, which holds every step's four car records.
+TEST_F(T2PhysE2e, TwoRunsOfOneScriptAreByteIdentical) {
+    write_script("s.txt", 120);
+    std::map<std::string, std::string> env = {
+        {"GV_T2PHYS", "1"}, {"GV_T2SCRIPT", "s.txt"}, {"GV_T2CARS", "4"}, {"GV_T2TRACEFILE", "one.bin"}};
+    RunResult a = phys(env);
+    ASSERT_EQ(a.status, 0) << a.err;
+    env["GV_T2TRACEFILE"] = "two.bin";
+    RunResult b = phys(env);
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_EQ(a.out, b.out);
+    const Bytes one = read_bytes(cwd + "/one.bin"), two = read_bytes(cwd + "/two.bin");
+    EXPECT_EQ(one.size(), (size_t)120 * 4 * kCarBytes);
+    EXPECT_TRUE(one == two);
+}
+
+// GV_T2PHYS=0 runs tick 0 alone: one state line per car, one step.
+TEST_F(T2PhysE2e, PhysZeroRunsOneTick) {
+    RunResult r = phys({{"GV_T2PHYS", "0"}, {"GV_T2CARS", "2"}, {"GV_T2LOG", "1"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_from(r.out, "t2 ").size(), 1u) << r.out;
+    EXPECT_EQ(lines_from(r.out, "   car 1 ").size(), 1u) << r.out;
+    const std::vector<std::string> steps = lines_from(r.out, "f ");
+    ASSERT_EQ(steps.size(), 1u) << r.out;
+    EXPECT_EQ(steps[0].rfind("f 0 touch 0 | ", 0), 0u) << steps[0];
+}
+
+// GV_T2AIR without values: car 0 dropped from 2000 units at (0, 0) and
+// car 1 from 2000 at (150, 1700); both come down.
+TEST_F(T2PhysE2e, TheDefaultDrop) {
+    RunResult r = phys({{"GV_T2PHYS", "60"}, {"GV_T2CARS", "2"}, {"GV_T2AIR", ""}, {"GV_T2EVERY", "60"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> first = lines_from(r.out, "t2 "), second = lines_from(r.out, "   car 1 ");
+    ASSERT_EQ(first.size(), 2u) << r.out;
+    ASSERT_EQ(second.size(), 2u) << r.out;
+    EXPECT_EQ(first[0].rfind("t2    0  at       0       0  height   2000  ", 0), 0u) << first[0];
+    EXPECT_EQ(second[0].rfind("   car 1  at     150    1700  height   2000  ", 0), 0u) << second[0];
+    int h0 = 0, h1 = 0;
+    ASSERT_EQ(std::sscanf(first[1].c_str(), "t2 %*d at %*d %*d height %d", &h0), 1) << first[1];
+    ASSERT_EQ(std::sscanf(second[1].c_str(), " car 1 at %*d %*d height %d", &h1), 1) << second[1];
+    EXPECT_LT(h0, 500);
+    EXPECT_LT(h1, 500);
+}
+
+// A key plan with a damaged piece: the pieces before it are driven and the
+// rest is named on standard error.
+TEST_F(T2PhysE2e, AKeyPlanStopsAtItsFirstBadPiece) {
+    RunResult r = phys({{"GV_T2PHYS", "5"}, {"GV_T2PLAN", "A:1,AL:x,B:1"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("tarvok 2: GV_T2PLAN is read only up to \"AL:x,B:1\""), std::string::npos) << r.err;
+}
+
+// A damaged script stops at its bad line with a one-line message and a
+// failing status; the steps before it ran.
+TEST_F(T2PhysE2e, ADamagedScriptStopsAtItsBadLine) {
+    const struct {
+        const char *line;
+    } bad[] = {{"0.06 0.05 1 0 0"}, {"0 0.05 1 0 0 0"}, {"nan 0.05 1 0 0 0"}, {"0.06 7 1 0 0 0"}, {"words"}};
+    for (const auto &c : bad) {
+        write_text(cwd + "/bad.txt", std::string("0.06215 0.0565 1 0 0 0\n\n") + c.line + "\n0.06215 0.0565 1 0 0 0\n");
+        RunResult r = phys({{"GV_T2PHYS", "1"}, {"GV_T2SCRIPT", "bad.txt"}});
+        EXPECT_EQ(r.status, 1) << c.line;
+        EXPECT_EQ(lines_from(r.out, "F ").size(), 1u) << c.line;
+        EXPECT_NE(r.err.find("tarvok 2: line 3 of the script bad.txt is not"), std::string::npos) << r.err;
+    }
+    RunResult none = phys({{"GV_T2PHYS", "1"}, {"GV_T2SCRIPT", "missing.txt"}});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("tarvok 2: no script missing.txt"), std::string::npos) << none.err;
+}
+
+// A trace file name that could leave the current folder is refused once;
+// the race runs on.
+TEST_F(T2PhysE2e, AnUnsafeTraceNameIsRefused) {
+    RunResult r = phys({{"GV_T2PHYS", "3"}, {"GV_T2TRACEFILE", "../trace.bin"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(file_exists(tmp / "trace.bin"));
+    const std::string note = "tarvok 2: the trace file \"../trace.bin\" is refused";
+    const size_t at = r.err.find(note);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(note, at + 1), std::string::npos) << r.err;
+    EXPECT_EQ(lines_from(r.out, "t2 ").size(), 1u);
+}

@@ -1,0 +1,215 @@
+// Replays and ghosts checked against the races that made them, in-process
+// on the generated folder: a race recorded and played back in the next run
+// repeats its cars byte for byte, and a time-attack ghost saved by one run
+// drives, in the next, exactly as the player drove.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/paths.h"
+#include "race_run_fixture.h"
+#include "sequel/race/replays.h"
+#include "sequel/race/results.h"
+#include "sequel/race/slots.h"
+#include "sequel/race/t2r.h"
+#include "test_util.h"
+
+namespace {
+
+// The player's keys at a tick: away on the throttle, a swerve each way, a
+// brake.
+struct Keys {
+    int accelerate, brake, left, right;
+};
+Keys keys_at(int tick) {
+    Keys k{1, 0, 0, 0};
+    if (tick < 0) return k;
+    if (tick >= 20 && tick < 32) k.left = 1;
+    if (tick >= 50 && tick < 60) k.right = 1;
+    if (tick >= 90 && tick < 98) k = Keys{0, 1, 0, 0};
+    return k;
+}
+
+using CarBytes = std::vector<uint8_t>;
+
+CarBytes car_bytes(int car) {
+    CarBytes b(T2_CAR_SIZE);
+    t2_guest_read(t2_car_addr(car), b.data(), T2_CAR_SIZE);
+    return b;
+}
+
+// The bytes of a car record that follow the camera rather than the race:
+// the puffs carried in the chase view's own frame, and the view marker.
+bool camera_byte(uint32_t off) {
+    return (off >= T2CAR_PUFFS && off < T2CAR_PUFFS + T2_PUFFS * T2_PUFF_SIZE) || (off >= 3188 && off < 3192);
+}
+
+// The bytes in which a ghost differs from the car it replays: the view
+// marker, and the count of obstacles hit (only the player's car meets the
+// obstacles).
+bool ghost_byte(uint32_t off) {
+    return (off >= 3188 && off < 3192) || (off >= T2CAR_OBSTACLES_HIT && off < T2CAR_OBSTACLES_HIT + 4);
+}
+
+// The first byte two car records differ in, outside the masked bytes; -1
+// when none.
+int first_difference(const CarBytes &a, const CarBytes &b, bool (*masked)(uint32_t) = camera_byte) {
+    for (uint32_t i = 0; i < T2_CAR_SIZE; i++)
+        if (!masked(i) && a[i] != b[i]) return (int)i;
+    return -1;
+}
+
+struct ReplayRunTest : T2RaceRunTest {
+    void TearDown() override {
+        mem_free(app_slot_get(SLOT_T2_RACE_RESULT));
+        app_slot_set(SLOT_T2_RACE_RESULT, nullptr);
+        T2RaceRunTest::TearDown();
+    }
+};
+
+constexpr int kTicks = 160;
+// A time attack's start comes at 3 s of its clock: 54 ticks.
+constexpr int kGhostTicks = 240, kStartTicks = 60;
+
+}  // namespace
+
+TEST_F(ReplayRunTest, ARacePlayedBackRepeatsItsCarsTickByTick) {
+    static_assert(T2CAR_PUFFS == 552 && T2_PUFFS * T2_PUFF_SIZE == 640);
+    ASSERT_TRUE(race(4));
+    t2r_set_started();
+    ASSERT_EQ(t2r_replay_offered(), 1);
+    std::vector<std::vector<CarBytes>> recorded;
+    for (int tick = 1; tick <= kTicks; tick++) {
+        const Keys k = keys_at(tick);
+        T2RaceRunTest::tick(k.accelerate, k.brake, k.left, k.right);
+        recorded.push_back({car_bytes(0), car_bytes(1), car_bytes(2), car_bytes(3)});
+    }
+    ASSERT_EQ(t2_rd_i32(T2_RECORDED_FRAMES_ADDR), kTicks);
+    // The end of the race: the records step writes the replay; the user
+    // chooses to watch it.
+    testing::internal::CaptureStderr();
+    t2r_records_update();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(file_exists(path_map("T2REPLAYS/TEMP.RPL")));
+    t2r_replay_set_loaded(1);
+
+    // The next run plays the buffer back: the player's keys do nothing.
+    fresh_run();
+    ASSERT_TRUE(race(4));
+    ASSERT_EQ(t2r_is_playback(), 1);
+    ASSERT_EQ(t2r_replay_offered(), 1);
+    t2r_set_started();
+    for (int tick = 1; tick < kTicks; tick++) {
+        T2RaceRunTest::tick(0, 1, 0, 1);
+        for (int c = 0; c < 4; c++) {
+            const int at = first_difference(recorded[(size_t)tick - 1][(size_t)c], car_bytes(c));
+            ASSERT_EQ(at, -1) << "tick " << tick << " car " << c << " byte +" << at;
+        }
+    }
+    // The last recorded frame is not played: the played car is done.
+    T2RaceRunTest::tick();
+    EXPECT_TRUE(t2_rd_u8(car(0) + T2CAR_FLAGS) & T2CAR_FLAG_DONE);
+    EXPECT_EQ(t2r_records_update(), -1);
+}
+
+TEST_F(ReplayRunTest, TheReplayFileReadBackPlaysTheSameRace) {
+    ASSERT_TRUE(race(4));
+    t2r_set_started();
+    std::vector<CarBytes> player;
+    for (int tick = 1; tick <= kTicks; tick++) {
+        const Keys k = keys_at(tick);
+        T2RaceRunTest::tick(k.accelerate, k.brake, k.left, k.right);
+        player.push_back(car_bytes(0));
+    }
+    t2r_replay_write();
+    // Another run forgets the buffer; the file brings the race back.
+    fresh_run();
+    std::memset(t2r_replay_buffer(true), 0, sizeof(T2ReplayBuffer));
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(t2r_replay_reload_last(), 1) << testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(race(4));
+    ASSERT_EQ(t2r_is_playback(), 1);
+    t2r_set_started();
+    for (int tick = 1; tick < kTicks; tick++) {
+        T2RaceRunTest::tick();
+        const int at = first_difference(player[(size_t)tick - 1], car_bytes(0));
+        ASSERT_EQ(at, -1) << "tick " << tick << " byte +" << at;
+    }
+}
+
+TEST_F(ReplayRunTest, AGhostSavedByOneRunDrivesAsThePlayerDroveInTheNext) {
+    sw("GV_T2GHOSTLOG", "2");  // keep the run whatever its place
+    t2r_setup_inputs().mode = T2MODE_TIME_ATTACK;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(t2r_ghost_load(1, teams, numbers), 0);
+    // The race starts by its own clock, the ghost's world with it (a start
+    // by hand would start only the player's).
+    ASSERT_TRUE(race(2));
+    std::vector<CarBytes> player;
+    for (int tick = 1; tick <= kGhostTicks; tick++) {
+        const Keys k = keys_at(tick - kStartTicks);
+        T2RaceRunTest::tick(k.accelerate, k.brake, k.left, k.right);
+        player.push_back(car_bytes(0));
+    }
+    t2r_ghost_save();
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_NE(log.find("ghost: kept " + std::to_string(kGhostTicks) + " frames"), std::string::npos) << log;
+
+    // The next time attack: the ghost takes car 0, the player car 1.
+    fresh_run();
+    t2r_setup_inputs().mode = T2MODE_TIME_ATTACK;
+    t2r_setup_inputs().ghost_wanted = 1;
+    ASSERT_EQ(t2r_ghost_load(1, teams, numbers), 1);
+    EXPECT_EQ(t2r_ghost_state().slot, 0);
+    ASSERT_TRUE(race(2));
+    ASSERT_EQ(t2_rd_i32(T2_GHOST_CAR_ADDR), 0);
+    ASSERT_EQ(t2_rd_i32(T2_PLAYER_CAR_ADDR), 1);
+    int checked = 0;
+    for (int tick = 1; tick < kGhostTicks; tick++) {
+        T2RaceRunTest::tick();
+        // The ghost has driven as many of the player's steps as it played.
+        const int played = t2_rd_i32(T2_PLAY_INDEX_ADDR);
+        if (played < 1 || played > kGhostTicks) continue;
+        const CarBytes now = car_bytes(0);
+        const CarBytes &then = player[(size_t)played - 1];
+        const int at = first_difference(then, now, ghost_byte);
+        ASSERT_EQ(at, -1) << "tick " << tick << " after " << played << " ghost frames, byte +" << at;
+        checked++;
+    }
+    EXPECT_GT(checked, kGhostTicks / 2);
+}
+
+// The running rows of the animated scenery the set-up loaded, as drawing
+// takes them.
+TEST_F(ReplayRunTest, TheRunningAnimationsAreListedInTableOrder) {
+    ASSERT_TRUE(race(4));
+    const int loaded = t2r_animation_rows();
+    ASSERT_GE(loaded, 2);
+    ASSERT_LT(loaded, T2_ANIMATIONS);
+    for (int i = 0; i < T2_ANIMATIONS; i++) t2_wr_i32(t2_animation(i) + T2ANIM_RUNNING, 0);
+    // The first and the last loaded row run, and a row past them.
+    for (int i : {0, loaded - 1, loaded}) t2_wr_i32(t2_animation(i) + T2ANIM_RUNNING, 1);
+    const GuestAddr a = t2_animation(loaded - 1);
+    t2_wr_i32(a + T2ANIM_X, -1500);
+    t2_wr_i32(a + T2ANIM_HEIGHT, 250);
+    t2_wr_i32(a + T2ANIM_Z, 7000);
+    t2_wr_f32(a + T2ANIM_HEADING, 1.25);
+    t2_wr_f32(a + T2ANIM_PITCH, -0.5);
+    t2_wr_i32(a + T2ANIM_FLAGS, 4 | 1);
+    t2_wr_i32(t2_animation(0) + T2ANIM_FLAGS, 2 | 1);
+    T2AnimationRow rows[40];
+    ASSERT_EQ(t2r_list_animations(rows, 40), 2);
+    EXPECT_EQ(rows[0].row, 0);
+    EXPECT_EQ(rows[0].flag, 0);
+    EXPECT_EQ((const void *)rows[0].name, (const void *)t2_guest_ptr(t2_animation(0)));
+    EXPECT_EQ(rows[1].row, loaded - 1);
+    EXPECT_EQ(rows[1].x, -1500.0f);
+    EXPECT_EQ(rows[1].height, 250.0f);
+    EXPECT_EQ(rows[1].z, 7000.0f);
+    EXPECT_EQ(rows[1].heading, 1.25f);
+    EXPECT_EQ(rows[1].pitch, -0.5f);
+    EXPECT_EQ(rows[1].flag, 1);
+    EXPECT_EQ(t2r_list_animations(rows, 1), 1);
+    EXPECT_EQ(t2r_list_animations(rows, 0), 0);
+}
