@@ -39,12 +39,15 @@
 #include "render/text.h"
 #include "sequel/menu/t2m.h"
 #include "sequel/race/attitude.h"
+#include "sequel/race/car_driver.h"
 #include "sequel/race/car_kinematics.h"
 #include "sequel/race/effects.h"
 #include "sequel/race/geometry.h"
 #include "sequel/race/host.h"
 #include "sequel/race/path.h"
+#include "sequel/race/progress.h"
 #include "sequel/race/setup.h"
+#include "sequel/race/tyres.h"
 #include "sequel/runtime/guest.h"
 #include "world/font.h"
 #include "world/rotate.h"
@@ -81,6 +84,7 @@ static void (*const k_run_resets[])() = {
     t2g_path_reset_run,
     t2r_effects_reset_run,
     t2m_menu_reset_run,
+    t2r_tyres_reset_run,
     font_reset_run,
     r_text_reset_run,
     intro_reset_run,
@@ -98,6 +102,8 @@ static void (*const k_run_resets[])() = {
     moving_reset_run,
     drv_tests_reset_run,
     t2r_attitude_reset_run,
+    t2r_progress_reset_run,
+    t2r_car_driver_reset_run,
 };
 
 void run_reset_all() {

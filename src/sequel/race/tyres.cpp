@@ -1,0 +1,208 @@
+// The tyres and the puffs; see tyres.h.  Locals are doubles; a value is
+// rounded to float only where the image keeps it.
+#include "sequel/race/tyres.h"
+
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+
+#include "sequel/race/geometry.h"
+#include "sequel/runtime/guest_map.h"
+#include "sequel/runtime/guest_math.h"
+#include "sequel/runtime/menu_services.h"
+
+namespace {
+
+struct TyresRun {
+    bool surface_noted = false;  // a surface kind outside the table was reported
+    bool tyre_noted = false;     // a tyre type outside 0..2 was reported
+};
+TyresRun g_tyres;
+
+constexpr int kTyreTypes = 3;
+constexpr double kPuffInterval = 0.05;  // seconds between two puffs of a car
+
+double length3(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// The highest engine speed's share that the engine speed has; a car without
+// a highest engine speed has none (its drive does not depend on it).
+double engine_share(GuestAddr car, double factor) {
+    const double max = t2_rd_f32(car + T2CAR_MAX_ENGINE);
+    return max != 0.0 ? t2_rd_f32(car + T2CAR_ENGINE_SPEED) * factor / max : 0.0;
+}
+
+}  // namespace
+
+GuestAddr t2r_surface(int32_t kind) {
+    if (kind >= 0 && kind < T2_SURFACE_KINDS) return t2_surface_row(kind);
+    if (!g_tyres.surface_noted) {
+        g_tyres.surface_noted = true;
+        std::fprintf(stderr, "tarvok 2: surface kind %d is not in the surface table; it counts as an empty surface\n",
+                     kind);
+    }
+    return 0;
+}
+
+int t2r_tyre_type(GuestAddr car) {
+    const int32_t tyre = t2_rd_i32(car + T2CAR_TYRE_TYPE);
+    if (tyre >= 0 && tyre < kTyreTypes) return tyre;
+    if (!g_tyres.tyre_noted) {
+        g_tyres.tyre_noted = true;
+        std::fprintf(stderr, "tarvok 2: tyre type %d is not one of the surfaces' grips; the dry tyre is used\n", tyre);
+    }
+    return 0;
+}
+
+float t2r_tyre_force(GuestAddr car, int w, float angle) {
+    const GuestAddr cur = t2_car_state(car), prev = t2_car_prev_state(car);
+    const GuestAddr wheel = t2_state_wheel(cur, w), corner = t2_state_corner(cur, w);
+    const double dt = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
+    const double s = std::sin((double)angle), c = std::cos((double)angle);  // rolling along (s, 0, -c)
+    const GuestAddr surface = t2r_surface(t2_rd_i32(wheel + T2WHEEL_SURFACE));
+    const double grip = t2_rd_f32(surface + T2SURF_GRIP + 4u * (uint32_t)t2r_tyre_type(car));
+    const double tyre_grip = t2_rd_f32(car + T2CAR_TYRE_GRIP);
+    const int32_t gear = t2_rd_i32(car + T2CAR_GEAR);
+    const double throttle = t2_rd_f32(car + T2CAR_THROTTLE);
+    const double front_brake = t2_rd_f32(car + T2CAR_FRONT_BRAKE), rear_brake = t2_rd_f32(car + T2CAR_REAR_BRAKE);
+
+    // Slope push: downhill only as far as downhill lies along the wheel
+    // (0.8 g at 400 units a metre).
+    const GuestAddr vel = t2_state_corner_velocity(cur, w);
+    double v[3] = {t2_rd_f32(vel), t2_rd_f32(vel + 4), t2_rd_f32(vel + 8)};
+    double n[3] = {t2_rd_f32(wheel + T2WHEEL_NORMAL), t2_rd_f32(wheel + T2WHEEL_NORMAL + 4),
+                   t2_rd_f32(wheel + T2WHEEL_NORMAL + 8)};
+    const double n_len = length3(n);
+    for (double &a : n) a = n_len != 0.0 ? a / n_len : 0.0;
+    v[0] += std::fabs(s) * n[0] * 0.8 * 9.81 * 400 * dt;
+    v[2] += std::fabs(c) * n[2] * 0.8 * 9.81 * 400 * dt;
+
+    // The velocity along the wheel (F) and across it (L).
+    double along[3] = {0.0, 0.0, 0.0}, across[3] = {0.0, 0.0, 0.0}, f = 0.0;
+    if (length3(v) > 0.0) {
+        const double t = v[0] * s - v[2] * c;
+        along[0] = t * s;
+        along[2] = t * -c;
+        across[0] = v[0] - along[0];
+        across[2] = v[2] - along[2];
+        f = length3(along);
+    }
+    const double target = gear > 0 ? t2_rd_f32(cur + T2STATE_DRIVEN_SPEED) * 111 : f;
+    const double rel = t2_wrap_pi(t2_heading(along[0], along[2]) - t2_rd_f32(cur + T2STATE_HEADING));
+    if (rel < -T2_PI_2 || rel > T2_PI_2) f = -f;  // rolling backward
+
+    // Braking loads the front tyres and unloads the rear; the cornering
+    // shift does the opposite.
+    double k = gear == 0 ? 0.3 * front_brake : 0.3 * throttle * front_brake;
+    k -= t2_rd_f32(car + T2CAR_CORNER_SHIFT);
+    const double e = t2_rd_f32(car + T2CAR_WHEEL_DAMAGE + 4u * (uint32_t)w) - 1;
+    double hold = e > 0 ? 1 - 0.2 * e : 1;
+    hold *= t2_rd_f32(car + T2CAR_WHEEL_GRIP + 4u * (uint32_t)w);
+    const double r = w == 0 || w == 2 ? hold + k : hold - k;
+    double m = 1 - r * grip * tyre_grip * dt;  // the share of the sideways velocity that survives
+    if (m < 0) m = 0;
+
+    if (f < 0) {
+        // Backward rolling dies away, on a guest float as the smoothing takes it.
+        T2ScratchFrame scratch(4);
+        t2_wr_f32(scratch.addr, f);
+        t2g_smooth_float(scratch.addr, 0.0f, 10);
+        f = t2_rd_f32(scratch.addr);
+    }
+
+    double want = (1 - rear_brake) * (m * target + (1 - m) * f);
+    const double slip = std::fabs(want - f);
+    const double limit = (1 + rear_brake) * 1500 * grip * tyre_grip;
+    int32_t jitter = 0;
+    if (slip > limit) {
+        want = want - f < 0 ? f - limit * 0.5 : f + limit * 0.5;
+        jitter = f2i(t2_rd_f32(corner) + t2_rd_f32(corner + 4)) & 15;
+    }
+    t2_wr_i32(wheel + T2WHEEL_SKID_JITTER, jitter);
+
+    // The engine answers slower at low engine speed and on an undriven wheel.
+    const double share = t2_rd_f32(car + T2CAR_DRIVE_SHARE + 4u * (uint32_t)w);
+    const double q = (engine_share(car, 0.6) + 0.7) * (dt * 5.0 * share);
+    if (q < 1.0) want = f + q * (want - f);
+
+    double along2[3] = {s * want, 0.0, -c * want};
+    const double across2[3] = {across[0] * m, 0.0, across[2] * m};
+    const double along2_len = length3(along2);
+    if (gear != 0 && along2_len > 0) {
+        // Sideways speed the tyre takes away turns partly into forward speed.
+        const double turn = t2_wrap_pi(t2_heading(across2[0], across2[2]) - t2_heading(across[0], across[2]));
+        if (std::fabs(turn) < 1.0) {
+            const double dx = across2[0] - across[0], dz = across2[2] - across[2];
+            const double dl = std::sqrt(dx * dx + dz * dz);
+            const double boost =
+                t2_rd_i32(car + T2CAR_AUTO_GEARBOX) != 0 ? 0.3 * dl : (engine_share(car, 1.0) * 0.3 + 0.15) * dl;
+            const double grow = boost / along2_len + 1;
+            for (double &a : along2) a *= grow;
+        }
+    }
+
+    // A corner in the air keeps its velocity.
+    const double contact = t2_rd_f32(cur + T2STATE_CONTACT);
+    double res[3];
+    for (int a = 0; a < 3; a++) res[a] = v[a] * (1 - contact) + (along2[a] + across2[a]) * contact;
+    if (throttle < 0.1 || gear == 0) {
+        const double len = length3(res);
+        if (len < 300) {
+            for (double &a : res) a = 0.0;
+        } else if (len < 1000) {
+            for (double &a : res) a = 2 * dt > 1 ? 0.0 : a * (1 - 2 * dt);
+        }
+    }
+
+    const GuestAddr from = t2_state_corner(prev, w);
+    for (uint32_t a = 0; a < 3; a++) t2_wr_f32(corner + 4 * a, t2_rd_f32(from + 4 * a) + dt * res[a]);
+    return t2_round_f32(slip);
+}
+
+void t2r_car_puffs(GuestAddr car, int forced) {
+    const GuestAddr timer = car + T2CAR_PUFF_TIMER;
+    if (t2_rd_f32(timer) < kPuffInterval) {
+        t2_wr_f32(timer, t2_rd_f32(timer) + t2_rd_f32(T2_STEP_RAW_ADDR));
+        return;
+    }
+    t2_wr_f32(timer, 0.0);
+
+    const GuestAddr cur = t2_car_state(car), drawn = t2_car_draw_state(car);
+    const GuestAddr camera = t2_main_camera();
+    const bool chase = t2_rd_i32(camera + T2CAM_MODE) == T2CAM_MODE_CHASE && t2_camera_target(camera) == car;
+    for (int w : {0, 2}) {
+        const GuestAddr surface = t2r_surface(t2_rd_i32(t2_state_wheel(cur, w) + T2WHEEL_SURFACE));
+        const int32_t flags = t2_rd_i32(surface + T2SURF_PUFF_FLAGS);
+        if (!forced && !((flags & 4) && t2_rd_f32(cur + T2STATE_SPEED) > 20.0)) continue;
+        GuestAddr list;
+        if ((flags & 3) == 1) list = car + T2CAR_PUFFS;
+        else if ((flags & 3) == 2) list = car + T2CAR_PUFFS2;
+        else continue;
+        GuestAddr puff = 0;
+        for (int j = 0; j < T2_PUFFS_PER_LIST && !puff; j++)
+            if (t2_rd_i32(t2_at(list, T2_PUFF_SIZE, j) + T2PUFF_IN_USE) == 0) puff = t2_at(list, T2_PUFF_SIZE, j);
+        if (!puff) continue;  // all eight are flying
+        t2_wr_i32(puff + T2PUFF_IN_USE, 1);
+        const int32_t row = t2_rd_i32(puff + T2PUFF_ROW);
+        if (row >= 0 && row < T2_OBJECT_ROWS && t2_rd_i32(t2_obj_row(row) + T2OBJ_IN_USE) != 0)
+            t2_wr_i32(t2_obj_record(row) + T2OBJREC_LOOK_FLAGS, 0);
+        t2m_obj_show(puff + T2PUFF_ROW);
+
+        // +r or -r by one bit of the menu clock (a power-of-two spread).
+        const int32_t spread = t2_rd_i32(surface + T2SURF_PUFF_SPREAD);
+        const int32_t j = t2_sub32(t2_mul32(2, spread) & t2_rd_i32(T2_MENU_CLOCK_ADDR), spread);
+        const int32_t jx = t2_mul32(t2_rd_i32(drawn + T2STATE_X) & 7, j);
+        const int32_t jz = t2_mul32(t2_rd_i32(drawn + T2STATE_Z) & 7, j);
+        const GuestAddr rear = t2_state_wheel(drawn, w + 1);  // the rear wheel on the same side
+        if (chase) {
+            // Placed on the car's own offsets: the puffs ride with the chased car.
+            t2_wr_i32(puff + T2PUFF_X, t2_add32(t2_rd_i32(rear + T2WHEEL_BLOCK_OFFSET), jx));
+            t2_wr_i32(puff + T2PUFF_Z, t2_add32(t2_rd_i32(rear + T2WHEEL_BLOCK_OFFSET + 8), jz));
+        } else {
+            t2_wr_i32(puff + T2PUFF_X, t2_add32(t2_rd_i32(rear + T2WHEEL_CORNER_X), jx));
+            t2_wr_i32(puff + T2PUFF_Z, t2_add32(t2_rd_i32(rear + T2WHEEL_CORNER_Z), jz));
+            t2_wr_i32(puff + T2PUFF_HEIGHT, t2_rd_i32(rear + T2WHEEL_CORNER_HEIGHT));
+        }
+    }
+}
+
+void t2r_tyres_reset_run() { g_tyres = TyresRun{}; }

@@ -1,0 +1,31 @@
+// The tyres of a sequel car: how one wheel's corner moves in a step (the
+// grip of the surface on the sideways part of its velocity, the drive and
+// the brakes on the part along it, the slide past the tyre's limit), and
+// the smoke and dust puffs the front wheels throw.  Routines over one T2Car
+// of the memory image; main thread only, under the caller's T2FpuScope.
+#pragma once
+
+#include <cstdint>
+
+#include "sequel/runtime/guest.h"
+
+// The T2Surface row of surface kind `kind`.  A kind outside the table
+// (from a damaged track) gives guest 0, the zero page, which reads as an
+// empty row: no grip, no bumps, no puffs, no sounds.  Noted once per run.
+GuestAddr t2r_surface(int32_t kind);
+// The car's tyre type, the column of the surfaces' grip: 0 dry, 1 wet,
+// 2 snow.  Any other value counts as the dry tyre (noted once per run).
+int t2r_tyre_type(GuestAddr car);
+
+// Moves corner `wheel` (0..3) of the car's current state from its place in
+// the previous state by one step of its velocity as the tyre leaves it;
+// `angle` is the direction the wheel rolls in.  Sets the wheel's skid
+// jitter and returns its slip: how far the speed the tyre wants lies from
+// the speed it has along the wheel, in units a second.
+float t2r_tyre_force(GuestAddr car, int wheel, float angle);
+
+// Throws a puff behind each front wheel whose surface makes one, at most
+// every 0.05 s; `forced` while the car skids.
+void t2r_car_puffs(GuestAddr car, int forced);
+
+void t2r_tyres_reset_run();
