@@ -1,5 +1,6 @@
 // Stand-ins until the sequel race is built: every operation returns at once
 // with a neutral answer (nothing set up, nothing to read, nothing kept).
+#include <cstdio>
 #include <cstring>
 
 #include "sequel/race/t2r.h"
@@ -54,3 +55,8 @@ int t2r_records_update() { return -1; }
 T2RecordsTable *t2r_records_table() { return nullptr; }
 void t2r_keep_result() {}
 void t2r_ghost_save() {}
+
+int t2r_replay_read(const char *name) {
+    std::fprintf(stderr, "tarvok 2: no replay %s\n", name ? name : "");
+    return 0;
+}
