@@ -150,8 +150,9 @@ void set_number(const char *name, long long v, char *text = nullptr) {
     if (text) std::snprintf(text, 32, "%s", buf);
 }
 
-// The loading picture (blank) of list 0x113374, shown before the page.
-void blank_loading_picture() {
+}  // namespace
+
+void t2m_blank_loading_picture() {
     char name[16];
     std::snprintf(name, sizeof name, "bkg_6%c.bkk", t2m_is_high_res() ? 'H' : 'L');
     t2_guest_put_string(T2_PICTURE_NAME_ADDR, name, T2_PICTURE_NAME_SIZE);
@@ -159,8 +160,6 @@ void blank_loading_picture() {
     t2m_blank_screen();
     t2m_release_by_codes(T2_RESLIST_PICTURE_PAGES_ADDR, 0);
 }
-
-}  // namespace
 
 void t2m_handover_reset_run() { g_handover = T2mHandoverRun{}; }
 
@@ -248,14 +247,14 @@ void t2m_build_race() {
 void t2m_start_chosen_race() {
     t2m_load_by_codes(T2_RESLIST_LOADING_ADDR);
     t2m_build_race();
-    blank_loading_picture();
+    t2m_blank_loading_picture();
     t2m_page_loading();
     t2m_release_by_codes(T2_RESLIST_LOADING_ADDR, 0);
     t2m_start_pending();
 }
 
 void t2m_start_chosen_replay() {
-    blank_loading_picture();
+    t2m_blank_loading_picture();
     t2_wr_u32(race(T2RACE_MODE), T2MODE_SINGLE);
     t2_wr_i32(T2_GAME_TYPE_ADDR, T2GAME_REPLAY);
     t2_wr_i32(race(T2RACE_TRACK), position_track(T2CHOICE_REC_POSITION));

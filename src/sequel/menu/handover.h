@@ -29,6 +29,8 @@ void t2m_attract_setup();
 // The attract counter one on (0 after 5), and the attract texts' block given
 // back to the pool.
 void t2m_attract_advance();
+// The blank loading picture ("bkg_6L.bkk" or "bkg_6H.bkk") shown once.
+void t2m_blank_loading_picture();
 // The random seed the hand-over publishes (GV_T2SEED).
 uint32_t t2m_random_seed();
 

@@ -94,15 +94,6 @@ void open_settings() {
     menu_music();
 }
 
-void blank_loading_picture() {
-    char name[16];
-    std::snprintf(name, sizeof name, "bkg_6%c.bkk", t2m_is_high_res() ? 'H' : 'L');
-    t2_guest_put_string(T2_PICTURE_NAME_ADDR, name, T2_PICTURE_NAME_SIZE);
-    t2m_load_by_codes(T2_RESLIST_PICTURE_PAGES_ADDR);
-    t2m_blank_screen();
-    t2m_release_by_codes(T2_RESLIST_PICTURE_PAGES_ADDR, 0);
-}
-
 void loop_entry(void *) { t2m_menu_loop(); }
 
 // menu live goes back to 0 however t2m_menu_main is left (an app_restart
@@ -341,7 +332,7 @@ void t2m_menu_loop() {
             g_main.goto_options = 0;
             open_settings();
         }
-        if (step <= 6 && t2_rd_i32(T2_PAGE_NEXT_ADDR) == T2PAGE_ATTRACT) blank_loading_picture();
+        if (step <= 6 && t2_rd_i32(T2_PAGE_NEXT_ADDR) == T2PAGE_ATTRACT) t2m_blank_loading_picture();
         t2m_run_pages();
         const int32_t start = t2_rd_i32(T2_START_WORD_ADDR);
         if (start == T2START_NONE) {
