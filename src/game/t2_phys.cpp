@@ -154,6 +154,11 @@ void run_ticks(int last, int cars, float step) {
     const char *keys2 = env_get("GV_T2KEYS2");
     const char *keys2_at = env_get("GV_T2KEYS2AT");
     const double switch_at = std::atof(keys2_at ? keys2_at : "0");
+    // GV_T2ROBOT=N: the computer drives the player's car for the first N
+    // ticks, as in the race's own ticks.
+    const char *robot = env_get("GV_T2ROBOT");
+    const int robot_ticks = robot ? std::atoi(robot) : 0;
+    bool lap_told = false;
     for (int tick = 0; tick <= last; tick++) {
         if (every > 0 && tick % every == 0) {
             if (env_get("GV_T2STATE")) t2_debug_print_state();
@@ -167,6 +172,13 @@ void run_ticks(int last, int cars, float step) {
         const char *now = plan_text ? t2_key_plan_keys(plan, time) : keys2 && time >= switch_at ? keys2 : keys;
         const T2Keys k = t2_keys_of(now);
         t2r_set_controls(k.accelerate, k.brake, k.left, k.right, 0, 0);
+        if (robot) {
+            t2r_set_autopilot(tick < robot_ticks);
+            if (!lap_told && t2r_laps_done(0) > 0) {
+                std::printf("t2: the player's car has done a lap at frame %d\n", tick);
+                lap_told = true;
+            }
+        }
         t2r_race_frame(step);
         if (env_get("GV_T2LOG")) {
             std::printf("f %d touch %d", tick, t2r_touch_count());

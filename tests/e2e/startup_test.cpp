@@ -165,7 +165,10 @@ TEST_F(StartupTest, TheGameIsFoundNextToTheProgramAndInTheCurrentFolder) {
     make_game_folder(tmp, 2, false, true, "elsewhere/tarvok2");
     std::filesystem::remove_all(tmp / "inst/tarvok");
     r = run_program(bin, {}, opt);
-    EXPECT_EQ(r.out, k_version + "Checking Tarvok 2 data in tarvok2 ... OK (unpacked files)\n");
+    // Without a display the sequel's start goes straight to a race.
+    EXPECT_EQ(r.status, 0) << r.err;
+    expected = k_version + "Checking Tarvok 2 data in tarvok2 ... OK (unpacked files)\n";
+    EXPECT_EQ(head(r.out, expected), expected);
 }
 
 TEST_F(StartupTest, OverlongFoldersAndArgumentsAreCutNotOverrun) {

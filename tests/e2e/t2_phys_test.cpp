@@ -4,12 +4,15 @@
 // and the tick runs, the drop test and the bad inputs behave.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "sequel/runtime/guest_map.h"
 #include "test_util.h"
 
 namespace {
@@ -169,4 +172,108 @@ TEST_F(T2PhysE2e, AnUnsafeTraceNameIsRefused) {
     ASSERT_NE(at, std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(note, at + 1), std::string::npos) << r.err;
     EXPECT_EQ(lines_from(r.out, "t2 ").size(), 1u);
+}
+
+namespace {
+
+// One car record of a trace file: the fields the race's end is judged by.
+struct TraceCar {
+    int x, z, height, flags, place, highest_lap, wheels_down;
+    float race_time, top_speed;
+};
+TraceCar trace_car(const Bytes &trace, size_t step, int car) {
+    const size_t at = (step * 4 + (size_t)car) * kCarBytes;
+    auto i32 = [&](uint32_t off) {
+        int32_t v;
+        std::memcpy(&v, trace.data() + at + off, 4);
+        return (int)v;
+    };
+    auto f32 = [&](uint32_t off) {
+        float v;
+        std::memcpy(&v, trace.data() + at + off, 4);
+        return v;
+    };
+    TraceCar c{};
+    c.x = i32(T2CAR_STATE + T2STATE_X);
+    c.z = i32(T2CAR_STATE + T2STATE_Z);
+    c.height = i32(T2CAR_STATE + T2STATE_HEIGHT);
+    c.flags = trace[at + T2CAR_FLAGS];
+    c.place = i32(T2CAR_PLACE);
+    c.highest_lap = i32(T2CAR_HIGHEST_LAP);
+    for (int w = 0; w < 4; w++)
+        c.wheels_down += i32(T2CAR_STATE + T2STATE_WHEELS + (uint32_t)w * T2_WHEEL_SIZE + T2WHEEL_GROUND_FOUND) == 1;
+    c.race_time = f32(T2CAR_RACE_TIME);
+    c.top_speed = f32(T2CAR_TOP_SPEED);
+    return c;
+}
+
+}  // namespace
+
+// The computer drives all four cars, the player's under GV_T2ROBOT, for
+// three laps: every car finishes in a place of its own, the places follow
+// the race times, each race time is the clock at the car's finish, its mean
+// speed lies between a crawl and the car's top speed, no car stands still
+// on the way and no wheel leaves the ground.  The trace file holds every
+// step's four car records.
+TEST_F(T2PhysE2e, FourComputerCarsRaceThreeLapsToTheFinish) {
+    constexpr int kTicks = 4000;
+    const double step = 1.1 / 17.7;  // the physics test's step at the default tick rate
+    RunResult r = phys({{"GV_T2PHYS", std::to_string(kTicks)},
+                        {"GV_T2CARS", "4"},
+                        {"GV_T2ROBOT", "100000"},
+                        {"GV_T2EVERY", "1000"},
+                        {"GV_T2TRACEFILE", "race.bin"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(lines_from(r.out, "t2: the player's car has done a lap at frame ").size(), 1u) << r.out;
+    const Bytes trace = read_bytes(cwd + "/race.bin");
+    ASSERT_EQ(trace.size(), (size_t)(kTicks + 1) * 4 * kCarBytes);
+
+    // A car moving on less than this in five seconds is stuck.
+    constexpr int kWindow = 80;
+    constexpr double kStuck = 1500.0;
+    const double per_kmh = 400000.0 / 3600.0;  // km/h to world units a second
+    std::vector<int> by_place(5, -1);
+    std::vector<float> times(4);
+    for (int c = 0; c < 4; c++) {
+        size_t finish = 0;
+        double driven = 0.0, worst_window = 1e30;
+        int off_ground = 0, highest = 0;
+        for (size_t s = 0; s <= (size_t)kTicks; s++) {
+            const TraceCar now = trace_car(trace, s, c);
+            ASSERT_LT(std::abs(now.height), 500) << "car " << c << " step " << s;
+            off_ground += 4 - now.wheels_down;
+            if (s > 0) {
+                const TraceCar before = trace_car(trace, s - 1, c);
+                driven += std::hypot((double)now.x - before.x, (double)now.z - before.z);
+            }
+            if (s >= (size_t)2 * kWindow) {
+                const TraceCar then = trace_car(trace, s - kWindow, c);
+                worst_window = std::min(worst_window, std::hypot((double)now.x - then.x, (double)now.z - then.z));
+            }
+            highest = std::max(highest, now.highest_lap);
+            if (now.flags & T2CAR_FLAG_DONE) {
+                finish = s;
+                break;
+            }
+        }
+        ASSERT_GT(finish, 0u) << "car " << c << " never finished";
+        EXPECT_EQ(off_ground, 0) << "car " << c;
+        EXPECT_GT(worst_window, kStuck) << "car " << c << " stood still on the way";
+        const TraceCar end = trace_car(trace, kTicks, c);
+        EXPECT_EQ(end.highest_lap, 3) << c;
+        ASSERT_GE(end.place, 1) << c;
+        ASSERT_LE(end.place, 4) << c;
+        EXPECT_EQ(by_place[end.place], -1) << "two cars in place " << end.place;
+        by_place[end.place] = c;
+        times[c] = end.race_time;
+        ASSERT_TRUE(std::isfinite(end.race_time)) << c;
+        EXPECT_NEAR(end.race_time, (double)(finish + 1) * step, 2 * step) << c;
+        const double mean = driven / end.race_time;
+        EXPECT_GT(mean, 30.0 * per_kmh) << c;
+        EXPECT_LT(mean, end.top_speed * per_kmh) << c;
+    }
+    for (int p = 1; p < 4; p++) {
+        if (by_place[p] < 0 || by_place[p + 1] < 0) continue;
+        EXPECT_LE(times[by_place[p]], times[by_place[p + 1]]) << p;
+    }
 }

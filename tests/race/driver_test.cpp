@@ -137,15 +137,10 @@ TEST_F(DriverTest, TheSequelsRaceStraightAway) {
     }
 }
 
-TEST_F(DriverTest, TheSequelsMenusAreNotBuiltYet) {
+TEST_F(DriverTest, TheSequelsMenuHandsTheAttractRaceOverAndThePlainMenuIsNotBuiltYet) {
     use_game(make_game_folder(tmp, 2, true, false, "g2"), 2);
-    env_set("GV_T2MENU3D", "1");
-    begin({});
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(drv_front_end_sequel(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "menu: the 3D menu of Tarvok 2 is not built yet\n");
-    EXPECT_FALSE(app_restart_requested());
-
+    // The plain menu first: the 3D menu opens the window, and a run on a
+    // window of the dummy driver is a test run that races at once.
     env_set("GV_T2MENU3D", "0");
     env_set("GV_T2MENU_SHOT", "m.ppm");  // the plain menu in every mode
     begin({});
@@ -154,6 +149,20 @@ TEST_F(DriverTest, TheSequelsMenusAreNotBuiltYet) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "menu: the plain menu of Tarvok 2 is not built yet\n");
     EXPECT_FALSE(app_restart_requested()) << "the user quit";
     EXPECT_EQ(sw("GV_FROM_MENU"), "(unset)");
+    env_unset("GV_T2MENU_SHOT");
+
+    env_set("GV_T2MENU3D", "1");
+    begin({});
+    // The first 3D menu of the process plays the attract race at once.
+    EXPECT_THROW(drv_front_end_sequel(), AppRestartJump);
+    EXPECT_TRUE(app_restart_requested());
+    EXPECT_EQ(sw("GV_T2GAME"), "128");
+    mem_free(app_slot_get(SLOT_T2_MENU_SNAPSHOT));
+    app_slot_set(SLOT_T2_MENU_SNAPSHOT, nullptr);
+    for (const char *name : {"GV_FROM_MENU", "GV_TRACK", "GV_COND", "GV_DIFF", "GV_LAPS", "GV_T2SEED", "GV_T2GAME",
+                             "GV_TEAM", "GV_CAR", "GV_T2AUTO", "GV_T2NAME", "GV_T2ENTRIES"})
+        env_unset(name);
+    app_restart_clear();
 }
 
 TEST_F(DriverTest, AMenuChoiceBecomesARace) {

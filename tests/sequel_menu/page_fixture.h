@@ -10,6 +10,7 @@
 #include "audio/device.h"
 #include "platform/env.h"
 #include "sequel/menu/draw.h"
+#include "sequel/menu/menu_main.h"
 #include "sequel/menu/page_frame.h"
 #include "sequel/runtime/blocks.h"
 
@@ -18,7 +19,7 @@ constexpr int kEsc = 0x01, kEnter = 0x1C, kUp = 0x48, kDown = 0x50, kLeft = 0x4B
 struct PageTest : MenuTest {
     void SetUp() override {
         MenuTest::SetUp();
-        t2m_write_page_tables();
+        t2m_write_static_tables();
         t2_wr_u32(T2_MENU_SCREEN_WORD, t2_pool_alloc(256000));
         picture("");
         t2_wr_i32(T2_MENU_ON_ADDR, 1);

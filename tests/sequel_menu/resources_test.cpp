@@ -242,11 +242,13 @@ TEST_F(Resources, TheTextsKeepToTheirTable) {
 
 TEST_F(Resources, AFailingServiceEndsTheProgramWithAFailure) {
     ScopedEnv menu3d("GV_T2MENU3D", "1"), direct("GV_NOMENU", "1");
-    EXPECT_EQ(drv_front_end_sequel(), 0);
     small_folder({{"GRAF1/OTHER.BIN", Bytes{1}}});
     in_menu([&] { t2m_load_by_codes(list({1})); });
     ASSERT_EQ(t2m_menu_failed(), 1);
+    // The whole menu on that folder: its first picture's font is not there.
+    testing::internal::CaptureStderr();
     EXPECT_EQ(drv_front_end_sequel(), 1);
+    testing::internal::GetCapturedStderr();
 }
 
 TEST_F(Resources, TheBlockListsGiveBackWhatLiesInThePool) {

@@ -2,9 +2,10 @@
 // src/sequel/menu with state of its own adds its reset here.
 #include "sequel/menu/choices.h"
 #include "sequel/menu/draw.h"
+#include "sequel/menu/handover.h"
+#include "sequel/menu/menu_main.h"
 #include "sequel/menu/menu_input.h"
 #include "sequel/menu/menu_objects.h"
-#include "sequel/menu/page_settings.h"
 #include "sequel/menu/resources.h"
 #include "sequel/menu/room.h"
 #include "sequel/menu/t2m.h"
@@ -12,7 +13,7 @@
 static void (*const k_t2m_resets[])() = {
     t2m_draw_reset_run,      t2m_room_reset_run,      t2m_objects_reset_run,
     t2m_input_reset_run,     t2m_resources_reset_run, t2m_choices_reset_run,
-    t2m_settings_reset_run,
+    t2m_main_reset_run,      t2m_handover_reset_run,
 };
 
 void t2m_menu_reset_run() {

@@ -58,9 +58,9 @@ int t2m_px(int v) { return t2m_is_high_res() ? 2 * v : v; }
 int32_t t2m_take_typed_letter() {
     // The table and the held flags are guest words: the scan stays within
     // both, whatever the table holds.
-    const int codes = T2_LETTER_TABLE_WORDS < T2_KEYS_HELD ? T2_LETTER_TABLE_WORDS : T2_KEYS_HELD;
+    const int codes = T2_SCAN_LETTER_WORDS < T2_KEYS_HELD ? T2_SCAN_LETTER_WORDS : T2_KEYS_HELD;
     for (int i = 0; i < codes; i++) {
-        const int32_t letter = t2_rd_i32(T2_LETTER_TABLE_ADDR + 4 * (GuestAddr)i);
+        const int32_t letter = t2_rd_i32(T2_SCAN_LETTERS_ADDR + 4 * (GuestAddr)i);
         if (letter < 0) break;
         const GuestAddr held = T2_KEYS_HELD_ADDR + 4 * (GuestAddr)i;
         const bool down = t2_rd_u8(T2_KEY_TABLE_ADDR + (GuestAddr)i) != 0;
@@ -74,50 +74,4 @@ int32_t t2m_take_typed_letter() {
         }
     }
     return 0;
-}
-
-namespace {
-
-struct CodeWord {
-    const char *name;
-    GuestAddr word;
-    int32_t value;
-};
-
-// The words they open: the tracks open, each team's fifth car, the leagues.
-constexpr CodeWord kCodeWords[T2_CODE_WORDS] = {
-    {"QVLPZ", T2_CHOICE_RECORD_ADDR + T2CHOICE_TRACKS_OPEN, 4},
-    {"GJUYX", T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + 0 * T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON, 1},
-    {"HKWEQ", T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + 1 * T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON, 1},
-    {"PLMZO", T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + 2 * T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON, 1},
-    {"XDFUV", T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + 3 * T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON, 1},
-    {"WIZOB", T2_CHOICE_RECORD_ADDR + T2CHOICE_LEAGUE_OPEN, 3},
-};
-static_assert(T2_CHOICE_RECORD_ADDR + T2CHOICE_TRACKS_OPEN == 0x128A14 &&
-              T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + T2TEAM_LEAGUE_WON == 0x128AA0 &&
-              T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + 3 * T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON == 0x128F38 &&
-              T2_CHOICE_RECORD_ADDR + T2CHOICE_LEAGUE_OPEN == 0x128A18);
-
-constexpr int32_t kSettingsCounts[T2_SETTINGS_COUNT_WORDS] = {0, 2, 3, 4, 3, 2, 2, 2, 2, 2,
-                                                              2, 2, 3, 4, 7, 1, 3, 5, 10};
-
-}  // namespace
-
-void t2m_write_page_tables() {
-    static const char kRows[][11] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    static const int kFirst[] = {16, 30, 44};
-    for (int k = 0; k < T2_LETTER_TABLE_WORDS; k++) t2_wr_i32(T2_LETTER_TABLE_ADDR + 4 * (GuestAddr)k, 0);
-    for (int r = 0; r < 3; r++)
-        for (int i = 0; kRows[r][i]; i++)
-            t2_wr_i32(T2_LETTER_TABLE_ADDR + 4 * (GuestAddr)(kFirst[r] + i), kRows[r][i]);
-    t2_wr_i32(T2_LETTER_TABLE_ADDR + 4 * (GuestAddr)(T2_LETTER_TABLE_WORDS - 1), -1);
-    for (int k = 0; k < T2_CODE_WORDS; k++) {
-        const GuestAddr e = T2_CODE_WORDS_ADDR + T2_CODE_WORD_SIZE * (GuestAddr)k;
-        t2_guest_fill(e, T2_CODE_WORD_SIZE, 0);
-        t2_guest_put_string(e + T2CODE_NAME, kCodeWords[k].name, T2CODE_WORD);
-        t2_wr_u32(e + T2CODE_WORD, kCodeWords[k].word);
-        t2_wr_i32(e + T2CODE_VALUE, kCodeWords[k].value);
-    }
-    for (int k = 0; k < T2_SETTINGS_COUNT_WORDS; k++)
-        t2_wr_i32(T2_SETTINGS_COUNTS_ADDR + 4 * (GuestAddr)k, kSettingsCounts[k]);
 }

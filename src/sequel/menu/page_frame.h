@@ -40,8 +40,3 @@ int t2m_px(int v);
 // marks its held flag; the first held key that is up again clears its flag
 // and is the letter taken (at most one a frame).  0 when none.
 int32_t t2m_take_typed_letter();
-
-// The static tables of the menu's fresh set-up that the title, main room
-// and settings pages read: the letter of each scan code, the main room's
-// six code words and the settings lines' value counts (with the laps table).
-void t2m_write_page_tables();

@@ -87,14 +87,14 @@ void t2m_code_words_step() {
         for (int j = 0; j < T2_CODE_LETTERS && !differs && !open; j++) {
             const int32_t typed = t2_rd_i32(code_letter(j));
             if (typed == 0) open = true;
-            else if (typed != (int32_t)t2_rd_u8(entry + T2CODE_NAME + (GuestAddr)j)) differs = true;
+            else if (typed != (int32_t)t2_rd_u8(entry + T2CODE_TEXT + (GuestAddr)j)) differs = true;
         }
         if (differs) {
             failed++;
             continue;
         }
         if (open) continue;
-        const GuestAddr word = t2_rd_u32(entry + T2CODE_WORD);
+        const GuestAddr word = t2_rd_u32(entry + T2CODE_TARGET);
         const int32_t value = t2_rd_i32(entry + T2CODE_VALUE);
         // The code words open choice words only.
         if (word >= T2_CHOICE_RECORD_ADDR && word + 4 <= T2_CHOICE_RECORD_ADDR + T2_CHOICE_RECORD_SIZE) {

@@ -7,6 +7,7 @@
 #include "sequel/menu/draw.h"
 #include "sequel/menu/fades.h"
 #include "sequel/menu/menu_input.h"
+#include "sequel/menu/menu_main.h"
 #include "sequel/menu/menu_objects.h"
 #include "sequel/menu/page_frame.h"
 #include "sequel/menu/resources.h"
@@ -16,13 +17,6 @@
 #include "sequel/runtime/text.h"
 
 namespace {
-
-struct T2mSettingsRun {
-    int resolution_request = 0;
-    int start_line = 0;
-};
-
-T2mSettingsRun g_settings_page;
 
 constexpr int kRecordsLine = 9, kMusicLine = 8;
 
@@ -47,7 +41,7 @@ GuestAddr choice_word(int line) { return T2_CHOICE_RECORD_ADDR + kLines[line].ch
 // The count of values of a line from the counts table (line 0 its word 1,
 // lines 2..8 their own word); at least 1.
 int32_t value_count(int line) {
-    const int32_t n = t2_rd_i32(T2_SETTINGS_COUNTS_ADDR + 4 * (GuestAddr)(line == 0 ? 1 : line));
+    const int32_t n = t2_rd_i32(T2_SETTING_COUNTS_ADDR + 4 * (GuestAddr)(line == 0 ? 1 : line));
     return n >= 1 ? n : 1;
 }
 
@@ -67,7 +61,7 @@ void step_value(int line) {
 void change_resolution() {
     t2m_menu_sound(12, 0, 1);
     t2m_save_choices();
-    g_settings_page.resolution_request = t2m_is_high_res() ? 1 : 2;
+    t2m_set_resolution_request(t2m_is_high_res() ? 1 : 2);
     t2_set_error_word(0);
     if (t2_menu_is_live()) t2_menu_exit();
     // Outside the page loop nothing leaves the run: the page ends.
@@ -120,20 +114,10 @@ void draw_lines(int c, GuestAddr texts) {
 
 }  // namespace
 
-int t2m_take_resolution_request() {
-    const int r = g_settings_page.resolution_request;
-    g_settings_page.resolution_request = 0;
-    return r;
-}
-
-void t2m_set_settings_start_line(int line) { g_settings_page.start_line = line; }
-
-void t2m_settings_reset_run() { g_settings_page = T2mSettingsRun{}; }
-
 void t2m_page_settings() {
-    int c = g_settings_page.start_line;
+    int c = t2m_settings_start_line();
     if (c < 0 || c >= T2M_SETTINGS_LINES) c = 0;
-    g_settings_page.start_line = 0;
+    t2m_set_settings_start_line(0);
 
     T2ScratchFrame frame(64);
     const GuestAddr texts = frame.addr;

@@ -6,17 +6,14 @@
 // resolution.  Main thread only, inside the menu's page loop.
 #pragma once
 
+#include "sequel/menu/menu_main.h"
+
 constexpr int T2M_SETTINGS_LINES = 10;
 constexpr int T2M_SETTINGS_RESOLUTION_LINE = 1;
 
 // Page 270528.
 void t2m_page_settings();
 
-// The resolution request the page leaves: 0 none, 1 go to 320 x 200,
-// 2 go to 640 x 400; taken (and cleared) by the menu's entry.
-int t2m_take_resolution_request();
-// The line the page opens on next (1 after a resolution change, else 0);
-// the page clears it when it opens.
-void t2m_set_settings_start_line(int line);
-
-void t2m_settings_reset_run();
+// The page leaves its resolution request (1 go to 320 x 200, 2 go to
+// 640 x 400) with t2m_set_resolution_request, opens on
+// t2m_settings_start_line and clears it.

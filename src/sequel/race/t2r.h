@@ -176,6 +176,9 @@ int t2r_list_animations(T2AnimationRow *out, int max);
 
 // --- Replays, results and records ---
 int t2r_is_playback();
+// Reads the replay file of `name` into the replay buffer and its race
+// record into the image; 1 when the whole replay was read, else 0 with a note.
+int t2r_replay_read(const char *name);
 int t2r_replay_offered();
 void t2r_replay_set_loaded(int value);
 void t2r_replay_write();

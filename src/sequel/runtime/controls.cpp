@@ -57,6 +57,9 @@ int32_t axis_value(GuestAddr b) {
 
 float t2_rate_entry(int l, double exponent) { return t2_round_f32(std::pow(0.5 + 0.005 * l, exponent)); }
 
+GuestAddr t2_menu_rate_row() { return g_t2ctl.menu_row; }
+void t2_set_menu_rate_row(GuestAddr row) { g_t2ctl.menu_row = row; }
+
 void t2_rate_tables_init() {
     for (int f = 1; f <= T2_RATE_ROWS; f++) {
         GuestAddr row = t2_rate_row(f);

@@ -15,6 +15,10 @@ constexpr int T2_FRACTION_ENTRIES = 64;
 void t2_hook_input_poll();
 void t2_controls_read(GuestAddr controls);
 void t2_menu_frame_tick();
+// The menu's own rate row (a pool block taken at the first fast frame; 0 =
+// none yet), which the menu's snapshot keeps.
+GuestAddr t2_menu_rate_row();
+void t2_set_menu_rate_row(GuestAddr row);
 void t2_frame_timing();
 // The rate row for a step time: row 50 from 50 steps a second up, else the
 // row of trunc(1 / step) (the first row for a step of a second or more).

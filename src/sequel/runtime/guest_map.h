@@ -780,21 +780,22 @@ constexpr GuestAddr T2_FOLDER_TEXT_ADDR = 0x11EFF8;
 // ===========================================================================
 
 // --- Static tables of the menu's fresh set-up ---
+constexpr GuestAddr T2_MENU_WHEEL_NAMES_ADDR = 0x112D34;  // "flx" "fli" "blx" "rli" "frx" "fri" "brx" "rri", 4 bytes each
+constexpr GuestAddr T2_SCAN_LETTERS_ADDR = 0x112F50;      // 52 i32: the letter of DOS scan code k, word 51 = -1
+constexpr int T2_SCAN_LETTER_WORDS = 52;
+constexpr GuestAddr T2_CODE_WORDS_ADDR = 0x113020;        // 6 x {12-byte word, GuestAddr, value, toggle}
+constexpr uint32_t T2_CODE_WORD_SIZE = 24;
+constexpr int T2_CODE_WORDS = 6;
+constexpr uint32_t T2CODE_TEXT = 0, T2CODE_TARGET = 12, T2CODE_VALUE = 16, T2CODE_TOGGLE = 20;
+constexpr GuestAddr T2_SETUP_CURSOR_ADDR = 0x113120;      // 8 x {x, y, sprite}: the car set-up view's rows
+constexpr GuestAddr T2_LEAGUE_POINTS_ADDR = 0x113180;     // 16 i32: {10, 6, 3, 0} four times
+constexpr GuestAddr T2_SETTING_COUNTS_ADDR = 0x1131C0;    // 19 i32: values per settings line; the laps table ends it
+constexpr int T2_SETTING_COUNT_WORDS = 19;
 constexpr GuestAddr T2_LEAGUE_TABLE_ADDR = 0x1130B0;  // 4 rows of 7 i32: +0 races, +16 the opponents' level
 constexpr uint32_t T2_LEAGUE_ROW_SIZE = 28;
 constexpr int T2_LEAGUES = 4;
-// The name entry's letter of each DOS scan code (0 = none), -1 after the last.
-constexpr GuestAddr T2_LETTER_TABLE_ADDR = 0x112F50;
-constexpr int T2_LETTER_TABLE_WORDS = 52;
-// The main room's code words: {name char[12], GuestAddr word, i32 value, i32 toggle}.
-constexpr GuestAddr T2_CODE_WORDS_ADDR = 0x113020;
-constexpr uint32_t T2_CODE_WORD_SIZE = 24;
-constexpr int T2_CODE_WORDS = 6;
-constexpr uint32_t T2CODE_NAME = 0, T2CODE_WORD = 12, T2CODE_VALUE = 16, T2CODE_TOGGLE = 20;
+// The main room's code words are T2_CODE_LETTERS letters long.
 constexpr int T2_CODE_LETTERS = 5;
-// The settings lines' value counts (19 words; the laps table is its tail).
-constexpr GuestAddr T2_SETTINGS_COUNTS_ADDR = 0x1131C0;
-constexpr int T2_SETTINGS_COUNT_WORDS = 19;
 constexpr GuestAddr T2_MENU_LAPS_TABLE_ADDR = 0x1131FC;  // 4 x i32 {1, 3, 5, 10} (the settings counts' tail)
 constexpr GuestAddr T2_CONDITION_KINDS_ADDR = 0x11320C;  // 7 x i32 by track
 constexpr GuestAddr T2_TRACK_ORDER_ADDR = 0x113224;      // 7 x i32: menu position -> track
@@ -1171,6 +1172,14 @@ static_assert(T2OBJREC_LOOK_VALUE + 4 == T2OBJREC_PARTS && T2OBJREC_PARTS < T2_O
 
 // The menu's tables and variables.
 static_assert(T2_LEAGUE_TABLE_ADDR + T2_LEAGUES * T2_LEAGUE_ROW_SIZE <= T2_MENU_LAPS_TABLE_ADDR);
+static_assert(T2_MENU_WHEEL_NAMES_ADDR + 32 <= T2_SCAN_LETTERS_ADDR);
+static_assert(T2_SCAN_LETTERS_ADDR + 4 * T2_SCAN_LETTER_WORDS == T2_CODE_WORDS_ADDR);
+static_assert(T2_CODE_WORDS_ADDR + T2_CODE_WORDS * T2_CODE_WORD_SIZE == T2_LEAGUE_TABLE_ADDR);
+static_assert(T2_LEAGUE_TABLE_ADDR + T2_LEAGUES * T2_LEAGUE_ROW_SIZE == T2_SETUP_CURSOR_ADDR);
+static_assert(T2_SETUP_CURSOR_ADDR + 8 * 12 == T2_LEAGUE_POINTS_ADDR);
+static_assert(T2_LEAGUE_POINTS_ADDR + 16 * 4 == T2_SETTING_COUNTS_ADDR);
+static_assert(T2_SETTING_COUNTS_ADDR + 4 * T2_SETTING_COUNT_WORDS == T2_CONDITION_KINDS_ADDR);
+static_assert(T2_SETTING_COUNTS_ADDR + 4 * (T2_SETTING_COUNT_WORDS - T2_LAPS_CHOICES) == T2_MENU_LAPS_TABLE_ADDR);
 static_assert(T2_MENU_LAPS_TABLE_ADDR + 4 * T2_LAPS_CHOICES == T2_CONDITION_KINDS_ADDR);
 static_assert(T2_CONDITION_KINDS_ADDR + 4 * T2_MENU_TRACKS <= T2_TRACK_ORDER_ADDR + 4,
               "the condition kinds' last word is the track order's first (both 0)");
@@ -1213,12 +1222,7 @@ static_assert(T2_OBJECT_PATHS_ADDR + 7 * T2_OBJECT_PATH_SIZE == T2_DRUM_LETTERS_
               T2DRUM_DELAY + 4 == T2_DRUM_LETTER_SIZE);
 static_assert(T2_RACE_RECORD_ADDR + T2_RACE_RECORD_SIZE <= T2_LOGO_PLACES_ADDR &&
               T2_LOGO_PLACES_ADDR + 4 * 12 <= T2_MOBJ_LOGOS_ADDR);
-static_assert(T2_LETTER_TABLE_ADDR + 4 * T2_LETTER_TABLE_WORDS <= T2_CODE_WORDS_ADDR &&
-              T2_CODE_WORDS_ADDR + T2_CODE_WORDS * T2_CODE_WORD_SIZE <= T2_LEAGUE_TABLE_ADDR &&
-              T2CODE_TOGGLE + 4 == T2_CODE_WORD_SIZE);
-static_assert(T2_SETTINGS_COUNTS_ADDR + 4 * 15 == T2_MENU_LAPS_TABLE_ADDR &&
-              T2_SETTINGS_COUNTS_ADDR + 4 * T2_SETTINGS_COUNT_WORDS == T2_CONDITION_KINDS_ADDR &&
-              T2_LEAGUE_TABLE_ADDR + T2_LEAGUES * T2_LEAGUE_ROW_SIZE <= T2_SETTINGS_COUNTS_ADDR);
+static_assert(T2CODE_TOGGLE + 4 == T2_CODE_WORD_SIZE);
 static_assert(T2_VIEW_TARGET_ADDR + 12 <= T2_EDITING_ADDR && T2_PAGE_DONE_ADDR + 4 <= T2_VIEW_TARGET_ADDR);
 static_assert(T2VIEW_Z + 4 == T2_MENU_VIEW_SIZE && T2_MENU_VIEW_ADDR + T2_MENU_VIEW_SIZE <= T2_MENU_KEY_FLAG_ADDR);
 static_assert(T2_MENU_KEY_BITS_ADDR + 8 == T2_LINK_LOCAL_ADDR && T2_LINK_SYNC_ADDR + 4 == T2_ROOM_PATHS_ADDR);

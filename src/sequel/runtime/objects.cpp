@@ -159,6 +159,7 @@ void t2_obj_set_materials(const char *materials) {
 }
 
 const char *t2_obj_current_container() { return g_t2obj.container; }
+const char *t2_obj_current_materials() { return g_t2obj.materials; }
 
 T2ObjectRegistry *t2_obj_registry() { return &g_t2obj.reg; }
 

@@ -42,6 +42,7 @@ void t2_obj_set_current(const char *container, const char *library);
 void t2_obj_set_container(const char *container);
 void t2_obj_set_materials(const char *materials);
 const char *t2_obj_current_container();
+const char *t2_obj_current_materials();
 // The registry (the menu's snapshot keeps it; drawing reads its names).
 T2ObjectRegistry *t2_obj_registry();
 
