@@ -39,6 +39,7 @@ struct T2mMainRun {
     int resolution_request = 0;
     int settings_start_line = 0;
     int goto_options = 0;        // a first start asked for the settings page
+    int32_t goto_page = 0;       // a first start asked for this page (tests and pictures)
     GuestAddr picture = 0;       // the background picture record
 };
 T2mMainRun g_main;
@@ -300,6 +301,10 @@ void t2m_menu_loop() {
         if (const char *go = env_get("GV_T2MGOTO"); go && std::strcmp(go, "options") == 0) {
             env_unset("GV_T2MGOTO");
             g_main.goto_options = 1;
+        } else if (go && (std::strcmp(go, "flythrough") == 0 || std::strcmp(go, "scene") == 0)) {
+            // The page opens at once, without the attract race (its pictures in tests).
+            g_main.goto_page = std::strcmp(go, "scene") == 0 ? T2PAGE_LEAGUE_SCENE : T2PAGE_FLYTHROUGH;
+            env_unset("GV_T2MGOTO");
         }
         t2_wr_i32(T2_ROOM_STATION_ADDR, 0);
         t2_wr_i32(T2_SETUP_SLOT_ADDR, 0);
@@ -331,6 +336,10 @@ void t2m_menu_loop() {
         if (step <= 5 && g_main.goto_options) {
             g_main.goto_options = 0;
             open_settings();
+        }
+        if (step <= 5 && g_main.goto_page) {
+            next_page(g_main.goto_page);
+            g_main.goto_page = 0;
         }
         if (step <= 6 && t2_rd_i32(T2_PAGE_NEXT_ADDR) == T2PAGE_ATTRACT) t2m_blank_loading_picture();
         t2m_run_pages();
