@@ -2,7 +2,6 @@
 // limits, Enter keeps it, Escape drops it), SAVE and EXIT, the fifth car
 // and slot words that name no saved set-up, and its picture.
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,17 +40,7 @@ struct SetupView : PageTest {
         return w;
     }
     // Keys ten frames apart: the value panel has slid in or out by then.
-    static std::string script(const std::vector<int> &codes) {
-        std::string s;
-        char buf[32];
-        int f = 2;
-        for (int c : codes) {
-            std::snprintf(buf, sizeof buf, "%s%d:%x", s.empty() ? "" : ",", f, c);
-            s += buf;
-            f += 10;
-        }
-        return s;
-    }
+    static std::string script(const std::vector<int> &codes) { return keys(codes, 2, 10); }
     void run(const std::vector<int> &codes) {
         ScopedEnv keys_env("GV_T2MKEYS", script(codes).c_str());
         ASSERT_TRUE(run_page(t2m_page_setup_view));

@@ -13,18 +13,7 @@
 namespace {
 
 struct TrackChoice : PageTest {
-    // Keys `gap` frames apart from frame 2.
-    static std::string spaced(const std::vector<int> &codes, int gap) {
-        std::string s;
-        char buf[32];
-        int f = 2;
-        for (int c : codes) {
-            std::snprintf(buf, sizeof buf, "%s%d:%x", s.empty() ? "" : ",", f, c);
-            s += buf;
-            f += gap;
-        }
-        return s;
-    }
+    static std::string spaced(const std::vector<int> &codes, int gap) { return keys(codes, 2, gap); }
     static std::vector<int> repeat(int code, int n, int then) {
         std::vector<int> v((size_t)n, code);
         v.push_back(then);
