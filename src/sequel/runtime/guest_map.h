@@ -794,6 +794,8 @@ constexpr int T2_SETTING_COUNT_WORDS = 19;
 constexpr GuestAddr T2_LEAGUE_TABLE_ADDR = 0x1130B0;  // 4 rows of 7 i32: +0 races, +16 the opponents' level
 constexpr uint32_t T2_LEAGUE_ROW_SIZE = 28;
 constexpr int T2_LEAGUES = 4;
+// The main room's code words are T2_CODE_LETTERS letters long.
+constexpr int T2_CODE_LETTERS = 5;
 constexpr GuestAddr T2_MENU_LAPS_TABLE_ADDR = 0x1131FC;  // 4 x i32 {1, 3, 5, 10} (the settings counts' tail)
 constexpr GuestAddr T2_CONDITION_KINDS_ADDR = 0x11320C;  // 7 x i32 by track
 constexpr GuestAddr T2_TRACK_ORDER_ADDR = 0x113224;      // 7 x i32: menu position -> track
@@ -840,7 +842,13 @@ constexpr uint32_t T2_MFNT_CHAR_SIZE = 8;
 constexpr GuestAddr T2_STRINGS_TABLE_ADDR = 0x127ED8;  // GuestAddr of "strings" line n at +4 n, then -1
 constexpr uint32_t T2_STRINGS_TABLE_WORDS = 500;       // the room up to the attract texts
 constexpr GuestAddr T2_ATTRACT_TABLE_ADDR = 0x1286A8;  // the "attract" lines the same way
-constexpr uint32_t T2_ATTRACT_TABLE_WORDS = 209;       // the room up to the choices
+constexpr uint32_t T2_ATTRACT_TABLE_WORDS = 124;       // the room up to the code-word buffer
+// The main room's typed code word: five letters and a 0, the letters typed.
+constexpr GuestAddr T2_CODE_BUFFER_ADDR = 0x128898;
+constexpr GuestAddr T2_CODE_COUNT_ADDR = 0x1288E8;     // i32 0..4
+// Key-held flags of the typed letters, one i32 per scan code.
+constexpr GuestAddr T2_KEYS_HELD_ADDR = 0x1288EC;
+constexpr int T2_KEYS_HELD = 64;
 constexpr GuestAddr T2_BINDINGS_P1_ADDR = 0x127588;    // player 1's configured T2Bindings (168 bytes)
 constexpr GuestAddr T2_BINDINGS_P2_ADDR = 0x127648;
 
@@ -849,6 +857,8 @@ constexpr GuestAddr T2_PICTURE_NAME_ADDR = 0x130BC8;  // the page's background p
 constexpr uint32_t T2_PICTURE_NAME_SIZE = 128;
 // Object numbers in 8-byte entries (the number in the first word).
 constexpr uint32_t T2_MOBJ_ENTRY_SIZE = 8;
+// The title page's four logo places {x, height, z}.
+constexpr GuestAddr T2_LOGO_PLACES_ADDR = 0x130E90;
 constexpr GuestAddr T2_MOBJ_LOGOS_ADDR = 0x130F68;    // 4, and again 4 at 0x130F88
 constexpr GuestAddr T2_MOBJ_LOGOS2_ADDR = 0x130F88;
 constexpr GuestAddr T2_MOBJ_PLATES_ADDR = 0x130FA8;   // 7 by menu position
@@ -870,6 +880,18 @@ constexpr uint32_t T2PATH_PROGRESS = 60;  // f32
 constexpr uint32_t T2PATH_STATE = 64;     // f32 0 running, -1 finished
 constexpr uint32_t T2PATH_SLOT = 68;      // i32 the plate entry
 constexpr uint32_t T2PATH_LEG = 72;       // i32 0, 1
+// T2DrumLetter: 40 bytes, letter k at +40 k (26 a drum, two drums used).
+constexpr GuestAddr T2_DRUM_LETTERS_ADDR = 0x1314A4;
+constexpr uint32_t T2_DRUM_LETTER_SIZE = 40;
+constexpr uint32_t T2DRUM_ENTRY = 0;     // i32 the letter's object entry - 37
+constexpr uint32_t T2DRUM_CODE = 4;      // i32 'A'..'Z'
+constexpr uint32_t T2DRUM_SHAPE = 8;     // i32 0..25, -1 = not shown
+constexpr uint32_t T2DRUM_TILT_DIR = 12; // i32 0 stand up, 1 lie back
+constexpr uint32_t T2DRUM_TILT = 16;     // f32 radians
+constexpr uint32_t T2DRUM_ROLL = 24;     // f32 radians
+constexpr uint32_t T2DRUM_FLY_IN = 28;   // f32 1 .. 0
+constexpr uint32_t T2DRUM_ONE = 32;      // f32 1.0, not read
+constexpr uint32_t T2DRUM_DELAY = 36;    // f32 seconds
 // T2MenuView: 24 bytes.
 constexpr GuestAddr T2_MENU_VIEW_ADDR = 0x131EA4;
 constexpr uint32_t T2_MENU_VIEW_SIZE = 24;
@@ -899,6 +921,7 @@ constexpr GuestAddr T2_PAGE_FADE_ADDR = 0x13249C;      // f32 0..1
 constexpr GuestAddr T2_PAGE_DONE_ADDR = 0x1324A0;      // f32
 constexpr uint32_t T2_PAGE_WORDS_SIZE = 48;            // 0x132498..0x1324C7: cleared after each load
 constexpr GuestAddr T2_PAGE_WORD_C8_ADDR = 0x1324C8;   // i32 cleared after each load
+constexpr GuestAddr T2_VIEW_TARGET_ADDR = 0x1324A8;    // f32 pitch, yaw (and a 0) toward a point
 constexpr GuestAddr T2_EDITING_ADDR = 0x1324C4;        // i32
 constexpr GuestAddr T2_LEAGUE_SEED_ADDR = 0x1324CC;
 constexpr GuestAddr T2_MENU_ON_ADDR = 0x1324D8;        // i32 1 while the menu goes on
@@ -1172,7 +1195,10 @@ static_assert(T2_MFNT_TABLE_SIZE == 160 * T2_MFNT_CHAR_SIZE);
 static_assert(T2_BINDINGS_P1_ADDR + T2_CONTROL_BINDINGS_SIZE <= T2_BINDINGS_P2_ADDR &&
               T2_BINDINGS_P2_ADDR + T2_CONTROL_BINDINGS_SIZE <= T2_CONTROLS_ADDR);
 static_assert(T2_STRINGS_TABLE_ADDR + 4 * T2_STRINGS_TABLE_WORDS == T2_ATTRACT_TABLE_ADDR &&
-              T2_ATTRACT_TABLE_ADDR + 4 * T2_ATTRACT_TABLE_WORDS == T2_CHOICE_RECORD_ADDR);
+              T2_ATTRACT_TABLE_ADDR + 4 * T2_ATTRACT_TABLE_WORDS == T2_CODE_BUFFER_ADDR);
+static_assert(T2_CODE_BUFFER_ADDR + 4 * (T2_CODE_LETTERS + 1) <= T2_CODE_COUNT_ADDR &&
+              T2_CODE_COUNT_ADDR + 4 == T2_KEYS_HELD_ADDR &&
+              T2_KEYS_HELD_ADDR + 4 * T2_KEYS_HELD == T2_CHOICE_RECORD_ADDR);
 static_assert(T2_CONTROLS_ADDR + T2_CONTROL_SLOTS * T2_CONTROLS_SIZE <= T2_STRINGS_TABLE_ADDR);
 static_assert(T2CHOICE_LAPS == T2_LAPS_INDEX_ADDR - T2_CHOICE_RECORD_ADDR && T2CHOICE_RECORDS == 1744);
 static_assert(T2CHOICE_STANDINGS + 4 * T2_STANDING_SIZE == T2CHOICE_TEAMS);
@@ -1191,7 +1217,13 @@ static_assert(T2_MOBJ_LOGOS_ADDR + 4 * T2_MOBJ_ENTRY_SIZE == T2_MOBJ_LOGOS2_ADDR
               T2_MOBJ_LETTERS_ADDR + T2_MENU_LETTERS * T2_MOBJ_ENTRY_SIZE == T2_OBJECT_PATHS_ADDR,
               "the object entries one after another, none shared");
 static_assert(T2PATH_LEG + 4 == T2_OBJECT_PATH_SIZE, "T2ObjectPath is 76 bytes");
-static_assert(T2_OBJECT_PATHS_ADDR + 7 * T2_OBJECT_PATH_SIZE <= T2_MENU_VIEW_ADDR);
+static_assert(T2_OBJECT_PATHS_ADDR + 7 * T2_OBJECT_PATH_SIZE == T2_DRUM_LETTERS_ADDR &&
+              T2_DRUM_LETTERS_ADDR + T2_MENU_LETTERS * T2_DRUM_LETTER_SIZE == T2_MENU_VIEW_ADDR &&
+              T2DRUM_DELAY + 4 == T2_DRUM_LETTER_SIZE);
+static_assert(T2_RACE_RECORD_ADDR + T2_RACE_RECORD_SIZE <= T2_LOGO_PLACES_ADDR &&
+              T2_LOGO_PLACES_ADDR + 4 * 12 <= T2_MOBJ_LOGOS_ADDR);
+static_assert(T2CODE_TOGGLE + 4 == T2_CODE_WORD_SIZE);
+static_assert(T2_VIEW_TARGET_ADDR + 12 <= T2_EDITING_ADDR && T2_PAGE_DONE_ADDR + 4 <= T2_VIEW_TARGET_ADDR);
 static_assert(T2VIEW_Z + 4 == T2_MENU_VIEW_SIZE && T2_MENU_VIEW_ADDR + T2_MENU_VIEW_SIZE <= T2_MENU_KEY_FLAG_ADDR);
 static_assert(T2_MENU_KEY_BITS_ADDR + 8 == T2_LINK_LOCAL_ADDR && T2_LINK_SYNC_ADDR + 4 == T2_ROOM_PATHS_ADDR);
 static_assert(T2ROOM_SECOND + 12 * T2_ROOM_PATH_POINTS == T2_ROOM_PATH_SIZE, "a room path is 364 bytes");
