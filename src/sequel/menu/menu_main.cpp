@@ -39,6 +39,7 @@ struct T2mMainRun {
     int resolution_request = 0;
     int settings_start_line = 0;
     int goto_options = 0;        // a first start asked for the settings page
+    int32_t goto_page = 0;       // a first start asked for this page (tests)
     GuestAddr picture = 0;       // the background picture record
     int32_t last_page = 0;       // the code of the page run last
 };
@@ -84,21 +85,35 @@ void new_picture() {
     t2_guest_fill(T2_RESOURCE_FLAGS_ADDR, 4 * T2_MENU_FLAG_WORDS, 0);
 }
 
-// Re-entry step 5: a first start that opens on the settings page.
-void open_settings() {
-    next_page(T2PAGE_SETTINGS);
-    g_main.settings_start_line = 1;
+// The player's team's room paths "p_<team>.mcm".
+void load_team_room_paths() {
     char name[16];
     std::snprintf(name, sizeof name, "p_%c.mcm", (char)('1' + (t2_rd_i32(choice(T2CHOICE_TEAM)) & 3)));
     const GuestAddr text = T2_PICTURE_NAME_ADDR + 64;  // a spare part of the name buffer
     t2_guest_put_string(text, name, 16);
     t2m_load_room_paths(text);
+}
+
+// Re-entry step 5: a first start that opens on the settings page.
+void open_settings() {
+    next_page(T2PAGE_SETTINGS);
+    g_main.settings_start_line = 1;
+    load_team_room_paths();
     t2_wr_i32(T2_ROOM_STATION_ADDR, 4);
     t2_wr_i32(race(T2RACE_CD_VOLUME), t2_rd_i32(choice(T2CHOICE_CD_VOLUME)));
     t2_wr_i32(race(T2RACE_THIRD_VOLUME), t2_rd_i32(choice(T2CHOICE_THIRD_VOLUME)));
     t2_wr_i32(race(T2RACE_FX_VOLUME), t2_rd_i32(choice(T2CHOICE_FX_VOLUME)));
     menu_music();
 }
+
+// GV_T2MGOTO with a page code: a first start opens on that page (the
+// pages' pictures in tests), with the team's room paths as from the title.
+void open_page(int32_t code) {
+    next_page(code);
+    load_team_room_paths();
+    menu_music();
+}
+
 
 void loop_entry(void *) { t2m_menu_loop(); }
 
@@ -313,6 +328,9 @@ void t2m_menu_loop() {
         if (const char *go = env_get("GV_T2MGOTO"); go && std::strcmp(go, "options") == 0) {
             env_unset("GV_T2MGOTO");
             g_main.goto_options = 1;
+        } else if (go && t2m_page_routine(std::atoi(go))) {
+            g_main.goto_page = std::atoi(go);
+            env_unset("GV_T2MGOTO");
         }
         t2_wr_i32(T2_ROOM_STATION_ADDR, 0);
         t2_wr_i32(T2_SETUP_SLOT_ADDR, 0);
@@ -344,6 +362,10 @@ void t2m_menu_loop() {
         if (step <= 5 && g_main.goto_options) {
             g_main.goto_options = 0;
             open_settings();
+        }
+        if (step <= 5 && g_main.goto_page) {
+            open_page(g_main.goto_page);
+            g_main.goto_page = 0;
         }
         if (step <= 6 && t2_rd_i32(T2_PAGE_NEXT_ADDR) == T2PAGE_ATTRACT) t2m_blank_loading_picture();
         t2m_run_pages();

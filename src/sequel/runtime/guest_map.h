@@ -922,6 +922,7 @@ constexpr GuestAddr T2_PAGE_DONE_ADDR = 0x1324A0;      // f32
 constexpr uint32_t T2_PAGE_WORDS_SIZE = 48;            // 0x132498..0x1324C7: cleared after each load
 constexpr GuestAddr T2_PAGE_WORD_C8_ADDR = 0x1324C8;   // i32 cleared after each load
 constexpr GuestAddr T2_VIEW_TARGET_ADDR = 0x1324A8;    // f32 pitch, yaw (and a 0) toward a point
+constexpr GuestAddr T2_LOOK_AT_ADDR = 0x1324B4;        // 3 x i32: the point the car set-up view looks at
 constexpr GuestAddr T2_EDITING_ADDR = 0x1324C4;        // i32
 constexpr GuestAddr T2_LEAGUE_SEED_ADDR = 0x1324CC;
 constexpr GuestAddr T2_MENU_ON_ADDR = 0x1324D8;        // i32 1 while the menu goes on
@@ -1224,6 +1225,7 @@ static_assert(T2_RACE_RECORD_ADDR + T2_RACE_RECORD_SIZE <= T2_LOGO_PLACES_ADDR &
               T2_LOGO_PLACES_ADDR + 4 * 12 <= T2_MOBJ_LOGOS_ADDR);
 static_assert(T2CODE_TOGGLE + 4 == T2_CODE_WORD_SIZE);
 static_assert(T2_VIEW_TARGET_ADDR + 12 <= T2_EDITING_ADDR && T2_PAGE_DONE_ADDR + 4 <= T2_VIEW_TARGET_ADDR);
+static_assert(T2_VIEW_TARGET_ADDR + 12 == T2_LOOK_AT_ADDR && T2_LOOK_AT_ADDR + 12 <= T2_EDITING_ADDR);
 static_assert(T2VIEW_Z + 4 == T2_MENU_VIEW_SIZE && T2_MENU_VIEW_ADDR + T2_MENU_VIEW_SIZE <= T2_MENU_KEY_FLAG_ADDR);
 static_assert(T2_MENU_KEY_BITS_ADDR + 8 == T2_LINK_LOCAL_ADDR && T2_LINK_SYNC_ADDR + 4 == T2_ROOM_PATHS_ADDR);
 static_assert(T2ROOM_SECOND + 12 * T2_ROOM_PATH_POINTS == T2_ROOM_PATH_SIZE, "a room path is 364 bytes");
