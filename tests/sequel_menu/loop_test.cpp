@@ -149,6 +149,8 @@ TEST_F(LoopTest, FirstPageAfterTheRaceByGameType) {
         {T2GAME_REPLAY, T2MODE_SINGLE, T2M_ENTRY_REPLAY, "records and replays", 0},
         {T2GAME_ARCADE, T2MODE_ATTRACT, T2M_ENTRY_ATTRACT, "title", 1},
     };
+    // A page that is built runs until a shot closes the window.
+    ScopedEnv guard("GV_T2MSHOT", ("600," + tmp / "guard.ppm").c_str());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.page);
         t2_wr_i32(T2_MENU_ON_ADDR, 1);
