@@ -110,6 +110,10 @@ void open_first_page(int32_t code) {
     t2_wr_i32(race(T2RACE_THIRD_VOLUME), t2_rd_i32(choice(T2CHOICE_THIRD_VOLUME)));
     t2_wr_i32(race(T2RACE_FX_VOLUME), t2_rd_i32(choice(T2CHOICE_FX_VOLUME)));
     menu_music();
+    // A page that names no picture of its own finds the blank one's name, as
+    // after the blank picture a first start shows before the attract race
+    // (the race's loading list loads the named picture).
+    if (code != T2PAGE_SETTINGS) t2m_blank_loading_picture();
 }
 
 void loop_entry(void *) { t2m_menu_loop(); }
