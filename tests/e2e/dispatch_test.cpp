@@ -178,7 +178,7 @@ TEST_F(DispatchTest, ARaceFromTheMenuHandsBack) {
     EXPECT_FALSE(menu_shown());
 }
 
-TEST_F(DispatchTest, TarvokTwoMenusAreNotInThisBuildButItsRacesAre) {
+TEST_F(DispatchTest, TarvokTwos3DMenuIsNotInThisBuildButItsPlainMenuAndRacesAre) {
     std::string g2 = make_game_folder(tmp, 2, true, false, "g2");
     struct Case {
         std::map<std::string, std::string> env;
@@ -186,9 +186,10 @@ TEST_F(DispatchTest, TarvokTwoMenusAreNotInThisBuildButItsRacesAre) {
         const char *out;  // a part of the output after the check; "" = nothing at all
     };
     const Case cases[] = {
-        // The sequel's menus say so.
+        // The 3D menu says so.
         {{{"GV_T2MENU3D", "1"}}, "Tarvok 2 is not in this build\n", ""},
-        {{{"GV_T2PLAINMENU", "1"}, {"GV_T2MENU_SHOT", "m.ppm"}}, "Tarvok 2 is not in this build\n", ""},
+        // The plain menu plays: its picture taken, the program ends.
+        {{{"GV_T2PLAINMENU", "1"}, {"GV_T2MENU_SHOT", "m.ppm"}}, "", "saved m.ppm\n"},
         {{{"GV_NOMENU", "1"}, {"GV_T2MENU3D", "1"}}, "Tarvok 2 is not in this build\n", ""},
         // A start that goes straight to a race: back from one, the program ends ...
         {{{"GV_T2PHYS", "1"}, {"GV_FROM_RACE", "1"}}, "", ""},
