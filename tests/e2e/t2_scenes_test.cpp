@@ -67,7 +67,7 @@ struct T2ScenesTest : ::testing::Test {
 
 TEST_F(T2ScenesTest, TheFlythroughsCarsPassBeforeItsPicture) {
     std::string out;
-    const Ppm early = picture("flythrough", 20, &out), later = picture("flythrough", 60);
+    const Ppm early = picture("243316", 20, &out), later = picture("243316", 60);
     ASSERT_EQ(early.width, 320);
     EXPECT_NE(out.find("menu: open build/dec/GEN/SCENE3.PTH"), std::string::npos) << out;
     EXPECT_GT(lit(early), 0.9);  // the page's picture behind the cars
@@ -77,7 +77,7 @@ TEST_F(T2ScenesTest, TheFlythroughsCarsPassBeforeItsPicture) {
 
 TEST_F(T2ScenesTest, TheFirstLeaguesSceneInTheTeamsRoom) {
     std::string out;
-    const Ppm early = picture("scene", 20, &out), later = picture("scene", 70);
+    const Ppm early = picture("244676", 20, &out), later = picture("244676", 70);
     ASSERT_EQ(early.width, 320);
     EXPECT_NE(out.find("menu: open build/dec/SCENE011/SPLINES.PTH"), std::string::npos) << out;
     EXPECT_NE(out.find(" post of SCENE011"), std::string::npos) << out;
@@ -87,7 +87,7 @@ TEST_F(T2ScenesTest, TheFirstLeaguesSceneInTheTeamsRoom) {
 }
 
 TEST_F(T2ScenesTest, EscapeLeavesTheFlythroughForTheMainRoom) {
-    RunResult r = run("esc", {{"GV_T2MGOTO", "flythrough"}, {"GV_T2MKEYS", "5:1"}, {"GV_T2MSHOT", "40,room.ppm"}});
+    RunResult r = run("esc", {{"GV_T2MGOTO", "243316"}, {"GV_T2MKEYS", "5:1"}, {"GV_T2MSHOT", "40,room.ppm"}});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("menu: room MENU11/MAP1"), std::string::npos) << r.out;
     const Ppm room = read_ppm(tmp / "esc/room.ppm");

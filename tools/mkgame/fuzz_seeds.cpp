@@ -141,6 +141,22 @@ void sequel_race_setup(Seeds &s) {
     s.add("t2setup", "tables", tables);
 }
 
+// The plain menu's league openings and car set-ups.
+void plain_menu_files(Seeds &s) {
+    const int none[4] = {0, 0, 0, 0}, some[4] = {1, 0, 1, 1};
+    s.add("t2champ", "fresh", mk_t2_champ_bytes(0, 0, none));
+    s.add("t2champ", "opened", mk_t2_champ_bytes(3, 2, some));
+    s.add("t2champ", "out_of_range", mk_t2_champ_bytes(7, -1, some));
+    s.add("t2champ", "short", mk_bytes("league 2 tracks 1 fifth 1\n"));
+    std::vector<MkT2SetupRow> rows(3);
+    rows[0].word[0] = 4;
+    rows[1].word[2] = 5;   // a tyre type out of range
+    rows[2].word[5] = -3;  // brakes below 0
+    s.add("t2setups", "defaults", mk_t2_setup_bytes({}));
+    s.add("t2setups", "some", mk_t2_setup_bytes(rows));
+    s.add("t2setups", "cut_line", mk_bytes("1 2 1 3 4 0\n2 2 0\n4 4 2 4 4 4\n"));
+}
+
 void sequel_sounds_and_cars(Seeds &s) {
     s.member("t2sound", 2, "SOUND", "GAME.DTR");
     s.member("t2sound", 2, "SOUND", "AMBIENT0.DTR");
@@ -400,6 +416,7 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     sequel_runtime(s);
     sequel_sounds_and_cars(s);
     sequel_menu(s);
+    plain_menu_files(s);
     sequel_records(s);
     sequel_race_setup(s);
     sequel_replays(s);

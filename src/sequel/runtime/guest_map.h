@@ -465,6 +465,9 @@ constexpr int T2_CRUSCOTTI_ROWS = 10;
 // they lie right behind eight CRUSCOTTI rows, so rows 8 and 9 fill them.
 constexpr GuestAddr T2_COCKPIT_ROWS_ADDR = 0x124574;
 
+// 1 when speeds are shown in miles an hour (the car pages' top speed).
+constexpr GuestAddr T2_MILES_FLAG_ADDR = 0x124654;
+
 // --- Obstacles, sparks, animations ---
 constexpr GuestAddr T2_OST_SPLINE_WORD = 0x124658;     // T2SplineRecord of the obstacle places
 constexpr GuestAddr T2_OST_LOADED_ADDR = 0x12465C;     // i32
@@ -923,6 +926,8 @@ constexpr uint32_t T2_PICTURE_NAME_SIZE = 128;
 constexpr uint32_t T2_MOBJ_ENTRY_SIZE = 8;
 // The title page's four logo places {x, height, z}.
 constexpr GuestAddr T2_LOGO_PLACES_ADDR = 0x130E90;
+// The arcade car page's carousel places {x, height, z}, one per car.
+constexpr GuestAddr T2_CAROUSEL_PLACES_ADDR = 0x130EF0;
 constexpr GuestAddr T2_MOBJ_LOGOS_ADDR = 0x130F68;    // 4, and again 4 at 0x130F88
 constexpr GuestAddr T2_MOBJ_LOGOS2_ADDR = 0x130F88;
 constexpr GuestAddr T2_MOBJ_PLATES_ADDR = 0x130FA8;   // 7 by menu position
@@ -975,6 +980,9 @@ constexpr int T2_ROOM_PATHS = 3;
 constexpr int T2_ROOM_PATH_POINTS = 15;
 constexpr uint32_t T2ROOM_COUNT = 0, T2ROOM_FIRST = 4, T2ROOM_SECOND = 184;
 constexpr GuestAddr T2_ROOM_STATION_ADDR = 0x132378;   // the main room's station
+constexpr GuestAddr T2_CAR_SETUP_CURSOR_ADDR = 0x13237C;  // i32 the car choice's set-up line 0..4
+// The car choice's five car stands: the second room path's second list.
+constexpr GuestAddr T2_CAR_STANDS_ADDR = 0x132158;
 constexpr GuestAddr T2_MENU_PICTURE_WORD = 0x1323C8;   // GuestAddr of the page's T2Picture
 constexpr GuestAddr T2_RESOURCE_FLAGS_ADDR = 0x1323CC; // i32 per code at +4 code (1 = loaded)
 constexpr int T2_MENU_FLAG_WORDS = 50;                 // the flags and the words after them
@@ -985,7 +993,9 @@ constexpr GuestAddr T2_PAGE_FADE_ADDR = 0x13249C;      // f32 0..1
 constexpr GuestAddr T2_PAGE_DONE_ADDR = 0x1324A0;      // f32
 constexpr uint32_t T2_PAGE_WORDS_SIZE = 48;            // 0x132498..0x1324C7: cleared after each load
 constexpr GuestAddr T2_PAGE_WORD_C8_ADDR = 0x1324C8;   // i32 cleared after each load
+constexpr GuestAddr T2_ORBIT_TURN_ADDR = 0x1324A4;     // f32 0..1 the car choice camera's turn round the car
 constexpr GuestAddr T2_VIEW_TARGET_ADDR = 0x1324A8;    // f32 pitch, yaw (and a 0) toward a point
+constexpr GuestAddr T2_PAGE_VECTOR_ADDR = 0x1324B4;    // 3 x i32 a page's work vector
 constexpr GuestAddr T2_EDITING_ADDR = 0x1324C4;        // i32
 constexpr GuestAddr T2_LEAGUE_SEED_ADDR = 0x1324CC;
 constexpr GuestAddr T2_MENU_ON_ADDR = 0x1324D8;        // i32 1 while the menu goes on
@@ -1309,6 +1319,13 @@ static_assert(T2VIEW_Z + 4 == T2_MENU_VIEW_SIZE && T2_MENU_VIEW_ADDR + T2_MENU_V
 static_assert(T2_MENU_KEY_BITS_ADDR + 8 == T2_LINK_LOCAL_ADDR && T2_LINK_SYNC_ADDR + 4 == T2_ROOM_PATHS_ADDR);
 static_assert(T2ROOM_SECOND + 12 * T2_ROOM_PATH_POINTS == T2_ROOM_PATH_SIZE, "a room path is 364 bytes");
 static_assert(T2_ROOM_PATHS_ADDR + T2_ROOM_PATHS * T2_ROOM_PATH_SIZE == T2_ROOM_STATION_ADDR);
+static_assert(T2_CAR_STANDS_ADDR == T2_ROOM_PATHS_ADDR + T2_ROOM_PATH_SIZE + T2ROOM_SECOND);
+static_assert(T2_ROOM_STATION_ADDR + 4 == T2_CAR_SETUP_CURSOR_ADDR && T2_CAR_SETUP_CURSOR_ADDR + 4 <= T2_RESULTS_ADDR);
+static_assert(T2_PAGE_DONE_ADDR + 4 == T2_ORBIT_TURN_ADDR && T2_ORBIT_TURN_ADDR + 4 == T2_VIEW_TARGET_ADDR &&
+              T2_PAGE_VECTOR_ADDR + 12 <= T2_EDITING_ADDR && T2_VIEW_TARGET_ADDR + 12 == T2_PAGE_VECTOR_ADDR);
+static_assert(T2_LOGO_PLACES_ADDR + 4 * 12 <= T2_CAROUSEL_PLACES_ADDR &&
+              T2_CAROUSEL_PLACES_ADDR + 12 * T2_MENU_TEAM_CARS <= T2_MOBJ_LOGOS_ADDR);
+static_assert(T2_CRUSCOTTI_ADDR < T2_MILES_FLAG_ADDR && T2_MILES_FLAG_ADDR + 4 == T2_OST_SPLINE_WORD);
 static_assert(T2_ROOM_STATION_ADDR < T2_RESULTS_ADDR && T2_RESULTS_ADDR + T2_RESULTS_SIZE <= T2_MENU_PICTURE_WORD);
 static_assert(T2_MENU_PICTURE_WORD + 4 == T2_RESOURCE_FLAGS_ADDR &&
               T2_RESOURCE_FLAGS_ADDR + 4 * T2_MENU_FLAG_WORDS == T2_PAGE_NEXT_ADDR);
