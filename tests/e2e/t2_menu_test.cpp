@@ -189,7 +189,8 @@ TEST_F(T2MenuRunTest, TheResolutionLineRestartsTheMenuOnTheSettingsPageAtTheOthe
 
 // Cycle B on to the main room: Escape on the settings page goes to the main
 // room at its settings station; its picture shows the room; Left steps to
-// the arcade station, whose Enter opens the arcade fly-through.
+// the arcade station, whose Enter opens the arcade fly-through (its takes
+// read, the cars before its picture).
 TEST_F(T2MenuRunTest, FromTheSettingsIntoTheMainRoomAndOutByAStation) {
     RunResult r = run("room", {{"GV_T2MGOTO", "options"},
                                {"GV_T2MKEYS", keys({{3, kEsc}})},
@@ -203,11 +204,13 @@ TEST_F(T2MenuRunTest, FromTheSettingsIntoTheMainRoomAndOutByAStation) {
     r = run("station", {{"GV_T2MGOTO", "options"},
                         {"GV_T2MKEYS", keys({{3, kEsc}, {20, kLeft}, {22, kLeft}, {24, kLeft}, {26, kLeft},
                                              {28, kLeft}, {30, kEnter}})},
-                        {"GV_T2MSHOT", "400,never.ppm"}});
+                        {"GV_T2MSHOT", "120,fly.ppm"}});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("menu: the arcade fly-through page is not built yet; the menu ends\n"), std::string::npos)
-        << r.err;
-    EXPECT_FALSE(file_exists(tmp / "station/never.ppm"));
+    for (int f = 0; f < 4; f++)
+        EXPECT_NE(r.out.find("menu: open build/dec/GEN/SCENE" + std::to_string(f) + ".PTH"), std::string::npos) << r.out;
+    const Stats fly = stats(shot("station", "fly.ppm"));
+    ASSERT_EQ(fly.width, 320);
+    EXPECT_GT(fly.lit, 0.9);
     const Bytes choices = read_bytes(tmp / "home/gravlin.t2choice");
     ASSERT_EQ(choices.size(), 4u * T2_CHOICE_WORDS);
 }

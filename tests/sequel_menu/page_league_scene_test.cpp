@@ -288,7 +288,8 @@ TEST_F(SceneFiles, CameraNumbersAndObjectNodesAreBoundedToTheirSlots) {
     for (int c = 0; c < 45; c++) add("post", 4);
     add("other", 7);  // a kind the scene does not read: its 100 bytes only
     add("eye   3", 1);
-    open("N.PTH", std::string(mk_t2_keyframe_bytes(nodes).begin() + 4, mk_t2_keyframe_bytes(nodes).end()));
+    const Bytes bytes = mk_t2_keyframe_bytes(nodes);
+    open("N.PTH", std::string(bytes.begin() + 4, bytes.end()));  // read after its head
     const GuestAddr names = t2_pool_alloc(T2_SCENE_NAME_ROWS * T2_SCENE_NAME_SIZE);
     t2_wr_u32(T2_SCENE_NAMES_WORD, names);
     t2_guest_put_string(names + T2SNAME_FIRST, "post_node", 20);

@@ -1,0 +1,98 @@
+// The sequel menu's animated scenes through the real binary on the
+// generated sequel folder: the arcade fly-through and the first league's
+// scene, opened at once by GV_T2MGOTO and pictured by GV_T2MSHOT, checked
+// by pixel statistics; Escape leaves the fly-through for the main room.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "test_util.h"
+
+namespace {
+
+struct T2ScenesTest : ::testing::Test {
+    TempDir tmp;
+    std::string data;
+    void SetUp() override {
+        data = make_game_folder(tmp, 2, false, true, "g2");
+        mk_make_dirs(tmp / "home");
+    }
+    RunResult run(const std::string &cwd, std::map<std::string, std::string> env) {
+        RunOptions opt;
+        opt.cwd = tmp / cwd;
+        mk_make_dirs(opt.cwd);
+        env.emplace("GV_T2MENU3D", "1");
+        env.emplace("GV_NOSOUND", "1");
+        env.emplace("GV_T2MLOG", "1");
+        opt.env = std::move(env);
+        opt.timeout_s = 120;
+        return run_gravlin({"-data", data, "-game", "2"}, tmp / "home", opt);
+    }
+    // The page at frame n of a run that opens on it (a key script far away
+    // keeps the step at 1/30 s).
+    Ppm picture(const char *page, int n, std::string *out = nullptr) {
+        const std::string cwd = std::string(page) + std::to_string(n);
+        RunResult r = run(cwd, {{"GV_T2MGOTO", page}, {"GV_T2MKEYS", "9000:1"}, {"GV_T2MSHOT", std::to_string(n) + ",p.ppm"}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(count_of(r.out, "menu: the race: "), 0) << "no attract race\n" << r.out;
+        if (out) *out = r.out;
+        return read_ppm(tmp / (cwd + "/p.ppm"));
+    }
+    static int count_of(const std::string &text, const std::string &part) {
+        int n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+        return n;
+    }
+    static double lit(const Ppm &p) {
+        size_t n = 0;
+        for (int y = 0; y < p.height; y++)
+            for (int x = 0; x < p.width; x++) n += p.rgb(x, y) != 0;
+        return p.width ? (double)n / ((double)p.width * p.height) : 0;
+    }
+    static int colours(const Ppm &p) {
+        std::set<uint32_t> c;
+        for (int y = 0; y < p.height; y++)
+            for (int x = 0; x < p.width; x++) c.insert(p.rgb(x, y));
+        return (int)c.size();
+    }
+    static int differing(const Ppm &a, const Ppm &b) {
+        int n = 0;
+        for (int y = 0; y < a.height && y < b.height; y++)
+            for (int x = 0; x < a.width && x < b.width; x++) n += a.rgb(x, y) != b.rgb(x, y);
+        return n;
+    }
+};
+
+TEST_F(T2ScenesTest, TheFlythroughsCarsPassBeforeItsPicture) {
+    std::string out;
+    const Ppm early = picture("243316", 20, &out), later = picture("243316", 60);
+    ASSERT_EQ(early.width, 320);
+    EXPECT_NE(out.find("menu: open build/dec/GEN/SCENE3.PTH"), std::string::npos) << out;
+    EXPECT_GT(lit(early), 0.9);  // the page's picture behind the cars
+    EXPECT_GT(colours(early), 20);
+    EXPECT_GT(differing(early, later), 200) << "the cars moved";
+}
+
+TEST_F(T2ScenesTest, TheFirstLeaguesSceneInTheTeamsRoom) {
+    std::string out;
+    const Ppm early = picture("244676", 20, &out), later = picture("244676", 70);
+    ASSERT_EQ(early.width, 320);
+    EXPECT_NE(out.find("menu: open build/dec/SCENE011/SPLINES.PTH"), std::string::npos) << out;
+    EXPECT_NE(out.find(" post of SCENE011"), std::string::npos) << out;
+    EXPECT_GT(lit(early), 0.3);
+    EXPECT_GT(colours(early), 10);
+    EXPECT_GT(differing(early, later), 1000) << "the camera and the car moved";
+}
+
+TEST_F(T2ScenesTest, EscapeLeavesTheFlythroughForTheMainRoom) {
+    RunResult r = run("esc", {{"GV_T2MGOTO", "243316"}, {"GV_T2MKEYS", "5:1"}, {"GV_T2MSHOT", "40,room.ppm"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("menu: room MENU11/MAP1"), std::string::npos) << r.out;
+    const Ppm room = read_ppm(tmp / "esc/room.ppm");
+    ASSERT_EQ(room.width, 320);
+    EXPECT_GT(lit(room), 0.5);
+}
+
+}  // namespace
