@@ -159,8 +159,11 @@ TEST_F(DriverTest, TheSequelsMenusThePlainMenusPictureAndThe3DMenusAttractRace) 
     EXPECT_FALSE(app_restart_requested()) << "the user quit";
     EXPECT_EQ(sw("GV_FROM_MENU"), "(unset)");
     env_unset("GV_T2MENU_SHOT");
-    mem_free(app_slot_get(SLOT_T2_LEAGUE));
-    app_slot_set(SLOT_T2_LEAGUE, nullptr);
+    // The plain menu's kept records: its league and the free-run laps.
+    for (int slot : {SLOT_T2_LEAGUE, SLOT_T2_FREE_LAPS}) {
+        mem_free(app_slot_get(slot));
+        app_slot_set(slot, nullptr);
+    }
 
     env_set("GV_T2MENU3D", "1");
     begin({});
