@@ -155,7 +155,7 @@ TEST_F(SetupView, ItsPictureShowsTheRoomAndTheCarWithThePanel) {
     EXPECT_GT(s.lit, 0.5);
     // The camera has flown to row 0's stop: point 1 of the first list.
     const GuestAddr paths = T2_ROOM_PATHS_ADDR + 2 * T2_ROOM_PATH_SIZE;
-    EXPECT_EQ(t2_rd_i32(T2_LOOK_AT_ADDR), t2_rd_i32(paths + T2ROOM_SECOND + 12));
+    EXPECT_EQ(t2_rd_i32(T2_PAGE_VECTOR_ADDR), t2_rd_i32(paths + T2ROOM_SECOND + 12));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ void show_car(int32_t car) {
     const GuestAddr entry = T2_MOBJ_CARS_ADDR + T2_MOBJ_ENTRY_SIZE * (GuestAddr)car;
     t2m_drawlist_add(entry);
     if (const GuestAddr r = t2m_entry_record(entry)) {
-        t2_guest_copy(r + T2OBJREC_X, T2_LOOK_AT_ADDR, 12);
+        t2_guest_copy(r + T2OBJREC_X, T2_PAGE_VECTOR_ADDR, 12);
         t2_wr_i32(r + T2OBJREC_ANGLES, 0);
         t2_wr_i32(r + T2OBJREC_ANGLES + 4, 512);
         t2_wr_i32(r + T2OBJREC_ANGLES + 8, 0);
@@ -135,9 +135,9 @@ void act_on_keys(SetupView &st, GuestAddr slot) {
 void camera(const SetupView &st) {
     const int r = st.row < kSaveRow ? st.row : kSaveRow;
     const GuestAddr cam = T2_MENU_VIEW_ADDR + T2VIEW_X;
-    t2_guest_copy(T2_LOOK_AT_ADDR, second_point(r + 1), 12);
+    t2_guest_copy(T2_PAGE_VECTOR_ADDR, second_point(r + 1), 12);
     t2g_smooth_int_array(cam, first_point(r + 1), kCameraRate);
-    t2g_angles_between(T2_VIEW_TARGET_ADDR, T2_LOOK_AT_ADDR, cam);
+    t2g_angles_between(T2_VIEW_TARGET_ADDR, T2_PAGE_VECTOR_ADDR, cam);
     const GuestAddr pitch = st.w + kPitch, yaw = st.w + kYaw;
     t2_wr_f32(pitch, word_radians(T2_MENU_VIEW_ADDR + T2VIEW_PITCH));
     t2_wr_f32(yaw, word_radians(T2_MENU_VIEW_ADDR + T2VIEW_YAW));
@@ -202,9 +202,9 @@ void t2m_page_setup_view() {
     t2m_load_by_codes(T2_RESLIST_SETUP_VIEW_ADDR);
     t2_guest_copy(st.w + kWords, slot, 4 * T2_SETUP_WORDS);
 
-    t2_guest_copy(T2_LOOK_AT_ADDR, second_point(0), 12);
+    t2_guest_copy(T2_PAGE_VECTOR_ADDR, second_point(0), 12);
     t2_guest_copy(T2_MENU_VIEW_ADDR + T2VIEW_X, first_point(7), 12);
-    t2g_angles_between(T2_VIEW_TARGET_ADDR, T2_LOOK_AT_ADDR, T2_MENU_VIEW_ADDR + T2VIEW_X);
+    t2g_angles_between(T2_VIEW_TARGET_ADDR, T2_PAGE_VECTOR_ADDR, T2_MENU_VIEW_ADDR + T2VIEW_X);
     t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_PITCH, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR)));
     t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_YAW, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR + 4)));
     t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_ROLL, 0);
