@@ -33,12 +33,9 @@ void t2m_line_at(int n, int x, int y, int font, int bank, int spacing);
 GuestAddr t2m_entry_record(GuestAddr entry);
 // The page's background picture, when it has pixels.
 void t2m_page_draw_picture();
-// The pages in the team's room: the room's palette becomes the menu's and
-// the screen's; while the menu is live also the render palette, with a
-// see-through table of no colours.
-void t2m_page_room_palette();
-// The fade of a leaving page at `rate` a second: below 1 the palette darkens
-// by it; at 1 the page is done, all black.
+// A leaving page's fade: the fade level rises by `rate` x the frame step;
+// below 1 the palette is darkened by it, from 1 on the page is done and the
+// palette black.
 void t2m_page_fade_out(double rate);
 // Presents and polls; a closed window while the menu is live leaves it.
 void t2m_page_present();

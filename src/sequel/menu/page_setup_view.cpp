@@ -210,7 +210,10 @@ void t2m_page_setup_view() {
     t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_ROLL, 0);
     const int32_t team = t2_rd_i32(T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAM);
     show_car(t2_rd_i32(T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * (uint32_t)team + T2TEAM_CAR));
-    t2m_page_room_palette();
+    t2_guest_copy(T2_MENU_PALETTE_ADDR, T2_ROOM_PALETTE_ADDR, T2_PALETTE_SIZE);
+    uint8_t pal[T2_PALETTE_SIZE];
+    t2_guest_read(T2_MENU_PALETTE_ADDR, pal, sizeof pal);
+    t2m_set_screen_palette(pal);
     t2_wr_i32(T2_EDITING_ADDR, 0);
 
     while (t2m_page_done() == 0.0f) {
