@@ -466,9 +466,24 @@ void race_key_help() {
     std::fflush(stdout);
 }
 
+namespace {
+
+// A race the sequel's 3D menu handed over that cannot be set up goes back to
+// the menu, which resumes from its snapshot as after a race; any other race
+// run that fails ends the program with its status.
+int race_load_failed(int status) {
+    if (status == 0 || app_game() != 2 || !env_get("GV_T2MENU3D") || !env_get("GV_FROM_MENU")) return status;
+    std::fprintf(stderr, "tarvok 2: the race on track %d could not be set up; back to the menu\n", g_drv.track);
+    env_unset("GV_FROM_MENU");
+    app_request_restart(1, nullptr, nullptr);
+    return 0;
+}
+
+}  // namespace
+
 int drv_race_run() {
     int loaded = race_load();
-    if (loaded != RACE_LOAD_GO_ON) return loaded;
+    if (loaded != RACE_LOAD_GO_ON) return race_load_failed(loaded);
     drv_track_dumps(g_race_load.path);
     if (g_drv.shot_file) return race_shot();
     SDL_Renderer *renderer = nullptr;

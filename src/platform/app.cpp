@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cfenv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -424,6 +425,10 @@ int app_run_loop(int (*driver)(int, char **)) {
             int argc = app_run_argc();
             char **argv = app_run_argv();
             app_restart_clear();
+            // Every run starts in the default floating-point mode, whatever
+            // the last one left (a restart from deep inside the sequel's
+            // routines included).
+            std::fesetenv(FE_DFL_ENV);
             result = driver(argc, argv);
         } catch (const AppRestartJump &) {
             jumped = true;

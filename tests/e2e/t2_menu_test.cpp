@@ -215,4 +215,21 @@ TEST_F(T2MenuRunTest, FromTheSettingsIntoTheMainRoomAndOutByAStation) {
     ASSERT_EQ(choices.size(), 4u * T2_CHOICE_WORDS);
 }
 
+// A race that cannot be set up after the hand-over (here the first attract
+// race's track has no opponents' path) says so and goes back to the menu,
+// which resumes from its snapshot: the title page comes next.
+TEST_F(T2MenuRunTest, ARaceThatCannotBeSetUpGoesBackToTheMenu) {
+    MkGame g = mk_build_game(2, true);
+    remove_member(g, "MAP1", "MAP1OPP.SPL");
+    std::string error;
+    data = tmp / "broken";
+    ASSERT_TRUE(mk_write_game(g, data, false, &error)) << error;
+    RunResult r = run("broken", {{"GV_T2MSHOT", "20,title.ppm"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("tarvok 2: the race on track 1 could not be set up; back to the menu\n"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.out.find("menu: the attract race over, the next on track 3\n"), std::string::npos) << r.out;
+    EXPECT_EQ(stats(shot("broken", "title.ppm")).width, 320);
+}
+
 }  // namespace

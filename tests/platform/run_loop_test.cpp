@@ -1,3 +1,4 @@
+#include <cfenv>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -73,6 +74,24 @@ TEST_F(RunLoopTest, RestartFromDeepInsideARunLeavesAtOnce) {
     EXPECT_EQ(after_jump, 0);
     ASSERT_EQ(g_seen.size(), 2u);
     EXPECT_EQ(g_seen[1].argv, (std::vector<std::string>{"gravlin", "build/dec/MAP2I", "2"}));
+}
+
+TEST_F(RunLoopTest, EveryRunStartsInTheDefaultRoundingMode) {
+    static int seen_round;
+    g_script = [](int run, int, char **) -> int {
+        if (run == 0) {
+            std::fesetround(FE_UPWARD);
+            restart_from_depth(3);
+        }
+        seen_round = std::fegetround();
+        return 0;
+    };
+    app_run_loop(fake_driver);
+    const int after = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    ASSERT_EQ(g_seen.size(), 2u);
+    EXPECT_EQ(seen_round, FE_TONEAREST);
+    EXPECT_EQ(after, FE_TONEAREST);
 }
 
 TEST_F(RunLoopTest, PerRunStateStartsAfreshButTheRecordSurvives) {

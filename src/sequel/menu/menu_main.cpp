@@ -165,7 +165,7 @@ T2PageRoutine t2m_page_routine(int32_t code) {
 }
 
 void t2m_write_static_tables() {
-    t2_guest_write(T2_MENU_WHEEL_NAMES_ADDR, "flx\0fli\0blx\0rli\0frx\0fri\0brx\0rri", 32);
+    t2_guest_write(T2_MENU_WHEEL_NAMES_ADDR, T2_WHEEL_NAMES, T2_WHEEL_NAMES_SIZE);
     int32_t letters[T2_SCAN_LETTER_WORDS] = {};
     const char *rows[3] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
     const int first[3] = {16, 30, 44};

@@ -5,7 +5,6 @@
 
 #include "platform/arith.h"
 #include "sequel/menu/draw.h"
-#include "sequel/menu/fades.h"
 #include "sequel/menu/menu_input.h"
 #include "sequel/menu/menu_objects.h"
 #include "sequel/menu/page_frame.h"
@@ -223,13 +222,7 @@ void t2m_page_setup_view() {
         if (k != 0 && t2m_page_leaving() == 0.0f) act_on_keys(st, slot);
         camera(st);
         draw(st);
-        const float fade = t2m_page_fade();
-        if (fade != 0.0f) t2_palette_fade_black(fade);
-        if (t2m_page_leaving() != 0.0f) {
-            const float f = (float)((double)fade + 4.0 * step());
-            t2m_page_set_fade(f > 1.0f ? 1.0f : f);
-            if (f > 1.0f) t2m_page_set_done(1.0f);
-        }
+        t2m_page_fade_out(4.0);
         t2m_page_present();
         const double da = (double)st.a - 15.0 * step(), db = (double)st.b - 15.0 * step();
         st.a = da > 0.0 ? (float)da : 0.0f;
