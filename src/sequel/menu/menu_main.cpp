@@ -1,6 +1,7 @@
 // The sequel menu's entry, its fresh image and its page loop.
 #include "sequel/menu/menu_main.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,13 +39,19 @@ struct T2mMainRun {
     int entry_reason = T2M_ENTRY_FIRST;
     int resolution_request = 0;
     int settings_start_line = 0;
-    int goto_options = 0;        // a first start asked for the settings page
+    int32_t goto_page = 0;       // the page a first start asked for (GV_T2MGOTO)
     GuestAddr picture = 0;       // the background picture record
+    int32_t last_page = 0;       // the code of the page run last
 };
 T2mMainRun g_main;
 
 GuestAddr choice(uint32_t offset) { return T2_CHOICE_RECORD_ADDR + offset; }
 GuestAddr race(uint32_t field) { return t2_race_addr(field); }
+constexpr GuestAddr team_word(int t, uint32_t field) {
+    return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * (uint32_t)t + field;
+}
+static_assert(T2_CHOICE_RECORD_ADDR + T2CHOICE_TRACKS_OPEN == 0x128A14 && team_word(0, T2TEAM_LEAGUE_WON) == 0x128AA0 &&
+              team_word(3, T2TEAM_LEAGUE_WON) == 0x128F38 && T2_CHOICE_RECORD_ADDR + T2CHOICE_LEAGUE_OPEN == 0x128A18);
 void next_page(int32_t code) { t2_wr_i32(T2_PAGE_NEXT_ADDR, code); }
 
 void write_words(GuestAddr at, const int32_t *words, int n) {
@@ -78,20 +85,35 @@ void new_picture() {
     t2_guest_fill(T2_RESOURCE_FLAGS_ADDR, 4 * T2_MENU_FLAG_WORDS, 0);
 }
 
-// Re-entry step 5: a first start that opens on the settings page.
-void open_settings() {
-    next_page(T2PAGE_SETTINGS);
-    g_main.settings_start_line = 1;
+// GV_T2MGOTO: "options" for the settings page, or (for tests) the code of
+// another page of the table; 0 for anything else.
+int32_t goto_code(const char *go) {
+    if (std::strcmp(go, "options") == 0) return T2PAGE_SETTINGS;
+    char *end = nullptr;
+    const long code = std::strtol(go, &end, 10);
+    if (end == go || *end != 0 || code <= 0 || code > INT32_MAX || code == T2PAGE_ATTRACT) return 0;
+    return t2m_page_routine((int32_t)code) ? (int32_t)code : 0;
+}
+
+// Re-entry step 5: a first start that opens on the settings page (or the
+// page GV_T2MGOTO named).
+void open_first_page(int32_t code) {
+    next_page(code);
+    if (code == T2PAGE_SETTINGS) g_main.settings_start_line = 1;
     char name[16];
     std::snprintf(name, sizeof name, "p_%c.mcm", (char)('1' + (t2_rd_i32(choice(T2CHOICE_TEAM)) & 3)));
     const GuestAddr text = T2_PICTURE_NAME_ADDR + 64;  // a spare part of the name buffer
     t2_guest_put_string(text, name, 16);
     t2m_load_room_paths(text);
-    t2_wr_i32(T2_ROOM_STATION_ADDR, 4);
+    if (code == T2PAGE_SETTINGS) t2_wr_i32(T2_ROOM_STATION_ADDR, 4);
     t2_wr_i32(race(T2RACE_CD_VOLUME), t2_rd_i32(choice(T2CHOICE_CD_VOLUME)));
     t2_wr_i32(race(T2RACE_THIRD_VOLUME), t2_rd_i32(choice(T2CHOICE_THIRD_VOLUME)));
     t2_wr_i32(race(T2RACE_FX_VOLUME), t2_rd_i32(choice(T2CHOICE_FX_VOLUME)));
     menu_music();
+    // A page that names no picture of its own finds the blank one's name, as
+    // after the blank picture a first start shows before the attract race
+    // (the race's loading list loads the named picture).
+    if (code != T2PAGE_SETTINGS) t2m_blank_loading_picture();
 }
 
 void loop_entry(void *) { t2m_menu_loop(); }
@@ -134,6 +156,7 @@ void t2m_set_settings_start_line(int line) { g_main.settings_start_line = line; 
 int t2m_entry_reason() { return g_main.entry_reason; }
 void t2m_set_entry_reason(int reason) { g_main.entry_reason = reason; }
 GuestAddr t2m_menu_picture_record() { return g_main.picture; }
+int32_t t2m_last_page() { return g_main.last_page; }
 
 T2PageRoutine t2m_page_routine(int32_t code) {
     for (const PageEntry &p : kPages)
@@ -155,8 +178,13 @@ void t2m_write_static_tables() {
         GuestAddr target;
         int32_t value;
     };
-    const CodeWord codes[T2_CODE_WORDS] = {{"QVLPZ", 0x128A14, 4}, {"GJUYX", 0x128AA0, 1}, {"HKWEQ", 0x128C28, 1},
-                                           {"PLMZO", 0x128DB0, 1}, {"XDFUV", 0x128F38, 1}, {"WIZOB", 0x128A18, 3}};
+    // The words they open: the tracks open, each team's fifth car, the leagues.
+    const CodeWord codes[T2_CODE_WORDS] = {{"QVLPZ", choice(T2CHOICE_TRACKS_OPEN), 4},
+                                           {"GJUYX", team_word(0, T2TEAM_LEAGUE_WON), 1},
+                                           {"HKWEQ", team_word(1, T2TEAM_LEAGUE_WON), 1},
+                                           {"PLMZO", team_word(2, T2TEAM_LEAGUE_WON), 1},
+                                           {"XDFUV", team_word(3, T2TEAM_LEAGUE_WON), 1},
+                                           {"WIZOB", choice(T2CHOICE_LEAGUE_OPEN), 3}};
     for (int i = 0; i < T2_CODE_WORDS; i++) {
         const GuestAddr at = T2_CODE_WORDS_ADDR + T2_CODE_WORD_SIZE * (GuestAddr)i;
         char text[12] = {};
@@ -245,6 +273,7 @@ void t2m_run_pages() {
             next_page(0);
             return;
         }
+        g_main.last_page = code;
         page();
     }
 }
@@ -297,9 +326,9 @@ void t2m_menu_loop() {
     case T2M_ENTRY_FIRST:
         t2_wr_i32(T2_MENU_ON_ADDR, 1);
         next_page(T2PAGE_ATTRACT);
-        if (const char *go = env_get("GV_T2MGOTO"); go && std::strcmp(go, "options") == 0) {
+        if (const char *go = env_get("GV_T2MGOTO"); go && goto_code(go) != 0) {
+            g_main.goto_page = goto_code(go);
             env_unset("GV_T2MGOTO");
-            g_main.goto_options = 1;
         }
         t2_wr_i32(T2_ROOM_STATION_ADDR, 0);
         t2_wr_i32(T2_SETUP_SLOT_ADDR, 0);
@@ -328,9 +357,10 @@ void t2m_menu_loop() {
             new_picture();
             t2m_load_choices();
         }
-        if (step <= 5 && g_main.goto_options) {
-            g_main.goto_options = 0;
-            open_settings();
+        if (step <= 5 && g_main.goto_page) {
+            const int32_t code = g_main.goto_page;
+            g_main.goto_page = 0;
+            open_first_page(code);
         }
         if (step <= 6 && t2_rd_i32(T2_PAGE_NEXT_ADDR) == T2PAGE_ATTRACT) t2m_blank_loading_picture();
         t2m_run_pages();
