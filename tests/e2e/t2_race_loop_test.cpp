@@ -13,6 +13,7 @@
 
 #include "mk_t2records.h"
 #include "sequel/runtime/guest_map.h"
+#include "t2_race_folder_fixture.h"
 #include "test_util.h"
 
 namespace {
@@ -86,28 +87,13 @@ std::vector<TimedRow> timed_rows(const Bytes &file) {
     return out;
 }
 
-struct T2RaceLoopTest : ::testing::Test {
-    static std::string &folder() {
-        static TempDir dir;
-        static std::string data = make_game_folder(dir, 2, false, false, "g2");
-        return data;
-    }
-    TempDir tmp;
-    std::string cwd = tmp / "cwd", home = tmp / "home";
-    void SetUp() override {
-        mk_make_dirs(cwd);
-        mk_make_dirs(home);
-    }
+struct T2RaceLoopTest : T2RaceFolderTest {
     // A race on the command line, as a person starts one, with the window
     // under SDL's dummy driver; GV_DRIVE_DEMO gives every frame 0.02 s and
     // ends each run at that frame.
     RunResult race(std::map<std::string, std::string> env) {
-        RunOptions opt;
-        opt.cwd = cwd;
-        opt.env = std::move(env);
-        opt.env["GV_NOSOUND"] = "1";
-        opt.env["GV_T2LOG"] = "1";
-        return run_gravlin({"-data", folder(), "-game", "2", "build/dec/MAP1", "1"}, home, opt);
+        env["GV_T2LOG"] = "1";
+        return race_run(std::move(env));
     }
 };
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "t2_race_folder_fixture.h"
 #include "test_util.h"
 
 namespace {
@@ -34,24 +35,9 @@ double share(const Ppm &p, Kind k, int x0, int y0, int x1, int y1) {
     return (double)n / ((x1 - x0) * (y1 - y0));
 }
 
-struct T2RaceShotTest : ::testing::Test {
-    static std::string &folder() {
-        static TempDir dir;
-        static std::string data = make_game_folder(dir, 2, false, false, "g2");
-        return data;
-    }
-    TempDir tmp;
-    std::string cwd = tmp / "cwd", home = tmp / "home";
-    void SetUp() override {
-        mk_make_dirs(cwd);
-        mk_make_dirs(home);
-    }
+struct T2RaceShotTest : T2RaceFolderTest {
     RunResult shot(std::map<std::string, std::string> env, const std::string &file = "a.ppm") {
-        RunOptions opt;
-        opt.cwd = cwd;
-        opt.env = std::move(env);
-        opt.env["GV_NOSOUND"] = "1";
-        return run_gravlin({"-data", folder(), "-game", "2", "build/dec/MAP1", "1", "--shot", file}, home, opt);
+        return race_run(std::move(env), {"--shot", file});
     }
 };
 
