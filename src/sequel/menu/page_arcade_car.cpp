@@ -23,7 +23,6 @@ constexpr int32_t kSettled = 150;  // the carousel turns while the last car is f
 GuestAddr car_entry(int k) { return T2_MOBJ_CARS_ADDR + T2_MOBJ_ENTRY_SIZE * (GuestAddr)k; }
 GuestAddr place(int k) { return T2_CAROUSEL_PLACES_ADDR + 12 * (GuestAddr)k; }
 GuestAddr gearbox() { return T2_CHOICE_RECORD_ADDR + T2CHOICE_GEARBOX; }
-float step() { return t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
 int32_t gearbox_stage() { return t2_rd_i32(T2_EDITING_ADDR); }
 
 // The record of the object whose number is at `entry`, 0 when none.
@@ -132,19 +131,6 @@ void draw_panel(const T2mTeamCar &tc) {
     }
 }
 
-void fade_out() {
-    float fade = t2m_page_fade();
-    if (t2m_page_leaving() != 0.0f) fade = (float)((double)fade + 2.0 * step());
-    if (fade < 1.0f) {
-        t2m_page_set_fade(fade);
-        if (fade != 0.0f) t2_palette_fade_black(fade);
-    } else {
-        t2m_page_set_fade(1.0f);
-        t2m_page_set_done(1.0f);
-        t2_palette_fade_black(1.0f);
-    }
-}
-
 }  // namespace
 
 void t2m_page_arcade_car() {
@@ -203,7 +189,7 @@ void t2m_page_arcade_car() {
         view_front(tc);
         t2m_draw_scene(0);
         draw_panel(tc);
-        fade_out();
+        t2m_page_fade_out(2.0);
         t2m_page_present();
     }
     t2m_blank_screen();

@@ -307,15 +307,7 @@ void t2m_page_car_choice() {
         t2_wr_i32(camera() + 4 * k, t2_add32(t2_rd_i32(stand(p.tc.car) + 4 * k), kCameraOffset[k]));
     place_cars(p.tc);
 
-    t2_guest_copy(T2_MENU_PALETTE_ADDR, T2_ROOM_PALETTE_ADDR, T2_PALETTE_SIZE);
-    uint8_t pal[T2_PALETTE_SIZE];
-    t2_guest_read(T2_MENU_PALETTE_ADDR, pal, sizeof pal);
-    t2m_set_screen_palette(pal);
-    if (t2_menu_is_live()) {
-        t2m_set_render_palette(pal);
-        const int none[3] = {-1, -1, -1};
-        t2m_make_see_through(none, none);
-    }
+    t2m_page_room_palette();
     t2g_angles_between(T2_VIEW_TARGET_ADDR, stand(p.tc.car), camera());
     t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_PITCH, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR)));
     t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_YAW, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR + 4)));

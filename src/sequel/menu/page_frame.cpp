@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sequel/menu/draw.h"
+#include "sequel/menu/fades.h"
 #include "sequel/runtime/blocks.h"
 #include "sequel/runtime/exits.h"
 #include "sequel/runtime/text.h"
@@ -41,6 +42,31 @@ void t2m_page_draw_picture() {
     if (!pic) return;
     const GuestAddr pixels = t2_rd_u32(pic + T2PIC_PIXELS_WORD);
     if (pixels) t2m_draw_picture(pic + T2PIC_HEADER, pixels);
+}
+
+void t2m_page_room_palette() {
+    t2_guest_copy(T2_MENU_PALETTE_ADDR, T2_ROOM_PALETTE_ADDR, T2_PALETTE_SIZE);
+    uint8_t pal[T2_PALETTE_SIZE];
+    t2_guest_read(T2_MENU_PALETTE_ADDR, pal, sizeof pal);
+    t2m_set_screen_palette(pal);
+    if (t2_menu_is_live()) {
+        t2m_set_render_palette(pal);
+        const int none[3] = {-1, -1, -1};
+        t2m_make_see_through(none, none);
+    }
+}
+
+void t2m_page_fade_out(double rate) {
+    float fade = t2m_page_fade();
+    if (t2m_page_leaving() != 0.0f) fade = (float)((double)fade + rate * t2_rd_f32(T2_STEP_SMOOTH_ADDR));
+    if (fade < 1.0f) {
+        t2m_page_set_fade(fade);
+        if (fade != 0.0f) t2_palette_fade_black(fade);
+    } else {
+        t2m_page_set_fade(1.0f);
+        t2m_page_set_done(1.0f);
+        t2_palette_fade_black(1.0f);
+    }
 }
 
 void t2m_page_present() {

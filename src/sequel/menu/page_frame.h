@@ -27,6 +27,13 @@ void t2m_line_centred(int n, int y);
 void t2m_line_centred_font(int n, int y, int font, int bank);
 // The page's background picture, when it has pixels.
 void t2m_page_draw_picture();
+// The pages in the team's room: the room's palette becomes the menu's and
+// the screen's; while the menu is live also the render palette, with a
+// see-through table of no colours.
+void t2m_page_room_palette();
+// The fade of a leaving page at `rate` a second: below 1 the palette darkens
+// by it; at 1 the page is done, all black.
+void t2m_page_fade_out(double rate);
 // Presents and polls; a closed window while the menu is live leaves it.
 void t2m_page_present();
 // The page's background picture name: the format with 'H' at 640 x 400,
