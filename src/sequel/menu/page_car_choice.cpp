@@ -39,12 +39,6 @@ float step() { return t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
 int32_t angle_word(double radians) { return f2i(radians * 1024.0 / T2_PI) & 2047; }
 void restart_clock() { t2_wr_i32(T2_MENU_CLOCK_ADDR, 0); }
 
-// The record of the object whose number is at `entry`, 0 when none.
-GuestAddr record_at(GuestAddr entry) {
-    const int32_t n = t2_rd_i32(entry);
-    return n >= 0 && n < T2_OBJECT_ROWS ? t2_obj_record(n) : 0;
-}
-
 bool league() { return t2_rd_i32(T2_GAME_TYPE_ADDR) == T2GAME_LEAGUE; }
 
 // The stage (0 car, 1 set-up, 2 race option) lives in the set-up view's
@@ -160,7 +154,7 @@ void act_on_keys(CarChoice &p) {
 void place_shadows() {
     const double cx = t2_rd_i32(camera()), cz = t2_rd_i32(camera() + 8);
     for (int k = 0; k < T2_MENU_TEAM_CARS; k++) {
-        const GuestAddr car = record_at(car_entry(k)), shadow = record_at(shadow_entry(k));
+        const GuestAddr car = t2m_entry_record(car_entry(k)), shadow = t2m_entry_record(shadow_entry(k));
         if (!car || !shadow) continue;
         const double x = t2_rd_i32(car + T2OBJREC_X), z = t2_rd_i32(car + T2OBJREC_Z);
         const double dx = cx - x, dz = cz - z, len = std::sqrt(dx * dx + dz * dz);
@@ -274,7 +268,7 @@ void place_cars(const T2mTeamCar &tc) {
     for (int k = 0; k < T2_MENU_TEAM_CARS; k++)
         for (const GuestAddr e : {car_entry(k), shadow_entry(k)}) {
             t2m_drawlist_add(e);
-            if (const GuestAddr r = record_at(e)) {
+            if (const GuestAddr r = t2m_entry_record(e)) {
                 for (GuestAddr a = 0; a < 3; a++) {
                     t2_wr_i32(r + T2OBJREC_X + 4 * a, t2_rd_i32(stand(k) + 4 * a));
                     t2_wr_i32(r + T2OBJREC_ANGLES + 4 * a, 0);

@@ -37,6 +37,19 @@ void t2m_line_centred_font(int n, int y, int font, int bank) {
     if (const GuestAddr s = t2m_string_line(n)) t2m_text_centred_font(s, y, font, bank);
 }
 
+void t2m_line_at(int n, int x, int y, int font, int bank, int spacing) {
+    const GuestAddr s = t2m_string_line(n);
+    if (!s) return;
+    char text[256];
+    t2_guest_string(s, text, sizeof text);
+    t2m_draw_text(x, y, text, font, bank, spacing);
+}
+
+GuestAddr t2m_entry_record(GuestAddr entry) {
+    const int32_t n = t2_rd_i32(entry);
+    return n >= 0 && n < T2_OBJECT_ROWS ? t2_obj_record(n) : 0;
+}
+
 void t2m_page_draw_picture() {
     const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD);
     if (!pic) return;
@@ -57,8 +70,8 @@ void t2m_page_room_palette() {
 }
 
 void t2m_page_fade_out(double rate) {
-    float fade = t2m_page_fade();
-    if (t2m_page_leaving() != 0.0f) fade = (float)((double)fade + rate * t2_rd_f32(T2_STEP_SMOOTH_ADDR));
+    if (t2m_page_leaving() == 0.0f) return;
+    const float fade = (float)((double)t2m_page_fade() + rate * t2_rd_f32(T2_STEP_SMOOTH_ADDR));
     if (fade < 1.0f) {
         t2m_page_set_fade(fade);
         if (fade != 0.0f) t2_palette_fade_black(fade);

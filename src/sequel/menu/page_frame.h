@@ -25,14 +25,21 @@ GuestAddr t2m_string_line(int n);
 // A string-list line centred at y (nothing when the line is not there).
 void t2m_line_centred(int n, int y);
 void t2m_line_centred_font(int n, int y, int font, int bank);
+// A string-list line at (x, y) in frame pixels (t2m_draw_text; nothing when
+// the line is not there).
+void t2m_line_at(int n, int x, int y, int font, int bank, int spacing);
+// The record of the object whose number is at an object entry, 0 when the
+// number names no object row.
+GuestAddr t2m_entry_record(GuestAddr entry);
 // The page's background picture, when it has pixels.
 void t2m_page_draw_picture();
 // The pages in the team's room: the room's palette becomes the menu's and
 // the screen's; while the menu is live also the render palette, with a
 // see-through table of no colours.
 void t2m_page_room_palette();
-// The fade of a leaving page at `rate` a second: below 1 the palette darkens
-// by it; at 1 the page is done, all black.
+// A leaving page's fade: the fade level rises by `rate` x the frame step;
+// below 1 the palette is darkened by it, from 1 on the page is done and the
+// palette black.
 void t2m_page_fade_out(double rate);
 // Presents and polls; a closed window while the menu is live leaves it.
 void t2m_page_present();

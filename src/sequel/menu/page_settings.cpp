@@ -159,7 +159,7 @@ void t2m_page_settings() {
         }
         t2m_line_centred_font(11, 4, 0, 1);
         draw_lines(c, texts);
-        if (t2m_page_leaving() != 0.0f) t2m_page_fade_out(2.0);
+        t2m_page_fade_out(2.0);
         t2m_page_present();
     }
     t2m_blank_screen();

@@ -823,6 +823,70 @@ constexpr int T2_RESOURCE_CODES = 12;                // codes 1..12
 // --- The keyframe animations' block lists (420 words) ---
 constexpr GuestAddr T2_BLOCK_LISTS_ADDR = 0x118AFC;
 constexpr int T2_BLOCK_LIST_WORDS = 420;
+// The lists' tables: per node a node word, three channel words and three
+// key-array words; ten camera eyes, ten look-at points and forty objects.
+constexpr GuestAddr T2_EYE_NODES_ADDR = 0x118AFC;
+constexpr GuestAddr T2_EYE_CHANNELS_ADDR = 0x118B24;
+constexpr GuestAddr T2_EYE_KEYS_ADDR = 0x118B9C;
+constexpr GuestAddr T2_LOOK_NODES_ADDR = 0x118C14;
+constexpr GuestAddr T2_LOOK_CHANNELS_ADDR = 0x118C3C;
+constexpr GuestAddr T2_LOOK_KEYS_ADDR = 0x118CB4;
+constexpr GuestAddr T2_OBJ_NODES_ADDR = 0x118D2C;
+constexpr GuestAddr T2_OBJ_CHANNELS_ADDR = 0x118DCC;
+constexpr GuestAddr T2_OBJ_KEYS_ADDR = 0x118FAC;
+constexpr int T2_SCENE_CAMERAS = 10, T2_SCENE_OBJECTS = 40;
+// The league scene's words after the lists.
+constexpr GuestAddr T2_SCENE_OBJECT_WORDS_ADDR = 0x11918C;  // 40 x {object number, block index}
+constexpr GuestAddr T2_SCENE_NAMES_WORD = 0x1192CC;         // GuestAddr of the T2SceneName block
+constexpr GuestAddr T2_SCENE_OBJECT_COUNT_ADDR = 0x1192D0;  // i32
+constexpr GuestAddr T2_SCENE_EYE_COUNT_ADDR = 0x1192D4;     // i32
+constexpr GuestAddr T2_SCENE_LENGTH_ADDR = 0x1192D8;        // f32 seconds
+constexpr GuestAddr T2_SCENE_PERIOD_ADDR = 0x1192DC;        // f32 seconds
+constexpr GuestAddr T2_SCENE_NUMBER_ADDR = 0x1192E0;        // i32 1..4
+constexpr GuestAddr T2_SCENE_WHEEL_ADDR = 0x1192E4;         // f32 radians: the final scene's wheels
+constexpr GuestAddr T2_SCENE_FOLDER_TEXT_ADDR = 0x11F060;   // the scenes' folder text (empty)
+// T2SceneName: 48 bytes, 50 rows in one pool block.
+constexpr uint32_t T2_SCENE_NAME_SIZE = 48;
+constexpr int T2_SCENE_NAME_ROWS = 50;
+constexpr uint32_t T2SNAME_FIRST = 0;    // char[20]
+constexpr uint32_t T2SNAME_SECOND = 20;  // char[20]
+constexpr uint32_t T2SNAME_NUMBER = 40;  // i32; -1 in the row after the last
+constexpr uint32_t T2SNAME_SOURCE = 44;  // i32 T2SCENE_FROM_*
+constexpr uint32_t T2_SCENE_NAME_TEXT = 20;
+constexpr int32_t T2SCENE_FROM_CAR = 1, T2SCENE_FROM_TEAM = 2, T2SCENE_FROM_SCENE = 4;
+
+// --- Keyframe animation records (the scene files' layout) ---
+// T2AnimNode: 100 bytes.
+constexpr uint32_t T2_ANIM_NODE_SIZE = 100;
+constexpr uint32_t T2ANODE_NEXT = 4;       // GuestAddr of the chain's next node, 0 = none
+constexpr uint32_t T2ANODE_NAME = 8;       // char[32]
+constexpr uint32_t T2ANODE_NAME_SIZE = 32;
+constexpr uint32_t T2ANODE_NUMBER = 14;    // the camera's (or car's) number in decimal, in the name
+constexpr uint32_t T2ANODE_START = 40;     // f32 span in scene time
+constexpr uint32_t T2ANODE_END = 44;       // f32
+constexpr uint32_t T2ANODE_VALUE = 48;     // 3 x f32 by channel
+constexpr uint32_t T2ANODE_DIRECTION = 60; // 3 x f32 by channel
+constexpr uint32_t T2ANODE_ANGLES = 72;    // 3 x f32 radians
+constexpr uint32_t T2ANODE_CHANNELS = 84;  // 3 x GuestAddr
+constexpr uint32_t T2ANODE_FLAGS = 96;     // i32: kind in bits 0..2, T2ANODE_STANDING
+constexpr int32_t T2ANODE_KIND_MASK = 7, T2ANODE_STANDING = 8;
+constexpr int32_t T2ANODE_EYE = 1, T2ANODE_LOOK = 2, T2ANODE_OBJECT = 4;
+// T2AnimChannel: 48 bytes.
+constexpr uint32_t T2_ANIM_CHANNEL_SIZE = 48;
+constexpr uint32_t T2ACHAN_VALUE = 8;      // f32
+constexpr uint32_t T2ACHAN_SLOPE = 12;     // f32
+constexpr uint32_t T2ACHAN_FIRST = 20;     // GuestAddr of the first key
+constexpr uint32_t T2ACHAN_LAST = 24;      // GuestAddr of the last key
+constexpr uint32_t T2ACHAN_COUNT = 28;     // i32 keys
+// T2AnimKey: 44 bytes.
+constexpr uint32_t T2_ANIM_KEY_SIZE = 44;
+constexpr uint32_t T2AKEY_PREV = 0, T2AKEY_NEXT = 4;  // GuestAddr
+constexpr uint32_t T2AKEY_TIME = 8;        // f32 local time
+constexpr uint32_t T2AKEY_VALUE = 12;      // f32
+constexpr uint32_t T2AKEY_OUT = 16;        // f32 outgoing tangent
+constexpr uint32_t T2AKEY_IN = 20;         // f32 incoming tangent
+constexpr uint32_t T2AKEY_KIND = 28;       // i32 the segment's interpolation, T2AKEY_CUBIC
+constexpr int32_t T2AKEY_CUBIC = 2;
 
 // --- The menu font and sprite sheet, as the routines read them ---
 constexpr GuestAddr T2_MSPR_DATA_WORD = 0x12420C;     // GuestAddr of the sprite data
@@ -1199,6 +1263,23 @@ static_assert(T2_RESLIST_TITLE_ADDR == T2_RESOURCE_LISTS_ADDR && T2_RESLIST_LOAD
               "the eleven lists are 144 words");
 static_assert(T2_RESOURCE_LISTS_ADDR + 4 * T2_RESOURCE_LIST_WORDS <= T2_FAR_DISTANCE_ADDR);
 static_assert(T2_BLOCK_LISTS_ADDR + 4 * T2_BLOCK_LIST_WORDS == 0x11918C && 0x11918C <= T2_CARS_ADDR);
+static_assert(T2_EYE_NODES_ADDR == T2_BLOCK_LISTS_ADDR && T2_EYE_NODES_ADDR + 4 * T2_SCENE_CAMERAS == T2_EYE_CHANNELS_ADDR &&
+              T2_EYE_CHANNELS_ADDR + 12 * T2_SCENE_CAMERAS == T2_EYE_KEYS_ADDR &&
+              T2_EYE_KEYS_ADDR + 12 * T2_SCENE_CAMERAS == T2_LOOK_NODES_ADDR &&
+              T2_LOOK_NODES_ADDR + 4 * T2_SCENE_CAMERAS == T2_LOOK_CHANNELS_ADDR &&
+              T2_LOOK_CHANNELS_ADDR + 12 * T2_SCENE_CAMERAS == T2_LOOK_KEYS_ADDR &&
+              T2_LOOK_KEYS_ADDR + 12 * T2_SCENE_CAMERAS == T2_OBJ_NODES_ADDR &&
+              T2_OBJ_NODES_ADDR + 4 * T2_SCENE_OBJECTS == T2_OBJ_CHANNELS_ADDR &&
+              T2_OBJ_CHANNELS_ADDR + 12 * T2_SCENE_OBJECTS == T2_OBJ_KEYS_ADDR &&
+              T2_OBJ_KEYS_ADDR + 12 * T2_SCENE_OBJECTS == T2_SCENE_OBJECT_WORDS_ADDR,
+              "the scene's slot tables fill the 420 words");
+static_assert(T2_SCENE_OBJECT_WORDS_ADDR + 8 * T2_SCENE_OBJECTS == T2_SCENE_NAMES_WORD &&
+              T2_SCENE_WHEEL_ADDR + 4 <= T2_MAIN_CAMERA_WORD);
+static_assert(T2SNAME_SOURCE + 4 == T2_SCENE_NAME_SIZE && T2SNAME_SECOND + T2_SCENE_NAME_TEXT == T2SNAME_NUMBER);
+static_assert(T2ANODE_FLAGS + 4 == T2_ANIM_NODE_SIZE && T2ANODE_NAME + T2ANODE_NAME_SIZE == T2ANODE_START,
+              "T2AnimNode is 100 bytes");
+static_assert(T2ACHAN_COUNT + 4 <= T2_ANIM_CHANNEL_SIZE && T2AKEY_KIND + 4 <= T2_ANIM_KEY_SIZE);
+static_assert(T2_SCENE_FOLDER_TEXT_ADDR + 64 <= T2_PLAYBACK_END_FLAG_ADDR && T2_FOLDER_TEXT_ADDR + 104 == T2_SCENE_FOLDER_TEXT_ADDR);
 static_assert(T2_ANIMATIONS_ON_ADDR + 4 == T2_MSPR_DATA_WORD && T2_MSPR_COUNT_ADDR + 4 <= T2_MFNT_BITMAP_WORD);
 static_assert(T2_MFNT_SIZE_ADDR + 4 <= T2_SOUND3D_ADDR);
 static_assert(T2_MFNT_TABLE_SIZE == 160 * T2_MFNT_CHAR_SIZE);
