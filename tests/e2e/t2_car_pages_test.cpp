@@ -50,50 +50,40 @@ struct T2CarPagesTest : ::testing::Test {
     Ppm shot(const std::string &cwd) { return read_ppm(tmp / (cwd + "/page.ppm")); }
 };
 
-TEST_F(T2CarPagesTest, TheCarChoiceAtBothSizes) {
-    struct Case {
-        const char *res;
-        int scale;
+// Each page at both sizes: the car choice shows the team's room and car
+// from the orbiting camera, its title line at the top and the panel's
+// sprites and top speed along the bottom; the arcade car page its picture
+// under the carousel, the team's sprite at the top right and the panel.
+TEST_F(T2CarPagesTest, ThePagesAtBothSizes) {
+    struct Rect {
+        int x0, y0, x1, y1, colours;  // 320 x 200 units; more colours than this
     };
-    for (const Case c : {Case{"low", 1}, Case{"high", 2}}) {
-        SCOPED_TRACE(c.res);
-        const std::string cwd = std::string("car_") + c.res;
-        RunResult r = run(cwd, T2PAGE_CAR_CHOICE, {{"GV_RES", c.res}, {"GV_T2MSHOT", "30,page.ppm"}});
+    struct Case {
+        int32_t page;
+        const char *res;
+        double lit;
+        Rect top, panel;
+    };
+    const Case cases[] = {
+        {T2PAGE_CAR_CHOICE, "low", 0.5, {100, 4, 220, 14, 2}, {18, 165, 300, 195, 6}},
+        {T2PAGE_CAR_CHOICE, "high", 0.5, {100, 4, 220, 14, 2}, {18, 165, 300, 195, 6}},
+        {T2PAGE_ARCADE_CAR, "low", 0.9, {226, 1, 260, 14, 1}, {18, 155, 300, 190, 6}},
+        {T2PAGE_ARCADE_CAR, "high", 0.9, {226, 1, 260, 14, 1}, {18, 155, 300, 190, 6}},
+    };
+    for (const Case &c : cases) {
+        const std::string cwd = std::to_string(c.page) + c.res;
+        SCOPED_TRACE(cwd);
+        RunResult r = run(cwd, c.page, {{"GV_RES", c.res}, {"GV_T2MSHOT", "30,page.ppm"}});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.find("menu: the race: "), std::string::npos) << "no attract race first\n" << r.out;
         const Ppm p = shot(cwd);
-        ASSERT_EQ(p.width, 320 * c.scale);
-        const int s = c.scale;
-        // The team's room and car from the orbiting camera ...
+        const int s = c.res[0] == 'h' ? 2 : 1;
+        ASSERT_EQ(p.width, 320 * s);
         const Area whole = area(p, 0, 0, p.width, p.height);
         EXPECT_GT(whole.colours, 8);
-        EXPECT_GT(whole.lit, 0.5);
-        // ... the page's title line at the top, the panel's sprites and the
-        // top speed along the bottom.
-        EXPECT_GT(area(p, 100 * s, 4 * s, 220 * s, 14 * s).colours, 2);
-        EXPECT_GT(area(p, 18 * s, 165 * s, 300 * s, 195 * s).colours, 6);
-    }
-}
-
-TEST_F(T2CarPagesTest, TheArcadeCarAtBothSizes) {
-    struct Case {
-        const char *res;
-        int scale;
-    };
-    for (const Case c : {Case{"low", 1}, Case{"high", 2}}) {
-        SCOPED_TRACE(c.res);
-        const std::string cwd = std::string("arcade_") + c.res;
-        RunResult r = run(cwd, T2PAGE_ARCADE_CAR, {{"GV_RES", c.res}, {"GV_T2MSHOT", "30,page.ppm"}});
-        ASSERT_EQ(r.status, 0) << r.err;
-        const Ppm p = shot(cwd);
-        ASSERT_EQ(p.width, 320 * c.scale);
-        const Area whole = area(p, 0, 0, p.width, p.height);
-        EXPECT_GT(whole.colours, 8);
-        EXPECT_GT(whole.lit, 0.9) << "the page picture under the carousel";
-        // The team's sprite at the top right, the car's panel at the bottom.
-        const int s = c.scale;
-        EXPECT_GT(area(p, 226 * s, 1 * s, 260 * s, 14 * s).colours, 1);
-        EXPECT_GT(area(p, 18 * s, 155 * s, 300 * s, 190 * s).colours, 6);
+        EXPECT_GT(whole.lit, c.lit);
+        for (const Rect &q : {c.top, c.panel})
+            EXPECT_GT(area(p, q.x0 * s, q.y0 * s, q.x1 * s, q.y1 * s).colours, q.colours) << q.x0 << "," << q.y0;
     }
 }
 

@@ -173,6 +173,23 @@ TEST_F(CarChoicePage, TheCarsStandOnTheRoomsStandsAndTheCameraCirclesTheChosenOn
     EXPECT_GT(t2_rd_f32(T2_ORBIT_TURN_ADDR), 0.0f);
 }
 
+TEST_F(CarChoicePage, AShadowUnderTheCameraStaysUnderItsCar) {
+    // Stand 4 where the camera starts (900 along x from car 0's stand): the
+    // way from that car to the camera has no direction.
+    const GuestAddr stand0 = T2_CAR_STANDS_ADDR, stand4 = T2_CAR_STANDS_ADDR + 4 * 12;
+    t2_wr_i32(stand4, t2_rd_i32(stand0) + 900);
+    t2_wr_i32(stand4 + 4, t2_rd_i32(stand0 + 4));
+    t2_wr_i32(stand4 + 8, t2_rd_i32(stand0 + 8));
+    set_car(0);
+    ScopedEnv shot("GV_T2MSHOT", ("1," + tmp / "under.ppm").c_str());
+    ASSERT_FALSE(run_page(t2m_page_car_choice));
+    const GuestAddr shadow = t2_obj_record(t2_rd_i32(T2_MOBJ_SHADOWS_ADDR + 8 * 4));
+    ASSERT_NE(shadow, 0u);
+    EXPECT_EQ(t2_rd_i32(shadow + T2OBJREC_X), t2_rd_i32(stand4));
+    EXPECT_EQ(t2_rd_i32(shadow + T2OBJREC_HEIGHT), t2_rd_i32(stand4 + 4) - 30);
+    EXPECT_EQ(t2_rd_i32(shadow + T2OBJREC_Z), t2_rd_i32(stand4 + 8));
+}
+
 TEST_F(CarChoicePage, ItsPicturesShowTheRoomAndTheSetUpList) {
     set_car(1);
     const ShotStats room = page_shot(t2m_page_car_choice, 30, "car.ppm");

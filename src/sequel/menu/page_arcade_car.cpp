@@ -23,14 +23,7 @@ constexpr int32_t kSettled = 150;  // the carousel turns while the last car is f
 GuestAddr car_entry(int k) { return T2_MOBJ_CARS_ADDR + T2_MOBJ_ENTRY_SIZE * (GuestAddr)k; }
 GuestAddr place(int k) { return T2_CAROUSEL_PLACES_ADDR + 12 * (GuestAddr)k; }
 GuestAddr gearbox() { return T2_CHOICE_RECORD_ADDR + T2CHOICE_GEARBOX; }
-float step() { return t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
 int32_t gearbox_stage() { return t2_rd_i32(T2_EDITING_ADDR); }
-
-// The record of the object whose number is at `entry`, 0 when none.
-GuestAddr record_at(GuestAddr entry) {
-    const int32_t n = t2_rd_i32(entry);
-    return n >= 0 && n < T2_OBJECT_ROWS ? t2_obj_record(n) : 0;
-}
 
 int cars_of(const T2mTeamCar &tc) { return 4 + tc.fifth; }
 
@@ -50,7 +43,7 @@ void move_cars(const T2mTeamCar &tc, bool &moving) {
     const int n = cars_of(tc);
     const int32_t s = gearbox_stage() != 0 ? 1 : 0;
     for (int k = 0; k < n; k++) {
-        const GuestAddr r = record_at(car_entry(k));
+        const GuestAddr r = t2m_entry_record(car_entry(k));
         if (!r) continue;
         const GuestAddr yaw = r + T2OBJREC_ANGLES + 4;
         const GuestAddr at = place(k);
@@ -67,7 +60,7 @@ void move_cars(const T2mTeamCar &tc, bool &moving) {
             t2g_smooth_int(r + T2OBJREC_Z, (float)(z - 4000.0 * s), kRate);
         }
     }
-    const GuestAddr last = record_at(car_entry(n - 1));
+    const GuestAddr last = t2m_entry_record(car_entry(n - 1));
     const int64_t off = last ? (int64_t)t2_rd_i32(last + T2OBJREC_X) - t2_rd_i32(place(n - 1)) : 0;
     moving = off > kSettled || off < -kSettled;
 }
@@ -132,19 +125,6 @@ void draw_panel(const T2mTeamCar &tc) {
     }
 }
 
-void fade_out() {
-    float fade = t2m_page_fade();
-    if (t2m_page_leaving() != 0.0f) fade = (float)((double)fade + 2.0 * step());
-    if (fade < 1.0f) {
-        t2m_page_set_fade(fade);
-        if (fade != 0.0f) t2_palette_fade_black(fade);
-    } else {
-        t2m_page_set_fade(1.0f);
-        t2m_page_set_done(1.0f);
-        t2_palette_fade_black(1.0f);
-    }
-}
-
 }  // namespace
 
 void t2m_page_arcade_car() {
@@ -163,7 +143,7 @@ void t2m_page_arcade_car() {
     for (int k = 0; k < n; k++) {
         const GuestAddr e = car_entry(k);
         t2m_drawlist_add(e);
-        if (const GuestAddr r = record_at(e)) {
+        if (const GuestAddr r = t2m_entry_record(e)) {
             for (GuestAddr a = 0; a < 3; a++) t2_wr_i32(r + T2OBJREC_ANGLES + 4 * a, 0);
             t2_wr_i32(r + T2OBJREC_LOOK_FLAGS, 0);
             t2_wr_i32(r + T2OBJREC_LOOK_VALUE, 0);
@@ -172,7 +152,7 @@ void t2m_page_arcade_car() {
     }
     for (int32_t k = 0; k < tc.car; k++) t2g_rotate_vec3_array(1, T2_CAROUSEL_PLACES_ADDR, n);
     for (int k = 0; k < n; k++)
-        if (const GuestAddr r = record_at(car_entry(k)))
+        if (const GuestAddr r = t2m_entry_record(car_entry(k)))
             for (GuestAddr a = 0; a < 3; a++) t2_wr_i32(r + T2OBJREC_X + 4 * a, t2_rd_i32(place(k) + 4 * a));
 
     t2_wr_i32(T2_MENU_CLOCK_ADDR, 0);
@@ -203,7 +183,7 @@ void t2m_page_arcade_car() {
         view_front(tc);
         t2m_draw_scene(0);
         draw_panel(tc);
-        fade_out();
+        t2m_page_fade_out(2.0);
         t2m_page_present();
     }
     t2m_blank_screen();

@@ -39,12 +39,6 @@ float step() { return t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
 int32_t angle_word(double radians) { return f2i(radians * 1024.0 / T2_PI) & 2047; }
 void restart_clock() { t2_wr_i32(T2_MENU_CLOCK_ADDR, 0); }
 
-// The record of the object whose number is at `entry`, 0 when none.
-GuestAddr record_at(GuestAddr entry) {
-    const int32_t n = t2_rd_i32(entry);
-    return n >= 0 && n < T2_OBJECT_ROWS ? t2_obj_record(n) : 0;
-}
-
 bool league() { return t2_rd_i32(T2_GAME_TYPE_ADDR) == T2GAME_LEAGUE; }
 
 // The stage (0 car, 1 set-up, 2 race option) lives in the set-up view's
@@ -160,7 +154,7 @@ void act_on_keys(CarChoice &p) {
 void place_shadows() {
     const double cx = t2_rd_i32(camera()), cz = t2_rd_i32(camera() + 8);
     for (int k = 0; k < T2_MENU_TEAM_CARS; k++) {
-        const GuestAddr car = record_at(car_entry(k)), shadow = record_at(shadow_entry(k));
+        const GuestAddr car = t2m_entry_record(car_entry(k)), shadow = t2m_entry_record(shadow_entry(k));
         if (!car || !shadow) continue;
         const double x = t2_rd_i32(car + T2OBJREC_X), z = t2_rd_i32(car + T2OBJREC_Z);
         const double dx = cx - x, dz = cz - z, len = std::sqrt(dx * dx + dz * dz);
@@ -274,7 +268,7 @@ void place_cars(const T2mTeamCar &tc) {
     for (int k = 0; k < T2_MENU_TEAM_CARS; k++)
         for (const GuestAddr e : {car_entry(k), shadow_entry(k)}) {
             t2m_drawlist_add(e);
-            if (const GuestAddr r = record_at(e)) {
+            if (const GuestAddr r = t2m_entry_record(e)) {
                 for (GuestAddr a = 0; a < 3; a++) {
                     t2_wr_i32(r + T2OBJREC_X + 4 * a, t2_rd_i32(stand(k) + 4 * a));
                     t2_wr_i32(r + T2OBJREC_ANGLES + 4 * a, 0);
@@ -307,15 +301,7 @@ void t2m_page_car_choice() {
         t2_wr_i32(camera() + 4 * k, t2_add32(t2_rd_i32(stand(p.tc.car) + 4 * k), kCameraOffset[k]));
     place_cars(p.tc);
 
-    t2_guest_copy(T2_MENU_PALETTE_ADDR, T2_ROOM_PALETTE_ADDR, T2_PALETTE_SIZE);
-    uint8_t pal[T2_PALETTE_SIZE];
-    t2_guest_read(T2_MENU_PALETTE_ADDR, pal, sizeof pal);
-    t2m_set_screen_palette(pal);
-    if (t2_menu_is_live()) {
-        t2m_set_render_palette(pal);
-        const int none[3] = {-1, -1, -1};
-        t2m_make_see_through(none, none);
-    }
+    t2m_page_room_palette();
     t2g_angles_between(T2_VIEW_TARGET_ADDR, stand(p.tc.car), camera());
     t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_PITCH, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR)));
     t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_YAW, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR + 4)));

@@ -57,6 +57,18 @@ void t2m_page_draw_picture() {
     if (pixels) t2m_draw_picture(pic + T2PIC_HEADER, pixels);
 }
 
+void t2m_page_room_palette() {
+    t2_guest_copy(T2_MENU_PALETTE_ADDR, T2_ROOM_PALETTE_ADDR, T2_PALETTE_SIZE);
+    uint8_t pal[T2_PALETTE_SIZE];
+    t2_guest_read(T2_MENU_PALETTE_ADDR, pal, sizeof pal);
+    t2m_set_screen_palette(pal);
+    if (t2_menu_is_live()) {
+        t2m_set_render_palette(pal);
+        const int none[3] = {-1, -1, -1};
+        t2m_make_see_through(none, none);
+    }
+}
+
 void t2m_page_fade_out(double rate) {
     if (t2m_page_leaving() == 0.0f) return;
     const float fade = (float)((double)t2m_page_fade() + rate * t2_rd_f32(T2_STEP_SMOOTH_ADDR));

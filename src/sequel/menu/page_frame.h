@@ -33,6 +33,10 @@ void t2m_line_at(int n, int x, int y, int font, int bank, int spacing);
 GuestAddr t2m_entry_record(GuestAddr entry);
 // The page's background picture, when it has pixels.
 void t2m_page_draw_picture();
+// The pages in the team's room: the room's palette becomes the menu's and
+// the screen's; while the menu is live also the render palette, with a
+// see-through table of no colours.
+void t2m_page_room_palette();
 // A leaving page's fade: the fade level rises by `rate` x the frame step;
 // below 1 the palette is darkened by it, from 1 on the page is done and the
 // palette black.

@@ -125,15 +125,7 @@ void t2m_page_main_room() {
     t2_wr_f32(pitch, t2_rd_f32(target));
     t2_wr_f32(yaw, t2_rd_f32(target + 4));
 
-    t2_guest_copy(T2_MENU_PALETTE_ADDR, T2_ROOM_PALETTE_ADDR, T2_PALETTE_SIZE);
-    uint8_t pal[T2_PALETTE_SIZE];
-    t2_guest_read(T2_MENU_PALETTE_ADDR, pal, sizeof pal);
-    t2m_set_screen_palette(pal);
-    if (t2_menu_is_live()) {
-        t2m_set_render_palette(pal);
-        const int none[3] = {-1, -1, -1};
-        t2m_make_see_through(none, none);
-    }
+    t2m_page_room_palette();
     int rate = 95;
 
     while (t2m_page_done() == 0.0f) {
