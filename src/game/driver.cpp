@@ -182,7 +182,7 @@ int drv_main(int argc, char **argv) {
     drv_begin_run(argc, argv);
     if (argc <= 1) {
         if (app_game() == 2) {
-            // A start that goes straight to a race plays; the sequel's menus are not playable yet.
+            // A start that goes straight to a race always plays; the menus need the playable sequel.
             const bool menu = drv_sequel_front_end(vid_current_driver(), std::getenv("SDL_VIDEODRIVER")) != DRV_T2_RACE;
             if (!t2_is_built_in() || (menu && !t2_is_playable())) {
                 std::fprintf(stderr, "Tarvok 2 is not in this build\n");
