@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "menu_fixture.h"
 #include "audio/device.h"
@@ -30,16 +31,19 @@ struct PageTest : MenuTest {
         snd_shutdown();
         MenuTest::TearDown();
     }
-    // A key script: each key down on its own frame, from frame `first`, two
-    // frames apart (a key held on two frames is one press).
-    static std::string keys(std::initializer_list<int> codes, int first = 2) {
+    // A key script: each key down on its own frame, from frame `first`,
+    // `gap` frames apart (a key held on two frames is one press).
+    static std::string keys(std::initializer_list<int> codes, int first = 2, int gap = 2) {
+        return keys(std::vector<int>(codes), first, gap);
+    }
+    static std::string keys(const std::vector<int> &codes, int first = 2, int gap = 2) {
         std::string s;
         char buf[32];
         int f = first;
         for (int c : codes) {
             std::snprintf(buf, sizeof buf, "%s%d:%x", s.empty() ? "" : ",", f, c);
             s += buf;
-            f += 2;
+            f += gap;
         }
         return s;
     }
@@ -54,6 +58,12 @@ struct PageTest : MenuTest {
         in_menu([page] { page(); }, &left);
         if (guard) env_unset("GV_T2MSHOT");
         return left == 0;
+    }
+    // A page that a shot ended kept its resources (the menu ends there);
+    // the page loop's next pass starts without any, on a new picture record.
+    void next_pass() {
+        t2_guest_memset(T2_RESOURCE_FLAGS_ADDR, 4 * T2_MENU_FLAG_WORDS, 0);
+        picture("");
     }
     int32_t next() { return t2_rd_i32(T2_PAGE_NEXT_ADDR); }
     int32_t choice(uint32_t off) { return t2_rd_i32(T2_CHOICE_RECORD_ADDR + off); }

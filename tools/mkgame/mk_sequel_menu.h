@@ -22,7 +22,7 @@
 #include "mkgame.h"
 
 constexpr int MK_T2_STRING_LINES = 170;  // LOCAL/STRINGS.TXT's lines (the '*' lines apart)
-constexpr int MK_T2_MENU_SPRITES = 80;
+constexpr int MK_T2_MENU_SPRITES = 111;
 constexpr int MK_T2_MENU_FONTS = 4;
 constexpr int MK_T2_MENU_SOUNDS = 16;     // samples 0..15 of SOUND/MENU.DTR
 constexpr int MK_T2_ROOM_PATH_POINTS = 9; // points of each of the three room camera paths

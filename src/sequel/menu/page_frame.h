@@ -25,8 +25,18 @@ GuestAddr t2m_string_line(int n);
 // A string-list line centred at y (nothing when the line is not there).
 void t2m_line_centred(int n, int y);
 void t2m_line_centred_font(int n, int y, int font, int bank);
+// A string-list line at (x, y) in frame pixels (t2m_draw_text; nothing when
+// the line is not there).
+void t2m_line_at(int n, int x, int y, int font, int bank, int spacing);
+// The record of the object whose number is at an object entry, 0 when the
+// number names no object row.
+GuestAddr t2m_entry_record(GuestAddr entry);
 // The page's background picture, when it has pixels.
 void t2m_page_draw_picture();
+// A leaving page's fade: the fade level rises by `rate` x the frame step;
+// below 1 the palette is darkened by it, from 1 on the page is done and the
+// palette black.
+void t2m_page_fade_out(double rate);
 // Presents and polls; a closed window while the menu is live leaves it.
 void t2m_page_present();
 // The page's background picture name: the format with 'H' at 640 x 400,
@@ -40,3 +50,7 @@ int t2m_px(int v);
 // marks its held flag; the first held key that is up again clears its flag
 // and is the letter taken (at most one a frame).  0 when none.
 int32_t t2m_take_typed_letter();
+
+// The background picture's palette becomes the menu palette and the
+// screen's (nothing without a picture or its palette).
+void t2m_page_picture_palette();
