@@ -1,13 +1,15 @@
 // The sequel's 3D menu in the real binary on the generated sequel folder:
-// the records page and the league choice page reached by key scripts from
-// the settings page, checked by pixel statistics, and a replay kept with a
-// record row watched from the records page: the page starts it by the name
-// the race keeps it under, the race run plays it, and the next menu run
-// comes back to the records page.
+// the league choice, next race, standings and records pages opened by their
+// codes, the records and league choice pages reached by key scripts from
+// the settings page, all checked by pixel statistics; and a replay kept
+// with a record row watched from the records page: the page starts it by
+// the name the race keeps it under, the race run plays it, and the next
+// menu run comes back to the records page.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,7 @@ struct T2MenuRecordsTest : ::testing::Test {
         opt.cwd = tmp / "cwd";
         env.emplace("GV_T2MENU3D", "1");
         env.emplace("GV_NOSOUND", "1");
-        env.emplace("GV_T2MGOTO", "options");
+        env.emplace("GV_T2MGOTO", "options");  // unless the test names a page
         opt.env = std::move(env);
         opt.timeout_s = 240;
         return run_gravlin({"-data", data, "-game", "2"}, tmp / "home", opt);
@@ -108,6 +110,33 @@ TEST_F(T2MenuRecordsTest, TheRecordsAndLeagueChoicePagesFromTheSettings) {
     r = run({{"GV_T2MSHOT", "10," + settings_shot}});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(picture_base(read_ppm(settings_shot)), 64);
+}
+
+// Each page opened by its code on a first start (GV_T2MGOTO), its picture
+// taken at frame 40: lit, of many colours, without a refusal on the way.
+TEST_F(T2MenuRecordsTest, EachLeagueAndRecordsPageOpensAndShowsItsPicture) {
+    struct Case {
+        const char *what, *code;
+    };
+    const Case cases[] = {{"league choice", "274867"},
+                          {"next race", "257460"},
+                          {"standings", "276756"},
+                          {"records and replays", "271695"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string shot = tmp / ("cwd/" + std::string(c.code) + ".ppm");
+        const RunResult r = run({{"GV_T2MGOTO", c.code}, {"GV_T2MSHOT", "40," + shot}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("tarvok 2:"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("is not built yet"), std::string::npos) << r.err;
+        const Ppm p = read_ppm(shot);
+        ASSERT_EQ(p.width, 320);
+        std::set<uint32_t> colours;
+        for (int y = 0; y < p.height; y++)
+            for (int x = 0; x < p.width; x++) colours.insert(p.rgb(x, y));
+        EXPECT_GT(colours.size(), 8u);
+        EXPECT_GT(lit(p), 0.5);
+    }
 }
 
 // Row 1 of the single-race 3-lap table of track 1 keeps replay 1, which a
