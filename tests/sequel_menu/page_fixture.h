@@ -59,6 +59,12 @@ struct PageTest : MenuTest {
         if (guard) env_unset("GV_T2MSHOT");
         return left == 0;
     }
+    // A page that a shot ended kept its resources (the menu ends there);
+    // the page loop's next pass starts without any, on a new picture record.
+    void next_pass() {
+        t2_guest_memset(T2_RESOURCE_FLAGS_ADDR, 4 * T2_MENU_FLAG_WORDS, 0);
+        picture("");
+    }
     int32_t next() { return t2_rd_i32(T2_PAGE_NEXT_ADDR); }
     int32_t choice(uint32_t off) { return t2_rd_i32(T2_CHOICE_RECORD_ADDR + off); }
     void set_choice(uint32_t off, int32_t v) { t2_wr_i32(T2_CHOICE_RECORD_ADDR + off, v); }

@@ -6,6 +6,7 @@
 #include "sequel/menu/menu_main.h"
 #include "sequel/menu/menu_input.h"
 #include "sequel/menu/menu_objects.h"
+#include "sequel/menu/page_standings.h"
 #include "sequel/menu/plain_league.h"
 #include "sequel/menu/plain_menu.h"
 #include "sequel/menu/resources.h"
@@ -17,6 +18,7 @@ static void (*const k_t2m_resets[])() = {
     t2m_input_reset_run,     t2m_resources_reset_run, t2m_choices_reset_run,
     t2m_main_reset_run,      t2m_handover_reset_run,
     t2m_plain_menu_reset_run, t2m_plain_league_reset_run,
+    t2m_standings_reset_run,
 };
 
 void t2m_menu_reset_run() {

@@ -114,3 +114,13 @@ int32_t t2m_take_typed_letter() {
     }
     return 0;
 }
+
+void t2m_page_picture_palette() {
+    const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD);
+    const GuestAddr palette = pic ? t2_rd_u32(pic + T2PIC_PALETTE_WORD) : 0;
+    if (!palette) return;
+    t2_guest_copy(T2_MENU_PALETTE_ADDR, palette, T2_PALETTE_SIZE);
+    uint8_t pal[T2_PALETTE_SIZE];
+    t2_guest_read(T2_MENU_PALETTE_ADDR, pal, sizeof pal);
+    t2m_set_screen_palette(pal);
+}

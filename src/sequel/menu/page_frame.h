@@ -54,3 +54,7 @@ int t2m_px(int v);
 // marks its held flag; the first held key that is up again clears its flag
 // and is the letter taken (at most one a frame).  0 when none.
 int32_t t2m_take_typed_letter();
+
+// The background picture's palette becomes the menu palette and the
+// screen's (nothing without a picture or its palette).
+void t2m_page_picture_palette();

@@ -18,7 +18,3 @@ void not_built(const char *page) {
 void t2m_page_split_names() { not_built("split-screen teams and names"); }
 void t2m_page_split_cars() { not_built("split-screen cars"); }
 void t2m_page_link() { not_built("multi-player"); }
-void t2m_page_league_next_race() { not_built("league next race"); }
-void t2m_page_records() { not_built("records and replays"); }
-void t2m_page_league_choice() { not_built("league choice"); }
-void t2m_page_standings() { not_built("standings"); }

@@ -102,6 +102,11 @@ int t2_replay_name(char out[64], const char *name) {
     return 0;
 }
 
+void t2r_replay_kept_name(char out[16], int32_t laps_index, int32_t kind, int32_t track, int32_t id) {
+    std::snprintf(out, 16, "REP%c%c%c%c", (char)('0' + laps_index), (char)('0' + kind), (char)('0' + track),
+                  (char)('A' + id));
+}
+
 void t2g_format_time(GuestAddr text, float seconds) {
     char buf[T2_TIME_TEXT_CAP];
     t2_time_text(buf, sizeof buf, seconds);

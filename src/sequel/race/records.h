@@ -36,6 +36,12 @@ void t2r_records_insert(GuestAddr table, float time, int entry);
 // folder gives an empty name, a note and 0; else 1.
 int t2_replay_name(char out[64], const char *name);
 
+// The name a record race keeps its replay under, which the menu's records
+// page starts it by: "REP" + the laps index, the records kind (0 league,
+// 1 single race, 2 time attack) and the race record's track (0..6) as
+// digits, then 'A' + the replay id.
+void t2r_replay_kept_name(char out[16], int32_t laps_index, int32_t kind, int32_t track, int32_t id);
+
 // "mm:ss:hh" of a time, or "--:--:--" for the empty time, into guest text.
 void t2g_format_time(GuestAddr text, float seconds);
 

@@ -100,7 +100,7 @@ void keep_replay(GuestAddr table, int row, int kind, const Tables &t) {
     char temp[64], kept[64], name[16];
     if (!t2r_replay_written_this_run() || !t2_replay_name(temp, "temp") || !path_exists(temp)) return;
     const int32_t id = free_replay_id(table);
-    std::snprintf(name, sizeof name, "REP%c%c%c%c", '0' + t.laps_index, '0' + kind, '0' + t.track, 'A' + id);
+    t2r_replay_kept_name(name, t.laps_index, kind, t.track, id);
     if (!t2_replay_name(kept, name)) return;
     // rename() replaces an old file of that name in one step.
     const std::string from = path_map(temp);

@@ -794,6 +794,8 @@ constexpr GuestAddr T2_SETUP_CURSOR_ADDR = 0x113120;      // 8 x {x, y, sprite}:
 constexpr GuestAddr T2_LEAGUE_POINTS_ADDR = 0x113180;     // 16 i32: {10, 6, 3, 0} four times
 constexpr GuestAddr T2_SETTING_COUNTS_ADDR = 0x1131C0;    // 19 i32: values per settings line; the laps table ends it
 constexpr int T2_SETTING_COUNT_WORDS = 19;
+// The records page's values per line (the settings counts' words 11..14): kinds, games, laps, tracks.
+constexpr GuestAddr T2_RECORDS_COUNTS_ADDR = 0x1131EC;
 constexpr GuestAddr T2_LEAGUE_TABLE_ADDR = 0x1130B0;  // 4 rows of 7 i32: +0 races, +16 the opponents' level
 constexpr uint32_t T2_LEAGUE_ROW_SIZE = 28;
 constexpr int T2_LEAGUES = 4;
@@ -1252,6 +1254,7 @@ static_assert(T2_CODE_WORDS_ADDR + T2_CODE_WORDS * T2_CODE_WORD_SIZE == T2_LEAGU
 static_assert(T2_LEAGUE_TABLE_ADDR + T2_LEAGUES * T2_LEAGUE_ROW_SIZE == T2_SETUP_CURSOR_ADDR);
 static_assert(T2_SETUP_CURSOR_ADDR + 8 * 12 == T2_LEAGUE_POINTS_ADDR);
 static_assert(T2_LEAGUE_POINTS_ADDR + 16 * 4 == T2_SETTING_COUNTS_ADDR);
+static_assert(T2_RECORDS_COUNTS_ADDR == T2_SETTING_COUNTS_ADDR + 4 * 11 && T2_RECORDS_COUNTS_ADDR + 16 == T2_MENU_LAPS_TABLE_ADDR);
 static_assert(T2_SETTING_COUNTS_ADDR + 4 * T2_SETTING_COUNT_WORDS == T2_CONDITION_KINDS_ADDR);
 static_assert(T2_SETTING_COUNTS_ADDR + 4 * (T2_SETTING_COUNT_WORDS - T2_LAPS_CHOICES) == T2_MENU_LAPS_TABLE_ADDR);
 static_assert(T2_MENU_LAPS_TABLE_ADDR + 4 * T2_LAPS_CHOICES == T2_CONDITION_KINDS_ADDR);
