@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "sequel/menu/draw.h"
+#include "sequel/menu/fades.h"
 #include "sequel/runtime/blocks.h"
 #include "sequel/runtime/exits.h"
 #include "sequel/runtime/text.h"
@@ -18,6 +19,19 @@ void t2m_page_set_next(int32_t code) { t2_wr_i32(T2_PAGE_NEXT_ADDR, code); }
 void t2m_page_leave_to(int32_t code) {
     t2_wr_i32(T2_PAGE_NEXT_ADDR, code);
     t2_wr_f32(T2_PAGE_LEAVING_ADDR, 1.0f);
+}
+
+void t2m_page_fade_out_black(double rate) {
+    if (t2m_page_leaving() == 0.0f) return;
+    const float fade = (float)((double)t2m_page_fade() + rate * (double)t2_rd_f32(T2_STEP_SMOOTH_ADDR));
+    if (fade < 1.0f) {
+        t2m_page_set_fade(fade);
+        if (fade != 0.0f) t2_palette_fade_black(fade);
+    } else {
+        t2m_page_set_fade(1.0f);
+        t2m_page_set_done(1.0f);
+        t2_palette_fade_black(1.0f);
+    }
 }
 
 GuestAddr t2m_string_line(int n) {

@@ -18,6 +18,9 @@ void t2m_page_set_done(float f);
 void t2m_page_leave_to(int32_t code);
 // The next page code.
 void t2m_page_set_next(int32_t code);
+// The fade to black of a leaving page: fade += rate x frame step; once it
+// reaches 1.0, fade and done 1.0.
+void t2m_page_fade_out_black(double rate);
 
 // The guest address of line n of the "strings" list, 0 when the list has
 // no such line.

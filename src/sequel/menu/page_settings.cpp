@@ -45,8 +45,6 @@ int32_t value_count(int line) {
     return n >= 1 ? n : 1;
 }
 
-float step() { return t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
-
 void step_value(int line) {
     t2m_menu_sound(12, 0, 1);
     int32_t v = t2_add32(t2_rd_i32(choice_word(line)), 1);
@@ -160,17 +158,7 @@ void t2m_page_settings() {
         }
         t2m_line_centred_font(11, 4, 0, 1);
         draw_lines(c, texts);
-        if (t2m_page_leaving() != 0.0f) {
-            const float fade = (float)((double)t2m_page_fade() + 2.0 * step());
-            if (fade < 1.0f) {
-                t2m_page_set_fade(fade);
-                if (fade != 0.0f) t2_palette_fade_black(fade);
-            } else {
-                t2m_page_set_fade(1.0f);
-                t2m_page_set_done(1.0f);
-                t2_palette_fade_black(1.0f);
-            }
-        }
+        t2m_page_fade_out_black(2.0);
         t2m_page_present();
     }
     t2m_blank_screen();

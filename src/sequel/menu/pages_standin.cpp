@@ -15,11 +15,8 @@ void not_built(const char *page) {
 }
 }  // namespace
 
-void t2m_page_split_names() { not_built("split-screen teams and names"); }
-void t2m_page_split_cars() { not_built("split-screen cars"); }
 void t2m_page_arcade_flythrough() { not_built("arcade fly-through"); }
 void t2m_page_league_scene() { not_built("league scene"); }
-void t2m_page_link() { not_built("multi-player"); }
 void t2m_page_car_choice() { not_built("car choice"); }
 void t2m_page_league_next_race() { not_built("league next race"); }
 void t2m_page_track_choice_3d() { not_built("3D track choice"); }
