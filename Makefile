@@ -36,8 +36,8 @@ endif
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# Outside CI: the menu, loading screen and race cycle SOAK_CYCLES times
-# (default 1000); prints the first and the last memory held.
+# Outside CI: each game's menu, loading screen and race cycle SOAK_CYCLES
+# times (default 1000); prints the first and the last memory held of each.
 soak: build
 	BUILD=$(BUILD) scripts/soak
 

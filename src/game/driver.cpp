@@ -103,6 +103,9 @@ int drv_front_end_sequel() {
     int track = env_get("GV_TRACK") ? env_int("GV_TRACK", 1) : 1;
     switch (drv_sequel_front_end(vid_current_driver(), std::getenv("SDL_VIDEODRIVER"))) {
     case DRV_T2_MENU3D:
+        // The memory cycle test counts the sequel's menu runs as it counts
+        // the first game's front-end runs.
+        if (env_get("GV_CYCLETEST") && drv_cycle_test_step()) return 0;
         // A menu that a failing service ended ends the program with a failure.
         t2m_run_menu3d();
         return t2m_menu_failed() ? 1 : 0;
@@ -182,7 +185,7 @@ int drv_main(int argc, char **argv) {
     drv_begin_run(argc, argv);
     if (argc <= 1) {
         if (app_game() == 2) {
-            // A start that goes straight to a race plays; the sequel's menus are not playable yet.
+            // A start that goes straight to a race always plays; the menus need the playable sequel.
             const bool menu = drv_sequel_front_end(vid_current_driver(), std::getenv("SDL_VIDEODRIVER")) != DRV_T2_RACE;
             if (!t2_is_built_in() || (menu && !t2_is_playable())) {
                 std::fprintf(stderr, "Tarvok 2 is not in this build\n");

@@ -19,16 +19,13 @@
 #include "sequel/race/host.h"
 #include "sequel/race/t2r.h"
 #include "sequel/race/ticks.h"
+#include "sequel/runtime/menu_services.h"
 #include "world/font.h"
 
 T2RaceRun g_t2_race;
 const int k_t2_camera_modes[5] = {2, 6, 4, 3, 1};
 
 namespace {
-
-// The plain menu's league record (156 bytes): where the driver leaves the
-// race's results for it.
-constexpr size_t kLeagueActive = 0, kLeagueResultsReady = 24, kLeagueResultsCount = 28, kLeagueRows = 52;
 
 bool in_league() { return (g_t2_host.game_kind & ~T2_GAME_ATTRACT) == T2_GAME_LEAGUE; }
 bool attract_race() { return (g_t2_host.game_kind & T2_GAME_ATTRACT) != 0; }
@@ -45,13 +42,13 @@ void league_results() {
     if (!league) return;
     uint8_t *bytes = reinterpret_cast<uint8_t *>(league);
     int32_t active = 0;
-    std::memcpy(&active, bytes + kLeagueActive, sizeof active);
+    std::memcpy(&active, bytes + T2LEAGUE_ACTIVE, sizeof active);
     if (active == 0) return;
     T2ResultRow rows[4] = {};
     const int n = t2r_results_table(rows);
-    std::memcpy(bytes + kLeagueRows, rows, sizeof rows);
-    put_i32(bytes + kLeagueResultsCount, n);
-    put_i32(bytes + kLeagueResultsReady, 1);
+    std::memcpy(bytes + T2LEAGUE_RESULTS, rows, sizeof rows);
+    put_i32(bytes + T2LEAGUE_RESULTS_COUNT, n);
+    put_i32(bytes + T2LEAGUE_RESULTS_READY, 1);
 }
 
 bool keeps_result() { return env_get("GV_T2MENU3D") && env_get("GV_FROM_MENU"); }

@@ -52,8 +52,9 @@ int drv_test_prints(const LapPath *path);
 // The signed distance of (x, y) inside the wall segment nearest to it; 0 without walls.
 float drv_inside_nearest_wall(float x, float y);
 
-// The memory cycle test's step of a first-game front-end run (GV_CYCLETEST):
-// prints the memory held; 1 when the test is over and the program ends.
+// The memory cycle test's step of a front-end run (GV_CYCLETEST; the first
+// game's menu or the sequel's 3D menu): prints the memory held; 1 when the
+// test is over and the program ends.
 int drv_cycle_test_step();
 // The resident size of the process in 4 kB pages from a statm file; 0 when
 // it is missing or unreadable.

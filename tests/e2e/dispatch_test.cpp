@@ -178,25 +178,31 @@ TEST_F(DispatchTest, ARaceFromTheMenuHandsBack) {
     EXPECT_FALSE(menu_shown());
 }
 
-TEST_F(DispatchTest, TarvokTwoMenusAreNotInThisBuildButItsRacesAre) {
+TEST_F(DispatchTest, TarvokTwoStartsItsMenusAndItsRaces) {
     std::string g2 = make_game_folder(tmp, 2, true, false, "g2");
     struct Case {
         std::map<std::string, std::string> env;
         const char *err;
         const char *out;  // a part of the output after the check; "" = nothing at all
+        bool picture;     // the 3D menu's first picture, m.ppm
     };
+    // The 3D menu's first frame (the blank picture before the attract race)
+    // is saved and closes the window: the menu ends.
+    const std::pair<const std::string, std::string> shot = {"GV_T2MSHOT", "1,m.ppm"};
     const Case cases[] = {
-        // The sequel's menus say so.
-        {{{"GV_T2MENU3D", "1"}}, "Tarvok 2 is not in this build\n", ""},
-        {{{"GV_T2PLAINMENU", "1"}, {"GV_T2MENU_SHOT", "m.ppm"}}, "Tarvok 2 is not in this build\n", ""},
-        {{{"GV_NOMENU", "1"}, {"GV_T2MENU3D", "1"}}, "Tarvok 2 is not in this build\n", ""},
+        {{{"GV_T2MENU3D", "1"}, shot}, "", "display: ", true},
+        {{{"GV_NOMENU", "1"}, {"GV_T2MENU3D", "1"}, shot}, "", "display: ", true},
+        // The plain menu is not built yet and says so.
+        {{{"GV_T2PLAINMENU", "1"}, {"GV_T2MENU_SHOT", "m.ppm"}}, "menu: the plain menu of Tarvok 2 is not built yet\n", "",
+         false},
         // A start that goes straight to a race: back from one, the program ends ...
-        {{{"GV_T2PHYS", "1"}, {"GV_FROM_RACE", "1"}}, "", ""},
-        {{{"GV_FROM_RACE", "1"}}, "", ""},
+        {{{"GV_T2PHYS", "1"}, {"GV_FROM_RACE", "1"}}, "", "", false},
+        {{{"GV_FROM_RACE", "1"}}, "", "", false},
         // ... and otherwise the race run follows (here the physics test's one tick on track 1).
-        {{{"GV_NOMENU", "1"}, {"GV_TRACK", "9"}, {"GV_T2PHYS", "0"}}, "", "t2    0  at"},
+        {{{"GV_NOMENU", "1"}, {"GV_TRACK", "9"}, {"GV_T2PHYS", "0"}}, "", "t2    0  at", false},
     };
     for (const Case &c : cases) {
+        std::remove((tmp / "cwd/m.ppm").c_str());
         RunOptions opt;
         opt.cwd = tmp / "cwd";
         opt.env = c.env;
@@ -207,5 +213,6 @@ TEST_F(DispatchTest, TarvokTwoMenusAreNotInThisBuildButItsRacesAre) {
             EXPECT_NE(after_check(r.out).find(c.out), std::string::npos) << r.out;
         else
             EXPECT_EQ(after_check(r.out), "");
+        EXPECT_EQ(file_exists(tmp / "cwd/m.ppm"), c.picture) << r.out;
     }
 }

@@ -131,24 +131,25 @@ TEST_F(LoopTest, RaceResultReplacesTheSnapshotsRecordOnlyWhenValid) {
 }
 
 // A menu run over a snapshot: the entry reason and the first page after the
-// race (the pages themselves are stand-ins that end the menu and name
-// themselves).
+// race.  A page not built yet ends the menu at once; a built one is stopped
+// by a shot on its third frame (the window closes, the menu ends).
 TEST_F(LoopTest, FirstPageAfterTheRaceByGameType) {
     struct Case {
         int32_t type;
         uint32_t mode;
         int reason;
-        const char *page;
+        int32_t page;
         int32_t type_after;
     } cases[] = {
-        {T2GAME_LEAGUE, T2MODE_LEAGUE, T2M_ENTRY_RACE, "standings", 0},
-        {T2GAME_ARCADE, T2MODE_SINGLE, T2M_ENTRY_RACE, "arcade fly-through", 1},
-        {T2GAME_TIME_ATTACK, T2MODE_TIME_ATTACK, T2M_ENTRY_RACE, "car choice", 2},
-        {T2GAME_SPLIT, T2MODE_SPLIT, T2M_ENTRY_RACE, "split-screen teams and names", 3},
-        {T2GAME_FREE_RUN, T2MODE_FREE_RUN, T2M_ENTRY_RACE, "car choice", 2},
-        {T2GAME_REPLAY, T2MODE_SINGLE, T2M_ENTRY_REPLAY, "records and replays", 0},
-        {T2GAME_ARCADE, T2MODE_ATTRACT, T2M_ENTRY_ATTRACT, "title", 1},
+        {T2GAME_LEAGUE, T2MODE_LEAGUE, T2M_ENTRY_RACE, T2PAGE_STANDINGS, 0},
+        {T2GAME_ARCADE, T2MODE_SINGLE, T2M_ENTRY_RACE, T2PAGE_FLYTHROUGH, 1},
+        {T2GAME_TIME_ATTACK, T2MODE_TIME_ATTACK, T2M_ENTRY_RACE, T2PAGE_CAR_CHOICE, 2},
+        {T2GAME_SPLIT, T2MODE_SPLIT, T2M_ENTRY_RACE, T2PAGE_SPLIT_NAMES, 3},
+        {T2GAME_FREE_RUN, T2MODE_FREE_RUN, T2M_ENTRY_RACE, T2PAGE_CAR_CHOICE, 2},
+        {T2GAME_REPLAY, T2MODE_SINGLE, T2M_ENTRY_REPLAY, T2PAGE_RECORDS, 0},
+        {T2GAME_ARCADE, T2MODE_ATTRACT, T2M_ENTRY_ATTRACT, T2PAGE_TITLE, 1},
     };
+    ScopedEnv shot("GV_T2MSHOT", ("3," + tmp / "first.ppm").c_str());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.page);
         t2_wr_i32(T2_MENU_ON_ADDR, 1);
@@ -159,11 +160,12 @@ TEST_F(LoopTest, FirstPageAfterTheRaceByGameType) {
         t2_wr_i32(choice(T2CHOICE_MUSIC_OFF), 1);
         t2m_save_choices();
         ASSERT_EQ(t2m_snapshot_write(0), 1);
+        t2m_menu_reset_run();  // the next run
         t2_guest_reset();
         testing::internal::CaptureStderr();
         t2m_menu_main();
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find(std::string("menu: the ") + c.page + " page is not built yet"), std::string::npos) << err;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(t2m_last_page(), c.page);
         EXPECT_EQ(t2_rd_i32(T2_GAME_TYPE_ADDR), c.type_after);
         EXPECT_EQ(t2_rd_i32(choice(T2CHOICE_RACES_RUN)), c.type == T2GAME_LEAGUE && c.reason == T2M_ENTRY_RACE ? 3 : 2);
         if (c.reason == T2M_ENTRY_RACE) {
@@ -188,6 +190,7 @@ TEST_F(LoopTest, FirstStartHandsTheAttractRaceOverAndTheCounterFollowsTheOrder) 
     const int32_t expected[8] = {1, 3, 4, 5, 6, 2, 1, 3};
     for (int k = 0; k < 7; k++) {
         SCOPED_TRACE(k);
+        t2m_menu_reset_run();
         const uint32_t mxcsr = t2_fpu_mxcsr();
         bool restarted = false;
         testing::internal::CaptureStderr();
@@ -205,21 +208,25 @@ TEST_F(LoopTest, FirstStartHandsTheAttractRaceOverAndTheCounterFollowsTheOrder) 
         EXPECT_EQ(env("GV_T2ENTRIES"), "4 0 0 1 1 2 2 3 3");
         EXPECT_EQ(env("GV_FROM_MENU"), "1");
         EXPECT_STREQ(rec->restart_text[0], numbered("build/dec/MAP", expected[k]).c_str());
-        // The next menu run: back from the attract race, the counter one on.
-        t2m_main_reset_run();
+        // The next menu run: back from the attract race, the counter one on,
+        // the title page, left with Escape (the menu ends).
+        t2m_menu_reset_run();
         t2_guest_reset();
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
         {
-            ScopedEnv log("GV_T2MLOG", "1");
+            ScopedEnv log("GV_T2MLOG", "1"), keys("GV_T2MKEYS", "2:1");
             t2m_menu_main();
         }
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("menu: the title page is not built yet"), std::string::npos);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(t2m_last_page(), T2PAGE_TITLE);
+        EXPECT_EQ(t2_rd_i32(T2_MENU_ON_ADDR), 0);
         EXPECT_NE(out.find(numbered("menu: the attract race over, the next on track ", expected[k + 1])),
                   std::string::npos) << out;
-        // The title page would go to the attract race again after 30 s idle.
-        t2m_main_reset_run();
+        // The title page would go to the attract race again after 30 s idle;
+        // here the next run starts afresh from the choices file.
+        t2m_menu_reset_run();
         t2_wr_i32(T2_MENU_ON_ADDR, 1);
         ASSERT_EQ(t2m_snapshot_write(0), 1);
         auto *snap = (uint8_t *)app_slot_get(SLOT_T2_MENU_SNAPSHOT);
@@ -420,15 +427,19 @@ TEST_F(LoopTest, ResolutionRequestIsTakenOnce) {
     EXPECT_EQ(t2m_take_resolution_request(), 0);
 }
 
+// A first start after a resolution change: the settings page at once, its
+// cursor on the resolution line (Enter there asks for the other one).
 TEST_F(LoopTest, FirstStartWithGotoOptionsOpensTheSettingsOnLineOne) {
-    ScopedEnv go("GV_T2MGOTO", "options");
+    ScopedEnv go("GV_T2MGOTO", "options"), keys("GV_T2MKEYS", "2:1c");
     testing::internal::CaptureStderr();
     t2m_menu_main();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("menu: the settings page is not built yet"),
-              std::string::npos);
-    EXPECT_EQ(t2m_settings_start_line(), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(t2m_last_page(), T2PAGE_SETTINGS);
+    EXPECT_EQ(t2m_take_resolution_request(), 2);
+    EXPECT_EQ(t2m_settings_start_line(), 0);  // used once
     EXPECT_EQ(t2_rd_i32(T2_ROOM_STATION_ADDR), 4);
     EXPECT_EQ(env_get("GV_T2MGOTO"), nullptr);
+    EXPECT_EQ(t2_menu_is_live(), 0);
 }
 
 }  // namespace

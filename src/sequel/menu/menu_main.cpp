@@ -41,11 +41,17 @@ struct T2mMainRun {
     int settings_start_line = 0;
     int goto_options = 0;        // a first start asked for the settings page
     GuestAddr picture = 0;       // the background picture record
+    int32_t last_page = 0;       // the code of the page run last
 };
 T2mMainRun g_main;
 
 GuestAddr choice(uint32_t offset) { return T2_CHOICE_RECORD_ADDR + offset; }
 GuestAddr race(uint32_t field) { return t2_race_addr(field); }
+constexpr GuestAddr team_word(int t, uint32_t field) {
+    return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * (uint32_t)t + field;
+}
+static_assert(T2_CHOICE_RECORD_ADDR + T2CHOICE_TRACKS_OPEN == 0x128A14 && team_word(0, T2TEAM_LEAGUE_WON) == 0x128AA0 &&
+              team_word(3, T2TEAM_LEAGUE_WON) == 0x128F38 && T2_CHOICE_RECORD_ADDR + T2CHOICE_LEAGUE_OPEN == 0x128A18);
 void next_page(int32_t code) { t2_wr_i32(T2_PAGE_NEXT_ADDR, code); }
 
 void write_words(GuestAddr at, const int32_t *words, int n) {
@@ -135,6 +141,7 @@ void t2m_set_settings_start_line(int line) { g_main.settings_start_line = line; 
 int t2m_entry_reason() { return g_main.entry_reason; }
 void t2m_set_entry_reason(int reason) { g_main.entry_reason = reason; }
 GuestAddr t2m_menu_picture_record() { return g_main.picture; }
+int32_t t2m_last_page() { return g_main.last_page; }
 
 T2PageRoutine t2m_page_routine(int32_t code) {
     for (const PageEntry &p : kPages)
@@ -156,8 +163,13 @@ void t2m_write_static_tables() {
         GuestAddr target;
         int32_t value;
     };
-    const CodeWord codes[T2_CODE_WORDS] = {{"QVLPZ", 0x128A14, 4}, {"GJUYX", 0x128AA0, 1}, {"HKWEQ", 0x128C28, 1},
-                                           {"PLMZO", 0x128DB0, 1}, {"XDFUV", 0x128F38, 1}, {"WIZOB", 0x128A18, 3}};
+    // The words they open: the tracks open, each team's fifth car, the leagues.
+    const CodeWord codes[T2_CODE_WORDS] = {{"QVLPZ", choice(T2CHOICE_TRACKS_OPEN), 4},
+                                           {"GJUYX", team_word(0, T2TEAM_LEAGUE_WON), 1},
+                                           {"HKWEQ", team_word(1, T2TEAM_LEAGUE_WON), 1},
+                                           {"PLMZO", team_word(2, T2TEAM_LEAGUE_WON), 1},
+                                           {"XDFUV", team_word(3, T2TEAM_LEAGUE_WON), 1},
+                                           {"WIZOB", choice(T2CHOICE_LEAGUE_OPEN), 3}};
     for (int i = 0; i < T2_CODE_WORDS; i++) {
         const GuestAddr at = T2_CODE_WORDS_ADDR + T2_CODE_WORD_SIZE * (GuestAddr)i;
         char text[12] = {};
@@ -247,6 +259,7 @@ void t2m_run_pages() {
             next_page(0);
             return;
         }
+        g_main.last_page = code;
         page();
     }
 }

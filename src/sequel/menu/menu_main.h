@@ -21,6 +21,8 @@ int t2m_entry_reason();
 void t2m_set_entry_reason(int reason);
 // The host's copy of the current background picture record (0 = none).
 GuestAddr t2m_menu_picture_record();
+// The code of the page the page loop ran last in this run (0 before any).
+int32_t t2m_last_page();
 
 // The static tables the pages read, into the image.
 void t2m_write_static_tables();

@@ -182,16 +182,9 @@ void engine_sound(GuestAddr car) {
         if (t2_snd_slot(index) && t2_snd_sample_ready(sample)) t2_snd_slot_start(sample, index, 0, 1, 1);
     }
 
-    const GuestAddr r = T2_SOUND3D_ADDR, drawn = t2_car_draw_state(car);
-    t2_wr_i32(r + T2SND3D_SLOT, index);
-    t2_wr_i32(r + T2SND3D_LISTENER_X, t2_rd_i32(camera + T2CAM_EYE_X));
-    t2_wr_i32(r + T2SND3D_LISTENER_Z, t2_rd_i32(camera + T2CAM_EYE_Z));
-    t2_wr_f32(r + T2SND3D_LISTENER_HEADING, t2_rd_f32(camera + T2CAM_YAW) - T2_PI);
-    t2_wr_i32(r + T2SND3D_SOURCE_X, t2_rd_i32(drawn + T2STATE_X));
-    t2_wr_i32(r + T2SND3D_SOURCE_Z, t2_rd_i32(drawn + T2STATE_Z));
-    t2_wr_i32(r + T2SND3D_RANGE, kSoundRange);
-    t2_wr_f32(r + T2SND3D_PITCH, over(2.0 * t2_rd_f32(car + T2CAR_ENGINE_SPEED), t2_rd_f32(car + T2CAR_MAX_ENGINE)));
-    t2_snd_slot_position();
+    const GuestAddr drawn = t2_car_draw_state(car);
+    t2_snd_slot_position_at(index, camera, t2_rd_i32(drawn + T2STATE_X), t2_rd_i32(drawn + T2STATE_Z), kSoundRange,
+                            over(2.0 * t2_rd_f32(car + T2CAR_ENGINE_SPEED), t2_rd_f32(car + T2CAR_MAX_ENGINE)));
 }
 
 // Step 9: a player's throttle and brake; the computer's driver sets its own.

@@ -331,17 +331,8 @@ void animation_sound(GuestAddr row, int slot, int active) {
     } else if (on == 0) {
         if (s && t2_snd_sample_ready(sample)) t2_snd_slot_start(sample, slot, 0, 1, 1);
     } else {
-        const GuestAddr camera = t2_main_camera();
-        const GuestAddr q = T2_SOUND3D_ADDR;
-        t2_wr_i32(q + T2SND3D_SLOT, slot);
-        t2_wr_i32(q + T2SND3D_LISTENER_X, t2_rd_i32(camera + T2CAM_EYE_X));
-        t2_wr_i32(q + T2SND3D_LISTENER_Z, t2_rd_i32(camera + T2CAM_EYE_Z));
-        t2_wr_f32(q + T2SND3D_LISTENER_HEADING, t2_rd_f32(camera + T2CAM_YAW) - T2_PI);
-        t2_wr_i32(q + T2SND3D_SOURCE_X, t2_rd_i32(row + T2ANIM_X));
-        t2_wr_i32(q + T2SND3D_SOURCE_Z, t2_rd_i32(row + T2ANIM_Z));
-        t2_wr_i32(q + T2SND3D_RANGE, kAnimationRange);
-        t2_wr_f32(q + T2SND3D_PITCH, 0.0);
-        t2_snd_slot_position();
+        t2_snd_slot_position_at(slot, t2_main_camera(), t2_rd_i32(row + T2ANIM_X), t2_rd_i32(row + T2ANIM_Z),
+                                kAnimationRange, 0.0);
     }
     t2_wr_i32(row + T2ANIM_SOUND_ON, active);
 }

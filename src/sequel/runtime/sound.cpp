@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "sequel/runtime/files.h"
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/guest_math.h"
 
 namespace {
 
@@ -250,3 +251,16 @@ int t2_snd_sounds_on() { return g_t2snd.sounds_on; }
 int t2_snd_sample_ready(int n) { return g_t2snd.sounds_on && sample_ok(n) && g_t2snd.samples[n].effect >= 0; }
 
 void t2_sound_reset_run() { g_t2snd = T2SoundState{}; }
+
+void t2_snd_slot_position_at(int slot, GuestAddr camera, int32_t x, int32_t z, int32_t range, double pitch) {
+    const GuestAddr r = T2_SOUND3D_ADDR;
+    t2_wr_i32(r + T2SND3D_SLOT, slot);
+    t2_wr_i32(r + T2SND3D_LISTENER_X, t2_rd_i32(camera + T2CAM_EYE_X));
+    t2_wr_i32(r + T2SND3D_LISTENER_Z, t2_rd_i32(camera + T2CAM_EYE_Z));
+    t2_wr_f32(r + T2SND3D_LISTENER_HEADING, t2_rd_f32(camera + T2CAM_YAW) - T2_PI);
+    t2_wr_i32(r + T2SND3D_SOURCE_X, x);
+    t2_wr_i32(r + T2SND3D_SOURCE_Z, z);
+    t2_wr_i32(r + T2SND3D_RANGE, range);
+    t2_wr_f32(r + T2SND3D_PITCH, pitch);
+    t2_snd_slot_position();
+}

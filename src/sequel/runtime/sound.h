@@ -55,6 +55,9 @@ void t2_snd_slot_ensure(int sample, int slot);
 void t2_snd_slot_volume(int slot, int v);
 void t2_snd_set_master(int v);
 void t2_snd_slot_position();
+// Fills the 3D request (listener at `camera`'s eye, facing its yaw; the
+// source at x, z) and places slot `slot` by it.
+void t2_snd_slot_position_at(int slot, GuestAddr camera, int32_t x, int32_t z, int32_t range, double pitch);
 void t2_fx_volume_fade(float x, int fade);
 int t2_volume_get(int fx);
 void t2_volume_set(int fx, int v);
