@@ -4,8 +4,14 @@
 // three track models), and the sequel's drawing its team room with five
 // cars and their shadows under a 2D overlay (the page picture, a shaded
 // band, texts and sprites) and presenting it through the screen palette,
-// on the main thread alone and with the filler worker.
+// on the main thread alone and with the filler worker.  Then two of the
+// sequel's pages as the menu runs them (the main room and the car choice:
+// the room, the cars and shadows, the camera's flight, the 2D panel, the
+// keys and the fades), a frame's time taken from two runs of the page that
+// differ by a number of frames, so that the page's entry and end cancel.
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <unistd.h>
 
@@ -29,7 +35,10 @@
 #include "render/render.h"
 #include "sequel/menu/draw.h"
 #include "sequel/menu/fades.h"
+#include "sequel/menu/menu_main.h"
 #include "sequel/menu/menu_objects.h"
+#include "sequel/menu/page_car_choice.h"
+#include "sequel/menu/page_main_room.h"
 #include "sequel/menu/resources.h"
 #include "sequel/menu/room.h"
 #include "sequel/runtime/blocks.h"
@@ -232,6 +241,53 @@ void BM_T2MenuFrame(benchmark::State &state) {
     app_free_record_for_test();
 }
 
+void (*g_bench_page)() = nullptr;
+void run_bench_page(void *) { g_bench_page(); }
+
+// One run of a page that a scripted Escape ends at frame `frames` (the car
+// choice fades out for a few frames more); its time in seconds.
+double page_seconds(void (*page)(), int frames) {
+    char script[32];
+    std::snprintf(script, sizeof script, "%d:1", frames);
+    env_set("GV_T2MKEYS", script);
+    t2m_draw_reset_run();
+    t2_wr_i32(T2_SETUP_RETURN_ADDR, 0);
+    g_bench_page = page;
+    const auto t0 = std::chrono::steady_clock::now();
+    t2_menu_run(run_bench_page, nullptr, nullptr);
+    const auto t1 = std::chrono::steady_clock::now();
+    t2_menu_set_live(1);
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+void BM_T2PageFrame(benchmark::State &state) {
+    const int width = (int)state.range(0);
+    void (*page)() = state.range(1) == 0 ? t2m_page_main_room : t2m_page_car_choice;
+    if (!set_up_sequel(width)) {
+        state.SkipWithError("the sequel menu's room did not load");
+        return;
+    }
+    t2m_write_static_tables();
+    t2_wr_u32(T2_MENU_SCREEN_WORD, t2_pool_alloc(256000));
+    t2_guest_put_string(0x300000, "p_1.mcm", 16);
+    t2m_load_room_paths(0x300000);
+    t2_wr_i32(T2_GAME_TYPE_ADDR, T2GAME_LEAGUE);
+    bench_use_threads(state.range(2) == 2);
+    constexpr int kShort = 10, kLong = 60;
+    page_seconds(page, kShort);  // the page's own resources loaded once
+    for (auto _ : state) {
+        const double a = page_seconds(page, kShort), b = page_seconds(page, kLong);
+        state.SetIterationTime((b - a) / (kLong - kShort));
+    }
+    state.counters["nproc"] = (double)sysconf(_SC_NPROCESSORS_ONLN);
+    bench_use_threads(false);
+    env_unset("GV_T2MKEYS");
+    env_unset("GV_NOSOUND");
+    t2_menu_set_live(0);
+    mem_reset_globals();
+    app_free_record_for_test();
+}
+
 }  // namespace
 
 BENCHMARK(BM_MenuFrame)->Arg(320)->Arg(640)->Unit(benchmark::kMillisecond);
@@ -241,6 +297,17 @@ BENCHMARK(BM_T2MenuFrame)
     ->Args({320, 2})
     ->Args({640, 1})
     ->Args({640, 2})
+    ->Unit(benchmark::kMillisecond);
+// page 0 the main room, 1 the car choice.
+BENCHMARK(BM_T2PageFrame)
+    ->ArgNames({"width", "page", "threads"})
+    ->Args({320, 0, 1})
+    ->Args({320, 1, 1})
+    ->Args({640, 0, 1})
+    ->Args({640, 1, 1})
+    ->Args({320, 1, 2})
+    ->Args({640, 1, 2})
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

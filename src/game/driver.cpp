@@ -86,14 +86,18 @@ DrvSequelFrontEnd drv_sequel_front_end(const char *current_driver, const char *e
     bool test = env_get("GV_T2PHYS") || env_get("GV_T2ROBOT") || env_get("GV_T2SCRIPT") || env_get("GV_SNDWAV") ||
                 env_get("GV_FRAMELOG") || env_get("GV_SNDLOG");
     bool current_dummy = current_driver && std::strcmp(current_driver, "dummy") == 0;
-    if (test || current_dummy) return menu3d_on ? DRV_T2_MENU3D : DRV_T2_RACE;
+    // A test run or a run without a display races at once unless it names
+    // a menu: GV_T2MENU3D non-zero the 3D menu, GV_T2PLAINMENU the plain one
+    // (so that a test goes from the plain menu to a race and back).
+    const bool plain = env_get("GV_T2PLAINMENU") != nullptr;
+    if (test || current_dummy) return menu3d_on ? DRV_T2_MENU3D : plain ? DRV_T2_PLAIN_MENU : DRV_T2_RACE;
     // Pictures of the menus without a display.
     if (env_video_driver && std::strcmp(env_video_driver, "dummy") == 0) {
         bool shot = env_get("GV_T2MENU_SHOT");
         if (menu3d_on) return DRV_T2_MENU3D;
-        if (menu3d_off) return shot ? DRV_T2_PLAIN_MENU : DRV_T2_RACE;
-        if (!shot) return DRV_T2_RACE;
-        return env_get("GV_T2PLAINMENU") ? DRV_T2_PLAIN_MENU : DRV_T2_MENU3D;
+        if (menu3d_off) return shot || plain ? DRV_T2_PLAIN_MENU : DRV_T2_RACE;
+        if (plain) return DRV_T2_PLAIN_MENU;
+        return shot ? DRV_T2_MENU3D : DRV_T2_RACE;
     }
     if (menu3d) return menu3d_on ? DRV_T2_MENU3D : DRV_T2_PLAIN_MENU;
     return env_get("GV_T2PLAINMENU") ? DRV_T2_PLAIN_MENU : DRV_T2_MENU3D;
@@ -110,6 +114,8 @@ int drv_front_end_sequel() {
         t2m_run_menu3d();
         return t2m_menu_failed() ? 1 : 0;
     case DRV_T2_PLAIN_MENU:
+        // The memory cycle test of the plain menu, as the first game's.
+        if (env_get("GV_CYCLETEST") && drv_cycle_test_step()) return 0;
         track = t2m_plain_menu();
         if (track == 0) return 0;
         env_set("GV_FROM_MENU", "1");
@@ -185,9 +191,10 @@ int drv_main(int argc, char **argv) {
     drv_begin_run(argc, argv);
     if (argc <= 1) {
         if (app_game() == 2) {
-            // A start that goes straight to a race always plays; the menus need the playable sequel.
-            const bool menu = drv_sequel_front_end(vid_current_driver(), std::getenv("SDL_VIDEODRIVER")) != DRV_T2_RACE;
-            if (!t2_is_built_in() || (menu && !t2_is_playable())) {
+            // A start that goes straight to a race plays, and so does the
+            // plain menu; the 3D menu needs the playable sequel.
+            const bool menu3d = drv_sequel_front_end(vid_current_driver(), std::getenv("SDL_VIDEODRIVER")) == DRV_T2_MENU3D;
+            if (!t2_is_built_in() || (menu3d && !t2_is_playable())) {
                 std::fprintf(stderr, "Tarvok 2 is not in this build\n");
                 return 0;
             }

@@ -107,11 +107,14 @@ void vid_set_title(const char *title) {
     if (auto *w = (SDL_Window *)app_slot_get(SLOT_WINDOW)) SDL_SetWindowTitle(w, title);
 }
 
-int vid_save_ppm(const char *name) {
+namespace {
+
+// The frame as a PPM picture into an open file (null: none); `shown` names
+// it in the note, `path` is its file on the disk.
+int write_ppm(FILE *f, const char *shown, const char *path) {
     int w = g_geom.width, h = g_geom.height;
-    FILE *f = frame_ready(w, h) ? path_fopen(name, "wb") : nullptr;
     if (!f) {
-        std::fprintf(stderr, "cannot write %s\n", name);
+        std::fprintf(stderr, "cannot write %s\n", shown);
         return 0;
     }
     struct stat st;
@@ -130,11 +133,23 @@ int vid_save_ppm(const char *name) {
     ok = std::fclose(f) == 0 && ok;
     if (!ok) {
         // A cut picture is no picture; only a plain file is ours to remove.
-        if (regular) std::remove(path_map(name));
-        std::fprintf(stderr, "cannot write %s\n", name);
+        if (regular) std::remove(path);
+        std::fprintf(stderr, "cannot write %s\n", shown);
         return 0;
     }
     return 1;
+}
+
+}  // namespace
+
+int vid_save_ppm(const char *name) {
+    FILE *f = frame_ready(g_geom.width, g_geom.height) ? path_fopen(name, "wb") : nullptr;
+    return write_ppm(f, name, f ? path_map(name) : name);
+}
+
+int vid_save_ppm_file(const char *path) {
+    FILE *f = frame_ready(g_geom.width, g_geom.height) && path && *path ? std::fopen(path, "wb") : nullptr;
+    return write_ppm(f, path ? path : "(no name)", path);
 }
 
 void vid_pump_events() {

@@ -46,6 +46,9 @@ void vid_set_title(const char *title);
 // to a logical name; 1 when the whole picture was written, else 0 with
 // "cannot write NAME".
 int vid_save_ppm(const char *name);
+// The same to a file of the disk named as it is (not a logical name: a
+// name of the home or the game folder's form is not mapped there).
+int vid_save_ppm_file(const char *path);
 // Lets the media layer take in the window system's events, leaving them queued.
 void vid_pump_events();
 // The media layer's current video driver ("" before video was started).

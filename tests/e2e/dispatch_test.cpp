@@ -192,9 +192,8 @@ TEST_F(DispatchTest, TarvokTwoStartsItsMenusAndItsRaces) {
     const Case cases[] = {
         {{{"GV_T2MENU3D", "1"}, shot}, "", "display: ", true},
         {{{"GV_NOMENU", "1"}, {"GV_T2MENU3D", "1"}, shot}, "", "display: ", true},
-        // The plain menu is not built yet and says so.
-        {{{"GV_T2PLAINMENU", "1"}, {"GV_T2MENU_SHOT", "m.ppm"}}, "menu: the plain menu of Tarvok 2 is not built yet\n", "",
-         false},
+        // The plain menu plays: its picture taken, the program ends.
+        {{{"GV_T2PLAINMENU", "1"}, {"GV_T2MENU_SHOT", "m.ppm"}}, "", "saved m.ppm\n", true},
         // A start that goes straight to a race: back from one, the program ends ...
         {{{"GV_T2PHYS", "1"}, {"GV_FROM_RACE", "1"}}, "", "", false},
         {{{"GV_FROM_RACE", "1"}}, "", "", false},

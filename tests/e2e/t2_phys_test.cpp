@@ -174,6 +174,38 @@ TEST_F(T2PhysE2e, AnUnsafeTraceNameIsRefused) {
     EXPECT_EQ(lines_from(r.out, "t2 ").size(), 1u);
 }
 
+// GV_T2DUMP writes the image to the file named, in the current folder; a
+// name that could leave it is refused and a write that fails says so, and
+// the test runs on in both.
+TEST_F(T2PhysE2e, TheImageDumpGoesOnlyWhereItIsNamedAndAFailedWriteIsReported) {
+    struct Case {
+        const char *name, *note;
+        const char *written;  // the file that must exist afterwards, or null
+    };
+    const Case cases[] = {
+        {"image.bin", nullptr, "image.bin"},
+        {"../image.bin", "tarvok 2: the dump \"../image.bin\" is refused: a name inside the current folder\n", nullptr},
+        {"/tmp/gravlin-dump-refused.bin", "tarvok 2: the dump \"/tmp/gravlin-dump-refused.bin\" is refused", nullptr},
+        {"no/such/folder/image.bin", "tarvok 2: the image could not be written to no/such/folder/image.bin\n", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = phys({{"GV_T2PHYS", "0"}, {"GV_T2DUMP", c.name}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(lines_from(r.out, "t2 ").size(), 1u) << "the tick ran: " << r.out;
+        if (c.note) {
+            EXPECT_NE(r.err.find(c.note), std::string::npos) << r.err;
+        }
+        if (c.written) {
+            // The whole image, then the random seed, the main camera and the hook log's state.
+            EXPECT_EQ(read_bytes(cwd + "/" + c.written).size(), 8388608u + 12u);
+            EXPECT_EQ(r.err.find("tarvok 2: the "), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_FALSE(file_exists(tmp / "image.bin"));
+    EXPECT_FALSE(file_exists("/tmp/gravlin-dump-refused.bin"));
+}
+
 namespace {
 
 // One car record of a trace file: the fields the race's end is judged by.

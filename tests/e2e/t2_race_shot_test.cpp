@@ -1,8 +1,9 @@
 // Pictures of a sequel race on the generated track (GV_T2RUN with "--shot"):
 // the race camera, the cockpit, a trackside camera and a chase camera behind
 // the player's car, checked by what covers the parts of the picture where
-// the sky, the road, the car and the HUD must be; and a race driven by the
-// robot to the finish, whose end screen enters the records file.
+// the sky, the road, the car and the HUD must be; the cameras round the car
+// and on an animated object; and a race driven by the robot to the finish,
+// whose end screen enters the records file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -94,6 +95,32 @@ TEST_F(T2RaceShotTest, TheRaceCamerasSeeTheRoadTheCarsAndTheHud) {
     // Index -4 of four cars is car 0; of five cameras camera 1.
     EXPECT_EQ(pictures[4].pixels, chase.pixels);
     EXPECT_EQ(pictures[5].pixels, cockpit.pixels);
+}
+
+TEST_F(T2RaceShotTest, TheOrbitAndTheAnimationCameras) {
+    // Round the car by 90 degrees: its red side across the middle, and no HUD.
+    RunResult r = shot({{"GV_T2RUN", "100"}, {"GV_T2ORBIT", "90,1500,200"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Ppm side = read_ppm(cwd + "/a.ppm");
+    ASSERT_EQ(side.width, 320);
+    EXPECT_GT(share(side, RED, 100, 104, 240, 136), 0.5);
+    EXPECT_EQ(share(side, YELLOW, 0, 0, 60, 50), 0.0) << "no HUD round the car";
+
+    // The generated track's balloon, the one animation running at tick 100:
+    // red and yellow in the middle of the sky.
+    r = shot({{"GV_T2RUN", "100"}, {"GV_T2ANIMLOOK", "0"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("animation 0 \"BALLOON\" at "), std::string::npos) << r.out;
+    const Ppm balloon = read_ppm(cwd + "/a.ppm");
+    ASSERT_EQ(balloon.width, 320);
+    EXPECT_GT(share(balloon, RED, 132, 16, 188, 104) + share(balloon, YELLOW, 132, 16, 188, 104), 0.8);
+    EXPECT_GT(share(balloon, SKY, 0, 16, 100, 104), 0.8) << "the sky beside it";
+    // One that is not running lists those that are; the race's camera stays.
+    r = shot({{"GV_T2RUN", "100"}, {"GV_T2ANIMLOOK", "39"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("animation 39 is not to be seen now; those that are: 0 BALLOON\n"), std::string::npos)
+        << r.out;
+    EXPECT_GT(share(read_ppm(cwd + "/a.ppm"), GREY, 120, 150, 200, 170), 0.7) << "the road ahead";
 }
 
 TEST_F(T2RaceShotTest, TheRobotDrivesToTheFinishAndTheEndScreenKeepsTheRecord) {

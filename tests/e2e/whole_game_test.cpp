@@ -18,20 +18,6 @@
 
 namespace {
 
-// The "cycle %d: %ld MB held" lines, in order; -1 for a cycle out of order.
-std::vector<long> held_per_cycle(const std::string &out) {
-    std::vector<long> held;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        int cycle = 0;
-        long mb = 0;
-        if (std::sscanf(line.c_str(), "cycle %d: %ld MB held", &cycle, &mb) == 2)
-            held.push_back(cycle == (int)held.size() ? mb : -1);
-    }
-    return held;
-}
-
 struct WholeGameTest : MenuRunTest {};
 
 TEST_F(WholeGameTest, TwentyCyclesOfMenuLoadingAndRaceHoldFlatMemory) {
@@ -47,18 +33,9 @@ TEST_F(WholeGameTest, TwentyCyclesOfMenuLoadingAndRaceHoldFlatMemory) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<long> held = held_per_cycle(r.out);
     ASSERT_EQ(held.size(), 21u) << r.out;
-    for (long mb : held) EXPECT_GT(mb, 0) << r.out;
     // Twenty races were loaded and run, one between each two front-end runs.
     EXPECT_EQ(race_runs(r.out), 20) << r.out;
-    // After the first few cycles (the caches and the window settle) the
-    // memory held stays within a few MB.
-    long low = held[5], high = held[5];
-    for (size_t i = 5; i < held.size(); i++) {
-        low = held[i] < low ? held[i] : low;
-        high = held[i] > high ? held[i] : high;
-    }
-    EXPECT_LE(high - low, 4) << r.out;
-    EXPECT_LE(held.back(), held[5] + 3) << r.out;
+    expect_flat_memory(held, r.out);
 }
 
 TEST_F(WholeGameTest, ACheatTypedOnTheMenuTurnsTheRacePictureUpsideDown) {

@@ -86,7 +86,11 @@ TEST_F(DriverTest, WhichOfTheSequelsFrontEnds) {
         {{{"GV_NOMENU", ""}, {"GV_T2PLAINMENU", "1"}}, "", nullptr, R},
         // Test runs, by switch or by the dummy driver in use.
         {{{"GV_T2PHYS", "1"}}, "", nullptr, R},
-        {{{"GV_T2ROBOT", "1"}, {"GV_T2PLAINMENU", "1"}}, "", nullptr, R},
+        // A test that names the plain menu gets it, as GV_T2MENU3D the 3D menu.
+        {{{"GV_T2ROBOT", "1"}, {"GV_T2PLAINMENU", "1"}}, "", nullptr, P},
+        {{{"GV_T2PLAINMENU", "1"}}, "dummy", "dummy", P},
+        {{{"GV_T2MENU3D", "1"}, {"GV_T2PLAINMENU", "1"}}, "dummy", nullptr, M},
+        {{{"GV_T2MENU3D", "0"}, {"GV_T2PLAINMENU", "1"}, {"GV_T2PHYS", "1"}}, "", nullptr, P},
         {{{"GV_T2SCRIPT", "a"}, {"GV_T2MENU3D", "1"}}, "", nullptr, M},
         {{{"GV_SNDWAV", "x.wav"}}, "", nullptr, R},
         {{{"GV_FRAMELOG", "1"}}, "", nullptr, R},
@@ -101,7 +105,8 @@ TEST_F(DriverTest, WhichOfTheSequelsFrontEnds) {
         {{{"GV_T2MENU3D", "0"}, {"GV_T2MENU_SHOT", "m.ppm"}}, "", "dummy", P},
         {{{"GV_T2MENU_SHOT", "m.ppm"}}, "", "dummy", M},
         {{{"GV_T2MENU_SHOT", "m.ppm"}, {"GV_T2PLAINMENU", "1"}}, "", "dummy", P},
-        {{{"GV_T2PLAINMENU", "1"}}, "", "dummy", R},
+        {{{"GV_T2PLAINMENU", "1"}}, "", "dummy", P},
+        {{{"GV_T2MENU3D", "0"}, {"GV_T2PLAINMENU", "1"}}, "", "dummy", P},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -137,19 +142,25 @@ TEST_F(DriverTest, TheSequelsRaceStraightAway) {
     }
 }
 
-TEST_F(DriverTest, TheSequelsMenuHandsTheAttractRaceOverAndThePlainMenuIsNotBuiltYet) {
+TEST_F(DriverTest, TheSequelsMenusThePlainMenusPictureAndThe3DMenusAttractRace) {
     use_game(make_game_folder(tmp, 2, true, false, "g2"), 2);
     // The plain menu first: the 3D menu opens the window, and a run on a
-    // window of the dummy driver is a test run that races at once.
+    // window of the dummy driver is a test run that races at once.  Its
+    // picture taken, the plain menu ends the sequel.
     env_set("GV_T2MENU3D", "0");
-    env_set("GV_T2MENU_SHOT", "m.ppm");  // the plain menu in every mode
+    const std::string picture = tmp / "m.ppm";
+    env_set("GV_T2MENU_SHOT", picture.c_str());  // the plain menu in every mode
     begin({});
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     EXPECT_EQ(drv_front_end_sequel(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "menu: the plain menu of Tarvok 2 is not built yet\n");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("saved " + picture + "\n"), std::string::npos) << out;
+    EXPECT_TRUE(file_exists(picture));
     EXPECT_FALSE(app_restart_requested()) << "the user quit";
     EXPECT_EQ(sw("GV_FROM_MENU"), "(unset)");
     env_unset("GV_T2MENU_SHOT");
+    mem_free(app_slot_get(SLOT_T2_LEAGUE));
+    app_slot_set(SLOT_T2_LEAGUE, nullptr);
 
     env_set("GV_T2MENU3D", "1");
     begin({});

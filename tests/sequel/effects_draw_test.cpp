@@ -222,4 +222,104 @@ TEST_F(EffectsDrawTest, AnAnimationNamedWithASmallSLoadsTheModelOfTheRest) {
     EXPECT_FLOAT_EQ(animations[0].roll, 0.25f);
 }
 
+TEST_F(EffectsDrawTest, ThePuffTestPutsPuffsOverAndRoundTheCars) {
+    Drawable player{};
+    player.x = -500;
+    player.y = 700;
+    player.height = 40;
+    g_t2_host.car[0] = &player;
+    g_puff_rows = {T2PuffRow{1, 0, 5, 6, 7, 8, 0}};
+    struct Case {
+        const char *test, *car;
+        int mesh;
+        int round;  // smoke Drawables placed round car 1, from the last backwards
+    };
+    const Case cases[] = {
+        {"1", nullptr, 0, 0}, {"2", nullptr, 1, 0}, {"1", "1", 0, 5}, {"2", "1", 1, 5},
+        {"1", "2", 0, 0},  // car 2 has no Drawable
+        {"1", "4", 0, 0},  {"1", "x", 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.test) + " " + (c.car ? c.car : "-"));
+        env_set("GV_T2PUFFTEST", c.test);
+        if (c.car) env_set("GV_T2PUFFCAR", c.car);
+        t2r_sync_effects(1.0f);
+        env_unset("GV_T2PUFFTEST");
+        env_unset("GV_T2PUFFCAR");
+        const Mesh *mesh = &g_t2_host.smoke_mesh[c.mesh];
+        EXPECT_EQ(smoke[0].x, 5.0f) << "the race's own puff stays";
+        const float dx[5] = {-300, 0, 300, -300, 0}, dy[5] = {0, 0, 0, 300, 300};
+        for (int i = 0; i < 5; i++) {
+            const Drawable &d = smoke[T2_HOST_SMOKE - 1 - i];
+            if (i >= c.round) {
+                if (i > 0) {
+                    EXPECT_EQ(d.height, kParked) << i;
+                }
+                continue;
+            }
+            EXPECT_EQ(d.mesh, mesh) << i;
+            EXPECT_EQ(d.x, 1000.0f + dx[i]) << i;
+            EXPECT_EQ(d.y, 2000.0f + dy[i]) << i;
+            EXPECT_EQ(d.height, 300.0f) << i;
+            EXPECT_EQ(d.animation, 20000) << i;
+        }
+        if (c.round == 0) {
+            // Only the one over the player's car, 400 above it.
+            const Drawable &d = smoke[T2_HOST_SMOKE - 1];
+            EXPECT_EQ(d.mesh, mesh);
+            EXPECT_EQ(d.x, -500.0f);
+            EXPECT_EQ(d.y, 700.0f);
+            EXPECT_EQ(d.height, 440.0f);
+            EXPECT_EQ(d.animation, 30000);
+        }
+    }
+    // Without the switch the last Drawable is parked again.
+    t2r_sync_effects(1.0f);
+    EXPECT_EQ(smoke[T2_HOST_SMOKE - 1].height, kParked);
+}
+
+TEST_F(EffectsDrawTest, ThePuffLogCountsEachCarsPuffsAndTheOtherEffects) {
+    Drawable player{};
+    player.x = -500;
+    player.y = 700;
+    g_t2_host.car[0] = &player;
+    g_puff_rows = {T2PuffRow{1, 1, 1, 2, 3, 4, 0}, T2PuffRow{2, 0, 10, 20, 30, 40, 0},
+                   T2PuffRow{1, 0, 11, 21, 31, 41, 0}, T2PuffRow{2, 1, 7, 8, 9, 12, 1}};
+    T2EffectSet &cur = g_t2_snap.effects_current;
+    cur.spark[3] = T2SparkSlot{1, spark(3, 1, 2, 3, 0)};
+    cur.spark[40] = T2SparkSlot{1, spark(40, 1, 2, 3, 0)};
+    env_set("GV_T2PUFFLOG", "1");
+    testing::internal::CaptureStdout();
+    t2r_sync_effects(1.0f);
+    const std::string out = testing::internal::GetCapturedStdout();
+    env_unset("GV_T2PUFFLOG");
+    EXPECT_EQ(out,
+              "puffs on: 4 (by car: 2 2 0 0); the player's first: kind 2 at 10 30 height 20, part 40; "
+              "the car at -500 700\n"
+              "   carried puff of car 1, kind 2: from the car 7 8 9, part 12\n"
+              "sparks flying: 2\n"
+              "animations seen: 0; the first at 0 0 height -1000000\n");
+    // Without a puff of the player's car the line ends after the counts;
+    // without sparks (or obstacles) there is no line of them, while the
+    // animations' line comes every frame.
+    g_puff_rows = {T2PuffRow{1, 3, 1, 2, 3, 4, 0}};
+    cur = T2EffectSet{};
+    env_set("GV_T2PUFFLOG", "1");
+    testing::internal::CaptureStdout();
+    t2r_sync_effects(1.0f);
+    const std::string one = testing::internal::GetCapturedStdout();
+    env_unset("GV_T2PUFFLOG");
+    EXPECT_EQ(one, "puffs on: 1 (by car: 0 0 0 1)\nanimations seen: 0; the first at 0 0 height -1000000\n");
+}
+
+TEST_F(EffectsDrawTest, ThePuffQuadSwitchTurnsTheRenderersPuffRowOnAndOff) {
+    g_puff_rows = {T2PuffRow{1, 0, 5, 6, 7, 8, 0}};
+    env_set("GV_T2PUFFQUAD", "1");
+    t2r_sync_effects(1.0f);
+    env_unset("GV_T2PUFFQUAD");
+    EXPECT_EQ(g_rset.puff_row, 1);
+    t2r_sync_effects(1.0f);
+    EXPECT_EQ(g_rset.puff_row, 0);
+}
+
 }  // namespace

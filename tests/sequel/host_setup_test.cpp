@@ -16,6 +16,7 @@
 #include "render/render.h"
 #include "render/scene_render.h"
 #include "sequel/race/host_setup.h"
+#include "sequel/race/setup.h"
 #include "sequel/race/ticks.h"
 #include "race_run_fixture.h"
 
@@ -271,6 +272,35 @@ TEST_F(T2HostSetupTest, ARefusedRaceSaysSo) {
     const std::string err = set_up();
     EXPECT_NE(err.find("tarvok 2: the race did not start\n"), std::string::npos) << err;
     EXPECT_EQ(g_t2_host.car_count, 0);
+}
+
+TEST_F(T2HostSetupTest, TheMirrorAndTheGhostWishFromTheirSwitches) {
+    struct Case {
+        const char *mirror, *ghost;
+        int was_mirror;  // the mirror flag before the set-up
+        int mirror_on, ghost_word;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, 0, 0, 0}, {nullptr, nullptr, 1, 1, 0}, {"1", "1", 0, 1, 1},
+        {"0", "0", 1, 0, 0},         {"7", "x", 0, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.mirror ? c.mirror : "-") + " " + (c.ghost ? c.ghost : "-"));
+        run_reset_all();
+        t2_guest_reset();
+        scene_current = scene;
+        trk_build_ground_grid();
+        if (c.mirror) env_set("GV_T2MIRROR", c.mirror);
+        if (c.ghost) env_set("GV_T2GHOST", c.ghost);
+        g_t2_host.mirror = c.was_mirror;
+        EXPECT_EQ(set_up(), "");
+        env_unset("GV_T2MIRROR");
+        env_unset("GV_T2GHOST");
+        ASSERT_EQ(g_t2_host.car_count, 4);
+        EXPECT_EQ(g_t2_host.mirror, c.mirror_on);
+        EXPECT_EQ(t2_rd_i32(T2_SECOND_VIEW_ON_ADDR), c.mirror_on) << "the race's second view";
+        EXPECT_EQ(t2r_setup_inputs().ghost_wanted, c.ghost_word) << "the ghost wish handed to the race's set-up";
+    }
 }
 
 }  // namespace

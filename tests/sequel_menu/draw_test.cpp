@@ -8,6 +8,7 @@
 
 #include "menu_fixture.h"
 #include "mk_menu.h"
+#include "mk_sequel_menu.h"
 #include "platform/input.h"
 #include "render/tables.h"
 #include "render/text.h"
@@ -108,13 +109,13 @@ TEST_F(Draw, APictureIsDrawnOnlyWithinItsSizeWord) {
 
 TEST_F(Draw, MissingSpritesAndFontsDrawNothing) {
     fill_frame(0xFF000000u, -1);
-    t2m_draw_sprite(10, 10, 79);
+    t2m_draw_sprite(10, 10, MK_T2_MENU_SPRITES - 1);
     bool any = false;
     for (size_t i = 0; i < frame_pixels(); i++) any = any || g_fb.palette_index[i] != -1;
-    EXPECT_TRUE(any) << "sprite 79 of the generated sheet is drawn";
-    ASSERT_EQ(g_font.sprites_loaded, 80);
+    EXPECT_TRUE(any) << "the last sprite of the generated sheet is drawn";
+    ASSERT_EQ(g_font.sprites_loaded, MK_T2_MENU_SPRITES);
     fill_frame(0xFF000000u, -1);
-    t2m_draw_sprite(10, 10, 80);
+    t2m_draw_sprite(10, 10, MK_T2_MENU_SPRITES);
     t2m_draw_sprite(10, 10, -1);
     EXPECT_EQ(t2m_draw_text(10, 10, "ABC", g_font.sets_loaded, 1, 2), 0);
     EXPECT_EQ(t2m_text_width("ABC", 99, 2), 0);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "menu_fixture.h"
 #include "audio/device.h"
@@ -30,16 +31,19 @@ struct PageTest : MenuTest {
         snd_shutdown();
         MenuTest::TearDown();
     }
-    // A key script: each key down on its own frame, from frame `first`, two
-    // frames apart (a key held on two frames is one press).
-    static std::string keys(std::initializer_list<int> codes, int first = 2) {
+    // A key script: each key down on its own frame, from frame `first`,
+    // `gap` frames apart (a key held on two frames is one press).
+    static std::string keys(std::initializer_list<int> codes, int first = 2, int gap = 2) {
+        return keys(std::vector<int>(codes), first, gap);
+    }
+    static std::string keys(const std::vector<int> &codes, int first = 2, int gap = 2) {
         std::string s;
         char buf[32];
         int f = first;
         for (int c : codes) {
             std::snprintf(buf, sizeof buf, "%s%d:%x", s.empty() ? "" : ",", f, c);
             s += buf;
-            f += 2;
+            f += gap;
         }
         return s;
     }

@@ -185,7 +185,7 @@ TEST_F(SplitPage, CarsAndGearboxesArePerPlayerAndTheFifthCarPerTeam) {
     EXPECT_EQ(choice(T2CHOICE_GEARBOX2), 1);
     // Five places 72 degrees apart for player 1, four for player 2, in
     // player 2's world.
-    const GuestAddr p2 = T2_CAR_PLACES2_ADDR;
+    const GuestAddr p2 = T2_CAROUSEL_PLACES2_ADDR;
     std::vector<std::array<int32_t, 3>> places;
     for (int k = 0; k < 4; k++)
         places.push_back({t2_rd_i32(p2 + 12 * k), t2_rd_i32(p2 + 12 * k + 4), t2_rd_i32(p2 + 12 * k + 8)});
@@ -196,7 +196,7 @@ TEST_F(SplitPage, CarsAndGearboxesArePerPlayerAndTheFifthCarPerTeam) {
     // Player 1's five places all stand on the ring; player 2's fifth place
     // is never used.
     for (int k = 0; k < 5; k++) {
-        const double x = t2_rd_i32(T2_CAR_PLACES_ADDR + 12 * k), z = t2_rd_i32(T2_CAR_PLACES_ADDR + 12 * k + 8);
+        const double x = t2_rd_i32(T2_CAROUSEL_PLACES_ADDR + 12 * k), z = t2_rd_i32(T2_CAROUSEL_PLACES_ADDR + 12 * k + 8);
         const double r = std::sqrt(x * x + z * z);
         EXPECT_TRUE(std::fabs(r - 2800) < 3 || std::fabs(r - 3000) < 3) << k << ": " << r;
     }

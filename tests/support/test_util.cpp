@@ -194,3 +194,28 @@ uint32_t menu_palette_rgb(int index) {
     MkPalette8 pal = mk_palette8(mk_menu_palette());
     return (uint32_t)pal[3 * (size_t)index] << 16 | (uint32_t)pal[3 * (size_t)index + 1] << 8 | pal[3 * (size_t)index + 2];
 }
+
+std::vector<long> held_per_cycle(const std::string &out) {
+    std::vector<long> held;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        int cycle = 0;
+        long mb = 0;
+        if (std::sscanf(line.c_str(), "cycle %d: %ld MB held", &cycle, &mb) == 2)
+            held.push_back(cycle == (int)held.size() ? mb : -1);
+    }
+    return held;
+}
+
+void expect_flat_memory(const std::vector<long> &held, const std::string &out) {
+    ASSERT_GT(held.size(), 5u) << out;
+    for (long mb : held) EXPECT_GT(mb, 0) << out;
+    long low = held[5], high = held[5];
+    for (size_t i = 5; i < held.size(); i++) {
+        low = held[i] < low ? held[i] : low;
+        high = held[i] > high ? held[i] : high;
+    }
+    EXPECT_LE(high - low, 4) << out;
+    EXPECT_LE(held.back(), held[5] + 3) << out;
+}

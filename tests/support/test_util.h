@@ -86,6 +86,12 @@ Ppm read_ppm(const std::string &path);
 // The 0xRRGGBB of an entry of the generated menu palette.
 uint32_t menu_palette_rgb(int index);
 
+// The memory cycle test's "cycle %d: %ld MB held" lines, in order (-1 for
+// a cycle out of order); and the check that, after the first five cycles
+// (the caches and the window settle), the memory held stays within a few MB.
+std::vector<long> held_per_cycle(const std::string &out);
+void expect_flat_memory(const std::vector<long> &held, const std::string &out);
+
 // The frequency of a signal from its rising zero crossings, interpolated
 // between samples; 0 when there are fewer than two.
 inline double rising_crossings_hz(const std::vector<float> &x, double rate) {

@@ -11,6 +11,7 @@
 #include "mk_replay.h"
 #include "mk_sequel.h"
 #include "mk_sequel_menu.h"
+#include "mk_sequel_scenes.h"
 #include "mk_settings.h"
 #include "mk_t2records.h"
 #include "mk_t2replays.h"
@@ -140,6 +141,22 @@ void sequel_race_setup(Seeds &s) {
     s.add("t2setup", "tables", tables);
 }
 
+// The plain menu's league openings and car set-ups.
+void plain_menu_files(Seeds &s) {
+    const int none[4] = {0, 0, 0, 0}, some[4] = {1, 0, 1, 1};
+    s.add("t2champ", "fresh", mk_t2_champ_bytes(0, 0, none));
+    s.add("t2champ", "opened", mk_t2_champ_bytes(3, 2, some));
+    s.add("t2champ", "out_of_range", mk_t2_champ_bytes(7, -1, some));
+    s.add("t2champ", "short", mk_bytes("league 2 tracks 1 fifth 1\n"));
+    std::vector<MkT2SetupRow> rows(3);
+    rows[0].word[0] = 4;
+    rows[1].word[2] = 5;   // a tyre type out of range
+    rows[2].word[5] = -3;  // brakes below 0
+    s.add("t2setups", "defaults", mk_t2_setup_bytes({}));
+    s.add("t2setups", "some", mk_t2_setup_bytes(rows));
+    s.add("t2setups", "cut_line", mk_bytes("1 2 1 3 4 0\n2 2 0\n4 4 2 4 4 4\n"));
+}
+
 void sequel_sounds_and_cars(Seeds &s) {
     s.member("t2sound", 2, "SOUND", "GAME.DTR");
     s.member("t2sound", 2, "SOUND", "AMBIENT0.DTR");
@@ -225,6 +242,33 @@ void sequel_race_paths(Seeds &s) {
     b.zoom = 0.5f;
     s.add("t2mcm", "two", mk_mcm_bytes({a, b}));
     s.add("t2mcm", "count_81", mk_mcm_bytes({a, b}, 81));
+}
+
+// The menu's animated scenes: "t2keyframes" a fly-through take (keyframe
+// nodes with their channels and keys), "t2splines" a league scene's name
+// list, "t2scene" its node file.
+void sequel_menu_scenes(Seeds &s) {
+    s.member("t2keyframes", 2, "GEN", "SCENE0.PTH");
+    std::vector<MkKeyNode> take = mk_t2_take_nodes(2);
+    take[2].name = "car   9";
+    take[3].count_word[1] = 100000;
+    s.add("t2keyframes", "bad_car_and_count", mk_t2_keyframe_bytes(take));
+    MkKeyNode odd;
+    odd.name = "car   1";
+    odd.channel[0] = {{0.5f, 1, 0, 0}, {0.5f, 2, 0, 0}, {0.2f, 3, 0, 0}};
+    odd.start = odd.end = 0.3f;
+    odd.next_word = 0x7777;
+    s.add("t2keyframes", "equal_times_empty_span", mk_t2_keyframe_bytes({odd}));
+
+    s.member("t2splines", 2, "SCENE011", "SPLINES.TXT");
+    std::vector<MkSceneRow> rows(55, MkSceneRow{"a_first_name_longer_than_twenty", "second", "C7"});
+    s.add("t2splines", "many_long_rows", mk_bytes(mk_t2_splines_text("3", "1", rows) + "cut row"));
+
+    s.member("t2scene", 2, "SCENE011", "SPLINES.PTH");
+    std::vector<MkKeyNode> scene = mk_t2_scene_nodes(1);
+    scene[0].name = "eye   12";
+    for (int c = 0; c < 42; c++) scene.push_back(scene[4]);
+    s.add("t2scene", "bad_camera_many_objects", mk_t2_keyframe_bytes(scene));
 }
 
 // The sequel physics test's script file and key plan (one entry reads the
@@ -372,10 +416,12 @@ std::vector<MkFuzzSeed> mk_fuzz_seed_list() {
     sequel_runtime(s);
     sequel_sounds_and_cars(s);
     sequel_menu(s);
+    plain_menu_files(s);
     sequel_records(s);
     sequel_race_setup(s);
     sequel_replays(s);
     sequel_race_paths(s);
+    sequel_menu_scenes(s);
     sequel_physics_inputs(s);
     sequel_race_texts(s);
     lzw(s);

@@ -10,6 +10,7 @@
 #include "mk_hud.h"
 #include "mk_sequel.h"
 #include "mk_sequel_menu.h"
+#include "mk_sequel_scenes.h"
 #include "mk_menu.h"
 #include "mk_settings.h"
 #include "mk_tracks.h"
@@ -110,6 +111,7 @@ MkGame mk_build_game(int game, bool hires) {
     mk_add_settings_files(g);
     mk_add_sequel_tables(g);
     mk_add_sequel_menu(g);
+    mk_add_sequel_scenes(g);
     return g;
 }
 

@@ -22,8 +22,8 @@
 #include "mkgame.h"
 
 constexpr int MK_T2_STRING_LINES = 170;  // LOCAL/STRINGS.TXT's lines (the '*' lines apart)
-constexpr int MK_T2_MENU_SPRITES = 80;
-constexpr int MK_T2_MENU_FONTS = 4;
+constexpr int MK_T2_MENU_SPRITES = 112;  // the car pages draw up to sprite 110
+constexpr int MK_T2_MENU_FONTS = 6;    // the car pages write their top speed in font 5
 constexpr int MK_T2_MENU_SOUNDS = 16;     // samples 0..15 of SOUND/MENU.DTR
 constexpr int MK_T2_ROOM_PATH_POINTS = 9; // points of each of the three room camera paths
 
@@ -69,6 +69,19 @@ constexpr uint32_t MK_T2_CHOICE_START = 0x5A17C3E1u;
 constexpr uint32_t MK_T2_CHOICE_ADDEND = 0x9E3779B9u;
 constexpr int MK_T2_CHOICE_WORDS = 8311;
 Bytes mk_t2_choice_bytes(const std::vector<uint32_t> &words);
+
+// The home folder's "gravlin.t2champ" of the plain menu's league: the line
+// "league %d tracks %d fifth %d %d %d %d" with the highest league open, the
+// tracks-open level and the four teams' fifth-car flags.
+Bytes mk_t2_champ_bytes(int highest_league, int tracks_level, const int fifth[4]);
+// The home folder's "gravlin.t2setup": 64 lines "%d %d %d %d %d %d", team
+// by team, car by car, custom set-up 1 to 4 (line 16 team + 4 car + set-up
+// - 1); the rows given first, the default {2, 2, 0, 2, 2, 2} after them.
+struct MkT2SetupRow {
+    int32_t word[6] = {2, 2, 0, 2, 2, 2};
+};
+constexpr int MK_T2_SETUP_ROWS = 64;
+Bytes mk_t2_setup_bytes(const std::vector<MkT2SetupRow> &rows);
 
 // Adds all of the above to a sequel folder (game 2), with the containers.
 void mk_add_sequel_menu(MkGame &g);

@@ -138,6 +138,25 @@ Bytes mk_t2_choice_bytes(const std::vector<uint32_t> &words) {
     return b;
 }
 
+Bytes mk_t2_champ_bytes(int highest_league, int tracks_level, const int fifth[4]) {
+    char line[128];
+    std::snprintf(line, sizeof line, "league %d tracks %d fifth %d %d %d %d\n", highest_league, tracks_level, fifth[0],
+                  fifth[1], fifth[2], fifth[3]);
+    return mk_bytes(line);
+}
+
+Bytes mk_t2_setup_bytes(const std::vector<MkT2SetupRow> &rows) {
+    std::string text;
+    char line[96];
+    for (int i = 0; i < MK_T2_SETUP_ROWS || i < (int)rows.size(); i++) {
+        const MkT2SetupRow r = i < (int)rows.size() ? rows[(size_t)i] : MkT2SetupRow{};
+        std::snprintf(line, sizeof line, "%d %d %d %d %d %d\n", r.word[0], r.word[1], r.word[2], r.word[3], r.word[4],
+                      r.word[5]);
+        text += line;
+    }
+    return mk_bytes(text);
+}
+
 void mk_add_sequel_menu(MkGame &g) {
     if (g.game != 2) return;
     const bool hires = g.containers.count("MAP1H01") != 0;

@@ -620,5 +620,8 @@ void mk_add_t2_tracks(MkGame &g) {
             g.put(view, map + ".BCK", backdrop(pal));
             mk_add_t2_view_models(g, view);
         }
+        // The high-resolution set's palette, which the plain menu shows its
+        // pages in.
+        if (g.containers.count(map + "H01")) g.put(map + "H01", map + ".COL", mk_col_bytes(mk_t2_palette(false)));
     }
 }

@@ -422,6 +422,16 @@ int t2m_present_and_poll() {
 
 uint8_t *t2m_key_table() { return g_draw.keys; }
 
+int t2m_script_codes(int frame, int *codes, int most) {
+    const char *script = env_get("GV_T2MKEYS");
+    if (!script) return -1;
+    parse_script(script);
+    int n = 0;
+    for (const ScriptKey &k : g_draw.script)
+        if (k.frame == frame && n < most) codes[n++] = k.code;
+    return n;
+}
+
 float t2m_frame_step() {
     T2mDrawRun &d = g_draw;
     const uint32_t now = g_clock ? g_clock() : clk_ms();

@@ -87,6 +87,9 @@ void t2m_blank_screen();
 // The window-closed flag and the game driver's quit request.
 int t2m_window_closed();
 int t2m_quit_requested();
+// The DOS codes GV_T2MKEYS puts down at presented frame `frame` (at most
+// `most`); -1 when no script is set.  The plain menu reads them as presses.
+int t2m_script_codes(int frame, int *codes, int most);
 // A run restarted for a resolution change: GV_T2MKEYSAFTER becomes
 // GV_T2MKEYS (and is unset), else GV_T2MKEYS is unset.
 void t2m_keys_after_restart();

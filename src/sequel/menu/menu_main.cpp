@@ -2,6 +2,7 @@
 #include "sequel/menu/menu_main.h"
 #include "sequel/runtime/bindings.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,7 +40,7 @@ struct T2mMainRun {
     int entry_reason = T2M_ENTRY_FIRST;
     int resolution_request = 0;
     int settings_start_line = 0;
-    int goto_options = 0;        // a first start asked for the settings page
+    int32_t goto_page = 0;       // the page a first start asked for (GV_T2MGOTO)
     GuestAddr picture = 0;       // the background picture record
     int32_t last_page = 0;       // the code of the page run last
 };
@@ -85,20 +86,35 @@ void new_picture() {
     t2_guest_fill(T2_RESOURCE_FLAGS_ADDR, 4 * T2_MENU_FLAG_WORDS, 0);
 }
 
-// Re-entry step 5: a first start that opens on the settings page.
-void open_settings() {
-    next_page(T2PAGE_SETTINGS);
-    g_main.settings_start_line = 1;
+// GV_T2MGOTO: "options" for the settings page, or (for tests) the code of
+// another page of the table; 0 for anything else.
+int32_t goto_code(const char *go) {
+    if (std::strcmp(go, "options") == 0) return T2PAGE_SETTINGS;
+    char *end = nullptr;
+    const long code = std::strtol(go, &end, 10);
+    if (end == go || *end != 0 || code <= 0 || code > INT32_MAX || code == T2PAGE_ATTRACT) return 0;
+    return t2m_page_routine((int32_t)code) ? (int32_t)code : 0;
+}
+
+// Re-entry step 5: a first start that opens on the settings page (or the
+// page GV_T2MGOTO named).
+void open_first_page(int32_t code) {
+    next_page(code);
+    if (code == T2PAGE_SETTINGS) g_main.settings_start_line = 1;
     char name[16];
     std::snprintf(name, sizeof name, "p_%c.mcm", (char)('1' + (t2_rd_i32(choice(T2CHOICE_TEAM)) & 3)));
     const GuestAddr text = T2_PICTURE_NAME_ADDR + 64;  // a spare part of the name buffer
     t2_guest_put_string(text, name, 16);
     t2m_load_room_paths(text);
-    t2_wr_i32(T2_ROOM_STATION_ADDR, 4);
+    if (code == T2PAGE_SETTINGS) t2_wr_i32(T2_ROOM_STATION_ADDR, 4);
     t2_wr_i32(race(T2RACE_CD_VOLUME), t2_rd_i32(choice(T2CHOICE_CD_VOLUME)));
     t2_wr_i32(race(T2RACE_THIRD_VOLUME), t2_rd_i32(choice(T2CHOICE_THIRD_VOLUME)));
     t2_wr_i32(race(T2RACE_FX_VOLUME), t2_rd_i32(choice(T2CHOICE_FX_VOLUME)));
     menu_music();
+    // A page that names no picture of its own finds the blank one's name, as
+    // after the blank picture a first start shows before the attract race
+    // (the race's loading list loads the named picture).
+    if (code != T2PAGE_SETTINGS) t2m_blank_loading_picture();
 }
 
 void loop_entry(void *) { t2m_menu_loop(); }
@@ -312,9 +328,9 @@ void t2m_menu_loop() {
     case T2M_ENTRY_FIRST:
         t2_wr_i32(T2_MENU_ON_ADDR, 1);
         next_page(T2PAGE_ATTRACT);
-        if (const char *go = env_get("GV_T2MGOTO"); go && std::strcmp(go, "options") == 0) {
+        if (const char *go = env_get("GV_T2MGOTO"); go && goto_code(go) != 0) {
+            g_main.goto_page = goto_code(go);
             env_unset("GV_T2MGOTO");
-            g_main.goto_options = 1;
         }
         t2_wr_i32(T2_ROOM_STATION_ADDR, 0);
         t2_wr_i32(T2_SETUP_SLOT_ADDR, 0);
@@ -343,9 +359,10 @@ void t2m_menu_loop() {
             new_picture();
             t2m_load_choices();
         }
-        if (step <= 5 && g_main.goto_options) {
-            g_main.goto_options = 0;
-            open_settings();
+        if (step <= 5 && g_main.goto_page) {
+            const int32_t code = g_main.goto_page;
+            g_main.goto_page = 0;
+            open_first_page(code);
         }
         if (step <= 6 && t2_rd_i32(T2_PAGE_NEXT_ADDR) == T2PAGE_ATTRACT) t2m_blank_loading_picture();
         t2m_run_pages();

@@ -6,6 +6,8 @@
 #include "sequel/menu/menu_main.h"
 #include "sequel/menu/menu_input.h"
 #include "sequel/menu/menu_objects.h"
+#include "sequel/menu/plain_league.h"
+#include "sequel/menu/plain_menu.h"
 #include "sequel/menu/resources.h"
 #include "sequel/menu/room.h"
 #include "sequel/menu/t2m.h"
@@ -14,6 +16,7 @@ static void (*const k_t2m_resets[])() = {
     t2m_draw_reset_run,      t2m_room_reset_run,      t2m_objects_reset_run,
     t2m_input_reset_run,     t2m_resources_reset_run, t2m_choices_reset_run,
     t2m_main_reset_run,      t2m_handover_reset_run,
+    t2m_plain_menu_reset_run, t2m_plain_league_reset_run,
 };
 
 void t2m_menu_reset_run() {

@@ -21,19 +21,6 @@ void t2m_page_leave_to(int32_t code) {
     t2_wr_f32(T2_PAGE_LEAVING_ADDR, 1.0f);
 }
 
-void t2m_page_fade_out_black(double rate) {
-    if (t2m_page_leaving() == 0.0f) return;
-    const float fade = (float)((double)t2m_page_fade() + rate * (double)t2_rd_f32(T2_STEP_SMOOTH_ADDR));
-    if (fade < 1.0f) {
-        t2m_page_set_fade(fade);
-        if (fade != 0.0f) t2_palette_fade_black(fade);
-    } else {
-        t2m_page_set_fade(1.0f);
-        t2m_page_set_done(1.0f);
-        t2_palette_fade_black(1.0f);
-    }
-}
-
 GuestAddr t2m_string_line(int n) {
     if (n < 0 || (uint32_t)n >= T2_STRINGS_TABLE_WORDS) return 0;
     // Lines past the list's end word are not the list's.
@@ -50,11 +37,37 @@ void t2m_line_centred_font(int n, int y, int font, int bank) {
     if (const GuestAddr s = t2m_string_line(n)) t2m_text_centred_font(s, y, font, bank);
 }
 
+void t2m_line_at(int n, int x, int y, int font, int bank, int spacing) {
+    const GuestAddr s = t2m_string_line(n);
+    if (!s) return;
+    char text[256];
+    t2_guest_string(s, text, sizeof text);
+    t2m_draw_text(x, y, text, font, bank, spacing);
+}
+
+GuestAddr t2m_entry_record(GuestAddr entry) {
+    const int32_t n = t2_rd_i32(entry);
+    return n >= 0 && n < T2_OBJECT_ROWS ? t2_obj_record(n) : 0;
+}
+
 void t2m_page_draw_picture() {
     const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD);
     if (!pic) return;
     const GuestAddr pixels = t2_rd_u32(pic + T2PIC_PIXELS_WORD);
     if (pixels) t2m_draw_picture(pic + T2PIC_HEADER, pixels);
+}
+
+void t2m_page_fade_out(double rate) {
+    if (t2m_page_leaving() == 0.0f) return;
+    const float fade = (float)((double)t2m_page_fade() + rate * t2_rd_f32(T2_STEP_SMOOTH_ADDR));
+    if (fade < 1.0f) {
+        t2m_page_set_fade(fade);
+        if (fade != 0.0f) t2_palette_fade_black(fade);
+    } else {
+        t2m_page_set_fade(1.0f);
+        t2m_page_set_done(1.0f);
+        t2_palette_fade_black(1.0f);
+    }
 }
 
 void t2m_page_present() {

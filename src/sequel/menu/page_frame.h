@@ -18,9 +18,6 @@ void t2m_page_set_done(float f);
 void t2m_page_leave_to(int32_t code);
 // The next page code.
 void t2m_page_set_next(int32_t code);
-// The fade to black of a leaving page: fade += rate x frame step; once it
-// reaches 1.0, fade and done 1.0.
-void t2m_page_fade_out_black(double rate);
 
 // The guest address of line n of the "strings" list, 0 when the list has
 // no such line.
@@ -28,8 +25,18 @@ GuestAddr t2m_string_line(int n);
 // A string-list line centred at y (nothing when the line is not there).
 void t2m_line_centred(int n, int y);
 void t2m_line_centred_font(int n, int y, int font, int bank);
+// A string-list line at (x, y) in frame pixels (t2m_draw_text; nothing when
+// the line is not there).
+void t2m_line_at(int n, int x, int y, int font, int bank, int spacing);
+// The record of the object whose number is at an object entry, 0 when the
+// number names no object row.
+GuestAddr t2m_entry_record(GuestAddr entry);
 // The page's background picture, when it has pixels.
 void t2m_page_draw_picture();
+// A leaving page's fade: the fade level rises by `rate` x the frame step;
+// below 1 the palette is darkened by it, from 1 on the page is done and the
+// palette black.
+void t2m_page_fade_out(double rate);
 // Presents and polls; a closed window while the menu is live leaves it.
 void t2m_page_present();
 // The page's background picture name: the format with 'H' at 640 x 400,

@@ -114,7 +114,7 @@ void t2m_page_link() {
         if (t2_rd_i32(T2_MENU_KEY_FLAG_ADDR) && t2m_page_leaving() == 0.0f) act_on_keys(s);
         if (page_state() == kChoosing) draw_choosing(s);
         else draw_lobby();
-        t2m_page_fade_out_black(2.0);
+        t2m_page_fade_out(2.0);
         t2m_page_present();
     }
     t2m_blank_screen();

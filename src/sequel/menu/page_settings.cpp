@@ -45,6 +45,7 @@ int32_t value_count(int line) {
     return n >= 1 ? n : 1;
 }
 
+
 void step_value(int line) {
     t2m_menu_sound(12, 0, 1);
     int32_t v = t2_add32(t2_rd_i32(choice_word(line)), 1);
@@ -158,7 +159,7 @@ void t2m_page_settings() {
         }
         t2m_line_centred_font(11, 4, 0, 1);
         draw_lines(c, texts);
-        t2m_page_fade_out_black(2.0);
+        t2m_page_fade_out(2.0);
         t2m_page_present();
     }
     t2m_blank_screen();

@@ -41,11 +41,6 @@ GuestAddr team_record(int32_t t) {
     return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * (GuestAddr)(t & 3);
 }
 
-GuestAddr object_record(GuestAddr entry) {
-    const int32_t n = t2_rd_i32(entry);
-    return n >= 0 && n < T2_OBJECT_ROWS ? t2_obj_record(n) : 0;
-}
-
 // A letter index 0..25 from a letter code; anything else counts as 'A'.
 int32_t letter_index(int32_t code) { return code >= 'A' && code <= 'Z' ? code - 'A' : 0; }
 
@@ -255,7 +250,7 @@ struct CarsPlayer {
 GuestAddr car_entry(int p, int k) {
     return (p == 0 ? T2_MOBJ_CARS_ADDR : T2_MOBJ_CARS2_ADDR) + T2_MOBJ_ENTRY_SIZE * (GuestAddr)k;
 }
-GuestAddr car_place(int p, int k) { return (p == 0 ? T2_CAR_PLACES_ADDR : T2_CAR_PLACES2_ADDR) + 12 * (GuestAddr)k; }
+GuestAddr car_place(int p, int k) { return (p == 0 ? T2_CAROUSEL_PLACES_ADDR : T2_CAROUSEL_PLACES2_ADDR) + 12 * (GuestAddr)k; }
 int32_t car(int p) { return t2_rd_i32(choice(T2CHOICE_CAR1, p)); }
 
 void cars_entry(CarsPlayer (&pl)[kPlayers]) {
@@ -286,7 +281,7 @@ void cars_entry(CarsPlayer (&pl)[kPlayers]) {
             for (GuestAddr c = 0; c < 3; c++) t2_wr_i32(car_place(p, k) + 4 * c, t2_add32(t2_rd_i32(work.addr + 4 * c), o));
             const GuestAddr e = car_entry(p, k);
             t2m_drawlist_add(e);
-            if (const GuestAddr r = object_record(e)) {
+            if (const GuestAddr r = t2m_entry_record(e)) {
                 t2_guest_copy(r + T2OBJREC_X, car_place(p, k), 12);
                 for (GuestAddr c = 0; c < 3; c++) t2_wr_i32(r + T2OBJREC_ANGLES + 4 * c, 0);
                 t2_wr_i32(r + T2OBJREC_LOOK_FLAGS, 0);
@@ -296,7 +291,7 @@ void cars_entry(CarsPlayer (&pl)[kPlayers]) {
         }
         for (int32_t k = 0; k < car(p); k++) t2g_rotate_vec3_array(1, car_place(p, 0), me.n);
         for (int k = 0; k < me.n; k++)
-            if (const GuestAddr r = object_record(car_entry(p, k))) t2_guest_copy(r + T2OBJREC_X, car_place(p, k), 12);
+            if (const GuestAddr r = t2m_entry_record(car_entry(p, k))) t2_guest_copy(r + T2OBJREC_X, car_place(p, k), 12);
     }
 }
 
@@ -347,7 +342,7 @@ void move_cars(CarsPlayer &me, int p) {
     const int s = me.gearbox_stage;
     const int32_t c = car(p);
     for (int k = 0; k < me.n; k++) {
-        const GuestAddr r = object_record(car_entry(p, k));
+        const GuestAddr r = t2m_entry_record(car_entry(p, k));
         if (!r) continue;
         const GuestAddr yaw = r + T2OBJREC_ANGLES + 4, place = car_place(p, k);
         const int32_t px = t2_rd_i32(place), ph = t2_rd_i32(place + 4), pz = t2_rd_i32(place + 8);
@@ -363,7 +358,7 @@ void move_cars(CarsPlayer &me, int p) {
             t2g_smooth_int(r + T2OBJREC_Z, (float)t2_add32(pz, -4000 * s), kCarRate);
         }
     }
-    const GuestAddr last = object_record(car_entry(p, me.n - 1));
+    const GuestAddr last = t2m_entry_record(car_entry(p, me.n - 1));
     const double dx = last ? (double)t2_rd_i32(last + T2OBJREC_X) - (double)t2_rd_i32(car_place(p, me.n - 1)) : 0.0;
     me.moving = std::fabs(dx) > 150.0 ? 1 : 0;
 }
@@ -427,7 +422,7 @@ void t2m_page_split_cars() {
         read_both_controls();
         if (keyboard_escape()) leave_cars_to_names();
         for (int p = 0; p < kPlayers; p++) cars_player_frame(pl, p, frame.addr);
-        t2m_page_fade_out_black(2.0);
+        t2m_page_fade_out(2.0);
         t2m_page_present();
     }
     t2m_blank_screen();

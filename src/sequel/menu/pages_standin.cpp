@@ -15,15 +15,7 @@ void not_built(const char *page) {
 }
 }  // namespace
 
-void t2m_page_arcade_flythrough() { not_built("arcade fly-through"); }
-void t2m_page_league_scene() { not_built("league scene"); }
-void t2m_page_car_choice() { not_built("car choice"); }
 void t2m_page_league_next_race() { not_built("league next race"); }
-void t2m_page_track_choice_3d() { not_built("3D track choice"); }
-void t2m_page_arcade_car() { not_built("arcade car"); }
-void t2m_page_track_choice_2d() { not_built("2D track choice"); }
 void t2m_page_records() { not_built("records and replays"); }
 void t2m_page_league_choice() { not_built("league choice"); }
 void t2m_page_standings() { not_built("standings"); }
-void t2m_page_league_start() { not_built("league start"); }
-void t2m_page_setup_view() { not_built("car set-up view"); }

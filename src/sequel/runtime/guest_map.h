@@ -465,6 +465,9 @@ constexpr int T2_CRUSCOTTI_ROWS = 10;
 // they lie right behind eight CRUSCOTTI rows, so rows 8 and 9 fill them.
 constexpr GuestAddr T2_COCKPIT_ROWS_ADDR = 0x124574;
 
+// 1 when speeds are shown in miles an hour (the car pages' top speed).
+constexpr GuestAddr T2_MILES_FLAG_ADDR = 0x124654;
+
 // --- Obstacles, sparks, animations ---
 constexpr GuestAddr T2_OST_SPLINE_WORD = 0x124658;     // T2SplineRecord of the obstacle places
 constexpr GuestAddr T2_OST_LOADED_ADDR = 0x12465C;     // i32
@@ -820,6 +823,70 @@ constexpr int T2_RESOURCE_CODES = 12;                // codes 1..12
 // --- The keyframe animations' block lists (420 words) ---
 constexpr GuestAddr T2_BLOCK_LISTS_ADDR = 0x118AFC;
 constexpr int T2_BLOCK_LIST_WORDS = 420;
+// The lists' tables: per node a node word, three channel words and three
+// key-array words; ten camera eyes, ten look-at points and forty objects.
+constexpr GuestAddr T2_EYE_NODES_ADDR = 0x118AFC;
+constexpr GuestAddr T2_EYE_CHANNELS_ADDR = 0x118B24;
+constexpr GuestAddr T2_EYE_KEYS_ADDR = 0x118B9C;
+constexpr GuestAddr T2_LOOK_NODES_ADDR = 0x118C14;
+constexpr GuestAddr T2_LOOK_CHANNELS_ADDR = 0x118C3C;
+constexpr GuestAddr T2_LOOK_KEYS_ADDR = 0x118CB4;
+constexpr GuestAddr T2_OBJ_NODES_ADDR = 0x118D2C;
+constexpr GuestAddr T2_OBJ_CHANNELS_ADDR = 0x118DCC;
+constexpr GuestAddr T2_OBJ_KEYS_ADDR = 0x118FAC;
+constexpr int T2_SCENE_CAMERAS = 10, T2_SCENE_OBJECTS = 40;
+// The league scene's words after the lists.
+constexpr GuestAddr T2_SCENE_OBJECT_WORDS_ADDR = 0x11918C;  // 40 x {object number, block index}
+constexpr GuestAddr T2_SCENE_NAMES_WORD = 0x1192CC;         // GuestAddr of the T2SceneName block
+constexpr GuestAddr T2_SCENE_OBJECT_COUNT_ADDR = 0x1192D0;  // i32
+constexpr GuestAddr T2_SCENE_EYE_COUNT_ADDR = 0x1192D4;     // i32
+constexpr GuestAddr T2_SCENE_LENGTH_ADDR = 0x1192D8;        // f32 seconds
+constexpr GuestAddr T2_SCENE_PERIOD_ADDR = 0x1192DC;        // f32 seconds
+constexpr GuestAddr T2_SCENE_NUMBER_ADDR = 0x1192E0;        // i32 1..4
+constexpr GuestAddr T2_SCENE_WHEEL_ADDR = 0x1192E4;         // f32 radians: the final scene's wheels
+constexpr GuestAddr T2_SCENE_FOLDER_TEXT_ADDR = 0x11F060;   // the scenes' folder text (empty)
+// T2SceneName: 48 bytes, 50 rows in one pool block.
+constexpr uint32_t T2_SCENE_NAME_SIZE = 48;
+constexpr int T2_SCENE_NAME_ROWS = 50;
+constexpr uint32_t T2SNAME_FIRST = 0;    // char[20]
+constexpr uint32_t T2SNAME_SECOND = 20;  // char[20]
+constexpr uint32_t T2SNAME_NUMBER = 40;  // i32; -1 in the row after the last
+constexpr uint32_t T2SNAME_SOURCE = 44;  // i32 T2SCENE_FROM_*
+constexpr uint32_t T2_SCENE_NAME_TEXT = 20;
+constexpr int32_t T2SCENE_FROM_CAR = 1, T2SCENE_FROM_TEAM = 2, T2SCENE_FROM_SCENE = 4;
+
+// --- Keyframe animation records (the scene files' layout) ---
+// T2AnimNode: 100 bytes.
+constexpr uint32_t T2_ANIM_NODE_SIZE = 100;
+constexpr uint32_t T2ANODE_NEXT = 4;       // GuestAddr of the chain's next node, 0 = none
+constexpr uint32_t T2ANODE_NAME = 8;       // char[32]
+constexpr uint32_t T2ANODE_NAME_SIZE = 32;
+constexpr uint32_t T2ANODE_NUMBER = 14;    // the camera's (or car's) number in decimal, in the name
+constexpr uint32_t T2ANODE_START = 40;     // f32 span in scene time
+constexpr uint32_t T2ANODE_END = 44;       // f32
+constexpr uint32_t T2ANODE_VALUE = 48;     // 3 x f32 by channel
+constexpr uint32_t T2ANODE_DIRECTION = 60; // 3 x f32 by channel
+constexpr uint32_t T2ANODE_ANGLES = 72;    // 3 x f32 radians
+constexpr uint32_t T2ANODE_CHANNELS = 84;  // 3 x GuestAddr
+constexpr uint32_t T2ANODE_FLAGS = 96;     // i32: kind in bits 0..2, T2ANODE_STANDING
+constexpr int32_t T2ANODE_KIND_MASK = 7, T2ANODE_STANDING = 8;
+constexpr int32_t T2ANODE_EYE = 1, T2ANODE_LOOK = 2, T2ANODE_OBJECT = 4;
+// T2AnimChannel: 48 bytes.
+constexpr uint32_t T2_ANIM_CHANNEL_SIZE = 48;
+constexpr uint32_t T2ACHAN_VALUE = 8;      // f32
+constexpr uint32_t T2ACHAN_SLOPE = 12;     // f32
+constexpr uint32_t T2ACHAN_FIRST = 20;     // GuestAddr of the first key
+constexpr uint32_t T2ACHAN_LAST = 24;      // GuestAddr of the last key
+constexpr uint32_t T2ACHAN_COUNT = 28;     // i32 keys
+// T2AnimKey: 44 bytes.
+constexpr uint32_t T2_ANIM_KEY_SIZE = 44;
+constexpr uint32_t T2AKEY_PREV = 0, T2AKEY_NEXT = 4;  // GuestAddr
+constexpr uint32_t T2AKEY_TIME = 8;        // f32 local time
+constexpr uint32_t T2AKEY_VALUE = 12;      // f32
+constexpr uint32_t T2AKEY_OUT = 16;        // f32 outgoing tangent
+constexpr uint32_t T2AKEY_IN = 20;         // f32 incoming tangent
+constexpr uint32_t T2AKEY_KIND = 28;       // i32 the segment's interpolation, T2AKEY_CUBIC
+constexpr int32_t T2AKEY_CUBIC = 2;
 
 // --- The menu font and sprite sheet, as the routines read them ---
 constexpr GuestAddr T2_MSPR_DATA_WORD = 0x12420C;     // GuestAddr of the sprite data
@@ -860,9 +927,10 @@ constexpr uint32_t T2_MOBJ_ENTRY_SIZE = 8;
 // The title page's four logo places {x, height, z}.
 constexpr GuestAddr T2_LOGO_PLACES_ADDR = 0x130E90;
 constexpr GuestAddr T2_LOGO_PLACES2_ADDR = 0x130EC0;  // the second player's four (split screen)
-// The car carousels' five places {x, height, z}: the player's, the second player's.
-constexpr GuestAddr T2_CAR_PLACES_ADDR = 0x130EF0;
-constexpr GuestAddr T2_CAR_PLACES2_ADDR = 0x130F2C;
+// The arcade car page's carousel places {x, height, z}, one per car, and the
+// second player's five (split screen).
+constexpr GuestAddr T2_CAROUSEL_PLACES_ADDR = 0x130EF0;
+constexpr GuestAddr T2_CAROUSEL_PLACES2_ADDR = 0x130F2C;
 constexpr GuestAddr T2_MOBJ_LOGOS_ADDR = 0x130F68;    // 4, and again 4 at 0x130F88
 constexpr GuestAddr T2_MOBJ_LOGOS2_ADDR = 0x130F88;
 constexpr GuestAddr T2_MOBJ_PLATES_ADDR = 0x130FA8;   // 7 by menu position
@@ -915,6 +983,9 @@ constexpr int T2_ROOM_PATHS = 3;
 constexpr int T2_ROOM_PATH_POINTS = 15;
 constexpr uint32_t T2ROOM_COUNT = 0, T2ROOM_FIRST = 4, T2ROOM_SECOND = 184;
 constexpr GuestAddr T2_ROOM_STATION_ADDR = 0x132378;   // the main room's station
+constexpr GuestAddr T2_CAR_SETUP_CURSOR_ADDR = 0x13237C;  // i32 the car choice's set-up line 0..4
+// The car choice's five car stands: the second room path's second list.
+constexpr GuestAddr T2_CAR_STANDS_ADDR = 0x132158;
 constexpr GuestAddr T2_MENU_PICTURE_WORD = 0x1323C8;   // GuestAddr of the page's T2Picture
 constexpr GuestAddr T2_RESOURCE_FLAGS_ADDR = 0x1323CC; // i32 per code at +4 code (1 = loaded)
 constexpr int T2_MENU_FLAG_WORDS = 50;                 // the flags and the words after them
@@ -925,7 +996,9 @@ constexpr GuestAddr T2_PAGE_FADE_ADDR = 0x13249C;      // f32 0..1
 constexpr GuestAddr T2_PAGE_DONE_ADDR = 0x1324A0;      // f32
 constexpr uint32_t T2_PAGE_WORDS_SIZE = 48;            // 0x132498..0x1324C7: cleared after each load
 constexpr GuestAddr T2_PAGE_WORD_C8_ADDR = 0x1324C8;   // i32 cleared after each load
+constexpr GuestAddr T2_ORBIT_TURN_ADDR = 0x1324A4;     // f32 0..1 the car choice camera's turn round the car
 constexpr GuestAddr T2_VIEW_TARGET_ADDR = 0x1324A8;    // f32 pitch, yaw (and a 0) toward a point
+constexpr GuestAddr T2_PAGE_VECTOR_ADDR = 0x1324B4;    // 3 x i32 a page's work vector
 constexpr GuestAddr T2_EDITING_ADDR = 0x1324C4;        // i32
 constexpr GuestAddr T2_LEAGUE_SEED_ADDR = 0x1324CC;
 constexpr GuestAddr T2_MENU_ON_ADDR = 0x1324D8;        // i32 1 while the menu goes on
@@ -1193,6 +1266,23 @@ static_assert(T2_RESLIST_TITLE_ADDR == T2_RESOURCE_LISTS_ADDR && T2_RESLIST_LOAD
               "the eleven lists are 144 words");
 static_assert(T2_RESOURCE_LISTS_ADDR + 4 * T2_RESOURCE_LIST_WORDS <= T2_FAR_DISTANCE_ADDR);
 static_assert(T2_BLOCK_LISTS_ADDR + 4 * T2_BLOCK_LIST_WORDS == 0x11918C && 0x11918C <= T2_CARS_ADDR);
+static_assert(T2_EYE_NODES_ADDR == T2_BLOCK_LISTS_ADDR && T2_EYE_NODES_ADDR + 4 * T2_SCENE_CAMERAS == T2_EYE_CHANNELS_ADDR &&
+              T2_EYE_CHANNELS_ADDR + 12 * T2_SCENE_CAMERAS == T2_EYE_KEYS_ADDR &&
+              T2_EYE_KEYS_ADDR + 12 * T2_SCENE_CAMERAS == T2_LOOK_NODES_ADDR &&
+              T2_LOOK_NODES_ADDR + 4 * T2_SCENE_CAMERAS == T2_LOOK_CHANNELS_ADDR &&
+              T2_LOOK_CHANNELS_ADDR + 12 * T2_SCENE_CAMERAS == T2_LOOK_KEYS_ADDR &&
+              T2_LOOK_KEYS_ADDR + 12 * T2_SCENE_CAMERAS == T2_OBJ_NODES_ADDR &&
+              T2_OBJ_NODES_ADDR + 4 * T2_SCENE_OBJECTS == T2_OBJ_CHANNELS_ADDR &&
+              T2_OBJ_CHANNELS_ADDR + 12 * T2_SCENE_OBJECTS == T2_OBJ_KEYS_ADDR &&
+              T2_OBJ_KEYS_ADDR + 12 * T2_SCENE_OBJECTS == T2_SCENE_OBJECT_WORDS_ADDR,
+              "the scene's slot tables fill the 420 words");
+static_assert(T2_SCENE_OBJECT_WORDS_ADDR + 8 * T2_SCENE_OBJECTS == T2_SCENE_NAMES_WORD &&
+              T2_SCENE_WHEEL_ADDR + 4 <= T2_MAIN_CAMERA_WORD);
+static_assert(T2SNAME_SOURCE + 4 == T2_SCENE_NAME_SIZE && T2SNAME_SECOND + T2_SCENE_NAME_TEXT == T2SNAME_NUMBER);
+static_assert(T2ANODE_FLAGS + 4 == T2_ANIM_NODE_SIZE && T2ANODE_NAME + T2ANODE_NAME_SIZE == T2ANODE_START,
+              "T2AnimNode is 100 bytes");
+static_assert(T2ACHAN_COUNT + 4 <= T2_ANIM_CHANNEL_SIZE && T2AKEY_KIND + 4 <= T2_ANIM_KEY_SIZE);
+static_assert(T2_SCENE_FOLDER_TEXT_ADDR + 64 <= T2_PLAYBACK_END_FLAG_ADDR && T2_FOLDER_TEXT_ADDR + 104 == T2_SCENE_FOLDER_TEXT_ADDR);
 static_assert(T2_ANIMATIONS_ON_ADDR + 4 == T2_MSPR_DATA_WORD && T2_MSPR_COUNT_ADDR + 4 <= T2_MFNT_BITMAP_WORD);
 static_assert(T2_MFNT_SIZE_ADDR + 4 <= T2_SOUND3D_ADDR);
 static_assert(T2_MFNT_TABLE_SIZE == 160 * T2_MFNT_CHAR_SIZE);
@@ -1224,8 +1314,8 @@ static_assert(T2PATH_LEG + 4 == T2_OBJECT_PATH_SIZE, "T2ObjectPath is 76 bytes")
 static_assert(T2_OBJECT_PATHS_ADDR + 7 * T2_OBJECT_PATH_SIZE == T2_DRUM_LETTERS_ADDR &&
               T2_DRUM_LETTERS_ADDR + T2_MENU_LETTERS * T2_DRUM_LETTER_SIZE == T2_MENU_VIEW_ADDR &&
               T2DRUM_DELAY + 4 == T2_DRUM_LETTER_SIZE);
-static_assert(T2_LOGO_PLACES_ADDR + 4 * 12 == T2_LOGO_PLACES2_ADDR && T2_LOGO_PLACES2_ADDR + 4 * 12 == T2_CAR_PLACES_ADDR &&
-              T2_CAR_PLACES_ADDR + 5 * 12 == T2_CAR_PLACES2_ADDR && T2_CAR_PLACES2_ADDR + 5 * 12 <= T2_MOBJ_LOGOS_ADDR);
+static_assert(T2_LOGO_PLACES_ADDR + 4 * 12 == T2_LOGO_PLACES2_ADDR && T2_LOGO_PLACES2_ADDR + 4 * 12 == T2_CAROUSEL_PLACES_ADDR &&
+              T2_CAROUSEL_PLACES_ADDR + 5 * 12 == T2_CAROUSEL_PLACES2_ADDR && T2_CAROUSEL_PLACES2_ADDR + 5 * 12 <= T2_MOBJ_LOGOS_ADDR);
 static_assert(T2_RACE_RECORD_ADDR + T2_RACE_RECORD_SIZE <= T2_LOGO_PLACES_ADDR &&
               T2_LOGO_PLACES_ADDR + 4 * 12 <= T2_MOBJ_LOGOS_ADDR);
 static_assert(T2CODE_TOGGLE + 4 == T2_CODE_WORD_SIZE);
@@ -1234,6 +1324,13 @@ static_assert(T2VIEW_Z + 4 == T2_MENU_VIEW_SIZE && T2_MENU_VIEW_ADDR + T2_MENU_V
 static_assert(T2_MENU_KEY_BITS_ADDR + 8 == T2_LINK_LOCAL_ADDR && T2_LINK_SYNC_ADDR + 4 == T2_ROOM_PATHS_ADDR);
 static_assert(T2ROOM_SECOND + 12 * T2_ROOM_PATH_POINTS == T2_ROOM_PATH_SIZE, "a room path is 364 bytes");
 static_assert(T2_ROOM_PATHS_ADDR + T2_ROOM_PATHS * T2_ROOM_PATH_SIZE == T2_ROOM_STATION_ADDR);
+static_assert(T2_CAR_STANDS_ADDR == T2_ROOM_PATHS_ADDR + T2_ROOM_PATH_SIZE + T2ROOM_SECOND);
+static_assert(T2_ROOM_STATION_ADDR + 4 == T2_CAR_SETUP_CURSOR_ADDR && T2_CAR_SETUP_CURSOR_ADDR + 4 <= T2_RESULTS_ADDR);
+static_assert(T2_PAGE_DONE_ADDR + 4 == T2_ORBIT_TURN_ADDR && T2_ORBIT_TURN_ADDR + 4 == T2_VIEW_TARGET_ADDR &&
+              T2_PAGE_VECTOR_ADDR + 12 <= T2_EDITING_ADDR && T2_VIEW_TARGET_ADDR + 12 == T2_PAGE_VECTOR_ADDR);
+static_assert(T2_LOGO_PLACES_ADDR + 4 * 12 <= T2_CAROUSEL_PLACES_ADDR &&
+              T2_CAROUSEL_PLACES_ADDR + 12 * T2_MENU_TEAM_CARS <= T2_MOBJ_LOGOS_ADDR);
+static_assert(T2_CRUSCOTTI_ADDR < T2_MILES_FLAG_ADDR && T2_MILES_FLAG_ADDR + 4 == T2_OST_SPLINE_WORD);
 static_assert(T2_ROOM_STATION_ADDR < T2_RESULTS_ADDR && T2_RESULTS_ADDR + T2_RESULTS_SIZE <= T2_MENU_PICTURE_WORD);
 static_assert(T2_MENU_PICTURE_WORD + 4 == T2_RESOURCE_FLAGS_ADDR &&
               T2_RESOURCE_FLAGS_ADDR + 4 * T2_MENU_FLAG_WORDS == T2_PAGE_NEXT_ADDR);
