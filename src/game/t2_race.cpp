@@ -129,6 +129,16 @@ void t2_race_frame(float dt, CameraPose *pose) {
     T2RaceRun &r = g_t2_race;
     DriveInput in{};
     inp_read_controls(&in);
+    // A two-player race: the second player on their own keys.
+    {
+        int held[6], keys = 0;
+        for (int k = 0; k < 6; k++) {
+            const int code = t2r_second_player_key(k);
+            keys += code != 0;
+            held[k] = code != 0 && inp_set1_down(code);
+        }
+        if (keys) t2r_set_second_controls(held);
+    }
     const bool stopped = g_view.paused || g_t2_show.pause.open;
     const float rate = t2r_tick_rate();
     const int ticks = t2_race_ticks_owed(&r.accumulator, stopped ? 0.0f : dt, rate);

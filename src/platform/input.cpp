@@ -215,6 +215,21 @@ void inp_use_clock(uint32_t (*clock)()) { g_inp.now_ms = clock; }
 
 int inp_set1_to_scancode(int code) { return code >= 1 && code <= 88 ? k_set1_to_usb[code] : 0; }
 
+int inp_scancode_to_set1(int scancode) {
+    if (scancode <= 0) return 0;
+    for (int code = 1; code <= 88; code++)
+        if (k_set1_to_usb[code] == scancode) return code;
+    return 0;
+}
+
+int inp_set1_down(int code) {
+    int count = g_inp.key_count;
+    const uint8_t *keys = g_inp.key_state;
+    if (!keys) keys = SDL_GetKeyboardState(&count);
+    const int s = inp_set1_to_scancode(code);
+    return key_down(keys, count, s) || key_down(keys, count, inp_set1_second_key(code)) ? 1 : 0;
+}
+
 int inp_set1_second_key(int code) {
     for (const SecondKey &k : k_second_keys)
         if (k.set1 == code) return k.scancode;

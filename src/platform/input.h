@@ -52,6 +52,10 @@ const char *inp_binding_name(int action);
 // second key the game gives that code, 0 for none.
 int inp_set1_to_scancode(int code);
 int inp_set1_second_key(int code);
+// The PC set-1 code 1..88 of a media-layer scan code (the lowest such code),
+// 0 for none; and whether the key of a set-1 code is down now.
+int inp_scancode_to_set1(int scancode);
+int inp_set1_down(int code);
 
 // One frame's driving input; loads the default bindings when none are.
 void inp_read_controls(DriveInput *out);

@@ -580,6 +580,42 @@ TEST_F(RaceSetupTest, AMenuRecordOfOtherCarsIsMended) {
     EXPECT_FALSE(said("the menu's record")) << err_text;
 }
 
+TEST_F(RaceSetupTest, ATwoPlayerRaceFromTheMenuTakesTheSecondPlayersKeys) {
+    struct Case {
+        uint32_t mode;
+        bool taken;
+    };
+    for (const Case c : {Case{T2MODE_SPLIT, true}, Case{T2MODE_SINGLE, false}}) {
+        SCOPED_TRACE(c.mode);
+        menu_record();
+        menu_i32(T2RACE_CARS, 2);
+        menu_i32(T2RACE_MODE, (int32_t)c.mode);
+        for (int i = 0; i < 2; i++) {
+            menu_i32(T2RACE_ENTRIES + 44 * i + T2ENTRY_TEAM, teams[i]);
+            menu_i32(T2RACE_ENTRIES + 44 * i + T2ENTRY_CAR, numbers[i]);
+        }
+        // The menu's controls block of player 2: keyboard bindings of E, D, S, F, W, Q.
+        const int32_t codes[6] = {0x12, 0x20, 0x1F, 0x21, 0x11, 0x10};
+        uint8_t *image = (uint8_t *)snapshot + T2_SNAPSHOT_IMAGE;
+        for (int k = 0; k < 6; k++) {
+            const int32_t words[7] = {1, 0, 1, 0, 0, 1, codes[k]};
+            std::memcpy(image + (t2_binding_addr(t2_controls_addr(1), k) - T2_IMAGE_BASE), words, sizeof words);
+        }
+        sw("GV_FROM_MENU", "1");
+        t2r_setup_inputs().mode = c.mode;
+        ASSERT_EQ(run(2), 1) << err_text;
+        for (int k = 0; k < 6; k++)
+            EXPECT_EQ(t2_rd_i32(t2_binding_addr(t2_controls_addr(1), k) + T2BIND_CODE), c.taken ? codes[k] : 0);
+        // The second car drives from the second controls block.
+        if (c.taken) {
+            EXPECT_EQ(t2_rd_u32(t2_car_addr(1) + T2CAR_CONTROLS_WORD), t2_controls_addr(1));
+            EXPECT_EQ(t2r_second_player_key(2), 0x1F);
+        } else {
+            EXPECT_EQ(t2r_second_player_key(2), 0);
+        }
+    }
+}
+
 TEST_F(RaceSetupTest, TheMenusRecords) {
     menu_record();
     menu_i32(T2RACE_CARS, 4);

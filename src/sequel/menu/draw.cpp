@@ -283,14 +283,19 @@ void t2m_shade_rect(int x, int y, int w, int h) {
     }
 }
 
-void t2m_fill_screen(uint8_t colour) {
+void t2m_fill_screen(uint8_t colour) { t2m_fill_rows(0, FRAME_MAX_HEIGHT, colour); }
+
+void t2m_fill_rows(int first, int rows, uint8_t colour) {
     if (!g_fb.colour) return;
     const FrameExtent e = r_frame_extent();
-    const size_t n = (size_t)e.width * (size_t)e.height;
+    if (first < 0) first = 0;
+    const int end = rows > e.height - first ? e.height : first + rows;
+    if (end <= first) return;
+    const size_t from = (size_t)e.width * (size_t)first, n = (size_t)e.width * (size_t)(end - first);
     const uint32_t c = trk_palette.colour[colour];
-    for (size_t i = 0; i < n; i++) g_fb.colour[i] = c;
+    for (size_t i = from; i < from + n; i++) g_fb.colour[i] = c;
     if (g_fb.palette_index)
-        for (size_t i = 0; i < n; i++) g_fb.palette_index[i] = colour;
+        for (size_t i = from; i < from + n; i++) g_fb.palette_index[i] = colour;
 }
 
 void t2m_draw_picture(GuestAddr header, GuestAddr pixels) {

@@ -57,6 +57,9 @@ void t2m_draw_sprite(int x, int y, int n);
 // Darkens through the dim remap: x and w rounded down to multiples of 4;
 // nothing when h < 1 or the rounded w < 4.
 void t2m_shade_rect(int x, int y, int w, int h);
+// Rows first .. first + rows - 1 of the frame (those that lie in it) in
+// one palette colour.
+void t2m_fill_rows(int first, int rows, uint8_t colour);
 // A T2Picture's pixels at 0, 0: its header (the record + 8) gives the width
 // and height (at most 200 rows, 400 at 640 x 400); no more rows are drawn
 // than its size word holds.

@@ -1,5 +1,6 @@
 // The sequel menu's entry, its fresh image and its page loop.
 #include "sequel/menu/menu_main.h"
+#include "sequel/runtime/bindings.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -223,6 +224,7 @@ void t2m_fresh_setup() {
     const GuestAddr work = t2_block_alloc(t2m_is_high_res() ? 256000 : 64000);
     t2_wr_u32(T2_MENU_SCREEN_WORD, work);
     t2_rate_tables_init();
+    t2_configured_bindings_default();
     for (T2DtrTable t : {T2_DTR_CAR_PARAMS, T2_DTR_CRUSCOTTI, T2_DTR_SKILLS, T2_DTR_CD_TRACKS, T2_DTR_DAMAGES})
         t2_dtr_load_table(t);
     t2_pool_setup();

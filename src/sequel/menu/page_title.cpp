@@ -27,8 +27,6 @@ constexpr int32_t kPlaces[T2_MENU_LOGOS][3] = {{0, 300, 3500}, {-3000, 0, 1000},
 constexpr int kLogoRate = 80;  // rate entry of the logos' flight
 constexpr int kFacingRate = 55;
 
-GuestAddr logo_entry(int l) { return T2_MOBJ_LOGOS_ADDR + T2_MOBJ_ENTRY_SIZE * (GuestAddr)l; }
-GuestAddr place(int l) { return T2_LOGO_PLACES_ADDR + 12 * (GuestAddr)l; }
 GuestAddr drum_letter(int k) { return T2_DRUM_LETTERS_ADDR + T2_DRUM_LETTER_SIZE * (GuestAddr)k; }
 GuestAddr initials() { return T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME; }
 float step() { return t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
@@ -51,19 +49,6 @@ int32_t letter_index(int32_t code) { return code >= 'A' && code <= 'Z' ? code - 
 
 int32_t angle_word(double radians) { return f2i(radians * 1024.0 / T2_PI) & 2047; }
 
-// The 26 letters as the drum opens: each flies in from far off.
-void drum_open() {
-    for (int k = 0; k < kLetters; k++) {
-        const GuestAddr d = drum_letter(k);
-        t2_wr_i32(d + T2DRUM_CODE, 'A' + k);
-        t2_wr_i32(d + T2DRUM_SHAPE, k);
-        t2_wr_i32(d + T2DRUM_TILT_DIR, 1);
-        t2_wr_f32(d + T2DRUM_FLY_IN, 1.0);
-        t2_wr_f32(d + T2DRUM_ONE, 1.0);
-        t2_wr_f32(d + T2DRUM_DELAY, 0.0);
-    }
-}
-
 struct TitleState {
     int32_t v = 0, w = 0;  // target and previous letter
     float p = 1.0f;        // turn progress
@@ -74,24 +59,6 @@ struct TitleState {
 int32_t team() { return t2_rd_i32(T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAM) & 3; }
 int32_t editing() { return t2_rd_i32(T2_EDITING_ADDR); }
 bool leaving() { return t2m_page_leaving() != 0.0f; }
-
-void move_logos() {
-    const int32_t t = team();
-    for (int l = 0; l < T2_MENU_LOGOS; l++) {
-        const GuestAddr r = object_record(logo_entry(l));
-        if (!r) continue;
-        const GuestAddr yaw = r + T2OBJREC_ANGLES + 4;
-        t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, l == t ? 1024.0f : 256.0f) & 2047);
-        if (editing()) {
-            const bool mine = l == t;
-            t2g_smooth_int(r + T2OBJREC_X, (float)t2_rd_i32(place(l)), kLogoRate);
-            t2g_smooth_int(r + T2OBJREC_HEIGHT, (float)(t2_rd_i32(place(l) + 4) + (mine ? 500 : -500)), kLogoRate);
-            t2g_smooth_int(r + T2OBJREC_Z, (float)(t2_rd_i32(place(l) + 8) - (mine ? 500 : 25000)), kLogoRate);
-        } else {
-            t2g_smooth_int_array(r + T2OBJREC_X, place(l), kLogoRate);
-        }
-    }
-}
 
 void act_on_keys(TitleState &s) {
     const int flag = t2_rd_i32(T2_MENU_KEY_FLAG_ADDR);
@@ -126,7 +93,7 @@ void act_on_keys(TitleState &s) {
                 const GuestAddr e = letter_entry(drum_letter(k));
                 if (e) t2m_obj_hide(e);
             }
-            drum_open();
+            t2m_drum_open(0);
             t2_wr_i32(T2_EDITING_ADDR, editing() - 1);
             s.v = s.w = letter_index(x);
         }
@@ -167,29 +134,8 @@ void draw_texts(const TitleState &s, GuestAddr text) {
     }
 }
 
-void fade_to_white() {
-    float fade = t2m_page_fade();
-    if (leaving()) fade += 4.0f * step();
-    if (fade >= 1.0f) {
-        t2m_page_set_fade(1.0f);
-        t2m_page_set_done(1.0f);
-        t2_palette_fade_to(1.0f, 255, 255, 255);
-    } else {
-        t2m_page_set_fade(fade);
-        if (fade != 0.0f) t2_palette_fade_to(fade, 255, 255, 255);
-    }
-}
-
 void page_end(GuestAddr name) {
-    t2_guest_fill(T2_MENU_PALETTE_ADDR, T2_PALETTE_SIZE, 63);
-    uint8_t pal[T2_PALETTE_SIZE];
-    std::memset(pal, 63, sizeof pal);
-    t2m_set_screen_palette(pal);
-    for (float fade = 0.0f; fade < 1.0f; fade += 3.0f * step()) {
-        t2_menu_frame_tick();
-        t2_palette_fade_black(fade);
-        t2m_page_present();
-    }
+    t2m_page_white_to_black();
     t2m_blank_screen();
     t2m_release_by_codes(T2_RESLIST_TITLE_ADDR, 0);
     char path[16];
@@ -207,6 +153,78 @@ void t2m_mark_records(int32_t value, int32_t a, int32_t b) {
         const GuestAddr d = drum_letter(k);
         const int32_t dir = t2_rd_i32(d + T2DRUM_CODE) == value ? 0 : 1;
         if (t2_rd_i32(d + T2DRUM_TILT_DIR) != dir) t2_wr_i32(d + T2DRUM_TILT_DIR, dir);
+    }
+}
+
+void t2m_drum_open(int first) {
+    for (int k = 0; k < kLetters; k++) {
+        const GuestAddr d = drum_letter(first + k);
+        t2_wr_i32(d + T2DRUM_CODE, 'A' + k);
+        t2_wr_i32(d + T2DRUM_SHAPE, k);
+        t2_wr_i32(d + T2DRUM_TILT_DIR, 1);
+        t2_wr_f32(d + T2DRUM_FLY_IN, 1.0);
+        t2_wr_f32(d + T2DRUM_ONE, 1.0);
+        t2_wr_f32(d + T2DRUM_DELAY, 0.0);
+    }
+}
+
+void t2m_logos_set_up(GuestAddr entries, GuestAddr places, int32_t offset, int32_t team) {
+    for (int l = 0; l < T2_MENU_LOGOS; l++) {
+        const GuestAddr e = entries + T2_MOBJ_ENTRY_SIZE * (GuestAddr)l, at = places + 12 * (GuestAddr)l;
+        t2m_drawlist_add(e);
+        for (int k = 0; k < 3; k++) t2_wr_i32(at + 4 * (GuestAddr)k, t2_add32(kPlaces[l][k], offset));
+        if (const GuestAddr r = object_record(e)) {
+            for (GuestAddr k = 0; k < 3; k++) t2_wr_i32(r + T2OBJREC_X + 4 * k, offset);
+            t2_wr_i32(r + T2OBJREC_ANGLES, 0);
+            t2_wr_i32(r + T2OBJREC_ANGLES + 4, 512);
+            t2_wr_i32(r + T2OBJREC_ANGLES + 8, 0);
+            t2_wr_i32(r + T2OBJREC_LOOK_FLAGS, 0);
+            t2_wr_i32(r + T2OBJREC_LOOK_VALUE, 0);
+        }
+        t2m_obj_show(e);
+    }
+    for (int32_t k = 0; k < team; k++) t2g_rotate_vec3_array(1, places, T2_MENU_LOGOS);
+}
+
+void t2m_logos_fly(GuestAddr entries, GuestAddr places, int32_t team, int32_t editing, int32_t others_rise) {
+    for (int l = 0; l < T2_MENU_LOGOS; l++) {
+        const GuestAddr r = object_record(entries + T2_MOBJ_ENTRY_SIZE * (GuestAddr)l), at = places + 12 * (GuestAddr)l;
+        if (!r) continue;
+        const GuestAddr yaw = r + T2OBJREC_ANGLES + 4;
+        t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, l == team ? 1024.0f : 256.0f) & 2047);
+        if (editing) {
+            const bool mine = l == team;
+            t2g_smooth_int(r + T2OBJREC_X, (float)t2_rd_i32(at), kLogoRate);
+            t2g_smooth_int(r + T2OBJREC_HEIGHT, (float)t2_add32(t2_rd_i32(at + 4), mine ? 500 : others_rise), kLogoRate);
+            t2g_smooth_int(r + T2OBJREC_Z, (float)t2_add32(t2_rd_i32(at + 8), mine ? -500 : -25000), kLogoRate);
+        } else {
+            t2g_smooth_int_array(r + T2OBJREC_X, at, kLogoRate);
+        }
+    }
+}
+
+void t2m_page_fade_out_white() {
+    float fade = t2m_page_fade();
+    if (leaving()) fade += 4.0f * step();
+    if (fade >= 1.0f) {
+        t2m_page_set_fade(1.0f);
+        t2m_page_set_done(1.0f);
+        t2_palette_fade_to(1.0f, 255, 255, 255);
+    } else {
+        t2m_page_set_fade(fade);
+        if (fade != 0.0f) t2_palette_fade_to(fade, 255, 255, 255);
+    }
+}
+
+void t2m_page_white_to_black() {
+    t2_guest_fill(T2_MENU_PALETTE_ADDR, T2_PALETTE_SIZE, 63);
+    uint8_t pal[T2_PALETTE_SIZE];
+    std::memset(pal, 63, sizeof pal);
+    t2m_set_screen_palette(pal);
+    for (float fade = 0.0f; fade < 1.0f; fade += 3.0f * step()) {
+        t2_menu_frame_tick();
+        t2_palette_fade_black(fade);
+        t2m_page_present();
     }
 }
 
@@ -285,23 +303,9 @@ void t2m_page_title() {
     t2m_page_picture_name("logo%c.bkk");
     t2m_load_by_codes(T2_RESLIST_TITLE_ADDR);
 
-    for (int l = 0; l < T2_MENU_LOGOS; l++) {
-        const GuestAddr e = logo_entry(l);
-        t2m_drawlist_add(e);
-        for (int k = 0; k < 3; k++) t2_wr_i32(place(l) + 4 * (GuestAddr)k, kPlaces[l][k]);
-        if (const GuestAddr r = object_record(e)) {
-            for (GuestAddr k = 0; k < 3; k++) t2_wr_i32(r + T2OBJREC_X + 4 * k, 0);
-            t2_wr_i32(r + T2OBJREC_ANGLES, 0);
-            t2_wr_i32(r + T2OBJREC_ANGLES + 4, 512);
-            t2_wr_i32(r + T2OBJREC_ANGLES + 8, 0);
-            t2_wr_i32(r + T2OBJREC_LOOK_FLAGS, 0);
-            t2_wr_i32(r + T2OBJREC_LOOK_VALUE, 0);
-        }
-        t2m_obj_show(e);
-    }
-    for (int32_t k = 0; k < team(); k++) t2g_rotate_vec3_array(1, T2_LOGO_PLACES_ADDR, T2_MENU_LOGOS);
+    t2m_logos_set_up(T2_MOBJ_LOGOS_ADDR, T2_LOGO_PLACES_ADDR, 0, team());
     for (int k = 0; k < T2_MENU_LETTERS; k++) t2m_letter_pick(drum_letter(k), k);
-    drum_open();
+    t2m_drum_open(0);
 
     TitleState s;
     s.v = s.w = letter_index(t2_rd_u8(initials()));
@@ -313,7 +317,7 @@ void t2m_page_title() {
         const int32_t words[6] = {0, 0, 0, 0, 500, 300};
         for (GuestAddr k = 0; k < 6; k++) t2_wr_i32(view + 4 * k, words[k]);
         t2m_set_view(view);
-        move_logos();
+        t2m_logos_fly(T2_MOBJ_LOGOS_ADDR, T2_LOGO_PLACES_ADDR, team(), editing(), -500);
 
         t2_wr_i32(T2_MENU_KEY_FLAG_ADDR, t2m_read_keys(0, 0));
         if (!leaving()) act_on_keys(s);
@@ -342,7 +346,7 @@ void t2m_page_title() {
         }
         t2m_draw_scene(0);
         draw_texts(s, text);
-        fade_to_white();
+        t2m_page_fade_out_white();
         t2m_page_present();
     }
     page_end(name);

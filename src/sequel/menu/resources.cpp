@@ -565,10 +565,12 @@ void t2m_release_block_lists() {
 
 void t2_clear_block_lists() { t2_guest_fill(T2_BLOCK_LISTS_ADDR, 4 * T2_BLOCK_LIST_WORDS, 0); }
 
-void t2m_menu_sound(int k, int rate, int restart) {
+void t2m_menu_sound(int k, int rate, int restart) { t2m_menu_sound_on(0, k, rate, restart); }
+
+void t2m_menu_sound_on(int slot, int k, int rate, int restart) {
     const T2SoundSample *s = t2_snd_sample(k);
     if (!g_res.bank_loaded || !s || s->effect < 0) return;
-    t2_snd_slot_start(k, 0, rate, 0, restart);
+    t2_snd_slot_start(k, slot, rate, 0, restart);
 }
 
 int t2m_sound_bank_loaded() { return g_res.bank_loaded; }

@@ -40,6 +40,8 @@ int t2m_in_pool(GuestAddr a);
 // Menu sound k on slot 0 (rate 0 = the sample's own) while the sound bank
 // is loaded and the sample has an effect.
 void t2m_menu_sound(int k, int rate, int restart);
+// The same on another sound slot (the split-screen pages: slot = player).
+void t2m_menu_sound_on(int slot, int k, int rate, int restart);
 int t2m_sound_bank_loaded();
 
 // 1 when a failing service ended the menu (a file that could not be read,

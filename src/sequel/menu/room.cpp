@@ -49,6 +49,11 @@ struct T2mRoomRun {
     int model_count = 0;
     Drawable pool[T2M_ROOM_OBJECTS] = {};
     float rotations[T2M_ROOM_OBJECTS][9] = {};
+    // The band of frame rows the renders go to (rows 0 = the whole frame),
+    // and the copy of the rows a band below the top covers while it renders.
+    int band_first = 0, band_rows = 0;
+    uint32_t *band_colour = nullptr;  // FRAME_MAX_PIXELS each, with the first band below the top
+    int16_t *band_index = nullptr;
 };
 
 T2mRoomRun g_room;
@@ -114,6 +119,40 @@ Mesh *model_of(const T2mDrawItem &it) {
     if (lib && lib->slot > 0)
         for (int f = 0; f < m->face_count; f++) m->face_materials[f] += lib->slot * 16;
     return m;
+}
+
+// A band below the top renders at the top of the frame: the rows it covers
+// there are kept first.  False when there is no room for the copy.
+bool band_keep() {
+    if (!g_fb.colour || !g_fb.palette_index || !g_fb.depth) return false;
+    if (!g_room.band_colour) g_room.band_colour = (uint32_t *)mem_alloc(FRAME_MAX_PIXELS * sizeof(uint32_t));
+    if (!g_room.band_index) g_room.band_index = (int16_t *)mem_alloc(FRAME_MAX_PIXELS * sizeof(int16_t));
+    if (!g_room.band_colour || !g_room.band_index) return false;
+    const FrameExtent e = r_frame_extent();
+    const size_t n = (size_t)e.width * (size_t)(g_room.band_rows < e.height ? g_room.band_rows : e.height);
+    std::memcpy(g_room.band_colour, g_fb.colour, n * sizeof(uint32_t));
+    std::memcpy(g_room.band_index, g_fb.palette_index, n * sizeof(int16_t));
+    return true;
+}
+
+// The band's pixels that an object covers go down to the band's rows; the
+// top rows are as they were.
+void band_move() {
+    const FrameExtent e = r_frame_extent();
+    const size_t w = (size_t)e.width;
+    for (int r = 0; r < g_room.band_rows && r < e.height; r++) {
+        const int to = r + g_room.band_first;
+        if (to >= e.height) break;
+        const size_t i = w * (size_t)r, j = w * (size_t)to;
+        for (size_t x = 0; x < w; x++) {
+            if (g_fb.depth[i + x] == 0.0f) continue;
+            g_fb.colour[j + x] = g_fb.colour[i + x];
+            g_fb.palette_index[j + x] = g_fb.palette_index[i + x];
+        }
+    }
+    const size_t n = w * (size_t)(g_room.band_rows < e.height ? g_room.band_rows : e.height);
+    std::memcpy(g_fb.colour, g_room.band_colour, n * sizeof(uint32_t));
+    std::memcpy(g_fb.palette_index, g_room.band_index, n * sizeof(int16_t));
 }
 
 }  // namespace
@@ -282,6 +321,12 @@ void t2m_room_render(const T2mDrawItem *items, int count, const T2mView *view, i
     const bool high = t2m_is_high_res();
     g_geom.view_height = high ? 400 : 200;
     g_geom.horizon = high ? 200.0f : 100.0f;
+    const bool band = g_room.band_rows > 0;
+    if (band) {
+        g_geom.view_height = g_room.band_rows;
+        g_geom.horizon = (float)(g_room.band_rows / 2);
+    }
+    const bool moved = band && g_room.band_first > 0 && band_keep();
     if (r_frame_complete()) {
         const FrameExtent e = r_frame_extent();
         const size_t pixels = (size_t)e.width * (size_t)e.height;
@@ -303,8 +348,14 @@ void t2m_room_render(const T2mDrawItem *items, int count, const T2mView *view, i
     r_set_camera(&pose);
     r_render_objects(room, list, n, &pose);
     scene_current = scene;
+    if (moved) band_move();
     g_geom.view_height = view_height;
     g_geom.horizon = horizon;
+}
+
+void t2m_room_set_band(int first_row, int rows) {
+    g_room.band_first = first_row > 0 ? first_row : 0;
+    g_room.band_rows = rows > 0 ? rows : 0;
 }
 
 int t2m_room_cached_models() { return g_room.model_count; }

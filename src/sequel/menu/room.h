@@ -51,6 +51,11 @@ int t2m_room_pieces();
 // Draws the objects (and, with_room, the room and its backdrop) from the
 // view; returns when every triangle is filled.
 void t2m_room_render(const T2mDrawItem *items, int count, const T2mView *view, int with_room);
+// The band of frame rows the next renders draw into: `rows` rows from
+// `first_row`, the view centred in them (rows 0: the whole frame, as usual).
+// A band below the top renders in the top rows and is moved down where its
+// objects are; the top rows stay as they were.
+void t2m_room_set_band(int first_row, int rows);
 // The camera of a view, and the rotation the renderer gets for the angles
 // of an object (rows for world x, world y and height); tests.
 CameraPose t2m_view_pose(const T2mView *view);

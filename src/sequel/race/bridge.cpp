@@ -341,6 +341,21 @@ void t2r_set_controls(int accelerate, int brake, int left, int right, int fifth,
     for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_wr_i32(t2_control_value(controls, k), in[k] ? T2_CONTROL_FULL : 0);
 }
 
+int t2r_second_player_key(int k) {
+    if (k < 0 || k >= T2_CONTROL_COUNT || !(t2_rd_u32(t2_race_addr(T2RACE_MODE)) & T2MODE_SPLIT)) return 0;
+    const GuestAddr b = t2_binding_addr(t2_controls_addr(1), k);
+    const int32_t kind = rd(b + T2BIND_KIND);
+    if (rd(b + T2BIND_ENABLED) == 0 || kind == 0 || kind == 2) return 0;
+    const int32_t code = rd(b + T2BIND_CODE);
+    return code >= 1 && code <= 127 ? (int)code : 0;
+}
+
+void t2r_set_second_controls(const int held[6]) {
+    if (!(t2_rd_u32(t2_race_addr(T2RACE_MODE)) & T2MODE_SPLIT)) return;
+    const GuestAddr controls = t2_controls_addr(1);
+    for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_wr_i32(t2_control_value(controls, k), held[k] ? T2_CONTROL_FULL : 0);
+}
+
 void t2r_place_car(int car, int x, int z, float heading) {
     if (!car_ok(car)) return;
     T2FpuScope fpu;

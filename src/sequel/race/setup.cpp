@@ -213,6 +213,13 @@ void take_menu_record(Setup &s, const int teams[4], const int car_numbers[4]) {
             t2_wr_i32(e + T2ENTRY_CAR, car_numbers[i]);
         }
     }
+    // A two-player race: the second player drives with the keys the menu
+    // installed in their controls block.
+    uint32_t menu_mode = 0;
+    std::memcpy(&menu_mode, menu + T2RACE_MODE, 4);
+    if (menu_mode & T2MODE_SPLIT)
+        if (const uint8_t *keys = t2r_snapshot_guest_bytes(t2_controls_addr(1), T2_CONTROL_BINDINGS_SIZE))
+            t2_guest_write(t2_controls_addr(1), keys, T2_CONTROL_BINDINGS_SIZE);
     if (env_get("GV_T2MLOG")) {
         GuestAddr w = t2_car_entry(0) + T2ENTRY_SETUP;
         std::printf("race: the menu's record: %d cars, damage %d, detail %d, set-up %d %d %d %d %d %d, view %d\n",

@@ -147,6 +147,11 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch);
 int t2r_ghost_load(int track, int teams[2], int cars[2]);
 void t2r_race_frame(float dt);
 void t2r_set_controls(int accelerate, int brake, int left, int right, int fifth, int sixth);
+// A two-player race's second player: the PC set-1 code of the key of their
+// control k (accelerate, brake, left, right, gear up, gear down), 0 when it
+// is no key or the race has one player; and their six controls held.
+int t2r_second_player_key(int k);
+void t2r_set_second_controls(const int held[6]);
 void t2r_set_fixed_step(float step);
 void t2r_set_clock(float seconds);
 void t2r_set_started();

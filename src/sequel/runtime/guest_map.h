@@ -928,8 +928,11 @@ constexpr uint32_t T2_PICTURE_NAME_SIZE = 128;
 constexpr uint32_t T2_MOBJ_ENTRY_SIZE = 8;
 // The title page's four logo places {x, height, z}.
 constexpr GuestAddr T2_LOGO_PLACES_ADDR = 0x130E90;
-// The arcade car page's carousel places {x, height, z}, one per car.
+constexpr GuestAddr T2_LOGO_PLACES2_ADDR = 0x130EC0;  // the second player's four (split screen)
+// The arcade car page's carousel places {x, height, z}, one per car, and the
+// second player's five (split screen).
 constexpr GuestAddr T2_CAROUSEL_PLACES_ADDR = 0x130EF0;
+constexpr GuestAddr T2_CAROUSEL_PLACES2_ADDR = 0x130F2C;
 constexpr GuestAddr T2_MOBJ_LOGOS_ADDR = 0x130F68;    // 4, and again 4 at 0x130F88
 constexpr GuestAddr T2_MOBJ_LOGOS2_ADDR = 0x130F88;
 constexpr GuestAddr T2_MOBJ_PLATES_ADDR = 0x130FA8;   // 7 by menu position
@@ -1314,6 +1317,8 @@ static_assert(T2PATH_LEG + 4 == T2_OBJECT_PATH_SIZE, "T2ObjectPath is 76 bytes")
 static_assert(T2_OBJECT_PATHS_ADDR + 7 * T2_OBJECT_PATH_SIZE == T2_DRUM_LETTERS_ADDR &&
               T2_DRUM_LETTERS_ADDR + T2_MENU_LETTERS * T2_DRUM_LETTER_SIZE == T2_MENU_VIEW_ADDR &&
               T2DRUM_DELAY + 4 == T2_DRUM_LETTER_SIZE);
+static_assert(T2_LOGO_PLACES_ADDR + 4 * 12 == T2_LOGO_PLACES2_ADDR && T2_LOGO_PLACES2_ADDR + 4 * 12 == T2_CAROUSEL_PLACES_ADDR &&
+              T2_CAROUSEL_PLACES_ADDR + 5 * 12 == T2_CAROUSEL_PLACES2_ADDR && T2_CAROUSEL_PLACES2_ADDR + 5 * 12 <= T2_MOBJ_LOGOS_ADDR);
 static_assert(T2_RACE_RECORD_ADDR + T2_RACE_RECORD_SIZE <= T2_LOGO_PLACES_ADDR &&
               T2_LOGO_PLACES_ADDR + 4 * 12 <= T2_MOBJ_LOGOS_ADDR);
 static_assert(T2CODE_TOGGLE + 4 == T2_CODE_WORD_SIZE);

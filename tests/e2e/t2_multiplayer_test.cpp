@@ -1,0 +1,80 @@
+// Two players on one machine through the real binary on the generated
+// sequel folder: from the settings page to the main room's multi-player
+// station, its page, the split-screen names page and, once both players
+// have entered their names on their own default keys (player 1 the arrows,
+// player 2 E), the cars page; each page's picture, with a scene in each
+// half of the split-screen pages.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "test_util.h"
+
+namespace {
+
+// Distinct colours of rows [y0, y1) and the share of them that is not black.
+struct Rows {
+    int colours = 0;
+    double lit = 0;
+};
+Rows rows(const Ppm &p, int y0, int y1) {
+    std::set<uint32_t> colours;
+    size_t lit = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = 0; x < p.width; x++) {
+            colours.insert(p.rgb(x, y));
+            lit += p.rgb(x, y) != 0;
+        }
+    Rows r;
+    r.colours = (int)colours.size();
+    r.lit = (double)lit / ((double)p.width * (y1 - y0));
+    return r;
+}
+
+struct T2MultiplayerRunTest : ::testing::Test {
+    TempDir tmp;
+    std::string data;
+    void SetUp() override {
+        data = make_game_folder(tmp, 2, false, true, "g2");
+        mk_make_dirs(tmp / "home");
+    }
+    Ppm shot_at(int frame, const std::string &name) {
+        RunOptions opt;
+        opt.cwd = tmp / name;
+        mk_make_dirs(opt.cwd);
+        // Escape on the settings page, Left to the multi-player station,
+        // Enter; Enter on the split screen; both players' Enter twice
+        // (player 1's accelerate is the Up arrow, player 2's E).
+        opt.env = {{"GV_T2MENU3D", "1"},
+                   {"GV_NOSOUND", "1"},
+                   {"GV_T2MGOTO", "options"},
+                   {"GV_T2MKEYS", "3:1,20:4b,22:1c,100:1c,170:48,172:48,174:12,176:12"},
+                   {"GV_T2MSHOT", std::to_string(frame) + ",page.ppm"}};
+        const RunResult r = run_gravlin({"-data", data, "-game", "2"}, tmp / "home", opt);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err.find("is not built yet"), std::string::npos) << r.err;
+        return read_ppm(tmp / (name + "/page.ppm"));
+    }
+};
+
+TEST_F(T2MultiplayerRunTest, TheMultiPlayerPageAndBothSplitScreenPagesShowBothHalves) {
+    const Ppm link = shot_at(80, "link");
+    ASSERT_EQ(link.width, 320);
+    const Rows l = rows(link, 0, 200);
+    EXPECT_GT(l.colours, 4);
+    EXPECT_GT(l.lit, 0.3);
+    for (const auto &[frame, name] : {std::pair<int, std::string>{160, "names"}, {250, "cars"}}) {
+        SCOPED_TRACE(name);
+        const Ppm p = shot_at(frame, name);
+        ASSERT_EQ(p.width, 320);
+        const Rows top = rows(p, 0, 98), bottom = rows(p, 102, 200);
+        EXPECT_GT(top.colours, 8);
+        EXPECT_GT(bottom.colours, 8);
+        EXPECT_GT(top.lit, 0.5);
+        EXPECT_GT(bottom.lit, 0.5);
+    }
+}
+
+}  // namespace
