@@ -189,7 +189,8 @@ TEST_F(T2MenuRunTest, TheResolutionLineRestartsTheMenuOnTheSettingsPageAtTheOthe
 
 // Cycle B on to the main room: Escape on the settings page goes to the main
 // room at its settings station; its picture shows the room; Left steps to
-// the arcade station, whose Enter opens the arcade fly-through.
+// the multi-player station, whose Enter opens its page (not built yet: it
+// says so and the menu ends).
 TEST_F(T2MenuRunTest, FromTheSettingsIntoTheMainRoomAndOutByAStation) {
     RunResult r = run("room", {{"GV_T2MGOTO", "options"},
                                {"GV_T2MKEYS", keys({{3, kEsc}})},
@@ -201,11 +202,10 @@ TEST_F(T2MenuRunTest, FromTheSettingsIntoTheMainRoomAndOutByAStation) {
     EXPECT_GT(s.lit, 0.5);
 
     r = run("station", {{"GV_T2MGOTO", "options"},
-                        {"GV_T2MKEYS", keys({{3, kEsc}, {20, kLeft}, {22, kLeft}, {24, kLeft}, {26, kLeft},
-                                             {28, kLeft}, {30, kEnter}})},
+                        {"GV_T2MKEYS", keys({{3, kEsc}, {20, kLeft}, {22, kEnter}})},
                         {"GV_T2MSHOT", "400,never.ppm"}});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("menu: the arcade fly-through page is not built yet; the menu ends\n"), std::string::npos)
+    EXPECT_NE(r.err.find("menu: the multi-player page is not built yet; the menu ends\n"), std::string::npos)
         << r.err;
     EXPECT_FALSE(file_exists(tmp / "station/never.ppm"));
     const Bytes choices = read_bytes(tmp / "home/gravlin.t2choice");
