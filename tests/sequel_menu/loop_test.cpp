@@ -131,8 +131,8 @@ TEST_F(LoopTest, RaceResultReplacesTheSnapshotsRecordOnlyWhenValid) {
 }
 
 // A menu run over a snapshot: the entry reason and the first page after the
-// race.  A page not built yet ends the menu at once; a built one is stopped
-// by a shot on its third frame (the window closes, the menu ends).
+// race.  The page is stopped by a shot on its third frame (the window
+// closes, the menu ends).
 TEST_F(LoopTest, FirstPageAfterTheRaceByGameType) {
     struct Case {
         int32_t type;
