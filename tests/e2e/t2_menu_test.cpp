@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,20 +49,6 @@ int32_t choice_word(const Bytes &file, uint32_t offset) {
     if (file.size() < 4 * (size_t)i + 4) return INT32_MIN;
     const uint32_t stored = file[4 * i] | file[4 * i + 1] << 8 | file[4 * i + 2] << 16 | (uint32_t)file[4 * i + 3] << 24;
     return (int32_t)((stored ^ i) - T2M_CHOICE_START - i * T2M_CHOICE_ADDEND);
-}
-
-// The "cycle %d: %ld MB held" lines, in order; -1 for a cycle out of order.
-std::vector<long> held_per_cycle(const std::string &out) {
-    std::vector<long> held;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        int cycle = 0;
-        long mb = 0;
-        if (std::sscanf(line.c_str(), "cycle %d: %ld MB held", &cycle, &mb) == 2)
-            held.push_back(cycle == (int)held.size() ? mb : -1);
-    }
-    return held;
 }
 
 int count(const std::string &text, const std::string &part) {
@@ -147,18 +132,11 @@ TEST_F(T2MenuRunTest, TwentyCyclesOfMenuAndRaceHoldFlatMemory) {
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<long> held = held_per_cycle(r.out);
     ASSERT_EQ(held.size(), 21u) << r.out;
-    for (long mb : held) EXPECT_GT(mb, 0) << r.out;
+    expect_flat_memory(held, r.out);
     // Twenty attract races; the menu came back after each but the last (the
     // twenty-first front-end run ends the test before its menu).
     EXPECT_EQ(count(r.out, "race: the menu's record: 4 cars"), 20) << r.out;
     EXPECT_EQ(count(r.out, "menu: the attract race over, the next on track "), 19) << r.out;
-    long low = held[3], high = held[3];
-    for (size_t i = 3; i < held.size(); i++) {
-        low = held[i] < low ? held[i] : low;
-        high = held[i] > high ? held[i] : high;
-    }
-    EXPECT_LE(high - low, 3) << r.out;
-    EXPECT_LE(held.back(), held[3] + 2) << r.out;
     const Bytes choices = read_bytes(tmp / "home/gravlin.t2choice");
     EXPECT_EQ(choice_word(choices, T2CHOICE_ATTRACT), 19 % 6) << "the counter went round the order";
 }
