@@ -6,6 +6,7 @@ RELEASE  ?= build-release
 FUZZ_BUILD ?= build-fuzz
 JOBS     ?= $(shell nproc)
 DATA     ?= $(GRAVLIN_DATA)
+GAME     ?=
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo -G Ninja)
 
 .PHONY: all deps configure build run test soak asan tsan release fuzz clean
@@ -23,15 +24,11 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Starts the game; without DATA (or $$GRAVLIN_DATA) on a generated folder.
+# Starts the game; without DATA (or $$GRAVLIN_DATA) on a generated folder of
+# both games (the first page chooses), or of one with GAME=1 or GAME=2.
 run: build
-ifeq ($(strip $(DATA)),)
-	rm -rf $(BUILD)/demo-game
-	$(BUILD)/mkgame $(BUILD)/demo-game --game 1 --layout packed
-	$(BUILD)/gravlin -data $(BUILD)/demo-game $(ARGS)
-else
-	$(BUILD)/gravlin -data "$(DATA)" $(ARGS)
-endif
+	BUILD="$(BUILD)" DEMO="$(BUILD)/demo-game" DATA="$(strip $(DATA))" GAME="$(strip $(GAME))" \
+	  scripts/run $(ARGS)
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -128,7 +128,8 @@ RunResult run_program(const std::string &program, const std::vector<std::string>
     return r;
 }
 
-RunResult run_gravlin(const std::vector<std::string> &args, const std::string &home, RunOptions opt) {
+RunResult run_headless(const std::string &program, const std::vector<std::string> &args, const std::string &home,
+                       RunOptions opt) {
     opt.env.emplace("GRAVLIN_HOME", home);
     opt.env.emplace("SDL_VIDEODRIVER", "dummy");
     opt.env.emplace("SDL_AUDIODRIVER", "dummy");
@@ -139,7 +140,11 @@ RunResult run_gravlin(const std::vector<std::string> &args, const std::string &h
             if (!opt.env.count(name)) opt.unset.push_back(name);
         }
     }
-    return run_program(GRAVLIN_BIN, args, opt);
+    return run_program(program, args, opt);
+}
+
+RunResult run_gravlin(const std::vector<std::string> &args, const std::string &home, RunOptions opt) {
+    return run_headless(GRAVLIN_BIN, args, home, std::move(opt));
 }
 
 std::string make_game_folder(const TempDir &dir, int game, bool packed, bool hires, const std::string &name) {

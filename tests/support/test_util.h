@@ -55,7 +55,12 @@ struct RunOptions {
 // Runs a program with arguments; stdout and stderr are captured through pipes.
 RunResult run_program(const std::string &program, const std::vector<std::string> &args,
                       const RunOptions &opt = {});
-// Runs build/gravlin with GRAVLIN_HOME and the dummy SDL drivers set.
+// Runs a program (build/gravlin, or a script that starts it) with
+// GRAVLIN_HOME and the dummy SDL drivers set and no GV_ or GRAVLIN_ variable
+// of the caller's.
+RunResult run_headless(const std::string &program, const std::vector<std::string> &args, const std::string &home,
+                       RunOptions opt = {});
+// Runs build/gravlin so.
 RunResult run_gravlin(const std::vector<std::string> &args, const std::string &home, RunOptions opt = {});
 
 // The number of container members in the generator's folder for a game
