@@ -31,12 +31,6 @@ GuestAddr drum_letter(int k) { return T2_DRUM_LETTERS_ADDR + T2_DRUM_LETTER_SIZE
 GuestAddr initials() { return T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME; }
 float step() { return t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
 
-// The record of the object whose number is at `entry`, 0 when none.
-GuestAddr object_record(GuestAddr entry) {
-    const int32_t n = t2_rd_i32(entry);
-    return n >= 0 && n < T2_OBJECT_ROWS ? t2_obj_record(n) : 0;
-}
-
 // The object entry of a drum letter, 0 when its offset names none.
 GuestAddr letter_entry(GuestAddr letter) {
     const int32_t i = t2_rd_i32(letter + T2DRUM_ENTRY);
@@ -173,7 +167,7 @@ void t2m_logos_set_up(GuestAddr entries, GuestAddr places, int32_t offset, int32
         const GuestAddr e = entries + T2_MOBJ_ENTRY_SIZE * (GuestAddr)l, at = places + 12 * (GuestAddr)l;
         t2m_drawlist_add(e);
         for (int k = 0; k < 3; k++) t2_wr_i32(at + 4 * (GuestAddr)k, t2_add32(kPlaces[l][k], offset));
-        if (const GuestAddr r = object_record(e)) {
+        if (const GuestAddr r = t2m_entry_record(e)) {
             for (GuestAddr k = 0; k < 3; k++) t2_wr_i32(r + T2OBJREC_X + 4 * k, offset);
             t2_wr_i32(r + T2OBJREC_ANGLES, 0);
             t2_wr_i32(r + T2OBJREC_ANGLES + 4, 512);
@@ -188,7 +182,7 @@ void t2m_logos_set_up(GuestAddr entries, GuestAddr places, int32_t offset, int32
 
 void t2m_logos_fly(GuestAddr entries, GuestAddr places, int32_t team, int32_t editing, int32_t others_rise) {
     for (int l = 0; l < T2_MENU_LOGOS; l++) {
-        const GuestAddr r = object_record(entries + T2_MOBJ_ENTRY_SIZE * (GuestAddr)l), at = places + 12 * (GuestAddr)l;
+        const GuestAddr r = t2m_entry_record(entries + T2_MOBJ_ENTRY_SIZE * (GuestAddr)l), at = places + 12 * (GuestAddr)l;
         if (!r) continue;
         const GuestAddr yaw = r + T2OBJREC_ANGLES + 4;
         t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, l == team ? 1024.0f : 256.0f) & 2047);
@@ -240,7 +234,7 @@ void t2m_letter_drum(GuestAddr letter, int32_t target, int32_t previous, float p
     if (t2_rd_f32(letter + T2DRUM_DELAY) >= 0.0f) return;
     t2_wr_f32(letter + T2DRUM_DELAY, 0.0);
     if (entry) t2m_obj_show(entry);
-    const GuestAddr r = entry ? object_record(entry) : 0;
+    const GuestAddr r = entry ? t2m_entry_record(entry) : 0;
     const int32_t shape = t2_rd_i32(letter + T2DRUM_SHAPE);
     if (r) t2_wr_i32(r + T2OBJREC_LOOK_FLAGS, t2_add32(t2_mul32(2520, shape), 550));
 
