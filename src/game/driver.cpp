@@ -191,10 +191,7 @@ int drv_main(int argc, char **argv) {
     drv_begin_run(argc, argv);
     if (argc <= 1) {
         if (app_game() == 2) {
-            // A start that goes straight to a race plays, and so does the
-            // plain menu; the 3D menu needs the playable sequel.
-            const bool menu3d = drv_sequel_front_end(vid_current_driver(), std::getenv("SDL_VIDEODRIVER")) == DRV_T2_MENU3D;
-            if (!t2_is_built_in() || (menu3d && !t2_is_playable())) {
+            if (!t2_is_built_in()) {
                 std::fprintf(stderr, "Tarvok 2 is not in this build\n");
                 return 0;
             }

@@ -54,9 +54,8 @@ TEST_F(DumpsTest, GuestDumpLayout) {
     EXPECT_EQ(t2_dump_guest((tmp / "no/such/dir/d.bin").c_str()), 0);
 }
 
-TEST(SequelBuild, BuiltInAndPlayable) {
+TEST(SequelBuild, BuiltIn) {
     EXPECT_EQ(t2_is_built_in(), 1);
-    EXPECT_EQ(t2_is_playable(), 1);
 }
 
 }  // namespace

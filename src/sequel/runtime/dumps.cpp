@@ -11,7 +11,6 @@
 __attribute__((weak)) uint32_t t2_hook_log_size() { return 0; }
 
 int t2_is_built_in() { return 1; }
-int t2_is_playable() { return 1; }
 
 void t2_debug_print_state() {
     int32_t level = t2_rd_i32(t2_race_addr(T2RACE_LEVEL));

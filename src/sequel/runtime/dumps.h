@@ -6,10 +6,6 @@
 
 // 1: the sequel's runtime is built in.
 int t2_is_built_in();
-// 1 once the sequel's menus stand on it; until then a Tarvok 2 start that
-// would open a menu is answered "Tarvok 2 is not in this build" (a start
-// that goes straight to a race plays).
-int t2_is_playable();
 
 // One line: race clock, mode word, flags word, level and the level's seven
 // SKILLS values.
