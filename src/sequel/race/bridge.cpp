@@ -9,6 +9,7 @@
 #include "platform/env.h"
 #include "sequel/race/car_kinematics.h"
 #include "sequel/race/geometry.h"
+#include "sequel/race/race_words.h"
 #include "sequel/runtime/guest.h"
 #include "sequel/runtime/guest_map.h"
 #include "sequel/runtime/objects.h"
@@ -30,22 +31,8 @@ constexpr int32_t kFifthCarNumber = 4;      // a team's fifth car has the team's
 
 int32_t rd(GuestAddr a) { return t2_rd_i32(a); }
 float rf(GuestAddr a) { return (float)t2_rd_f32(a); }
-uint32_t mode_word() { return t2_rd_u32(t2_race_addr(T2RACE_MODE)); }
-
-// The race's car count as the host's four-car arrays can hold it.
-int car_count() {
-    int32_t n = rd(t2_race_addr(T2RACE_CARS));
-    return n < 0 ? 0 : n > T2_CARS ? T2_CARS : (int)n;
-}
 
 bool car_ok(int car) { return car >= 0 && car < T2_CARS; }
-
-// The car a race variable names (player, watched car), or -1 when the word
-// names no car of the four.
-int named_car(GuestAddr word) {
-    int32_t i = rd(word);
-    return car_ok(i) ? (int)i : -1;
-}
 
 uint8_t flags(GuestAddr car) { return t2_rd_u8(car + T2CAR_FLAGS); }
 
@@ -142,7 +129,7 @@ int t2r_car_snapshot(int car, T2CarSnapshot *out) {
         out->wheel_ground_height[j] = rd(w + T2WHEEL_GROUND_HEIGHT);
         out->wheel_surface[j] = rd(w + T2WHEEL_SURFACE);
     }
-    const bool hidden_ghost = (mode_word() & T2MODE_TIME_ATTACK) && rd(T2_GHOST_CAR_ADDR) == car &&
+    const bool hidden_ghost = (t2r_mode_word() & T2MODE_TIME_ATTACK) && rd(T2_GHOST_CAR_ADDR) == car &&
                               rd(T2_GHOST_SHOWN_ADDR) == 0;
     out->visible = hidden_ghost ? 0 : 1;
     if (GuestAddr record = object_record(rd(c + T2CAR_BODY_ROW))) {
@@ -154,8 +141,8 @@ int t2r_car_snapshot(int car, T2CarSnapshot *out) {
 
 void t2r_fill_hud_record(T2HudRecord *out) {
     std::memset(out, 0, sizeof *out);
-    const int n = car_count();
-    const uint32_t mode = mode_word();
+    const int n = t2r_car_count();
+    const uint32_t mode = t2r_mode_word();
     const int32_t laps = rd(t2_race_addr(T2RACE_LAPS));
     const int32_t cam_mode = main_camera_mode();
     out->car_count = rd(t2_race_addr(T2RACE_CARS));
@@ -173,8 +160,8 @@ void t2r_fill_hud_record(T2HudRecord *out) {
     out->split_difference_texts = image_text(T2_SPLIT_DIFFS_ADDR);
     out->leader = -1;
     out->bend_arrow = -1;
-    if (int p = named_car(T2_PLAYER_CAR_ADDR); p >= 0) out->player_done = flags(t2_car_addr(p)) & T2CAR_FLAG_DONE;
-    const int w = named_car(T2_WATCHED_CAR_ADDR);
+    if (int p = t2r_named_car(T2_PLAYER_CAR_ADDR); p >= 0) out->player_done = flags(t2_car_addr(p)) & T2CAR_FLAG_DONE;
+    const int w = t2r_named_car(T2_WATCHED_CAR_ADDR);
     if (w < 0) return;
     const GuestAddr wc = t2_car_addr(w);
     out->place = rd(wc + T2CAR_PLACE);
@@ -211,7 +198,7 @@ int t2r_list_puffs(T2PuffRow *out, int max) {
     const GuestAddr cam = t2_main_camera();
     const bool chase = cam && rd(cam + T2CAM_MODE) == T2CAM_MODE_CHASE;
     const int32_t target = chase ? rd(t2_camera_target(cam) + T2CAR_INDEX) : -1;
-    const int n = car_count();
+    const int n = t2r_car_count();
     for (int i = 0; i < n; i++) {
         const GuestAddr car = t2_car_addr(i);
         for (int j = 0; j < T2_PUFFS; j++) {
@@ -307,7 +294,7 @@ void t2r_read_feedback(T2Feedback *out) {
     std::memset(out, 0, sizeof *out);
     // The impact that t2r_damage_hit keeps is the largest since the last read.
     out->knock = t2r_knock_take();
-    const int p = named_car(T2_PLAYER_CAR_ADDR);
+    const int p = t2r_named_car(T2_PLAYER_CAR_ADDR);
     if (p < 0) return;
     const GuestAddr car = t2_car_addr(p), s = t2_car_state(car);
     out->grip = rf(car + T2CAR_GRIP);
@@ -404,7 +391,7 @@ void t2r_set_fixed_step(float step) { g_bridge.fixed_step = step; }
 void t2r_set_clock(float seconds) { t2_wr_f32(T2_RACE_CLOCK_ADDR, seconds); }
 
 void t2r_set_autopilot(int on) {
-    const int p = named_car(T2_PLAYER_CAR_ADDR);
+    const int p = t2r_named_car(T2_PLAYER_CAR_ADDR);
     if (p < 0) return;
     const GuestAddr word = t2_car_addr(p) + T2CAR_CONTROLS_WORD;
     const bool out = (flags(t2_car_addr(p)) & T2CAR_FLAG_FINISHED) != 0;

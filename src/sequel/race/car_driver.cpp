@@ -8,6 +8,7 @@
 #include "sequel/race/geometry.h"
 #include "sequel/race/path.h"
 #include "sequel/race/progress.h"
+#include "sequel/race/race_words.h"
 #include "sequel/runtime/guest_map.h"
 #include "sequel/runtime/guest_math.h"
 
@@ -69,11 +70,6 @@ constexpr uint32_t kFrontShare = T2CAR_DRIVE_SHARE + 8;  // wheel 2, front right
 constexpr uint32_t kRearShare = T2CAR_DRIVE_SHARE + 12;  // wheel 3, rear right
 
 bool done(GuestAddr car) { return (t2_rd_u8(car + T2CAR_FLAGS) & T2CAR_FLAG_DONE) != 0; }
-
-int car_count() {
-    const int32_t n = t2_rd_i32(t2_race_addr(T2RACE_CARS));
-    return n < 0 ? 0 : n > T2_CARS ? T2_CARS : n;
-}
 
 // Step 3: the player's steering demand from the left binding's kind.
 void player_steering(GuestAddr car, GuestAddr controls) {
@@ -179,7 +175,7 @@ Next racing_steering(GuestAddr car, double grip, double bend) {
     const double predicted = t2_wrap_pi(t2_rd_f32(state + T2STATE_HEADING) - turn * rd(car, T2CAR_YAW_RATE) * dt);
     const double aim = t2_heading(a.x - e.x, a.z - e.z);
     const double plain = t2_wrap_pi(aim - predicted);
-    const int n = car_count();
+    const int n = t2r_car_count();
     const double own_width = t2_rd_i32(car + T2CAR_TRACK_WIDTH), own_base = t2_rd_i32(car + T2CAR_WHEELBASE);
 
     if (bend >= kBend || clock <= kEarlyClock) {

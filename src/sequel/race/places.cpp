@@ -2,16 +2,11 @@
 #include "sequel/race/places.h"
 
 #include "sequel/race/geometry.h"
+#include "sequel/race/race_words.h"
 #include "sequel/runtime/guest.h"
 #include "sequel/runtime/guest_map.h"
 
 namespace {
-
-// The cars the race record names, no more than the image holds.
-int car_count() {
-    int32_t n = t2_rd_i32(T2_RACE_RECORD_ADDR + T2RACE_CARS);
-    return n < 0 ? 0 : n > T2_CARS ? T2_CARS : n;
-}
 
 bool is_out(GuestAddr car) { return (t2_rd_u8(car + T2CAR_FLAGS) & T2CAR_FLAG_FINISHED) != 0; }
 
@@ -71,7 +66,7 @@ void update_pace(int n) {
 }  // namespace
 
 void t2r_places_and_pace() {
-    const int n = car_count();
+    const int n = t2r_car_count();
     update_places(n);
     const uint32_t mode = t2_rd_u32(T2_RACE_RECORD_ADDR + T2RACE_MODE);
     if (mode & (T2MODE_LINK2 | T2MODE_LINK1 | T2MODE_SPLIT)) return;

@@ -26,6 +26,7 @@
 #include "sequel/race/places.h"
 #include "sequel/race/pose.h"
 #include "sequel/race/race_step.h"
+#include "sequel/race/race_words.h"
 #include "sequel/race/records.h"
 #include "sequel/race/setup.h"
 #include "sequel/race/slots.h"
@@ -53,11 +54,6 @@ constexpr int kAnimationSlot = 7;            // row i sounds in slot 7 + i
 constexpr double kBendReach = 80.0;          // in hundreds of units
 constexpr double kStartClock = 3.0;      // the clock from which the race counts as started
 
-int car_count() {
-    const int32_t n = t2_rd_i32(t2_race_addr(T2RACE_CARS));
-    return n < 0 ? 0 : n > T2_CARS ? T2_CARS : n;
-}
-
 // A car index word (player, ghost, watched), or -1 when it names no car of
 // the race.
 int car_index(GuestAddr word, int cars) {
@@ -65,7 +61,6 @@ int car_index(GuestAddr word, int cars) {
     return i >= 0 && i < cars ? i : -1;
 }
 
-uint32_t mode_word() { return t2_rd_u32(t2_race_addr(T2RACE_MODE)); }
 
 void start_when_due() {
     const uint32_t state = t2_rd_u32(T2_RACE_STATE_ADDR);
@@ -93,7 +88,7 @@ void time_attack_step() {
     const uint32_t second_bits = t2_rd_f32_bits(T2_SECOND_CLOCK_ADDR);
     const uint32_t state = t2_rd_u32(T2_RACE_STATE_ADDR);
     const double saved_clock = t2_rd_f32(T2_RACE_CLOCK_ADDR);
-    const int cars = car_count();
+    const int cars = t2r_car_count();
     const int player = car_index(T2_PLAYER_CAR_ADDR, cars), ghost = car_index(T2_GHOST_CAR_ADDR, cars);
 
     if (t2_rd_i32(T2_PLAYING_ADDR) != 0) {
@@ -341,8 +336,8 @@ void animation_sound(GuestAddr row, int slot, int active) {
 
 void bend_arrows() {
     const GuestAddr dir = t2_rd_u32(T2_DIR_SPLINE_WORD);
-    if (dir == 0 || (mode_word() & (T2MODE_SPLIT | T2MODE_ATTRACT | T2MODE_PLAYBACK))) return;
-    const int cars = car_count();
+    if (dir == 0 || (t2r_mode_word() & (T2MODE_SPLIT | T2MODE_ATTRACT | T2MODE_PLAYBACK))) return;
+    const int cars = t2r_car_count();
     const int player = car_index(T2_PLAYER_CAR_ADDR, cars);
     if (player < 0) return;
     const GuestAddr car = t2_car_addr(player);
@@ -384,7 +379,7 @@ GuestAddr split_text(int k) { return t2_at(T2_SPLIT_TEXTS_ADDR + 1, T2_TIME_FIEL
 GuestAddr split_diff(int k) { return t2_at(T2_SPLIT_DIFFS_ADDR + 1, T2_TIME_FIELD, k); }
 
 void free_run_splits() {
-    const int cars = car_count();
+    const int cars = t2r_car_count();
     const int watched = car_index(T2_WATCHED_CAR_ADDR, cars);
     T2FreeRunLaps *laps = t2r_free_run_laps(true);
     double timer = t2_rd_f32(T2_LAP_TIMER_ADDR);
@@ -449,7 +444,7 @@ void write_trace() {
     }
     FILE *f = (FILE *)g_frame.trace;
     uint8_t car[T2_CAR_SIZE];
-    for (int c = 0; c < car_count(); c++) {
+    for (int c = 0; c < t2r_car_count(); c++) {
         t2_guest_read(t2_car_addr(c), car, sizeof car);
         std::fwrite(car, 1, sizeof car, f);
     }
@@ -508,7 +503,7 @@ void t2r_run_animations() {
     int rows = t2r_animation_rows();
     if (t2_rd_i32(T2_ANIMATIONS_ON_ADDR) == 0 || rows <= 0) return;
     if (rows > T2_ANIMATIONS) rows = T2_ANIMATIONS;
-    const int watched = car_index(T2_WATCHED_CAR_ADDR, car_count());
+    const int watched = car_index(T2_WATCHED_CAR_ADDR, t2r_car_count());
     const GuestAddr car = t2_car_addr(watched < 0 ? 0 : watched);
     const GuestAddr state = t2_car_state(car);
     const double cx = t2_rd_i32(state + T2STATE_X), cz = t2_rd_i32(state + T2STATE_Z);
@@ -531,7 +526,7 @@ void t2r_race_frame(float dt) {
         t2_wr_f32(T2_STEP_RAW_ADDR, fixed < 0.0f ? dt : fixed);
         const bool over = (t2_rd_u32(T2_RACE_STATE_ADDR) & T2_RACE_STATE_OVER) != 0;
         if (!over) {
-            if (mode_word() & T2MODE_TIME_ATTACK)
+            if (t2r_mode_word() & T2MODE_TIME_ATTACK)
                 time_attack_step();
             else
                 t2r_race_step();
@@ -541,7 +536,7 @@ void t2r_race_frame(float dt) {
         }
         // Near the player's car by x and height (not z): the cars whose
         // obstacles are looked at.
-        const int cars = car_count();
+        const int cars = t2r_car_count();
         const int player = car_index(T2_PLAYER_CAR_ADDR, cars);
         if (player >= 0) {
             const GuestAddr ps = t2_car_state(t2_car_addr(player));
@@ -562,6 +557,6 @@ void t2r_race_frame(float dt) {
         }
     }
     bend_arrows();
-    if (mode_word() & T2MODE_FREE_RUN) free_run_splits();
+    if (t2r_mode_word() & T2MODE_FREE_RUN) free_run_splits();
     write_trace();
 }

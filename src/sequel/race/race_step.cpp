@@ -18,6 +18,7 @@
 #include "sequel/race/motion.h"
 #include "sequel/race/places.h"
 #include "sequel/race/pose.h"
+#include "sequel/race/race_words.h"
 #include "sequel/race/records.h"
 #include "sequel/race/wheels_ground.h"
 #include "sequel/runtime/controls.h"
@@ -43,12 +44,6 @@ void wr_vec(GuestAddr a, Vec v) {
     t2_wr_f32(a + 8, v.z);
 }
 Vec from_floats(const float c[3]) { return {c[0], c[1], c[2]}; }
-
-// The cars of the race as far as the car table goes.
-int car_count() {
-    const int32_t n = t2_rd_i32(t2_race_addr(T2RACE_CARS));
-    return n < 0 ? 0 : n > T2_CARS ? T2_CARS : n;
-}
 
 bool collided(GuestAddr car) { return (t2_rd_u8(car + T2CAR_FLAGS) & T2CAR_FLAG_COLLIDED) != 0; }
 
@@ -389,7 +384,7 @@ void t2r_race_step() {
     if (!(t2_rd_u32(T2_RACE_STATE_ADDR) & T2_RACE_STATE_STARTED) && t2_rd_f32(T2_RACE_CLOCK_ADDR) > 3.0)
         t2_wr_u32(T2_RACE_STATE_ADDR, t2_rd_u32(T2_RACE_STATE_ADDR) | T2_RACE_STATE_STARTED);
 
-    const int cars = car_count();
+    const int cars = t2r_car_count();
     t2_wr_i32(T2_TOUCH_COUNT_ADDR, 0);
     for (int c = 0; c < cars; c++) {
         const GuestAddr car = t2_car_addr(c);

@@ -11,6 +11,7 @@
 #include "platform/bytes.h"
 #include "platform/env.h"
 #include "platform/paths.h"
+#include "sequel/race/race_words.h"
 #include "sequel/race/records.h"
 #include "sequel/race/setup.h"
 #include "sequel/runtime/guest.h"
@@ -27,18 +28,7 @@ T2ReplaysRun g_replays;
 constexpr uint32_t kPlaybackKept[] = {T2RACE_DETAIL, T2RACE_FX_VOLUME, T2RACE_CD_VOLUME, T2RACE_VIEW};
 constexpr uint32_t kNoReplayModes = 0xFC;  // time attack, free run, link, split, attract
 
-uint32_t mode_word() { return t2_rd_u32(t2_race_addr(T2RACE_MODE)); }
 bool flag_on(GuestAddr a) { return t2_rd_i32(a) != 0; }
-
-int car_count() {
-    const int32_t n = t2_rd_i32(t2_race_addr(T2RACE_CARS));
-    return n < 0 ? 0 : n > T2_CARS ? T2_CARS : (int)n;
-}
-
-int player_car() {
-    const int32_t p = t2_rd_i32(T2_PLAYER_CAR_ADDR);
-    return p >= 0 && p < T2_CARS ? (int)p : -1;
-}
 
 bool car_done(int car) { return (t2_rd_u8(t2_car_addr(car) + T2CAR_FLAGS) & T2CAR_FLAG_DONE) != 0; }
 
@@ -68,7 +58,7 @@ struct Recorded {
     int32_t count, frames;
 };
 Recorded recorded_frames() {
-    const bool attack = (mode_word() & T2MODE_TIME_ATTACK) != 0;
+    const bool attack = (t2r_mode_word() & T2MODE_TIME_ATTACK) != 0;
     const int32_t count = t2_rd_i32(T2_RECORDED_FRAMES_ADDR), room = attack ? T2_REPLAY_FRAMES / 2 : T2_REPLAY_FRAMES;
     return {t2_rd_u32(attack ? T2_RECORD_BUFFER_WORD : T2_PLAYBACK_BUFFER_WORD), count,
             count < 0 ? 0 : count > room ? room : count};
@@ -164,7 +154,7 @@ const char *t2r_replay_header_refusal(const uint8_t *header, size_t size) {
 void t2r_replay_write() {
     T2ReplayBuffer *buffer = t2r_replay_buffer(true);
     if (!buffer) return;
-    if ((mode_word() & T2MODE_PLAYBACK) || !flag_on(T2_SAVE_PENDING_ADDR) || !flag_on(T2_RECORDING_ADDR)) return;
+    if ((t2r_mode_word() & T2MODE_PLAYBACK) || !flag_on(T2_SAVE_PENDING_ADDR) || !flag_on(T2_RECORDING_ADDR)) return;
     // The buffer and the file take the same frames, so that the replay
     // watched next is the one the file keeps (a time attack records into
     // the buffer's second half).
@@ -205,7 +195,7 @@ int t2r_replay_read(const char *name) {
     if (const char *why = t2r_replay_header_refusal(header, got)) {
         std::fclose(f);
         std::fprintf(stderr, "replay: %s %s\n", path, why);
-        replay_log(path, "NOT read", buffer->frames, t2_rd_i32(t2_race_addr(T2RACE_TRACK)), mode_word());
+        replay_log(path, "NOT read", buffer->frames, t2_rd_i32(t2_race_addr(T2RACE_TRACK)), t2r_mode_word());
         return 0;
     }
     const ByteSpan h{header, sizeof header};
@@ -223,7 +213,7 @@ int t2r_replay_read(const char *name) {
     buffer->loaded = std::fread(buffer->frame_bytes, T2_REPLAY_FRAME_SIZE, (size_t)n, f) == (size_t)n ? 1 : 0;
     std::fclose(f);
     if (!buffer->loaded) std::fprintf(stderr, "replay: %s is cut short in its frames\n", path);
-    replay_log(path, buffer->loaded ? "read" : "NOT read", n, t2_rd_i32(t2_race_addr(T2RACE_TRACK)), mode_word());
+    replay_log(path, buffer->loaded ? "read" : "NOT read", n, t2_rd_i32(t2_race_addr(T2RACE_TRACK)), t2r_mode_word());
     return buffer->loaded;
 }
 
@@ -241,16 +231,16 @@ void t2r_replay_set_loaded(int value) {
 }
 
 int t2r_replay_offered() {
-    const uint32_t m = mode_word();
+    const uint32_t m = t2r_mode_word();
     const bool any = flag_on(T2_RECORDING_ADDR) || (m & T2MODE_PLAYBACK) || flag_on(T2_SAVE_PENDING_ADDR);
     return any && !(m & kNoReplayModes) ? 1 : 0;
 }
 
-int t2r_is_playback() { return (mode_word() & T2MODE_PLAYBACK) ? 1 : 0; }
+int t2r_is_playback() { return (t2r_mode_word() & T2MODE_PLAYBACK) ? 1 : 0; }
 
 int t2r_replay_watch_info(int *team, int *view) {
-    const int p = player_car();
-    if (!flag_on(T2_RECORDING_ADDR) || !flag_on(T2_PLAYING_ADDR) || (mode_word() & T2MODE_TIME_ATTACK) || p < 0 ||
+    const int p = t2r_named_car(T2_PLAYER_CAR_ADDR);
+    if (!flag_on(T2_RECORDING_ADDR) || !flag_on(T2_PLAYING_ADDR) || (t2r_mode_word() & T2MODE_TIME_ATTACK) || p < 0 ||
         car_done(p))
         return 0;
     const int32_t watched = t2_rd_i32(T2_WATCHED_CAR_ADDR);
@@ -262,7 +252,7 @@ int t2r_replay_watch_info(int *team, int *view) {
 
 void t2r_mark_race_over() {
     t2_wr_u32(T2_RACE_STATE_ADDR, t2_rd_u32(T2_RACE_STATE_ADDR) | T2_RACE_STATE_OVER);
-    const int p = player_car();
+    const int p = t2r_named_car(T2_PLAYER_CAR_ADDR);
     if (p < 0) return;
     const GuestAddr car = t2_car_addr(p);
     t2_wr_u8(car + T2CAR_FLAGS, (uint8_t)(t2_rd_u8(car + T2CAR_FLAGS) | T2CAR_FLAG_DONE));
@@ -271,9 +261,9 @@ void t2r_mark_race_over() {
 
 void t2r_watch_next_car() {
     T2FpuScope fpu;
-    const int p = player_car(), n = car_count();
+    const int p = t2r_named_car(T2_PLAYER_CAR_ADDR), n = t2r_car_count();
     const GuestAddr cam = t2_main_camera();
-    if (!(mode_word() & T2MODE_PLAYBACK) || p < 0 || car_done(p) || n == 0 || cam == 0) return;
+    if (!(t2r_mode_word() & T2MODE_PLAYBACK) || p < 0 || car_done(p) || n == 0 || cam == 0) return;
     const int32_t target = t2_rd_i32(t2_camera_target(cam) + T2CAR_INDEX);
     // The next car after the one watched, of the race's cars (a target
     // index outside them gives car 0 or the first after it).
@@ -321,14 +311,14 @@ int t2r_ghost_load(int track, int teams[2], int cars[2]) {
 }
 
 void t2r_ghost_save() {
-    const uint32_t m = mode_word();
+    const uint32_t m = t2r_mode_word();
     if (!(m & T2MODE_TIME_ATTACK) || !flag_on(T2_SAVE_PENDING_ADDR)) return;
     t2_wr_i32(T2_SAVE_PENDING_ADDR, 0);
     const char *log = env_get("GV_T2GHOSTLOG");
     const Recorded rec = recorded_frames();
     if (log) {
         const int32_t ghost = t2_rd_i32(T2_GHOST_CAR_ADDR);
-        for (int i = 0, n = car_count(); i < n; i++) {
+        for (int i = 0, n = t2r_car_count(); i < n; i++) {
             const GuestAddr car = t2_car_addr(i), s = t2_car_state(car);
             std::printf("ghost: car %d%s at %d %d, speed %.2f, clock %.3f (the ghost's %.3f), frames %d written, "
                         "%d of %d read\n",

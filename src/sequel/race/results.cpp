@@ -11,6 +11,7 @@
 #include "platform/env.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
+#include "sequel/race/race_words.h"
 #include "sequel/race/records.h"
 #include "sequel/race/replays.h"
 #include "sequel/runtime/guest.h"
@@ -22,20 +23,7 @@ constexpr int kNoMode = -1;
 constexpr int kTimeAttackLaps = 1;  // time attack keeps its race times in the 3-lap tables
 constexpr int kNoRow = -1;
 
-uint32_t mode_word() { return t2_rd_u32(t2_race_addr(T2RACE_MODE)); }
-bool playback() { return (mode_word() & T2MODE_PLAYBACK) != 0; }
-
-// The race's car count as the host's four-car arrays hold it.
-int car_count() {
-    const int32_t n = t2_rd_i32(t2_race_addr(T2RACE_CARS));
-    return n < 0 ? 0 : n > T2_CARS ? T2_CARS : (int)n;
-}
-
-// The player's car index, or -1 when the word names none of the four.
-int player_car() {
-    const int32_t p = t2_rd_i32(T2_PLAYER_CAR_ADDR);
-    return p >= 0 && p < T2_CARS ? (int)p : -1;
-}
+bool playback() { return (t2r_mode_word() & T2MODE_PLAYBACK) != 0; }
 
 // 0 league, 1 single race, 2 time attack, or kNoMode.
 int mode_index(uint32_t m) {
@@ -50,7 +38,7 @@ uint8_t car_flags(int car) { return t2_rd_u8(t2_car_addr(car) + T2CAR_FLAGS); }
 GuestAddr row_of_car(int car) { return t2_at(T2_RECORD_ROWS_ADDR, 4, car); }
 
 int player_row() {
-    const int p = player_car();
+    const int p = t2r_named_car(T2_PLAYER_CAR_ADDR);
     return p < 0 ? kNoRow : (int)t2_rd_i32(row_of_car(p));
 }
 
@@ -123,7 +111,7 @@ int enter_car(int i, int kind, const Tables &t) {
     int row = kNoRow;
     if (j < T2_RECORD_ROWS) {
         row = j;
-        if (mode_word() != T2MODE_TIME_ATTACK) keep_replay(t.race, j, kind, t);
+        if (t2r_mode_word() != T2MODE_TIME_ATTACK) keep_replay(t.race, j, kind, t);
     }
     t2r_records_insert(t.best_lap, (float)t2_rd_f32(car + T2CAR_BEST_LAP), i);
     return row;
@@ -145,7 +133,7 @@ void save_records(T2RecordsBlock *block) {
 }
 
 void put_places() {
-    const int n = car_count();
+    const int n = t2r_car_count();
     t2_wr_i32(T2_RESULTS_ADDR + T2RESULTS_COUNT, t2_rd_i32(t2_race_addr(T2RACE_CARS)));
     for (int i = 0; i < n; i++) {
         const int32_t p = t2_rd_i32(t2_car_addr(i) + T2CAR_PLACE);
@@ -161,7 +149,7 @@ void put_places() {
 void log_kept(bool in_replay) {
     if (!env_get("GV_T2MLOG")) return;
     std::printf("race: the result kept%s: places (car):", in_replay ? " (in a replay)" : "");
-    for (int i = 0, n = car_count(); i < n; i++)
+    for (int i = 0, n = t2r_car_count(); i < n; i++)
         std::printf(" %d=car %d%s", (int)t2_rd_i32(t2_car_addr(i) + T2CAR_PLACE), i,
                     (car_flags(i) & T2CAR_FLAG_FINISHED) ? "" : " (not finished)");
     std::printf("\n");
@@ -171,7 +159,7 @@ void log_kept(bool in_replay) {
 
 int t2r_results_table(T2ResultRow rows[4]) {
     std::memset(rows, 0, 4 * sizeof(T2ResultRow));
-    const int n = car_count();
+    const int n = t2r_car_count();
     const int32_t laps = t2_rd_i32(t2_race_addr(T2RACE_LAPS));
     for (int i = 0; i < n; i++) {
         const GuestAddr car = t2_car_addr(i), entry = t2_car_entry(i);
@@ -185,7 +173,7 @@ int t2r_results_table(T2ResultRow rows[4]) {
         r.race_time = (float)t2_rd_f32(car + T2CAR_RACE_TIME);
     }
     // In a full field a player who did not finish is shown last.
-    const int p = player_car();
+    const int p = t2r_named_car(T2_PLAYER_CAR_ADDR);
     if (t2_rd_i32(t2_race_addr(T2RACE_CARS)) == T2_CARS && p >= 0 && !(car_flags(p) & T2CAR_FLAG_FINISHED)) {
         for (int k = 0; k < T2_CARS - 1; k++) {
             if (rows[k].car != p) continue;
@@ -200,7 +188,7 @@ int t2r_results_table(T2ResultRow rows[4]) {
 }
 
 int t2r_records_update() {
-    const uint32_t m = mode_word();
+    const uint32_t m = t2r_mode_word();
     const int kind = mode_index(m);
     T2RecordsBlock *block = records_block();
     if (t2_rd_i32(T2_RECORDS_DONE_ADDR) != 0) {
@@ -216,7 +204,7 @@ int t2r_records_update() {
     }
     if (kind == kNoMode || !block) return player_row();
     t2_wr_i32(T2_RECORDS_DONE_ADDR, 1);
-    const int p = player_car();
+    const int p = t2r_named_car(T2_PLAYER_CAR_ADDR);
     if (env_get("GV_T2ENDTEST") && p >= 0)
         t2_wr_u8(t2_car_addr(p) + T2CAR_FLAGS, (uint8_t)(car_flags(p) | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED));
     for (int i = 0; i < T2_CARS; i++) t2_wr_i32(row_of_car(i), kNoRow);
@@ -224,7 +212,7 @@ int t2r_records_update() {
     // A track or laps index the block has no tables for keeps no records
     // (the set-up said so).
     if (!race_tables(kind, &t)) return player_row();
-    for (int i = 0, n = car_count(); i < n; i++) {
+    for (int i = 0, n = t2r_car_count(); i < n; i++) {
         if (kind == 2 && i != p) continue;
         if (t2_rd_u32(t2_car_addr(i) + T2CAR_CONTROLS_WORD) == 0 || !(car_flags(i) & T2CAR_FLAG_FINISHED)) continue;
         t2_wr_i32(row_of_car(i), enter_car(i, kind, t));
@@ -234,7 +222,7 @@ int t2r_records_update() {
 }
 
 T2RecordsTable *t2r_records_table() {
-    const int kind = mode_index(mode_word());
+    const int kind = mode_index(t2r_mode_word());
     Tables t;
     if (kind == kNoMode || !race_tables(kind, &t)) return nullptr;
     return reinterpret_cast<T2RecordsTable *>(t2_guest_ptr(t.race));

@@ -16,6 +16,7 @@
 #include "sequel/race/geometry.h"
 #include "sequel/race/path.h"
 #include "sequel/race/race_files.h"
+#include "sequel/race/race_words.h"
 #include "sequel/race/records.h"
 #include "sequel/race/slots.h"
 #include "sequel/race/t2r.h"
@@ -59,7 +60,6 @@ const char *track_file(Setup &s, const char *format) {
     return s.name;
 }
 
-uint32_t mode_word() { return t2_rd_u32(t2_race_addr(T2RACE_MODE)); }
 void set_mode_word(uint32_t m) { t2_wr_u32(t2_race_addr(T2RACE_MODE), m); }
 void set_laps(int laps) { t2_wr_i32(t2_race_addr(T2RACE_LAPS), laps); }
 void put_empty_time(GuestAddr a) { t2_wr_f32_bits(a, T2_EMPTY_TIME_BITS); }
@@ -253,16 +253,16 @@ void choose_music(const Setup &s) {
         t2_snd_set_cd_track(0);
     else
         t2_snd_set_cd_track(env_get("GV_NOMUSIC") ? 0 : track);
-    if (mode_word() & T2MODE_ATTRACT)
+    if (t2r_mode_word() & T2MODE_ATTRACT)
         cd_play(0, 0);
     else
         t2_cd_track_update();
 }
 
 void seed_random() {
-    if (mode_word() & T2MODE_ATTRACT) set_laps(0);
+    if (t2r_mode_word() & T2MODE_ATTRACT) set_laps(0);
     const char *seed = env_get("GV_T2SEED");
-    if ((mode_word() & T2MODE_LEAGUE) && seed) g_setup.inputs.random_seed = (uint32_t)std::strtoul(seed, nullptr, 10);
+    if ((t2r_mode_word() & T2MODE_LEAGUE) && seed) g_setup.inputs.random_seed = (uint32_t)std::strtoul(seed, nullptr, 10);
     t2_random_seed(g_setup.inputs.random_seed);
 }
 
@@ -271,7 +271,7 @@ void seed_random() {
 void load_records(Setup &s) {
     T2RecordsBlock *block = (T2RecordsBlock *)app_slot_get(SLOT_T2_RECORDS);
     if (!block) block = t2_records_load();
-    uint32_t m = mode_word();
+    uint32_t m = t2r_mode_word();
     s.records_kind = (m & T2MODE_TIME_ATTACK) ? 2 : (m & T2MODE_LEAGUE) ? 0 : (m & T2MODE_SINGLE) ? 1 : -1;
     if (block)
         t2_guest_write(T2_RECORDS_ADDR, block->bytes, T2_RECORDS_BLOCK_SIZE);
@@ -285,7 +285,7 @@ void load_records(Setup &s) {
 }
 
 void choose_laps_index(Setup &s) {
-    if (mode_word() & T2MODE_TIME_ATTACK) {
+    if (t2r_mode_word() & T2MODE_TIME_ATTACK) {
         set_laps(3);
         s.laps_index = 1;
     } else {
@@ -332,7 +332,7 @@ void set_initials(const Setup &s) {
 void free_run_laps(const Setup &s) {
     t2_wr_i32(T2_RECORDS_DONE_ADDR, 0);
     T2FreeRunLaps *kept = t2r_free_run_laps(true);
-    bool keep = kept && kept->track == s.track && (mode_word() & T2MODE_FREE_RUN);
+    bool keep = kept && kept->track == s.track && (t2r_mode_word() & T2MODE_FREE_RUN);
     for (int i = 0; i < T2_SPLITS; i++) {
         GuestAddr split = t2_race_addr(T2RACE_SPLITS) + 4 * (uint32_t)i;
         if (keep)
@@ -437,7 +437,7 @@ void race_replay_buffers(const Setup &s) {
         t2_guest_write(block, buffer->frame_bytes, (uint32_t)frames * T2_REPLAY_FRAME_SIZE);
         t2_wr_i32(T2_PLAY_FRAMES_ADDR, frames);
         t2_wr_i32(T2_PLAYING_ADDR, 1);
-        set_mode_word(mode_word() | T2MODE_PLAYBACK);
+        set_mode_word(t2r_mode_word() | T2MODE_PLAYBACK);
         for (GuestAddr a : {T2_PLAYER_CAR_ADDR, T2_WATCHED_CAR_ADDR, T2_GHOST_CAR_ADDR}) t2_wr_i32(a, buffer->car);
     } else {
         t2_wr_i32(T2_SAVE_PENDING_ADDR, 1);
@@ -447,7 +447,7 @@ void race_replay_buffers(const Setup &s) {
 }
 
 void replay_buffers(const Setup &s) {
-    uint32_t m = mode_word();
+    uint32_t m = t2r_mode_word();
     if (m & T2MODE_FREE_RUN) set_laps(1);
     if (m & T2MODE_TIME_ATTACK)
         time_attack_buffers(s);
@@ -541,7 +541,7 @@ void ghost_log(const Setup &s) {
     if (!env_get("GV_T2GHOSTLOG")) return;
     for (int i = 0; i < s.cars; i++) {
         GuestAddr car = t2_car_addr(i), state = t2_car_state(car);
-        std::printf("ghost: set up, mode %u: car %d at %d %d, heading %.3f, controls 0x%x, slot %d\n", mode_word(), i,
+        std::printf("ghost: set up, mode %u: car %d at %d %d, heading %.3f, controls 0x%x, slot %d\n", t2r_mode_word(), i,
                     (int)t2_rd_i32(state + T2STATE_X), (int)t2_rd_i32(state + T2STATE_Z),
                     t2_rd_f32(state + T2STATE_HEADING), t2_rd_u32(car + T2CAR_CONTROLS_WORD),
                     (int)t2_rd_i32(t2_car_entry(i) + T2ENTRY_GRID));
@@ -657,7 +657,7 @@ void first_camera(Setup &s) {
     t2r_read_camera_points(track_file(s, "build/dec/MAP%d/CAMERAS%d.MCM"), t2_main_camera());
     int mode = T2CAM_MODE_CAR;
     int32_t view = t2_rd_i32(t2_race_addr(T2RACE_VIEW));
-    if (mode_word() & (T2MODE_ATTRACT | T2MODE_PLAYBACK))
+    if (t2r_mode_word() & (T2MODE_ATTRACT | T2MODE_PLAYBACK))
         mode = T2CAM_MODE_TRACKSIDE;
     else if (view == T2CAM_MODE_CHASE || view == T2CAM_MODE_DRIVER || view == T2CAM_MODE_COCKPIT)
         mode = view;
