@@ -99,6 +99,22 @@ int end_screen_key(int key) {
     return 1;
 }
 
+// GV_T2ENDKEYS: the end screen's keys of a scripted run, one a frame.
+void end_screen_script() {
+    const char *script = env_get("GV_T2ENDKEYS");
+    if (!script || g_t2_show.end_clock < 4.0f) return;
+    T2RaceRun &r = g_t2_race;
+    while (script[r.end_keys_used] != '\0') {
+        const char letter = script[r.end_keys_used++];
+        const int key = letter == 'L' ? KEY_LEFT : letter == 'R' ? KEY_RIGHT : letter == 'E' ? KEY_RETURN : 0;
+        if (key != 0) {
+            t2_race_key(key);
+            return;
+        }
+        std::fprintf(stderr, "tarvok 2: GV_T2ENDKEYS takes L, R and E; '%c' is skipped\n", letter);
+    }
+}
+
 void set_camera(int index) {
     g_t2_race.camera = index & 3;
     t2r_camera_reset(k_t2_camera_modes[g_t2_race.camera]);
@@ -183,6 +199,7 @@ void t2_race_overlays(float dt) {
         t2r_hud_draw(paused || panel ? 0.0f : dt);
     }
     if (g_t2_show.pause.open) t2r_pause_panel(dt);
+    if (!attract_race() && !g_t2_show.pause.open) end_screen_script();
 }
 
 int t2_race_rumble() {

@@ -21,6 +21,7 @@ struct T2RaceRun {
     int32_t camera = 0;          // the camera index 0..3
     int32_t cd_tracks_found = 0; // the CD tracks were looked for (once a race)
     int32_t cd_last_track = 0;   // the highest found, 0 when track 2 is missing
+    int32_t end_keys_used = 0;   // GV_T2ENDKEYS' letters pressed so far
 };
 extern T2RaceRun g_t2_race;
 
@@ -36,7 +37,10 @@ void t2_race_replay_test_input(int n, DriveInput *in);
 // One displayed frame of the race in RIDE: input, ticks, the frame's
 // interpolation and the camera's pose.
 void t2_race_frame(float dt, CameraPose *pose);
-// The overlays after the view: HUD or attract texts, pause panel.
+// The overlays after the view: HUD or attract texts, pause panel.  While
+// the end screen takes keys, GV_T2ENDKEYS' next letter is pressed (L Left,
+// R Right, E Enter; one a frame), so that a scripted run can leave the end
+// screen as a player would.
 void t2_race_overlays(float dt);
 // Whether the controller may rumble in this frame; the sequel's levels are
 // handed to the race's rumble output.

@@ -197,6 +197,28 @@ TEST_F(T2RaceDriverTest, TheEndScreensRows) {
     EXPECT_EQ(g_race_loop.running, 0);
 }
 
+// A scripted run's end-screen keys: nothing before the end screen takes
+// keys, then one letter a frame, an unknown letter reported and skipped.
+TEST_F(T2RaceDriverTest, TheEndKeysScriptPressesOneLetterAFrame) {
+    sw("GV_T2ENDKEYS", "RxE");
+    sw("GV_NOHUD", "1");
+    g_t2_show.end_clock = 3.9f;
+    t2_race_overlays(0.0f);
+    EXPECT_EQ(g_t2_race.end_keys_used, 0) << "the end screen takes no keys yet";
+    g_t2_show.end_clock = 4.0f;
+    t2_race_overlays(0.0f);
+    EXPECT_EQ(g_t2_show.end_row, 1) << "R";
+    EXPECT_EQ(g_race_loop.running, 1);
+    testing::internal::CaptureStderr();
+    t2_race_overlays(0.0f);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "tarvok 2: GV_T2ENDKEYS takes L, R and E; 'x' is skipped\n");
+    EXPECT_EQ(g_race_loop.running, 0) << "the Enter after it, on the leave row";
+    g_race_loop.running = 1;
+    t2_race_overlays(0.0f);
+    EXPECT_EQ(g_t2_race.end_keys_used, 3) << "the script is used up";
+    EXPECT_EQ(g_race_loop.running, 1);
+}
+
 TEST_F(T2RaceDriverTest, WithAReplayTheFirstRowWatchesIt) {
     t2_wr_i32(T2_RECORDING_ADDR, 1);  // this race was recorded
     ASSERT_EQ(t2r_replay_offered(), 1);
