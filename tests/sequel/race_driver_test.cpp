@@ -89,6 +89,11 @@ struct T2RaceDriverTest : SequelFolderTest {
     }
     void TearDown() override {
         for (const std::string &s : switches) env_unset(s.c_str());
+        // What the end screen's keys made live for the process goes with the test.
+        for (int slot : {SLOT_T2_REPLAY, SLOT_T2_LEAGUE}) {
+            mem_free(app_slot_get(slot));
+            app_slot_set(slot, nullptr);
+        }
         SequelFolderTest::TearDown();
     }
     void sw(const char *name, const char *value) {
@@ -240,8 +245,6 @@ TEST_F(T2RaceDriverTest, WithAReplayTheFirstRowWatchesIt) {
         EXPECT_EQ(t2r_replay_buffer(false)->loaded, c.loaded) << "the next run plays it: row " << c.row;
         EXPECT_EQ(g_race_loop.running, c.row == 2 ? 0 : 1);
     }
-    mem_free(app_slot_get(SLOT_T2_REPLAY));
-    app_slot_set(SLOT_T2_REPLAY, nullptr);
 }
 
 TEST_F(T2RaceDriverTest, AnAttractRaceTakesOnlyItsLeavingKeys) {

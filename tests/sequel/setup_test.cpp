@@ -96,6 +96,7 @@ struct RaceSetupTest : SequelFolderTest {
     // The menu's snapshot in slot 9 with a copy of the race record as the
     // menu would leave it.
     GuestAddr menu_record() {
+        std::free(snapshot);  // a test may set up more than one race
         snapshot = std::calloc(1, T2_MENU_SNAPSHOT_SIZE);
         int32_t one = 1;
         std::memcpy(snapshot, &one, 4);
