@@ -7,9 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <string>
 
+#include "t2_menu_run.h"
 #include "test_util.h"
 
 namespace {
@@ -53,15 +53,9 @@ TEST_F(T2MenuPagesTest, EachPageOpensAndShowsItsPicture) {
         EXPECT_EQ(r.err.find("is not built yet"), std::string::npos) << r.err;
         const Ppm p = read_ppm(shot);
         ASSERT_EQ(p.width, 320);
-        std::set<uint32_t> colours;
-        size_t lit = 0;
-        for (int y = 0; y < p.height; y++)
-            for (int x = 0; x < p.width; x++) {
-                colours.insert(p.rgb(x, y));
-                lit += p.rgb(x, y) != 0;
-            }
-        EXPECT_GT(colours.size(), 8u);
-        EXPECT_GT((double)lit / (p.width * p.height), c.lit);
+        const PictureStats s = picture_stats(p);
+        EXPECT_GT(s.colours, 8);
+        EXPECT_GT(s.lit, c.lit);
         // The choices are saved as the menu closes.
         EXPECT_TRUE(file_exists(home + "/gravlin.t2choice"));
     }

@@ -9,7 +9,6 @@
 
 #include <bit>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -17,11 +16,12 @@
 #include "mk_sequel_menu.h"
 #include "mk_t2replays.h"
 #include "sequel/runtime/guest_map.h"
+#include "t2_menu_run.h"
 #include "test_util.h"
 
 namespace {
 
-constexpr int kEsc = 0x01, kEnter = 0x1C, kDown = 0x50, kLeft = 0x4B, kRight = 0x4D;
+constexpr int kEsc = T2_DOS_ESC, kEnter = T2_DOS_ENTER, kDown = T2_DOS_DOWN, kLeft = T2_DOS_LEFT, kRight = T2_DOS_RIGHT;
 
 struct T2MenuRecordsTest : ::testing::Test {
     TempDir tmp;
@@ -41,16 +41,7 @@ struct T2MenuRecordsTest : ::testing::Test {
         opt.timeout_s = 240;
         return run_gravlin({"-data", data, "-game", "2"}, tmp / "home", opt);
     }
-    // Keys at the given frames.
-    static std::string script(const std::vector<std::pair<int, int>> &keys) {
-        std::string s;
-        char buf[32];
-        for (auto [frame, code] : keys) {
-            std::snprintf(buf, sizeof buf, "%s%d:%x", s.empty() ? "" : ",", frame, code);
-            s += buf;
-        }
-        return s;
-    }
+    static std::string script(const std::vector<std::pair<int, int>> &keys) { return t2_key_script(keys); }
     // The settings page opens on line 1: eight Downs to the records line, Enter.
     static std::vector<std::pair<int, int>> to_records() {
         std::vector<std::pair<int, int>> k;
@@ -76,12 +67,7 @@ struct T2MenuRecordsTest : ::testing::Test {
                 if (rgb(base + k) == c) return base;
         return -1;
     }
-    static double lit(const Ppm &p) {
-        size_t n = 0;
-        for (int y = 0; y < p.height; y++)
-            for (int x = 0; x < p.width; x++) n += p.rgb(x, y) != 0;
-        return (double)n / ((double)p.width * p.height);
-    }
+    static double lit(const Ppm &p) { return picture_stats(p).lit; }
 };
 
 TEST_F(T2MenuRecordsTest, TheRecordsAndLeagueChoicePagesFromTheSettings) {
@@ -131,10 +117,7 @@ TEST_F(T2MenuRecordsTest, EachLeagueAndRecordsPageOpensAndShowsItsPicture) {
         EXPECT_EQ(r.err.find("is not built yet"), std::string::npos) << r.err;
         const Ppm p = read_ppm(shot);
         ASSERT_EQ(p.width, 320);
-        std::set<uint32_t> colours;
-        for (int y = 0; y < p.height; y++)
-            for (int x = 0; x < p.width; x++) colours.insert(p.rgb(x, y));
-        EXPECT_GT(colours.size(), 8u);
+        EXPECT_GT(picture_stats(p).colours, 8);
         EXPECT_GT(lit(p), 0.5);
     }
 }

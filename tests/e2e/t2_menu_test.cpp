@@ -8,67 +8,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "loading_lines.h"
-#include "sequel/menu/choices.h"
 #include "sequel/runtime/guest_map.h"
+#include "t2_menu_run.h"
 #include "test_util.h"
 
 namespace {
 
-// The distinct colours of a picture and the share of its pixels that are
-// not black.
-struct Stats {
-    int width = 0, colours = 0;
-    double lit = 0;
-};
-Stats stats(const Ppm &p) {
-    Stats s;
-    s.width = p.width;
-    std::set<uint32_t> colours;
-    size_t lit = 0;
-    for (int y = 0; y < p.height; y++)
-        for (int x = 0; x < p.width; x++) {
-            colours.insert(p.rgb(x, y));
-            lit += p.rgb(x, y) != 0;
-        }
-    s.colours = (int)colours.size();
-    s.lit = p.width ? (double)lit / ((double)p.width * p.height) : 0;
-    return s;
-}
-
-// Word `offset` of the choices file, each word stored as (W(i) + B + i A) XOR i.
-int32_t choice_word(const Bytes &file, uint32_t offset) {
-    const uint32_t i = offset / 4;
-    if (file.size() < 4 * (size_t)i + 4) return INT32_MIN;
-    const uint32_t stored = file[4 * i] | file[4 * i + 1] << 8 | file[4 * i + 2] << 16 | (uint32_t)file[4 * i + 3] << 24;
-    return (int32_t)((stored ^ i) - T2M_CHOICE_START - i * T2M_CHOICE_ADDEND);
-}
-
-int count(const std::string &text, const std::string &part) {
-    int n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
-    return n;
-}
-
-// A scripted key on each of the given frames (a key down on one frame only).
-std::string keys(std::initializer_list<std::pair<int, int>> frame_codes) {
-    std::string s;
-    char buf[32];
-    for (auto [frame, code] : frame_codes) {
-        std::snprintf(buf, sizeof buf, "%s%d:%x", s.empty() ? "" : ",", frame, code);
-        s += buf;
-    }
-    return s;
-}
-
-constexpr int kEsc = 0x01, kEnter = 0x1C, kLeft = 0x4B;
+constexpr int kEsc = T2_DOS_ESC, kEnter = T2_DOS_ENTER, kLeft = T2_DOS_LEFT;
 
 struct T2MenuRunTest : ::testing::Test {
     TempDir tmp;
@@ -106,9 +58,9 @@ TEST_F(T2MenuRunTest, TheFirstStartPlaysTheAttractRaceAndComesBackToTheTitle) {
         << r.out;
     EXPECT_NE(r.out.find("race: the menu's record: 4 cars"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("menu: the attract race over, the next on track 3\n"), std::string::npos) << r.out;
-    EXPECT_EQ(count(r.out, "menu: the race: "), 1) << "one attract race\n" << r.out;
+    EXPECT_EQ(count_of(r.out, "menu: the race: "), 1) << "one attract race\n" << r.out;
     // The title's picture: the logos and the team's name over the background.
-    const Stats s = stats(shot("a", "title.ppm"));
+    const PictureStats s = picture_stats(shot("a", "title.ppm"));
     ASSERT_EQ(s.width, 320);
     EXPECT_GT(s.colours, 8);
     EXPECT_GT(s.lit, 0.5);
@@ -135,8 +87,8 @@ TEST_F(T2MenuRunTest, TwentyCyclesOfMenuAndRaceHoldFlatMemory) {
     expect_flat_memory(held, r.out);
     // Twenty attract races; the menu came back after each but the last (the
     // twenty-first front-end run ends the test before its menu).
-    EXPECT_EQ(count(r.out, "race: the menu's record: 4 cars"), 20) << r.out;
-    EXPECT_EQ(count(r.out, "menu: the attract race over, the next on track "), 19) << r.out;
+    EXPECT_EQ(count_of(r.out, "race: the menu's record: 4 cars"), 20) << r.out;
+    EXPECT_EQ(count_of(r.out, "menu: the attract race over, the next on track "), 19) << r.out;
     const Bytes choices = read_bytes(tmp / "home/gravlin.t2choice");
     EXPECT_EQ(choice_word(choices, T2CHOICE_ATTRACT), 19 % 6) << "the counter went round the order";
 }
@@ -148,17 +100,17 @@ TEST_F(T2MenuRunTest, TwentyCyclesOfMenuAndRaceHoldFlatMemory) {
 TEST_F(T2MenuRunTest, TheResolutionLineRestartsTheMenuOnTheSettingsPageAtTheOtherSize) {
     RunResult r = run("low", {{"GV_T2MGOTO", "options"}, {"GV_T2MSHOT", "5,settings.ppm"}});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(count(r.out, "menu: the race: "), 0) << "no attract race after a resolution change\n" << r.out;
-    Stats s = stats(shot("low", "settings.ppm"));
+    EXPECT_EQ(count_of(r.out, "menu: the race: "), 0) << "no attract race after a resolution change\n" << r.out;
+    PictureStats s = picture_stats(shot("low", "settings.ppm"));
     ASSERT_EQ(s.width, 320);
     EXPECT_GT(s.colours, 4);
     EXPECT_GT(s.lit, 0.3);
 
     // Enter at frame 2 in the first run; the second run's script is
     // GV_T2MKEYSAFTER's (none here), and its eighth frame the shot.
-    r = run("high", {{"GV_T2MGOTO", "options"}, {"GV_T2MKEYS", keys({{2, kEnter}})}, {"GV_T2MSHOT", "8,settings.ppm"}});
+    r = run("high", {{"GV_T2MGOTO", "options"}, {"GV_T2MKEYS", t2_key_script({{2, kEnter}})}, {"GV_T2MSHOT", "8,settings.ppm"}});
     ASSERT_EQ(r.status, 0) << r.err;
-    s = stats(shot("high", "settings.ppm"));
+    s = picture_stats(shot("high", "settings.ppm"));
     ASSERT_EQ(s.width, 640) << r.out;
     EXPECT_GT(s.colours, 4);
     EXPECT_GT(s.lit, 0.3);
@@ -171,22 +123,22 @@ TEST_F(T2MenuRunTest, TheResolutionLineRestartsTheMenuOnTheSettingsPageAtTheOthe
 // read, the cars before its picture).
 TEST_F(T2MenuRunTest, FromTheSettingsIntoTheMainRoomAndOutByAStation) {
     RunResult r = run("room", {{"GV_T2MGOTO", "options"},
-                               {"GV_T2MKEYS", keys({{3, kEsc}})},
+                               {"GV_T2MKEYS", t2_key_script({{3, kEsc}})},
                                {"GV_T2MSHOT", "60,room.ppm"}});
     ASSERT_EQ(r.status, 0) << r.err;
-    const Stats s = stats(shot("room", "room.ppm"));
+    const PictureStats s = picture_stats(shot("room", "room.ppm"));
     ASSERT_EQ(s.width, 320);
     EXPECT_GT(s.colours, 8);
     EXPECT_GT(s.lit, 0.5);
 
     r = run("station", {{"GV_T2MGOTO", "options"},
-                        {"GV_T2MKEYS", keys({{3, kEsc}, {20, kLeft}, {22, kLeft}, {24, kLeft}, {26, kLeft},
+                        {"GV_T2MKEYS", t2_key_script({{3, kEsc}, {20, kLeft}, {22, kLeft}, {24, kLeft}, {26, kLeft},
                                              {28, kLeft}, {30, kEnter}})},
                         {"GV_T2MSHOT", "120,fly.ppm"}});
     ASSERT_EQ(r.status, 0) << r.err;
     for (int f = 0; f < 4; f++)
         EXPECT_NE(r.out.find("menu: open build/dec/GEN/SCENE" + std::to_string(f) + ".PTH"), std::string::npos) << r.out;
-    const Stats fly = stats(shot("station", "fly.ppm"));
+    const PictureStats fly = picture_stats(shot("station", "fly.ppm"));
     ASSERT_EQ(fly.width, 320);
     EXPECT_GT(fly.lit, 0.9);
     const Bytes choices = read_bytes(tmp / "home/gravlin.t2choice");
@@ -207,7 +159,7 @@ TEST_F(T2MenuRunTest, ARaceThatCannotBeSetUpGoesBackToTheMenu) {
     EXPECT_NE(r.err.find("tarvok 2: the race on track 1 could not be set up; back to the menu\n"), std::string::npos)
         << r.err;
     EXPECT_NE(r.out.find("menu: the attract race over, the next on track 3\n"), std::string::npos) << r.out;
-    EXPECT_EQ(stats(shot("broken", "title.ppm")).width, 320);
+    EXPECT_EQ(picture_stats(shot("broken", "title.ppm")).width, 320);
 }
 
 }  // namespace

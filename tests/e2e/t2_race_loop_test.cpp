@@ -18,17 +18,6 @@
 
 namespace {
 
-std::vector<std::string> lines_of(const std::string &text) {
-    std::vector<std::string> out;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        out.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return out;
-}
-
 // A GV_T2LOG tick line: "f N touch T view V shot S cam X H Z | cars".
 struct TickLine {
     int tick = -1, view = -1;

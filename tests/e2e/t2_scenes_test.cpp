@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 #include <string>
 
+#include "t2_menu_run.h"
 #include "test_util.h"
 
 namespace {
@@ -40,29 +40,9 @@ struct T2ScenesTest : ::testing::Test {
         if (out) *out = r.out;
         return read_ppm(tmp / (cwd + "/p.ppm"));
     }
-    static int count_of(const std::string &text, const std::string &part) {
-        int n = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
-        return n;
-    }
-    static double lit(const Ppm &p) {
-        size_t n = 0;
-        for (int y = 0; y < p.height; y++)
-            for (int x = 0; x < p.width; x++) n += p.rgb(x, y) != 0;
-        return p.width ? (double)n / ((double)p.width * p.height) : 0;
-    }
-    static int colours(const Ppm &p) {
-        std::set<uint32_t> c;
-        for (int y = 0; y < p.height; y++)
-            for (int x = 0; x < p.width; x++) c.insert(p.rgb(x, y));
-        return (int)c.size();
-    }
-    static int differing(const Ppm &a, const Ppm &b) {
-        int n = 0;
-        for (int y = 0; y < a.height && y < b.height; y++)
-            for (int x = 0; x < a.width && x < b.width; x++) n += a.rgb(x, y) != b.rgb(x, y);
-        return n;
-    }
+    static double lit(const Ppm &p) { return picture_stats(p).lit; }
+    static int colours(const Ppm &p) { return picture_stats(p).colours; }
+    static int differing(const Ppm &a, const Ppm &b) { return differing_pixels(a, b); }
 };
 
 TEST_F(T2ScenesTest, TheFlythroughsCarsPassBeforeItsPicture) {

@@ -51,6 +51,17 @@ void write_text(const std::string &path, const std::string &text) {
 
 bool file_exists(const std::string &path) { return access(path.c_str(), F_OK) == 0; }
 
+std::vector<std::string> lines_of(const std::string &text) {
+    std::vector<std::string> out;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
 std::string read_and_close(FILE *f) {
     if (!f) return "(null)";
     std::string s;

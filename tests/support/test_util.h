@@ -35,6 +35,8 @@ std::string read_text(const std::string &path);
 Bytes read_bytes(const std::string &path);
 void write_text(const std::string &path, const std::string &text);
 bool file_exists(const std::string &path);
+// The lines of a text, without their line ends.
+std::vector<std::string> lines_of(const std::string &text);
 // The rest of an open file, which is then closed; "(null)" for no file.
 std::string read_and_close(FILE *f);
 

@@ -1,0 +1,58 @@
+#include "t2_menu_run.h"
+
+#include <cstdio>
+#include <set>
+
+#include "sequel/menu/choices.h"
+#include "sequel/runtime/guest_map.h"
+
+std::string t2_key_script(const std::vector<std::pair<int, int>> &frame_codes) {
+    std::string s;
+    char buf[32];
+    for (auto [frame, code] : frame_codes) {
+        std::snprintf(buf, sizeof buf, "%s%d:%x", s.empty() ? "" : ",", frame, code);
+        s += buf;
+    }
+    return s;
+}
+
+int32_t choice_word(const Bytes &file, uint32_t offset) {
+    const uint32_t i = offset / 4;
+    if (file.size() < 4 * (size_t)i + 4) return INT32_MIN;
+    const uint32_t stored = file[4 * i] | file[4 * i + 1] << 8 | file[4 * i + 2] << 16 | (uint32_t)file[4 * i + 3] << 24;
+    return (int32_t)((stored ^ i) - T2M_CHOICE_START - i * T2M_CHOICE_ADDEND);
+}
+
+std::vector<uint32_t> choice_words(const Bytes &file) {
+    std::vector<uint32_t> words;
+    for (uint32_t i = 0; 4 * (size_t)i + 4 <= file.size(); i++) words.push_back((uint32_t)choice_word(file, 4 * i));
+    return words;
+}
+
+int count_of(const std::string &text, const std::string &part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+    return n;
+}
+
+PictureStats picture_stats(const Ppm &p) {
+    PictureStats s;
+    s.width = p.width;
+    std::set<uint32_t> colours;
+    size_t lit = 0;
+    for (int y = 0; y < p.height; y++)
+        for (int x = 0; x < p.width; x++) {
+            colours.insert(p.rgb(x, y));
+            lit += p.rgb(x, y) != 0;
+        }
+    s.colours = (int)colours.size();
+    s.lit = p.width ? (double)lit / ((double)p.width * p.height) : 0;
+    return s;
+}
+
+int differing_pixels(const Ppm &a, const Ppm &b) {
+    int n = 0;
+    for (int y = 0; y < a.height && y < b.height; y++)
+        for (int x = 0; x < a.width && x < b.width; x++) n += a.rgb(x, y) != b.rgb(x, y);
+    return n;
+}

@@ -1,0 +1,36 @@
+// Helpers of the end-to-end runs of the sequel's 3D menu: its key script,
+// its saved choices, its log and the pictures it takes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_util.h"
+
+// The DOS codes the menu's key script (GV_T2MKEYS) presses.
+constexpr int T2_DOS_ESC = 0x01, T2_DOS_ENTER = 0x1C, T2_DOS_UP = 0x48, T2_DOS_DOWN = 0x50, T2_DOS_LEFT = 0x4B,
+              T2_DOS_RIGHT = 0x4D;
+
+// GV_T2MKEYS for keys at the given presented frames: "frame:hex,...".
+std::string t2_key_script(const std::vector<std::pair<int, int>> &frame_codes);
+
+// Word `offset` of the choices file (each word stored as (W(i) + B + i A)
+// XOR i); INT32_MIN past its end.
+int32_t choice_word(const Bytes &file, uint32_t offset);
+// Every word of the choices file.
+std::vector<uint32_t> choice_words(const Bytes &file);
+
+// How often `part` stands in `text`.
+int count_of(const std::string &text, const std::string &part);
+
+// The distinct colours of a picture and the share of its pixels that are
+// not black.
+struct PictureStats {
+    int width = 0, colours = 0;
+    double lit = 0;
+};
+PictureStats picture_stats(const Ppm &p);
+// The pixels two pictures differ in.
+int differing_pixels(const Ppm &a, const Ppm &b);
