@@ -330,37 +330,48 @@ TEST_F(T2MenuRunTest, CycleBThroughASingleRaceAndBackToItsPage) {
 }
 
 // The loading page before a race on track 3 shows the track's loading
-// picture (GRAF1/LOAD_3L.BKK) under the loading text, the best times and the
-// track's name.  A first start sent to the 2D track choice: Right to
-// position 1 and Enter; on the arcade car page Enter and Enter start the
-// race, whose hand-over shows the blank picture and then the loading page,
-// the 54th presented frame, which the shot takes (so the race never runs).
+// picture (GRAF1/LOAD_3L.BKK, LOAD_3H.BKK at 640 x 400) under the loading
+// text, the best times and the track's name.  A first start sent to the 2D
+// track choice: Right to position 1 and Enter; on the arcade car page Enter
+// and Enter start the race, whose hand-over shows the blank picture and
+// then the loading page, the 54th presented frame, which the shot takes (so
+// the race never runs).
 TEST_F(T2MenuRunTest, TheLoadingPageShowsTheTracksPicture) {
-    RunResult r = run("loading", {{"GV_T2MGOTO", std::to_string(T2PAGE_TRACKS_2D)},
-                                  {"GV_T2MKEYS", keys({{5, kRight}, {8, kEnter}, {30, kEnter}, {32, kEnter}})},
-                                  {"GV_T2MSHOT", "54,loading.ppm"}});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(pictures_opened(r.out), (std::vector<std::string>{"BKG_6L", "BKG_1L", "BKG_2L", "BKG_6L", "LOAD_3L"}));
-    EXPECT_EQ(count(r.out, "menu: the race: "), 0) << "the shot closed the window first";
-    const Ppm p = shot("loading", "loading.ppm");
-    ASSERT_EQ(p.width, 320);
-    ASSERT_EQ(p.height, 200);
-    // Inside the frame every pixel is its row's colour of the picture's
-    // gradient, but for the texts and the name.
     const int base = gradient_base("LOAD_3");
     ASSERT_GT(base, 0);
-    EXPECT_EQ(p.rgb(0, 0), t2_menu_palette_rgb(9)) << "the picture's frame";
-    auto off_picture = [&](int y0, int y1) {
-        int n = 0;
-        for (int y = y0; y < y1; y++)
-            for (int x = 2; x < 318; x++) n += p.rgb(x, y) != t2_menu_palette_rgb(base + (y * 32) / 200);
-        return n;
-    };
-    const int inside = 316 * 196;
-    EXPECT_LT(off_picture(2, 198), inside / 10) << "the track's picture, not the blank one";
-    EXPECT_GT(off_picture(2, 16), 40) << "the track's name";
-    EXPECT_GT(off_picture(70, 130), 400) << "the best race and lap";
-    EXPECT_GT(off_picture(160, 190), 200) << "the loading text";
+    for (const char *res : {"low", "high"}) {
+        SCOPED_TRACE(res);
+        const int s = res[0] == 'h' ? 2 : 1;
+        const std::string cwd = std::string("loading-") + res, r_letter = s == 2 ? "H" : "L";
+        std::remove((tmp / "home/gravlin.t2choice").c_str());  // each run from the first position
+        RunResult r = run(cwd, {{"GV_RES", res},
+                                {"GV_T2MGOTO", std::to_string(T2PAGE_TRACKS_2D)},
+                                {"GV_T2MKEYS", keys({{5, kRight}, {8, kEnter}, {30, kEnter}, {32, kEnter}})},
+                                {"GV_T2MSHOT", "54,loading.ppm"}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> pages;
+        for (const char *name : {"BKG_6", "BKG_1", "BKG_2", "BKG_6", "LOAD_3"}) pages.push_back(name + r_letter);
+        EXPECT_EQ(pictures_opened(r.out), pages);
+        EXPECT_EQ(count(r.out, "menu: the race: "), 0) << "the shot closed the window first";
+        const Ppm p = shot(cwd, "loading.ppm");
+        ASSERT_EQ(p.width, 320 * s);
+        ASSERT_EQ(p.height, 200 * s);
+        // Inside the frame every pixel is its row's colour of the picture's
+        // gradient, but for the texts and the name (rows in 320 x 200 units).
+        EXPECT_EQ(p.rgb(0, 0), t2_menu_palette_rgb(9)) << "the picture's frame";
+        auto off_picture = [&](int y0, int y1) {
+            int n = 0;
+            for (int y = y0 * s; y < y1 * s; y++)
+                for (int x = 2 * s; x < p.width - 2 * s; x++)
+                    n += p.rgb(x, y) != t2_menu_palette_rgb(base + (y * 32) / p.height);
+            return n;
+        };
+        const int inside = (p.width - 4 * s) * (p.height - 4 * s);
+        EXPECT_LT(off_picture(2, 198), inside / 10) << "the track's picture, not the blank one";
+        EXPECT_GT(off_picture(2, 16), 40 * s * s) << "the track's name";
+        EXPECT_GT(off_picture(70, 130), 400 * s * s) << "the best race and lap";
+        EXPECT_GT(off_picture(160, 190), 200 * s * s) << "the loading text";
+    }
 }
 
 // A race that cannot be set up after the hand-over (here the first attract
