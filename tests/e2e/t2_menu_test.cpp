@@ -96,6 +96,17 @@ int gradient_base(const std::string &name) {
     return -1;
 }
 
+// The pixels of rows y0..y1 (320 x 200 units) inside the two-unit frame
+// that are not their row's colour of the gradient from `base`: what is
+// drawn over a page picture.
+int off_gradient(const Ppm &p, int base, int y0, int y1) {
+    const int s = p.width / 320;
+    int n = 0;
+    for (int y = y0 * s; y < y1 * s; y++)
+        for (int x = 2 * s; x < p.width - 2 * s; x++) n += p.rgb(x, y) != t2_menu_palette_rgb(base + (y * 32) / p.height);
+    return n;
+}
+
 constexpr int kEsc = 0x01, kEnter = 0x1C, kLeft = 0x4B, kRight = 0x4D, kUp = 0x48, kDown = 0x50;
 
 struct T2MenuRunTest : ::testing::Test {
@@ -291,10 +302,15 @@ TEST_F(T2MenuRunTest, CycleBThroughASingleRaceAndBackToItsPage) {
     const std::vector<std::string> second = pictures_opened(r.out.substr(kept));
     EXPECT_EQ(first, (std::vector<std::string>{"BKG_7L", "ARCADE_L", "BKG_1L", "BKG_2L", "BKG_6L", "LOAD_3L"}));
     EXPECT_EQ(second, (std::vector<std::string>{"ARCADE_L", "BKG_1L", "BKG_7L", "ARCADE_L"}));
-    const Stats fly = stats(shot("cycle", "fly.ppm"));
+    const Ppm fly_shot = shot("cycle", "fly.ppm");
+    const Stats fly = stats(fly_shot);
     ASSERT_EQ(fly.width, 320);
     EXPECT_GT(fly.colours, 8);
     EXPECT_GT(fly.lit, 0.9);
+    // Its picture (GRAF1/ARCADE_L.BKK) with the cars and the text over it.
+    const int off = off_gradient(fly_shot, gradient_base("ARCADE_"), 2, 198);
+    EXPECT_LT(off, 316 * 196 / 2);
+    EXPECT_GT(off, 500);
 
     // The race's record: the player's time first in the single race's
     // one-lap table of track 3, with its replay kept; the menu after the
@@ -357,15 +373,9 @@ TEST_F(T2MenuRunTest, TheLoadingPageShowsTheTracksPicture) {
         ASSERT_EQ(p.width, 320 * s);
         ASSERT_EQ(p.height, 200 * s);
         // Inside the frame every pixel is its row's colour of the picture's
-        // gradient, but for the texts and the name (rows in 320 x 200 units).
+        // gradient, but for the texts and the name.
         EXPECT_EQ(p.rgb(0, 0), t2_menu_palette_rgb(9)) << "the picture's frame";
-        auto off_picture = [&](int y0, int y1) {
-            int n = 0;
-            for (int y = y0 * s; y < y1 * s; y++)
-                for (int x = 2 * s; x < p.width - 2 * s; x++)
-                    n += p.rgb(x, y) != t2_menu_palette_rgb(base + (y * 32) / p.height);
-            return n;
-        };
+        auto off_picture = [&](int y0, int y1) { return off_gradient(p, base, y0, y1); };
         const int inside = (p.width - 4 * s) * (p.height - 4 * s);
         EXPECT_LT(off_picture(2, 198), inside / 10) << "the track's picture, not the blank one";
         EXPECT_GT(off_picture(2, 16), 40 * s * s) << "the track's name";
