@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "mk_menu.h"
 #include "mk_sequel_menu.h"
 #include "mk_t2replays.h"
 #include "sequel/runtime/guest_map.h"
@@ -55,16 +54,9 @@ struct T2MenuRecordsTest : ::testing::Test {
     // picture shown: the base of the gradient its colour is in (-1 for none).
     static int picture_base(const Ppm &p) {
         const uint32_t c = p.rgb(5, 190);
-        const MkPalette6 pal = mk_menu_palette();
-        // The menu shows 6-bit components as (v << 2) | (v >> 4).
-        auto rgb = [&](int i) {
-            uint32_t v = 0;
-            for (int k = 0; k < 3; k++) v = v << 8 | (uint32_t)(pal[(size_t)(3 * i + k)] << 2 | pal[(size_t)(3 * i + k)] >> 4);
-            return v;
-        };
         for (int base : {64, 128})
             for (int k = 0; k < 32; k++)
-                if (rgb(base + k) == c) return base;
+                if (t2_menu_palette_rgb(base + k) == c) return base;
         return -1;
     }
     static double lit(const Ppm &p) { return picture_stats(p).lit; }

@@ -6,7 +6,6 @@
 // screen plays in the next run of the track, repeating the race.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "mk_t2records.h"
 #include "sequel/runtime/guest_map.h"
 #include "t2_race_folder_fixture.h"
+#include "t2_record_rows.h"
 #include "test_util.h"
 
 namespace {
@@ -41,39 +41,6 @@ std::vector<std::vector<TickLine>> ticks_by_run(const std::string &out) {
         else if (parse_tick(line, &t)) runs.back().push_back(t);
     }
     return runs;
-}
-
-float f32_at(const Bytes &b, size_t at) {
-    float v;
-    std::memcpy(&v, b.data() + at, sizeof v);
-    return v;
-}
-int32_t i32_at(const Bytes &b, size_t at) {
-    int32_t v;
-    std::memcpy(&v, b.data() + at, sizeof v);
-    return v;
-}
-
-// A row of the records file that holds a time (not the empty 3599.999).
-struct TimedRow {
-    int table, row;
-    float time;
-    std::string initials;
-    int32_t replay, team, car;
-};
-std::vector<TimedRow> timed_rows(const Bytes &file) {
-    std::vector<TimedRow> out;
-    for (int t = 0; t < MK_T2_RECORD_TABLES; t++) {
-        const size_t table = 8 + (size_t)t * T2_RECORDS_TABLE_SIZE;
-        for (int r = 0; r < MK_T2_RECORD_ROWS; r++) {
-            const float time = f32_at(file, table + T2REC_TIME + 4 * r);
-            if (time >= 3599.0f) continue;
-            out.push_back({t, r, time, std::string((const char *)file.data() + table + T2REC_INITIALS + 4 * r, 3),
-                           i32_at(file, table + T2REC_REPLAY + 4 * r), i32_at(file, table + T2REC_TEAM + 4 * r),
-                           i32_at(file, table + T2REC_CAR + 4 * r)});
-        }
-    }
-    return out;
 }
 
 struct T2RaceLoopTest : T2RaceFolderTest {

@@ -211,6 +211,16 @@ uint32_t menu_palette_rgb(int index) {
     return (uint32_t)pal[3 * (size_t)index] << 16 | (uint32_t)pal[3 * (size_t)index + 1] << 8 | pal[3 * (size_t)index + 2];
 }
 
+uint32_t t2_menu_palette_rgb(int index) {
+    const MkPalette6 pal = mk_menu_palette();
+    uint32_t v = 0;
+    for (int k = 0; k < 3; k++) {
+        const uint32_t c = pal[3 * (size_t)index + (size_t)k];
+        v = v << 8 | (c << 2 | c >> 4);
+    }
+    return v;
+}
+
 std::vector<long> held_per_cycle(const std::string &out) {
     std::vector<long> held;
     std::istringstream in(out);
