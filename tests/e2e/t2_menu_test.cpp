@@ -8,6 +8,7 @@
 // a shot (GV_T2MSHOT, which closes the window).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,20 @@ int off_gradient(const Ppm &p, int base, int y0, int y1) {
     for (int y = y0 * s; y < y1 * s; y++)
         for (int x = 2 * s; x < p.width - 2 * s; x++) n += p.rgb(x, y) != t2_menu_palette_rgb(base + (y * 32) / p.height);
     return n;
+}
+
+// The middle of the columns rows [y0, y1) (in 320 x 200 rows) draw over
+// picture `base`'s gradient; -1 when they draw nothing.
+int drawn_middle(const Ppm &p, int base, int y0, int y1) {
+    const int s = p.width / 320;
+    int first = p.width, last = -1;
+    for (int y = y0 * s; y < y1 * s; y++)
+        for (int x = 2 * s; x < p.width - 2 * s; x++)
+            if (p.rgb(x, y) != t2_menu_palette_rgb(base + (y * 32) / p.height)) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+            }
+    return last < 0 ? -1 : (first + last) / 2;
 }
 
 constexpr int kEsc = T2_DOS_ESC, kEnter = T2_DOS_ENTER, kLeft = T2_DOS_LEFT, kRight = T2_DOS_RIGHT, kUp = T2_DOS_UP,
@@ -332,6 +347,7 @@ TEST_F(T2MenuRunTest, TheLoadingPageShowsTheTracksPicture) {
         const int inside = (p.width - 4 * s) * (p.height - 4 * s);
         EXPECT_LT(off_picture(2, 198), inside / 10) << "the track's picture, not the blank one";
         EXPECT_GT(off_picture(2, 16), 40 * s * s) << "the track's name";
+        EXPECT_NEAR(drawn_middle(p, base, 2, 16), p.width / 2, 4 * s) << "the name centred at either size";
         EXPECT_GT(off_picture(70, 130), 400 * s * s) << "the best race and lap";
         EXPECT_GT(off_picture(160, 190), 200 * s * s) << "the loading text";
     }

@@ -75,10 +75,13 @@ void t2m_page_loading() {
     if (headers && n < t2_rd_i32(T2_MSPR_COUNT_ADDR)) {
         const GuestAddr h = headers + T2_MSPR_HEADER_SIZE * (GuestAddr)n;
         const int32_t w0 = t2_rd_i32(h), g = t2_add32(t2_rd_i32(h + T2MSPR_WIDTH), w0), o = w0 / 2;
-        const int32_t d = t2_sub32(320, g);
+        // The name is centred on the screen's own width: 320 at 640 x 400
+        // would put it in the left half.
+        const bool high = t2m_is_high_res() != 0;
+        const int32_t d = t2_sub32(high ? 640 : 320, g);
         t2m_menu_font_load();
         t2m_render_palette_from_menu();
-        if (t2m_is_high_res()) t2m_draw_sprite(2 * (d / 4 - o / 2), 8, n);
+        if (high) t2m_draw_sprite(2 * (d / 4 - o / 2), 8, n);
         else t2m_draw_sprite((d >> 1) - o, 4, n);
     }
     if (!t2m_present_and_poll() && t2_menu_is_live()) t2_menu_quit();
