@@ -313,6 +313,52 @@ TEST_F(T2MenuRunTest, CycleBThroughASingleRaceAndBackToItsPage) {
     EXPECT_EQ(choice_word(choices, T2CHOICE_DETAIL), 2);
 }
 
+// The track-choice game's two kinds of race, each chosen from the settings
+// through the main room's time-attack station, the 3D track choice and the
+// car choice (Enter on the car, on the default set-up, and on the race
+// option: time attack, or one step Right for a free run), handed over, left
+// at its 91st frame by the memory cycle test, and the menu back on the car
+// choice, the page both kinds return to.  The next menu run replays the
+// script from the car choice (its Escape goes back to the track choice) and
+// starts a second race, which ends the process (the cycle test's second
+// cycle).
+TEST_F(T2MenuRunTest, ATimeAttackAndAFreeRunComeBackToTheCarChoice) {
+    struct Case {
+        const char *cwd, *mode;
+        bool free_run;
+    };
+    for (const Case c : {Case{"attack", "mode 0x4,", false}, Case{"free", "mode 0x8,", true}}) {
+        SCOPED_TRACE(c.cwd);
+        std::remove((tmp / "home/gravlin.t2choice").c_str());
+        std::vector<std::pair<int, int>> keys = {
+            {8, kEsc},                                              // the main room, station 4
+            {10, kLeft}, {12, kLeft}, {14, kLeft}, {16, kLeft},     // station 0
+            {18, kRight}, {20, kRight},                             // station 2, time attack
+            {26, kEnter},                                           // the 3D track choice
+            {60, kEnter},                                           // the car choice
+            {90, kEnter}, {95, kEnter},                             // the set-up list, the race option
+        };
+        if (c.free_run) keys.push_back({98, kRight});
+        keys.push_back({100, kEnter});  // the race
+        RunResult r = run(c.cwd, {{"GV_T2MGOTO", "options"}, {"GV_T2MKEYS", t2_key_script(keys)}, {"GV_CYCLETEST", "2"}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const size_t race = r.out.find("menu: the race: "), back = r.out.find("cycle 1: ");
+        ASSERT_NE(race, std::string::npos) << r.out;
+        ASSERT_NE(back, std::string::npos) << r.out;
+        ASSERT_LT(race, back);
+        EXPECT_NE(r.out.substr(race, r.out.find('\n', race) - race).find(c.mode), std::string::npos) << r.out;
+        const std::string ran = r.out.substr(race, back - race);
+        EXPECT_NE(ran.find("race: the menu's record: "), std::string::npos) << ran;
+        EXPECT_NE(ran.find("race: the result kept: "), std::string::npos) << ran;
+        // The next menu run's first page is the car choice: its cars'
+        // container before the track choice's maps.
+        const size_t cars = r.out.find("menu: container CARS101", back), maps = r.out.find("menu: container MAPS1", back);
+        ASSERT_NE(cars, std::string::npos) << r.out.substr(back);
+        EXPECT_LT(cars, maps) << r.out.substr(back);
+        EXPECT_EQ(screen_lines(r.err), "");
+    }
+}
+
 // The loading page before a race on track 3 shows the track's loading
 // picture (GRAF1/LOAD_3L.BKK, LOAD_3H.BKK at 640 x 400) under the loading
 // text, the best times and the track's name.  A first start sent to the 2D
