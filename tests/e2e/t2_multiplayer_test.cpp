@@ -3,7 +3,7 @@
 // station, its page, the split-screen names page and, once both players
 // have entered their names on their own default keys (player 1 the arrows,
 // player 2 E), the cars page; each page's picture, with a scene in each
-// half of the split-screen pages.
+// half of the split-screen pages; and a two-player race from there and back.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -75,6 +75,41 @@ TEST_F(T2MultiplayerRunTest, TheMultiPlayerPageAndBothSplitScreenPagesShowBothHa
         EXPECT_GT(top.lit, 0.5);
         EXPECT_GT(bottom.lit, 0.5);
     }
+}
+
+// A two-player race and back: on from the cars page, both players choose
+// their cars (each their accelerate key twice), the track (Enter twice on
+// the 2D track choice), the race handed over with two cars, left at its 91st
+// frame by the memory cycle test, and the menu back on the names page, the
+// page a split-screen race returns to.  The next menu run replays the script
+// and starts a second race, which ends the process (the second cycle).
+TEST_F(T2MultiplayerRunTest, ATwoPlayerRaceComesBackToTheNamesPage) {
+    RunOptions opt;
+    opt.cwd = tmp / "race";
+    mk_make_dirs(opt.cwd);
+    opt.env = {{"GV_T2MENU3D", "1"},
+               {"GV_NOSOUND", "1"},
+               {"GV_T2MLOG", "1"},
+               {"GV_CYCLETEST", "2"},
+               {"GV_T2MGOTO", "options"},
+               {"GV_T2MKEYS", "3:1,20:4b,22:1c,100:1c,170:48,172:48,174:12,176:12,260:48,262:12,300:48,302:12,340:1c,"
+                              "380:1c"}};
+    const RunResult r = run_gravlin({"-data", data, "-game", "2"}, tmp / "home", opt);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const size_t race = r.out.find("menu: the race: "), back = r.out.find("cycle 1: ");
+    ASSERT_NE(race, std::string::npos) << r.out;
+    ASSERT_NE(back, std::string::npos) << r.out;
+    ASSERT_LT(race, back);
+    const std::string ran = r.out.substr(race, back - race);
+    EXPECT_NE(ran.find("mode 0x40,"), std::string::npos) << ran;
+    EXPECT_NE(ran.find("menu: the race's cars: 2 "), std::string::npos) << ran;
+    EXPECT_NE(ran.find("race: the menu's record: 2 cars"), std::string::npos) << ran;
+    EXPECT_NE(ran.find("race: the result kept: "), std::string::npos) << ran;
+    // The next run's first page picture (the fonts and sprites come first).
+    const std::string mark = "menu: open build/dec/GRAF1/BKG_";
+    const size_t page = r.out.find(mark, back);
+    ASSERT_NE(page, std::string::npos) << r.out.substr(back);
+    EXPECT_EQ(r.out.substr(page + mark.size(), 6), "4L.BKK") << "the names page\n" << r.out.substr(back);
 }
 
 }  // namespace
