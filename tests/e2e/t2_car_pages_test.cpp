@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sequel/runtime/guest_map.h"
+#include "t2_menu_run.h"
 #include "test_util.h"
 
 namespace {
@@ -37,15 +38,8 @@ struct T2CarPagesTest : ::testing::Test {
         mk_make_dirs(tmp / "home");
     }
     RunResult run(const std::string &cwd, int32_t page, std::map<std::string, std::string> env) {
-        RunOptions opt;
-        opt.cwd = tmp / cwd;
-        mk_make_dirs(opt.cwd);
-        env.emplace("GV_T2MENU3D", "1");
-        env.emplace("GV_NOSOUND", "1");
-        env.emplace("GV_T2MLOG", "1");
         env.emplace("GV_T2MGOTO", std::to_string(page));
-        opt.env = std::move(env);
-        return run_gravlin({"-data", data, "-game", "2"}, tmp / "home", opt);
+        return t2_menu_run(data, tmp / cwd, tmp / "home", std::move(env));
     }
     Ppm shot(const std::string &cwd) { return read_ppm(tmp / (cwd + "/page.ppm")); }
 };

@@ -16,6 +16,7 @@
 #include "mk_sequel_menu.h"
 #include "sequel/runtime/guest_map.h"
 #include "t2_menu_run.h"
+#include "t2_race_folder_fixture.h"
 #include "test_util.h"
 
 namespace {
@@ -89,30 +90,17 @@ bool four_places(const std::vector<int> &places) {
     return true;
 }
 
-struct T2LeagueRunTest : ::testing::Test {
-    TempDir tmp;
-    std::string data;
-    void SetUp() override {
-        data = make_game_folder(tmp, 2, false, false, "g2");
-        mk_make_dirs(tmp / "cwd");
-        mk_make_dirs(tmp / "home");
-    }
-    // The 3D menu with the robot racing one lap at 50 ticks a second and
-    // leaving each end screen ("RE": Right stops at the last row, which in
-    // a league leaves the race).
+// The generated sequel folder made once; tmp / "cwd" and tmp / "home" per test.
+struct T2LeagueRunTest : T2RaceFolderTest {
+    // The 3D menu with the robot racing one lap and leaving each end screen
+    // ("RE": Right stops at the last row, which in a league leaves the race).
+    // The races tick 50 times a second: the places below are those races'.
     RunResult run(std::map<std::string, std::string> env) {
-        RunOptions opt;
-        opt.cwd = tmp / "cwd";
-        env.emplace("GV_T2MENU3D", "1");
-        env.emplace("GV_NOSOUND", "1");
-        env.emplace("GV_T2MLOG", "1");
         env.emplace("GV_T2ROBOT", "100000");
         env.emplace("GV_T2MTESTLAPS", "1");
         env.emplace("GV_T2HZ", "50");
         env.emplace("GV_T2ENDKEYS", "RE");
-        opt.env = std::move(env);
-        opt.timeout_s = 600;
-        return run_gravlin({"-data", data, "-game", "2"}, tmp / "home", opt);
+        return t2_menu_run(folder(), cwd, home, std::move(env), 600);
     }
     Bytes choices() { return read_bytes(tmp / "home/gravlin.t2choice"); }
 };

@@ -10,23 +10,13 @@
 #include <string>
 
 #include "t2_menu_run.h"
+#include "t2_race_folder_fixture.h"
 #include "test_util.h"
 
 namespace {
 
-struct T2MenuPagesTest : ::testing::Test {
-    static std::string &folder() {
-        static TempDir dir;
-        static std::string data = make_game_folder(dir, 2, false, false, "g2");
-        return data;
-    }
-    TempDir tmp;
-    std::string cwd = tmp / "cwd", home = tmp / "home";
-    void SetUp() override {
-        mk_make_dirs(cwd);
-        mk_make_dirs(home);
-    }
-};
+// The generated sequel folder made once, a working and home folder per test.
+struct T2MenuPagesTest : T2RaceFolderTest {};
 
 TEST_F(T2MenuPagesTest, EachPageOpensAndShowsItsPicture) {
     struct Case {
@@ -42,10 +32,7 @@ TEST_F(T2MenuPagesTest, EachPageOpensAndShowsItsPicture) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const std::string shot = tmp / (std::string(c.code) + ".ppm");
-        RunOptions opt;
-        opt.cwd = cwd;
-        opt.env = {{"GV_T2MENU3D", "1"}, {"GV_NOSOUND", "1"}, {"GV_T2MGOTO", c.code}, {"GV_T2MSHOT", "40," + shot}};
-        const RunResult r = run_gravlin({"-data", folder(), "-game", "2"}, home, opt);
+        const RunResult r = t2_menu_run(folder(), cwd, home, {{"GV_T2MGOTO", c.code}, {"GV_T2MSHOT", "40," + shot}});
         if (r.err.find("Tarvok 2 is not in this build") != std::string::npos)
             GTEST_SKIP() << "the sequel's menu is not playable in this build";
         ASSERT_EQ(r.status, 0) << r.err;

@@ -16,29 +16,18 @@
 #include "mk_t2replays.h"
 #include "sequel/runtime/guest_map.h"
 #include "t2_menu_run.h"
+#include "t2_race_folder_fixture.h"
 #include "test_util.h"
 
 namespace {
 
 constexpr int kEsc = T2_DOS_ESC, kEnter = T2_DOS_ENTER, kDown = T2_DOS_DOWN, kLeft = T2_DOS_LEFT, kRight = T2_DOS_RIGHT;
 
-struct T2MenuRecordsTest : ::testing::Test {
-    TempDir tmp;
-    std::string data;
-    void SetUp() override {
-        data = make_game_folder(tmp, 2, false, false, "g2");
-        mk_make_dirs(tmp / "cwd");
-        mk_make_dirs(tmp / "home");
-    }
+// The generated sequel folder made once; tmp / "cwd" and tmp / "home" per test.
+struct T2MenuRecordsTest : T2RaceFolderTest {
     RunResult run(std::map<std::string, std::string> env) {
-        RunOptions opt;
-        opt.cwd = tmp / "cwd";
-        env.emplace("GV_T2MENU3D", "1");
-        env.emplace("GV_NOSOUND", "1");
         env.emplace("GV_T2MGOTO", "options");  // unless the test names a page
-        opt.env = std::move(env);
-        opt.timeout_s = 240;
-        return run_gravlin({"-data", data, "-game", "2"}, tmp / "home", opt);
+        return t2_menu_run(folder(), cwd, home, std::move(env), 240);
     }
     static std::string script(const std::vector<std::pair<int, int>> &keys) { return t2_key_script(keys); }
     // The settings page opens on line 1: eight Downs to the records line, Enter.
@@ -141,7 +130,6 @@ TEST_F(T2MenuRecordsTest, AReplayIsWatchedFromTheRecordsPage) {
     const std::string shot = tmp / "cwd/back.ppm";
     RunResult r = run({{"GV_T2MKEYS", script(keys)},
                        {"GV_T2MSHOT", "250," + shot},
-                       {"GV_T2MLOG", "1"},
                        {"GV_T2REPLAYLOG", "1"},
                        {"GV_CYCLETEST", "3"}});  // the replay's run leaves at its 91st frame
     ASSERT_EQ(r.status, 0) << r.out << r.err;

@@ -86,15 +86,7 @@ struct T2MenuRunTest : ::testing::Test {
     }
     // One program run in a working folder of its own (the shots land there).
     RunResult run(const std::string &cwd, std::map<std::string, std::string> env, int timeout_s = 120) {
-        RunOptions opt;
-        opt.cwd = tmp / cwd;
-        mk_make_dirs(opt.cwd);
-        env.emplace("GV_T2MENU3D", "1");
-        env.emplace("GV_NOSOUND", "1");
-        env.emplace("GV_T2MLOG", "1");
-        opt.env = std::move(env);
-        opt.timeout_s = timeout_s;
-        return run_gravlin({"-data", data, "-game", "2"}, tmp / "home", opt);
+        return t2_menu_run(data, tmp / cwd, tmp / "home", std::move(env), timeout_s);
     }
     Ppm shot(const std::string &cwd, const std::string &name) { return read_ppm(tmp / (cwd + "/" + name)); }
 };

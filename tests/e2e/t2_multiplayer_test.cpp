@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "t2_menu_run.h"
 #include "test_util.h"
 
 namespace {
@@ -33,6 +34,9 @@ Rows rows(const Ppm &p, int y0, int y1) {
     return r;
 }
 
+// From the settings page to the split-screen cars page (see shot_at).
+constexpr const char *kToTheCarsPage = "3:1,20:4b,22:1c,100:1c,170:48,172:48,174:12,176:12";
+
 struct T2MultiplayerRunTest : ::testing::Test {
     TempDir tmp;
     std::string data;
@@ -41,18 +45,13 @@ struct T2MultiplayerRunTest : ::testing::Test {
         mk_make_dirs(tmp / "home");
     }
     Ppm shot_at(int frame, const std::string &name) {
-        RunOptions opt;
-        opt.cwd = tmp / name;
-        mk_make_dirs(opt.cwd);
         // Escape on the settings page, Left to the multi-player station,
         // Enter; Enter on the split screen; both players' Enter twice
         // (player 1's accelerate is the Up arrow, player 2's E).
-        opt.env = {{"GV_T2MENU3D", "1"},
-                   {"GV_NOSOUND", "1"},
-                   {"GV_T2MGOTO", "options"},
-                   {"GV_T2MKEYS", "3:1,20:4b,22:1c,100:1c,170:48,172:48,174:12,176:12"},
-                   {"GV_T2MSHOT", std::to_string(frame) + ",page.ppm"}};
-        const RunResult r = run_gravlin({"-data", data, "-game", "2"}, tmp / "home", opt);
+        const RunResult r = t2_menu_run(data, tmp / name, tmp / "home",
+                                        {{"GV_T2MGOTO", "options"},
+                                         {"GV_T2MKEYS", kToTheCarsPage},
+                                         {"GV_T2MSHOT", std::to_string(frame) + ",page.ppm"}});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err.find("is not built yet"), std::string::npos) << r.err;
         return read_ppm(tmp / (name + "/page.ppm"));
@@ -84,17 +83,9 @@ TEST_F(T2MultiplayerRunTest, TheMultiPlayerPageAndBothSplitScreenPagesShowBothHa
 // page a split-screen race returns to.  The next menu run replays the script
 // and starts a second race, which ends the process (the second cycle).
 TEST_F(T2MultiplayerRunTest, ATwoPlayerRaceComesBackToTheNamesPage) {
-    RunOptions opt;
-    opt.cwd = tmp / "race";
-    mk_make_dirs(opt.cwd);
-    opt.env = {{"GV_T2MENU3D", "1"},
-               {"GV_NOSOUND", "1"},
-               {"GV_T2MLOG", "1"},
-               {"GV_CYCLETEST", "2"},
-               {"GV_T2MGOTO", "options"},
-               {"GV_T2MKEYS", "3:1,20:4b,22:1c,100:1c,170:48,172:48,174:12,176:12,260:48,262:12,300:48,302:12,340:1c,"
-                              "380:1c"}};
-    const RunResult r = run_gravlin({"-data", data, "-game", "2"}, tmp / "home", opt);
+    const std::string keys = std::string(kToTheCarsPage) + ",260:48,262:12,300:48,302:12,340:1c,380:1c";
+    const RunResult r = t2_menu_run(data, tmp / "race", tmp / "home",
+                                    {{"GV_CYCLETEST", "2"}, {"GV_T2MGOTO", "options"}, {"GV_T2MKEYS", keys}});
     ASSERT_EQ(r.status, 0) << r.err;
     const size_t race = r.out.find("menu: the race: "), back = r.out.find("cycle 1: ");
     ASSERT_NE(race, std::string::npos) << r.out;

@@ -20,15 +20,7 @@ struct T2ScenesTest : ::testing::Test {
         mk_make_dirs(tmp / "home");
     }
     RunResult run(const std::string &cwd, std::map<std::string, std::string> env) {
-        RunOptions opt;
-        opt.cwd = tmp / cwd;
-        mk_make_dirs(opt.cwd);
-        env.emplace("GV_T2MENU3D", "1");
-        env.emplace("GV_NOSOUND", "1");
-        env.emplace("GV_T2MLOG", "1");
-        opt.env = std::move(env);
-        opt.timeout_s = 120;
-        return run_gravlin({"-data", data, "-game", "2"}, tmp / "home", opt);
+        return t2_menu_run(data, tmp / cwd, tmp / "home", std::move(env));
     }
     // The page at frame n of a run that opens on it (a key script far away
     // keeps the step at 1/30 s).

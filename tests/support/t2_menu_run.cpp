@@ -6,6 +6,19 @@
 #include "sequel/menu/choices.h"
 #include "sequel/runtime/guest_map.h"
 
+RunResult t2_menu_run(const std::string &data, const std::string &cwd, const std::string &home,
+                      std::map<std::string, std::string> env, int timeout_s) {
+    RunOptions opt;
+    opt.cwd = cwd;
+    mk_make_dirs(cwd);
+    env.emplace("GV_T2MENU3D", "1");
+    env.emplace("GV_NOSOUND", "1");
+    env.emplace("GV_T2MLOG", "1");
+    opt.env = std::move(env);
+    opt.timeout_s = timeout_s;
+    return run_gravlin({"-data", data, "-game", "2"}, home, opt);
+}
+
 std::string t2_key_script(const std::vector<std::pair<int, int>> &frame_codes) {
     std::string s;
     char buf[32];

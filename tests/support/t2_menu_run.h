@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,13 @@
 // The DOS codes the menu's key script (GV_T2MKEYS) presses.
 constexpr int T2_DOS_ESC = 0x01, T2_DOS_ENTER = 0x1C, T2_DOS_UP = 0x48, T2_DOS_DOWN = 0x50, T2_DOS_LEFT = 0x4B,
               T2_DOS_RIGHT = 0x4D;
+
+// One program run of the sequel's 3D menu on the game folder `data`
+// (gravlin -data DATA -game 2) in the working folder `cwd` (made when
+// missing) with the home folder `home`: without sound, with the menu's log
+// (GV_T2MENU3D=1, GV_NOSOUND=1, GV_T2MLOG=1 unless `env` sets them).
+RunResult t2_menu_run(const std::string &data, const std::string &cwd, const std::string &home,
+                      std::map<std::string, std::string> env, int timeout_s = 120);
 
 // GV_T2MKEYS for keys at the given presented frames: "frame:hex,...".
 std::string t2_key_script(const std::vector<std::pair<int, int>> &frame_codes);

@@ -104,6 +104,10 @@ struct MkAnimNode {
     std::vector<MkAnimKey> channel[3];
 };
 Bytes mk_pth_bytes(int32_t header, const std::vector<MkAnimNode> &nodes);
+// One channel of a keyframe file, the race's and the menu's alike: its
+// 48-byte head with the key count word at +28, then 44 bytes a key (time,
+// value, out and in tangent at +8..+20, the key's kind at +28).
+void mk_put_key_channel(Bytes &b, const std::vector<MkAnimKey> &keys, int32_t count, int32_t kind);
 std::vector<MkAnimNode> mk_t2_anim_nodes();
 
 // CAMERAS<n>.MCM: i32 count, then 32-byte points: i32 x, height, z; f32

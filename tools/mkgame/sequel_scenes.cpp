@@ -50,19 +50,8 @@ Bytes mk_t2_keyframe_bytes(const std::vector<MkKeyNode> &nodes) {
         if (kind != 1 && kind != 2 && kind != 4) continue;
         for (int c = 0; c < 3; c++) {
             const auto &keys = n.channel[(size_t)c];
-            at = b.size();
-            b.resize(at + 48, 0);
             const int32_t count = n.count_word[(size_t)c];
-            put_i32_at(b, at + 28, count != -1 ? count : (int32_t)keys.size());
-            for (const MkAnimKey &k : keys) {
-                at = b.size();
-                b.resize(at + 44, 0);
-                put_f32_at(b, at + 8, k.time);
-                put_f32_at(b, at + 12, k.value);
-                put_f32_at(b, at + 16, k.out_tangent);
-                put_f32_at(b, at + 20, k.in_tangent);
-                put_i32_at(b, at + 28, n.kind);
-            }
+            mk_put_key_channel(b, keys, count != -1 ? count : (int32_t)keys.size(), n.kind);
         }
     }
     return b;

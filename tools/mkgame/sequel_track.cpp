@@ -465,21 +465,24 @@ Bytes mk_pth_bytes(int32_t header, const std::vector<MkAnimNode> &nodes) {
         b.resize(at + 100, 0);
         for (size_t i = 0; i < n.name.size() && i < 11; i++) b[at + i] = (uint8_t)n.name[i];
         b[at + 11] = (uint8_t)n.path;
-        for (const auto &ch : n.channel) {
-            at = b.size();
-            b.resize(at + 48, 0);
-            for (int i = 0; i < 4; i++) b[at + 28 + (size_t)i] = (uint8_t)((uint32_t)ch.size() >> (8 * i));
-            for (const MkAnimKey &k : ch) {
-                at = b.size();
-                b.resize(at + 44, 0);
-                put_f(b, at + 8, k.time);
-                put_f(b, at + 12, k.value);
-                put_f(b, at + 16, k.out_tangent);
-                put_f(b, at + 20, k.in_tangent);
-            }
-        }
+        for (const auto &ch : n.channel) mk_put_key_channel(b, ch, (int32_t)ch.size(), 0);
     }
     return b;
+}
+
+void mk_put_key_channel(Bytes &b, const std::vector<MkAnimKey> &keys, int32_t count, int32_t kind) {
+    size_t at = b.size();
+    b.resize(at + 48, 0);
+    for (int i = 0; i < 4; i++) b[at + 28 + (size_t)i] = (uint8_t)((uint32_t)count >> (8 * i));
+    for (const MkAnimKey &k : keys) {
+        at = b.size();
+        b.resize(at + 44, 0);
+        put_f(b, at + 8, k.time);
+        put_f(b, at + 12, k.value);
+        put_f(b, at + 16, k.out_tangent);
+        put_f(b, at + 20, k.in_tangent);
+        for (int i = 0; i < 4; i++) b[at + 28 + (size_t)i] = (uint8_t)((uint32_t)kind >> (8 * i));
+    }
 }
 
 std::vector<MkAnimNode> mk_t2_anim_nodes() {
