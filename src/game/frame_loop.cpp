@@ -243,19 +243,7 @@ void frame_movement(float dt, const LapPath *path) {
 
 void window_title(const LapPath *path) {
     char title[kTitleSize];
-    if (!in_drive()) {
-        view_title(path, title, sizeof title);
-    } else {
-        const PlayerCar &c = g_cars.car;
-        const RaceState &r = g_race_state;
-        std::snprintf(title, sizeof title,
-                      "Gravlin   %s   %3.0f km/h   gear %d   %4.0f rpm   POS %d/%d   lap %d  %.1f s  (last %.2f, best %.2f)   "
-                      "%s%s   t=%d",
-                      g_race_loop.race_clock < LOOP_COUNTDOWN ? "GET READY" : "DRIVE", (double)car_speed_kmh(&c), c.gear,
-                      (double)c.revs, g_opp.player_position, g_opp.count + 1, r.laps_done + 1, (double)r.lap_time,
-                      (double)r.last_lap, (double)r.best_lap, c.spec.name,
-                      c.spin_state != 0 ? "  SPIN" : c.skid != 0 ? "  skid" : "", g_race_loop.lap_sample);
-    }
+    race_window_title(path, title, sizeof title);
     vid_set_title(title);
 }
 
@@ -344,6 +332,26 @@ void sync_mouse() {
 }
 
 }  // namespace
+
+void race_window_title(const LapPath *path, char *title, int size) {
+    // A sequel race in its own view is the game, not a developer's view:
+    // the program's title, as its menu gives the window.
+    if (sequel_race() && g_view.mode == VIEW_RIDE) {
+        std::snprintf(title, (size_t)size, "Gravlin");
+    } else if (!in_drive()) {
+        view_title(path, title, size);
+    } else {
+        const PlayerCar &c = g_cars.car;
+        const RaceState &r = g_race_state;
+        std::snprintf(title, (size_t)size,
+                      "Gravlin   %s   %3.0f km/h   gear %d   %4.0f rpm   POS %d/%d   lap %d  %.1f s  (last %.2f, best %.2f)   "
+                      "%s%s   t=%d",
+                      g_race_loop.race_clock < LOOP_COUNTDOWN ? "GET READY" : "DRIVE", (double)car_speed_kmh(&c), c.gear,
+                      (double)c.revs, g_opp.player_position, g_opp.count + 1, r.laps_done + 1, (double)r.lap_time,
+                      (double)r.last_lap, (double)r.best_lap, c.spec.name,
+                      c.spin_state != 0 ? "  SPIN" : c.skid != 0 ? "  skid" : "", g_race_loop.lap_sample);
+    }
+}
 
 int race_frame_loop(const LapPath *path) {
     RaceLoopRun &L = g_race_loop;

@@ -440,7 +440,10 @@ int race_shot() {
 }
 
 void race_key_help() {
-    if (app_once(ONCE_DRV_TEXT_3)) {
+    // Each game's race has its own keys: the sequel's race says its own
+    // (its M is the mirror, its P a pause, its ESC a panel), not the first
+    // game's.
+    if (!is_sequel() && app_once(ONCE_DRV_TEXT_3)) {
         std::printf("\nCONTROLS\n  %s / %s   accelerate / brake      %s / %s  steer\n  %s / %s   gear up / down (manual cars); "
                     "A / Z too\n  game controller: stick or d-pad steer, triggers or A / B accelerate / brake,\n"
                     "                   shoulders change gear, Y next view, START enter, BACK escape\n"
@@ -452,8 +455,19 @@ void race_key_help() {
                     inp_binding_name(INP_RIGHT), inp_binding_name(INP_GEAR_UP), inp_binding_name(INP_GEAR_DOWN));
     }
     if (is_sequel() && app_once(ONCE_DRV_TEXT_5)) {
-        std::printf("TARVOK 2\n  M (or R)        the mirror\n  in a replay:    F9 the trackside cameras, F11 the next car, "
-                    "ESC its end\n\n");
+        std::printf("\nTARVOK 2 CONTROLS\n  %s / %s   accelerate / brake      %s / %s  steer\n  %s / %s   gear up / down "
+                    "(manual cars); A / Z too\n"
+                    "  game controller: stick or d-pad steer, triggers or A / B accelerate / brake,\n"
+                    "                   shoulders change gear, Y next view, X the mirror, START enter, BACK escape\n"
+                    "  C               next view;  F1 .. F4 the four views\n"
+                    "  M (or R)        the mirror              P   pause\n"
+                    "  ESC             the pause panel: UP / DOWN and ENTER for resume, race again, the CD player\n"
+                    "                  (LEFT / RIGHT and ENTER on its buttons, ESC back to the race) or quit\n"
+                    "  at the end:     LEFT / RIGHT and ENTER: watch the replay, race again or leave\n"
+                    "  in a replay:    F9 the trackside cameras, F11 the next car, ESC skips to its end\n"
+                    "  F5              FPS counter             F11 full screen    F12 screenshot\n\n",
+                    inp_binding_name(INP_ACCELERATE), inp_binding_name(INP_BRAKE), inp_binding_name(INP_LEFT),
+                    inp_binding_name(INP_RIGHT), inp_binding_name(INP_GEAR_UP), inp_binding_name(INP_GEAR_DOWN));
     }
     if (g_drv.developer && app_once(ONCE_DRV_TEXT_4)) {
         std::printf("DEVELOPER KEYS (-d)\n  TAB           change mode:  DRIVE -> RIDE -> WALK -> FLY   (4 / 1 / 2 / 3)\n"

@@ -115,6 +115,19 @@ void end_screen_script() {
     }
 }
 
+// Esc in a replay skips to its end: the rest of its ticks run at once, so
+// that the end screen shows the race as the recording finished it (the
+// player's place and time, the other cars' results), as after watching it,
+// and not the race as it stood at the key.  The played car is done at the
+// latest when its frames run out; should it not be, the replay ends there.
+void skip_replay() {
+    for (int n = 0; n <= T2_REPLAY_FRAMES + 1 && !t2r_player_finished(); n++) {
+        t2r_set_controls(0, 0, 0, 0, 0, 0);
+        t2r_tick();
+    }
+    if (!t2r_player_finished()) t2r_mark_race_over();
+}
+
 void set_camera(int index) {
     g_t2_race.camera = index & 3;
     t2r_camera_reset(k_t2_camera_modes[g_t2_race.camera]);
@@ -227,7 +240,7 @@ int t2_race_key(int key) {
     case KEY_ESCAPE:
         if (g_view.mouse_look) return 0;  // it only gives the mouse back
         if (t2r_is_playback()) {
-            if (g_t2_show.end_clock == 0.0f) t2r_mark_race_over();
+            if (g_t2_show.end_clock == 0.0f && !t2r_player_finished()) skip_replay();
         } else if (!t2r_player_finished() && g_t2_show.end_clock == 0.0f) {
             open_pause_panel();
         }

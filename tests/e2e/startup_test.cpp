@@ -51,6 +51,37 @@ TEST_F(StartupTest, HelpNamesTheProgramFourTimes) {
     }
 }
 
+// Each game's race keys stand under their own heading, each M once with its
+// own meaning: the first game's radar zoom, the sequel's mirror.
+TEST_F(StartupTest, HelpGivesEachGamesRaceKeysUnderItsOwnHeading) {
+    RunResult r = run({"--help"});
+    ASSERT_EQ(r.status, 0);
+    // The block of a heading: its lines up to the next empty line.
+    auto block = [&](const std::string &heading) {
+        const size_t at = r.out.find("\n" + heading + "\n");
+        if (at == std::string::npos) return std::string();
+        const size_t from = at + heading.size() + 2, end = r.out.find("\n\n", from);
+        return r.out.substr(from, end == std::string::npos ? std::string::npos : end - from + 1);
+    };
+    struct Case {
+        const char *heading, *m_line, *more;
+    } cases[] = {
+        {"IN A TARVOK RACE", "  M              radar zoom ", "  BACKSPACE      back onto the road"},
+        {"IN A TARVOK 2 RACE", "  M (or R)       the mirror", "  ESC            the pause panel"},
+    };
+    for (const Case &c : cases) {
+        const std::string keys = block(c.heading);
+        ASSERT_NE(keys, "") << c.heading << "\n" << r.out;
+        EXPECT_NE(keys.find(c.m_line), std::string::npos) << keys;
+        EXPECT_NE(keys.find(c.more), std::string::npos) << keys;
+        int m = 0;
+        for (const std::string &line : lines_of(keys)) m += line.rfind("  M ", 0) == 0;
+        EXPECT_EQ(m, 1) << keys;
+    }
+    EXPECT_NE(block("IN A RACE (both games)").find("  UP / DOWN      accelerate / brake"), std::string::npos) << r.out;
+    EXPECT_EQ(block("IN A RACE (both games)").find("  M "), std::string::npos) << r.out;
+}
+
 TEST_F(StartupTest, NoGameFolder) {
     RunResult r = run({"-data", "nowhere"});
     EXPECT_EQ(r.status, 1);

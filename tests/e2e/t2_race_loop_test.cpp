@@ -149,3 +149,30 @@ TEST_F(T2RaceLoopTest, TheRobotFinishesTheRecordsAreKeptAndTheEndScreensReplayPl
 }
 
 }  // namespace
+
+namespace {
+
+// The lines of `text` that begin with `prefix`.
+int lines_beginning(const std::string &text, const std::string &prefix) {
+    int n = 0;
+    for (const std::string &line : lines_of(text)) n += line.rfind(prefix, 0) == 0;
+    return n;
+}
+
+}  // namespace
+
+// A sequel race says its own keys at its start, not the first game's: one
+// M, the mirror; P a pause; ESC its panel; the driving keys by their names.
+TEST_F(T2RaceLoopTest, ItsStartSaysTheSequelsOwnKeys) {
+    RunResult r = race_run({{"GV_DRIVE_DEMO", "5"}, {"GV_T2CARS", "1"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nTARVOK 2 CONTROLS\n  Up / Down   accelerate / brake      Left / Right  steer\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("\nCONTROLS\n"), std::string::npos) << "the first game's keys\n" << r.out;
+    EXPECT_EQ(r.out.find("radar zoom"), std::string::npos) << r.out;
+    EXPECT_EQ(lines_beginning(r.out, "  M "), 1) << r.out;
+    EXPECT_NE(r.out.find("  M (or R)        the mirror              P   pause\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  ESC             the pause panel"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ESC skips to its end\n"), std::string::npos) << r.out;
+}

@@ -4,9 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "game/frame_loop.h"
 #include "platform/settings.h"
 #include "race/devview.h"
 #include "render/render.h"
+#include "sequel/race/host.h"
 
 namespace {
 
@@ -272,6 +274,28 @@ TEST_F(ViewTest, Title) {
     char t[160];
     view_title(path.get(), t, sizeof t);
     EXPECT_STREQ(t, "Gravlin   WALK + from above   t=100 of 400   lap 25%      (TAB changes mode)");
+}
+
+// A sequel race in its own view is no developer's view: the window has the
+// program's title; walking round it with -d gives the developer's again.
+TEST_F(ViewTest, ASequelRaceHasTheProgramsTitle) {
+    struct Case {
+        int sequel_cars, mode;
+        const char *starts;
+    } cases[] = {
+        {2, VIEW_RIDE, "Gravlin"},
+        {2, VIEW_WALK, "Gravlin   WALK   t="},
+        {0, VIEW_RIDE, "Gravlin   RIDE   t="},
+    };
+    for (const Case &c : cases) {
+        g_t2_host.car_count = c.sequel_cars;
+        g_view.mode = c.mode;
+        char t[320];
+        race_window_title(path.get(), t, sizeof t);
+        EXPECT_EQ(std::string(t).rfind(c.starts, 0), 0u) << t;
+        EXPECT_EQ(std::string(t) == "Gravlin", c.sequel_cars != 0 && c.mode == VIEW_RIDE) << t;
+    }
+    g_t2_host.car_count = 0;
 }
 
 TEST_F(ViewTest, DeveloperKeysNeedTheFlag) {

@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "game/t2_race.h"
+#include "platform/keys.h"
 #include "platform/paths.h"
 #include "race_run_fixture.h"
+#include "sequel/race/host.h"
 #include "sequel/race/replays.h"
 #include "sequel/race/results.h"
 #include "sequel/race/slots.h"
 #include "sequel/race/t2r.h"
+#include "sequel/race/ticks.h"
 #include "test_util.h"
 
 namespace {
@@ -212,4 +216,95 @@ TEST_F(ReplayRunTest, TheRunningAnimationsAreListedInTableOrder) {
     EXPECT_EQ(rows[1].flag, 1);
     EXPECT_EQ(t2r_list_animations(rows, 1), 1);
     EXPECT_EQ(t2r_list_animations(rows, 0), 0);
+}
+
+namespace {
+
+// The summary the end screen draws and the results it lists.
+struct EndScreen {
+    int place = 0, done = 0, finished_rows = 0;
+    float race_time = 0;
+    std::vector<T2ResultRow> rows;
+};
+EndScreen end_screen() {
+    EndScreen e;
+    T2HudRecord hud{};
+    t2r_fill_hud_record(&hud);
+    e.place = hud.place;
+    e.done = hud.player_done;
+    e.race_time = hud.race_time;
+    T2ResultRow rows[4] = {};
+    const int n = t2r_results_table(rows);
+    e.rows.assign(rows, rows + n);
+    for (const T2ResultRow &r : e.rows) e.finished_rows += r.finished;
+    return e;
+}
+
+}  // namespace
+
+// Esc in a replay skips to its end: the end screen then shows what watching
+// the replay to the end shows (the player's place and time at the line and
+// the other cars where the replay leaves them), not the race at the key.
+TEST_F(ReplayRunTest, EscInAReplaySkipsToTheEndThatWatchingItReaches) {
+    // One lap, four cars, the player's car on the path driver; recorded
+    // until a moment after the player's finish.
+    auto start = [&] {
+        t2r_setup_inputs().laps = 1;
+        ASSERT_TRUE(race(4));
+        g_t2_host.car_count = 4;
+        t2r_set_started();
+        t2r_set_autopilot(1);
+    };
+    auto host_tick = [] {
+        t2r_set_controls(0, 0, 0, 0, 0, 0);
+        t2r_tick();
+    };
+    start();
+    int finish = 0;
+    while (!t2r_player_finished() && finish < 3000) host_tick(), finish++;
+    ASSERT_TRUE(t2r_player_finished());
+    for (int i = 0; i < 40; i++) host_tick();
+    testing::internal::CaptureStderr();
+    t2r_records_update();
+    testing::internal::GetCapturedStderr();
+    t2r_replay_set_loaded(1);
+
+    // Watched to the line.
+    fresh_run();
+    start();
+    ASSERT_EQ(t2r_is_playback(), 1);
+    int watched = 0;
+    while (!t2r_player_finished() && watched < 3000) host_tick(), watched++;
+    ASSERT_TRUE(t2r_player_finished());
+    EXPECT_EQ(watched, finish) << "the replay repeats the race";
+    const EndScreen seen = end_screen();
+    std::vector<CarBytes> cars;
+    for (int c = 0; c < 4; c++) cars.push_back(car_bytes(c));
+
+    // Skipped with Esc a third of the way.
+    t2r_replay_set_loaded(1);
+    fresh_run();
+    start();
+    ASSERT_EQ(t2r_is_playback(), 1);
+    for (int i = 0; i < finish / 3; i++) host_tick();
+    const float time_at_key = end_screen().race_time;
+    ASSERT_FALSE(t2r_player_finished());
+    EXPECT_EQ(t2_race_key(KEY_ESCAPE), 1);
+    EXPECT_TRUE(t2r_player_finished());
+    const EndScreen skipped = end_screen();
+    EXPECT_EQ(skipped.done, 1);
+    EXPECT_EQ(skipped.place, seen.place);
+    EXPECT_EQ(skipped.race_time, seen.race_time);
+    EXPECT_GT(skipped.race_time, time_at_key) << "the time at the line, not at the key";
+    ASSERT_EQ(skipped.rows.size(), seen.rows.size());
+    EXPECT_GE(seen.finished_rows, 1) << "the player's row at least";
+    EXPECT_EQ(skipped.finished_rows, seen.finished_rows);
+    for (size_t k = 0; k < seen.rows.size(); k++) {
+        EXPECT_EQ(skipped.rows[k].car, seen.rows[k].car) << k;
+        EXPECT_EQ(skipped.rows[k].race_time, seen.rows[k].race_time) << k;
+    }
+    for (int c = 0; c < 4; c++) {
+        const int at = first_difference(cars[(size_t)c], car_bytes(c));
+        EXPECT_EQ(at, -1) << "car " << c << " byte +" << at;
+    }
 }

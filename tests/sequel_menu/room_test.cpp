@@ -6,6 +6,8 @@
 #include "render/render.h"
 #include "sequel/menu/draw.h"
 #include "sequel/menu/room.h"
+#include "sequel/race/geometry.h"
+#include "sequel/runtime/guest.h"
 #include "sequel/runtime/guest_math.h"
 #include "world/material.h"
 
@@ -88,6 +90,62 @@ TEST_F(Room, TheCameraOfAView) {
     EXPECT_NEAR(q.yaw, 0.5, 1e-6);
     EXPECT_NEAR(q.pitch, -kTurn / 4 + 0.25, 1e-6);
     EXPECT_NEAR(q.roll, 1 - kTurn / 8, 1e-6);
+}
+
+// A view's yaw is a heading: 0 looks toward -z, 512 toward +x; the menu's
+// world is seen unmirrored, +x to the left when looking toward -z.  The
+// angles the pages compute for an eye and the point it looks at put that
+// point on the view's axis.
+TEST_F(Room, AViewLooksAlongItsHeading) {
+    struct Case {
+        int32_t yaw;
+        float ahead[3], right[3];  // guest points (x, height, z) from the eye
+    } cases[] = {
+        {0, {0, 0, -1000}, {-300, 0, -1000}},
+        {512, {1000, 0, 0}, {1000, 0, -300}},
+        {1024, {0, 0, 1000}, {300, 0, 1000}},
+        {1536, {-1000, 0, 0}, {-1000, 0, 300}},
+    };
+    auto seen = [](const T2mView &v, const float g[3], float out[3]) {
+        const CameraPose pose = t2m_view_pose(&v);
+        r_set_camera(&pose);
+        const float host[3] = {v.x + g[0], v.z + g[2], v.y + g[1]};
+        r_world_to_camera(host, out);
+    };
+    for (const Case &c : cases) {
+        const T2mView v{0, c.yaw, 0, 100, 200, 300};
+        float out[3];
+        seen(v, c.ahead, out);
+        EXPECT_NEAR(out[0], 0, 0.5) << c.yaw;
+        EXPECT_NEAR(out[1], 0, 0.5) << c.yaw;
+        EXPECT_NEAR(out[2], 1000, 0.5) << c.yaw;
+        seen(v, c.right, out);
+        EXPECT_NEAR(out[0], 300, 0.5) << c.yaw << ": to the right";
+        const float behind[3] = {-c.ahead[0], 0, -c.ahead[2]};
+        seen(v, behind, out);
+        EXPECT_LT(out[2], 0) << c.yaw;
+    }
+    // The eye and the point it looks at, as the pages give them.
+    const int32_t eyes[][3] = {{1104, 3300, -1428}, {0, 600, 4000}, {-700, 360, 0}, {500, 100, 300}};
+    const int32_t targets[][3] = {{1116, 75, 588}, {0, 0, 2800}, {-1600, 200, 0}, {-900, 900, -2500}};
+    for (int k = 0; k < 4; k++) {
+        const GuestAddr eye = 0x300000, target = eye + 12, angles = eye + 24;  // free guest memory
+        for (GuestAddr i = 0; i < 3; i++) {
+            t2_wr_i32(eye + 4 * i, eyes[k][i]);
+            t2_wr_i32(target + 4 * i, targets[k][i]);
+        }
+        t2g_angles_between(angles, target, eye);
+        const T2mView v{t2_angle_2048(t2_rd_f32(angles)), t2_angle_2048(t2_rd_f32(angles + 4)), 0,
+                        eyes[k][0], eyes[k][1], eyes[k][2]};
+        const float g[3] = {(float)(targets[k][0] - eyes[k][0]), (float)(targets[k][1] - eyes[k][1]),
+                            (float)(targets[k][2] - eyes[k][2])};
+        float out[3];
+        seen(v, g, out);
+        const float d = std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]);
+        EXPECT_GT(out[2], 0.99f * d) << k;
+        EXPECT_LT(std::fabs(out[0]), 0.01f * d) << k;
+        EXPECT_LT(std::fabs(out[1]), 0.01f * d) << k;
+    }
 }
 
 TEST_F(Room, TheLibraryCacheHolds48) {

@@ -1,8 +1,11 @@
 #include "t2_menu_run.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <set>
 
+#include "mk_sequel_menu.h"
 #include "sequel/menu/choices.h"
 #include "sequel/runtime/guest_map.h"
 
@@ -68,4 +71,35 @@ int differing_pixels(const Ppm &a, const Ppm &b) {
     for (int y = 0; y < a.height && y < b.height; y++)
         for (int x = 0; x < a.width && x < b.width; x++) n += a.rgb(x, y) != b.rgb(x, y);
     return n;
+}
+
+namespace {
+
+template <class Background> double share_drawn(const Ppm &p, PictureBox box, Background background) {
+    const int s = p.width / 320;
+    if (s < 1) return 0;
+    long drawn = 0, all = 0;
+    for (int y = box.y0 * s; y < box.y1 * s && y < p.height; y++)
+        for (int x = box.x0 * s; x < box.x1 * s && x < p.width; x++) {
+            all++;
+            drawn += !background(p.rgb(x, y), y);
+        }
+    return all ? (double)drawn / (double)all : 0;
+}
+
+}  // namespace
+
+double share_over_page_picture(const Ppm &p, const std::string &name, PictureBox box) {
+    const std::vector<std::string> &names = mk_t2_page_pictures();
+    int base = -1;
+    for (size_t k = 0; k < names.size(); k++)
+        if (names[k] == name) base = 64 + 32 * (int)(k % 6);
+    EXPECT_GE(base, 0) << name << " is no page picture";
+    return share_drawn(p, box, [&](uint32_t c, int y) { return c == t2_menu_palette_rgb(base + (y * 32) / p.height); });
+}
+
+double share_over_marked_room(const Ppm &p, PictureBox box) {
+    // The generated room's floor is a box of colour 224 (its sides 225).
+    const uint32_t top = t2_menu_palette_rgb(224), side = t2_menu_palette_rgb(225);
+    return share_drawn(p, box, [&](uint32_t c, int) { return c == 0xFF00FFu || c == top || c == side; });
 }

@@ -42,3 +42,15 @@ struct PictureStats {
 PictureStats picture_stats(const Ppm &p);
 // The pixels two pictures differ in.
 int differing_pixels(const Ppm &a, const Ppm &b);
+
+// A box of a picture in 320 x 200 units (scaled with the picture).
+struct PictureBox {
+    int x0, y0, x1, y1;
+};
+// The share of the box's pixels that something drew over the generated page
+// picture `name` ("LOGO", "BKG_2", ...): the pixels not of their row's
+// colour of the picture's gradient.
+double share_over_page_picture(const Ppm &p, const std::string &name, PictureBox box);
+// The share of the box's pixels of a room picture taken with GV_SKYMARK
+// that are neither the marked sky nor the generated room's floor.
+double share_over_marked_room(const Ppm &p, PictureBox box);

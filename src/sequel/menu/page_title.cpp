@@ -307,8 +307,12 @@ void t2m_page_title() {
     while (t2m_page_done() == 0.0f) {
         t2_menu_frame_tick();
         t2m_page_draw_picture();
+        // A view's yaw 0 looks toward -z on every page, so the camera stands
+        // on +z beyond the logos' places and outside the letter ring, where
+        // the split-screen names page puts its copy of this scene: from
+        // z 300, inside both, it would look away from all of them.
         const GuestAddr view = T2_MENU_VIEW_ADDR;
-        const int32_t words[6] = {0, 0, 0, 0, 500, 300};
+        const int32_t words[6] = {0, 0, 0, 0, 500, 5520};
         for (GuestAddr k = 0; k < 6; k++) t2_wr_i32(view + 4 * k, words[k]);
         t2m_set_view(view);
         t2m_logos_fly(T2_MOBJ_LOGOS_ADDR, T2_LOGO_PLACES_ADDR, team(), editing(), -500);
