@@ -1,10 +1,13 @@
-// Sequel races the computer drives, run by the real binary's physics test
-// on the generated sequel folder: four cars race apart to the finish (none
-// locked to another), judged by the trace file's car records.
+// Sequel races run by the real binary's physics test on the generated
+// sequel folder: four computer-driven cars race apart to the finish (none
+// locked to another), judged by the trace file's car records; and a race
+// at the lowest tick rate moves as one at the default rate does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -78,4 +81,37 @@ TEST_F(T2RaceFolderTest, FourComputerCarsRaceApartToTheFinish) {
     const float last = *std::max_element(race_time.begin(), race_time.end());
     EXPECT_LT(last, 1.35f * first) << first << " s to " << last << " s";
     EXPECT_LT(touching, order.back() / 10) << "cars touch in " << touching << " of " << order.back() << " ticks";
+}
+
+// At 5 ticks a second (the lowest rate the host allows, a step of 0.22 s)
+// and at 6.2 the player's car on the throttle covers in its first 6 s of
+// race almost the way it covers at the default 17.7; and the robot drives
+// a lap at 5.  (A step that long once kept no sideways grip in the tyres,
+// and with it no drive: the car stood with its engine racing.)
+TEST_F(T2RaceFolderTest, ARaceAtFiveTicksASecondMoves) {
+    auto way_in_six_seconds = [&](const char *rate) {
+        RunResult r = race_run({{"GV_T2HZ", rate}, {"GV_T2PHYS", "100"}, {"GV_T2EVERY", "1"}, {"GV_T2KEYS", "A"}});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const double step = 1.1 / std::atof(rate);
+        const int at = (int)std::ceil(6.0 / step);
+        int x0 = 0, z0 = 0;
+        for (const std::string &line : lines_of(r.out)) {
+            int tick, x, z;
+            if (std::sscanf(line.c_str(), "t2 %d at %d %d", &tick, &x, &z) != 3) continue;
+            if (tick == 0) {
+                x0 = x;
+                z0 = z;
+            }
+            if (tick == at) return std::hypot((double)x - x0, (double)z - z0);
+        }
+        ADD_FAILURE() << "no state line of tick " << at << " at " << rate << " ticks a second";
+        return 0.0;
+    };
+    const double usual = way_in_six_seconds("17.7");
+    EXPECT_GT(usual, 50000.0);
+    for (const char *rate : {"5", "6.2"}) EXPECT_GT(way_in_six_seconds(rate), 0.85 * usual) << rate;
+
+    RunResult robot = race_run({{"GV_T2HZ", "5"}, {"GV_T2PHYS", "500"}, {"GV_T2EVERY", "0"}, {"GV_T2ROBOT", "100000"}});
+    ASSERT_EQ(robot.status, 0) << robot.err;
+    EXPECT_NE(robot.out.find("t2: the player's car has done a lap at frame "), std::string::npos) << robot.out;
 }
