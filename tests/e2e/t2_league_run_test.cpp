@@ -8,6 +8,7 @@
 // GV_T2MSHOT ends the program in the first menu run that reaches its frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -114,9 +115,9 @@ struct T2LeagueRunTest : T2RaceFolderTest {
 //   frame 251 opens the set-up list and 253 starts the race on the default
 //   set-up;
 // - after the last race on the standings: frame 5 ends the league (the
-//   robot drives the player's car from the back of the grid and finishes
-//   last, so the league is lost), frame 240 leaves for the league choice,
-//   during whose fade 251 and 253 do nothing.
+//   robot drives the player's car from the back of the grid and gathers
+//   fewer points than a computer car, so the league is lost), frame 240
+//   leaves for the league choice, during whose fade 251 and 253 do nothing.
 // The picture at frame 400 comes from that last menu run: every run before
 // it handed its race over well before.
 TEST_F(T2LeagueRunTest, FourRacesFromTheLeagueChoiceToTheLeaguesEnd) {
@@ -146,12 +147,15 @@ TEST_F(T2LeagueRunTest, FourRacesFromTheLeagueChoiceToTheLeaguesEnd) {
     EXPECT_EQ(count_of(r.out, "race: the menu's record: 4 cars"), kLeagueRaces) << r.out;
     EXPECT_EQ(count_of(r.out, "t2: the player's car has done a lap at frame "), kLeagueRaces) << "one lap a race";
 
-    // Each race ended with four cars placed, the player's car last.
+    // Each race ended with four cars placed; over the four the player's car
+    // gathered fewer points than a computer car.
     ASSERT_EQ(log.places.size(), (size_t)kLeagueRaces) << r.out;
+    int points[4] = {};
     for (const std::vector<int> &places : log.places) {
-        EXPECT_TRUE(four_places(places)) << r.out;
-        EXPECT_EQ(places[0], 4);
+        ASSERT_TRUE(four_places(places)) << r.out;
+        for (int k = 0; k < 4; k++) points[k] += kPoints[places[(size_t)k] - 1];
     }
+    EXPECT_LT(points[0], std::max({points[1], points[2], points[3]})) << "the player's car leads the standings";
 
     // The pages: the league choice, the league start and the next race, each
     // race followed by the standings and the next race page of the next

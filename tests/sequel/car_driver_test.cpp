@@ -231,27 +231,41 @@ TEST_F(DriverTest, HoldsBackBehindALevelCarEarlyInTheRace) {
 }
 
 TEST_F(DriverTest, SteersPastASlowerCarAndMarksIt) {
-    // Car 1, slower, stands 1000 to the side of the way to the look-ahead
-    // point: car 0 aims at the passing point beside it nearer its aim.
-    race(2, T2MODE_SINGLE);
-    make_car(1, false);
-    put_car(1, 14000, 1000);
-    speed(1, 50);
-    speed(0, 100);
-    driver(0);
-    EXPECT_EQ(t2_rd_u8(car(1) + T2CAR_FLAGS) & T2CAR_FLAG_PASSED, T2CAR_FLAG_PASSED);
-    // E = (10550 + L, 0), L = 1.5 x 0.02 x 100 x 111; A = (27550, 0).  s of
-    // J on E..A is below 2 wheelbases / |A - E|, so s is set to that and
-    // d = E + 4800 along - J; the passing points J -+ 2880 d / |d|.
+    // Car 1, slower, 1000 to +z of the way to the look-ahead point, at
+    // several places along it: car 0 aims at the passing point across the
+    // way from it on the side nearer its aim (toward -z, away from it), not
+    // closer than two wheelbases ahead of the predicted point, and keeps its
+    // throttle.  E = (10550 + L, 0), L = 1.5 x 0.02 x 100 x 111; A = (27550,
+    // 0); r = 2400 x 1.2.  Beside it or just ahead (s below 2 wheelbases /
+    // |A - E|) the point stands 4800 on from E; farther ahead, beside the
+    // car itself.
     const double L = 1.5 * (double)0.02f * 100 * 111.0;
-    const double ex = (double)(float)(10550 + L), ax = 27550;
-    const double s = 2 * 2400 / (ax - ex);
-    const double dx = s * ax + (1 - s) * ex - 14000, dz = -1000;
-    const double dl = std::sqrt(dx * dx + dz * dz), r = 2400 * 1.2;
-    const double p2x = 14000 + r * dx / dl - ex, p2z = 1000 + r * dz / dl;
-    const double h2 = std::atan(std::fabs(p2x / p2z));  // p2z < 0, p2x > 0
-    EXPECT_NEAR(demand(), h2 - (double)kHalfPi, 5e-4);
-    EXPECT_GT(f(c + T2CAR_THROTTLE), 0.9f);
+    const double ex = (double)(float)(10550 + L), r = 2400 * 1.2;
+    const struct {
+        double x;       // car 1's place along the way
+        double ahead;   // the passing point's distance on from E
+    } cases[] = {
+        {8550, 4800},        // behind the predicted point, alongside the car
+        {10550, 4800},       // level with the car
+        {14000, 4800},       // ahead, within two wheelbases of E
+        {20000, 20000 - ex}, // farther ahead: beside the other car
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.x);
+        race(2, T2MODE_SINGLE);
+        make_car(0, false);
+        put_car(0, 10550, 0);
+        make_car(1, false);
+        put_car(1, k.x, 1000);
+        speed(1, 50);
+        speed(0, 100);
+        driver(0);
+        EXPECT_EQ(t2_rd_u8(car(1) + T2CAR_FLAGS) & T2CAR_FLAG_PASSED, T2CAR_FLAG_PASSED);
+        const double h2 = std::atan(k.ahead / (r - 1000));  // the point at (ahead, 1000 - r) from E
+        EXPECT_NEAR(demand(), h2 - (double)kHalfPi, 5e-4);
+        EXPECT_LT(demand(), 0.0f) << "steers away from the car beside it";
+        EXPECT_GT(f(c + T2CAR_THROTTLE), 0.9f);
+    }
     // The mark lasts until the marked car's own computer driver runs.
     driver(1);
     EXPECT_EQ(t2_rd_u8(car(1) + T2CAR_FLAGS) & T2CAR_FLAG_PASSED, 0);

@@ -158,9 +158,9 @@ TEST_F(T2RaceRunTest, GoldenDrivenRace) {
         {100, 0x61f1815381210decull,
          "car 0 place 4 laps 0 gear 3 speed 110.48 | car 1 place 3 laps 0 gear 4 speed 164.45 | "
          "car 2 place 2 laps 0 gear 4 speed 152.61 | car 3 place 1 laps 0 gear 4 speed 120.11"},
-        {500, 0xe62075f32dd330e4ull,
-         "car 0 place 4 laps 0 gear 2 speed 84.98 | car 1 place 2 laps 0 gear 2 speed 74.10 | "
-         "car 2 place 1 laps 0 gear 3 speed 112.07 | car 3 place 3 laps 0 gear 2 speed 70.54"},
+        {500, 0x6e3a0e92633937a7ull,
+         "car 0 place 4 laps 0 gear 1 speed 1.95 | car 1 place 2 laps 0 gear 4 speed 161.47 | "
+         "car 2 place 1 laps 0 gear 4 speed 169.03 | car 3 place 3 laps 0 gear 4 speed 140.78"},
     };
     for (size_t i = 0; i < got.size(); i++) {
         EXPECT_EQ(got[i].fields, want[i].fields) << "tick " << got[i].tick;

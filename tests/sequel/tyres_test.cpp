@@ -154,6 +154,37 @@ TEST_F(TyreTest, SlideBoostTurnsSidewaysSpeedForward) {
     }
 }
 
+// A step of a quarter second on a surface of grip 4 (where one piece would
+// keep no sideways share, and with it no drive) moves the corner as four
+// steps of a sixteenth do one after another, each from the velocity the one
+// before left: the engine's drive takes the wheel past its 1000 forward.
+TEST_F(TyreTest, ALongStepIsTakenAsShortOnes) {
+    auto set_up = [&](double step) {
+        SetUp();
+        surface(1, 4.0f);
+        gear(1, 1.0f);
+        t2_wr_f32(kCur + T2STATE_DRIVEN_SPEED, 20.0f);
+        t2_wr_f32(T2_STEP_SMOOTH_ADDR, (float)step);
+    };
+    set_up(0.25);
+    const float long_slip = roll(0.0f, -1000.0f);
+    const double long_moved = z() - z0(2);
+
+    set_up(kStep);
+    double vz = -1000.0, moved = 0.0, slips = 0.0;
+    for (int i = 0; i < 4; i++) {
+        slips += roll(0.0f, (float)vz);
+        const double step_moved = z() - z0(2);
+        moved += step_moved;
+        vz = step_moved / kStep;
+        put3f(corner(2, kPrev), x(), f32(corner(2) + 4), z());
+    }
+    EXPECT_LT(vz, -1050.0) << "the drive gained speed";
+    EXPECT_NEAR(long_moved, moved, 0.05);
+    EXPECT_NEAR(long_slip, slips / 4, 0.01);
+    EXPECT_EQ(x(), 500.0f);
+}
+
 TEST_F(TyreTest, InTheAirACornerKeepsItsVelocityAndTheSlopePush) {
     // Contact 0; the ground normal (0, 4, 3) pushes along z only (the wheel
     // rolls along z).  The slip is still worked out.

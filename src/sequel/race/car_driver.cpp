@@ -227,10 +227,16 @@ Next racing_steering(GuestAddr car, double grip, double bend) {
         t2_wr_u8(other + T2CAR_FLAGS, (uint8_t)(t2_rd_u8(other + T2CAR_FLAGS) | T2CAR_FLAG_PASSED));
     const double reach = length({a.x - e.x, a.y - e.y, a.z - e.z});
     // Not closer than two wheelbases ahead (a target on the predicted point
-    // gives no length to measure that by).
+    // gives no length to measure that by).  The passing points then stand
+    // across the way from the other car at that place: the other car moved
+    // on along the way, the side taken from where it is.  Measured from the
+    // car itself, a car alongside or just ahead would put both points ahead
+    // of it on its own line, and the driver would steer into it and lean on
+    // it lap after lap.
     if ((best < 0.0 || best * reach < 2.0 * own_base) && reach != 0.0) {
-        best = 2.0 * own_base / reach;
-        d = offset_from(best, a, e, jpos);
+        const double lifted = 2.0 * own_base / reach;
+        jpos = {jpos.x + (lifted - best) * (a.x - e.x), jpos.y, jpos.z + (lifted - best) * (a.z - e.z)};
+        best = lifted;
     }
     const double dl = length(d);
     const Vec u = dl != 0.0 ? Vec{d.x / dl, d.y / dl, d.z / dl} : Vec{0.0, 0.0, 0.0};

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "sequel/race/geometry.h"
+#include "sequel/runtime/controls.h"
 #include "sequel/runtime/guest_map.h"
 #include "sequel/runtime/guest_math.h"
 #include "sequel/runtime/menu_services.h"
@@ -53,52 +54,54 @@ int t2r_tyre_type(GuestAddr car) {
     return 0;
 }
 
-float t2r_tyre_force(GuestAddr car, int w, float angle) {
-    const GuestAddr cur = t2_car_state(car), prev = t2_car_prev_state(car);
-    const GuestAddr wheel = t2_state_wheel(cur, w), corner = t2_state_corner(cur, w);
-    const double dt = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
-    const double s = std::sin((double)angle), c = std::cos((double)angle);  // rolling along (s, 0, -c)
-    const GuestAddr surface = t2r_surface(t2_rd_i32(wheel + T2WHEEL_SURFACE));
-    const double grip = t2_rd_f32(surface + T2SURF_GRIP + 4u * (uint32_t)t2r_tyre_type(car));
-    const double tyre_grip = t2_rd_f32(car + T2CAR_TYRE_GRIP);
-    const int32_t gear = t2_rd_i32(car + T2CAR_GEAR);
-    const double throttle = t2_rd_f32(car + T2CAR_THROTTLE);
-    const double front_brake = t2_rd_f32(car + T2CAR_FRONT_BRAKE), rear_brake = t2_rd_f32(car + T2CAR_REAR_BRAKE);
+namespace {
 
+// A long step is taken in equal pieces no longer than this.  The share of
+// the sideways velocity a step keeps, m = 1 - k dt, reaches 0 at k dt = 1
+// (a tyre grip of 5 on a surface of grip 1 at a fifth of a second), and the
+// drive, which leans toward the engine's speed by m, with it: at 5 ticks a
+// second a car stood still with its engine racing, at 6.2 it crawled.  A
+// sixteenth of a second keeps the race's own step (1.1 / 17.7 s) and every
+// shorter one in one piece, as the tyre's formulas stand.
+constexpr double kLongestTyreStep = 1.0 / 16.0;
+constexpr int kMostTyrePieces = 64;
+
+// What stays the same over the pieces of one tyre step.
+struct TyreStep {
+    double s, c;                  // the wheel rolls along (s, 0, -c)
+    double n[3];                  // the ground normal, of unit length (or 0)
+    double heading;               // the car's
+    double grip, tyre_grip, target_speed;
+    int32_t gear;
+    double throttle, rear_brake, r, share, engine_response, boost_share;
+    double contact;
+    bool automatic;
+};
+
+// One piece of the tyre step, `dt` long: the velocity `v` as the tyre
+// leaves it (into `res`); the slip, and whether it passed the slide limit.
+double tyre_piece(const TyreStep &k, double dt, const double v_in[3], double res[3], bool *slid) {
+    double v[3] = {v_in[0], v_in[1], v_in[2]};
     // Slope push: downhill only as far as downhill lies along the wheel
     // (0.8 g at 400 units a metre).
-    const GuestAddr vel = t2_state_corner_velocity(cur, w);
-    double v[3] = {t2_rd_f32(vel), t2_rd_f32(vel + 4), t2_rd_f32(vel + 8)};
-    double n[3] = {t2_rd_f32(wheel + T2WHEEL_NORMAL), t2_rd_f32(wheel + T2WHEEL_NORMAL + 4),
-                   t2_rd_f32(wheel + T2WHEEL_NORMAL + 8)};
-    const double n_len = length3(n);
-    for (double &a : n) a = n_len != 0.0 ? a / n_len : 0.0;
-    v[0] += std::fabs(s) * n[0] * 0.8 * 9.81 * 400 * dt;
-    v[2] += std::fabs(c) * n[2] * 0.8 * 9.81 * 400 * dt;
+    v[0] += std::fabs(k.s) * k.n[0] * 0.8 * 9.81 * 400 * dt;
+    v[2] += std::fabs(k.c) * k.n[2] * 0.8 * 9.81 * 400 * dt;
 
     // The velocity along the wheel (F) and across it (L).
     double along[3] = {0.0, 0.0, 0.0}, across[3] = {0.0, 0.0, 0.0}, f = 0.0;
     if (length3(v) > 0.0) {
-        const double t = v[0] * s - v[2] * c;
-        along[0] = t * s;
-        along[2] = t * -c;
+        const double t = v[0] * k.s - v[2] * k.c;
+        along[0] = t * k.s;
+        along[2] = t * -k.c;
         across[0] = v[0] - along[0];
         across[2] = v[2] - along[2];
         f = length3(along);
     }
-    const double target = gear > 0 ? t2_rd_f32(cur + T2STATE_DRIVEN_SPEED) * 111 : f;
-    const double rel = t2_wrap_pi(t2_heading(along[0], along[2]) - t2_rd_f32(cur + T2STATE_HEADING));
+    const double target = k.gear > 0 ? k.target_speed : f;
+    const double rel = t2_wrap_pi(t2_heading(along[0], along[2]) - k.heading);
     if (rel < -T2_PI_2 || rel > T2_PI_2) f = -f;  // rolling backward
 
-    // Braking loads the front tyres and unloads the rear; the cornering
-    // shift does the opposite.
-    double k = gear == 0 ? 0.3 * front_brake : 0.3 * throttle * front_brake;
-    k -= t2_rd_f32(car + T2CAR_CORNER_SHIFT);
-    const double e = t2_rd_f32(car + T2CAR_WHEEL_DAMAGE + 4u * (uint32_t)w) - 1;
-    double hold = e > 0 ? 1 - 0.2 * e : 1;
-    hold *= t2_rd_f32(car + T2CAR_WHEEL_GRIP + 4u * (uint32_t)w);
-    const double r = w == 0 || w == 2 ? hold + k : hold - k;
-    double m = 1 - r * grip * tyre_grip * dt;  // the share of the sideways velocity that survives
+    double m = 1 - k.r * k.grip * k.tyre_grip * dt;  // the share of the sideways velocity that survives
     if (m < 0) m = 0;
 
     if (f < 0) {
@@ -109,52 +112,116 @@ float t2r_tyre_force(GuestAddr car, int w, float angle) {
         f = t2_rd_f32(scratch.addr);
     }
 
-    double want = (1 - rear_brake) * (m * target + (1 - m) * f);
+    double want = (1 - k.rear_brake) * (m * target + (1 - m) * f);
     const double slip = std::fabs(want - f);
-    const double limit = (1 + rear_brake) * 1500 * grip * tyre_grip;
-    int32_t jitter = 0;
-    if (slip > limit) {
-        want = want - f < 0 ? f - limit * 0.5 : f + limit * 0.5;
-        jitter = f2i(t2_rd_f32(corner) + t2_rd_f32(corner + 4)) & 15;
-    }
-    t2_wr_i32(wheel + T2WHEEL_SKID_JITTER, jitter);
+    const double limit = (1 + k.rear_brake) * 1500 * k.grip * k.tyre_grip;
+    *slid = slip > limit;
+    if (*slid) want = want - f < 0 ? f - limit * 0.5 : f + limit * 0.5;
 
     // The engine answers slower at low engine speed and on an undriven wheel.
-    const double share = t2_rd_f32(car + T2CAR_DRIVE_SHARE + 4u * (uint32_t)w);
-    const double q = (engine_share(car, 0.6) + 0.7) * (dt * 5.0 * share);
+    const double q = k.engine_response * (dt * 5.0 * k.share);
     if (q < 1.0) want = f + q * (want - f);
 
-    double along2[3] = {s * want, 0.0, -c * want};
+    double along2[3] = {k.s * want, 0.0, -k.c * want};
     const double across2[3] = {across[0] * m, 0.0, across[2] * m};
     const double along2_len = length3(along2);
-    if (gear != 0 && along2_len > 0) {
+    if (k.gear != 0 && along2_len > 0) {
         // Sideways speed the tyre takes away turns partly into forward speed.
         const double turn = t2_wrap_pi(t2_heading(across2[0], across2[2]) - t2_heading(across[0], across[2]));
         if (std::fabs(turn) < 1.0) {
             const double dx = across2[0] - across[0], dz = across2[2] - across[2];
             const double dl = std::sqrt(dx * dx + dz * dz);
-            const double boost =
-                t2_rd_i32(car + T2CAR_AUTO_GEARBOX) != 0 ? 0.3 * dl : (engine_share(car, 1.0) * 0.3 + 0.15) * dl;
+            const double boost = k.automatic ? 0.3 * dl : k.boost_share * dl;
             const double grow = boost / along2_len + 1;
             for (double &a : along2) a *= grow;
         }
     }
 
     // A corner in the air keeps its velocity.
-    const double contact = t2_rd_f32(cur + T2STATE_CONTACT);
-    double res[3];
-    for (int a = 0; a < 3; a++) res[a] = v[a] * (1 - contact) + (along2[a] + across2[a]) * contact;
-    if (throttle < 0.1 || gear == 0) {
+    for (int a = 0; a < 3; a++) res[a] = v[a] * (1 - k.contact) + (along2[a] + across2[a]) * k.contact;
+    if (k.throttle < 0.1 || k.gear == 0) {
         const double len = length3(res);
-        if (len < 300) {
-            for (double &a : res) a = 0.0;
-        } else if (len < 1000) {
-            for (double &a : res) a = 2 * dt > 1 ? 0.0 : a * (1 - 2 * dt);
+        for (int a = 0; a < 3; a++) {
+            if (len < 300)
+                res[a] = 0.0;
+            else if (len < 1000)
+                res[a] = 2 * dt > 1 ? 0.0 : res[a] * (1 - 2 * dt);
         }
     }
+    return slip;
+}
 
-    const GuestAddr from = t2_state_corner(prev, w);
-    for (uint32_t a = 0; a < 3; a++) t2_wr_f32(corner + 4 * a, t2_rd_f32(from + 4 * a) + dt * res[a]);
+}  // namespace
+
+float t2r_tyre_force(GuestAddr car, int w, float angle) {
+    const GuestAddr cur = t2_car_state(car), prev = t2_car_prev_state(car);
+    const GuestAddr wheel = t2_state_wheel(cur, w), corner = t2_state_corner(cur, w);
+    const double dt = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
+    TyreStep k{};
+    k.s = std::sin((double)angle);
+    k.c = std::cos((double)angle);
+    const GuestAddr surface = t2r_surface(t2_rd_i32(wheel + T2WHEEL_SURFACE));
+    k.grip = t2_rd_f32(surface + T2SURF_GRIP + 4u * (uint32_t)t2r_tyre_type(car));
+    k.tyre_grip = t2_rd_f32(car + T2CAR_TYRE_GRIP);
+    k.gear = t2_rd_i32(car + T2CAR_GEAR);
+    k.throttle = t2_rd_f32(car + T2CAR_THROTTLE);
+    const double front_brake = t2_rd_f32(car + T2CAR_FRONT_BRAKE);
+    k.rear_brake = t2_rd_f32(car + T2CAR_REAR_BRAKE);
+    for (int a = 0; a < 3; a++) k.n[a] = t2_rd_f32(wheel + T2WHEEL_NORMAL + 4u * (uint32_t)a);
+    const double n_len = length3(k.n);
+    for (double &a : k.n) a = n_len != 0.0 ? a / n_len : 0.0;
+    k.heading = t2_rd_f32(cur + T2STATE_HEADING);
+    k.target_speed = t2_rd_f32(cur + T2STATE_DRIVEN_SPEED) * 111;
+
+    // Braking loads the front tyres and unloads the rear; the cornering
+    // shift does the opposite.
+    double load = k.gear == 0 ? 0.3 * front_brake : 0.3 * k.throttle * front_brake;
+    load -= t2_rd_f32(car + T2CAR_CORNER_SHIFT);
+    const double e = t2_rd_f32(car + T2CAR_WHEEL_DAMAGE + 4u * (uint32_t)w) - 1;
+    double hold = e > 0 ? 1 - 0.2 * e : 1;
+    hold *= t2_rd_f32(car + T2CAR_WHEEL_GRIP + 4u * (uint32_t)w);
+    k.r = w == 0 || w == 2 ? hold + load : hold - load;
+    k.share = t2_rd_f32(car + T2CAR_DRIVE_SHARE + 4u * (uint32_t)w);
+    k.engine_response = engine_share(car, 0.6) + 0.7;
+    k.automatic = t2_rd_i32(car + T2CAR_AUTO_GEARBOX) != 0;
+    k.boost_share = engine_share(car, 1.0) * 0.3 + 0.15;
+    k.contact = t2_rd_f32(cur + T2STATE_CONTACT);
+
+    // The pieces; a damaged step time (NaN, negative, huge) is one piece as
+    // it stands.
+    int pieces = 1;
+    if (dt > kLongestTyreStep) {
+        const double n = std::ceil(dt / kLongestTyreStep);
+        pieces = n < kMostTyrePieces ? (int)n : kMostTyrePieces;
+    }
+    const double piece = pieces == 1 ? dt : dt / pieces;
+    // Each piece's smoothing by the rate row of its own length.
+    const uint32_t row = t2_rd_u32(T2_RATE_ROW_WORD);
+    if (pieces > 1) t2_wr_u32(T2_RATE_ROW_WORD, t2_rate_row_for(piece));
+
+    const GuestAddr vel = t2_state_corner_velocity(cur, w), from = t2_state_corner(prev, w);
+    double v[3] = {t2_rd_f32(vel), t2_rd_f32(vel + 4), t2_rd_f32(vel + 8)};
+    double p[3] = {t2_rd_f32(from), t2_rd_f32(from + 4), t2_rd_f32(from + 8)};
+    double slip = 0.0;
+    bool slid = false;
+    for (int i = 0; i < pieces; i++) {
+        double res[3];
+        bool over = false;
+        slip += tyre_piece(k, piece, v, res, &over);
+        slid = slid || over;
+        for (int a = 0; a < 3; a++) {
+            p[a] += piece * res[a];
+            v[a] = res[a];
+        }
+    }
+    if (pieces > 1) {
+        t2_wr_u32(T2_RATE_ROW_WORD, row);
+        slip /= pieces;  // the slip of a piece, as a step of that length has it
+    }
+
+    // The skid jitter from the corner before this step moves it.
+    t2_wr_i32(wheel + T2WHEEL_SKID_JITTER, slid ? f2i(t2_rd_f32(corner) + t2_rd_f32(corner + 4)) & 15 : 0);
+    for (uint32_t a = 0; a < 3; a++) t2_wr_f32(corner + 4 * a, p[a]);
     return t2_round_f32(slip);
 }
 
