@@ -90,9 +90,8 @@ inline __m128 ceil4(__m128 x) {
 }
 #endif
 
-// Sets up a triangle; false when it draws nothing on these lanes.  *box_width
-// gets the width of its box.
-[[gnu::always_inline]] inline bool set_up_in(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) {
+// Sets up a triangle; false when it draws nothing on these lanes.
+[[gnu::always_inline]] inline bool set_up_in(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     if (!r_frame_complete() || (lane_mask & 0xFF) == 0) return false;
     const float x0 = t->x0, y0 = t->y0, x1 = t->x1, y1 = t->y1, x2 = t->x2, y2 = t->y2;
     // A NaN or an infinity anywhere draws nothing.
@@ -110,7 +109,6 @@ inline __m128 ceil4(__m128 x) {
     miny = y2 < miny ? y2 : miny;
     maxy = y2 > maxy ? y2 : maxy;
     if (maxx < 0.0f || minx > fw || maxy < 0.0f || miny > fh) return false;
-    *box_width = maxx - minx;
 
     const float wlast = fw - 1.0f, hlast = (float)e.view_height - 1.0f;
     // The clip columns, and the first and last row and column whose centres
@@ -290,8 +288,8 @@ inline __m128 ceil4(__m128 x) {
     return true;
 }
 
-[[gnu::noinline]] bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) {
-    return set_up_in(t, lane_mask, s, box_width);
+[[gnu::noinline]] bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
+    return set_up_in(t, lane_mask, s);
 }
 
 #if defined(GV_FILL_SSE2) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -300,8 +298,8 @@ inline __m128 ceil4(__m128 x) {
 // same operations give the same bits, and their three-operand forms spare
 // the register copies.
 [[gnu::noinline, gnu::flatten]] __attribute__((target("avx2"))) bool set_up_avx2(const QueuedTri *t, uint32_t lane_mask,
-                                                                                  Setup &s, float *box_width) {
-    return set_up_in(t, lane_mask, s, box_width);
+                                                                                  Setup &s) {
+    return set_up_in(t, lane_mask, s);
 }
 #endif
 
@@ -805,14 +803,13 @@ std::atomic<int> g_fill_path{-1};
 
 void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     Setup s;
-    float width;
 #ifdef GV_FILL_SSE2
     const int path = r_fill_path();
 #endif
 #ifdef GV_SETUP_AVX2
-    if (!(path >= R_FILL_AVX2 ? set_up_avx2(t, lane_mask, s, &width) : set_up(t, lane_mask, s, &width))) return;
+    if (!(path >= R_FILL_AVX2 ? set_up_avx2(t, lane_mask, s) : set_up(t, lane_mask, s))) return;
 #else
-    if (!set_up(t, lane_mask, s, &width)) return;
+    if (!set_up(t, lane_mask, s)) return;
 #endif
     bool reduced = allow_reduced && s.flat < 0 && !(g_rset.r_fog_distance > 0.0f) &&
                    s.routine != MAT_REFLECTIVE && s.routine != MAT_SEE_THROUGH;
@@ -822,8 +819,6 @@ void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     else if (!s.pixels)
         return;  // no texels: nothing is drawn
 #ifdef GV_FILL_SSE2
-    else if (path == R_FILL_AVX512 && s.size >= 4 && !(width < kNarrow))
-        covered = fill_avx512(s, lane_mask, t);
     else if (path >= R_FILL_AVX2)
         covered = fill_avx2(s, lane_mask, t);
     else if (path != R_FILL_SCALAR) {
@@ -845,9 +840,6 @@ int best_fill_path() {
 #ifdef GV_FILL_SSE2
 #if defined(__GNUC__) || defined(__clang__)
     __builtin_cpu_init();
-    if (avx512_built() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq"))
-        return R_FILL_AVX512;
     if (avx2_built() && __builtin_cpu_supports("avx2")) return R_FILL_AVX2;
 #endif
     return R_FILL_SSE2;

@@ -568,7 +568,7 @@ TEST(FillerPathTest, ShortFramesDrawTheScalarLoopsPixelsOnEveryPath) {
 }
 
 // Triangles flush with the frame's last column and last row, one pixel wide
-// or high, exactly as wide as the widest path's narrow limit, and with
+// or high, 16 wide and just under, and with
 // awkward values (-0, huge corners, a W that reaches 0, infinity or NaN
 // across the triangle, texel positions past the 16.16 range), in a frame
 // that fills the buffers so that its last pixel is theirs, over short
