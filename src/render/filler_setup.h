@@ -160,5 +160,9 @@ static inline void last_span_step(const float *ub, const float *vb, int spans, i
 // has it.
 bool avx2_built();
 uint64_t fill_avx2(const Setup &s, uint32_t lane_mask, const QueuedTri *t);
+// A flat-coloured face of an ordinary routine (not cut-out), without fog,
+// eight pixels at a time: the depth test of the textured loop and one
+// colour, without a texel read.
+uint64_t fill_flat_avx2(const Setup &s, uint32_t lane_mask, const QueuedTri *t);
 
 }  // namespace fill_detail
