@@ -48,23 +48,30 @@ struct GroundFace {
 };
 
 // What a ground question works out of a scene piece before it looks at any
-// face, made once per scene; `mesh`, the place and the heading say what it
-// was made from, and an entry that no longer matches its piece is not used.
+// face, made once per scene generation: the pieces of a scene stay where
+// they were put until the scene says it changed (the ground grid, which
+// finds them by cell, relies on that too).
 struct PieceGround {
-    const Mesh *mesh;
-    float x, y, height;
-    int32_t heading_word;
-    int32_t ground_count;  // the mesh's, when the faces were made
     int64_t px, py, pz;
-    double ca, sa;      // cosine and sine of the heading
-    int32_t faces;      // the mesh's first GroundFace; -1 = its corners move (an animated mesh)
+    double ca, sa;   // cosine and sine of the heading
+    int32_t kind;    // the piece's surface kind
+    int32_t faces;   // its mesh's first GroundFace; -1 = the corners move (an animated mesh)
+};
+
+// The ground grid's list, entry by entry, with what the bounding-circle test
+// needs: the candidates of a cell are read one after another.
+struct GroundEntry {
+    const Mesh *mesh;  // null: the piece has no mesh
+    int64_t px, pz;
+    int32_t piece;
 };
 
 struct GroundCache {
     const Scene *built_for = nullptr;
+    const int32_t *grid_list = nullptr;  // the ground grid the entries follow
     uint32_t generation = 0;
-    int32_t pieces = 0;
     PieceGround *piece = nullptr;
+    GroundEntry *entry = nullptr;
     GroundFace *face = nullptr;
 };
 
@@ -186,6 +193,7 @@ int face_corners(const Drawable &d, int gi, IPoint v[4]) {
 void free_ground_cache() {
     GroundCache &gc = g_wq.ground;
     mem_free(gc.piece);
+    mem_free(gc.entry);
     mem_free(gc.face);
     gc = GroundCache{};
 }
@@ -224,17 +232,18 @@ void mesh_ground_faces(const Mesh *m, GroundFace *out) {
 }
 
 // The scene's pieces as the ground question sees them, made on the first
-// question of a scene (null when there is no memory for it: the questions
-// then work everything out each time, as before).  Pieces that share a mesh
+// question of a scene generation (null when there is no memory for it: the
+// questions then work everything out each time).  Pieces that share a mesh
 // share its faces.
-const GroundCache *ground_cache(const Scene *sc) {
+const GroundCache *ground_cache(const Scene *sc, const GroundGrid *g) {
     GroundCache &gc = g_wq.ground;
-    if (gc.built_for == sc && gc.generation == scene_generation() && gc.piece) return &gc;
+    if (gc.built_for == sc && gc.grid_list == g->list && gc.generation == scene_generation() && gc.piece) return &gc;
     free_ground_cache();
     const int pieces = sc->piece_count < 0 ? 0 : sc->piece_count;
-    if (pieces == 0) return nullptr;
+    const int entries = g->cell_start[GROUND_GRID_CELLS];
+    if (pieces == 0 || entries < 0) return nullptr;
     PieceGround *piece = (PieceGround *)mem_calloc((size_t)pieces, sizeof(PieceGround));
-    if (!piece) return nullptr;
+    GroundEntry *entry = (GroundEntry *)mem_calloc((size_t)entries + 1, sizeof(GroundEntry));
     // The meshes by a small open-addressed table: the first piece of each
     // mesh reserves its faces.
     size_t slots = 16;
@@ -244,30 +253,27 @@ const GroundCache *ground_cache(const Scene *sc) {
         int32_t faces;
     };
     MeshSlot *table = (MeshSlot *)mem_calloc(slots, sizeof(MeshSlot));
-    if (!table) {
+    auto fail = [&]() -> const GroundCache * {
+        mem_free(table);
+        mem_free(entry);
         mem_free(piece);
         return nullptr;
-    }
+    };
+    if (!piece || !entry || !table) return fail();
     int64_t total = 0;
     for (int i = 0; i < pieces; i++) {
         const Drawable &d = sc->pieces[i];
         PieceGround &p = piece[i];
-        p.mesh = d.mesh;
         p.faces = -1;
-        if (!d.mesh) continue;
-        const Mesh *m = d.mesh;
-        p.x = d.x;
-        p.y = d.y;
-        p.height = d.height;
-        p.heading_word = d.heading_word;
-        p.ground_count = m->ground_count;
         p.px = f2i(d.x);
         p.pz = f2i(d.y);
         p.py = f2i(d.height);
         const double a = (double)d.heading_word * kPi / 1024.0;
         p.ca = std::cos(a);
         p.sa = std::sin(a);
-        if (m->moving_count > 0 || m->ground_count <= 0) continue;
+        p.kind = d.kind;
+        const Mesh *m = d.mesh;
+        if (!m || m->moving_count > 0 || m->ground_count <= 0) continue;
         size_t k = ((uintptr_t)m >> 4) * 0x9E3779B97F4A7C15ull & (slots - 1);
         while (table[k].mesh && table[k].mesh != m) k = (k + 1) & (slots - 1);
         if (!table[k].mesh) {
@@ -277,35 +283,39 @@ const GroundCache *ground_cache(const Scene *sc) {
         }
         p.faces = table[k].faces;
     }
-    GroundFace *face = total > 0 && total < INT32_MAX ? (GroundFace *)mem_alloc((size_t)total * sizeof(GroundFace)) : nullptr;
-    if (total > 0 && !face) {
-        mem_free(table);
-        mem_free(piece);
-        return nullptr;
+    GroundFace *face = nullptr;
+    if (total > 0) {
+        if (total >= INT32_MAX) return fail();
+        face = (GroundFace *)mem_alloc((size_t)total * sizeof(GroundFace));
+        if (!face) return fail();
     }
     for (size_t k = 0; k < slots; k++)
         if (table[k].mesh) mesh_ground_faces(table[k].mesh, face + table[k].faces);
     mem_free(table);
+    for (int e = 0; e < entries; e++) {
+        const int pi = g->list[e];
+        GroundEntry &ge = entry[e];
+        ge.piece = pi;
+        ge.mesh = pi >= 0 && pi < pieces ? sc->pieces[pi].mesh : nullptr;
+        if (ge.mesh) {
+            ge.px = piece[pi].px;
+            ge.pz = piece[pi].pz;
+        }
+    }
     gc.built_for = sc;
+    gc.grid_list = g->list;
     gc.generation = scene_generation();
-    gc.pieces = pieces;
     gc.piece = piece;
+    gc.entry = entry;
     gc.face = face;
     return &gc;
-}
-
-// The entry still describes its piece.
-bool matches(const PieceGround &p, const Drawable &d) {
-    return p.mesh == d.mesh && p.x == d.x && p.y == d.y && p.height == d.height && p.heading_word == d.heading_word &&
-           p.ground_count == d.mesh->ground_count;
 }
 
 // A piece's answer from its cached faces at the local point (lx, lz): the
 // same integers as piece_ground below, with every corner and extent offset
 // by the piece's position.
-int cached_piece_ground(const Drawable &d, const PieceGround &p, const GroundFace *faces, int pi, int kind, int64_t lx,
+int cached_piece_ground(const Mesh *m, const PieceGround &p, const GroundFace *faces, int pi, int kind, int64_t lx,
                         int64_t lz, int *height, int normal[3], int *surface) {
-    const Mesh *m = d.mesh;
     // The point relative to the piece's position: the faces' own integers.
     const int64_t qx = lx - p.px, qz = lz - p.pz;
     for (int gi = 0; gi < m->ground_count; gi++) {
@@ -337,7 +347,7 @@ int cached_piece_ground(const Drawable &d, const PieceGround &p, const GroundFac
             normal[1] = low32(ny);
             normal[2] = f2i((double)nz * p.ca + (double)nx * p.sa);
         }
-        *surface = d.kind;
+        *surface = p.kind;
         g_ground.last_piece = pi;
         return 1;
     }
@@ -411,8 +421,35 @@ int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *
     if (!sc) return 0;
     const GroundGrid *g = trk_build_ground_grid();
     if (!g) return 0;
-    const GroundCache *gc = ground_cache(sc);
     int64_t cx = cell_of(x), cz = cell_of(z);
+    if (const GroundCache *gc = ground_cache(sc, g)) {
+        for (const auto &off : kGroundCells) {
+            int64_t gx = cx + off[0], gz = cz + off[1];
+            if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
+            int k = (int)(gz * MMP_CELLS + gx);
+            for (int e = g->cell_start[k]; e < g->cell_start[k + 1]; e++) {
+                const GroundEntry &ge = gc->entry[e];
+                const Mesh *m = ge.mesh;
+                if (!m) continue;
+                const int64_t ex = x - ge.px - f2i(m->centre_x), ez = z - ge.pz - f2i(m->centre_z), r = f2i(m->radius);
+                if (ex * ex + ez * ez > r * r) continue;
+                const int pi = ge.piece;
+                const PieceGround &p = gc->piece[pi];
+                // The point in the piece's frame, as local_point turns it.
+                const double dx = (double)(x - p.px), dz = (double)(z - p.pz);
+                int64_t lx = (int64_t)f2i(dx * p.ca + dz * p.sa) + p.px;
+                int64_t lz = (int64_t)f2i(dz * p.ca - dx * p.sa) + p.pz;
+                for (int t = 0; t < 5; t++, lx += 4, lz += 4) {
+                    const int found = p.faces >= 0 ? cached_piece_ground(m, p, gc->face + p.faces, pi, kind, lx, lz, height,
+                                                                         normal, surface)
+                                                   : piece_ground(sc->pieces[pi], pi, kind, lx, lz, p.ca, p.sa, height,
+                                                                  normal, surface);
+                    if (found) return 1;
+                }
+            }
+        }
+        return 0;
+    }
     for (const auto &off : kGroundCells) {
         int64_t gx = cx + off[0], gz = cz + off[1];
         if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
@@ -422,22 +459,6 @@ int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *
             const Drawable &d = sc->pieces[pi];
             const Mesh *m = d.mesh;
             if (!m) continue;
-            if (gc && pi >= 0 && pi < gc->pieces && matches(gc->piece[pi], d)) {
-                const PieceGround &p = gc->piece[pi];
-                const int64_t ex = x - p.px - f2i(m->centre_x), ez = z - p.pz - f2i(m->centre_z), r = f2i(m->radius);
-                if (ex * ex + ez * ez > r * r) continue;
-                // The point in the piece's frame, as local_point turns it.
-                const double dx = (double)(x - p.px), dz = (double)(z - p.pz);
-                int64_t lx = (int64_t)f2i(dx * p.ca + dz * p.sa) + p.px;
-                int64_t lz = (int64_t)f2i(dz * p.ca - dx * p.sa) + p.pz;
-                for (int t = 0; t < 5; t++, lx += 4, lz += 4) {
-                    const int found = p.faces >= 0
-                                          ? cached_piece_ground(d, p, gc->face + p.faces, pi, kind, lx, lz, height, normal, surface)
-                                          : piece_ground(d, pi, kind, lx, lz, p.ca, p.sa, height, normal, surface);
-                    if (found) return 1;
-                }
-                continue;
-            }
             int64_t px = f2i(d.x), pz = f2i(d.y);
             int64_t ex = x - px - f2i(m->centre_x), ez = z - pz - f2i(m->centre_z), r = f2i(m->radius);
             if (ex * ex + ez * ez > r * r) continue;
