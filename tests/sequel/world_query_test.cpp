@@ -142,6 +142,7 @@ TEST_F(WorldQueryTest, BoundingCircleWithItsCentreOffset) {
     EXPECT_EQ(ask(0, 500, 500).found, 0);
     mm->centre_x = 500;
     mm->centre_z = 450;
+    scene_changed();  // what the questions keep of the scene is made again
     EXPECT_EQ(ask(0, 500, 500).found, 1);
     EXPECT_EQ(ask(0, 500, 660).found, 0);
 }

@@ -48,9 +48,10 @@ struct GroundFace {
 };
 
 // What a ground question works out of a scene piece before it looks at any
-// face, made once per scene generation: the pieces of a scene stay where
-// they were put until the scene says it changed (the ground grid, which
-// finds them by cell, relies on that too).
+// face, made once per scene generation: the pieces of a scene and their
+// meshes stay as they were loaded until the scene says it changed (the
+// ground grid, which finds them by cell, relies on that too); only an
+// animated mesh's corners move, and those are read each time.
 struct PieceGround {
     int64_t px, py, pz;
     double ca, sa;   // cosine and sine of the heading
@@ -61,9 +62,10 @@ struct PieceGround {
 // The ground grid's list, entry by entry, with what the bounding-circle test
 // needs: the candidates of a cell are read one after another.
 struct GroundEntry {
-    const Mesh *mesh;  // null: the piece has no mesh
-    int64_t px, pz;
+    int64_t cx, cz;  // the circle's centre: the piece's integer place plus the mesh's offset
+    int64_t r2;      // its radius squared
     int32_t piece;
+    int32_t use;     // 0 = no mesh; 1 = as made; 2 = an animated mesh, its circle read each time
 };
 
 struct GroundCache {
@@ -296,11 +298,13 @@ const GroundCache *ground_cache(const Scene *sc, const GroundGrid *g) {
         const int pi = g->list[e];
         GroundEntry &ge = entry[e];
         ge.piece = pi;
-        ge.mesh = pi >= 0 && pi < pieces ? sc->pieces[pi].mesh : nullptr;
-        if (ge.mesh) {
-            ge.px = piece[pi].px;
-            ge.pz = piece[pi].pz;
-        }
+        const Mesh *m = pi >= 0 && pi < pieces ? sc->pieces[pi].mesh : nullptr;
+        if (!m) continue;
+        ge.use = m->moving_count > 0 ? 2 : 1;
+        ge.cx = piece[pi].px + f2i(m->centre_x);
+        ge.cz = piece[pi].pz + f2i(m->centre_z);
+        const int64_t r = f2i(m->radius);
+        ge.r2 = r * r;
     }
     gc.built_for = sc;
     gc.grid_list = g->list;
@@ -429,12 +433,17 @@ int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *
             int k = (int)(gz * MMP_CELLS + gx);
             for (int e = g->cell_start[k]; e < g->cell_start[k + 1]; e++) {
                 const GroundEntry &ge = gc->entry[e];
-                const Mesh *m = ge.mesh;
-                if (!m) continue;
-                const int64_t ex = x - ge.px - f2i(m->centre_x), ez = z - ge.pz - f2i(m->centre_z), r = f2i(m->radius);
-                if (ex * ex + ez * ez > r * r) continue;
+                if (ge.use == 0) continue;
                 const int pi = ge.piece;
                 const PieceGround &p = gc->piece[pi];
+                const Mesh *m = sc->pieces[pi].mesh;
+                if (ge.use == 1) {
+                    const int64_t ex = x - ge.cx, ez = z - ge.cz;
+                    if (ex * ex + ez * ez > ge.r2) continue;
+                } else {
+                    const int64_t ex = x - p.px - f2i(m->centre_x), ez = z - p.pz - f2i(m->centre_z), r = f2i(m->radius);
+                    if (ex * ex + ez * ez > r * r) continue;
+                }
                 // The point in the piece's frame, as local_point turns it.
                 const double dx = (double)(x - p.px), dz = (double)(z - p.pz);
                 int64_t lx = (int64_t)f2i(dx * p.ca + dz * p.sa) + p.px;
