@@ -1,4 +1,5 @@
-// The unpacker's output rate, and the cost of opening container members.
+// The unpacker's output rate, the data check's count of the same bytes, and
+// the cost of opening container members.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -52,6 +53,20 @@ void BM_LzwUnpack(benchmark::State &state) {
     state.counters["ratio"] = (double)packed.size() / (double)data.size();
 }
 BENCHMARK(BM_LzwUnpack)->Unit(benchmark::kMillisecond);
+
+// The data check's count of the same member's bytes, without making them:
+// its peer is the unpack above.
+void BM_LzwCount(benchmark::State &state) {
+    static const Bytes data = mixed_member(4u << 20);
+    static const Bytes packed = mk_lzw_encode(data);
+    for (auto _ : state) {
+        int32_t n = lzw_unpacked_size(packed.data(), (int32_t)packed.size(), (int32_t)data.size());
+        benchmark::DoNotOptimize(n);
+        if (n != (int32_t)data.size()) state.SkipWithError("short count");
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
+}
+BENCHMARK(BM_LzwCount)->Unit(benchmark::kMillisecond);
 
 // Opening each member of a 200-member container in turn (the container is
 // cached after the first open; each open unpacks into a temporary file).

@@ -79,8 +79,8 @@ std::string bench_race_game_folder(int game) {
     return make_folder() ? g_dir + (game == 2 ? "/game2" : "/game") : std::string();
 }
 
-bool bench_race_load(int width, int game) {
-    if (g_loaded_width == width && g_loaded_game == game) return true;
+bool bench_race_load(int width, int game, bool fresh) {
+    if (!fresh && g_loaded_width == width && g_loaded_game == game) return true;
     if (!make_folder()) return false;
     AppRecord *rec = app_make_record_for_test();
     std::snprintf(rec->data_dir, sizeof rec->data_dir, "%s", bench_race_game_folder(game).c_str());

@@ -136,11 +136,14 @@ BENCHMARK(BM_RaceFrame)->Apply(frame_args);
 // ticks, the 3D view and the HUD, as the frame loop runs them at 60 frames
 // a second.  The shares of the ticks (with the interpolation), the drawing
 // and the HUD are reported beside the whole frame; the first game's whole
-// frame above is its peer.
+// frame above is its peer.  Like it, every run starts the race afresh from
+// its grid (the sequel's race state lives in the memory image and the
+// host's snapshots, so the race is loaded again): a run that went on from
+// the last one's lap would time another stretch of the track each time.
 void BM_T2RaceFrame(benchmark::State &state) {
     const int width = (int)state.range(0);
     const bool worker = state.range(1) > 1;
-    if (!bench_race_load(width, 2)) {
+    if (!bench_race_load(width, 2, true)) {
         state.SkipWithError("the sequel's race did not load");
         return;
     }

@@ -1,9 +1,13 @@
-// The sequel race's set-up in the memory image: one whole t2r_guest_setup
-// of a four-car race on track 1 of the generated sequel folder (the image
-// reset, the tables and track files read, every car set up and settled on
-// the track's scene, which the host loads beforehand and is loaded once
-// here).  Its peer, in the same run: the first game's whole race loading
-// of the generated first-game folder (scene, models, materials, paths).
+// The whole race loading of each game on track 1 of its generated folder,
+// as a race run loads it (race_load: the paths, the backdrop, palette and
+// materials, the scene, and the cars: the first game's models and race
+// set-up, the sequel's host set-up with its set-up in the memory image),
+// the two side by side; both without the sound device (GV_NOSOUND: the
+// sounds are read, the device is not opened), which is the audio driver's
+// time and not the loading's.  Beside them, the part of the sequel's that
+// runs in the memory image alone: one t2r_guest_setup of a four-car race
+// (the image reset, the tables and track files read, every car set up and
+// settled on the track's scene, which is loaded once beforehand here).
 // A program of its own: each loading starts a run afresh (the per-run state
 // reset), which would pull the ground from under the other sequel benches'
 // loaded races.
@@ -24,6 +28,8 @@
 #include "platform/mem.h"
 #include "platform/pak.h"
 #include "platform/settings.h"
+#include "platform/env.h"
+#include "sequel/race/host.h"
 #include "sequel/race/t2r.h"
 #include "setup_bench.h"
 #include "sequel/runtime/guest.h"
@@ -99,29 +105,36 @@ bool bench_load_sequel_scene() {
     return true;
 }
 
-bool bench_first_game_race_load() {
-    bench_begin_run(1);
+bool bench_race_load(int game) {
+    bench_begin_run(game);
     g_drv.track_folder = "build/dec/MAP1";
     g_drv.track = 1;
     BenchQuiet q;
-    return race_load() == RACE_LOAD_GO_ON;
+    return race_load() == RACE_LOAD_GO_ON && (game == 1 || g_t2_host.car_count > 0);
 }
+
+bool bench_first_game_race_load() { return bench_race_load(1); }
 
 namespace {
 
-void BM_first_game_race_load(benchmark::State &state) {
+// range 0: the game.
+void BM_race_load(benchmark::State &state) {
     if (!bench_make_folders()) {
         state.SkipWithError("the generated folders could not be written");
         return;
     }
+    const int game = (int)state.range(0);
+    env_set("GV_NOSOUND", "1");
     for (auto _ : state) {
-        if (!bench_first_game_race_load()) {
-            state.SkipWithError("the first game's race did not load");
-            return;
+        if (!bench_race_load(game)) {
+            state.SkipWithError("the race did not load");
+            break;
         }
     }
+    env_unset("GV_NOSOUND");
+    scene_current = nullptr;
 }
-BENCHMARK(BM_first_game_race_load)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_race_load)->ArgName("game")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_t2r_guest_setup(benchmark::State &state) {
     if (!bench_make_folders()) {

@@ -7,8 +7,10 @@
 bool bench_make_folders();
 // A run's start on one of the games: a fresh record, per-run state reset.
 void bench_begin_run(int game);
-// A run of the first game with its track 1 race loaded; false when it did
-// not load.
+// A run of a game with its track 1 race loaded as a race run loads it;
+// false when it did not load (the sequel: without its cars set up).
+bool bench_race_load(int game);
+// The same for the first game.
 bool bench_first_game_race_load();
 // The sequel's track 1 scene loaded and made current, with its ground grid.
 bool bench_load_sequel_scene();

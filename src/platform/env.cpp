@@ -4,6 +4,7 @@
 // name composed in a reused buffer still gets the right answer.
 #include "platform/env.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -29,6 +30,8 @@ EnvRun g_env;
 // Reached from the audio thread too; outside the per-run state so that a
 // reset never touches a held lock.
 std::mutex g_env_lock;
+// Outside it too: it must never repeat across runs.
+std::atomic<unsigned> g_env_stamp{1};
 
 unsigned slot_of(const char *name) {
     uint32_t h = 2166136261u;  // FNV-1a of the text
@@ -65,6 +68,7 @@ void env_set(const char *name, const char *value) {
     std::lock_guard<std::mutex> hold(g_env_lock);
     g_env.generation++;
     setenv(name, value ? value : "", 1);
+    g_env_stamp.fetch_add(1);
 }
 
 // Removed for real: on this platform an empty value would still be "set".
@@ -72,6 +76,7 @@ void env_unset(const char *name) {
     std::lock_guard<std::mutex> hold(g_env_lock);
     g_env.generation++;
     unsetenv(name);
+    g_env_stamp.fetch_add(1);
 }
 
 int env_int(const char *name, int fallback) {
@@ -92,4 +97,7 @@ int env_generation() {
 void env_reset_run() {
     std::lock_guard<std::mutex> hold(g_env_lock);
     g_env = EnvRun{};
+    g_env_stamp.fetch_add(1);
 }
+
+unsigned env_stamp() { return g_env_stamp.load(std::memory_order_acquire); }

@@ -13,4 +13,8 @@ double env_double(const char *name, double fallback);
 // The cache slot of a name (tests), and the current generation.
 unsigned env_slot_of(const char *name);
 int env_generation();
+// A number that changes at every env_set and env_unset and every run's
+// reset, and never comes back: a reader that keeps what it read of some
+// switches may go on using it while the stamp stays.  No lock: a plain read.
+unsigned env_stamp();
 void env_reset_run();

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "platform/app.h"
 #include "platform/bytes.h"
@@ -52,15 +51,14 @@ int pak_container_sound(const uint8_t *buf, int64_t size, int *files) {
     int32_t dir_offset, entries;
     *files = 0;
     if (!pak_directory_test(buf, size, &dir_offset, &entries)) return 0;
-    std::vector<uint8_t> out;
     for (int i = 0; i < entries; i++) {
         if (buf[dir_offset + (int64_t)i * PAK_ENTRY_SIZE] == PAK_NAME_XOR) continue;
         PakEntry e = pak_entry(buf, dir_offset, i);
         if (!entry_in_bounds(e, dir_offset)) return 0;
         if (e.lzw) {
-            out.resize((size_t)e.unpacked + 1);
-            if (lzw_unpack(buf + e.offset, e.stored, out.data(), (int32_t)e.unpacked) != (int32_t)e.unpacked)
-                return 0;
+            // The count lzw_unpack would give, without making the bytes:
+            // the check then costs about a read of each member.
+            if (lzw_unpacked_size(buf + e.offset, e.stored, (int32_t)e.unpacked) != (int32_t)e.unpacked) return 0;
         } else if ((uint32_t)e.stored != e.unpacked) {
             return 0;
         }
@@ -128,6 +126,52 @@ int32_t lzw_unpack(const uint8_t *packed, int32_t packed_size, uint8_t *out, int
         if (prev >= 0 && next_free <= 4095) {
             prefix[next_free] = (uint16_t)prev;
             suffix[next_free] = first;
+            next_free++;
+            if (next_free == 512) width = 10;
+            else if (next_free == 1024) width = 11;
+            else if (next_free == 2048) width = 12;
+        }
+        prev = code;
+        if (written >= out_size) break;
+    }
+    return written;
+}
+
+int32_t lzw_unpacked_size(const uint8_t *packed, int32_t packed_size, int32_t out_size) {
+    if (out_size <= 0 || packed_size <= 0) return 0;
+    // Only the length of each table entry's string: lzw_unpack's stack holds
+    // at most 4096 bytes, so a longer string is its failure too.
+    uint16_t length[4096];
+    int width = 9;
+    int next_free = 258;
+    int prev = -1;
+    int32_t written = 0;
+    uint64_t bit = 0;
+    const uint64_t total_bits = (uint64_t)packed_size * 8;
+    auto length_of = [&](int code) { return code < 256 ? 1 : (int)length[code]; };
+    while (bit + (uint64_t)width <= total_bits) {
+        uint64_t byte = bit >> 3;
+        uint32_t v = packed[byte];
+        if (byte + 1 < (uint64_t)packed_size) v |= (uint32_t)packed[byte + 1] << 8;
+        if (byte + 2 < (uint64_t)packed_size) v |= (uint32_t)packed[byte + 2] << 16;
+        int code = (int)((v >> (bit & 7)) & ((1u << width) - 1));
+        bit += (uint64_t)width;
+        if (code == 257) break;
+        if (code == 256) {
+            width = 9;
+            next_free = 258;
+            prev = -1;
+            continue;
+        }
+        int n;
+        if (code < 256) n = 1;
+        else if (code < next_free) n = length_of(code);
+        else if (code == next_free && prev >= 0) n = length_of(prev) + 1;  // the previous string and its first byte
+        else return -1;
+        if (n > 4096) return -1;
+        written += n < out_size - written ? n : out_size - written;
+        if (prev >= 0 && next_free <= 4095) {
+            length[next_free] = (uint16_t)(length_of(prev) + 1);
             next_free++;
             if (next_free == 512) width = 10;
             else if (next_free == 1024) width = 11;

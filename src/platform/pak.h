@@ -42,6 +42,9 @@ int pak_container_sound(const uint8_t *buf, int64_t size, int *files);
 
 FILE *pak_open_member(const char *name);
 int32_t lzw_unpack(const uint8_t *packed, int32_t packed_size, uint8_t *out, int32_t out_size);
+// What lzw_unpack would return for the same stream and size (the bytes it
+// would write, or -1), without making the bytes.
+int32_t lzw_unpacked_size(const uint8_t *packed, int32_t packed_size, int32_t out_size);
 
 // Empties the container cache (a game switch).
 void pak_cache_clear();

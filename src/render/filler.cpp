@@ -90,9 +90,8 @@ inline __m128 ceil4(__m128 x) {
 }
 #endif
 
-// Sets up a triangle; false when it draws nothing on these lanes.  *box_width
-// gets the width of its box.
-[[gnu::always_inline]] inline bool set_up_in(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) {
+// Sets up a triangle; false when it draws nothing on these lanes.
+[[gnu::always_inline]] inline bool set_up_in(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
     if (!r_frame_complete() || (lane_mask & 0xFF) == 0) return false;
     const float x0 = t->x0, y0 = t->y0, x1 = t->x1, y1 = t->y1, x2 = t->x2, y2 = t->y2;
     // A NaN or an infinity anywhere draws nothing.
@@ -110,7 +109,6 @@ inline __m128 ceil4(__m128 x) {
     miny = y2 < miny ? y2 : miny;
     maxy = y2 > maxy ? y2 : maxy;
     if (maxx < 0.0f || minx > fw || maxy < 0.0f || miny > fh) return false;
-    *box_width = maxx - minx;
 
     const float wlast = fw - 1.0f, hlast = (float)e.view_height - 1.0f;
     // The clip columns, and the first and last row and column whose centres
@@ -290,8 +288,8 @@ inline __m128 ceil4(__m128 x) {
     return true;
 }
 
-[[gnu::noinline]] bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s, float *box_width) {
-    return set_up_in(t, lane_mask, s, box_width);
+[[gnu::noinline]] bool set_up(const QueuedTri *t, uint32_t lane_mask, Setup &s) {
+    return set_up_in(t, lane_mask, s);
 }
 
 #if defined(GV_FILL_SSE2) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -300,8 +298,8 @@ inline __m128 ceil4(__m128 x) {
 // same operations give the same bits, and their three-operand forms spare
 // the register copies.
 [[gnu::noinline, gnu::flatten]] __attribute__((target("avx2"))) bool set_up_avx2(const QueuedTri *t, uint32_t lane_mask,
-                                                                                  Setup &s, float *box_width) {
-    return set_up_in(t, lane_mask, s, box_width);
+                                                                                  Setup &s) {
+    return set_up_in(t, lane_mask, s);
 }
 #endif
 
@@ -501,8 +499,11 @@ inline __m128i lanes16(uint32_t bits, __m128i lane_bits) {
 // a where the mask's bits are set, else b.
 inline __m128i pick(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
 
-template <bool kCutout, bool kDistRow>
+// kFlat: a flat-coloured face, every pixel one palette index (its distance
+// row applied once); no texel is read and no texel position is made.
+template <bool kCutout, bool kDistRow, bool kFlat = false>
 [[gnu::noinline]] uint64_t fill_sse2(const Setup &setup, uint32_t lane_mask, const QueuedTri *t) {
+    static_assert(!kFlat || (!kCutout && !kDistRow), "a flat face's colour is made once");
     // Copies in locals: the pixel stores cannot be taken to change them.
     const Setup s = setup;
     const DepthCtx dc = s.depth;
@@ -536,6 +537,9 @@ template <bool kCutout, bool kDistRow>
     const __m128 step3 = _mm_setr_ps(-0.0f, -0.0f, -0.0f, dWdx);
     const __m128i zero = _mm_setzero_si128(), c255 = _mm_set1_epi16(255), vid = _mm_set1_epi16(id16);
     const __m128i lane_bits = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
+    // A flat face's one index and colour.
+    const int flat_index = kFlat ? (dist_row ? dist_row[s.flat & 255] : s.flat & 255) : 0;
+    const uint32_t flat_colour = pal[flat_index];
 
     alignas(16) float Wb[kBoundsCap], Ub[kBoundsCap], Vb[kBoundsCap], ub[kBoundsCap], vb[kBoundsCap];
     alignas(16) int32_t uf[kBoundsCap], vf[kBoundsCap], du[kBoundsCap], dv[kBoundsCap];
@@ -556,7 +560,12 @@ template <bool kCutout, bool kDistRow>
         const float W0 = s.W0 + dWdx * dx + s.dWdy * dy;
         const float U0 = s.U0 + dUdx * dx + s.dUdy * dy;
         const float V0 = s.V0 + dVdx * dx + s.dVdy * dy;
-        if (spans == 1) {
+        if constexpr (kFlat) {
+            // Only W at the spans' starts, stepped as the scalar loop steps it.
+            const float W8 = 8.0f * dWdx;
+            Wb[0] = W0;
+            for (int k = 0; k < spans - 1; k++) Wb[k + 1] = Wb[k] + W8;
+        } else if (spans == 1) {
             // A row of one span (every row of a small triangle): its two ends.
             const float fn = (float)last_n, st = k_span_step[last_n];
             const float W1 = W0 + fn * dWdx, U1 = U0 + fn * dUdx, V1 = V0 + fn * dVdx;
@@ -592,11 +601,19 @@ template <bool kCutout, bool kDistRow>
         if (cols <= kScalarRow) {
             // A few pixels: one at a time costs less than the vector set-up.
             float Wp = W0;
-            uint32_t u = (uint32_t)uf[0], v = (uint32_t)vf[0];
+            uint32_t u = kFlat ? 0u : (uint32_t)uf[0], v = kFlat ? 0u : (uint32_t)vf[0];
             for (int k = 0; k < cols; k++, i++) {
                 const float D = s.m * Wp;
                 Wp += dWdx;
                 const int decision = depth_decide(D, depth[i], ids[i], Y, dc);
+                if constexpr (kFlat) {
+                    if (!decision) continue;
+                    colour[i] = tie_mark && decision == 2 ? kTieColour : flat_colour;
+                    index[i] = (int16_t)flat_index;
+                    depth[i] = D;
+                    ids[i] = id16;
+                    continue;
+                }
                 const int32_t su = (int32_t)u, sv = (int32_t)v;
                 u += (uint32_t)du[0];
                 v += (uint32_t)dv[0];
@@ -726,6 +743,36 @@ template <bool kCutout, bool kDistRow>
                 }
             }
             if (!draw) continue;
+            if constexpr (kFlat) {
+                __m128i col0 = _mm_set1_epi32((int)flat_colour), col1 = col0;
+                if (tie_mark && tied) {
+                    const __m128i ts = lanes16(tied, lane_bits);
+                    const __m128i tie_colour = _mm_set1_epi32((int)kTieColour);
+                    col0 = pick(_mm_unpacklo_epi16(ts, ts), tie_colour, col0);
+                    col1 = pick(_mm_unpackhi_epi16(ts, ts), tie_colour, col1);
+                }
+                if (in_row) {
+                    const __m128i sel = lanes16(draw, lane_bits);
+                    const __m128i s0 = _mm_unpacklo_epi16(sel, sel), s1 = _mm_unpackhi_epi16(sel, sel);
+                    __m128i *const cp = (__m128i *)(colour + i);
+                    _mm_storeu_si128(cp, pick(s0, col0, _mm_loadu_si128(cp)));
+                    _mm_storeu_si128(cp + 1, pick(s1, col1, _mm_loadu_si128(cp + 1)));
+                    __m128i *const xp = (__m128i *)(index + i);
+                    _mm_storeu_si128(xp, pick(sel, _mm_set1_epi16((int16_t)flat_index), _mm_loadu_si128(xp)));
+                    _mm_storeu_ps(depth + i, _mm_castsi128_ps(pick(s0, _mm_castps_si128(D0), _mm_castps_si128(O0))));
+                    _mm_storeu_ps(depth + i + 4, _mm_castsi128_ps(pick(s1, _mm_castps_si128(D1), _mm_castps_si128(O1))));
+                    _mm_storeu_si128((__m128i *)(ids + i), pick(sel, vid, P));
+                } else {
+                    for (uint32_t b = draw; b; b &= b - 1) {
+                        const int j = __builtin_ctz(b);
+                        colour[i + j] = tie_mark && ((tied >> j) & 1) ? kTieColour : flat_colour;
+                        index[i + j] = (int16_t)flat_index;
+                        depth[i + j] = Dv[j];
+                        ids[i + j] = id16;
+                    }
+                }
+                continue;
+            }
             // Texel offsets: u and v step in 16.16 from the span's start.
             const uint32_t su = (uint32_t)du[k], sv = (uint32_t)dv[k];
             const __m128i ru = _mm_setr_epi32(0, (int)su, (int)(2u * su), (int)(3u * su));
@@ -805,25 +852,33 @@ std::atomic<int> g_fill_path{-1};
 
 void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     Setup s;
-    float width;
 #ifdef GV_FILL_SSE2
     const int path = r_fill_path();
 #endif
 #ifdef GV_SETUP_AVX2
-    if (!(path >= R_FILL_AVX2 ? set_up_avx2(t, lane_mask, s, &width) : set_up(t, lane_mask, s, &width))) return;
+    if (!(path >= R_FILL_AVX2 ? set_up_avx2(t, lane_mask, s) : set_up(t, lane_mask, s))) return;
 #else
-    if (!set_up(t, lane_mask, s, &width)) return;
+    if (!set_up(t, lane_mask, s)) return;
 #endif
-    bool reduced = allow_reduced && s.flat < 0 && !(g_rset.r_fog_distance > 0.0f) &&
-                   s.routine != MAT_REFLECTIVE && s.routine != MAT_SEE_THROUGH;
+    const bool plain = allow_reduced && !(g_rset.r_fog_distance > 0.0f) && s.routine != MAT_REFLECTIVE &&
+                       s.routine != MAT_SEE_THROUGH;
+    const bool reduced = plain && s.flat < 0;
     uint64_t covered;
+#ifdef GV_FILL_SSE2
+    // A flat-coloured face on the vector paths: the scalar loop for it is
+    // the general one, the reference.  (A cut-out face never comes flat;
+    // it keeps to the general loop.)
+    if (plain && s.flat >= 0 && s.routine != MAT_CUTOUT && path != R_FILL_SCALAR) {
+        covered = path >= R_FILL_AVX2 ? fill_flat_avx2(s, lane_mask, t) : fill_sse2<false, false, true>(s, lane_mask, t);
+        r_filler_count_pixels(covered);
+        return;
+    }
+#endif
     if (!reduced)
         covered = fill_general(s, lane_mask, t);
     else if (!s.pixels)
         return;  // no texels: nothing is drawn
 #ifdef GV_FILL_SSE2
-    else if (path == R_FILL_AVX512 && s.size >= 4 && !(width < kNarrow))
-        covered = fill_avx512(s, lane_mask, t);
     else if (path >= R_FILL_AVX2)
         covered = fill_avx2(s, lane_mask, t);
     else if (path != R_FILL_SCALAR) {
@@ -845,9 +900,6 @@ int best_fill_path() {
 #ifdef GV_FILL_SSE2
 #if defined(__GNUC__) || defined(__clang__)
     __builtin_cpu_init();
-    if (avx512_built() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq"))
-        return R_FILL_AVX512;
     if (avx2_built() && __builtin_cpu_supports("avx2")) return R_FILL_AVX2;
 #endif
     return R_FILL_SSE2;

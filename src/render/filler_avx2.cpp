@@ -87,8 +87,12 @@ GV_AVX2 inline void transpose8(const __m256 r[8], float out[8][8]) {
     }
 }
 
-template <bool kCutout, bool kDistRow>
+// kFlat: a flat-coloured face, every pixel one palette index (its distance
+// row applied once); no texel is read and no texel position is made, so a
+// row needs no reciprocal at all.
+template <bool kCutout, bool kDistRow, bool kFlat>
 GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
+    static_assert(!kFlat || (!kCutout && !kDistRow), "a flat face's colour is made once");
     const DepthCtx dc = s.depth;
     uint32_t *const colour = g_fb.colour;
     float *const depth = g_fb.depth;
@@ -122,6 +126,10 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     const __m256i id_limit = _mm256_set1_epi32(R_ID_TABLE - 4);
     const __m256i tri_layer = _mm256_set1_epi32(dc.tri_layer);
     const __m256i tie_colour = _mm256_set1_epi32((int)kTieColour);
+    // A flat face's one index and colour.
+    const int flat_index = kFlat ? (t->dist_row ? t->dist_row[s.flat & 255] : s.flat & 255) : 0;
+    const __m256i flat_colour = _mm256_set1_epi32((int)pal[flat_index]);
+    const __m128i flat_index16 = _mm_set1_epi16((int16_t)flat_index);
 
     alignas(32) float Wb[kBoundsCap], Ub[kBoundsCap], Vb[kBoundsCap], ub[kBoundsCap], vb[kBoundsCap];
     alignas(32) int32_t uf[kBoundsCap], vf[kBoundsCap], du[kBoundsCap], dv[kBoundsCap];
@@ -153,7 +161,14 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
             covered += (uint64_t)cols;
             // A row of one span takes its steps from the row batch as they are.
             const int32_t *ufp = uf, *vfp = vf, *dup = du, *dvp = dv;
-            if (spans == 1) {
+            if constexpr (kFlat) {
+                // Only W at the spans' starts, stepped as the scalar loop steps it.
+                if (spans > 1) {
+                    const float W8 = 8.0f * dWdx;
+                    Wb[0] = b.W[j];
+                    for (int k = 0; k < spans - 1; k++) Wb[k + 1] = Wb[k] + W8;
+                }
+            } else if (spans == 1) {
                 ufp = b.uf + j;
                 vfp = b.vf + j;
                 dup = b.du + j;
@@ -285,6 +300,28 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 // row of one span goes on, its stores writing back what
                 // they read: whether a small triangle's row is hidden is a
                 // guess the branch would often get wrong.
+                if constexpr (kFlat) {
+                    if (!draw) continue;
+                    __m256i col = flat_colour;
+                    if (tie_mark) col = _mm256_blendv_epi8(col, tie_colour, lanes32(tied));
+                    const __m256i sel = lanes32(draw);
+                    _mm256_maskstore_epi32((int *)(colour + i), sel, col);
+                    if (in_row) {
+                        _mm256_storeu_ps(depth + i, _mm256_blendv_ps(O, D, _mm256_castsi256_ps(sel)));
+                        const __m128i sel16 = narrow16(sel);
+                        __m128i *const xp = (__m128i *)(index + i);
+                        _mm_storeu_si128(xp, _mm_blendv_epi8(_mm_loadu_si128(xp), flat_index16, sel16));
+                        _mm_storeu_si128((__m128i *)(ids + i), _mm_blendv_epi8(P, vid, sel16));
+                    } else {
+                        _mm256_maskstore_ps(depth + i, sel, D);
+                        for (uint32_t q = draw; q; q &= q - 1) {
+                            const int l = __builtin_ctz(q);
+                            index[i + l] = (int16_t)flat_index;
+                            ids[i + l] = id16;
+                        }
+                    }
+                    continue;
+                }
                 if ((draw | one_span) == 0) continue;
                 // Texel offsets: u and v step in 16.16 from the span's start.
                 const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(ufp[k]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dup[k])));
@@ -351,8 +388,12 @@ bool avx2_built() { return true; }
 
 uint64_t fill_avx2(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     if (s.routine == MAT_CUTOUT)
-        return t->dist_row ? fill8<true, true>(s, lane_mask, t) : fill8<true, false>(s, lane_mask, t);
-    return t->dist_row ? fill8<false, true>(s, lane_mask, t) : fill8<false, false>(s, lane_mask, t);
+        return t->dist_row ? fill8<true, true, false>(s, lane_mask, t) : fill8<true, false, false>(s, lane_mask, t);
+    return t->dist_row ? fill8<false, true, false>(s, lane_mask, t) : fill8<false, false, false>(s, lane_mask, t);
+}
+
+uint64_t fill_flat_avx2(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
+    return fill8<false, false, true>(s, lane_mask, t);
 }
 
 }  // namespace fill_detail
@@ -363,6 +404,7 @@ namespace fill_detail {
 
 bool avx2_built() { return false; }
 uint64_t fill_avx2(const Setup &, uint32_t, const QueuedTri *) { return 0; }
+uint64_t fill_flat_avx2(const Setup &, uint32_t, const QueuedTri *) { return 0; }
 
 }  // namespace fill_detail
 

@@ -160,12 +160,9 @@ static inline void last_span_step(const float *ub, const float *vb, int spans, i
 // has it.
 bool avx2_built();
 uint64_t fill_avx2(const Setup &s, uint32_t lane_mask, const QueuedTri *t);
-// The same sixteen pixels at a time with AVX-512 (filler_avx512.cpp), for
-// a frame of at least 4 bytes (it reads texels four at a time) and a
-// triangle at least kNarrow pixels wide: under two spans most of the
-// sixteen lanes would be idle, and the caller sends it to the AVX2 loop.
-constexpr float kNarrow = 16.0f;
-bool avx512_built();
-uint64_t fill_avx512(const Setup &s, uint32_t lane_mask, const QueuedTri *t);
+// A flat-coloured face of an ordinary routine (not cut-out), without fog,
+// eight pixels at a time: the depth test of the textured loop and one
+// colour, without a texel read.
+uint64_t fill_flat_avx2(const Setup &s, uint32_t lane_mask, const QueuedTri *t);
 
 }  // namespace fill_detail

@@ -102,8 +102,17 @@ static uint32_t fixed_of_scaled(float f) {
 }
 
 void r_draw_sky(float yaw, float pitch, float roll, const RgbPicture *sky, float focal_y) {
+    r_draw_sky_rows(yaw, pitch, roll, sky, focal_y, 0, r_frame_extent().height);
+}
+
+// Every row is made from its own number and the frame's constants, so any
+// split of the rows draws the same pixels.
+void r_draw_sky_rows(float yaw, float pitch, float roll, const RgbPicture *sky, float focal_y, int row0, int row1) {
     if (!g_fb.colour) return;
     FrameExtent e = r_frame_extent();
+    row0 = row0 < 0 ? 0 : row0;
+    row1 = row1 > e.height ? e.height : row1;
+    if (row0 >= row1) return;
     const uint32_t *pal = trk_palette.colour;
     bool picture = sky && sky->pixels && sky->width > 0 && sky->height > 0;
     if (picture) {
@@ -113,7 +122,7 @@ void r_draw_sky(float yaw, float pitch, float roll, const RgbPicture *sky, float
     if (!picture) {
         uint32_t colour = 0xFF161320u;
         if (app_game() == 2 && g_rset.fog_index >= 0) colour = pal[g_rset.fog_index & 255];
-        fill_colour(g_fb.colour, (size_t)e.width * e.height, colour);
+        fill_colour(g_fb.colour + (size_t)row0 * e.width, (size_t)e.width * (size_t)(row1 - row0), colour);
         return;
     }
     uint32_t fog = g_rset.fog_index >= 0 ? pal[g_rset.fog_index & 255] : 0xFF23282Eu;
@@ -139,7 +148,8 @@ void r_draw_sky(float yaw, float pitch, float roll, const RgbPicture *sky, float
     // without a division per pixel.
     const bool small_step = du >= -65536 && du <= 65536;
 
-    for (int i = 0; i < e.view_height; i++) {
+    const int last = row1 < e.view_height ? row1 : e.view_height;
+    for (int i = row0; i < last; i++) {
         float r = (h - (float)i) / sv;
         float u = U0 + cr * half - sr * r;
         u = u - (float)W * std::floor(u / (float)W);
@@ -182,16 +192,24 @@ void r_draw_sky(float yaw, float pitch, float roll, const RgbPicture *sky, float
 }
 
 void r_begin_frame(float yaw, float pitch, float roll, const RgbPicture *sky, float focal_y) {
+    r_begin_frame_rows(yaw, pitch, roll, sky, focal_y, 0, r_frame_extent().height, env_get("GV_SKYMARK") != nullptr);
+}
+
+void r_begin_frame_rows(float yaw, float pitch, float roll, const RgbPicture *sky, float focal_y, int row0, int row1,
+                        bool mark) {
     if (!r_frame_complete()) return;
     FrameExtent e = r_frame_extent();
-    size_t n = (size_t)e.width * e.height;
-    if (env_get("GV_SKYMARK"))
-        fill_colour(g_fb.colour, n, 0xFFFF00FFu);
+    row0 = row0 < 0 ? 0 : row0;
+    row1 = row1 > e.height ? e.height : row1;
+    if (row0 >= row1) return;
+    const size_t at = (size_t)row0 * e.width, n = (size_t)(row1 - row0) * e.width;
+    if (mark)
+        fill_colour(g_fb.colour + at, n, 0xFFFF00FFu);
     else
-        r_draw_sky(yaw, pitch, roll, sky, focal_y);
-    std::memset(g_fb.depth, 0, n * sizeof(float));
-    std::memset(g_fb.object_id, 0xFF, n * sizeof(int16_t));
-    std::memset(g_fb.palette_index, 0xFF, n * sizeof(int16_t));
+        r_draw_sky_rows(yaw, pitch, roll, sky, focal_y, row0, row1);
+    std::memset(g_fb.depth + at, 0, n * sizeof(float));
+    std::memset(g_fb.object_id + at, 0xFF, n * sizeof(int16_t));
+    std::memset(g_fb.palette_index + at, 0xFF, n * sizeof(int16_t));
 }
 
 // The memory itself goes with the run's tracked blocks.

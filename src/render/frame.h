@@ -63,5 +63,11 @@ void r_cache_backdrop(const RgbPicture *picture);
 // buffers: the first step of a 3D frame.
 void r_begin_frame(float yaw, float pitch, float roll, const RgbPicture *sky, float focal_y);
 void r_draw_sky(float yaw, float pitch, float roll, const RgbPicture *sky, float focal_y);
+// The same for the frame rows [row0, row1) alone (GV_SKYMARK's magenta when
+// `mark`), so that two threads can share a frame's start; the backdrop copy
+// must be current already (r_cache_backdrop).
+void r_begin_frame_rows(float yaw, float pitch, float roll, const RgbPicture *sky, float focal_y, int row0, int row1,
+                        bool mark);
+void r_draw_sky_rows(float yaw, float pitch, float roll, const RgbPicture *sky, float focal_y, int row0, int row1);
 
 void r_frame_reset_run();

@@ -1,6 +1,7 @@
 // Bitmap text, sprites and the FPS overlay.  Glyphs and sprites are plotted
-// pixel by pixel through the palette pixel writer, so they keep to the 2D
-// clip rectangle and fill the palette-index buffer too.
+// by the palette pixel writer's rule (r_put_pixel_index), a row at a time,
+// so they keep to the 2D clip rectangle and fill the palette-index buffer
+// too.
 #include "render/text.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "render/frame.h"
 #include "render/draw2d.h"
 #include "world/font.h"
+#include "world/material.h"
 
 TextState g_text;
 FpsState g_fps;
@@ -60,6 +62,32 @@ void clip_rows(int64_t *lo, int64_t *hi) {
     *hi = y1;
 }
 
+// Where the pixels of pixel row y land, by r_put_pixel_index's rule worked
+// out once for the row: the frame row's colour and index lines, and the
+// columns [lo, hi) that the clip rectangle and the frame let through.
+// False when the row takes no pixel.  y lies in the int range (the callers'
+// rows are cut to the clip rows first).
+struct RowTarget {
+    uint32_t *colour;
+    int16_t *index;  // null when the frame has no index buffer
+    int64_t lo, hi;
+};
+bool row_target(int64_t y, RowTarget *t) {
+    if (!g_fb.colour) return false;
+    const int py = (int)y;
+    const int row = (g_geom.vertical_divisor == 2 ? (py >> 1) : py) + g_geom.top_offset;
+    if (row < g_geom.clip_y0 || row >= g_geom.clip_y1) return false;
+    const FrameExtent e = r_frame_extent();
+    if (row < 0 || row >= e.height) return false;
+    t->lo = std::max<int64_t>(g_geom.clip_x0, 0);
+    t->hi = std::min<int64_t>(g_geom.clip_x1, e.width);
+    if (t->lo >= t->hi) return false;
+    const size_t at = (size_t)row * (size_t)e.width;
+    t->colour = g_fb.colour + at;
+    t->index = g_fb.palette_index ? g_fb.palette_index + at : nullptr;
+    return true;
+}
+
 void draw_glyph(int64_t x, int64_t y, const FontSet &set, const FontGlyph &g, int bank) {
     if (set.height <= 0 || !font_glyph_fits(&g_font, &set, &g)) return;
     const int64_t row_bytes = ((int64_t)g.width + 1) / 2;
@@ -71,7 +99,10 @@ void draw_glyph(int64_t x, int64_t y, const FontSet &set, const FontGlyph &g, in
     span_inside(y, set.height, lo, hi, &row0, &row_end);
     span_inside(x, g.width, g_geom.clip_x0, g_geom.clip_x1, &col0, &col_end);
     for (int64_t row = row0; row < row_end; row++) {
-        for (int64_t col = col0; col < col_end; col++) {
+        RowTarget t;
+        if (!row_target(y + row, &t)) continue;
+        const int64_t c0 = std::max(col0, t.lo - x), c1 = std::min(col_end, t.hi - x);
+        for (int64_t col = c0; col < c1; col++) {
             uint8_t b = p[row * row_bytes + col / 2];
             int n = (col & 1) ? (b & 15) : (b >> 4);
             if (!n) continue;
@@ -80,7 +111,9 @@ void draw_glyph(int64_t x, int64_t y, const FontSet &set, const FontGlyph &g, in
                 uint8_t above = p[(row - 1) * row_bytes + col / 2];
                 if ((col & 1) ? (above & 15) : (above >> 4)) continue;
             }
-            r_put_pixel_index((int)(x + col), (int)(y + row), bank << 4 | n);
+            const int index = (bank << 4 | n) & 255;
+            t.colour[x + col] = trk_palette.colour[index];
+            if (t.index) t.index[x + col] = (int16_t)index;
         }
     }
 }
@@ -155,11 +188,17 @@ void font_draw_sprite(int x, int y, int n) {
     span_inside(y0, sp.height, lo, hi, &i0, &i_end);
     span_inside(x0, w, g_geom.clip_x0, g_geom.clip_x1, &j0, &j_end);
     for (int64_t i = i0; i < i_end; i++) {
-        for (int64_t j = j0; j < j_end; j++) {
-            uint8_t v = p[i * w + j];
-            if (!v) continue;
-            if (half && i > 0 && ((y0 + i) & 1) && p[(i - 1) * w + j]) continue;
-            r_put_pixel_index((int)(x0 + j), (int)(y0 + i), v);
+        RowTarget t;
+        if (!row_target(y0 + i, &t)) continue;
+        const int64_t c0 = std::max(j0, t.lo - x0), c1 = std::min(j_end, t.hi - x0);
+        const uint8_t *src = p + i * w;
+        // In half height an odd row's pixel under a drawn one is left out.
+        const uint8_t *above = half && i > 0 && ((y0 + i) & 1) ? src - w : nullptr;
+        for (int64_t j = c0; j < c1; j++) {
+            const uint8_t v = src[j];
+            if (!v || (above && above[j])) continue;
+            t.colour[x0 + j] = trk_palette.colour[v];
+            if (t.index) t.index[x0 + j] = (int16_t)v;
         }
     }
 }

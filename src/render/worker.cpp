@@ -218,6 +218,8 @@ void publish(FillerWorker *w, int n) {
 // A new frame (or the rest of one after a full queue) for the idle worker;
 // the atomic stores in this order, then the post.
 void activate(FillerWorker *w, int sky_state) {
+    w->sky_next.store(0);
+    w->sky_done.store(0);
     w->queue = g_queue;
     w->count.store(0);
     w->closed.store(0);
@@ -226,6 +228,17 @@ void activate(FillerWorker *w, int sky_state) {
     w->active.store(1);
     g_queue_run.started = 1;
     post_work(w);
+}
+
+// Takes the next band of the sky job and draws it; false when none is
+// left.  The band that completes the job marks it done.
+bool sky_band(FillerWorker *w) {
+    const int b = w->sky_next.fetch_add(1);
+    if (b >= w->sky_bands) return false;
+    r_begin_frame_rows(w->sky_yaw, w->sky_pitch, w->sky_roll, w->sky_picture, w->sky_focal_y, b * R_SKY_BAND_ROWS,
+                       (b + 1) * R_SKY_BAND_ROWS, w->sky_mark != 0);
+    if (w->sky_done.fetch_add(1) + 1 == w->sky_bands) w->sky_state.store(2);
+    return true;
 }
 
 }  // namespace
@@ -256,6 +269,10 @@ void r_filler_start_sky_job(FillerWorker *w, float yaw, float pitch, float roll,
     w->sky_focal_x = g_rset.r_focal_x;
     w->sky_focal_y = g_rset.r_focal_y;
     w->sky_picture = sky;
+    w->sky_mark = env_get("GV_SKYMARK") != nullptr;
+    // At least one band, so that the job completes even without a frame.
+    const int rows = r_frame_extent().height;
+    w->sky_bands = rows > 0 ? (rows + R_SKY_BAND_ROWS - 1) / R_SKY_BAND_ROWS : 1;
     activate(w, 1);
 }
 
@@ -588,11 +605,13 @@ void r_filler_main(FillerWorker *w) {
     for (;;) {
         w->work.acquire();
         if (!w->active.load()) continue;
-        if (w->sky_state.load() == 1) {
-            r_begin_frame(w->sky_yaw, w->sky_pitch, w->sky_roll, w->sky_picture, w->sky_focal_y);
-            w->sky_state.store(2);
-        }
         int spins = 0;
+        if (w->sky_state.load() == 1) {
+            while (sky_band(w)) {
+            }
+            // The main thread may still draw its last band.
+            while (w->sky_state.load() == 1) spin_once(spins);
+        }
         for (;;) {
             const int n = lane_count();
             // Alone (the queue still open, or a full one the main thread
@@ -646,8 +665,10 @@ void flush_finish(FillerWorker *w) {
     QueueRun &q = g_queue_run;
     int spins = 0;
     auto t0 = std::chrono::steady_clock::now();
-    // The frame's sky and clears come before any triangle.
-    while (w->sky_state.load() == 1) spin_once(spins);
+    // The frame's sky and clears come before any triangle: the bands the
+    // worker has not taken yet are drawn here.
+    while (w->sky_state.load() == 1)
+        if (!sky_band(w)) spin_once(spins);
     auto t1 = std::chrono::steady_clock::now();
     const int n = lane_count();
     g_main_fills.store(1);

@@ -18,6 +18,7 @@ constexpr int R_PUBLISH_EVERY = 32;  // triangles per hand-over to the worker
 constexpr int R_CLAIM_MOST = 8;      // entries filled by one claim
 constexpr int R_WALK_MOST = 8704;    // object draws of a frame: two passes over 4096 pieces and 256 pool objects
 constexpr int R_STAGE_SIZE = 8192;   // triangles the worker walks ahead of the main thread
+constexpr int R_SKY_BAND_ROWS = 16;  // rows of the frame's start that one thread takes at a time
 
 // A counting semaphore on C++20 atomic wait and notify: a post enters the
 // kernel only when the other thread is asleep in it (the library's
@@ -72,6 +73,13 @@ struct FillerWorker {
     float sky_yaw = 0, sky_pitch = 0, sky_roll = 0;
     float sky_focal_x = 0, sky_focal_y = 0;
     const RgbPicture *sky_picture = nullptr;
+    // The sky job in bands of rows that either thread takes: the worker
+    // from the hand-over, the main thread too once it reaches the flush.
+    // The last band drawn sets sky_state to 2.
+    int sky_bands = 0;  // of R_SKY_BAND_ROWS rows
+    int sky_mark = 0;   // GV_SKYMARK's magenta instead of the sky
+    alignas(64) std::atomic<int> sky_next{0};  // the next band to take
+    std::atomic<int> sky_done{0};              // bands drawn
 };
 
 // The worker, or null when drawing is single-threaded (GV_ONETHREAD, or no

@@ -124,3 +124,44 @@ TEST(Lzw, TruncatedStreamNeverReadsPastItsBytes) {
         EXPECT_LT(r, (int32_t)data.size()) << cut;
     }
 }
+
+// The data check counts what a member unpacks to without making its bytes:
+// the count is lzw_unpack's own answer for every stream and every size,
+// sound or damaged.
+TEST(Lzw, TheCountWithoutTheBytesIsTheUnpackersAnswer) {
+    std::vector<Bytes> streams = {
+        mk_lzw_encode(noisy(300, 1)),
+        mk_lzw_encode(noisy(2500, 3)),
+        mk_lzw_encode(noisy(20000, 4)),
+        mk_lzw_encode(noisy(20000, 5), {true, false, 0}),
+        mk_lzw_encode(repetitive(60000), {true, false, 0}),
+        mk_lzw_encode(noisy(5000, 6), {true, true, 100}),
+        mk_lzw_encode(Bytes(10000, 'z')),
+        mk_lzw_pack_codes({'a', 258, 259, 257}),
+        mk_lzw_pack_codes({300, 257}),
+        mk_lzw_pack_codes({258, 257}),
+        mk_lzw_pack_codes({'a', 'b', 261, 257}),
+        mk_lzw_pack_codes({'a', 256, 258, 257}),
+    };
+    // Cut streams, and streams with bits flipped: damaged members.
+    const Bytes whole = mk_lzw_encode(noisy(3000, 11));
+    for (size_t cut : {size_t(1), size_t(2), whole.size() / 2, whole.size() - 3}) streams.emplace_back(whole.begin(), whole.begin() + (long)cut);
+    uint32_t seed = 77;
+    for (int k = 0; k < 200; k++) {
+        Bytes b = k % 2 ? whole : mk_lzw_encode(repetitive(4000 + 37 * (size_t)k));
+        for (int f = 0; f <= k % 5; f++) {
+            seed = seed * 1664525u + 1013904223u;
+            b[(seed >> 8) % b.size()] ^= (uint8_t)(1u << (seed >> 29));
+        }
+        streams.push_back(b);
+    }
+    for (int k = 0; k < 50; k++) streams.push_back(noisy(64 + 97 * (size_t)k, 1000 + (uint32_t)k));  // garbage
+    for (size_t i = 0; i < streams.size(); i++) {
+        const Bytes &p = streams[i];
+        for (int32_t size : {0, 1, 5, 1234, 3000, 70000}) {
+            int32_t r;
+            unpack(p, (size_t)size, &r);
+            ASSERT_EQ(lzw_unpacked_size(p.data(), (int32_t)p.size(), size), r) << "stream " << i << ", size " << size;
+        }
+    }
+}

@@ -462,6 +462,9 @@ FrameCopy draw_on_path(int path, const std::vector<QueuedTri> &tris, uint32_t ma
 // buffers: many random triangles over a scene already drawn (so that every
 // depth rule is reached), every lane mask, 320 and 640 wide, with layered
 // objects and with every layer 0 (where the loops skip the layer test).
+// Among them flat-coloured faces (the vector paths' own loop for them),
+// with and without a distance row, and a few flat ones on a cut-out
+// material, whose index 0 draws nothing.
 TEST(FillerPathTest, EveryVectorPathMatchesTheScalarLoopBitForBit) {
     struct PathTest : RenderTest {
         void TestBody() override {}
@@ -472,6 +475,7 @@ TEST(FillerPathTest, EveryVectorPathMatchesTheScalarLoopBitForBit) {
     Material *anim = t.make_material(3, MAT_SOLID, 3, [](int f, int u, int v) { return (u + v * 2 + f * 40) & 255; });
     Material *short_frame = t.make_material(4, MAT_SOLID, 1, [](int, int u, int v) { return (u + v) & 255; });
     short_frame->frame_size[0] = 40000;  // a frame that ends early
+    Material *flat = t.make_material(5, MAT_FLAT, 0, [](int, int, int) { return 0; });
     std::vector<uint8_t> dist_row(256);
     for (int j = 0; j < 256; j++) dist_row[j] = (uint8_t)((j * 7 + 3) & 255);
     std::mt19937 rng(9);
@@ -503,6 +507,11 @@ TEST(FillerPathTest, EveryVectorPathMatchesTheScalarLoopBitForBit) {
                 q.id = (int)(rng() % 26) - 1;  // the same objects again and again, and no object
                 if (i % 4 == 0) q.dist_row = dist_row.data();
                 if (i % 9 == 0) q.grounded = 0;
+                if (i % 3 == 1) {
+                    q.flat = (int)(rng() % 256);
+                    q.material = i % 30 == 1 ? cut : flat;
+                    if (i % 60 == 1) q.flat = 0;
+                }
                 tris.push_back(q);
             }
             for (uint32_t mask : masks) {
@@ -568,7 +577,7 @@ TEST(FillerPathTest, ShortFramesDrawTheScalarLoopsPixelsOnEveryPath) {
 }
 
 // Triangles flush with the frame's last column and last row, one pixel wide
-// or high, exactly as wide as the widest path's narrow limit, and with
+// or high, 16 wide and just under, and with
 // awkward values (-0, huge corners, a W that reaches 0, infinity or NaN
 // across the triangle, texel positions past the 16.16 range), in a frame
 // that fills the buffers so that its last pixel is theirs, over short

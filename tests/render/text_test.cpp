@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <string>
 
 #include "../platform/record_fixture.h"
 #include "mk_hud.h"
 #include "platform/env.h"
 #include "platform/settings.h"
+#include "render/draw2d.h"
 #include "render/frame.h"
 #include "render/text.h"
 #include "world/font.h"
@@ -383,4 +386,64 @@ TEST_F(TextTest, DamagedSpritesDrawOnlyWhatReachesTheFrame) {
     font_draw_sprite(-5, 5, 1);
     font_center_sprite(INT32_MAX, 1);
     for (int y = 0; y < 200; y++) ASSERT_EQ(first_column(y), -1);
+}
+
+// Sprites and glyphs are written a row at a time: every pixel lands where
+// the palette pixel writer would put it, whatever the clip rectangle, the
+// top offset, the half-height mode or the frame edges cut off.
+TEST_F(TextTest, RowsLandWhereThePixelWriterPutsThem) {
+    MkSprite s;
+    s.width = 13;
+    s.height = 11;
+    for (int i = 0; i < s.width * s.height; i++) s.pixels.push_back((uint8_t)((i * 37 + 11) % 7 == 0 ? 0 : (i * 53) & 255));
+    use_sprites({s});
+    struct Case {
+        int clip_x0, clip_y0, clip_x1, clip_y1, top, divisor, x, y;
+    };
+    const Case cases[] = {
+        {0, 0, 320, 200, 0, 1, 100, 50},     // inside
+        {0, 0, 320, 200, 0, 1, -6, -4},      // over the top left corner
+        {0, 0, 320, 200, 0, 1, 314, 195},    // over the bottom right corner
+        {40, 30, 50, 36, 0, 1, 37, 27},      // a small clip rectangle inside the sprite
+        {0, 8, 320, 200, 8, 1, 20, -3},      // a top offset
+        {0, 0, 320, 100, 0, 2, 30, 5},       // half height, an odd first row
+        {0, 0, 320, 100, 0, 2, 30, -7},      // half height, over the top
+        {10, 10, 300, 90, 3, 2, 5, 170},     // half height, offset, over the bottom
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " divisor " << c.divisor);
+        g_geom.clip_x0 = c.clip_x0;
+        g_geom.clip_y0 = c.clip_y0;
+        g_geom.clip_x1 = c.clip_x1;
+        g_geom.clip_y1 = c.clip_y1;
+        g_geom.top_offset = c.top;
+        g_geom.vertical_divisor = c.divisor;
+        // The reference: each pixel through the pixel writer.
+        clear();
+        for (int i = 0; i < s.height; i++)
+            for (int j = 0; j < s.width; j++) {
+                const uint8_t v = s.pixels[(size_t)(i * s.width + j)];
+                if (!v) continue;
+                if (c.divisor == 2 && i > 0 && ((c.y + i) & 1) && s.pixels[(size_t)((i - 1) * s.width + j)]) continue;
+                r_put_pixel_index(c.x + j, c.y + i, v);
+            }
+        std::vector<int16_t> want(g_fb.palette_index, g_fb.palette_index + FRAME_MAX_PIXELS);
+        std::vector<uint32_t> want_colour(g_fb.colour, g_fb.colour + FRAME_MAX_PIXELS);
+        clear();
+        font_draw_sprite(c.x, c.y, 0);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), g_fb.palette_index));
+        EXPECT_TRUE(std::equal(want_colour.begin(), want_colour.end(), g_fb.colour));
+        // Glyph 'A' (3 x 2, shade 1 + column + 4 x row, drawn one pixel
+        // right of the pen) by the same rule.
+        clear();
+        for (int row = 0; row < 2; row++)
+            for (int col = 0; col < 3; col++) {
+                if (c.divisor == 2 && row > 0 && ((c.y + row) & 1)) continue;  // the pixel above is lit
+                r_put_pixel_index(c.x + 1 + col, c.y + row, 3 << 4 | (1 + col + 4 * row));
+            }
+        want.assign(g_fb.palette_index, g_fb.palette_index + FRAME_MAX_PIXELS);
+        clear();
+        font_draw_text(c.x, c.y, "A", 0, 3, 1);
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), g_fb.palette_index));
+    }
 }

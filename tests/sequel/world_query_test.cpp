@@ -142,8 +142,32 @@ TEST_F(WorldQueryTest, BoundingCircleWithItsCentreOffset) {
     EXPECT_EQ(ask(0, 500, 500).found, 0);
     mm->centre_x = 500;
     mm->centre_z = 450;
+    scene_changed();  // what the questions keep of the scene is made again
     EXPECT_EQ(ask(0, 500, 500).found, 1);
     EXPECT_EQ(ask(0, 500, 660).found, 0);
+}
+
+// What a question keeps of the scene's pieces between questions is made
+// again once the scene says it changed, as the ground grid is: a piece
+// moved, raised or turned then answers where it now is.
+TEST_F(WorldQueryTest, AnswersFollowAPieceMovedRaisedOrTurned) {
+    TestMesh &m = mesh();
+    quad(m, 0, 0, 1000, 1000, 0, 500);
+    Drawable &d = piece(m.build(3000), 0, 0, 40, 0, 6);
+    EXPECT_EQ(ask(0, 500, 250).height, 290);
+    EXPECT_EQ(ask(0, 1500, 250).found, 0);
+    d.height = 140;
+    scene_changed();
+    EXPECT_EQ(ask(0, 500, 250).height, 390);
+    d.x = 1000;
+    scene_changed();
+    EXPECT_EQ(ask(0, 500, 250).found, 0);
+    EXPECT_EQ(ask(0, 1500, 250).height, 390);
+    // Half a turn about (1000, 0): the face now lies at x 0..1000, z -1000..0.
+    d.heading_word = 1024;
+    scene_changed();
+    EXPECT_EQ(ask(0, 500, -250).found, 1);
+    EXPECT_EQ(ask(0, 1500, 250).found, 0);
 }
 
 TEST_F(WorldQueryTest, NoSceneOrNoGroundIsNotFound) {

@@ -2,6 +2,7 @@
 #include "sequel/runtime/world_query.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,8 +29,58 @@ struct CellIndex {
     int32_t *wall = nullptr;
 };
 
+// The switches the questions read, kept while no switch is written.
+struct QuerySwitches {
+    unsigned stamp = 0;  // env_stamp() when read; 0 = never
+    const char *flat = nullptr;
+    bool ask_log = false;
+    bool no_near = false;
+};
+
+// A ground face of a mesh in the mesh's own integers (each coordinate
+// truncated as the question truncates it): its corners and its x and z
+// extent.  Placed by adding the piece's integer position, which moves the
+// extent along with the corners.
+struct GroundFace {
+    int32_t n;  // 3 or 4; 0 = not a face the question uses
+    int32_t x0, x1, z0, z1;
+    int32_t v[4][3];
+};
+
+// What a ground question works out of a scene piece before it looks at any
+// face, made once per scene generation: the pieces of a scene and their
+// meshes stay as they were loaded until the scene says it changed (the
+// ground grid, which finds them by cell, relies on that too); only an
+// animated mesh's corners move, and those are read each time.
+struct PieceGround {
+    int64_t px, py, pz;
+    double ca, sa;   // cosine and sine of the heading
+    int32_t kind;    // the piece's surface kind
+    int32_t faces;   // its mesh's first GroundFace; -1 = the corners move (an animated mesh)
+};
+
+// The ground grid's list, entry by entry, with what the bounding-circle test
+// needs: the candidates of a cell are read one after another.
+struct GroundEntry {
+    int64_t cx, cz;  // the circle's centre: the piece's integer place plus the mesh's offset
+    int64_t r2;      // its radius squared
+    int32_t piece;
+    int32_t use;     // 0 = no mesh; 1 = as made; 2 = an animated mesh, its circle read each time
+};
+
+struct GroundCache {
+    const Scene *built_for = nullptr;
+    const int32_t *grid_list = nullptr;  // the ground grid the entries follow
+    uint32_t generation = 0;
+    PieceGround *piece = nullptr;
+    GroundEntry *entry = nullptr;
+    GroundFace *face = nullptr;
+};
+
 struct WorldQueryState {
     CellIndex index;
+    GroundCache ground;
+    QuerySwitches switches;
     FILE *hook_log = nullptr;
     bool hook_log_tried = false;
     uint32_t hook_log_bytes = 0;
@@ -98,6 +149,18 @@ const CellIndex *cell_index(const Scene *sc) {
     return &ix;
 }
 
+const QuerySwitches &query_switches() {
+    QuerySwitches &q = g_wq.switches;
+    const unsigned stamp = env_stamp();
+    if (q.stamp != stamp) {
+        q.flat = env_get("GV_T2FLAT");
+        q.ask_log = env_get("GV_T2ASKLOG") != nullptr;
+        q.no_near = env_get("GV_T2NONEAR") != nullptr;
+        q.stamp = stamp;
+    }
+    return q;
+}
+
 // (x, z) turned into the piece's own frame about its place, with the turn's
 // cosine and sine.
 void local_point(const Drawable &d, int x, int z, int64_t *lx, int64_t *lz, double *ca, double *sa) {
@@ -127,6 +190,172 @@ int face_corners(const Drawable &d, int gi, IPoint v[4]) {
         v[c] = IPoint{f2i(p[0]) + px, f2i(p[1]) + py, f2i(p[2]) + pz};
     }
     return n;
+}
+
+void free_ground_cache() {
+    GroundCache &gc = g_wq.ground;
+    mem_free(gc.piece);
+    mem_free(gc.entry);
+    mem_free(gc.face);
+    gc = GroundCache{};
+}
+
+// A mesh's ground faces in its own integers, as face_corners makes them
+// less the piece's position.
+void mesh_ground_faces(const Mesh *m, GroundFace *out) {
+    for (int gi = 0; gi < m->ground_count; gi++) {
+        GroundFace &g = out[gi];
+        g = GroundFace{};
+        const int f = m->ground[gi];
+        if (f < 0 || f >= m->face_count) continue;
+        const int n = m->sides[f];
+        if (n != 3 && n != 4) continue;
+        const int32_t *fv = m->face_vertices + 4 * f;
+        bool ok = true;
+        for (int c = 0; c < n && ok; c++) {
+            if (fv[c] < 0 || fv[c] >= m->vertex_count) {
+                ok = false;
+                break;
+            }
+            const float *p = m->vertices + 3 * fv[c];
+            for (int k = 0; k < 3; k++) g.v[c][k] = f2i(p[k]);
+        }
+        if (!ok) continue;
+        g.x0 = g.x1 = g.v[0][0];
+        g.z0 = g.z1 = g.v[0][2];
+        for (int c = 1; c < n; c++) {
+            g.x0 = g.v[c][0] < g.x0 ? g.v[c][0] : g.x0;
+            g.x1 = g.v[c][0] > g.x1 ? g.v[c][0] : g.x1;
+            g.z0 = g.v[c][2] < g.z0 ? g.v[c][2] : g.z0;
+            g.z1 = g.v[c][2] > g.z1 ? g.v[c][2] : g.z1;
+        }
+        g.n = n;
+    }
+}
+
+// The scene's pieces as the ground question sees them, made on the first
+// question of a scene generation (null when there is no memory for it: the
+// questions then work everything out each time).  Pieces that share a mesh
+// share its faces.
+const GroundCache *ground_cache(const Scene *sc, const GroundGrid *g) {
+    GroundCache &gc = g_wq.ground;
+    if (gc.built_for == sc && gc.grid_list == g->list && gc.generation == scene_generation() && gc.piece) return &gc;
+    free_ground_cache();
+    const int pieces = sc->piece_count < 0 ? 0 : sc->piece_count;
+    const int entries = g->cell_start[GROUND_GRID_CELLS];
+    if (pieces == 0 || entries < 0) return nullptr;
+    PieceGround *piece = (PieceGround *)mem_calloc((size_t)pieces, sizeof(PieceGround));
+    GroundEntry *entry = (GroundEntry *)mem_calloc((size_t)entries + 1, sizeof(GroundEntry));
+    // The meshes by a small open-addressed table: the first piece of each
+    // mesh reserves its faces.
+    size_t slots = 16;
+    while (slots < 2 * (size_t)pieces) slots *= 2;
+    struct MeshSlot {
+        const Mesh *mesh;
+        int32_t faces;
+    };
+    MeshSlot *table = (MeshSlot *)mem_calloc(slots, sizeof(MeshSlot));
+    auto fail = [&]() -> const GroundCache * {
+        mem_free(table);
+        mem_free(entry);
+        mem_free(piece);
+        return nullptr;
+    };
+    if (!piece || !entry || !table) return fail();
+    int64_t total = 0;
+    for (int i = 0; i < pieces; i++) {
+        const Drawable &d = sc->pieces[i];
+        PieceGround &p = piece[i];
+        p.faces = -1;
+        p.px = f2i(d.x);
+        p.pz = f2i(d.y);
+        p.py = f2i(d.height);
+        const double a = (double)d.heading_word * kPi / 1024.0;
+        p.ca = std::cos(a);
+        p.sa = std::sin(a);
+        p.kind = d.kind;
+        const Mesh *m = d.mesh;
+        if (!m || m->moving_count > 0 || m->ground_count <= 0) continue;
+        size_t k = ((uintptr_t)m >> 4) * 0x9E3779B97F4A7C15ull & (slots - 1);
+        while (table[k].mesh && table[k].mesh != m) k = (k + 1) & (slots - 1);
+        if (!table[k].mesh) {
+            table[k].mesh = m;
+            table[k].faces = (int32_t)total;
+            total += m->ground_count;
+        }
+        p.faces = table[k].faces;
+    }
+    GroundFace *face = nullptr;
+    if (total > 0) {
+        if (total >= INT32_MAX) return fail();
+        face = (GroundFace *)mem_alloc((size_t)total * sizeof(GroundFace));
+        if (!face) return fail();
+    }
+    for (size_t k = 0; k < slots; k++)
+        if (table[k].mesh) mesh_ground_faces(table[k].mesh, face + table[k].faces);
+    mem_free(table);
+    for (int e = 0; e < entries; e++) {
+        const int pi = g->list[e];
+        GroundEntry &ge = entry[e];
+        ge.piece = pi;
+        const Mesh *m = pi >= 0 && pi < pieces ? sc->pieces[pi].mesh : nullptr;
+        if (!m) continue;
+        ge.use = m->moving_count > 0 ? 2 : 1;
+        ge.cx = piece[pi].px + f2i(m->centre_x);
+        ge.cz = piece[pi].pz + f2i(m->centre_z);
+        const int64_t r = f2i(m->radius);
+        ge.r2 = r * r;
+    }
+    gc.built_for = sc;
+    gc.grid_list = g->list;
+    gc.generation = scene_generation();
+    gc.piece = piece;
+    gc.entry = entry;
+    gc.face = face;
+    return &gc;
+}
+
+// A piece's answer from its cached faces at the local point (lx, lz): the
+// same integers as piece_ground below, with every corner and extent offset
+// by the piece's position.
+int cached_piece_ground(const Mesh *m, const PieceGround &p, const GroundFace *faces, int pi, int kind, int64_t lx,
+                        int64_t lz, int *height, int normal[3], int *surface) {
+    // The point relative to the piece's position: the faces' own integers.
+    const int64_t qx = lx - p.px, qz = lz - p.pz;
+    for (int gi = 0; gi < m->ground_count; gi++) {
+        const GroundFace &g = faces[gi];
+        if (g.n == 0) continue;
+        if (qx < g.x0 || qx > g.x1 || qz < g.z0 || qz > g.z1) continue;
+        IPoint v[4];
+        for (int c = 0; c < g.n; c++) v[c] = IPoint{g.v[c][0], g.v[c][1], g.v[c][2]};
+        const IPoint &A = v[0];
+        const IPoint *U = nullptr, *W = nullptr;
+        if (edge(A, v[1], qx, qz) >= 0 && edge(v[1], v[2], qx, qz) >= 0 && edge(v[2], A, qx, qz) >= 0) {
+            U = &v[1];
+            W = &v[2];
+        } else if (g.n == 4 && edge(A, v[2], qx, qz) >= 0 && edge(v[2], v[3], qx, qz) >= 0 &&
+                   edge(v[3], A, qx, qz) >= 0) {
+            U = &v[2];
+            W = &v[3];
+        } else {
+            continue;
+        }
+        if (kind == 0) {
+            int64_t ax = A.x - U->x, ay = A.y - U->y, az = A.z - U->z;
+            int64_t bx = A.x - W->x, by = A.y - W->y, bz = A.z - W->z;
+            int64_t nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+            if (ny == 0) continue;
+            int64_t q = -(nx * (qx - U->x) + nz * (qz - U->z)) / ny;
+            *height = low32(U->y + p.py + q);
+            normal[0] = f2i((double)nx * p.ca - (double)nz * p.sa);
+            normal[1] = low32(ny);
+            normal[2] = f2i((double)nz * p.ca + (double)nx * p.sa);
+        }
+        *surface = p.kind;
+        g_ground.last_piece = pi;
+        return 1;
+    }
+    return 0;
 }
 
 // One piece's answer at the local point (lx, lz): 1 when a ground face
@@ -184,7 +413,7 @@ int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *
     if (!height) height = &h_dummy;
     if (!normal) normal = n_dummy;
     if (!surface) surface = &s_dummy;
-    if (const char *flat = env_get("GV_T2FLAT")) {
+    if (const char *flat = query_switches().flat) {
         *height = 0;
         normal[0] = 0;
         normal[1] = 16384;
@@ -197,6 +426,39 @@ int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *
     const GroundGrid *g = trk_build_ground_grid();
     if (!g) return 0;
     int64_t cx = cell_of(x), cz = cell_of(z);
+    if (const GroundCache *gc = ground_cache(sc, g)) {
+        for (const auto &off : kGroundCells) {
+            int64_t gx = cx + off[0], gz = cz + off[1];
+            if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
+            int k = (int)(gz * MMP_CELLS + gx);
+            for (int e = g->cell_start[k]; e < g->cell_start[k + 1]; e++) {
+                const GroundEntry &ge = gc->entry[e];
+                if (ge.use == 0) continue;
+                const int pi = ge.piece;
+                const PieceGround &p = gc->piece[pi];
+                const Mesh *m = sc->pieces[pi].mesh;
+                if (ge.use == 1) {
+                    const int64_t ex = x - ge.cx, ez = z - ge.cz;
+                    if (ex * ex + ez * ez > ge.r2) continue;
+                } else {
+                    const int64_t ex = x - p.px - f2i(m->centre_x), ez = z - p.pz - f2i(m->centre_z), r = f2i(m->radius);
+                    if (ex * ex + ez * ez > r * r) continue;
+                }
+                // The point in the piece's frame, as local_point turns it.
+                const double dx = (double)(x - p.px), dz = (double)(z - p.pz);
+                int64_t lx = (int64_t)f2i(dx * p.ca + dz * p.sa) + p.px;
+                int64_t lz = (int64_t)f2i(dz * p.ca - dx * p.sa) + p.pz;
+                for (int t = 0; t < 5; t++, lx += 4, lz += 4) {
+                    const int found = p.faces >= 0 ? cached_piece_ground(m, p, gc->face + p.faces, pi, kind, lx, lz, height,
+                                                                         normal, surface)
+                                                   : piece_ground(sc->pieces[pi], pi, kind, lx, lz, p.ca, p.sa, height,
+                                                                  normal, surface);
+                    if (found) return 1;
+                }
+            }
+        }
+        return 0;
+    }
     for (const auto &off : kGroundCells) {
         int64_t gx = cx + off[0], gz = cz + off[1];
         if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
@@ -319,7 +581,7 @@ int t2_hook_ground_query(int kind, int) {
     const int32_t rec[T2_HOOK_GROUND_WORDS] = {
         1, x, z, t2_add32(t2_mul32(2, kind), found), height, normal[0], normal[1], normal[2], surface};
     log_record(rec, T2_HOOK_GROUND_WORDS);
-    if (env_get("GV_T2ASKLOG"))
+    if (query_switches().ask_log)
         std::printf("   ground(%d) at %d %d: %s, height %d, kind %d\n", kind, x, z, found ? "yes" : "NO", height, surface);
     return found;
 }
@@ -331,7 +593,7 @@ int t2_hook_nearest(int kind) {
     }
     int x = t2_rd_i32(T2_QUERY_X_ADDR), z = t2_rd_i32(T2_QUERY_Z_ADDR);
     float words[T2_NEAR_WALL_WORDS] = {};
-    int found = env_get("GV_T2NONEAR") ? 0 : t2_scene_nearest(kind, x, z, words);
+    int found = query_switches().no_near ? 0 : t2_scene_nearest(kind, x, z, words);
     GuestAddr block = kind == 1 ? g_wq.wall_block : g_wq.road_block;
     int n = kind == 1 ? T2_NEAR_WALL_WORDS : T2_NEAR_ROAD_WORDS;
     if (found) {
@@ -351,7 +613,7 @@ int t2_hook_nearest(int kind) {
             t2_wr_i32(T2_NEAR_ROAD_Z_ADDR, t2_rd_i32(road + 8));
         }
     }
-    if (env_get("GV_T2ASKLOG"))
+    if (query_switches().ask_log)
         std::printf("   nearest(%d) at %d %d: %s %d %d\n", kind, x, z, found ? "yes" : "NO",
                     found ? t2_rd_i32(block + 4) : 0, found ? t2_rd_i32(block + 8) : 0);
     int32_t rec[T2_HOOK_NEAREST_WORDS] = {2, kind, x, z, found, (int32_t)block};
