@@ -435,7 +435,7 @@ void race_replay_buffers(const Setup &s) {
     t2_wr_i32(T2_REPLAY_CAPACITY_ADDR, T2_REPLAY_FRAMES);
     for (GuestAddr a : {T2_PLAY_INDEX_ADDR, T2_RECORD_INDEX_ADDR, T2_PLAY_FRAMES_ADDR, T2_RECORDED_FRAMES_ADDR})
         t2_wr_i32(a, 0);
-    if (buffer->loaded && buffer->frames >= 2 && buffer->car == s.player) {
+    if (buffer->loaded && buffer->frames >= T2_REPLAY_MIN_FRAMES && buffer->car == s.player) {
         // The buffer holds at most its 14,000 frames, whatever its count says.
         int32_t frames = buffer->frames < T2_REPLAY_FRAMES ? buffer->frames : T2_REPLAY_FRAMES;
         t2_guest_write(block, buffer->frame_bytes, (uint32_t)frames * T2_REPLAY_FRAME_SIZE);
