@@ -17,6 +17,7 @@
 #include "render/render.h"
 #include "sequel/menu/t2m.h"
 #include "sequel/race/host.h"
+#include "sequel/race/slots.h"
 #include "sequel/race/t2r.h"
 #include "sequel/race/ticks.h"
 #include "sequel/runtime/menu_services.h"
@@ -172,11 +173,23 @@ void t2_race_frame(float dt, CameraPose *pose) {
     const float rate = t2r_tick_rate();
     const int ticks = t2_race_ticks_owed(&r.accumulator, stopped ? 0.0f : dt, rate);
     const char *replay_test = env_get("GV_T2REPLAYTEST");
+    const DriveInput keys = in;
     for (int i = 0; i < ticks; i++) {
         if (replay_test && !t2r_is_playback()) {
             const int n = r.replay_test_ticks++;
             t2_race_replay_test_input(n, &in);
-            if (r.replay_test_ticks == std::atoi(replay_test)) {
+            const int end = std::atoi(replay_test);
+            // A recording the next run would not play back would bring the
+            // race round to this tick again, run after run.
+            if (r.replay_test_ticks == end && t2r_replay_frames_to_play() < T2_REPLAY_MIN_FRAMES) {
+                std::fprintf(stderr,
+                             "tarvok 2: GV_T2REPLAYTEST=%d: the race keeps %d replay frames for the next run, fewer "
+                             "than the %d a playback needs; the test ends\n",
+                             end, t2r_replay_frames_to_play(), T2_REPLAY_MIN_FRAMES);
+                env_unset("GV_T2REPLAYTEST");
+                replay_test = nullptr;
+                in = keys;
+            } else if (r.replay_test_ticks == end) {
                 t2r_replay_write();
                 t2r_replay_set_loaded(1);
                 if (env_get("GV_T2REPLAYFILE")) t2r_replay_reload_last();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/bytes.h"
 
@@ -70,9 +71,10 @@ void font_load_assets();
 
 // The readers of the two formats over a file's bytes, into `out`: the number
 // of sets or sprites loaded (0 when the file is refused).  Blocks come from
-// the tracked allocator.
-int font_parse_fnt(ByteSpan file, int game, int scale, FontAssets *out);
-int font_parse_spr(ByteSpan file, FontAssets *out);
+// the tracked allocator.  A refused file's fault goes to `why` when given
+// ("holds 255 font sets, outside 1..12"), to follow the file's name.
+int font_parse_fnt(ByteSpan file, int game, int scale, FontAssets *out, std::string *why = nullptr);
+int font_parse_spr(ByteSpan file, FontAssets *out, std::string *why = nullptr);
 
 // Whether glyph g of a set, or sprite n, has all its pixel bytes inside the
 // loaded data (the drawing skips those that do not).

@@ -148,6 +148,34 @@ TEST_F(T2RaceLoopTest, TheRobotFinishesTheRecordsAreKeptAndTheEndScreensReplayPl
     EXPECT_EQ(read_ppm(cwd + "/demo.ppm").width, 320);
 }
 
+// A replay test whose recording the next run would not play back (too few
+// frames, or a mode that keeps no replay) would restart the track at the
+// same tick run after run: it ends instead, and the race goes on.
+TEST_F(T2RaceLoopTest, AReplayTestTooShortToPlayBackEnds) {
+    struct Case {
+        const char *ticks, *mode;
+        int frames;
+    } cases[] = {{"1", nullptr, 0}, {"2", nullptr, 1}, {"10", "4", 0}};  // mode 4: a time attack
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.ticks) + (c.mode ? " in mode " + std::string(c.mode) : ""));
+        std::map<std::string, std::string> env = {
+            {"GV_DRIVE_DEMO", "100"}, {"GV_T2CARS", "1"}, {"GV_T2REPLAYTEST", c.ticks}};
+        if (c.mode) env["GV_T2MODE"] = c.mode;
+        RunResult r = race(env);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string note = "tarvok 2: GV_T2REPLAYTEST=" + std::string(c.ticks) + ": the race keeps " +
+                                 std::to_string(c.frames) +
+                                 " replay frames for the next run, fewer than the 2 a playback needs; the test ends\n";
+        EXPECT_NE(r.err.find(note), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(note), r.err.rfind(note)) << "once";
+        EXPECT_EQ(r.out.find("t2: replay\n"), std::string::npos) << r.out;
+        // One run, its race going on past the test's tick to the demo's end.
+        const std::vector<std::vector<TickLine>> runs = ticks_by_run(r.out);
+        ASSERT_EQ(runs.size(), 1u);
+        EXPECT_NEAR((double)runs[0].size(), 35, 1.0);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -1,4 +1,5 @@
 // Guest files, the choice file, string lists and V652 pictures.
+#include <filesystem>
 #include <string>
 
 #include "mkgame.h"
@@ -226,22 +227,68 @@ TEST_F(PictureTest, LoadsPaletteAndPixels) {
 TEST_F(PictureTest, FailuresLeaveTheMenu) {
     t2_pool_setup();
     GuestAddr pic = 0x304000;
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(run_load(pic), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("menu: a file could not be read (record 0x890000)"),
-              std::string::npos);
-    mk_write_file(tmp / "game/GRAF1/BKG_1L.BKK", v652(10, false));
-    EXPECT_EQ(run_load(pic), 0);
-    EXPECT_EQ(t2_rd_u32(pic), 0u);
-    // A size no pool can give (no wrap in 64 bits).
-    mk_write_file(tmp / "game/GRAF1/BKG_1L.BKK", v652(0));
-    Bytes b = v652(0);
-    b[16] = b[17] = b[18] = b[19] = 0xFF;
-    mk_write_file(tmp / "game/GRAF1/BKG_1L.BKK", b);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(run_load(pic), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "menu: out of the block's memory (4294967312 wanted)\n");
-    EXPECT_EQ(t2_scratch_top(), 0x890000u);
+    Bytes short_header = v652(10);
+    short_header.resize(20);
+    const struct {
+        const char *what;
+        Bytes file;  // empty: no file
+        const char *line;
+    } cases[] = {
+        {"no file", {}, "menu: a file could not be read (record 0x890000)\n"},
+        {"another kind", v652(10, false), "menu: build/dec/GRAF1/BKG_1L.BKK is no V652 picture\n"},
+        {"a short header", short_header, "menu: build/dec/GRAF1/BKG_1L.BKK is cut short in its header (20 of 24 bytes)\n"},
+    };
+    for (const auto &c : cases) {
+        std::filesystem::remove(tmp / "game/GRAF1/BKG_1L.BKK");
+        if (!c.file.empty()) mk_write_file(tmp / "game/GRAF1/BKG_1L.BKK", c.file);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run_load(pic), 0) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.line), std::string::npos) << c.what << ": " << err;
+        EXPECT_EQ(t2_rd_u32(pic), 0u) << c.what;
+        EXPECT_EQ(t2_scratch_top(), 0x890000u) << c.what;
+    }
+}
+
+// A picture holding less than its header gives keeps what it holds, and
+// says so: its size word is what the pixel block holds (the drawing reads
+// no further), and no size from a damaged header reaches the pool.
+TEST_F(PictureTest, APictureCutShortKeepsWhatItHolds) {
+    t2_pool_setup();
+    GuestAddr pic = 0x304000;
+    Bytes cut = v652(10), huge = v652(3), no_palette = v652(10);
+    cut.resize(cut.size() - 4);
+    huge[16] = huge[17] = huge[18] = huge[19] = 0xFF;
+    no_palette.resize(24 + 100);
+    const struct {
+        const char *what;
+        Bytes file;
+        uint32_t kept;
+        const char *line;
+    } cases[] = {
+        {"four pixels short", cut, 6,
+         "menu: build/dec/GRAF1/BKG_1L.BKK is cut short (798 of 802 bytes); what is missing of its picture is not "
+         "drawn\n"},
+        {"a size of 4 GB", huge, 3,
+         "menu: build/dec/GRAF1/BKG_1L.BKK is cut short (795 of 4294968087 bytes); what is missing of its picture is "
+         "not drawn\n"},
+        {"in its palette", no_palette, 0,
+         "menu: build/dec/GRAF1/BKG_1L.BKK is cut short (124 of 802 bytes); what is missing of its picture is not "
+         "drawn\n"},
+    };
+    for (const auto &c : cases) {
+        mk_write_file(tmp / "game/GRAF1/BKG_1L.BKK", c.file);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run_load(pic), 9) << c.what;  // no exit: the error word stays
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.what;
+        EXPECT_EQ(t2_rd_u32(pic + 8 + 16), c.kept) << c.what;
+        const GuestAddr pixels = t2_rd_u32(pic), palette = t2_rd_u32(pic + 4);
+        ASSERT_NE(pixels, 0u) << c.what;
+        for (uint32_t i = 0; i < c.kept; i++) EXPECT_EQ(t2_rd_u8(pixels + i), i + 1) << c.what << " " << i;
+        // The palette as far as the file goes, black after.
+        EXPECT_EQ(t2_rd_u8(palette + 65), c.file.size() > 24 + 65 ? 1 : 0) << c.what;
+        EXPECT_EQ(t2_rd_u8(palette + 700), c.file.size() > 24 + 700 ? 700 % 64 : 0) << c.what;
+    }
 }
 
 }  // namespace

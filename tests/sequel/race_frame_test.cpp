@@ -275,6 +275,28 @@ TEST_F(RaceFrameTest, BendArrowsWrapAndTheirTimerStopsAtZero) {
     EXPECT_EQ(t2_rd_i32(T2_NEXT_BEND_ADDR), 1);
 }
 
+// The arrow shows within 8000 units of the next bend point, either way
+// along the ground, and not at 8000 or beyond.
+TEST_F(RaceFrameTest, TheBendArrowsReach) {
+    const struct {
+        int32_t dx, dz;
+        bool shows;
+    } cases[] = {{7999, 0, true},    {8000, 0, false},   {8001, 0, false}, {0, -7999, true},  {0, 8000, false},
+                 {-4800, 6399, true}, {4800, -6400, false}, {6000, 5300, false}, {-8999, 0, false}};
+    for (const auto &c : cases) {
+        bend_path(3);
+        t2_wr_i32(t2_spline_node(kDir, 1) + T2NODE_Z, 30000);
+        t2_wr_i32(T2_NEXT_BEND_ADDR, 1);
+        t2_wr_f32(T2_ARROW_TIMER_ADDR, 0.0);
+        t2_wr_i32(state(0) + T2STATE_X, 10000 + c.dx);
+        t2_wr_i32(state(0) + T2STATE_Z, 30000 + c.dz);
+        t2_wr_u32(T2_RACE_STATE_ADDR, T2_RACE_STATE_OVER);
+        frame(0.055f, 0.25f);
+        EXPECT_EQ(t2_rd_i32(T2_NEXT_BEND_ADDR), c.shows ? 2 : 1) << c.dx << " " << c.dz;
+        EXPECT_EQ(t2_rd_f32(T2_ARROW_TIMER_ADDR), c.shows ? 0.75 : 0.0) << c.dx << " " << c.dz;
+    }
+}
+
 TEST_F(RaceFrameTest, NoBendArrowsWhereTheyDoNotBelong) {
     const struct {
         uint32_t mode;

@@ -755,22 +755,50 @@ TEST_F(RaceSetupTest, PathDistancesGrowInStepsOfAHundred) {
     EXPECT_NEAR(last, mk_t2_lap_length(), 0.005 * mk_t2_lap_length());
 }
 
+// One point whose next point is itself and whose control positions lie a
+// few units off it: the follower swings between them, many halves a step,
+// for ever without changing its point.
+MkSpline one_point_off_its_place() {
+    MkSpline p;
+    MkSplineNode n;
+    n.x = 1000, n.y = 1000;
+    n.in_x = 1003, n.in_y = 1000;
+    n.out_x = 1000, n.out_y = 1004;
+    n.next = 0;
+    p.nodes.push_back(n);
+    return p;
+}
+
+// The distance a "does not come round" note says the walk stopped after.
+double walk_stopped_after(const std::string &line) {
+    double units = -1;
+    size_t at = line.find("its distances stop after ");
+    if (at != std::string::npos) std::sscanf(line.c_str() + at, "its distances stop after %lf units", &units);
+    return units;
+}
+
 TEST_F(RaceSetupTest, APathThatNeverComesRound) {
     struct Case {
         const char *what;
         MkSpline path;
-        const char *line;
+        double lap;  // the control polygon's length
     } cases[] = {
         // Point 2 leads back to point 1: the follower never sees point 0 again.
-        {"a loop past the start", mk_closed_spline({{0, 0, 0}, {4000, 0, 0}, {4000, 4000, 0}}),
-         "tarvok 2: a computer cars' path (3 points) does not come round to its start; its distances stop after "
-         "13107200 units\n"},
+        {"a loop past the start", mk_closed_spline({{0, 0, 0}, {4000, 0, 0}, {4000, 4000, 0}}), 0},
         // One point, all its control points in one place: the follower stays.
-        {"one point", mk_closed_spline({{1000, 1000, 0}}),
-         "tarvok 2: a computer cars' path (1 points) does not come round to its start; its distances stop after "
-         "100 units\n"},
+        {"one point in one place", mk_closed_spline({{1000, 1000, 0}}), 0},
+        {"one point off its place", one_point_off_its_place(), 2 * std::hypot(3.0, 4.0)},
     };
     cases[0].path.nodes[2].next = 1;
+    {
+        const MkSpline &p = cases[0].path;
+        auto leg = [&](int a, int b) {
+            return std::hypot(p.nodes[b].in_x - p.nodes[a].out_x, p.nodes[b].in_y - p.nodes[a].out_y);
+        };
+        for (int k = 0; k < 3; k++)
+            cases[0].lap += std::hypot(p.nodes[k].out_x - p.nodes[k].in_x, p.nodes[k].out_y - p.nodes[k].in_y);
+        cases[0].lap += leg(0, 1) + leg(1, 2) + leg(2, 1);
+    }
     const GuestAddr table = 0x300000;
     T2FpuScope fpu;
     for (const Case &c : cases) {
@@ -779,11 +807,97 @@ TEST_F(RaceSetupTest, APathThatNeverComesRound) {
         ASSERT_EQ(t2r_read_paths("build/dec/MAP1/LOOP.SPL", table, 16, true), 1) << c.what;
         testing::internal::CaptureStderr();
         EXPECT_EQ(t2r_path_distances(t2_spline(table, 0)), 0) << c.what;
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line) << c.what;
+        const std::string line = testing::internal::GetCapturedStderr();
+        const std::string head = "tarvok 2: a computer cars' path (" + std::to_string(c.path.nodes.size()) +
+                                 " points) does not come round to its start; its distances stop after ";
+        EXPECT_EQ(line.substr(0, head.size()), head) << c.what;
+        const double walked = walk_stopped_after(line);
+        if (c.lap == 0) {
+            EXPECT_EQ(walked, 100) << c.what << ": " << line;
+        } else {
+            // A lap's chance and a little more, then it gives up.
+            EXPECT_GE(walked, c.lap) << c.what << ": " << line;
+            EXPECT_LE(walked, 10 * c.lap + 2000) << c.what << ": " << line;
+        }
         // The loop's first point got its distance as the follower left it.
         EXPECT_EQ(t2_rd_i32(t2_spline_node(t2_spline(table, 0), 0) + T2NODE_LENGTH) > 0, c.path.nodes.size() == 3)
             << c.what;
     }
+}
+
+// Paths that do come round, smooth, long or turning back on themselves,
+// are walked to their end: the bound on the walk cuts none of them short.
+TEST_F(RaceSetupTest, PathsThatComeRoundAreWalkedWhole) {
+    std::vector<std::array<int32_t, 3>> circle;
+    const double radius = 1000000;
+    for (int k = 0; k < 1000; k++)
+        circle.push_back({(int32_t)std::lround(radius * std::cos(k * 2 * M_PI / 1000)),
+                          (int32_t)std::lround(radius * std::sin(k * 2 * M_PI / 1000)), 0});
+    std::vector<std::array<int32_t, 3>> corners;  // a square 80000 across, a point every 4000
+    for (int side = 0; side < 4; side++)
+        for (int k = 0; k < 20; k++) {
+            const int32_t along = -40000 + 4000 * k;
+            const std::array<int32_t, 3> at[4] = {{along, -40000, 0}, {40000, along, 0}, {-along, 40000, 0}, {-40000, -along, 0}};
+            corners.push_back(at[side]);
+        }
+    struct Case {
+        const char *what;
+        MkSpline path;
+        double length;
+    } cases[] = {
+        {"the generator's lap", mk_t2_opp_paths()[0], mk_t2_lap_length()},
+        {"a circle two million across", mk_closed_spline(circle), 2 * M_PI * radius},
+        // Control positions on the points: every half starts at a standstill
+        // and the walk jumps on and back, well past the curve's length.
+        {"control positions on the points", mk_closed_spline(corners), 0},
+        {"there and back", mk_closed_spline({{0, 0, 0}, {90000, 0, 0}}), 0},
+    };
+    for (MkSplineNode &n : cases[2].path.nodes) n.in_x = n.out_x = n.x, n.in_y = n.out_y = n.y;
+    const GuestAddr table = 0x300000;
+    T2FpuScope fpu;
+    for (const Case &c : cases) {
+        file("MAP1/LOOP.SPL", mk_spl_bytes({c.path}));
+        t2_guest_reset();
+        ASSERT_EQ(t2r_read_paths("build/dec/MAP1/LOOP.SPL", table, 16, true), 1) << c.what;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(t2r_path_distances(t2_spline(table, 0)), 1) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        GuestAddr path = t2_spline(table, 0);
+        int32_t last = t2_rd_i32(t2_spline_node(path, (int)c.path.nodes.size() - 1) + T2NODE_LENGTH);
+        if (c.length > 0) {
+            EXPECT_NEAR(last, c.length, 0.01 * c.length) << c.what;
+        }
+    }
+}
+
+// The generator's three paths and thirteen that never come round: the
+// set-up gives up on each of the thirteen within a few of its laps (not
+// after 131,072 steps each, as an unbounded walk with a fixed cap did), and
+// the three keep their distances.
+TEST_F(RaceSetupTest, OnePointPathsSetUpFast) {
+    std::vector<MkSpline> paths = mk_t2_opp_paths();
+    ASSERT_EQ(paths.size(), 3u);
+    for (int i = 0; i < 13; i++) paths.push_back(one_point_off_its_place());
+    file("MAP1/MAP1OPP.SPL", mk_spl_bytes(paths));
+    ASSERT_EQ(run(), 1) << err_text;
+    const std::string head = "tarvok 2: a computer cars' path (1 points) does not come round to its start";
+    int notes = 0;
+    double walked = 0;
+    for (size_t at = err_text.find(head); at != std::string::npos; at = err_text.find(head, at + 1)) {
+        notes++;
+        walked += walk_stopped_after(err_text.substr(at, err_text.find('\n', at) - at));
+    }
+    EXPECT_EQ(notes, 13) << err_text;
+    EXPECT_GT(walked, 0);
+    EXPECT_LE(walked, 13 * 20000.0) << err_text;  // 200 steps of the walk each at most
+    GuestAddr table = t2_rd_u32(T2_OPP_SPLINES_WORD);
+    for (int i = 0; i < 3; i++) {
+        GuestAddr path = t2_spline(table, i);
+        EXPECT_EQ(t2_rd_i32(path + T2SPLINE_COUNT), MK_T2_PATH_POINTS) << i;
+        int32_t last = t2_rd_i32(t2_spline_node(path, MK_T2_PATH_POINTS - 1) + T2NODE_LENGTH);
+        EXPECT_NEAR(last, mk_t2_lap_length(), 0.05 * mk_t2_lap_length()) << i;
+    }
+    EXPECT_EQ(t2_rd_i32(t2_spline(table, 15) + T2SPLINE_COUNT), 1);
 }
 
 // --- The camera reset ---

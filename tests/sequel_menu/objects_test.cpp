@@ -281,6 +281,23 @@ TEST_F(Objects, RoomPathCountsAreHeldToTheLists) {
     EXPECT_EQ(path_word(2, T2ROOM_FIRST + 12), 7);
 }
 
+TEST_F(Objects, ARoomPathFileCutShortIsSaid) {
+    MkRoomPath p;
+    for (int i = 0; i < 4; i++) {
+        p.first.push_back({i, 1, 2});
+        p.second.push_back({-i, 3, 4});
+    }
+    Bytes b = mk_room_paths_bytes({p, p});
+    b.resize(b.size() - 5);  // into the second path's second list
+    room_paths("P_4.MCM", b);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(in_menu([&] { t2m_load_room_paths(str(0x301000, "p_4.mcm")); }), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "menu: build/dec/GEN/P_4.MCM is cut short in its camera path 1; the paths after it are not read\n");
+    EXPECT_EQ(path_word(0, T2ROOM_SECOND + 12 * 3), -3);
+    EXPECT_EQ(path_word(1, T2ROOM_FIRST + 12 * 3), 3);
+}
+
 TEST_F(Objects, AMissingRoomPathFileIsSaidAndTheOldPathsStay) {
     t2_wr_i32(T2_ROOM_PATHS_ADDR, 5);
     testing::internal::CaptureStderr();

@@ -164,19 +164,49 @@ TEST_F(Resources, AFontTableHoldsItsRoomAndTheFileStaysInStep) {
 
 TEST_F(Resources, AnExhaustedPoolIsSaidAndNothingGoesToAddressZero) {
     Bytes spr;
-    mk_put_u32(spr, 0x08000000u);  // headers of 2.5 GB
+    mk_put_u32(spr, 2);
     mk_put_u32(spr, 16);
-    for (int i = 0; i < 40; i++) mk_put_u8(spr, 7);
+    for (int i = 0; i < 56; i++) mk_put_u8(spr, 7);
     small_folder({{"GRAF1/MENUL.SPR", spr}});
     const int reports = g_t2mem.reports;
     testing::internal::CaptureStderr();
     int left = 1;
-    in_menu([&] { t2m_load_by_codes(list({2})); }, &left);
+    in_menu(
+        [&] {
+            // Nothing of the pool is left for the sheet.
+            for (uint32_t n = 1u << 20; n >= 16; n /= 2)
+                while (t2_pool_alloc(n)) {
+                }
+            t2m_load_by_codes(list({2}));
+        },
+        &left);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(left, 0);
     EXPECT_NE(err.find("menu: out of the block's memory ("), std::string::npos) << err;
     EXPECT_EQ(t2_rd_u32(T2_MSPR_HEADERS_WORD), 0u);
     EXPECT_EQ(g_t2mem.reports, reports) << "no read or write outside the image";
+}
+
+// A count or size that the file cannot back asks the pool for no more than
+// the file holds, and the file is named.
+TEST_F(Resources, CountsAndSizesAreHeldToTheFile) {
+    Bytes spr;
+    mk_put_u32(spr, 0x08000000u);  // headers of 2.5 GB
+    mk_put_u32(spr, 16);
+    for (int i = 0; i < 40; i++) mk_put_u8(spr, 7);
+    Bytes fnt = {3};  // three fonts' headers
+    for (int i = 0; i < 40; i++) mk_put_u8(fnt, 0);
+    small_folder({{"GRAF1/MENUL.SPR", spr}, {"GRAF1/MENUL.FNT", fnt}});
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(in_menu([&] { t2m_load_by_codes(list({1, 2})); }), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "menu: build/dec/GRAF1/MENUL.FNT is cut short: its font headers want 96 bytes, 40 are left\n"
+              "menu: build/dec/GRAF1/MENUL.SPR is cut short: its sprite headers want 2684354560 bytes, 40 are left\n");
+    EXPECT_EQ(t2_rd_u8(T2_MFNT_COUNT_ADDR), 1);
+    EXPECT_EQ(t2_rd_i32(T2_MSPR_COUNT_ADDR), 2);
+    EXPECT_EQ(t2_rd_i32(T2_MSPR_SIZE_ADDR), 0) << "no data after the headers";
+    EXPECT_NE(t2_rd_u32(T2_MSPR_HEADERS_WORD), 0u);
+    EXPECT_EQ(t2_rd_u8(t2_rd_u32(T2_MSPR_HEADERS_WORD) + 39), 7);
 }
 
 TEST_F(Resources, TheRoomsShadowsAndThePlatesKeepTheirOwnRows) {
@@ -206,6 +236,19 @@ TEST_F(Resources, AMissingPaletteKeepsTheOldOne) {
     testing::internal::CaptureStderr();
     t2m_load_palette(str(0x301100, "nosuch"));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "menu: no build/dec/GRAF1/NOSUCH.COL\n");
+    EXPECT_EQ(t2_rd_u8(T2_MENU_PALETTE_ADDR + 100), 100 % 64);
+}
+
+TEST_F(Resources, AShortPaletteIsSaidAndTheRestStays) {
+    small_folder({{"GRAF1/SHORT.COL", Bytes(100, 63)}});
+    for (GuestAddr i = 0; i < T2_PALETTE_SIZE; i++) t2_wr_u8(T2_MENU_PALETTE_ADDR + i, (uint8_t)(i % 64));
+    t2m_select_container(str(0x301000, "gfx\\graf1.dat"));
+    testing::internal::CaptureStderr();
+    t2m_load_palette(str(0x301100, "short"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "menu: build/dec/GRAF1/SHORT.COL is cut short (100 of 768 bytes); the rest of the palette stays as it "
+              "was\n");
+    EXPECT_EQ(t2_rd_u8(T2_MENU_PALETTE_ADDR + 99), 63);
     EXPECT_EQ(t2_rd_u8(T2_MENU_PALETTE_ADDR + 100), 100 % 64);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "../platform/record_fixture.h"
@@ -180,6 +181,59 @@ TEST_F(FontTest, LoadAssetsFromTheDemoFolderAndTheMissingNote) {
     EXPECT_EQ(g_font.sprites_loaded, 64);
     EXPECT_EQ(g_font.load_counter, 2);
     EXPECT_NE(err.find("note: no HUD font / sprites in build/dec/GAME\n"), std::string::npos) << err;
+}
+
+// A font or sprite file that is there but refused gets a line naming it and
+// its fault; the note then names the folder the missing part was looked for
+// in (not always GAME: the menus have their own).
+TEST_F(FontTest, ADamagedFileIsNamedWithItsFault) {
+    const std::string game = make_game_folder(tmp, 1, false);
+    use_game(game);
+    MkSprite a;
+    a.width = a.height = 2;
+    a.pixels = {1, 2, 3, 4};
+    const Bytes font = mk_fnt_bytes(small_font(2), 1), sheet = mk_spr_bytes({a, a});
+    FontAssets good;
+    ASSERT_EQ(font_parse_fnt(span(font), 1, 1, &good), 2);
+    const int32_t pixels = good.glyph_pixel_length;
+    Bytes font_cut = font, sheet_cut = sheet, sheet_many = sheet;
+    font_cut.resize(font.size() - 2);
+    sheet_cut.resize(sheet.size() - 1);
+    sheet_many[0] = 0x00;
+    sheet_many[1] = 0x04;  // 1024 sprites
+    const Bytes ff(64, 0xFF);
+    const std::string note = "note: no HUD font / sprites in build/dec/GRAF\n";
+    const struct {
+        const char *what;
+        Bytes fnt, spr;  // an empty one is not there
+        std::string err;
+    } cases[] = {
+        {"a font of 0xFF", ff, sheet,
+         "note: build/dec/GRAF/BAD.FNT holds 256 font sets, outside 1..12; no text is drawn with it\n" + note},
+        {"a font cut short", font_cut, sheet,
+         "note: build/dec/GRAF/BAD.FNT is cut short in its glyph pixels (" + std::to_string(pixels - 2) + " of " +
+             std::to_string(pixels) + " bytes); no text is drawn with it\n" + note},
+        {"1024 sprites", font, sheet_many,
+         "note: build/dec/GRAF/BAD.SPR holds 1024 sprites, outside 1..1023; no sprite is drawn from it\n" + note},
+        {"sprites cut short", font, sheet_cut,
+         "note: build/dec/GRAF/BAD.SPR is cut short in its sprite pixels (7 of 8 bytes); no sprite is drawn from it\n" +
+             note},
+        {"no font file", {}, sheet, note},
+        {"both sound", font, sheet, ""},
+    };
+    for (const auto &c : cases) {
+        for (const char *f : {"/GRAF/BAD.FNT", "/GRAF/BAD.SPR"}) std::remove((game + f).c_str());
+        if (!c.fnt.empty()) {
+            ASSERT_TRUE(mk_write_file(game + "/GRAF/BAD.FNT", c.fnt));
+        }
+        if (!c.spr.empty()) {
+            ASSERT_TRUE(mk_write_file(game + "/GRAF/BAD.SPR", c.spr));
+        }
+        font_set_file_names("build/dec/GRAF/BAD.FNT", "build/dec/GRAF/BAD.SPR");
+        testing::internal::CaptureStderr();
+        font_load_assets();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err) << c.what;
+    }
 }
 
 TEST_F(FontTest, HighResolutionReadsTheHFiles) {

@@ -53,6 +53,12 @@ void fonts_and_sprites(Seeds &s) {
     a.y_offset = 3;
     a.pixels = {5, 0, 7, 8};
     s.add("spr", "small", mk_spr_bytes({a, a}));
+    // Damaged files: all 0xFF, and the game's own cut short.
+    s.add("fnt", "all_ff", Bytes(64, 0xFF));
+    s.add("spr", "all_ff", Bytes(64, 0xFF));
+    Bytes font_cut = *s.g1.get("GAME", "GAMEL.FNT");
+    font_cut.resize(font_cut.size() / 2);
+    s.add("fnt", "cut_half", font_cut);
 }
 
 void containers(Seeds &s) {
@@ -183,6 +189,14 @@ void sequel_menu(Seeds &s) {
     s.add("t2bkk", "small", mk_v652_bytes(4, 2, Bytes(8, 5), Bytes(768, 1)));
     Bytes short_size = mk_v652_bytes(320, 200, Bytes(640, 7), Bytes(768, 2));
     s.add("t2bkk", "size_word_short", short_size);
+    // Damaged pictures: no V652 at all, a size word of 0xFFFFFFFF, one cut short.
+    s.add("t2bkk", "all_ff", Bytes(64, 0xFF));
+    Bytes size_ff = {'V', '6', '5', '2'};
+    size_ff.resize(64, 0xFF);
+    s.add("t2bkk", "size_ff", size_ff);
+    Bytes picture_cut = *s.g2.get("GRAF1", "LOGOL.BKK");
+    picture_cut.resize(2000);
+    s.add("t2bkk", "cut_2000", picture_cut);
 
     s.member("t2menufont", 2, "GRAF1", "MENUL.FNT");
     s.member("t2menufont", 2, "GRAF1", "MENUL.SPR");
@@ -191,6 +205,7 @@ void sequel_menu(Seeds &s) {
     one.first = 'A';
     one.glyphs = {MkGlyph{2, {1, 2, 3, 4, 5, 6}}};
     s.add("t2menufont", "small_font", mk_fnt_bytes({one, one}, 2));
+    s.add("t2menufont", "all_ff", Bytes(64, 0xFF));
 
     s.member("t2strings", 2, "LOCAL", "STRINGS.TXT");
     s.add("t2strings", "small", mk_bytes("* one\r\nfirst\r\n\r\nsecond"));

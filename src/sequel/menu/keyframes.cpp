@@ -33,7 +33,8 @@ uint32_t keys_in_file(GuestAddr channel, GuestAddr file) {
     const int32_t n = t2_rd_i32(channel + T2ACHAN_COUNT);
     const uint32_t held = bytes_left(file) / T2_ANIM_KEY_SIZE;
     if (n < 0 || (uint32_t)n > held) {
-        std::fprintf(stderr, "tarvok 2: a keyframe channel claims %d keys, the file holds %u\n", n, held);
+        std::fprintf(stderr, "tarvok 2: a keyframe channel claims %d keys, the file holds %u (%s)\n", n, held,
+                     t2_file_name(file));
         return n < 0 ? 0 : held;
     }
     return (uint32_t)n;

@@ -315,9 +315,15 @@ void t2m_load_room_paths(GuestAddr name) {
         t2_wr_i32(rec + T2ROOM_COUNT, kept);
         if (kept == 0) continue;
         const int64_t skip = ((int64_t)count - kept) * 12;
+        bool cut = false;
         for (uint32_t list : {T2ROOM_FIRST, T2ROOM_SECOND}) {
-            t2_file_read(ctl, rec + list, (int)(12 * (uint32_t)kept));
+            cut |= t2_file_read(ctl, rec + list, (int)(12 * (uint32_t)kept)) != (int)(12 * (uint32_t)kept);
             if (skip > 0) t2_file_seek(ctl, (uint32_t)std::min<int64_t>(t2_rd_i32(ctl + T2FILE_POS) + skip, INT32_MAX));
+        }
+        if (cut) {
+            std::fprintf(stderr, "menu: %s is cut short in its camera path %d; the paths after it are not read\n",
+                         t2_file_name(ctl), r);
+            break;
         }
     }
     t2_file_close(ctl);

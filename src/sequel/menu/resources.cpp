@@ -96,6 +96,20 @@ struct GuestFile {
         if (!dst) return 0;  // a block the pool could not give
         return t2_file_read(ctl, dst, n > 0x7FFFFFFF ? 0x7FFFFFFF : (int)n);
     }
+    // A count or size from the file is taken only as far as the file goes
+    // on: `want` bytes for `what`, cut to the bytes left (a line names the
+    // file, once).  What the file holds is what is kept.
+    uint64_t within(uint64_t want, const char *what) {
+        const uint64_t left = t2_file_left(ctl);
+        if (want <= left) return want;
+        if (!cut_said) {
+            cut_said = true;
+            std::fprintf(stderr, "menu: %s is cut short: %s %llu bytes, %llu are left\n", t2_file_name(ctl), what,
+                         (unsigned long long)want, (unsigned long long)left);
+        }
+        return left;
+    }
+    bool cut_said = false;
     void skip(uint64_t n) {
         const uint64_t to = (uint64_t)(uint32_t)t2_rd_i32(ctl + T2FILE_POS) + n;
         t2_file_seek(ctl, to > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)to);
@@ -113,7 +127,10 @@ void load_font(GuestAddr frame) {
     if (t2_rd_u8(T2_MFNT_COUNT_ADDR) != 0) t2m_release_font();
     GuestFile f(frame + kPath, frame + kName);
     f.read(T2_MFNT_COUNT_ADDR, 1);
-    const uint32_t count = t2_rd_u8(T2_MFNT_COUNT_ADDR);
+    const uint32_t count =
+        (uint32_t)(f.within((uint64_t)t2_rd_u8(T2_MFNT_COUNT_ADDR) * T2_MFNT_HEADER_SIZE, "its font headers want") /
+                   T2_MFNT_HEADER_SIZE);
+    t2_wr_u8(T2_MFNT_COUNT_ADDR, (uint8_t)count);
     const GuestAddr headers = pool_take(count ? count * T2_MFNT_HEADER_SIZE : 16);
     const GuestAddr tables = pool_take(count ? count * T2_MFNT_TABLE_SIZE : 16);
     t2_wr_u32(T2_MFNT_HEADERS_WORD, headers);
@@ -129,7 +146,8 @@ void load_font(GuestAddr frame) {
         if (chars > (int32_t)room) f.skip((uint64_t)(chars - (int32_t)room) * T2_MFNT_CHAR_SIZE);
     }
     f.read(T2_MFNT_SIZE_ADDR, 4);
-    const uint32_t size = t2_rd_u32(T2_MFNT_SIZE_ADDR);
+    const uint32_t size = (uint32_t)f.within(t2_rd_u32(T2_MFNT_SIZE_ADDR), "its bitmap wants");
+    t2_wr_u32(T2_MFNT_SIZE_ADDR, size);
     const GuestAddr bitmap = pool_take(size ? size : 16);
     t2_wr_u32(T2_MFNT_BITMAP_WORD, bitmap);
     f.read(bitmap, size);
@@ -141,11 +159,16 @@ void load_sprites(GuestAddr frame) {
     GuestFile f(frame + kPath, frame + kName);
     f.read(T2_MSPR_COUNT_ADDR, 4);
     f.read(T2_MSPR_SIZE_ADDR, 4);
-    const uint64_t count = t2_rd_u32(T2_MSPR_COUNT_ADDR), size = t2_rd_u32(T2_MSPR_SIZE_ADDR);
+    const uint64_t count =
+        f.within((uint64_t)t2_rd_u32(T2_MSPR_COUNT_ADDR) * T2_MSPR_HEADER_SIZE, "its sprite headers want") /
+        T2_MSPR_HEADER_SIZE;
+    t2_wr_u32(T2_MSPR_COUNT_ADDR, (uint32_t)count);
     const GuestAddr headers = pool_take(count ? count * T2_MSPR_HEADER_SIZE : 16);
     t2_wr_u32(T2_MSPR_HEADERS_WORD, headers);
     if (!headers) return;
     f.read(headers, count * T2_MSPR_HEADER_SIZE);
+    const uint64_t size = f.within(t2_rd_u32(T2_MSPR_SIZE_ADDR), "its sprites' data wants");
+    t2_wr_u32(T2_MSPR_SIZE_ADDR, (uint32_t)size);
     const GuestAddr data = pool_take(size ? size : 16);
     t2_wr_u32(T2_MSPR_DATA_WORD, data);
     f.read(data, size);
@@ -556,6 +579,9 @@ void t2m_load_palette(GuestAddr path) {
     uint8_t pal[T2_PALETTE_SIZE];
     const size_t n = std::fread(pal, 1, sizeof pal, f);
     std::fclose(f);
+    if (n < sizeof pal)
+        std::fprintf(stderr, "menu: %s is cut short (%zu of %zu bytes); the rest of the palette stays as it was\n", file,
+                     n, sizeof pal);
     t2_guest_write(T2_MENU_PALETTE_ADDR, pal, (uint32_t)n);
 }
 

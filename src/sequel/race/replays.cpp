@@ -236,6 +236,14 @@ int t2r_replay_offered() {
     return any && !(m & kNoReplayModes) ? 1 : 0;
 }
 
+int t2r_replay_frames_to_play() {
+    const uint32_t m = t2r_mode_word();
+    if ((m & (kNoReplayModes | T2MODE_PLAYBACK)) || !flag_on(T2_SAVE_PENDING_ADDR) || !flag_on(T2_RECORDING_ADDR) ||
+        !t2r_replay_buffer(true))
+        return 0;
+    return recorded_frames().frames;
+}
+
 int t2r_is_playback() { return (t2r_mode_word() & T2MODE_PLAYBACK) ? 1 : 0; }
 
 int t2r_replay_watch_info(int *team, int *view) {

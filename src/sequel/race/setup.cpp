@@ -3,6 +3,7 @@
 // buffers, cameras, controls, cars, puffs, sparks, obstacles, animations.
 #include "sequel/race/setup.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,9 @@ T2SetupState g_setup;
 constexpr int32_t kPlayerKeys[T2_CONTROL_COUNT] = {0x48, 0x50, 0x4B, 0x4D, 0x36, 0x1D};
 constexpr uint32_t kTimeText = 1;  // a time text's colour byte comes first
 constexpr uint8_t kColour = 1;
+// The distance walk's bound over its path's control polygon (t2r_path_walk_bound).
+constexpr double kWalkSlack = 8.0;
+constexpr double kWalkExtraSteps = 16.0;
 
 // Everything a step hands to a later one.
 struct Setup {
@@ -431,7 +435,7 @@ void race_replay_buffers(const Setup &s) {
     t2_wr_i32(T2_REPLAY_CAPACITY_ADDR, T2_REPLAY_FRAMES);
     for (GuestAddr a : {T2_PLAY_INDEX_ADDR, T2_RECORD_INDEX_ADDR, T2_PLAY_FRAMES_ADDR, T2_RECORDED_FRAMES_ADDR})
         t2_wr_i32(a, 0);
-    if (buffer->loaded && buffer->frames >= 2 && buffer->car == s.player) {
+    if (buffer->loaded && buffer->frames >= T2_REPLAY_MIN_FRAMES && buffer->car == s.player) {
         // The buffer holds at most its 14,000 frames, whatever its count says.
         int32_t frames = buffer->frames < T2_REPLAY_FRAMES ? buffer->frames : T2_REPLAY_FRAMES;
         t2_guest_write(block, buffer->frame_bytes, (uint32_t)frames * T2_REPLAY_FRAME_SIZE);
@@ -689,16 +693,43 @@ T2SetupInputs &t2r_setup_inputs() { return g_setup.inputs; }
 
 int t2r_animation_rows() { return g_setup.animation_rows; }
 
+int t2r_path_walk_bound(GuestAddr path) {
+    const int32_t count = t2_rd_i32(path + T2SPLINE_COUNT);
+    if (count < 1 || count > T2_SPLINE_MAX_NODES) return 1;
+    auto span = [](GuestAddr a, GuestAddr b) {
+        const double dx = (double)t2_rd_i32(b) - t2_rd_i32(a), dz = (double)t2_rd_i32(b + 4) - t2_rd_i32(a + 4);
+        return std::sqrt(dx * dx + dz * dz);
+    };
+    // The control polygon: each point's two control positions and the way
+    // on to the next point's first.  The curve is no longer than that.
+    double polygon = 0.0;
+    for (int32_t k = 0; k < count; k++) {
+        const GuestAddr p = t2_spline_node(path, k);
+        polygon += span(p + T2NODE_HANDLE1_X, p + T2NODE_HANDLE2_X);
+        const int32_t next = t2_rd_i32(p + T2NODE_NEXT);
+        if (next >= 0 && next < count) polygon += span(p + T2NODE_HANDLE2_X, t2_spline_node(path, next) + T2NODE_HANDLE1_X);
+    }
+    // A smooth path walks round in about its polygon's length.  One whose
+    // control positions sit on its points starts each half at a standstill
+    // and jumps on and back (the first jump measured from the origin), so it
+    // walks round in a few times that.  Eight times the polygon, and a few
+    // steps for the rounding, covers both; a walk that needs more ends with
+    // the note, its later points keeping the distances of the file.
+    const double steps = polygon * (kWalkSlack / 100.0) + kWalkExtraSteps;
+    return steps < T2_PATH_WALK_STEPS ? (int)steps : T2_PATH_WALK_STEPS;
+}
+
 int t2r_path_distances(GuestAddr path) {
     T2ScratchFrame follower(T2_FOLLOWER_SIZE);
     if (!follower.ok()) return 0;
     int32_t count = t2_rd_i32(path + T2SPLINE_COUNT);
+    const int bound = t2r_path_walk_bound(path);
     t2g_path_follow_eval(path, follower.addr);
     double distance = 0.0;
     int32_t at = t2_rd_i32(follower.addr + T2FOLLOW_NODE);
     bool left_start = false;
     uint32_t was_x = t2_rd_f32_bits(follower.addr + T2FOLLOW_EVAL_X), was_z = t2_rd_f32_bits(follower.addr + T2FOLLOW_EVAL_Z);
-    for (int step = 0; step < T2_PATH_WALK_STEPS; step++) {
+    for (int step = 0; step < bound; step++) {
         t2g_path_advance(path, follower.addr, 100.0f);
         distance += 100.0;
         int32_t now = t2_rd_i32(follower.addr + T2FOLLOW_NODE);

@@ -36,9 +36,12 @@ int t2r_animation_rows();
 // A computer cars' path's point distances (+52): a follower walked round
 // the path in steps of 100 units writes, as it leaves each point, the
 // distance walked.  The walk ends when it is back at point 0, or after
-// T2_PATH_WALK_STEPS steps (a path that never comes round; a note).  1 when
+// t2r_path_walk_bound steps (a path that never comes round; a note).  1 when
 // it came round.
 constexpr int T2_PATH_WALK_STEPS = 131072;
 int t2r_path_distances(GuestAddr path);
+// The most steps the walk takes on this path: eight times its control
+// polygon's length in steps of 100, and 16 more, at most T2_PATH_WALK_STEPS.
+int t2r_path_walk_bound(GuestAddr path);
 
 void t2r_setup_reset_run();

@@ -187,6 +187,9 @@ int t2r_replay_read(const char *name);
 int t2r_replay_offered();
 void t2r_replay_set_loaded(int value);
 void t2r_replay_write();
+// The frames t2r_replay_write would keep for the next run of the track to
+// play back: 0 in a mode that keeps no replay or when nothing is recording.
+int t2r_replay_frames_to_play();
 int t2r_replay_reload_last();
 void t2r_mark_race_over();
 void t2r_watch_next_car();

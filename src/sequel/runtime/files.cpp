@@ -20,6 +20,7 @@ struct T2OpenFile {
     uint8_t *data = nullptr;  // the whole file; null = a free slot
     int32_t size = 0;
     int32_t pos = 0;
+    char name[T2_FILE_NAME_MAX] = {};  // the logical name, for the readers' messages
 };
 
 struct T2ChoiceSlot {
@@ -127,7 +128,8 @@ int t2_file_open(GuestAddr ctl, GuestAddr path, GuestAddr name) {
     }
     if (!bytes.empty()) std::memcpy(data, bytes.data(), bytes.size());
     data[bytes.size()] = 0;
-    *s = T2OpenFile{ctl, data, (int32_t)bytes.size(), 0};
+    *s = T2OpenFile{ctl, data, (int32_t)bytes.size(), 0, {}};
+    std::snprintf(s->name, sizeof s->name, "%s", logical);
     t2_wr_i32(ctl + T2FILE_SIZE, s->size);
     t2_wr_i32(ctl + T2FILE_POS, 0);
     t2_wr_i32(ctl + T2FILE_STATUS, T2_FILE_STATUS_OPEN);
@@ -184,6 +186,16 @@ void t2_file_close(GuestAddr ctl) {
     if (!s) return;
     mem_free(s->data);
     *s = T2OpenFile{};
+}
+
+const char *t2_file_name(GuestAddr ctl) {
+    const T2OpenFile *s = slot_of(ctl);
+    return s ? s->name : "";
+}
+
+uint32_t t2_file_left(GuestAddr ctl) {
+    const T2OpenFile *s = slot_of(ctl);
+    return s ? (uint32_t)(s->size - s->pos) : 0;
 }
 
 int t2_file_seek(GuestAddr ctl, uint32_t pos) {
@@ -336,10 +348,31 @@ void t2_load_picture(GuestAddr pic, GuestAddr path, GuestAddr name) {
         return fail(false);
     }
     GuestAddr header = pic + T2PIC_HEADER;
-    if (t2_file_read(ctl, header, T2_PICTURE_HEADER_SIZE) != (int)T2_PICTURE_HEADER_SIZE ||
-        t2_rd_u32(header) != 0x32353656u /* "V652" */)
+    const char *name_of = t2_file_name(ctl);
+    const int got = t2_file_read(ctl, header, T2_PICTURE_HEADER_SIZE);
+    if (got != (int)T2_PICTURE_HEADER_SIZE) {
+        std::fprintf(stderr, "menu: %s is cut short in its header (%d of %u bytes)\n", name_of, got,
+                     T2_PICTURE_HEADER_SIZE);
         return fail(true);
-    uint32_t size = t2_rd_u32(header + 16);
+    }
+    if (t2_rd_u32(header) != 0x32353656u /* "V652" */) {
+        std::fprintf(stderr, "menu: %s is no V652 picture\n", name_of);
+        return fail(true);
+    }
+    // The header's size is what the pixel block is taken for and what the
+    // drawing reads; a file holding less gives only what it holds, so that
+    // a damaged size never asks the pool for more than the file.
+    uint32_t size = t2_rd_u32(header + T2PIC_HEADER_SIZE_WORD);
+    const uint32_t left = t2_file_left(ctl);
+    const uint32_t held = left > T2_PICTURE_PALETTE_SIZE ? left - T2_PICTURE_PALETTE_SIZE : 0;
+    if (left < T2_PICTURE_PALETTE_SIZE || held < size) {
+        std::fprintf(stderr,
+                     "menu: %s is cut short (%llu of %llu bytes); what is missing of its picture is not drawn\n",
+                     name_of, (unsigned long long)T2_PICTURE_HEADER_SIZE + left,
+                     (unsigned long long)T2_PICTURE_HEADER_SIZE + T2_PICTURE_PALETTE_SIZE + size);
+        if (held < size) size = held;
+        t2_wr_u32(header + T2PIC_HEADER_SIZE_WORD, size);
+    }
     GuestAddr pixels = t2_pool_alloc(size ? size : 16);
     GuestAddr palette = pixels ? t2_pool_alloc(T2_PICTURE_PALETTE_SIZE) : 0;
     if (!palette) {
@@ -349,6 +382,6 @@ void t2_load_picture(GuestAddr pic, GuestAddr path, GuestAddr name) {
     t2_wr_u32(pic + T2PIC_PIXELS_WORD, pixels);
     t2_wr_u32(pic + T2PIC_PALETTE_WORD, palette);
     t2_file_read(ctl, palette, (int)T2_PICTURE_PALETTE_SIZE);
-    t2_file_read(ctl, pixels, size > INT32_MAX ? INT32_MAX : (int)size);
+    t2_file_read(ctl, pixels, (int)size);
     t2_file_close(ctl);
 }

@@ -39,6 +39,12 @@ int t2_file_read_line(GuestAddr ctl, GuestAddr dst, int whole_line, uint32_t cap
 void t2_file_close(GuestAddr ctl);
 // Moves the read position (slot and control block); 1 when `ctl` is open.
 int t2_file_seek(GuestAddr ctl, uint32_t pos);
+// The logical name of the file open at `ctl` ("build/dec/GRAF1/LOGOL.BKK"),
+// for a reader's message; "" when none is open.
+constexpr size_t T2_FILE_NAME_MAX = 320;
+const char *t2_file_name(GuestAddr ctl);
+// The bytes from the read position to the end (0 when none is open).
+uint32_t t2_file_left(GuestAddr ctl);
 
 // The menu's choice file: "gravlin.t2choice" in the home folder, for a
 // guest name whose last part is "choice.dat".  The slot number 1..4, or 0.
@@ -63,7 +69,10 @@ int t2_choice_close(int slot);
 // table's room in the image; the lines past it are left out.
 GuestAddr t2_load_string_list(GuestAddr name, GuestAddr out, uint32_t room = UINT32_MAX);
 // Reads a "V652" picture into the T2Picture at `pic` (menu only).  On a
-// failure the menu is left by t2_menu_exit with the error word 0.
+// failure (no file, a short header, not a V652 picture; each named in a
+// line) the menu is left by t2_menu_exit with the error word 0.  A file
+// that holds less than its header gives keeps what it holds: its header's
+// size word says so, and a line names the file.
 void t2_load_picture(GuestAddr pic, GuestAddr path, GuestAddr name);
 
 void t2_files_reset_run();

@@ -1093,6 +1093,7 @@ constexpr int32_t T2_FILE_STATUS_END = 4;
 constexpr uint32_t T2PIC_PIXELS_WORD = 0;
 constexpr uint32_t T2PIC_PALETTE_WORD = 4;
 constexpr uint32_t T2PIC_HEADER = 8;
+constexpr uint32_t T2PIC_HEADER_SIZE_WORD = 16;  // u32 of the file's header: the pixel data's size
 constexpr uint32_t T2_PICTURE_HEADER_SIZE = 24;
 constexpr uint32_t T2_PICTURE_PALETTE_SIZE = 768;
 
