@@ -43,6 +43,11 @@ constexpr int kNameSize = 24;
 constexpr int kFileLinesMost = 96;
 constexpr int kCursorPages = 16;  // pages -2..13 keep a cursor; others share the last
 constexpr float kIdleSeconds = 30.0f;
+constexpr int64_t kScriptKeyMs = 1200;  // GV_MENU_KEYS: the least time between two letters
+// Left and Right turn the wheel, or move along a row, only once the camera
+// has come this near the end of its last move.
+constexpr float kWheelTurnBlend = 0.1f;
+constexpr float kRowMoveBlend = 0.8f;
 
 enum MenuScreen { SCREEN_NONE, SCREEN_LETTERS, SCREEN_CAR_ROW, SCREEN_TRACK_ROW, SCREEN_WHEEL, SCREEN_CHAMP, SCREEN_RECORDS };
 
@@ -490,7 +495,7 @@ void wheel_key(int key) {
         m.initial_slot = clampi(m.initial_slot + (key == KEY_UP ? -1 : 1), 0, 2);
         sound(5);
     } else if (key == KEY_LEFT || key == KEY_RIGHT) {
-        if (g_menu3d.cam.blend >= 0.1f) return;
+        if (g_menu3d.cam.blend >= kWheelTurnBlend) return;
         m.wheel_letter = (m.wheel_letter + (key == KEY_LEFT ? 25 : 1)) % 26;
         g_records.initials[m.initial_slot] = (char)('A' + m.wheel_letter);
         g_records.initials[3] = 0;
@@ -521,7 +526,7 @@ void rows_key(int key) {
     int &index = cars ? m.car_index : m.track_index;
     const int highest = cars ? m.highest_car : m.highest_track;
     if (key == KEY_LEFT || key == KEY_RIGHT) {
-        if (g_menu3d.cam.blend >= 0.8f) return;
+        if (g_menu3d.cam.blend >= kRowMoveBlend) return;
         const int next = clampi(index + (key == KEY_LEFT ? -1 : 1), 0, highest);
         if (next == index) return;
         index = next;
@@ -637,7 +642,23 @@ void handle_key(int key) {
     }
 }
 
-// One letter of GV_MENU_KEYS whenever 1.2 seconds have passed.
+// Whether the screen can take the scripted letter c now: one is set up, it
+// is the screen the page needs and is not fading out, its letters are laid
+// out, and for Left and Right its camera has come far enough to take them.
+// A key played otherwise would go to the screen being left or be dropped.
+bool screen_takes(char c) {
+    const MenuRun &m = g_menu;
+    if (m.screen == SCREEN_NONE || m.fading_out || m.screen != needed_screen()) return false;
+    if (m.screen == SCREEN_LETTERS && g_menu3d.relayout_pending) return false;
+    if (c == 'L' || c == 'R') {
+        if (m.screen == SCREEN_WHEEL) return g_menu3d.cam.blend < kWheelTurnBlend;
+        if (m.screen == SCREEN_CAR_ROW || m.screen == SCREEN_TRACK_ROW) return g_menu3d.cam.blend < kRowMoveBlend;
+    }
+    return true;
+}
+
+// One letter of GV_MENU_KEYS once more than 1.2 seconds have passed since
+// the last one, in the first frame after that whose screen can take it.
 void script_step() {
     MenuRun &m = g_menu;
     if (!m.key_script || m.exit_pending != -1) return;
@@ -646,9 +667,10 @@ void script_step() {
         return;
     }
     const int64_t now = now_ms();
-    if (now - m.last_key_ms <= 1200) return;
-    m.last_key_ms = now;
+    if (now - m.last_key_ms <= kScriptKeyMs) return;
     const char c = m.keys[m.key_pos];
+    if (!screen_takes(c)) return;
+    m.last_key_ms = now;
     if (c) {
         m.key_pos++;
         switch (c) {

@@ -373,10 +373,15 @@ int race_frame_loop(const LapPath *path) {
     L.fade = T.bench ? 1.0f : 0.0f;
 
     const double frequency = (double)clk_frequency();
+    // Without a display (the tests' dummy driver) nothing paces the frames:
+    // each counts as one fixed step, so that a race runs the same however
+    // busy the machine is, and as quickly as it can.
+    const bool paced = vid_frames_paced() != 0;
     uint64_t last = clk_counter();
     while (L.running) {
         const uint64_t start = clk_counter();
-        float dt = loop_frame_dt((float)((double)(start - last) / frequency), T.walk_demo, T.drive_demo, T.bench);
+        const float measured = paced ? (float)((double)(start - last) / frequency) : LOOP_STEP;
+        float dt = loop_frame_dt(measured, T.walk_demo, T.drive_demo, T.bench);
         last = start;
         if (T.bench) L.fade = 1.0f;
 
@@ -417,7 +422,7 @@ int race_frame_loop(const LapPath *path) {
             cfg_save();
         }
         const bool quick = (double)(clk_counter() - start) / frequency < 0.002;
-        if (quick) clk_sleep_ms(2);
+        if (quick && paced) clk_sleep_ms(2);
         frame_log(uploaded, (double)(clk_counter() - start) / frequency, quick ? 1 : 0);
 
         L.frame++;

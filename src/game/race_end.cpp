@@ -40,12 +40,21 @@ constexpr int kSoundMenuMove = 6;
 constexpr int kPanelFontSet = 0;
 constexpr int kTextOver = 19, kTextAgain = 20, kTextLeave = 21;
 
+constexpr uint32_t kUnpacedFrameMs = 20;  // a picture of the fade without a display
+
 struct RaceEndRun {
     uint32_t (*clock_ms)() = nullptr;  // a test's millisecond clock; null: the media layer's
+    uint32_t unpaced_ms = 0;
 };
 RaceEndRun g_race_end;
 
-uint32_t now_ms() { return g_race_end.clock_ms ? g_race_end.clock_ms() : clk_ms(); }
+// The fade's clock.  Without a display to pace the pictures each reading is
+// one picture later, as the frame loop counts its frames then.
+uint32_t now_ms() {
+    if (g_race_end.clock_ms) return g_race_end.clock_ms();
+    if (!vid_frames_paced()) return g_race_end.unpaced_ms += kUnpacedFrameMs;
+    return clk_ms();
+}
 
 void show_panel() {
     g_race_loop.panel_shown = 1;

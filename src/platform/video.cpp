@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/app.h"
@@ -89,7 +90,11 @@ void vid_present(SDL_Renderer *renderer, SDL_Texture *texture) {
     vid_show_frame(renderer, texture);
 }
 
+// Without a display nothing of the window is ever seen: the frame is not
+// copied to it (the copy, scaled to the window, would cost more than the
+// picture's drawing).
 void vid_upload_frame(SDL_Texture *texture) {
+    if (!vid_frames_paced()) return;
     int w = 0, h = 0;
     // The frame's rows are the texture's width apart.
     if (texture && SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) == 0 && frame_ready(w, h))
@@ -98,8 +103,10 @@ void vid_upload_frame(SDL_Texture *texture) {
 
 void vid_show_frame(SDL_Renderer *renderer, SDL_Texture *texture) {
     if (!renderer || !texture) return;
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    if (vid_frames_paced()) {
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    }
     SDL_RenderPresent(renderer);
 }
 
@@ -159,6 +166,18 @@ void vid_pump_events() {
 const char *vid_current_driver() {
     const char *d = SDL_GetCurrentVideoDriver();
     return d ? d : "";
+}
+
+namespace {
+int g_paced_for_test = -1;  // a test's say; kept outside the per-run state
+}  // namespace
+
+void vid_pace_frames_for_test(int paced) { g_paced_for_test = paced; }
+
+int vid_frames_paced() {
+    if (g_paced_for_test >= 0) return g_paced_for_test;
+    const char *d = SDL_GetCurrentVideoDriver();
+    return d && std::strcmp(d, "dummy") != 0 && std::strcmp(d, "offscreen") != 0 ? 1 : 0;
 }
 
 void vid_close_for_test() {

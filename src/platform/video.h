@@ -53,6 +53,14 @@ int vid_save_ppm_file(const char *path);
 void vid_pump_events();
 // The media layer's current video driver ("" before video was started).
 const char *vid_current_driver();
+// 1 when a display shows the frames and so paces them; 0 under a video
+// driver that shows nothing (dummy, offscreen: tests and headless runs) or
+// before video was started.  The frame loops then take a fixed step a
+// frame instead of the time that passed, and wait for nothing.
+int vid_frames_paced();
+// Tests: 1 presents every frame as if a display paced them (the dummy
+// driver's window then gets the picture), -1 goes back to the driver's say.
+void vid_pace_frames_for_test(int paced);
 
 void vid_reset_run();
 

@@ -34,7 +34,6 @@ struct DispatchTest : ::testing::Test {
         RunOptions opt;
         opt.cwd = tmp / "cwd";
         opt.env = std::move(env);
-        opt.timeout_s = 60;
         args.insert(args.begin(), {"-data", dir});
         return run_gravlin(args, tmp / "home", opt);
     }

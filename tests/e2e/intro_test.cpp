@@ -49,7 +49,6 @@ struct IntroE2E : MenuRunTest {
         env["GV_INTRO"] = "1";
         env["GV_INTRO_TEST"] = "1";
         opt.env = std::move(env);
-        opt.timeout_s = 120;
         return run_gravlin({"-data", game.empty() ? dir : game, "-res", res, "build/dec/MAP1", "1"}, tmp / "home", opt);
     }
     // The eight pictures of a run show land, never the sky, in their lowest

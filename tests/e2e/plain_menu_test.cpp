@@ -26,13 +26,12 @@ struct PlainMenuE2e : ::testing::Test {
         mk_make_dirs(tmp / "cwd");
         mk_make_dirs(tmp / "home");
     }
-    RunResult run(std::map<std::string, std::string> env, const char *res = "low", int timeout = 120) {
+    RunResult run(std::map<std::string, std::string> env, const char *res = "low") {
         RunOptions opt;
         opt.cwd = tmp / "cwd";
         env.emplace("GV_T2PLAINMENU", "1");
         env.emplace("GV_NOSOUND", "1");
         opt.env = std::move(env);
-        opt.timeout_s = timeout;
         return run_gravlin({"-data", data, "-game", "2", "-res", res}, tmp / "home", opt);
     }
     // A picture of the first page shown.
@@ -208,7 +207,7 @@ TEST_F(PlainMenuE2e, TwentyCyclesOfMenuAndRaceHoldFlatMemory) {
     std::map<std::string, std::string> env = {{"GV_CYCLETEST", "20"}, {"GV_T2MKEYS", "1:1c"}};
     const char *asan = std::getenv("ASAN_OPTIONS");
     env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "quarantine_size_mb=0";
-    RunResult r = run(env, "low", 120);
+    RunResult r = run(env, "low");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<long> held = held_per_cycle(r.out);
     ASSERT_EQ(held.size(), 21u) << r.out;

@@ -39,7 +39,6 @@ struct RaceShotTest : ::testing::Test {
         RunOptions opt;
         opt.cwd = cwd;
         opt.env = std::move(env);
-        opt.timeout_s = 120;
         args.insert(args.begin(), {"-data", data.empty() ? dir : data});
         return run_gravlin(args, tmp / "home", opt);
     }

@@ -25,7 +25,6 @@ struct ResolutionTest : ::testing::Test {
         mk_make_dirs(tmp / "cwd");
         opt.cwd = tmp / "cwd";
         opt.env = std::move(env);
-        opt.timeout_s = 60;
         args.insert(args.begin(), {"-data", dir});
         return run_gravlin(args, tmp / "home", opt);
     }

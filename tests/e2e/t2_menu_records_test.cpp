@@ -27,7 +27,7 @@ constexpr int kEsc = T2_DOS_ESC, kEnter = T2_DOS_ENTER, kDown = T2_DOS_DOWN, kLe
 struct T2MenuRecordsTest : T2RaceFolderTest {
     RunResult run(std::map<std::string, std::string> env) {
         env.emplace("GV_T2MGOTO", "options");  // unless the test names a page
-        return t2_menu_run(folder(), cwd, home, std::move(env), 240);
+        return t2_menu_run(folder(), cwd, home, std::move(env));
     }
     static std::string script(const std::vector<std::pair<int, int>> &keys) { return t2_key_script(keys); }
     // The settings page opens on line 1: eight Downs to the records line, Enter.

@@ -85,8 +85,8 @@ struct T2MenuRunTest : ::testing::Test {
         mk_make_dirs(tmp / "home");
     }
     // One program run in a working folder of its own (the shots land there).
-    RunResult run(const std::string &cwd, std::map<std::string, std::string> env, int timeout_s = 120) {
-        return t2_menu_run(data, tmp / cwd, tmp / "home", std::move(env), timeout_s);
+    RunResult run(const std::string &cwd, std::map<std::string, std::string> env) {
+        return t2_menu_run(data, tmp / cwd, tmp / "home", std::move(env));
     }
     Ppm shot(const std::string &cwd, const std::string &name) { return read_ppm(tmp / (cwd + "/" + name)); }
 };
@@ -127,7 +127,7 @@ TEST_F(T2MenuRunTest, TwentyCyclesOfMenuAndRaceHoldFlatMemory) {
     // would look like growth: hand them back at once.
     const char *asan = std::getenv("ASAN_OPTIONS");
     env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "quarantine_size_mb=0";
-    RunResult r = run("cycles", env, 300);
+    RunResult r = run("cycles", env);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<long> held = held_per_cycle(r.out);
     ASSERT_EQ(held.size(), 21u) << r.out;
@@ -238,8 +238,7 @@ TEST_F(T2MenuRunTest, CycleBThroughASingleRaceAndBackToItsPage) {
                                 {"GV_T2MSHOT", "200,fly.ppm"},
                                 {"GV_T2ROBOT", "100000"},
                                 {"GV_T2MTESTLAPS", "1"},
-                                {"GV_T2ENDKEYS", "RRE"}},
-                      240);
+                                {"GV_T2ENDKEYS", "RRE"}});
     ASSERT_EQ(r.status, 0) << r.err;
 
     // One hand-over: the single race on track 3 with car 2 of team 0, the

@@ -28,7 +28,6 @@ TEST_F(WholeGameTest, TwentyCyclesOfMenuLoadingAndRaceHoldFlatMemory) {
     // would look like growth: hand them back at once.
     const char *asan = std::getenv("ASAN_OPTIONS");
     opt.env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "quarantine_size_mb=0";
-    opt.timeout_s = 500;
     RunResult r = run_gravlin({"-data", dir}, tmp / "home", opt);
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<long> held = held_per_cycle(r.out);
@@ -46,7 +45,6 @@ TEST_F(WholeGameTest, ACheatTypedOnTheMenuTurnsTheRacePictureUpsideDown) {
         RunOptions opt;
         opt.cwd = tmp / cwd;
         opt.env = {{"GV_MENU_KEYS", keys}, {"GV_LOADHOLD", "0"}, {"GV_DRIVE_DEMO", "30"}};
-        opt.timeout_s = 120;
         RunResult r = run_gravlin({"-data", dir}, tmp / "home", opt);
         EXPECT_EQ(r.status, 0) << r.err;
         return std::make_pair(r.out, read_ppm(tmp / (cwd + "/demo.ppm")));

@@ -1,10 +1,13 @@
-// The menu's idle exit to the intro and its window title, run in-process on a
-// test clock: every reading of the clock moves it on by one frame, so no test
-// waits.
+// The menu's idle exit to the intro, its window title and its scripted keys,
+// run in-process on a test clock: every reading of the clock moves it on by
+// a step, so no test waits.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "../platform/record_fixture.h"
 #include "frontend/menu.h"
@@ -18,6 +21,14 @@ constexpr int64_t kFrameMs = 100;   // the longest frame step the menu takes
 constexpr int64_t kGiveUpMs = 120000;  // a quit event ends a menu that never leaves
 
 int64_t g_now = 0;
+int64_t g_step_ms = kFrameMs;  // how far each reading moves the clock
+// Some readings move it 1.3 s instead, as when a loaded machine stops the
+// program for a while: reading n (counted from 1) does when n, or n modulo
+// g_stall_period when that is not 0, is one of g_stalls.
+constexpr int64_t kStallMs = 1300;
+std::vector<int> g_stalls;
+int g_stall_period = 0;
+int g_readings = 0;
 int64_t g_key_at = -1;  // a key-down event at this time (-1: none)
 int64_t g_quit_at = kGiveUpMs;  // a quit event then ends the menu
 bool g_quit_sent = false;
@@ -30,7 +41,9 @@ void push(SDL_EventType type, SDL_Keycode key) {
 }
 
 int64_t test_clock() {
-    g_now += kFrameMs;
+    g_readings++;
+    const int n = g_stall_period > 0 ? g_readings % g_stall_period : g_readings;
+    g_now += std::find(g_stalls.begin(), g_stalls.end(), n) != g_stalls.end() ? kStallMs : g_step_ms;
     if (g_key_at >= 0 && g_now >= g_key_at) {
         g_key_at = -1;
         push(SDL_KEYDOWN, SDLK_DOWN);
@@ -44,7 +57,8 @@ int64_t test_clock() {
 
 const char *const k_switches[] = {"GV_FROM_RACE_OPTS", "GV_LAPS",      "GV_DIFF",       "GV_NOSPEECH",    "GV_NOMUSIC",
                                   "GV_MODE",           "GV_GHOST",     "GV_CHEAT",      "GV_CHAMP",       "GV_KEEP_DIFF",
-                                  "GV_KEEP_LAPS",      "GV_KEEP_CHEAT", "GV_REPLAYFILE", "GV_CHAMP_RESULT", "GV_NOINTRO"};
+                                  "GV_KEEP_LAPS",      "GV_KEEP_CHEAT", "GV_REPLAYFILE", "GV_CHAMP_RESULT", "GV_NOINTRO",
+                                  "GV_MENU_KEYS"};
 
 struct MenuIdleTest : RecordTest {
     void SetUp() override {
@@ -80,6 +94,7 @@ TEST_F(MenuIdleTest, IdleLeavesForTheIntroUnlessNoIntroIsSet) {
         run_reset_all();
         menu_use_clock(test_clock);
         g_now = 0;
+        g_step_ms = kFrameMs;
         g_key_at = c.key_at;
         g_quit_at = kGiveUpMs;
         g_quit_sent = false;
@@ -100,6 +115,7 @@ TEST_F(MenuIdleTest, TheMenuTitlesTheWindowThatTheRaceBeforeItTitled) {
     run_reset_all();
     menu_use_clock(test_clock);
     g_now = 0;
+    g_step_ms = kFrameMs;
     g_key_at = -1;
     g_quit_at = 1000;
     g_quit_sent = false;
@@ -111,6 +127,54 @@ TEST_F(MenuIdleTest, TheMenuTitlesTheWindowThatTheRaceBeforeItTitled) {
     int track = -1, car = -1;
     EXPECT_EQ(menu_run(&track, &car), 0) << "the quit event ends it";
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Gravlin");
+}
+
+// A script's letters each go to the screen they were meant for, however
+// the frames come.  On a loaded machine a letter falls due while the first
+// screen is not set up yet, while the screen it leaves fades out, or while
+// the row's camera still moves from the letter before: the program stopped
+// for longer than 1.2 s in between, and the menu's own time, whose frame
+// step is at most 0.1 s, hardly moved.  On a quick machine no letter comes
+// sooner than 1.2 s after the one before.
+TEST_F(MenuIdleTest, ScriptedKeysWaitForAScreenThatCanTakeThem) {
+    const struct {
+        const char *keys;
+        int track;            // what the script chooses
+        int64_t step_ms;      // the clock's move at a reading
+        std::vector<int> stalls;
+        int period;
+    } cases[] = {
+        // Arcade race, the initials, the first track, the first car.
+        {"EEEE", 1, 10, {}, 0},
+        {"EEEE", 1, 20, {2}, 0},         // a stall before the first frame's letter
+        {"EEEE", 1, 20, {0, 6}, 60},     // stalls soon after each letter
+        // Two steps right along the track row, then the track and the car.
+        {"EERREE", 3, 10, {}, 0},
+        {"EERREE", 3, 20, {0, 6}, 60},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keys << " at " << c.step_ms << " ms a reading, stalls "
+                                        << testing::PrintToString(c.stalls) << " of " << c.period);
+        run_reset_all();
+        menu_use_clock(test_clock);
+        g_now = 0;
+        g_step_ms = c.step_ms;
+        g_stalls = c.stalls;
+        g_stall_period = c.period;
+        g_readings = 0;
+        g_key_at = -1;
+        g_quit_at = kGiveUpMs;
+        g_quit_sent = false;
+        env_set("GV_MENU_KEYS", c.keys);
+        int track = -1, car = -1;
+        EXPECT_EQ(menu_run(&track, &car), 1) << "a race chosen";
+        EXPECT_EQ(track, c.track);
+        EXPECT_EQ(car, 0);
+        EXPECT_GT(g_now, (int64_t)std::strlen(c.keys) * 1200) << "a letter no sooner than 1.2 s after the last";
+        EXPECT_FALSE(g_quit_sent);
+        env_unset("GV_MENU_KEYS");
+    }
+    g_stalls.clear();
 }
 
 }  // namespace

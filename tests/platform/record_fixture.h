@@ -8,6 +8,7 @@
 #include "platform/app.h"
 #include "platform/gamedir.h"
 #include "platform/mem.h"
+#include "platform/video.h"
 #include "test_util.h"
 
 struct RecordTest : ::testing::Test {
@@ -22,6 +23,9 @@ struct RecordTest : ::testing::Test {
         run_reset_all();
     }
     void TearDown() override {
+        // The window lives in the record's slots: it goes with the record,
+        // or the next test's record would find video started and no window.
+        vid_close_for_test();
         mem_reset_globals();
         app_free_record_for_test();
     }

@@ -123,18 +123,28 @@ TEST_F(VideoTest, PresentingShowsTheFrame) {
     ASSERT_NE(r, nullptr);
     vid_present(r, nullptr);  // nothing to show: nothing happens
     frame(320, 200);
-    for (int i = 0; i < 320 * 200; i++) g_fb.colour[i] = 0xFF336699;
     SDL_Texture *t = vid_frame_texture(320, 200);
-    vid_present(r, t);
     // The software renderer keeps what it showed in the window's surface.
-    SDL_Surface *s = SDL_GetWindowSurface((SDL_Window *)app_slot_get(SLOT_WINDOW));
-    ASSERT_NE(s, nullptr);
-    ASSERT_EQ(SDL_LockSurface(s), 0);
-    Uint32 px = ((Uint32 *)s->pixels)[(s->h / 2) * (s->pitch / 4) + s->w / 2];
-    Uint8 red, green, blue;
-    SDL_GetRGB(px, s->format, &red, &green, &blue);
-    SDL_UnlockSurface(s);
-    EXPECT_EQ(red, 0x33);
-    EXPECT_EQ(green, 0x66);
-    EXPECT_EQ(blue, 0x99);
+    auto shown = [] {
+        SDL_Surface *s = SDL_GetWindowSurface((SDL_Window *)app_slot_get(SLOT_WINDOW));
+        if (!s || SDL_LockSurface(s) != 0) return 0xDEADu;
+        Uint32 px = ((Uint32 *)s->pixels)[(s->h / 2) * (s->pitch / 4) + s->w / 2];
+        Uint8 red, green, blue;
+        SDL_GetRGB(px, s->format, &red, &green, &blue);
+        SDL_UnlockSurface(s);
+        return (uint32_t)red << 16 | (uint32_t)green << 8 | blue;
+    };
+    // The dummy driver shows nothing: its frames are not paced, and the
+    // frame is not copied to its window.
+    EXPECT_EQ(vid_frames_paced(), 0);
+    for (int i = 0; i < 320 * 200; i++) g_fb.colour[i] = 0xFF112233;
+    vid_present(r, t);
+    EXPECT_NE(shown(), 0x112233u);
+    // With a display the frame reaches the window.
+    vid_pace_frames_for_test(1);
+    EXPECT_EQ(vid_frames_paced(), 1);
+    for (int i = 0; i < 320 * 200; i++) g_fb.colour[i] = 0xFF336699;
+    vid_present(r, t);
+    vid_pace_frames_for_test(-1);
+    EXPECT_EQ(shown(), 0x336699u);
 }

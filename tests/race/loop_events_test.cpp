@@ -91,6 +91,20 @@ TEST_F(LoopEventsTest, ClosingTheWindowEndsTheRaceAndTheProgram) {
     EXPECT_EQ(out.find("drive   1.0s"), std::string::npos) << "the demo did not reach frame 50";
 }
 
+// The dummy driver shows nothing, so nothing paces the frames: without a
+// demo switch each frame still counts as one step of 0.02 s, however quick
+// or slow the machine.
+TEST_F(LoopEventsTest, WithoutADisplayEachFrameIsOneStep) {
+    g_quit_step = 40;
+    int status = -1;
+    std::string out = race(&status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(g_race_loop.quit, 1);
+    EXPECT_EQ(g_step, 40);
+    EXPECT_EQ(g_race_loop.frame, 40) << "a frame for each step";
+    EXPECT_FLOAT_EQ(g_race_loop.race_clock, 0.8f);
+}
+
 TEST_F(LoopEventsTest, F12SavesNumberedPicturesWithTheirReports) {
     env_set("GV_DRIVE_DEMO", "100000");
     g_key_step[0] = 20;

@@ -22,6 +22,7 @@
 #include "platform/env.h"
 #include "platform/keys.h"
 #include "platform/settings.h"
+#include "platform/video.h"
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/car_ground.h"
@@ -715,6 +716,19 @@ TEST_F(LeaveTest, TheFadeOutDarkensTheLastFrameUnlessNoneIsWanted) {
         EXPECT_EQ(g_clock_calls, c.fades ? 3 : 0) << c.what;
         for (const char *s : kSwitches) env_unset(s);
     }
+}
+
+// Without a display (no video here) the fade's pictures are 20 ms apart
+// whatever the time they take: the last of them, at 480 ms, shows the frame
+// at 1 - 480 / 500 of its level.
+TEST_F(LeaveTest, WithoutADisplayTheFadeCountsItsPictures) {
+    ASSERT_EQ(vid_frames_paced(), 0);
+    ASSERT_EQ(r_alloc_frame_buffers(), 1);
+    for (int i = 0; i < 320 * 200; i++) g_fb.colour[i] = 0xFFC86432u;
+    race_end_use_clock(nullptr);
+    race_end_leave();
+    EXPECT_EQ(g_fb.colour[0], 0xFF080402u);
+    EXPECT_EQ(g_fb.colour[320 * 200 - 1], 0xFF080402u);
 }
 
 TEST_F(LeaveTest, NoFrameNoFade) {

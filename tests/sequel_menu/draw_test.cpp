@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "menu_fixture.h"
 #include "mk_menu.h"
@@ -233,6 +235,54 @@ TEST_F(Draw, RealKeysByTheirPlaceOnTheKeyboard) {
     EXPECT_EQ(t2m_present_and_poll(), 0);
     EXPECT_EQ(t2m_quit_requested(), 1);
     EXPECT_EQ(t2m_present_and_poll(), 0) << "and it stays closed";
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+// A tap quicker than a frame: its press and its release reach the same
+// poll, and the key is down for that one frame, as the pages need to see it.
+TEST_F(Draw, APressAndItsReleaseInOnePollAreOnePress) {
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
+    auto push = [](SDL_EventType type, SDL_Scancode s) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.scancode = s;
+        SDL_PushEvent(&e);
+    };
+    // The events before each poll, and Enter's and Up's state after it.
+    struct Poll {
+        std::vector<std::pair<SDL_EventType, SDL_Scancode>> events;
+        int enter, up;
+    };
+    const Poll polls[] = {
+        {{{SDL_KEYDOWN, SDL_SCANCODE_RETURN}, {SDL_KEYUP, SDL_SCANCODE_RETURN}}, 1, 0},
+        {{}, 0, 0},
+        // Tapped twice within one poll: still one frame down.
+        {{{SDL_KEYDOWN, SDL_SCANCODE_RETURN},
+          {SDL_KEYUP, SDL_SCANCODE_RETURN},
+          {SDL_KEYDOWN, SDL_SCANCODE_RETURN},
+          {SDL_KEYUP, SDL_SCANCODE_RETURN}},
+         1,
+         0},
+        // Tapped and pressed again: held from then on.
+        {{{SDL_KEYDOWN, SDL_SCANCODE_RETURN}, {SDL_KEYUP, SDL_SCANCODE_RETURN}, {SDL_KEYDOWN, SDL_SCANCODE_RETURN}},
+         1,
+         0},
+        {{{SDL_KEYDOWN, SDL_SCANCODE_UP}}, 1, 1},
+        // A held key let go is up at once; the tap of another beside it is down.
+        {{{SDL_KEYUP, SDL_SCANCODE_RETURN}, {SDL_KEYUP, SDL_SCANCODE_UP}, {SDL_KEYDOWN, SDL_SCANCODE_UP},
+          {SDL_KEYUP, SDL_SCANCODE_UP}},
+         0,
+         1},
+        {{}, 0, 0},
+    };
+    int n = 0;
+    for (const Poll &p : polls) {
+        SCOPED_TRACE(n++);
+        for (const auto &[type, s] : p.events) push(type, s);
+        ASSERT_EQ(t2m_present_and_poll(), 1);
+        EXPECT_EQ(t2m_key_table()[28], p.enter);
+        EXPECT_EQ(t2m_key_table()[72], p.up);
+    }
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 

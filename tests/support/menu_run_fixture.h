@@ -25,7 +25,6 @@ struct MenuRunTest : ::testing::Test {
         RunOptions opt;
         opt.cwd = tmp / "cwd";
         opt.env = std::move(env);
-        opt.timeout_s = 90;
         args.insert(args.begin(), {"-data", game.empty() ? dir : game});
         return run_gravlin(args, tmp / "home", opt);
     }

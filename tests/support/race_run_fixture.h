@@ -27,7 +27,6 @@ struct RaceRunTest : ::testing::Test {
         RunOptions opt;
         opt.cwd = cwd;
         opt.env = std::move(env);
-        opt.timeout_s = 120;
         std::vector<std::string> args = {"-data", data, folder, "1"};
         args.insert(args.end(), extra.begin(), extra.end());
         return run_gravlin(args, home, opt);

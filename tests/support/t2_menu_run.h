@@ -19,7 +19,7 @@ constexpr int T2_DOS_ESC = 0x01, T2_DOS_ENTER = 0x1C, T2_DOS_UP = 0x48, T2_DOS_D
 // missing) with the home folder `home`: without sound, with the menu's log
 // (GV_T2MENU3D=1, GV_NOSOUND=1, GV_T2MLOG=1 unless `env` sets them).
 RunResult t2_menu_run(const std::string &data, const std::string &cwd, const std::string &home,
-                      std::map<std::string, std::string> env, int timeout_s = 120);
+                      std::map<std::string, std::string> env, int timeout_s = RUN_TIMEOUT_S);
 
 // GV_T2MKEYS for keys at the given presented frames: "frame:hex,...".
 std::string t2_key_script(const std::vector<std::pair<int, int>> &frame_codes);

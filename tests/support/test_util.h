@@ -45,13 +45,18 @@ struct RunResult {
     std::string out, err;
 };
 
+// How long one run of a program may take before it is killed: a guard
+// against a hang, long enough for a loaded machine and the sanitizer build,
+// short of the suite's own 600 s for a test, so that the run's output is kept.
+constexpr int RUN_TIMEOUT_S = 500;
+
 struct RunOptions {
     std::string cwd;                            // empty = the current folder
     std::map<std::string, std::string> env;     // added to a clean environment
     std::vector<std::string> unset;             // removed from it
     bool close_stdout = false;                  // fd 1 closed, as under a launcher
     bool stdout_devnull = false;                // fd 1 on /dev/null
-    int timeout_s = 120;
+    int timeout_s = RUN_TIMEOUT_S;
 };
 
 // Runs a program with arguments; stdout and stderr are captured through pipes.

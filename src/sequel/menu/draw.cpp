@@ -39,7 +39,10 @@ struct T2mDrawRun {
     int font_loaded = 0;
     int see_through = 0;
     uint8_t keys[T2M_DOS_KEYS] = {};
-    uint8_t pad_keys[T2M_DOS_KEYS] = {};  // keys pressed from the controller, released at the next poll
+    // Keys let go at the next poll: a controller's press (no release
+    // comes), and a key whose press and release came in one poll, so that
+    // the pages see a quick tap for one frame.
+    uint8_t release_next[T2M_DOS_KEYS] = {};
     int window_closed = 0;
     int quit_request = 0;
     int shot_frames = 0;    // frames presented, for GV_T2MSHOT
@@ -387,13 +390,12 @@ int t2m_present_and_poll() {
             }
         }
     }
-    // A key pressed from the controller has no release: it was down for
-    // one frame.
     for (int k = 0; k < T2M_DOS_KEYS; k++)
-        if (d.pad_keys[k]) {
-            d.pad_keys[k] = 0;
+        if (d.release_next[k]) {
+            d.release_next[k] = 0;
             d.keys[k] = 0;
         }
+    uint8_t pressed_now[T2M_DOS_KEYS] = {};
     InpScanEvent ev;
     while (inp_poll_scan_event(&ev)) {
         if (ev.type == INP_EVENT_QUIT) {
@@ -406,14 +408,21 @@ int t2m_present_and_poll() {
         if (down && !ev.repeat && ev.scancode == 69) save_shot("menu_shot.ppm");
         const int code = dos_code(ev.scancode);
         if (code <= 0) continue;
-        d.keys[code] = down ? 1 : 0;
-        if (down && ev.from_pad) d.pad_keys[code] = 1;
+        if (down) {
+            d.keys[code] = 1;
+            pressed_now[code] = 1;
+            d.release_next[code] = ev.from_pad ? 1 : 0;
+        } else if (pressed_now[code]) {
+            d.release_next[code] = 1;  // pressed and let go since the last poll: down for this frame
+        } else {
+            d.keys[code] = 0;
+        }
     }
     if (const char *script = env_get("GV_T2MKEYS")) {
         parse_script(script);
         d.script_frame++;
         std::memset(d.keys, 0, sizeof d.keys);
-        std::memset(d.pad_keys, 0, sizeof d.pad_keys);
+        std::memset(d.release_next, 0, sizeof d.release_next);
         for (const ScriptKey &k : d.script)
             if (k.frame == d.script_frame) d.keys[k.code] = 1;
     }

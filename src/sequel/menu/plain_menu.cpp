@@ -146,6 +146,11 @@ int key_of_dos_code(int code) {
     }
 }
 
+// The 8 ms between two frames; without a display nothing is waited for.
+void frame_wait() {
+    if (vid_frames_paced()) clk_sleep_ms(8);
+}
+
 // Presents the frame and takes its key presses: the window's, or while
 // GV_T2MKEYS is set the script's for this frame (the window's keys are
 // then not read, a closed window still is).
@@ -228,7 +233,7 @@ int custom_page(T2PlainPage *p) {
             if (done == 2) t2m_setups_save(&p->setups);
             if (done) return kBack;
         }
-        clk_sleep_ms(8);
+        frame_wait();
     }
 }
 
@@ -300,7 +305,7 @@ int league_report(T2PlainPage *p, T2League *l) {
             page = 1;
             break;
         }
-        clk_sleep_ms(8);
+        frame_wait();
     }
 }
 
@@ -339,7 +344,7 @@ int main_page(T2PlainPage *p, const T2League *l) {
                 break;
             }
         }
-        clk_sleep_ms(8);
+        frame_wait();
     }
 }
 
