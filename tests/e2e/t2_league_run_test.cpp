@@ -101,7 +101,7 @@ struct T2LeagueRunTest : T2RaceFolderTest {
         env.emplace("GV_T2MTESTLAPS", "1");
         env.emplace("GV_T2HZ", "50");
         env.emplace("GV_T2ENDKEYS", "RE");
-        return t2_menu_run(folder(), cwd, home, std::move(env), 600);
+        return t2_menu_run(folder(), cwd, home, std::move(env));
     }
     Bytes choices() { return read_bytes(tmp / "home/gravlin.t2choice"); }
 };
