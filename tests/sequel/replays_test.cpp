@@ -263,7 +263,11 @@ TEST_F(ReplaysTest, AFailedReplayWriteIsReportedAndWhatStoodThereStays) {
     testing::internal::CaptureStderr();
     t2r_replay_write();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "replay: cannot write T2REPLAYS/TEMP.RPL; the last replay stays as it was\n");
+              "gravlin: " + home("gravlin.t2replays/TEMP.RPL") + " is a folder, not a file; it cannot be saved\n");
+    // Said once: the next race's replay adds nothing.
+    testing::internal::CaptureStderr();
+    t2r_replay_write();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(read_text(home("gravlin.t2replays/TEMP.RPL/kept")), "the last one");
     EXPECT_FALSE(t2r_replay_written_this_run());
     // No temporary file is left beside it.

@@ -284,9 +284,10 @@ TEST_F(PlainLeague, ADamagedOpeningsFileIsSaidAndOpensNothing) {
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->highest_league, 0);
-    EXPECT_NE(err.find("gravlin.t2champ is damaged; no league or track beyond the first is open"), std::string::npos)
-        << err;
-    EXPECT_EQ(read_text(home("gravlin.t2champ")), "league 3 tracks") << "the file is left as it was";
+    EXPECT_EQ(err, "menu: " + home("gravlin.t2champ") +
+                       " is damaged; no league or track beyond the first is open; it is kept as gravlin.t2champ.damaged\n");
+    EXPECT_EQ(read_text(home("gravlin.t2champ.damaged")), "league 3 tracks") << "the file is kept as it was";
+    EXPECT_FALSE(file_exists(home("gravlin.t2champ")));
 }
 
 TEST_F(PlainLeague, AFailedWriteIsSaid) {

@@ -40,6 +40,8 @@ void t2_file_close(GuestAddr ctl);
 // Moves the read position (slot and control block); 1 when `ctl` is open.
 int t2_file_seek(GuestAddr ctl, uint32_t pos);
 
+constexpr const char *T2_CHOICE_FILE = "gravlin.t2choice";
+
 // The menu's choice file: "gravlin.t2choice" in the home folder, for a
 // guest name whose last part is "choice.dat".  The slot number 1..4, or 0.
 // A file opened for writing is written beside the old one and renamed over
