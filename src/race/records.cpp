@@ -143,7 +143,7 @@ void rec_load() {
     if (lines < kFileLines) {
         // The lines read stay: written again in its place, the damaged file aside.
         const char *kept = save_keep_damaged(kFile);
-        std::fprintf(stderr, "gravlin: %s is cut short at line %d of its %d; the records from it on are the defaults; "
+        std::fprintf(stderr, "gravlin: %s is damaged at line %d of its %d; the records from it on are the defaults; "
                              "%s\n",
                      path_map(kFile), lines + 1, kFileLines, kept);
         rec_save();

@@ -461,10 +461,17 @@ TEST_F(GhostTest, ABadGhostIsIgnoredAndTheRaceRunsWithoutOne) {
         b.resize(b.size() - c.cut);
         put_ghost(b);
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(load(), 0) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   std::string("ghost: REPLAYS/t2attack1.rpl ") + c.why + "; the race runs without a ghost\n")
             << c.what;
+        // Kept aside before a won race saves a new ghost in its place.
+        EXPECT_EQ(err, std::string("ghost: REPLAYS/t2attack1.rpl ") + c.why +
+                           "; the race runs without a ghost; it is kept as t2attack1.rpl.damaged\n")
+            << c.what;
+        EXPECT_EQ(read_bytes(home("gravlin.ghosts/t2attack1.rpl.damaged")), b) << c.what;
         EXPECT_EQ(t2r_ghost_state().loaded, 0) << c.what;
         EXPECT_EQ(t2r_setup_inputs().ghost_present, 0) << c.what;
         EXPECT_EQ(t2r_player_finished(), 0) << c.what;
