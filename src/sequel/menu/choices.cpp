@@ -122,7 +122,9 @@ void records_defaults() {
 // default tables never travel to a race and over the user's records.
 void kept_records() {
     const T2RecordsBlock *block = (const T2RecordsBlock *)app_slot_get(SLOT_T2_RECORDS);
-    if (!block && path_exists(T2_RECORDS_FILE)) block = t2_records_load();
+    // Anything in the records file's place is looked at: a damaged one is
+    // kept aside and a folder told, as the race would find them.
+    if (!block && save_look(T2_RECORDS_FILE) != SAVE_MISSING) block = t2_records_load();
     if (!block) return;
     t2_guest_write(T2_RECORDS_ADDR, block->bytes, T2_RECORDS_BLOCK_SIZE);
     const int replaced = check_records();
