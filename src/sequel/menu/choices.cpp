@@ -165,11 +165,16 @@ void t2m_load_choices() {
     if (g_choices.save_failed) return;
     const int slot = open_choices(T2_STR_CHOICE_DAT_ADDR, T2_STR_CHOICE_RB_ADDR);
     if (!slot) {
+        // Anything there but a folder is kept aside before the defaults are
+        // saved in its place (even a file the menu could not open for
+        // want of a slot or of room for its name).
         int error = 0;
-        if (save_look(T2_CHOICE_FILE, nullptr, &error) == SAVE_UNREADABLE) {
+        const SaveFound found = save_look(T2_CHOICE_FILE, nullptr, &error);
+        if (found == SAVE_UNREADABLE || found == SAVE_READ) {
+            const char *why = found == SAVE_READ ? "the menu could not open it" : save_error_text(error);
             const char *kept = save_keep_damaged(T2_CHOICE_FILE);
-            std::fprintf(stderr, "menu: %s cannot be read (%s); the defaults are taken; %s\n", T2_CHOICE_FILE,
-                         save_error_text(error), kept);
+            std::fprintf(stderr, "menu: %s cannot be read (%s); the defaults are taken; %s\n", T2_CHOICE_FILE, why,
+                         kept);
         }
         t2m_choice_defaults();
         kept_records();
