@@ -38,7 +38,7 @@ struct RecordsFileTest : SequelFolderTest {
     void put_file(const Bytes &b) {
         FILE *f = std::fopen(file().c_str(), "wb");
         ASSERT_TRUE(f);
-        std::fwrite(b.data(), 1, b.size(), f);
+        if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);
         std::fclose(f);
     }
     // A block whose table 37 row 4 and table 104 row 14 are set.
@@ -131,7 +131,7 @@ TEST_F(RecordsFileTest, AFolderInItsPlaceIsToldOnceAndNeverSaved) {
     T2RecordsBlock *b = load();
     expect_defaults(b);
     EXPECT_EQ(t2_records_save(b), 0);
-    load();
+    b = load();
     EXPECT_EQ(t2_records_save(b), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "gravlin: " + file() + " is a folder, not a file; it cannot be saved\n");
