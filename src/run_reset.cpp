@@ -17,6 +17,7 @@
 #include "platform/input.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
+#include "platform/saves.h"
 #include "platform/settings.h"
 #include "platform/video.h"
 #include "race/camera.h"
@@ -64,6 +65,7 @@
 static void (*const k_run_resets[])() = {
     env_reset_run,
     paths_reset_run,
+    saves_reset_run,
     cfg_reset_run,
     vid_reset_run,
     r_frame_reset_run,

@@ -2,6 +2,7 @@
 // "gravlin.champ", the race result handed back, and the stage page.
 #include "frontend/champ.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,8 @@
 #include "platform/env.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
+#include "platform/saves.h"
+#include "platform/saves.h"
 #include "platform/settings.h"
 #include "race/records.h"
 #include "render/draw2d.h"
@@ -124,8 +127,9 @@ int menu_champ_points() {
     return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : (int)sum;
 }
 
-int menu_champ_parse(const char *text, size_t size, ChampionshipState *out) {
+int menu_champ_parse(const char *text, size_t size, ChampionshipState *out, size_t *used) {
     *out = ChampionshipState{};
+    if (used) *used = 0;
     std::string copy(text ? text : "", text ? size : 0);
     const char *p = copy.c_str();
     ChampionshipState s;
@@ -137,6 +141,7 @@ int menu_champ_parse(const char *text, size_t size, ChampionshipState *out) {
     }
     if (rows < CHAMP_SLOTS || (uint32_t)s.stage > 52u || (uint32_t)s.resume_stage > 52u) return 0;
     *out = s;
+    if (used) *used = (size_t)(p - copy.c_str());
     return 1;
 }
 
@@ -148,7 +153,7 @@ int menu_champ_save() {
         n += std::snprintf(text + n, sizeof text - (size_t)n, "%d %d %f\n", g_champ.position[i], g_champ.points[i],
                            (double)g_champ.time[i]);
     if (n < 0 || (size_t)n >= sizeof text || !path_write_atomic(kFile, text, (size_t)n)) {
-        std::fprintf(stderr, "gravlin: cannot write %s\n", path_map(kFile));
+        if (!save_refused(kFile)) std::fprintf(stderr, "gravlin: cannot write %s\n", path_map(kFile));
         return 0;
     }
     return 1;
@@ -156,15 +161,27 @@ int menu_champ_save() {
 
 int menu_champ_load() {
     g_champ = ChampionshipState{};
-    std::vector<uint8_t> bytes;
-    if (!path_read_all(kFile, &bytes, 1u << 16)) {
-        if (path_exists(kFile)) std::fprintf(stderr, "note: cannot read %s, a new championship\n", path_map(kFile));
+    // Seven short lines: a larger file is read that far, never refused whole.
+    SaveRead r;
+    save_read(kFile, 1u << 16, &r);
+    if (r.found == SAVE_UNREADABLE) {
+        const char *kept = save_keep_damaged(kFile);
+        std::fprintf(stderr, "note: cannot read %s (%s), a new championship; %s\n", path_map(kFile),
+                     save_unreadable_reason(r), kept);
         return 0;
     }
-    if (!menu_champ_parse((const char *)bytes.data(), bytes.size(), &g_champ)) {
-        std::fprintf(stderr, "note: %s is damaged, a new championship\n", path_map(kFile));
+    if (r.found != SAVE_READ) return 0;
+    size_t used = 0;
+    if (!menu_champ_parse((const char *)r.bytes.data(), r.bytes.size(), &g_champ, &used)) {
+        const char *kept = save_keep_damaged(kFile);
+        std::fprintf(stderr, "note: %s is damaged, a new championship; %s\n", path_map(kFile), kept);
         return 0;
     }
+    bool more = r.over_limit();
+    for (size_t i = used; i < r.bytes.size() && !more; i++) more = !std::isspace(r.bytes[i]);
+    if (more)
+        std::fprintf(stderr, "note: %s holds more than a championship (%llu bytes); the rest is ignored\n",
+                     path_map(kFile), (unsigned long long)r.size);
     return 1;
 }
 

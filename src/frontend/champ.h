@@ -67,11 +67,12 @@ int menu_champ_points();
 // A slot's race time as the standings show it: control byte 1, then
 // "mm.ss.hh" (whole seconds and truncated hundredths).
 void menu_champ_time_text(float seconds, char *out, int size);
-// Reads the text of "gravlin.champ" over *out: 1 when it was whole, else 0
-// with *out reset.
-int menu_champ_parse(const char *text, size_t size, ChampionshipState *out);
+// Reads the text of "gravlin.champ" over *out: 1 when it was whole (`used`
+// gets the bytes read), else 0 with *out reset.
+int menu_champ_parse(const char *text, size_t size, ChampionshipState *out, size_t *used = nullptr);
 // Writes / reads "gravlin.champ": 1 on success, 0 on failure (a missing or
-// damaged file on load leaves the reset state and prints a one-line note
-// when damaged).
+// damaged file on load leaves the reset state; a damaged or unreadable one
+// is kept as "gravlin.champ.damaged" (saves.h) with a one-line note; text
+// after the seven lines is ignored with a note).
 int menu_champ_save();
 int menu_champ_load();

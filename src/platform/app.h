@@ -12,6 +12,8 @@ constexpr int APP_DIR_MAX = 768;        // folders of the record
 constexpr int APP_OTHER_DIR_MAX = 800;  // the other game's folder and DATA/GFX/ANIMS
 constexpr int APP_MAX_START_ARGS = 15;  // argv[0] included
 constexpr int APP_MAX_RESTART_ARGS = 8;  // argv[0] included: a race run's "--shot" FILE t height run
+constexpr int APP_TOLD_FOLDERS = 16;     // saves found to be folders, told once each
+constexpr int APP_TOLD_NAME_MAX = 64;
 
 enum AppSlot {
     SLOT_WINDOW = 0,
@@ -63,6 +65,8 @@ struct AppRecord {
     // vector used instead of restart_argv when restart_argc is above 3.
     char restart_more[APP_MAX_RESTART_ARGS - 3][APP_DIR_MAX];
     char *restart_long_argv[APP_MAX_RESTART_ARGS + 1];
+    // Saves whose place holds a folder, told once a process (platform/saves).
+    char told_folders[APP_TOLD_FOLDERS][APP_TOLD_NAME_MAX];
 };
 
 // The record; null before start-up made it.

@@ -12,6 +12,7 @@
 #include "platform/app.h"
 #include "platform/gamedir.h"
 #include "platform/pak.h"
+#include "platform/saves.h"
 
 namespace {
 
@@ -153,6 +154,9 @@ int path_read_all(const char *name, std::vector<uint8_t> *out, size_t limit) {
 }
 
 int path_write_atomic(const char *name, const void *data, size_t size) {
+    // A folder in the save's place, or a damaged file that could not be kept
+    // aside: nothing is written, and that was told already.
+    if (save_refused(name)) return 0;
     std::string path = path_map(name);
     std::string tmp = path + ".XXXXXX";
     int fd = mkstemp(tmp.data());

@@ -29,7 +29,9 @@ int path_read_all(const char *name, std::vector<uint8_t> *out, size_t limit = 25
 int file_read_all(FILE *f, std::vector<uint8_t> *out, size_t limit = 256u << 20);
 
 // Writes a whole file of the home folder safely: a temporary file in the same
-// folder, renamed over the old one.  1 when written.
+// folder, renamed over the old one.  1 when written; 0 when it failed, or
+// when it was refused for a reason already told (save_refused, saves.h: a
+// caller then adds no message of its own).
 int path_write_atomic(const char *name, const void *data, size_t size);
 
 void paths_reset_run();

@@ -16,6 +16,7 @@
 #include "platform/env.h"
 #include "platform/input.h"
 #include "platform/paths.h"
+#include "platform/saves.h"
 
 Settings g_settings;
 ScreenGeometry g_geom;
@@ -27,6 +28,9 @@ namespace {
 
 constexpr int kLineMax = 127;
 constexpr int kWordMax = 63;
+constexpr const char *kFile = "gravlin.cfg";
+// The file written is under 1 KB: far more than any settings file needs.
+constexpr size_t kFileLimit = 1u << 16;
 
 const char *const k_detail_names[4] = {"low", "mid", "hi", "ultra"};
 
@@ -82,20 +86,6 @@ bool match_word(const char *line, const char *prefix, char (&out)[kWordMax + 1])
 
 int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// Reads one line of at most 127 characters; the rest of a longer line is
-// skipped, so that its tail is never taken for a line of its own.
-bool read_line(FILE *f, char (&line)[kLineMax + 1]) {
-    int len = 0, c = 0;
-    bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
-        any = true;
-        if (c == '\n') break;
-        if (len < kLineMax) line[len++] = (char)c;
-    }
-    line[len] = 0;
-    return any;
-}
-
 void raise_guard_at_exit_once() {
     if (app_once(ONCE_CFG_ATEXIT)) std::atexit(cfg_start_guard_at_exit);
 }
@@ -113,24 +103,27 @@ void cfg_keep_run_args(int argc, char **argv) {
     g_cfg.argv = argv;
 }
 
-void cfg_parse_line(const char *line) {
+int cfg_parse_line(const char *line) {
     Settings &s = g_settings;
     char word[kWordMax + 1];
     int v;
-    if (match_word(line, "resolution=", word)) s.resolution_high = std::strcmp(word, "high") == 0;
-    if (match_int(line, "difficulty=", &v)) s.difficulty = clamp(v, 0, 3);
-    if (match_int(line, "laps=", &v)) s.laps = v & 3;
-    if (match_int(line, "speech=", &v)) s.speech = v != 0;
-    if (match_int(line, "music=", &v)) s.music = v != 0;
-    if (match_int(line, "starting_high=", &v)) s.starting_high = v != 0;
-    if (match_int(line, "game=", &v)) s.game = v == 2 ? 2 : 1;
-    if (match_word(line, "detail=", word)) {
+    int matched = 0;
+    auto word_of = [&](const char *prefix) { return match_word(line, prefix, word) ? ++matched : 0; };
+    auto int_of = [&](const char *prefix) { return match_int(line, prefix, &v) ? ++matched : 0; };
+    if (word_of("resolution=")) s.resolution_high = std::strcmp(word, "high") == 0;
+    if (int_of("difficulty=")) s.difficulty = clamp(v, 0, 3);
+    if (int_of("laps=")) s.laps = v & 3;
+    if (int_of("speech=")) s.speech = v != 0;
+    if (int_of("music=")) s.music = v != 0;
+    if (int_of("starting_high=")) s.starting_high = v != 0;
+    if (int_of("game=")) s.game = v == 2 ? 2 : 1;
+    if (word_of("detail=")) {
         for (int i = 0; i < 4; i++)
             if (std::strcmp(word, k_detail_names[i]) == 0) s.detail = i;
     }
-    if (match_int(line, "volume_cd=", &v)) s.volume_cd = clamp(v, 0, 32767);
-    if (match_int(line, "volume_fx=", &v)) s.volume_fx = clamp(v, 0, 32767);
-    if (match_int(line, "volume_mu=", &v)) s.volume_mu = clamp(v, 0, 32767);
+    if (int_of("volume_cd=")) s.volume_cd = clamp(v, 0, 32767);
+    if (int_of("volume_fx=")) s.volume_fx = clamp(v, 0, 32767);
+    if (int_of("volume_mu=")) s.volume_mu = clamp(v, 0, 32767);
     for (int i = 0; i < CFG_ACTIONS; i++) {
         size_t n = std::strlen(k_cfg_key_lines[i]);
         if (std::strncmp(line, k_cfg_key_lines[i], n) != 0 || line[n] != '=') continue;
@@ -139,16 +132,54 @@ void cfg_parse_line(const char *line) {
         if (len > (size_t)CFG_KEY_NAME_MAX - 1) len = CFG_KEY_NAME_MAX - 1;
         std::memcpy(s.key_names[i], rest, len);
         s.key_names[i][len] = 0;
+        matched++;
     }
+    return matched > 0;
 }
 
 void cfg_load() {
     g_settings = Settings{};
-    FILE *f = path_fopen("gravlin.cfg", "r");
-    if (!f) return;
+    SaveRead r;
+    save_read(kFile, kFileLimit, &r);
+    if (r.found == SAVE_UNREADABLE) {
+        const char *kept = save_keep_damaged(kFile);
+        std::fprintf(stderr, "gravlin: %s cannot be read (%s); the default settings are taken; %s\n", path_map(kFile),
+                     save_unreadable_reason(r), kept);
+        return;
+    }
+    if (r.found != SAVE_READ) return;
+    // Each line is cut to 127 characters, the rest of a longer one skipped
+    // (never taken for a line of its own).
     char line[kLineMax + 1];
-    while (read_line(f, line)) cfg_parse_line(line);
-    std::fclose(f);
+    int settings_lines = 0;
+    bool zero_byte = false, any_text = false;
+    size_t at = 0;
+    const std::vector<uint8_t> &b = r.bytes;
+    while (at < b.size()) {
+        int len = 0;
+        for (; at < b.size() && b[at] != '\n'; at++) {
+            if (b[at] == 0) zero_byte = true;
+            if (!std::isspace(b[at])) any_text = true;
+            if (len < kLineMax) line[len++] = (char)b[at];
+        }
+        at++;  // the line end
+        line[len] = 0;
+        settings_lines += cfg_parse_line(line);
+    }
+    // What was read stays; a damaged file is kept aside and the settings
+    // read are written in its place.
+    char why[160] = "";
+    if (r.over_limit())
+        std::snprintf(why, sizeof why, "is %llu bytes, more than settings take; only its first %zu are read",
+                      (unsigned long long)r.size, kFileLimit);
+    else if (zero_byte)
+        std::snprintf(why, sizeof why, "is damaged (it holds zero bytes); the settings read from it are taken");
+    else if (settings_lines == 0 && any_text)
+        std::snprintf(why, sizeof why, "holds no settings line; the default settings are taken");
+    if (!why[0]) return;
+    const char *kept = save_keep_damaged(kFile);
+    std::fprintf(stderr, "gravlin: %s %s; %s\n", path_map(kFile), why, kept);
+    cfg_save();
 }
 
 int cfg_format(char *out, int size) {
@@ -173,7 +204,7 @@ int cfg_format(char *out, int size) {
 void cfg_save() {
     char text[1024];
     int n = cfg_format(text, sizeof text);
-    path_write_atomic("gravlin.cfg", text, (size_t)n);
+    path_write_atomic(kFile, text, (size_t)n);
 }
 
 void cfg_fallback_low(const char *reason) {

@@ -44,10 +44,14 @@ extern const char *const k_cfg_key_lines[CFG_ACTIONS];
 // Reads gravlin.cfg, hands the key names to the bindings and sets the
 // frame's geometry for this run.  May restart the run at low resolution.
 void cfg_load_and_pick_resolution();
-// The settings file alone: defaults, then every line of the file.
+// The settings file alone: defaults, then every line of its first 64 KB.
+// A file that cannot be read, is larger, holds zero bytes or no settings
+// line at all (a foreign file) is kept as "gravlin.cfg.damaged" (saves.h),
+// with a line that says so, and what was read from it is saved in its place.
 void cfg_load();
-// Applies one line of the file (at most 127 characters, no line end needed).
-void cfg_parse_line(const char *line);
+// Applies one line of the file (at most 127 characters, no line end
+// needed); 1 when it was a settings line.
+int cfg_parse_line(const char *line);
 // The text cfg_save writes; returns its length (the text is cut to fit).
 int cfg_format(char *out, int size);
 // Writes gravlin.cfg; returns quietly when it cannot be written.

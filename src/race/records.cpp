@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/saves.h"
+#include "platform/saves.h"
 #include "race/replay.h"
 #include "race/rules.h"
 
@@ -16,7 +18,8 @@ namespace {
 
 constexpr const char *kFile = "gravlin.records";
 constexpr size_t kLineMax = 127;     // what a line may hold
-constexpr size_t kFileLimit = 1u << 16;  // far more than the 31 lines need
+constexpr size_t kFileLimit = 1u << 16;  // far more than the 31 lines need: what is read of a file
+constexpr int kFileLines = 1 + REC_TRACKS * REC_ENTRIES;
 // One line "%s %d %d %d %d" and 30 of "%.4f %s %.4f %s %d": a time of
 // up to 40 digits is far beyond any real value but still fits.
 constexpr size_t kTextMax = 64 + REC_TRACKS * REC_ENTRIES * 128;
@@ -67,32 +70,38 @@ int rec_name_loads_back(const char name[4]) {
     return 1;
 }
 
-void rec_parse_text(const char *text, size_t size, RecordsBlock *b) {
+int rec_parse_text(const char *text, size_t size, RecordsBlock *b, size_t *used) {
     size_t pos = 0;
+    if (used) *used = 0;
     char line[kLineMax + 1];
-    if (!text || !next_line(text, size, &pos, line)) return;
+    if (!text || !next_line(text, size, &pos, line)) return 0;
     char initials[4] = {};
     int v[4] = {b->unlock_level, b->level_shown, b->all_unlocked, b->next_intro};
-    if (std::sscanf(line, "%3s %d %d %d %d", initials, &v[0], &v[1], &v[2], &v[3]) < 4) return;
+    if (std::sscanf(line, "%3s %d %d %d %d", initials, &v[0], &v[1], &v[2], &v[3]) < 4) return 0;
     std::memcpy(b->initials, initials, 4);
     b->unlock_level = v[0];
     b->level_shown = v[1];
     b->all_unlocked = v[2];
     b->next_intro = ((v[3] % 6) + 6) % 6;
+    int lines = 1;
+    if (used) *used = pos;
     for (RecordsTable &t : b->tracks) {
         for (int i = 0; i < REC_ENTRIES; i++) {
-            if (!next_line(text, size, &pos, line)) return;
+            if (!next_line(text, size, &pos, line)) return lines;
             float lap = 0, race = 0;
             char lap_name[4] = {}, race_name[4] = {};
             int replay = 0;
-            if (std::sscanf(line, "%f %3s %f %3s %d", &lap, lap_name, &race, race_name, &replay) < 4) return;
+            if (std::sscanf(line, "%f %3s %f %3s %d", &lap, lap_name, &race, race_name, &replay) < 4) return lines;
             t.lap_time[i] = lap;
             t.race_time[i] = race;
             std::memcpy(t.lap_name[i], lap_name, 4);
             std::memcpy(t.race_name[i], race_name, 4);
             t.replay[i] = replay;
+            lines++;
+            if (used) *used = pos;
         }
     }
+    return lines;
 }
 
 size_t rec_format_text(const RecordsBlock *b, char *out, size_t size) {
@@ -113,16 +122,45 @@ size_t rec_format_text(const RecordsBlock *b, char *out, size_t size) {
 
 void rec_load() {
     rec_defaults(&g_records);
-    std::vector<uint8_t> bytes;
-    if (!path_read_all(kFile, &bytes, kFileLimit)) return;
-    rec_parse_text((const char *)bytes.data(), bytes.size(), &g_records);
+    SaveRead r;
+    save_read(kFile, kFileLimit, &r);
+    if (r.found == SAVE_UNREADABLE) {
+        const char *kept = save_keep_damaged(kFile);
+        std::fprintf(stderr, "gravlin: %s cannot be read (%s); the default records are taken; %s\n", path_map(kFile),
+                     save_unreadable_reason(r), kept);
+        return;
+    }
+    if (r.found != SAVE_READ) return;
+    size_t used = 0;
+    const int lines = rec_parse_text((const char *)r.bytes.data(), r.bytes.size(), &g_records, &used);
+    if (lines == 0) {
+        const char *kept = save_keep_damaged(kFile);
+        std::fprintf(stderr, "gravlin: %s is no records file (its first line does not read); the default records are "
+                             "taken; %s\n",
+                     path_map(kFile), kept);
+        return;
+    }
+    if (lines < kFileLines) {
+        // The lines read stay: written again in its place, the damaged file aside.
+        const char *kept = save_keep_damaged(kFile);
+        std::fprintf(stderr, "gravlin: %s is damaged at line %d of its %d; the records from it on are the defaults; "
+                             "%s\n",
+                     path_map(kFile), lines + 1, kFileLines, kept);
+        rec_save();
+        return;
+    }
+    bool more = r.over_limit();
+    for (size_t i = used; i < r.bytes.size() && !more; i++) more = !std::isspace(r.bytes[i]);
+    if (more)
+        std::fprintf(stderr, "gravlin: %s holds more than its %d lines (%llu bytes); the rest is ignored\n",
+                     path_map(kFile), kFileLines, (unsigned long long)r.size);
 }
 
 int rec_save() {
     std::vector<char> text(kTextMax);
     size_t n = rec_format_text(&g_records, text.data(), text.size());
     if (n >= text.size() || !path_write_atomic(kFile, text.data(), n)) {
-        std::fprintf(stderr, "gravlin: cannot write %s\n", path_map(kFile));
+        if (!save_refused(kFile)) std::fprintf(stderr, "gravlin: cannot write %s\n", path_map(kFile));
         return 0;
     }
     return 1;

@@ -34,7 +34,12 @@ extern RecordsBlock g_records;
 
 // The block every record starts from: 180 s laps, 900 s races, "PYD".
 void rec_defaults(RecordsBlock *b);
-// Resets the block to the defaults and reads the file over it.
+// Resets the block to the defaults and reads the file over it (its first
+// 64 KB at most).  A file that cannot be read, whose first line does not
+// read or that is cut short before its 31st line is kept as
+// "gravlin.records.damaged" (saves.h) with a line that says so; the lines
+// read of a cut one are saved again in its place.  Text after the 31st
+// line is ignored with a note.
 void rec_load();
 // Writes the block to the file (a temporary file renamed over the old one);
 // 1 when written, else 0 with a message.
@@ -42,7 +47,9 @@ int rec_save();
 
 // The text of the file read over `b` (which holds the defaults or what an
 // earlier read left): what the first bad line leaves unread keeps its value.
-void rec_parse_text(const char *text, size_t size, RecordsBlock *b);
+// The lines taken (0 when the first line does not read, 31 for a whole
+// file); `used` gets the bytes up to the end of the last line taken.
+int rec_parse_text(const char *text, size_t size, RecordsBlock *b, size_t *used = nullptr);
 // The file's text for a block.  A name that would not read back (empty, with
 // a blank, longer than three characters) is written as "PYD".
 size_t rec_format_text(const RecordsBlock *b, char *out, size_t size);

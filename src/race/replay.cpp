@@ -15,6 +15,7 @@
 #include "platform/env.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
+#include "platform/saves.h"
 #include "race/car_ground.h"
 #include "race/opponents.h"
 #include "race/rules.h"
@@ -217,7 +218,8 @@ int rep_save_replay(int track, int number) {
     h.cheat_bits = g_drv.cheat_bits;
     h.step_count = count;
     if (!rep_write_file(name, &h, R.steps, count)) {
-        std::fprintf(stderr, "replay: cannot write %s, the record keeps no replay\n", path_map(name));
+        if (!save_refused(name))
+            std::fprintf(stderr, "replay: cannot write %s, the record keeps no replay\n", path_map(name));
         return 0;
     }
     return 1;
@@ -260,7 +262,18 @@ int rep_ghost_read(const char *name) {
     GhostRun &gh = g_ghost;
     if (!gh.buffer[0].samples || !gh.buffer[1].samples) return 0;
     FILE *f = path_fopen(name, "rb");
-    if (!f) return 0;  // no time attack on this track kept a ghost yet: not an error
+    if (!f) {
+        // No time attack on this track kept a ghost yet: not an error.  One
+        // that is there but cannot be read is kept aside before a new one
+        // is saved in its place.
+        int error = 0;
+        if (save_look(name, nullptr, &error) == SAVE_UNREADABLE) {
+            const char *kept = save_keep_damaged(name);
+            std::fprintf(stderr, "time attack: ghost file %s cannot be read (%s), no ghost; %s\n", path_map(name),
+                         save_error_text(error), kept);
+        }
+        return 0;
+    }
     uint8_t head[GHOST_HEADER_SIZE] = {};
     size_t got = std::fread(head, 1, sizeof head, f);
     ByteSpan hs{head, got};
@@ -273,7 +286,8 @@ int rep_ghost_read(const char *name) {
     }
     std::fclose(f);
     if (!ok) {
-        std::fprintf(stderr, "time attack: ghost file %s is damaged or short, no ghost\n", path_map(name));
+        const char *kept = save_keep_damaged(name);
+        std::fprintf(stderr, "time attack: ghost file %s is damaged or short, no ghost; %s\n", path_map(name), kept);
         return 0;
     }
     int index = rd_i32(hs, 16) & 1;

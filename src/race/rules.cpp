@@ -11,6 +11,7 @@
 #include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/paths.h"
+#include "platform/saves.h"
 #include "race/camera.h"
 #include "race/car.h"
 #include "race/car_ground.h"
@@ -278,7 +279,7 @@ int race_write_ghost_file(int track, int reversed) {
             put_le32(bytes, v);
     }
     if (!path_write_atomic(name, bytes.data(), bytes.size())) {
-        std::fprintf(stderr, "time attack: cannot write %s\n", name);
+        if (!save_refused(name)) std::fprintf(stderr, "time attack: cannot write %s\n", name);
         return 0;
     }
     std::printf("time attack: %.2f s saved to %s\n", (double)b.time, name);

@@ -162,7 +162,8 @@ TEST_F(PlainMenuE2e, DamagedHomeFilesAreSaidAndTheMenuRuns) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("gravlin.t2champ is damaged"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("gravlin.t2setup: line 1 is not six numbers"), std::string::npos) << r.err;
-    EXPECT_EQ(read_text(tmp / "home/gravlin.t2champ"), "league x") << "left for the user";
+    EXPECT_EQ(read_text(tmp / "home/gravlin.t2champ.damaged"), "league x") << "kept aside for the user";
+    EXPECT_EQ(read_text(tmp / "home/gravlin.t2setup.damaged"), "1 2 3\n");
     EXPECT_EQ(read_ppm(tmp / "cwd/p.ppm").width, 320);
 }
 

@@ -182,8 +182,12 @@ TEST_F(ChampTest, DamagedFilesReadAsANewChampionshipWithANote) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(menu_champ_load(), 0) << t;
         const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("gravlin.champ is damaged, a new championship\n"), std::string::npos) << t;
+        EXPECT_NE(err.find("gravlin.champ is damaged, a new championship; it is kept as gravlin.champ.damaged\n"),
+                  std::string::npos)
+            << t;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(read_text(file() + ".damaged"), t) << "the newest damaged file is kept";
+        EXPECT_FALSE(file_exists(file()));
         EXPECT_EQ(g_champ.stage, 0) << t;
         EXPECT_EQ(g_champ.position[0], -1) << t;
     }
@@ -193,6 +197,32 @@ TEST_F(ChampTest, DamagedFilesReadAsANewChampionshipWithANote) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a missing file is a new championship, silently";
     write_text(file(), "52 52 0 0\n" + six);
     EXPECT_EQ(menu_champ_load(), 1) << "52 is the highest stage the file may hold";
+}
+
+TEST_F(ChampTest, AFileLargerThanItsLinesIsReadWithANote) {
+    const std::string whole = "5 4 3 1\n2 7 151.369995\n1 9 61.500000\n-1 0 0\n-1 0 0\n-1 0 0\n-1 0 0\n";
+    struct Case {
+        std::string text;
+        bool noted;
+    } cases[] = {
+        {whole + "\n  \n", false},
+        {whole + "9 9 9\n", true},
+        // Past what is read: the lines at its start are read all the same.
+        {whole + std::string(70000, ' '), true},
+    };
+    for (const Case &c : cases) {
+        write_text(file(), c.text);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(menu_champ_load(), 1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string note = numbered(("note: " + file() + " holds more than a championship (").c_str(),
+                                          (long long)c.text.size()) +
+                                 " bytes); the rest is ignored\n";
+        EXPECT_EQ(err, c.noted ? note : "");
+        EXPECT_EQ(g_champ.stage, 5);
+        EXPECT_FLOAT_EQ(g_champ.time[0], 151.37f);
+        EXPECT_FALSE(file_exists(file() + ".damaged"));
+    }
 }
 
 TEST_F(ChampTest, ASaveThatCannotBeWrittenSaysSo) {

@@ -1,7 +1,10 @@
 // The settings file, the frame's geometry and the high-resolution fall-back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -402,4 +405,66 @@ TEST_F(FallbackTest, GameTwoNeedsItsOwnTrackFile) {
     pak_cache_clear();
     start({});
     EXPECT_EQ(run(), "high resolution: its files are not there -- going back to low\n");
+}
+
+TEST_F(SettingsTest, ADamagedFileIsKeptAsideAndWhatWasReadIsSavedInItsPlace) {
+    std::string nul = "difficulty=3\nlaps=2\n";
+    nul += std::string(16, '\0');  // a write cut short by a crash leaves zeros
+    std::string big = "difficulty=2\n" + std::string(70000, ' ') + "\ndifficulty=3\n";
+    struct Case {
+        const char *what;
+        std::string text, said;
+        int difficulty;
+    } cases[] = {
+        {"zero bytes", nul, "is damaged (it holds zero bytes); the settings read from it are taken", 3},
+        {"foreign", "[display]\nwidth: 640\n", "holds no settings line; the default settings are taken", 1},
+        {"oversized", big,
+         "is 70027 bytes, more than settings take; only its first 65536 are read", 2},
+    };
+    for (const Case &c : cases) {
+        write_cfg(c.text);
+        testing::internal::CaptureStderr();
+        cfg_load();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "gravlin: " + cfg_path() + " " + c.said + "; it is kept as gravlin.cfg.damaged\n")
+            << c.what;
+        EXPECT_EQ(g_settings.difficulty, c.difficulty) << c.what;
+        EXPECT_EQ(read_text(cfg_path() + ".damaged"), c.text) << c.what;
+        // What was read stands in its place: the next run reads it silently.
+        testing::internal::CaptureStderr();
+        cfg_load();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        EXPECT_EQ(g_settings.difficulty, c.difficulty) << c.what;
+    }
+    // Neither damaged: empty, blank, unknown lines beside settings lines.
+    for (const char *text : {"", "\n \n", "# mine\nlaps=1\n"}) {
+        write_cfg(text);
+        std::remove((cfg_path() + ".damaged").c_str());
+        testing::internal::CaptureStderr();
+        cfg_load();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << text;
+        EXPECT_FALSE(file_exists(cfg_path() + ".damaged")) << text;
+    }
+}
+
+TEST_F(SettingsTest, AnUnreadableFileIsKeptAsideAndAFolderIsToldOnce) {
+    ASSERT_EQ(mkfifo(cfg_path().c_str(), 0644), 0);
+    testing::internal::CaptureStderr();
+    cfg_load();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gravlin: " + cfg_path() +
+                  " cannot be read (it is not a file); the default settings are taken; it is kept as "
+                  "gravlin.cfg.damaged\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(cfg_path() + ".damaged"));
+
+    std::filesystem::remove(cfg_path());
+    ASSERT_TRUE(std::filesystem::create_directory(cfg_path()));
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; i++) {
+        cfg_load();
+        cfg_save();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gravlin: " + cfg_path() + " is a folder, not a file; it cannot be saved\n");
+    EXPECT_TRUE(std::filesystem::is_directory(cfg_path()));
 }

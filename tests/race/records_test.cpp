@@ -1,8 +1,10 @@
 // The records: the file's text both ways, damaged files, entering times and
 // the result of a race.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <string>
 
@@ -161,6 +163,71 @@ TEST_F(RecordsTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     Printed p = printed([] { EXPECT_EQ(rec_save(), 0); });
     EXPECT_NE(p.err.find("gravlin: cannot write "), std::string::npos) << p.err;
     EXPECT_EQ(read_text(file()), before);
+}
+
+TEST_F(RecordsTest, DamagedFilesAreKeptAsideWithALine) {
+    const std::string whole = "ME 1 1 0 2\n" + default_entries();
+    const std::string cut = "ME 1 1 0 2\n10.5000 AA 50.2500 BB 3\n11.0000 C";
+    struct Case {
+        const char *what;
+        std::string text, said;
+        const char *initials;
+        float first_lap;
+    } cases[] = {
+        {"foreign", "<html>\n", " is no records file (its first line does not read); the default records are taken",
+         "PYD", REC_DEFAULT_LAP},
+        {"empty", "", " is no records file (its first line does not read); the default records are taken", "PYD",
+         REC_DEFAULT_LAP},
+        {"cut", cut, " is damaged at line 3 of its 31; the records from it on are the defaults", "ME", 10.5f},
+        {"a bad line", "ME 1 1 0 2\n10.5000 AA 50.2500 BB 3\n" + std::string(40, '?') + "\n" + default_entries(2),
+         " is damaged at line 3 of its 31; the records from it on are the defaults", "ME", 10.5f},
+    };
+    write_text(file() + ".damaged", "an older one");
+    for (const Case &c : cases) {
+        write_text(file(), c.text);
+        Printed p = printed([] { rec_load(); });
+        EXPECT_EQ(p.err, "gravlin: " + file() + c.said + "; it is kept as gravlin.records.damaged\n") << c.what;
+        EXPECT_STREQ(g_records.initials, c.initials) << c.what;
+        EXPECT_FLOAT_EQ(g_records.tracks[0].lap_time[0], c.first_lap) << c.what;
+        EXPECT_FLOAT_EQ(g_records.tracks[0].lap_time[1], REC_DEFAULT_LAP) << c.what;
+        EXPECT_EQ(read_text(file() + ".damaged"), c.text) << c.what;
+        // The lines read of a cut file stand in its place, read silently.
+        p = printed([] { rec_load(); });
+        EXPECT_EQ(p.err, "") << c.what;
+        EXPECT_STREQ(g_records.initials, c.initials) << c.what;
+        EXPECT_FLOAT_EQ(g_records.tracks[0].lap_time[0], c.first_lap) << c.what;
+    }
+    // Longer than its 31 lines, or than what is read: the lines read, a note.
+    for (const std::string &text : {whole + "1.0 X 2.0 Y 0\n", whole + std::string(70000, '\n')}) {
+        std::remove((file() + ".damaged").c_str());
+        write_text(file(), text);
+        Printed p = printed([] { rec_load(); });
+        EXPECT_EQ(p.err, "gravlin: " + file() + numbered(" holds more than its 31 lines (", (long long)text.size()) +
+                             " bytes); the rest is ignored\n");
+        EXPECT_STREQ(g_records.initials, "ME");
+        EXPECT_EQ(g_records.next_intro, 2);
+        EXPECT_FALSE(file_exists(file() + ".damaged"));
+    }
+    write_text(file(), whole + "\n\n");
+    EXPECT_EQ(printed([] { rec_load(); }).err, "") << "blank lines after them are nothing";
+}
+
+TEST_F(RecordsTest, AnUnreadableFileIsKeptAsideAndAFolderIsToldOnce) {
+    ASSERT_EQ(mkfifo(file().c_str(), 0644), 0);
+    Printed p = printed([] { rec_load(); });
+    EXPECT_EQ(p.err, "gravlin: " + file() +
+                         " cannot be read (it is not a file); the default records are taken; it is kept as "
+                         "gravlin.records.damaged\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(file() + ".damaged"));
+    std::filesystem::remove(file());
+    ASSERT_TRUE(std::filesystem::create_directory(file()));
+    p = printed([] {
+        for (int i = 0; i < 3; i++) {
+            rec_load();
+            EXPECT_EQ(rec_save(), 0);
+        }
+    });
+    EXPECT_EQ(p.err, "gravlin: " + file() + " is a folder, not a file; it cannot be saved\n");
 }
 
 TEST_F(RecordsTest, InsertingATime) {

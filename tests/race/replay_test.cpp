@@ -333,6 +333,10 @@ TEST_F(GhostFileTest, ADamagedGhostFileLeavesNoGhost) {
         EXPECT_EQ(g_ghost.buffer[0].count + g_ghost.buffer[1].count, 0) << c.what;
         EXPECT_EQ(p.out, "") << c.what;
         EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << c.what << ": " << p.err;
+        // Kept aside before a faster time attack saves a new ghost in its place.
+        EXPECT_NE(p.err.find(" is damaged or short, no ghost; it is kept as MAP1.ATK.damaged\n"), std::string::npos)
+            << p.err;
+        EXPECT_EQ(read_bytes(tmp / "home/gravlin.ghosts/MAP1.ATK.damaged"), c.bytes) << c.what;
         tick_at(7.0f);
         EXPECT_EQ(g_ghost.object->height, GHOST_HIDDEN_HEIGHT) << c.what;
     }

@@ -1,6 +1,9 @@
 // The sequel's records block and file, a time put into a table, replay
 // names, time texts and replay frames.
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 
 #include "mk_t2records.h"
 #include "platform/app.h"
@@ -35,7 +38,7 @@ struct RecordsFileTest : SequelFolderTest {
     void put_file(const Bytes &b) {
         FILE *f = std::fopen(file().c_str(), "wb");
         ASSERT_TRUE(f);
-        std::fwrite(b.data(), 1, b.size(), f);
+        if (!b.empty()) std::fwrite(b.data(), 1, b.size(), f);
         std::fclose(f);
     }
     // A block whose table 37 row 4 and table 104 row 14 are set.
@@ -71,11 +74,11 @@ TEST_F(RecordsFileTest, AWholeFileIsLoaded) {
     EXPECT_EQ(app_slot_get(SLOT_T2_RECORDS), (void *)b);
 }
 
-TEST_F(RecordsFileTest, MissingForeignAndShortFilesGiveTheDefaults) {
+TEST_F(RecordsFileTest, DamagedFilesGiveTheDefaultsAndAreKeptAside) {
     struct Case {
         const char *what;
         Bytes bytes;
-        const char *note;
+        std::string note;
     };
     Bytes foreign = mk_t2records_file(recorded());
     foreign[6] = '2';
@@ -83,31 +86,70 @@ TEST_F(RecordsFileTest, MissingForeignAndShortFilesGiveTheDefaults) {
     no_nul[7] = ' ';
     Bytes shorter = mk_t2records_file(recorded());
     shorter.pop_back();
+    const std::string kept = "; the records start empty; it is kept as gravlin.t2records.damaged\n";
     const Case cases[] = {
-        {"missing", {}, "note: no gravlin.t2records; the sequel's records start empty\n"},
-        {"foreign", foreign, "tarvok 2: gravlin.t2records is no records file; the records start empty\n"},
-        {"tag without its NUL", no_nul, "tarvok 2: gravlin.t2records is no records file; the records start empty\n"},
-        {"tag only", Bytes(foreign.begin(), foreign.begin() + 5),
-         "tarvok 2: gravlin.t2records is no records file; the records start empty\n"},
-        {"one byte short", shorter, "tarvok 2: gravlin.t2records is cut short; the records start empty\n"},
+        {"foreign", foreign, "tarvok 2: gravlin.t2records is no records file" + kept},
+        {"tag without its NUL", no_nul, "tarvok 2: gravlin.t2records is no records file" + kept},
+        {"tag only", Bytes(foreign.begin(), foreign.begin() + 5), "tarvok 2: gravlin.t2records is no records file" + kept},
+        {"empty", Bytes{}, "tarvok 2: gravlin.t2records is no records file" + kept},
+        {"one byte short", shorter, "tarvok 2: gravlin.t2records is cut short (31507 of 31508 bytes)" + kept},
     };
+    // An older damaged file is replaced by the newest.
+    ASSERT_TRUE(mk_write_file(file() + ".damaged", mk_bytes("older")));
     for (const Case &c : cases) {
-        std::remove(file().c_str());
-        if (!c.bytes.empty()) put_file(c.bytes);
+        put_file(c.bytes);
         testing::internal::CaptureStderr();
         T2RecordsBlock *b = load();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.note) << c.what;
         expect_defaults(b);
+        EXPECT_EQ(read_bytes(file() + ".damaged"), c.bytes) << c.what;
+        EXPECT_FALSE(file_exists(file())) << "nothing stands in its place until a race saves";
     }
+    // Missing: a note, nothing kept.
+    std::remove((file() + ".damaged").c_str());
+    testing::internal::CaptureStderr();
+    expect_defaults(load());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "note: no gravlin.t2records; the sequel's records start empty\n");
+    EXPECT_FALSE(file_exists(file() + ".damaged"));
 }
 
-TEST_F(RecordsFileTest, BytesAfterTheBlockAreIgnored) {
+TEST_F(RecordsFileTest, AnUnreadableFileIsKeptAside) {
+    // A FIFO stands for a file that cannot be read (even by the superuser).
+    ASSERT_EQ(mkfifo(file().c_str(), 0644), 0);
+    testing::internal::CaptureStderr();
+    expect_defaults(load());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tarvok 2: gravlin.t2records cannot be read (it is not a file); the records start empty; it is kept as "
+              "gravlin.t2records.damaged\n");
+    EXPECT_TRUE(std::filesystem::is_fifo(file() + ".damaged"));
+    EXPECT_FALSE(std::filesystem::exists(file()));
+}
+
+TEST_F(RecordsFileTest, AFolderInItsPlaceIsToldOnceAndNeverSaved) {
+    ASSERT_TRUE(std::filesystem::create_directories(file() + "/inside"));
+    testing::internal::CaptureStderr();
+    T2RecordsBlock *b = load();
+    expect_defaults(b);
+    EXPECT_EQ(t2_records_save(b), 0);
+    b = load();
+    EXPECT_EQ(t2_records_save(b), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gravlin: " + file() + " is a folder, not a file; it cannot be saved\n");
+    EXPECT_TRUE(std::filesystem::is_directory(file() + "/inside"));
+}
+
+TEST_F(RecordsFileTest, BytesAfterTheBlockAreIgnoredWithANote) {
     Bytes longer = mk_t2records_file(recorded());
     longer.resize(longer.size() + 100, 0xEE);
     put_file(longer);
+    testing::internal::CaptureStderr();
     T2RecordsBlock *b = load();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tarvok 2: gravlin.t2records is longer than the records (31608 of 31508 bytes); the bytes past them are "
+              "ignored\n");
     ASSERT_TRUE(b);
     EXPECT_EQ(Bytes(b->bytes, b->bytes + sizeof b->bytes), recorded());
+    EXPECT_FALSE(file_exists(file() + ".damaged"));
 }
 
 TEST_F(RecordsFileTest, SavedFilesLoadBackByteForByte) {

@@ -263,7 +263,11 @@ TEST_F(ReplaysTest, AFailedReplayWriteIsReportedAndWhatStoodThereStays) {
     testing::internal::CaptureStderr();
     t2r_replay_write();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "replay: cannot write T2REPLAYS/TEMP.RPL; the last replay stays as it was\n");
+              "gravlin: " + home("gravlin.t2replays/TEMP.RPL") + " is a folder, not a file; it cannot be saved\n");
+    // Said once: the next race's replay adds nothing.
+    testing::internal::CaptureStderr();
+    t2r_replay_write();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(read_text(home("gravlin.t2replays/TEMP.RPL/kept")), "the last one");
     EXPECT_FALSE(t2r_replay_written_this_run());
     // No temporary file is left beside it.
@@ -457,10 +461,17 @@ TEST_F(GhostTest, ABadGhostIsIgnoredAndTheRaceRunsWithoutOne) {
         b.resize(b.size() - c.cut);
         put_ghost(b);
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(load(), 0) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   std::string("ghost: REPLAYS/t2attack1.rpl ") + c.why + "; the race runs without a ghost\n")
             << c.what;
+        // Kept aside before a won race saves a new ghost in its place.
+        EXPECT_EQ(err, std::string("ghost: REPLAYS/t2attack1.rpl ") + c.why +
+                           "; the race runs without a ghost; it is kept as t2attack1.rpl.damaged\n")
+            << c.what;
+        EXPECT_EQ(read_bytes(home("gravlin.ghosts/t2attack1.rpl.damaged")), b) << c.what;
         EXPECT_EQ(t2r_ghost_state().loaded, 0) << c.what;
         EXPECT_EQ(t2r_setup_inputs().ghost_present, 0) << c.what;
         EXPECT_EQ(t2r_player_finished(), 0) << c.what;

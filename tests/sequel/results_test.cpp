@@ -328,7 +328,7 @@ TEST_F(ResultsTest, AFailedRecordsWriteIsReportedAndTheTablesStayInMemory) {
     std::filesystem::create_directories(home("gravlin.t2records/x"));
     std::string err;
     EXPECT_EQ(update(nullptr, &err), 0);
-    EXPECT_NE(err.find("tarvok 2: cannot write"), std::string::npos) << err;
+    EXPECT_EQ(err, "gravlin: " + home("gravlin.t2records") + " is a folder, not a file; it cannot be saved\n");
     auto *kept = (T2RecordsBlock *)app_slot_get(SLOT_T2_RECORDS);
     EXPECT_EQ(std::memcmp(kept->bytes, t2_guest_ptr(T2_RECORDS_ADDR), T2_RECORDS_BLOCK_SIZE), 0);
     EXPECT_EQ(time_at(race_table(), 0), 100.0f);

@@ -99,9 +99,60 @@ TEST_F(Choices, AShortFileCountsAsNone) {
     testing::internal::CaptureStderr();
     t2m_load_choices();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("gravlin.t2choice is cut short"), std::string::npos) << err;
+    EXPECT_EQ(err, "menu: gravlin.t2choice is cut short (33243 of 33244 bytes); the defaults are taken; it is kept as "
+                   "gravlin.t2choice.damaged\n");
     EXPECT_EQ(t2_rd_i32(at(T2CHOICE_LEVEL)), 1) << "the default";
     EXPECT_EQ(t2_rd_i32(at(T2CHOICE_TEAM)), 1) << "not taken from the cut file";
+    EXPECT_EQ(read_bytes(file() + ".damaged"), b);
+    // The next save writes the defaults in its place; the kept one stays.
+    t2m_save_choices();
+    EXPECT_EQ(read_bytes(file()).size(), (size_t)T2_CHOICE_RECORD_SIZE);
+    EXPECT_EQ(read_bytes(file() + ".damaged"), b);
+}
+
+TEST_F(Choices, ALongerFileIsReadWithANote) {
+    pattern();
+    const Bytes saved = record();
+    t2m_save_choices();
+    Bytes b = read_bytes(file());
+    b.resize(b.size() + 10, 0xAB);
+    ASSERT_TRUE(mk_write_file(file(), b));
+    t2_guest_fill(T2_CHOICE_RECORD_ADDR, T2_CHOICE_RECORD_SIZE, 0);
+    testing::internal::CaptureStderr();
+    t2m_load_choices();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "menu: gravlin.t2choice is longer than the choices (33254 of 33244 bytes); the bytes past them are "
+              "ignored\n");
+    EXPECT_TRUE(record() == saved);
+    EXPECT_FALSE(file_exists(file() + ".damaged"));
+}
+
+TEST_F(Choices, AnUnreadableFileIsKeptAsideAndAFolderIsToldOnce) {
+    // A FIFO: there, but no file to read (even for the superuser).
+    ASSERT_EQ(mkfifo(file().c_str(), 0644), 0);
+    t2_wr_i32(at(T2CHOICE_LEVEL), 0);
+    testing::internal::CaptureStderr();
+    t2m_load_choices();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "menu: gravlin.t2choice cannot be read (it is not a file); the defaults are taken; it is kept as "
+              "gravlin.t2choice.damaged\n");
+    EXPECT_EQ(t2_rd_i32(at(T2CHOICE_LEVEL)), 1);
+    struct stat st;
+    ASSERT_EQ(stat((file() + ".damaged").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // A folder: said once, whatever the loads and saves after it.
+    std::remove((file() + ".damaged").c_str());
+    ASSERT_EQ(mkdir(file().c_str(), 0755), 0);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; i++) {
+        t2m_load_choices();
+        t2m_save_choices();
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gravlin: " + file() + " is a folder, not a file; it cannot be saved\n");
+    EXPECT_EQ(t2m_choices_save_failed(), 1);
+    EXPECT_FALSE(file_exists(file() + ".damaged"));
 }
 
 TEST_F(Choices, WithoutAWholeFileTheRecordsAreTheKeptOnes) {
@@ -159,23 +210,65 @@ TEST_F(Choices, IndicesOutOfTheirRangesTakeTheirDefaults) {
         {T2CHOICE_TEAMS + T2TEAM_SETUPS + 96 * 3 + 24 * 3 + 20, 5, 2},
         {T2CHOICE_RECORDS + T2REC_TEAM + 4 * 14, 4, 14 & 3},
         {T2CHOICE_RECORDS + 300 * 104 + T2REC_CAR, 5, 0},
+        // The words the pages do not use as indices, with their defaults.
+        {T2CHOICE_GEARBOX, 2, 0},      {T2CHOICE_GEARBOX2, -1, 0},   {T2CHOICE_GEARBOX_TRACK, 7, 0},
+        {T2CHOICE_SPECIALS, -3, 0},    {T2CHOICE_SPECIALS, 3, 0},    {T2CHOICE_DETAIL, 3, 2},
+        {T2CHOICE_DETAIL, -1, 2},      {T2CHOICE_VIEW, 7, 2},        {T2CHOICE_LINK_OPTION, 2, 0},
+        {T2CHOICE_GHOST_OFF, -1, 0},   {T2CHOICE_DAMAGE, 2, 0},      {T2CHOICE_MUSIC_OFF, 5, 0},
+        {T2CHOICE_CD_VOLUME, 0x8000, 0x7FFF},  {T2CHOICE_THIRD_VOLUME, -1, 0x7FFF},
+        {T2CHOICE_FX_VOLUME, INT32_MIN, 0x5FFF},
+        {T2CHOICE_STANDINGS + 12 * 2 + 8, INT32_MAX, 0},  // points
+        {T2CHOICE_STANDINGS + 12 * 3 + 8, 61, 0},
+        {T2CHOICE_STANDINGS + 12 * 1 + 8, -1, 0},
+        {T2CHOICE_TEAMS + 392 * 2 + T2TEAM_LEAGUE_WON, 2, 0},
+        // Initials: three letters A..Z and a NUL, else "JRV"; a standings
+        // row may also be empty.
+        {T2CHOICE_NAME, 0x007F01FF, 0x0056524A},
+        {T2CHOICE_NAME2, 0x00434261, 0x0056524A},  // "aBC"
+        {T2CHOICE_NAME, 0x44434241, 0x0056524A},   // "ABCD": no NUL
+        {T2CHOICE_STANDINGS + 4, 0x00004241, 0},   // "AB"
+        // Records rows: a time of a race or the empty time; a replay id 0..15.
+        {T2CHOICE_RECORDS + 300 * 3 + T2REC_TIME + 4 * 2, (int32_t)0x7FC00000, (int32_t)T2_EMPTY_TIME_BITS},
+        {T2CHOICE_RECORDS + 300 * 3 + T2REC_TIME, (int32_t)0xBF800000, (int32_t)T2_EMPTY_TIME_BITS},  // -1.0
+        {T2CHOICE_RECORDS + T2REC_TIME + 4 * 14, 0x45610000, (int32_t)T2_EMPTY_TIME_BITS},           // 3600.0
+        {T2CHOICE_RECORDS + 300 * 50 + T2REC_REPLAY, 16, 0},
+        {T2CHOICE_RECORDS + 300 * 50 + T2REC_REPLAY + 4, -1, 0},
     };
     for (const Case &c : cases) {
         pattern();
         t2_wr_i32(at(c.offset), c.bad);
         t2m_save_choices();
+        const Bytes saved = read_bytes(file());
         testing::internal::CaptureStderr();
         t2m_load_choices();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(t2_rd_i32(at(c.offset)), c.fallback) << c.offset;
-        EXPECT_NE(err.find("gravlin.t2choice: 1 value(s) out of range"), std::string::npos) << c.offset << err;
+        EXPECT_EQ(err, "menu: gravlin.t2choice: 1 value(s) out of range, their defaults taken; it is kept as "
+                       "gravlin.t2choice.damaged\n")
+            << c.offset;
+        EXPECT_EQ(read_bytes(file() + ".damaged"), saved) << "the file as it was";
+        EXPECT_FALSE(file_exists(file())) << "until the next save";
     }
-    // In range, kept: the tyre type -1 (chosen by the track).
-    pattern();
-    t2_wr_i32(at(T2CHOICE_TEAMS + T2TEAM_SETUPS + 8), -1);
-    t2m_save_choices();
-    t2m_load_choices();
-    EXPECT_EQ(t2_rd_i32(at(T2CHOICE_TEAMS + T2TEAM_SETUPS + 8)), -1);
+    // In range, kept: the tyre type -1 (chosen by the track), the ends of
+    // the ranges, empty standings initials, a time just below the empty one.
+    struct Kept {
+        uint32_t offset;
+        int32_t value;
+    } kept[] = {{T2CHOICE_TEAMS + T2TEAM_SETUPS + 8, -1},   {T2CHOICE_STANDINGS + 8, 60},
+                {T2CHOICE_SPECIALS, 2},                      {T2CHOICE_VIEW, 6},
+                {T2CHOICE_CD_VOLUME, 0x7FFF},                {T2CHOICE_FX_VOLUME, 0},
+                {T2CHOICE_STANDINGS + 4, 0},                 {T2CHOICE_NAME, 0x005A5A41},  // "AZZ"
+                {T2CHOICE_RECORDS + T2REC_TIME, (int32_t)(T2_EMPTY_TIME_BITS - 1)},
+                {T2CHOICE_RECORDS + T2REC_REPLAY, 15}};
+    for (const Kept &k : kept) {
+        pattern();
+        t2_wr_i32(at(k.offset), k.value);
+        t2m_save_choices();
+        testing::internal::CaptureStderr();
+        t2m_load_choices();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << k.offset;
+        EXPECT_EQ(t2_rd_i32(at(k.offset)), k.value) << k.offset;
+    }
 }
 
 TEST_F(Choices, AFailedSaveKeepsTheRecordInMemory) {

@@ -4,7 +4,10 @@
 // writes that fail.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "menu_fixture.h"
@@ -284,9 +287,10 @@ TEST_F(PlainLeague, ADamagedOpeningsFileIsSaidAndOpensNothing) {
     const std::string err = testing::internal::GetCapturedStderr();
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->highest_league, 0);
-    EXPECT_NE(err.find("gravlin.t2champ is damaged; no league or track beyond the first is open"), std::string::npos)
-        << err;
-    EXPECT_EQ(read_text(home("gravlin.t2champ")), "league 3 tracks") << "the file is left as it was";
+    EXPECT_EQ(err, "menu: " + home("gravlin.t2champ") +
+                       " is damaged; no league or track beyond the first is open; it is kept as gravlin.t2champ.damaged\n");
+    EXPECT_EQ(read_text(home("gravlin.t2champ.damaged")), "league 3 tracks") << "the file is kept as it was";
+    EXPECT_FALSE(file_exists(home("gravlin.t2champ")));
 }
 
 TEST_F(PlainLeague, AFailedWriteIsSaid) {
@@ -347,10 +351,89 @@ TEST_F(PlainLeague, ALineOfOtherThanSixNumbersEndsTheReading) {
     testing::internal::CaptureStderr();
     t2m_setups_load(&t);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("gravlin.t2setup: line 3 is not six numbers; it and the set-ups after it keep their defaults"),
-              std::string::npos)
-        << err;
+    EXPECT_EQ(err, "menu: " + home("gravlin.t2setup") +
+                       ": line 3 is not six numbers; it and the set-ups after it keep their defaults; it is kept as "
+                       "gravlin.t2setup.damaged\n");
     EXPECT_EQ(t.row[0][0][1].word[0], 3);
+    // The damaged file kept as it was; the rows read saved in its place, so
+    // that the next start reads them without a word.
+    EXPECT_EQ(read_text(home("gravlin.t2setup.damaged")), text);
+    T2SetupTable again;
+    testing::internal::CaptureStderr();
+    t2m_setups_load(&again);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(std::memcmp(&again, &t, sizeof t), 0);
+}
+
+TEST_F(PlainLeague, FilesLargerThanTheirRowsAreReadAsFarAsTheRowsGo) {
+    std::vector<MkT2SetupRow> rows(MK_T2_SETUP_ROWS);
+    for (int i = 0; i < MK_T2_SETUP_ROWS; i++)
+        for (int w = 0; w < 6; w++) rows[(size_t)i].word[w] = (i + w) % (w == 2 ? 3 : 5);
+    const Bytes whole = mk_t2_setup_bytes(rows);
+    struct Case {
+        const char *what;
+        Bytes bytes;
+        bool noted;
+    };
+    Bytes more_rows = whole, blanks = whole, junk = whole;
+    for (int i = 0; i < 20000; i++) more_rows.insert(more_rows.end(), {'1', ' ', '1', ' ', '1', '\n'});
+    blanks.resize(blanks.size() + 70000, ' ');  // past the bound of what is read
+    junk.insert(junk.end(), {'x', '\n'});
+    const Case cases[] = {{"more rows", more_rows, true}, {"blanks past the bound", blanks, true},
+                          {"a word after the rows", junk, true}, {"a blank line after them", whole, false}};
+    for (const Case &c : cases) {
+        Bytes b = c.bytes;
+        if (!c.noted) b.push_back('\n');
+        ASSERT_TRUE(mk_write_file(home("gravlin.t2setup"), b));
+        T2SetupTable t;
+        testing::internal::CaptureStderr();
+        t2m_setups_load(&t);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string note = "menu: " + home("gravlin.t2setup") +
+                                 numbered(" holds more than its 64 set-ups (", (long long)b.size()) +
+                                 " bytes); the rest is ignored\n";
+        EXPECT_EQ(err, c.noted ? note : "") << c.what;
+        const T2SetupChoice *r = &t.row[0][0][0];
+        for (int i = 0; i < MK_T2_SETUP_ROWS; i++)
+            for (int w = 0; w < 6; w++) ASSERT_EQ(r[i].word[w], rows[(size_t)i].word[w]) << c.what << " row " << i;
+        EXPECT_FALSE(file_exists(home("gravlin.t2setup.damaged"))) << c.what;
+    }
+    // The openings' line, followed by far more than is read.
+    const int fifth[4] = {1, 0, 1, 0};
+    Bytes champ = mk_t2_champ_bytes(3, 2, fifth);
+    const size_t line = champ.size();
+    champ.resize(line + 100000, 'z');
+    ASSERT_TRUE(mk_write_file(home("gravlin.t2champ"), champ));
+    testing::internal::CaptureStderr();
+    T2League *l = t2m_league_get();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "menu: " + home("gravlin.t2champ") + numbered(" holds more than its line (", (long long)champ.size()) +
+                  " bytes); the rest is ignored\n");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->highest_league, 3);
+    EXPECT_EQ(l->tracks_level, 2);
+    EXPECT_EQ(l->fifth[2], 1);
+}
+
+TEST_F(PlainLeague, UnreadableFilesAreKeptAside) {
+    ASSERT_EQ(mkfifo(home("gravlin.t2setup").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(home("gravlin.t2champ").c_str(), 0644), 0);
+    T2SetupTable t;
+    testing::internal::CaptureStderr();
+    t2m_setups_load(&t);
+    T2League *l = t2m_league_get();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "menu: " + home("gravlin.t2setup") +
+                  " cannot be read (it is not a file); the set-ups keep their defaults; it is kept as "
+                  "gravlin.t2setup.damaged\n"
+                  "menu: " + home("gravlin.t2champ") +
+                  " cannot be read (it is not a file); no league or track beyond the first is open; it is kept as "
+                  "gravlin.t2champ.damaged\n");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->highest_league, 0);
+    EXPECT_EQ(std::memcmp(&t.row[3][3][3], &k_t2m_setup_default, sizeof k_t2m_setup_default), 0);
+    EXPECT_TRUE(std::filesystem::is_fifo(home("gravlin.t2setup.damaged")));
+    EXPECT_TRUE(std::filesystem::is_fifo(home("gravlin.t2champ.damaged")));
 }
 
 TEST_F(PlainLeague, TheGeneratorsSetUpsReadBackRowByRow) {

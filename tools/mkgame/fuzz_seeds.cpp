@@ -72,6 +72,11 @@ void records_and_props(Seeds &s) {
     for (int i = 0; i < 30; i++) rec += "61.2500 ABC 180.5000 XY " + std::to_string(i % 3) + "\n";
     s.add("records", "whole", mk_bytes(rec));
     s.add("records", "cut", mk_bytes("PYD 0 0 0 -1\n12.0000 A 34.5000 B\n13.0"));
+    // Kept aside: a first line that does not read; only noted: lines past
+    // the 31st, and a file past what is read.
+    s.add("records", "foreign", mk_bytes("<html>\n" + rec));
+    s.add("records", "longer", mk_bytes(rec + "1.0 X 2.0 Y 0\n"));
+    s.add("records", "past_the_bound", mk_bytes(rec + std::string(70000, '\n') + "1.0 X 2.0 Y 0\n"));
     s.member("props", 1, "MAP1", "MAP1OST.SPL");
     s.member("props", 1, "MAP1", "MAP1CNG.SPL");
 }
@@ -81,6 +86,7 @@ void championship(Seeds &s) {
                                      "-1 0 0.000000\n-1 0 0.000000\n"));
     s.add("champ", "timed_out", mk_bytes("11 10 1 1\n1 9 60\n1 9 60\n1 9 60\n1 9 60\n1 9 60\n3 5 1e30\n"));
     s.add("champ", "cut", mk_bytes("52 39 99 2\n1 9 6"));
+    s.add("champ", "longer", mk_bytes("14 13 3 0\n1 9 61.25\n2 7 70.5\n-1 0 0\n-1 0 0\n-1 0 0\n-1 0 0\n9 9 9\n"));
 }
 
 void opponents_and_scenery(Seeds &s) {
@@ -113,6 +119,9 @@ void sequel_records(Seeds &s) {
     Bytes file = mk_t2records_file(block);
     s.add("t2records", "set", file);
     s.add("t2records", "cut", Bytes(file.begin(), file.begin() + 1000));
+    Bytes longer = file;
+    longer.resize(longer.size() + 64, 0xEE);
+    s.add("t2records", "longer", longer);
 }
 
 // The sequel's replay files ("t2replay") and time-attack ghosts ("t2ghost"):
@@ -161,6 +170,14 @@ void plain_menu_files(Seeds &s) {
     s.add("t2setups", "defaults", mk_t2_setup_bytes({}));
     s.add("t2setups", "some", mk_t2_setup_bytes(rows));
     s.add("t2setups", "cut_line", mk_bytes("1 2 1 3 4 0\n2 2 0\n4 4 2 4 4 4\n"));
+    // Larger than what is read: the rows at its start are read all the same.
+    Bytes big = mk_t2_setup_bytes(rows);
+    big.resize(big.size() + 70000, '7');
+    s.add("t2setups", "past_the_bound", big);
+    Bytes champ_big = mk_t2_champ_bytes(3, 2, some);
+    champ_big.resize(champ_big.size() + 70000, ' ');
+    champ_big.push_back('x');
+    s.add("t2champ", "past_the_bound", champ_big);
 }
 
 void sequel_sounds_and_cars(Seeds &s) {
@@ -184,6 +201,21 @@ void sequel_menu(Seeds &s) {
     Bytes cut = mk_t2_choice_bytes({1, 2, 3});
     cut.resize(100);
     s.add("t2choice", "cut", cut);
+    // Words outside their ranges that no index shows: points, special
+    // races, initials, detail, view, a volume, a gearbox, a records time.
+    std::vector<uint32_t> odd(MK_T2_CHOICE_WORDS, 0);
+    odd[2] = 0x007F01FFu;         // initials FF 01 7F
+    odd[14] = 0xFFFFFFFDu;        // special races -3
+    odd[16] = 9;                  // detail
+    odd[31] = 7;                  // view
+    odd[28] = 0x10000;            // the CD volume
+    odd[4] = 2;                   // the arcade gearbox
+    odd[34] = 0x7FFFFFFFu;        // points of standings row 0
+    odd[436] = 0x7FC00000u;       // a records time: NaN
+    s.add("t2choice", "out_of_range", mk_t2_choice_bytes(odd));
+    Bytes longer = mk_t2_choice_bytes(words);
+    longer.resize(longer.size() + 40, 0x5A);
+    s.add("t2choice", "longer", longer);
 
     s.member("t2bkk", 2, "GRAF1", "BKG_6L.BKK");
     s.add("t2bkk", "small", mk_v652_bytes(4, 2, Bytes(8, 5), Bytes(768, 1)));
@@ -372,6 +404,13 @@ void settings(Seeds &s) {
     auto loose = s.g1.loose.find("CONFIG/CONTROLS.CFG");
     if (loose == s.g1.loose.end()) throw std::runtime_error("mkgame: no CONFIG/CONTROLS.CFG seed");
     s.add("controls", "default", loose->second);
+    // Kept aside: zero bytes (a crash's cut write), no settings line at all,
+    // and a file past what is read.
+    Bytes zeros = mk_bytes("difficulty=3\nlaps=2\n");
+    zeros.resize(zeros.size() + 32, 0);
+    s.add("cfg", "zero_bytes", zeros);
+    s.add("cfg", "foreign", mk_bytes("[display]\nwidth: 640\n"));
+    s.add("cfg", "past_the_bound", mk_bytes("difficulty=2\n" + std::string(70000, ' ') + "\ndifficulty=3\n"));
     MkControlRecord records[6] = {mk_key_record(72), mk_joystick_record(2), mk_key_record(75),
                                   mk_key_record(77), mk_key_record(0x38), mk_key_record(0x1D)};
     s.add("controls", "joystick", mk_controls_cfg(records));

@@ -6,6 +6,7 @@
 
 #include "platform/app.h"
 #include "platform/paths.h"
+#include "platform/saves.h"
 #include "sequel/race/records.h"
 #include "sequel/runtime/files.h"
 #include "sequel/runtime/guest_map.h"
@@ -32,18 +33,31 @@ GuestAddr setup_words(int t, int car, int slot) {
 // The saved set-ups' defaults: 2, 2, 0, 2, 2, 2.
 constexpr int32_t kSetupDefaults[T2_SETUP_WORDS] = {2, 2, 0, 2, 2, 2};
 
-// A word the pages use as an index: its range and the value taken outside it.
+// A word of the record: its range and the value taken outside it (its
+// default, or 0 for a word without one).
 struct Checked {
     uint32_t offset;
     int32_t lo, hi, fallback;
 };
+constexpr int32_t kVolumeMost = 0x7FFF;
+// A league has at most six races of at most 10 points each.
+constexpr int32_t kPointsMost = 60;
+// A table's replay ids: 0 none, else the smallest id its other 14 rows do not hold.
+constexpr int32_t kReplayIdMost = 15;
 constexpr Checked kChecked[] = {
-    {T2CHOICE_TEAM, 0, 3, 0},          {T2CHOICE_TEAM2, 0, 3, 0},         {T2CHOICE_CAR1, 0, 4, 0},
-    {T2CHOICE_CAR2, 0, 4, 0},          {T2CHOICE_POSITION, 0, 6, 0},      {T2CHOICE_LEAGUE, 0, 3, 0},
-    {T2CHOICE_TRACKS_OPEN, 0, 4, 0},   {T2CHOICE_LEAGUE_OPEN, 0, 3, 0},   {T2CHOICE_RACES_RUN, 0, 6, 0},
-    {T2CHOICE_LEAGUE_CARS, 0, 4, 0},   {T2CHOICE_LAPS, 0, 3, 1},          {T2CHOICE_LEVEL, 0, 2, 1},
+    {T2CHOICE_TEAM, 0, 3, 0},          {T2CHOICE_TEAM2, 0, 3, 0},         {T2CHOICE_GEARBOX, 0, 1, 0},
+    {T2CHOICE_GEARBOX2, 0, 1, 0},      {T2CHOICE_CAR1, 0, 4, 0},          {T2CHOICE_CAR2, 0, 4, 0},
+    {T2CHOICE_POSITION, 0, 6, 0},      {T2CHOICE_LEAGUE, 0, 3, 0},        {T2CHOICE_TRACKS_OPEN, 0, 4, 0},
+    {T2CHOICE_LEAGUE_OPEN, 0, 3, 0},   {T2CHOICE_RACES_RUN, 0, 6, 0},     {T2CHOICE_LEAGUE_CARS, 0, 4, 0},
+    {T2CHOICE_SPECIALS, 0, 2, 0},      {T2CHOICE_GEARBOX_TRACK, 0, 1, 0}, {T2CHOICE_DETAIL, 0, 2, 2},
+    {T2CHOICE_LAPS, 0, 3, 1},          {T2CHOICE_LEVEL, 0, 2, 1},         {T2CHOICE_LINK_OPTION, 0, 1, 0},
+    {T2CHOICE_GHOST_OFF, 0, 1, 0},     {T2CHOICE_DAMAGE, 0, 1, 0},        {T2CHOICE_MUSIC_OFF, 0, 1, 0},
     {T2CHOICE_REC_KIND, 0, 1, 0},      {T2CHOICE_REC_GAME, 0, 2, 0},      {T2CHOICE_REC_LAPS, 0, 3, 1},
     {T2CHOICE_REC_POSITION, 0, 6, 0},  {T2CHOICE_ATTRACT, 0, 5, 0},
+    {T2CHOICE_CD_VOLUME, 0, kVolumeMost, 0x7FFF},
+    {T2CHOICE_THIRD_VOLUME, 0, kVolumeMost, 0x7FFF},
+    {T2CHOICE_FX_VOLUME, 0, kVolumeMost, 0x5FFF},
+    {T2CHOICE_VIEW, 0, 6, 2},  // the race camera's modes
 };
 
 int check_word(GuestAddr a, int32_t lo, int32_t hi, int32_t fallback) {
@@ -53,12 +67,36 @@ int check_word(GuestAddr a, int32_t lo, int32_t hi, int32_t fallback) {
     return 1;
 }
 
-// The records rows' team and car, which the pages use as indices.
+// Initials as the letter drum makes them: three letters A..Z and a NUL (or,
+// where `empty_ok`, four zero bytes: a standings row not yet filled).
+int check_initials(GuestAddr a, bool empty_ok, const char *fallback) {
+    uint8_t b[4];
+    for (int i = 0; i < 4; i++) b[i] = t2_rd_u8(a + (GuestAddr)i);
+    bool letters = b[3] == 0;
+    for (int i = 0; i < 3; i++) letters = letters && b[i] >= 'A' && b[i] <= 'Z';
+    if (letters || (empty_ok && !b[0] && !b[1] && !b[2] && !b[3])) return 0;
+    t2_guest_fill(a, 4, 0);
+    t2_guest_put_string(a, fallback, 4);
+    return 1;
+}
+
+// A records row's time: a race's time, or the empty time (never above it).
+// Positive floats order as their bits do; a negative one or a NaN is above.
+int check_time(GuestAddr a) {
+    if (t2_rd_u32(a) <= T2_EMPTY_TIME_BITS) return 0;
+    t2_wr_f32_bits(a, T2_EMPTY_TIME_BITS);
+    return 1;
+}
+
+// The records rows: time, replay id, and the team and car the pages use as
+// indices.
 int check_records() {
     int n = 0;
     for (uint32_t table = 0; table < T2_RECORDS_BLOCK_SIZE / T2_RECORDS_TABLE_SIZE; table++) {
         const GuestAddr t = T2_RECORDS_ADDR + T2_RECORDS_TABLE_SIZE * table;
         for (int row = 0; row < T2_RECORD_ROWS; row++) {
+            n += check_time(t2_records_cell(t, T2REC_TIME, row));
+            n += check_word(t2_records_cell(t, T2REC_REPLAY, row), 0, kReplayIdMost, 0);
             n += check_word(t2_records_cell(t, T2REC_TEAM, row), 0, 3, row & 3);
             n += check_word(t2_records_cell(t, T2REC_CAR, row), 0, 4, 0);
         }
@@ -84,7 +122,9 @@ void records_defaults() {
 // default tables never travel to a race and over the user's records.
 void kept_records() {
     const T2RecordsBlock *block = (const T2RecordsBlock *)app_slot_get(SLOT_T2_RECORDS);
-    if (!block && path_exists(T2_RECORDS_FILE)) block = t2_records_load();
+    // Anything in the records file's place is looked at: a damaged one is
+    // kept aside and a folder told, as the race would find them.
+    if (!block && save_look(T2_RECORDS_FILE) != SAVE_MISSING) block = t2_records_load();
     if (!block) return;
     t2_guest_write(T2_RECORDS_ADDR, block->bytes, T2_RECORDS_BLOCK_SIZE);
     const int replaced = check_records();
@@ -125,19 +165,38 @@ void t2m_load_choices() {
     if (g_choices.save_failed) return;
     const int slot = open_choices(T2_STR_CHOICE_DAT_ADDR, T2_STR_CHOICE_RB_ADDR);
     if (!slot) {
+        // Anything there but a folder is kept aside before the defaults are
+        // saved in its place (even a file the menu could not open for
+        // want of a slot or of room for its name).
+        int error = 0;
+        const SaveFound found = save_look(T2_CHOICE_FILE, nullptr, &error);
+        if (found == SAVE_UNREADABLE || found == SAVE_READ) {
+            const char *why = found == SAVE_READ ? "the menu could not open it" : save_error_text(error);
+            const char *kept = save_keep_damaged(T2_CHOICE_FILE);
+            std::fprintf(stderr, "menu: %s cannot be read (%s); the defaults are taken; %s\n", T2_CHOICE_FILE, why,
+                         kept);
+        }
         t2m_choice_defaults();
         kept_records();
         return;
     }
-    std::vector<uint8_t> bytes(kFileSize);
+    // One byte more than the record tells a file that is longer.
+    std::vector<uint8_t> bytes(kFileSize + 1);
     const size_t got = t2_choice_read(slot, bytes.data(), bytes.size());
     t2_choice_close(slot);
     if (got < kFileSize) {
-        std::fprintf(stderr, "menu: gravlin.t2choice is cut short (%zu of %u bytes); the defaults are taken\n", got,
-                     kFileSize);
+        const char *kept = save_keep_damaged(T2_CHOICE_FILE);
+        std::fprintf(stderr, "menu: %s is cut short (%zu of %u bytes); the defaults are taken; %s\n", T2_CHOICE_FILE,
+                     got, kFileSize, kept);
         t2m_choice_defaults();
         kept_records();
         return;
+    }
+    if (got > kFileSize) {
+        uint64_t size = 0;
+        save_look(T2_CHOICE_FILE, &size);
+        std::fprintf(stderr, "menu: %s is longer than the choices (%llu of %u bytes); the bytes past them are ignored\n",
+                     T2_CHOICE_FILE, (unsigned long long)(size > got ? size : got), kFileSize);
     }
     uint32_t addend = T2M_CHOICE_START;
     for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++) {
@@ -146,9 +205,14 @@ void t2m_load_choices() {
         t2_wr_u32(field(4 * i), (s ^ i) - addend);
         addend += T2M_CHOICE_ADDEND;
     }
+    // Words outside their ranges make a damaged file: their defaults are
+    // taken, the rest stays, and the file itself is kept as it was.
     const int replaced = t2m_check_choices();
-    if (replaced)
-        std::fprintf(stderr, "menu: gravlin.t2choice: %d value(s) out of range, their defaults taken\n", replaced);
+    if (replaced) {
+        const char *kept = save_keep_damaged(T2_CHOICE_FILE);
+        std::fprintf(stderr, "menu: %s: %d value(s) out of range, their defaults taken; %s\n", T2_CHOICE_FILE, replaced,
+                     kept);
+    }
 }
 
 void t2m_choice_defaults() {
@@ -175,16 +239,16 @@ void t2m_choice_defaults() {
 int t2m_check_choices() {
     int n = 0;
     for (const Checked &c : kChecked) n += check_word(field(c.offset), c.lo, c.hi, c.fallback);
-    // The initials are read as texts: each ends within its four bytes.
-    for (uint32_t name : {T2CHOICE_NAME, T2CHOICE_NAME2})
-        if (t2_rd_u8(field(name) + 3) != 0) {
-            t2_wr_u8(field(name) + 3, 0);
-            n++;
-        }
-    for (int k = 0; k < T2_CARS; k++)
-        n += check_word(field(T2CHOICE_STANDINGS + T2_STANDING_SIZE * (uint32_t)k), 0, 3, 0);
+    for (uint32_t name : {T2CHOICE_NAME, T2CHOICE_NAME2}) n += check_initials(field(name), false, "JRV");
+    for (int k = 0; k < T2_CARS; k++) {
+        const GuestAddr row = field(T2CHOICE_STANDINGS + T2_STANDING_SIZE * (uint32_t)k);
+        n += check_word(row, 0, 3, 0);
+        n += check_initials(row + 4, true, "");
+        n += check_word(row + 8, 0, kPointsMost, 0);
+    }
     for (int t = 0; t < T2_TEAMS; t++) {
         n += check_word(team_record(t) + T2TEAM_CAR, 0, 4, 1);
+        n += check_word(team_record(t) + T2TEAM_LEAGUE_WON, 0, 1, 0);
         for (int car = 0; car < T2_SETUP_CARS; car++)
             for (int slot = 0; slot < T2_SETUP_SLOTS; slot++)
                 for (int k = 0; k < T2_SETUP_WORDS; k++) {

@@ -14,6 +14,8 @@
 #include "platform/keys.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
+#include "platform/saves.h"
+#include "platform/saves.h"
 
 const T2LeagueRow k_t2m_league_rows[T2M_PLAIN_LEAGUES] = {
     {4, 1, 0, 1, 2, 1, 3},
@@ -63,20 +65,35 @@ bool read_word(const char *&p, const char *word) {
     return true;
 }
 
-// A home file's text, at most kFileLimit bytes; false when it is not there.
-bool read_home_text(const char *name, std::string *out) {
-    std::vector<uint8_t> bytes;
-    if (!path_read_all(name, &bytes, kFileLimit)) {
-        if (path_exists(name)) std::fprintf(stderr, "menu: cannot read %s\n", path_map(name));
-        return false;
+// A home file's text, its first kFileLimit bytes at most (a larger file is
+// read that far: both files need a few lines); false when it is not there
+// or cannot be read (such a file is kept aside, and told).  `what_stands`
+// ends the message of an unreadable file.
+bool read_home_text(const char *name, std::string *out, uint64_t *size, const char *what_stands) {
+    SaveRead r;
+    save_read(name, kFileLimit, &r);
+    *size = r.size;
+    if (r.found == SAVE_UNREADABLE) {
+        const char *kept = save_keep_damaged(name);
+        std::fprintf(stderr, "menu: %s cannot be read (%s); %s; %s\n", path_map(name), save_unreadable_reason(r),
+                     what_stands, kept);
     }
-    out->assign(bytes.begin(), bytes.end());
+    if (r.found != SAVE_READ) return false;
+    out->assign(r.bytes.begin(), r.bytes.end());
+    return true;
+}
+
+// Only blanks from `used` on (and nothing past what was read).
+bool rest_is_blank(const std::string &text, size_t used, uint64_t size) {
+    if (size > text.size()) return false;
+    for (size_t i = used; i < text.size(); i++)
+        if (!std::isspace((unsigned char)text[i])) return false;
     return true;
 }
 
 bool write_home_text(const char *name, const char *text, int n, size_t size) {
     if (n < 0 || (size_t)n >= size || !path_write_atomic(name, text, (size_t)n)) {
-        std::fprintf(stderr, "menu: cannot write %s\n", path_map(name));
+        if (!save_refused(name)) std::fprintf(stderr, "menu: cannot write %s\n", path_map(name));
         return false;
     }
     return true;
@@ -97,7 +114,7 @@ int t2m_track_of_position(int32_t r) {
 
 // --- gravlin.t2champ ---
 
-int t2m_champ_parse(const char *text, size_t size, T2League *out) {
+int t2m_champ_parse(const char *text, size_t size, T2League *out, size_t *used) {
     const std::string copy(text ? text : "", text ? size : 0);
     const char *p = copy.c_str();
     int32_t v[6] = {};
@@ -106,6 +123,7 @@ int t2m_champ_parse(const char *text, size_t size, T2League *out) {
                        read_number(p, &v[3]) && read_number(p, &v[4]) && read_number(p, &v[5]);
     if (!whole)
         for (int32_t &x : v) x = 0;
+    if (used) *used = (size_t)(p - copy.c_str());
     out->highest_league = (uint32_t)v[0] > 3u ? 0 : v[0];
     out->tracks_level = (uint32_t)v[1] > 4u ? 0 : v[1];
     for (int i = 0; i < 4; i++) out->fifth[i] = v[2 + i];
@@ -128,9 +146,18 @@ T2League *t2m_league_get() {
     T2League *l = (T2League *)mem_calloc_keep(1, sizeof(T2League));
     if (!l) return nullptr;
     std::string text;
-    if (read_home_text(kChampFile, &text) && !t2m_champ_parse(text.data(), text.size(), l))
-        std::fprintf(stderr, "menu: %s is damaged; no league or track beyond the first is open\n",
-                     path_map(kChampFile));
+    uint64_t size = 0;
+    constexpr const char *kNoneOpen = "no league or track beyond the first is open";
+    size_t used = 0;
+    if (read_home_text(kChampFile, &text, &size, kNoneOpen)) {
+        if (!t2m_champ_parse(text.data(), text.size(), l, &used)) {
+            const char *kept = save_keep_damaged(kChampFile);
+            std::fprintf(stderr, "menu: %s is damaged; %s; %s\n", path_map(kChampFile), kNoneOpen, kept);
+        } else if (!rest_is_blank(text, used, size)) {
+            std::fprintf(stderr, "menu: %s holds more than its line (%llu bytes); the rest is ignored\n",
+                         path_map(kChampFile), (unsigned long long)size);
+        }
+    }
     app_slot_set(SLOT_T2_LEAGUE, l);
     return l;
 }
@@ -259,7 +286,7 @@ void t2m_setups_default(T2SetupTable *t) {
             for (T2SetupChoice &s : car) s = k_t2m_setup_default;
 }
 
-int t2m_setups_parse(const char *text, size_t size, T2SetupTable *t, int *bounded) {
+int t2m_setups_parse(const char *text, size_t size, T2SetupTable *t, int *bounded, size_t *used) {
     t2m_setups_default(t);
     *bounded = 0;
     const std::string copy(text ? text : "", text ? size : 0);
@@ -285,6 +312,7 @@ int t2m_setups_parse(const char *text, size_t size, T2SetupTable *t, int *bounde
         }
         n++;
     }
+    if (used) *used = at < copy.size() ? at : copy.size();
     return n;
 }
 
@@ -303,12 +331,22 @@ int t2m_setups_format(const T2SetupTable *t, char *text, size_t size) {
 void t2m_setups_load(T2SetupTable *t) {
     t2m_setups_default(t);
     std::string text;
-    if (!read_home_text(kSetupFile, &text)) return;
+    uint64_t size = 0;
+    if (!read_home_text(kSetupFile, &text, &size, "the set-ups keep their defaults")) return;
     int bounded = 0;
-    const int rows = t2m_setups_parse(text.data(), text.size(), t, &bounded);
-    if (rows < T2M_SETUP_ROWS)
-        std::fprintf(stderr, "menu: %s: line %d is not six numbers; it and the set-ups after it keep their defaults\n",
-                     path_map(kSetupFile), rows + 1);
+    size_t used = 0;
+    const int rows = t2m_setups_parse(text.data(), text.size(), t, &bounded, &used);
+    if (rows < T2M_SETUP_ROWS) {
+        // The rows read stay: written again in its place, the damaged file aside.
+        const char *kept = save_keep_damaged(kSetupFile);
+        std::fprintf(stderr,
+                     "menu: %s: line %d is not six numbers; it and the set-ups after it keep their defaults; %s\n",
+                     path_map(kSetupFile), rows + 1, kept);
+        if (rows > 0) t2m_setups_save(t);
+    } else if (!rest_is_blank(text, used, size)) {
+        std::fprintf(stderr, "menu: %s holds more than its %d set-ups (%llu bytes); the rest is ignored\n",
+                     path_map(kSetupFile), T2M_SETUP_ROWS, (unsigned long long)size);
+    }
     if (bounded > 0)
         std::fprintf(stderr, "menu: %s: %d value(s) out of range, their defaults taken\n", path_map(kSetupFile),
                      bounded);

@@ -58,13 +58,16 @@ const T2LeagueRow &t2m_league_row(int32_t league);
 int t2m_track_of_position(int32_t r);
 
 // The league record of slot 7; the first call of a process makes it and
-// reads "gravlin.t2champ" into it.  Null only without memory.
+// reads "gravlin.t2champ" into it (its first 64 KB at most).  Null only
+// without memory.  A file that does not give the six numbers, or cannot be
+// read, is kept as "gravlin.t2champ.damaged" (saves.h); text after the six
+// numbers is ignored with a note.
 T2League *t2m_league_get();
 // The openings of a "gravlin.t2champ" text into the record's file words:
 // 1 when the line held all six numbers (a short line zeroes them all).
 // The highest league above 3 and the tracks level above 4 (as unsigned)
-// become 0.  Bytes up to `size`, no NUL needed.
-int t2m_champ_parse(const char *text, size_t size, T2League *out);
+// become 0.  Bytes up to `size`, no NUL needed; `used` gets the bytes read.
+int t2m_champ_parse(const char *text, size_t size, T2League *out, size_t *used = nullptr);
 // The line of the file for a record; its length (below `size`).
 int t2m_champ_format(const T2League *l, char *text, size_t size);
 // Writes the file (a temporary file renamed over the old one); 0 with a
@@ -117,10 +120,15 @@ void t2m_setups_default(T2SetupTable *t);
 // Rows of "gravlin.t2setup" in file order until one that is not six numbers
 // (it and the rest keep their defaults); every word bounded (below 0: the
 // default; above its highest: the default).  The rows read; `bounded` gets
-// the number of words that were out of range.  Bytes up to `size`.
-int t2m_setups_parse(const char *text, size_t size, T2SetupTable *t, int *bounded);
+// the number of words that were out of range, `used` the bytes up to the
+// end of the last line looked at.  Bytes up to `size`.
+int t2m_setups_parse(const char *text, size_t size, T2SetupTable *t, int *bounded, size_t *used = nullptr);
 int t2m_setups_format(const T2SetupTable *t, char *text, size_t size);
-// The defaults, then the file (a clear line when it is damaged).
+// The defaults, then the file, its first 64 KB at most.  A file with fewer
+// than the 64 rows, or that cannot be read, is kept as
+// "gravlin.t2setup.damaged" (saves.h) with a clear line, and the rows read
+// are written again in its place; text after the 64th row is ignored with
+// a note.
 void t2m_setups_load(T2SetupTable *t);
 // Writes the file through a temporary file; 0 with a one-line note.
 int t2m_setups_save(const T2SetupTable *t);

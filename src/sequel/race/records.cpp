@@ -7,6 +7,7 @@
 #include "platform/app.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
+#include "platform/saves.h"
 #include "sequel/runtime/guest.h"
 #include "sequel/runtime/guest_math.h"
 
@@ -38,21 +39,32 @@ T2RecordsBlock *t2_records_load() {
     auto *block = (T2RecordsBlock *)mem_calloc_keep(1, sizeof(T2RecordsBlock));
     if (!block) return nullptr;
     set_defaults(block);
-    FILE *f = path_fopen(T2_RECORDS_FILE, "rb");
-    if (!f) {
-        std::fprintf(stderr, "note: no %s; the sequel's records start empty\n", T2_RECORDS_FILE);
-    } else {
-        char tag[sizeof T2_RECORDS_TAG];
-        auto *buffer = (uint8_t *)mem_alloc(T2_RECORDS_BLOCK_SIZE);
-        if (std::fread(tag, 1, sizeof tag, f) != sizeof tag || std::memcmp(tag, T2_RECORDS_TAG, sizeof tag) != 0) {
-            std::fprintf(stderr, "tarvok 2: %s is no records file; the records start empty\n", T2_RECORDS_FILE);
-        } else if (!buffer || std::fread(buffer, 1, T2_RECORDS_BLOCK_SIZE, f) != T2_RECORDS_BLOCK_SIZE) {
-            std::fprintf(stderr, "tarvok 2: %s is cut short; the records start empty\n", T2_RECORDS_FILE);
+    SaveRead r;
+    save_read(T2_RECORDS_FILE, kFileSize, &r);
+    const char *name = T2_RECORDS_FILE;
+    if (r.found == SAVE_MISSING) {
+        std::fprintf(stderr, "note: no %s; the sequel's records start empty\n", name);
+    } else if (r.found == SAVE_UNREADABLE) {
+        const char *kept = save_keep_damaged(name);
+        std::fprintf(stderr, "tarvok 2: %s cannot be read (%s); the records start empty; %s\n", name,
+                     save_unreadable_reason(r), kept);
+    } else if (r.found == SAVE_READ) {
+        const size_t got = r.bytes.size();
+        if (got < sizeof T2_RECORDS_TAG || std::memcmp(r.bytes.data(), T2_RECORDS_TAG, sizeof T2_RECORDS_TAG) != 0) {
+            const char *kept = save_keep_damaged(name);
+            std::fprintf(stderr, "tarvok 2: %s is no records file; the records start empty; %s\n", name, kept);
+        } else if (got < kFileSize) {
+            const char *kept = save_keep_damaged(name);
+            std::fprintf(stderr, "tarvok 2: %s is cut short (%zu of %zu bytes); the records start empty; %s\n", name,
+                         got, kFileSize, kept);
         } else {
-            std::memcpy(block->bytes, buffer, T2_RECORDS_BLOCK_SIZE);
+            std::memcpy(block->bytes, r.bytes.data() + sizeof T2_RECORDS_TAG, T2_RECORDS_BLOCK_SIZE);
+            if (r.over_limit())
+                std::fprintf(stderr,
+                             "tarvok 2: %s is longer than the records (%llu of %zu bytes); the bytes past them are "
+                             "ignored\n",
+                             name, (unsigned long long)r.size, kFileSize);
         }
-        if (buffer) mem_free(buffer);
-        std::fclose(f);
     }
     app_slot_set(SLOT_T2_RECORDS, block);
     return block;
@@ -68,7 +80,8 @@ int t2_records_save(const T2RecordsBlock *block) {
         ok = path_write_atomic(T2_RECORDS_FILE, bytes, kFileSize);
         mem_free(bytes);
     }
-    if (!ok) std::fprintf(stderr, "tarvok 2: cannot write %s; the records stay as they were\n", path_map(T2_RECORDS_FILE));
+    if (!ok && !save_refused(T2_RECORDS_FILE))
+        std::fprintf(stderr, "tarvok 2: cannot write %s; the records stay as they were\n", path_map(T2_RECORDS_FILE));
     return ok;
 }
 

@@ -20,8 +20,10 @@ constexpr char T2_RECORDS_TAG[8] = {'G', 'V', '2', 'R', 'E', 'C', '1', 0};
 
 // A new block with the default rows, overwritten from the records file when
 // the file holds the tag and a whole block; kept in application slot 6.
-// Null when memory is short.  A missing, foreign or short file leaves the
-// defaults with a one-line note.
+// Null when memory is short.  A missing, foreign, short or unreadable file
+// leaves the defaults with a one-line note; all but a missing one are kept
+// as "gravlin.t2records.damaged" (saves.h).  The bytes of a longer file
+// past the block are ignored, with a note.
 T2RecordsBlock *t2_records_load();
 // Writes the block with its tag to the records file (a temporary file
 // renamed over the old one).  1 when written; 0 with a one-line note.

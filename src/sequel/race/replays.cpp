@@ -11,6 +11,7 @@
 #include "platform/bytes.h"
 #include "platform/env.h"
 #include "platform/paths.h"
+#include "platform/saves.h"
 #include "sequel/race/race_words.h"
 #include "sequel/race/records.h"
 #include "sequel/race/setup.h"
@@ -173,7 +174,7 @@ void t2r_replay_write() {
     put_guest(file, T2_RACE_RECORD_ADDR, T2_RACE_RECORD_SIZE);
     put_bytes(file, buffer->frame_bytes, (size_t)rec.frames * T2_REPLAY_FRAME_SIZE);
     if (!path_write_atomic(path, file.data(), file.size())) {
-        std::fprintf(stderr, "replay: cannot write %s; the last replay stays as it was\n", path);
+        if (!save_refused(path)) std::fprintf(stderr, "replay: cannot write %s; the last replay stays as it was\n", path);
         return;
     }
     g_replays.temp_written = true;
@@ -297,13 +298,26 @@ int t2r_ghost_load(int track, int teams[2], int cars[2]) {
     char path[64];
     ghost_name(path, track);
     FILE *f = path_fopen(path, "rb");
-    if (!f) return 0;
+    if (!f) {
+        // A ghost that is there but cannot be read is kept aside before a
+        // won race saves a new one in its place.
+        int error = 0;
+        if (save_look(path, nullptr, &error) == SAVE_UNREADABLE) {
+            ghost_refused(path, "cannot be read");
+            const char *kept = save_keep_damaged(path);
+            std::fprintf(stderr, "ghost: %s cannot be read (%s); the race runs without a ghost; %s\n", path,
+                         save_error_text(error), kept);
+        }
+        return 0;
+    }
     const char *why = read_ghost(f, track, g);
     std::fclose(f);
     if (why) {
         g.frames = 0;
         g.slot = 0;
         ghost_refused(path, why);
+        const char *kept = save_keep_damaged(path);
+        std::fprintf(stderr, "ghost: %s %s; the race runs without a ghost; %s\n", path, why, kept);
         return 0;
     }
     const int team = teams[0], car = cars[0];
@@ -354,7 +368,7 @@ void t2r_ghost_save() {
     put_guest(file, t2_controls_addr((int)p), T2_CONTROL_BINDINGS_SIZE);
     put_guest(file, rec.from, (uint32_t)rec.frames * T2_REPLAY_FRAME_SIZE);
     if (!path_write_atomic(path, file.data(), file.size())) {
-        std::fprintf(stderr, "ghost: cannot write %s; the old ghost stays\n", path);
+        if (!save_refused(path)) std::fprintf(stderr, "ghost: cannot write %s; the old ghost stays\n", path);
         return;
     }
     if (log) std::printf("ghost: kept %d frames, %.2f s\n", (int)rec.frames, t2_rd_f32(car + T2CAR_RACE_TIME));

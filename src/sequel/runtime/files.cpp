@@ -8,6 +8,7 @@
 #include "platform/env.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
+#include "platform/saves.h"
 #include "sequel/runtime/blocks.h"
 #include "sequel/runtime/exits.h"
 #include "sequel/runtime/menu_services.h"
@@ -37,7 +38,7 @@ struct T2FilesRun {
 };
 T2FilesRun g_files;
 
-constexpr const char *kChoiceName = "gravlin.t2choice";
+constexpr const char *kChoiceName = T2_CHOICE_FILE;
 constexpr const char *kChoiceTemp = "gravlin.t2choice.tmp";
 // The largest member read whole (the image itself is 8 MB).
 constexpr size_t kFileLimit = 64u << 20;
@@ -227,6 +228,11 @@ int t2_file_open_choice(GuestAddr name, GuestAddr mode) {
     char host_mode[4] = {m0, 'b', 0, 0};
     if (std::strchr(guest_mode, '+')) host_mode[2] = '+';
     bool writing = m0 == 'w';
+    // A folder in the file's place, or a damaged file that could not be
+    // kept aside, is not written (and was told).
+    if (m0 != 'r' || host_mode[2] == '+') {
+        if (save_refused(kChoiceName)) return 0;
+    }
     FILE *f = path_fopen(writing ? kChoiceTemp : kChoiceName, host_mode);
     if (!f) return 0;
     bool plus = host_mode[2] == '+';

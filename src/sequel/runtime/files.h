@@ -46,6 +46,8 @@ const char *t2_file_name(GuestAddr ctl);
 // The bytes from the read position to the end (0 when none is open).
 uint32_t t2_file_left(GuestAddr ctl);
 
+constexpr const char *T2_CHOICE_FILE = "gravlin.t2choice";
+
 // The menu's choice file: "gravlin.t2choice" in the home folder, for a
 // guest name whose last part is "choice.dat".  The slot number 1..4, or 0.
 // A file opened for writing is written beside the old one and renamed over

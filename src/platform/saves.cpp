@@ -1,0 +1,149 @@
+// The program's saves in the home folder: reading one, keeping a damaged one
+// aside, and refusing to write where that would lose something.
+#include "platform/saves.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/app.h"
+#include "platform/paths.h"
+
+namespace {
+
+constexpr int kRefusedMost = 16;
+
+struct SavesRun {
+    // Damaged saves that could not be moved aside: not written over this run.
+    char refused[kRefusedMost][APP_TOLD_NAME_MAX] = {};
+    int refused_count = 0;
+    char text[APP_TOLD_NAME_MAX + 160] = {};  // save_keep_damaged's answer
+};
+SavesRun g_saves;
+
+bool same_name(const char *a, const char *b) { return std::strncmp(a, b, APP_TOLD_NAME_MAX - 1) == 0; }
+
+// "gravlin: PATH is a folder, ..." once a process for each save.
+void tell_folder(const char *name, const char *path) {
+    AppRecord *a = app_record();
+    if (a) {
+        for (int i = 0; i < APP_TOLD_FOLDERS; i++) {
+            char *told = a->told_folders[i];
+            if (told[0] && same_name(told, name)) return;
+            if (!told[0]) {
+                std::snprintf(told, APP_TOLD_NAME_MAX, "%s", name);
+                break;
+            }
+        }
+    }
+    std::fprintf(stderr, "gravlin: %s is a folder, not a file; it cannot be saved\n", path);
+}
+
+bool is_refused_this_run(const char *name) {
+    for (int i = 0; i < g_saves.refused_count; i++)
+        if (same_name(g_saves.refused[i], name)) return true;
+    return false;
+}
+
+// The last part of a logical name ("REPLAYS/MAP1.ATK" gives "MAP1.ATK").
+const char *last_part(const char *name) {
+    const char *slash = std::strrchr(name, '/');
+    return slash ? slash + 1 : name;
+}
+
+}  // namespace
+
+void saves_reset_run() { g_saves = SavesRun{}; }
+
+SaveFound save_look(const char *name, uint64_t *size, int *error) {
+    if (size) *size = 0;
+    if (error) *error = 0;
+    if (!name) return SAVE_MISSING;
+    const std::string path = path_map(name);
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return SAVE_MISSING;
+        if (error) *error = errno;
+        return SAVE_UNREADABLE;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        tell_folder(name, path.c_str());
+        return SAVE_FOLDER;
+    }
+    if (size) *size = (uint64_t)st.st_size;
+    if (!S_ISREG(st.st_mode)) return SAVE_UNREADABLE;  // a FIFO or a device: no save
+    errno = 0;
+    FILE *f = file_open_regular(path.c_str());
+    if (!f) {
+        if (error) *error = errno;
+        return SAVE_UNREADABLE;
+    }
+    std::fclose(f);
+    return SAVE_READ;
+}
+
+void save_read(const char *name, size_t limit, SaveRead *out) {
+    out->bytes.clear();
+    out->found = save_look(name, &out->size, &out->error);
+    if (out->found != SAVE_READ) return;
+    errno = 0;
+    FILE *f = file_open_regular(path_map(name));
+    if (!f) {
+        out->found = SAVE_UNREADABLE;
+        out->error = errno;
+        return;
+    }
+    out->bytes.resize(out->size < limit ? (size_t)out->size : limit);
+    size_t got = 0;
+    while (got < out->bytes.size()) {
+        const size_t n = std::fread(out->bytes.data() + got, 1, out->bytes.size() - got, f);
+        if (n == 0) break;
+        got += n;
+    }
+    out->bytes.resize(got);
+    // A file that grew since its size was taken: still only the bound is
+    // read, and one byte more tells that there was more.
+    if (got == limit && !std::ferror(f) && std::fgetc(f) != EOF && out->size <= limit) out->size = (uint64_t)limit + 1;
+    if (out->size < got) out->size = got;
+    if (std::ferror(f)) {
+        out->found = SAVE_UNREADABLE;
+        out->error = errno ? errno : EIO;
+        out->bytes.clear();
+    }
+    std::fclose(f);
+}
+
+const char *save_error_text(int error) { return error ? std::strerror(error) : "it is not a file"; }
+
+const char *save_unreadable_reason(const SaveRead &r) { return save_error_text(r.error); }
+
+const char *save_keep_damaged(const char *name) {
+    SavesRun &s = g_saves;
+    const std::string path = path_map(name);
+    const std::string kept = path + ".damaged";
+    if (std::rename(path.c_str(), kept.c_str()) == 0) {
+        std::snprintf(s.text, sizeof s.text, "it is kept as %s.damaged", last_part(name));
+        return s.text;
+    }
+    const int why = errno;
+    if (!is_refused_this_run(name) && s.refused_count < kRefusedMost)
+        std::snprintf(s.refused[s.refused_count++], APP_TOLD_NAME_MAX, "%s", name);
+    std::snprintf(s.text, sizeof s.text, "it cannot be kept aside (%s), so it is not written over in this run",
+                  std::strerror(why));
+    return s.text;
+}
+
+int save_refused(const char *name) {
+    if (!name) return 0;
+    if (is_refused_this_run(name)) return 1;
+    const std::string path = path_map(name);
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        tell_folder(name, path.c_str());
+        return 1;
+    }
+    return 0;
+}

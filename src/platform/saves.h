@@ -1,0 +1,59 @@
+// The program's saves in the home folder (settings, records, championship,
+// choices, set-ups, league openings, ghosts): how a loader reads one, and
+// what happens to one it cannot read whole.
+//
+// A save that exists but cannot be read whole (cut short, foreign,
+// unreadable) is moved aside as NAME.damaged, an older one replaced, before
+// anything is written in its place: the defaults may stand in for it in
+// memory, never on disk unannounced.  The loader's one-line message ends
+// with what save_keep_damaged answers ("it is kept as NAME.damaged").  A
+// folder in a save's place is told once a process; its saves are refused.
+// Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum SaveFound {
+    SAVE_MISSING = 0,     // nothing there: the defaults, silently
+    SAVE_READ = 1,        // read (whole, or its first `limit` bytes)
+    SAVE_UNREADABLE = 2,  // there, but it cannot be read (no permission, a device, a read error)
+    SAVE_FOLDER = 3,      // a folder in its place (told once a process)
+};
+
+struct SaveRead {
+    SaveFound found = SAVE_MISSING;
+    std::vector<uint8_t> bytes;  // at most the limit
+    uint64_t size = 0;           // the file's whole size
+    int error = 0;               // errno of an unreadable one
+    bool over_limit() const { return size > bytes.size(); }
+};
+
+// What is in a save's place, without reading it; `size` the file's size and
+// `error` the reason it cannot be opened, when asked for.  A folder is told.
+SaveFound save_look(const char *name, uint64_t *size = nullptr, int *error = nullptr);
+
+// Reads a save (a logical name of the home folder): the whole file, or its
+// first `limit` bytes when it is larger (a bound on what is read, never a
+// refusal of the whole).
+void save_read(const char *name, size_t limit, SaveRead *out);
+
+// Why a save is unreadable, for the message: "Permission denied", "it is
+// not a file".
+const char *save_unreadable_reason(const SaveRead &r);
+const char *save_error_text(int error);
+
+// Moves a damaged save aside to NAME.damaged (an older one replaced) and
+// gives the end of the loader's message: "it is kept as NAME.damaged" (the
+// last part of the name), or, when it cannot be moved, "it cannot be kept
+// aside (REASON), so it is not written over in this run" (this run's saves
+// of it are then refused).  The text stays valid until the next call.
+const char *save_keep_damaged(const char *name);
+
+// 1 when a save of `name` is refused for a reason already told: a folder in
+// its place, or a damaged file that could not be kept aside.  A writer adds
+// no message of its own then.
+int save_refused(const char *name);
+
+void saves_reset_run();
