@@ -21,7 +21,7 @@
 #include "mk_world.h"
 #include "mkgame.h"
 
-constexpr int MK_T2_STRING_LINES = 170;  // LOCAL/STRINGS.TXT's lines (the '*' lines apart)
+constexpr int MK_T2_STRING_LINES = 161;  // LOCAL/STRINGS.TXT's lines (the '*' lines apart): 0..160
 constexpr int MK_T2_MENU_SPRITES = 112;  // the car pages draw up to sprite 110
 constexpr int MK_T2_MENU_FONTS = 6;    // the car pages write their top speed in font 5
 constexpr int MK_T2_MENU_SOUNDS = 16;     // samples 0..15 of SOUND/MENU.DTR
