@@ -184,11 +184,13 @@ Bytes mk_menu_glyph(int c, int colour) {
     return t;
 }
 
-Bytes mk_menu_mlb_bytes() {
+Bytes mk_menu_mlb_bytes() { return mk_letters_mlb_bytes(32, MK_MENU_LETTER_FRAMES); }
+
+Bytes mk_letters_mlb_bytes(int first, int frames) {
     std::vector<MkMaterial> m(6);
-    auto letters = [](int colour) {
+    auto letters = [first, frames](int colour) {
         MkMaterial l{kCutout, 256, MK_MENU_LETTER_ROWS, {}};
-        for (int f = 0; f < MK_MENU_LETTER_FRAMES; f++) l.frames.push_back(mk_menu_glyph(32 + f, colour));
+        for (int f = 0; f < frames; f++) l.frames.push_back(mk_menu_glyph(first + f, colour));
         return l;
     };
     m[0] = letters(MK_MENU_LETTER_COLOUR);

@@ -26,6 +26,7 @@ constexpr int MK_T2_MENU_SPRITES = 112;  // the car pages draw up to sprite 110
 constexpr int MK_T2_MENU_FONTS = 6;    // the car pages write their top speed in font 5
 constexpr int MK_T2_MENU_SOUNDS = 16;     // samples 0..15 of SOUND/MENU.DTR
 constexpr int MK_T2_ROOM_PATH_POINTS = 9; // points of each of the three room camera paths
+constexpr int MK_T2_DRUM_LETTERS = 26;    // LOGO1/LOGO.MLB's letters: frames 'A'..'Z'
 
 // The page pictures by base name (without the resolution letter): "BKG_1"
 // .. "BKG_7", "LEAG_0" .. "LEAG_4", "TKG_1" .. "TKG_7", "LOGO", "HISCORE",

@@ -206,7 +206,10 @@ void mk_add_sequel_menu(MkGame &g) {
     }
     // Logos and letters, track maps and plates.
     mk_extra_container(g, "LOGO1");
-    g.put("LOGO1", "LOGO.MLB", menu_mlb());
+    // The drum's letters: the model's frame 2520 x shape + 550 (shape 0..25)
+    // picks frame shape of 26 (the frame is the phase, the word >> 2 in
+    // 1/16384 of a turn, times the frames), so the letters A..Z.
+    g.put("LOGO1", "LOGO.MLB", mk_letters_mlb_bytes('A', MK_T2_DRUM_LETTERS));
     g.put("LOGO1", "LOGO.COL", mk_col_bytes(pal));
     g.put("LOGO1", "ALETTER.3DX", mk_aletter_bytes());
     for (int t = 1; t <= kTeams; t++) g.put("LOGO1", "A" + num(t) + "LOG-00.3DX", mk_t2_logo_mesh(t));
