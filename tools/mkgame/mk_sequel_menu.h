@@ -51,11 +51,24 @@ struct MkRoomPath {
 Bytes mk_room_paths_bytes(const std::vector<MkRoomPath> &paths);
 // The three paths of team t's room (t 1..4).
 std::vector<MkRoomPath> mk_t2_room_paths(int team);
+// The room: a floor 2 x MK_T2_ROOM_HALF square, the back wall at its -z
+// edge, the five stands in a row along x at MK_T2_ROOM_STAND_Z (the cars,
+// about 1,700 long along z and 650 wide, stand MK_T2_ROOM_STAND_GAP apart),
+// the set-up view's car on a turntable MK_T2_ROOM_SETUP_Y high at
+// MK_T2_ROOM_SETUP_Z in front of them.
+constexpr int MK_T2_ROOM_HALF = 6500;
+constexpr int MK_T2_ROOM_STAND_GAP = 1600, MK_T2_ROOM_STAND_Z = -1500;
+constexpr int MK_T2_ROOM_SETUP_Z = 2000, MK_T2_ROOM_SETUP_Y = 60;
+int32_t mk_t2_stand_x(int k);
 
-// Team t's room objects (a floor, a back wall and a pedestal) as .UNR and
-// .MMP, and its backdrop.
+// Team t's room objects (a floor, a back wall and a turntable) as .UNR and .MMP, its
+// backdrop and the cars' shadow (ASHADOW.3DX).
 Bytes mk_t2_room_unr();
 Bytes mk_t2_room_mmp();
+Bytes mk_t2_room_shadow();
+// The rooms' palette: the menu palette with the cars' colours (192..229) of
+// the race's palette, so that the cars look as they race.
+MkPalette6 mk_t2_room_palette();
 Bytes mk_t2_room_backdrop();
 // A logo (team k 1..4) and a track plate (track 1..7) model.
 Bytes mk_t2_logo_mesh(int team);

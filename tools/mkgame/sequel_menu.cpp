@@ -12,6 +12,9 @@
 namespace {
 
 constexpr int kTeams = 4, kTracks = 7, kTeamCars = 5;
+// The rooms' colours: their floor and wall in the menu palette's greys and
+// blues; the cars' colours and their shadow are the race's (192..229).
+constexpr int kRoomFloor = 234, kRoomWall = 70, kRoomTurntable = 150, kRoomShadow = 229, kCarColours = 192, kCarColoursEnd = 230;
 
 // Materials of the rooms, logos, maps and plates: the first game's menu
 // library (slot 2 flat: faces give their colour).
@@ -74,35 +77,75 @@ Bytes mk_room_paths_bytes(const std::vector<MkRoomPath> &paths) {
 }
 
 std::vector<MkRoomPath> mk_t2_room_paths(int team) {
+    // Path 1: the main room's stations, a camera (first list) 4000 in front
+    // of each stand looking at it (second list).  Path 2: the car choice's
+    // stands in its second list, MK_T2_ROOM_STAND_GAP apart, so that the
+    // camera circling one car 900 from it stays clear of the next.  Path 3:
+    // the set-up view, its car at the second list's point 0 (turned a
+    // quarter, on a turntable in front of the stands) and for rows 0..6 a camera (first
+    // list, point row + 1) looking at the part of the car the row sets.
     std::vector<MkRoomPath> paths(3);
-    for (int r = 0; r < 3; r++)
-        for (int i = 0; i < MK_T2_ROOM_PATH_POINTS; i++) {
-            // Camera stops on a ring about the room's middle, and the points
-            // they look at.
-            const int32_t x = -1600 + 400 * i, z = 2400 + 100 * r + 10 * team;
-            paths[(size_t)r].first.push_back({x, 600 + 50 * r, z});
-            paths[(size_t)r].second.push_back({x / 2, 200, 0});
-        }
+    const int32_t team_mark = 10 * team;  // tells the teams' rooms apart
+    for (int i = 0; i < MK_T2_ROOM_PATH_POINTS; i++) {
+        const int32_t x = mk_t2_stand_x(i < 5 ? i : 4);
+        paths[0].first.push_back({x, 900, 2500 + team_mark});
+        paths[0].second.push_back({x, 200, MK_T2_ROOM_STAND_Z});
+        paths[1].first.push_back({x, 1200, MK_T2_ROOM_STAND_Z + 2500});
+        paths[1].second.push_back({x, 0, MK_T2_ROOM_STAND_Z});
+    }
+    // {camera, look-at} of the set-up view's points, from the car's place.
+    const MkRoomPoint rows[8][2] = {
+        {{0, 1500, 2600}, {0, 0, 0}},             // point 0: the car's place (the second list's)
+        {{-1800, 900, 1800}, {0, 300, 0}},        // handling: the whole car
+        {{-1500, 350, 900}, {-480, 130, 300}},    // brakes: a front wheel
+        {{1500, 350, 900}, {480, 130, 300}},      // tyre type: a rear wheel
+        {{-1500, 350, -900}, {-480, 130, -300}},  // tyre pressure: the other front wheel
+        {{-2300, 500, 0}, {-600, 220, 0}},        // front suspension: the nose
+        {{2300, 500, 0}, {600, 220, 0}},          // rear suspension: the tail
+        {{0, 1500, 2600}, {0, 250, 0}},           // save and exit: from above
+    };
+    for (int i = 0; i < MK_T2_ROOM_PATH_POINTS; i++) {
+        const MkRoomPoint *r = rows[i < 8 ? i : 7];
+        paths[2].first.push_back({r[0].x, MK_T2_ROOM_SETUP_Y + r[0].y, MK_T2_ROOM_SETUP_Z + r[0].z});
+        paths[2].second.push_back({r[1].x, MK_T2_ROOM_SETUP_Y + r[1].y, MK_T2_ROOM_SETUP_Z + r[1].z});
+    }
     return paths;
 }
 
+int32_t mk_t2_stand_x(int k) { return (k - 2) * MK_T2_ROOM_STAND_GAP; }
+
 Bytes mk_t2_room_unr() {
-    // 0 the floor, 1 the back wall, 2 the pedestal.
-    return mk_unr_bytes({box_mesh("afloor", 5000, 3000, 40, 3000, 224), box_mesh("awall", 5000, 3000, 2000, 100, 198),
-                         box_mesh("aped", 900, 600, 150, 600, 150)});
+    // 0 the floor, 1 the back wall, 2 the set-up view's turntable.
+    return mk_unr_bytes({box_mesh("afloor", 9000, MK_T2_ROOM_HALF, 40, MK_T2_ROOM_HALF, kRoomFloor),
+                         box_mesh("awall", 9000, MK_T2_ROOM_HALF, 2400, 100, kRoomWall),
+                         box_mesh("aped", 1600, 1100, MK_T2_ROOM_SETUP_Y, 1100, kRoomTurntable)});
 }
 
 Bytes mk_t2_room_mmp() {
     MkMap map;
-    MkPiece floor, wall, ped;
+    MkPiece floor, wall, turntable;
     floor.mesh = 0;
     floor.height = -40;
     wall.mesh = 1;
-    wall.y = -3000;
-    ped.mesh = 2;
-    ped.layer = 1;
-    map.pieces = {floor, wall, ped};
+    wall.y = -MK_T2_ROOM_HALF;
+    turntable.mesh = 2;
+    turntable.layer = 1;
+    turntable.y = MK_T2_ROOM_SETUP_Z;
+    map.pieces = {floor, wall, turntable};
     return mk_mmp_bytes(mk_bin_cells(map));
+}
+
+MkPalette6 mk_t2_room_palette() {
+    MkPalette6 p = mk_menu_palette();
+    const MkPalette6 race = mk_t2_palette(false);
+    for (size_t i = 3 * kCarColours; i < 3 * kCarColoursEnd; i++) p[i] = race[i];
+    return p;
+}
+
+Bytes mk_t2_room_shadow() {
+    // The car choice sets a car's shadow 30 below the car (on the floor)
+    // and 30 toward the camera: the shape of a sequel car, 2 over the floor.
+    return mk_shadow_mesh(360, -860, 840, 32, 950, kRoomShadow);
 }
 
 Bytes mk_t2_room_backdrop() {
@@ -188,8 +231,8 @@ void mk_add_sequel_menu(MkGame &g) {
         g.put(room, map + ".UNR", mk_t2_room_unr());
         g.put(room, map + ".MMP", mk_t2_room_mmp());
         g.put(room, map + ".BCK", mk_t2_room_backdrop());
-        g.put(room, map + ".COL", mk_col_bytes(pal));
-        g.put(room, "ASHADOW.3DX", mk_shadow_mesh());
+        g.put(room, map + ".COL", mk_col_bytes(mk_t2_room_palette()));
+        g.put(room, "ASHADOW.3DX", mk_t2_room_shadow());
         g.put("GEN", "P_" + num(t) + ".MCM", mk_room_paths_bytes(mk_t2_room_paths(t)));
         const std::string cars = "CARS" + num(t) + "01", env = "ENVM" + num(t) + "1";
         mk_extra_container(g, cars);
