@@ -243,7 +243,8 @@ TEST_P(RaceFolder, TheGameTablesReadBack) {
         EXPECT_EQ(t2_rd_f32(r + 16), (double)p.steering_lock) << row;
         for (int w = 0; w < 4; w++) EXPECT_EQ(t2_rd_f32(r + 44 + 4 * w), (double)p.drive_share[w]) << row;
         EXPECT_EQ(t2_rd_i32(r + 68), 60) << row;
-        EXPECT_EQ(t2_rd_i32(r + 84), 260) << row;
+        EXPECT_EQ(t2_rd_i32(r + 80), p.eye_forward) << row;
+        EXPECT_EQ(t2_rd_i32(r + 84), p.eye_up) << row;
     }
     // The tables after them are not touched by a row too many.
     EXPECT_EQ(t2_rd_f32(0x11CCE0), (double)0.6f) << "DAMAGES are floats";
