@@ -5,6 +5,7 @@
 #include "menu_fixture.h"
 #include "mk_menu.h"
 #include "mk_sequel_menu.h"
+#include "mk_t2_faces.h"
 #include "sequel/menu/draw.h"
 #include "sequel/menu/plain_menu.h"
 #include "sequel/menu/menu_objects.h"
@@ -62,7 +63,7 @@ TEST_P(Generated, FontsSpritesTextsAndSounds) {
     EXPECT_EQ(t2_rd_u8(T2_MFNT_COUNT_ADDR), MK_T2_MENU_FONTS);
     EXPECT_EQ(t2_rd_i32(t2_rd_u32(T2_MFNT_HEADERS_WORD) + T2MFNT_CHARS), 96);
     EXPECT_EQ(t2_rd_i32(T2_MSPR_COUNT_ADDR), MK_T2_MENU_SPRITES);
-    EXPECT_EQ(t2_rd_i32(t2_rd_u32(T2_MSPR_HEADERS_WORD) + 20 * 3 + T2MSPR_WIDTH), 20);
+    EXPECT_EQ(t2_rd_i32(t2_rd_u32(T2_MSPR_HEADERS_WORD) + 20 * 3 + T2MSPR_WIDTH), mk_t2_menu_sprites(1)[3].width);
     for (int n : {0, 4, MK_T2_STRING_LINES - 1})
         EXPECT_EQ(guest_text(t2_rd_u32(T2_STRINGS_TABLE_ADDR + 4 * (GuestAddr)n)), mk_t2_string_line(n)) << n;
     EXPECT_EQ(t2_rd_i32(T2_STRINGS_TABLE_ADDR + 4 * MK_T2_STRING_LINES), -1);

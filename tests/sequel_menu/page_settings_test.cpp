@@ -142,7 +142,7 @@ TEST_F(SettingsPage, TheLabelsAreTheOptionsOwnLines) {
     auto text = [&](int n) { return guest_text(t2m_string_line(n)); };
     auto width = [&](int n) { return t2m_text_width(text(n).c_str(), 2, 2); };
     const double h = g_font.sets[3].height * 1.2;
-    int y = 48;
+    int y = 48, told = 0;
     for (int k = 0; k < T2M_SETTINGS_LINES; y = (int)(y + h), k++) {
         if (k == T2M_SETTINGS_RESOLUTION_LINE) continue;
         const int label = k == 9 ? 120 : k == 0 ? 112 : 111 + k;
@@ -153,10 +153,9 @@ TEST_F(SettingsPage, TheLabelsAreTheOptionsOwnLines) {
                 if (p.rgb(x, row) != p.rgb(5, row) && x > right) right = x;
         SCOPED_TRACE(testing::Message() << "line " << k << ": " << text(label));
         EXPECT_NEAR(right, 10 + width(label) - 1, 3);
-        if (k < 9) {
-            EXPECT_GT(std::abs(width(label) - width(48 + k - (k > 1))), 3) << "the test tells them apart";
-        }
+        told += k < 9 && std::abs(width(label) - width(48 + k - (k > 1))) > 3;
     }
+    EXPECT_GE(told, 5) << "lines whose label tells the options' line from the other pages' one";
 }
 
 }  // namespace

@@ -9,9 +9,10 @@
 // (ENVM<t>1/ENV.MLB), the logos and letters (LOGO1), the track maps (MAPS1)
 // and plates (PLATES1) with their palettes.
 //
-// The pictures and rooms use the first game's menu palette (mk_menu_palette):
-// page picture k's rows are the 32-entry gradient from 64 + 32 (k mod 6)
-// inside a frame of colour 9.
+// The pictures and rooms use the first game's menu palette with another
+// colour bank 3 and the race's car colours (mk_t2_menu_palette): page
+// picture k's rows are the 32-entry gradient from 64 + 32 (k mod 4) inside a
+// frame of colour 9; the fonts and sprites are mk_t2_faces.h's.
 #pragma once
 
 #include <array>
@@ -32,7 +33,9 @@ constexpr int MK_T2_DRUM_LETTERS = 26;    // LOGO1/LOGO.MLB's letters: frames 'A
 // .. "BKG_7", "LEAG_0" .. "LEAG_4", "TKG_1" .. "TKG_7", "LOGO", "HISCORE",
 // "ARCADE_", "LOAD_1" .. "LOAD_7".
 const std::vector<std::string> &mk_t2_page_pictures();
-// Page picture k (of the list above) at pixel size `scale` (1 L, 2 H) as a V652 file.
+// Page picture k (of the list above) at pixel size `scale` (1 L, 2 H) as a
+// V652 file; its gradient's first colour (64, 96, 128 or 160).
+int mk_t2_page_picture_base(int k);
 Bytes mk_t2_page_picture(int k, int scale);
 
 // Line n of LOCAL/STRINGS.TXT (counted over the lines that do not begin
@@ -66,8 +69,10 @@ int32_t mk_t2_stand_x(int k);
 Bytes mk_t2_room_unr();
 Bytes mk_t2_room_mmp();
 Bytes mk_t2_room_shadow();
-// The rooms' palette: the menu palette with the cars' colours (192..229) of
-// the race's palette, so that the cars look as they race.
+// The menu's palette: the first game's with the lit lines' colour bank 3
+// (48..63) a ramp of greys to white and the race's car colours (192..229).
+MkPalette6 mk_t2_menu_palette();
+// The rooms' palette: the menu's.
 MkPalette6 mk_t2_room_palette();
 Bytes mk_t2_room_backdrop();
 // A logo (team k 1..4) and a track plate (track 1..7) model.

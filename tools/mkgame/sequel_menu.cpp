@@ -7,6 +7,7 @@
 #include "mk_menu.h"
 #include "mk_sequel.h"
 #include "mk_sequel_menu.h"
+#include "mk_t2_faces.h"
 #include "world/material.h"
 
 namespace {
@@ -43,15 +44,17 @@ const std::vector<std::string> &mk_t2_page_pictures() {
     return names;
 }
 
+int mk_t2_page_picture_base(int k) { return 64 + 32 * (k % 4); }
+
 Bytes mk_t2_page_picture(int k, int scale) {
-    const int w = 320 * scale, h = 200 * scale, base = 64 + 32 * (k % 6);
+    const int w = 320 * scale, h = 200 * scale, base = mk_t2_page_picture_base(k);
     Bytes px((size_t)w * h);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             const bool frame = x < 2 * scale || y < 2 * scale || x >= w - 2 * scale || y >= h - 2 * scale;
             px[(size_t)y * w + x] = (uint8_t)(frame ? 9 : base + (y * 32) / h);
         }
-    const MkPalette6 pal = mk_menu_palette();
+    const MkPalette6 pal = mk_t2_menu_palette();
     return mk_v652_bytes(w, h, px, Bytes(pal.begin(), pal.end()));
 }
 
@@ -135,8 +138,17 @@ Bytes mk_t2_room_mmp() {
     return mk_mmp_bytes(mk_bin_cells(map));
 }
 
-MkPalette6 mk_t2_room_palette() {
+MkPalette6 mk_t2_menu_palette() {
+    // The first game's menu palette, with the lit lines' colour bank 3
+    // (48..63) a ramp of greys to white over its near-black shadow.
     MkPalette6 p = mk_menu_palette();
+    for (int k = 1; k < 16; k++)
+        for (int c = 0; c < 3; c++) p[3 * (size_t)(48 + k) + (size_t)c] = (uint8_t)(k == 6 ? 3 : 18 + 3 * k);
+    return p;
+}
+
+MkPalette6 mk_t2_room_palette() {
+    MkPalette6 p = mk_t2_menu_palette();
     const MkPalette6 race = mk_t2_palette(false);
     for (size_t i = 3 * kCarColours; i < 3 * kCarColoursEnd; i++) p[i] = race[i];
     return p;
@@ -153,7 +165,7 @@ Bytes mk_t2_room_backdrop() {
     Bytes px((size_t)w * h);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) px[(size_t)y * w + x] = (uint8_t)(64 + y / 2);
-    return mk_pcx_bytes(w, h, px, mk_palette8(mk_menu_palette()));
+    return mk_pcx_bytes(w, h, px, mk_palette8(mk_t2_menu_palette()));
 }
 
 Bytes mk_t2_logo_mesh(int team) { return box_mesh("a" + num(team) + "log", 1400, 900, 600, 120, 150 + 8 * team); }
@@ -203,16 +215,15 @@ Bytes mk_t2_setup_bytes(const std::vector<MkT2SetupRow> &rows) {
 void mk_add_sequel_menu(MkGame &g) {
     if (g.game != 2) return;
     const bool hires = g.containers.count("MAP1H01") != 0;
-    const MkPalette6 pal = mk_menu_palette();
+    const MkPalette6 pal = mk_t2_menu_palette();
     // Pictures, fonts and sprites of GRAF1.
     const std::vector<std::string> &pictures = mk_t2_page_pictures();
     for (int scale = 1; scale <= (hires ? 2 : 1); scale++) {
         const std::string r = scale == 1 ? "L" : "H";
         for (size_t k = 0; k < pictures.size(); k++)
             g.put("GRAF1", pictures[k] + r + ".BKK", mk_t2_page_picture((int)k, scale), true);
-        std::vector<MkFontSet> fonts = mk_demo_font(MK_T2_MENU_FONTS, scale);
-        g.put("GRAF1", "MENU" + r + ".FNT", mk_fnt_bytes(fonts, 2));
-        g.put("GRAF1", "MENU" + r + ".SPR", mk_spr_bytes(mk_demo_sprites(MK_T2_MENU_SPRITES, scale)));
+        g.put("GRAF1", "MENU" + r + ".FNT", mk_fnt_bytes(mk_t2_menu_fonts(scale), 2));
+        g.put("GRAF1", "MENU" + r + ".SPR", mk_spr_bytes(mk_t2_menu_sprites(scale)));
     }
     // The sound bank: sixteen short samples.
     std::vector<MkT2Sound> sounds;
