@@ -75,9 +75,13 @@ MkPalette6 mk_t2_menu_palette();
 // The rooms' palette: the menu's.
 MkPalette6 mk_t2_room_palette();
 Bytes mk_t2_room_backdrop();
-// A logo (team k 1..4) and a track plate (track 1..7) model.
+// A logo (team k 1..4) and a track plate (track 1..7) model (the league
+// scenes' podium and post); the league start's plate of a track and the
+// track choice's map of it.
 Bytes mk_t2_logo_mesh(int team);
 Bytes mk_t2_plate_mesh(int track);
+Bytes mk_t2_league_plate_mesh(int track);
+Bytes mk_t2_map_mesh(int track);
 // The environment map's library: one reflective material.
 Bytes mk_t2_env_mlb();
 

@@ -1,4 +1,5 @@
 // The sequel's 3D menu files for the synthetic folder.
+#include <cmath>
 #include <cstdio>
 
 #include "mk_audio.h"
@@ -172,6 +173,47 @@ Bytes mk_t2_logo_mesh(int team) { return box_mesh("a" + num(team) + "log", 1400,
 
 Bytes mk_t2_plate_mesh(int track) { return box_mesh("a" + num(track) + "plate", 1500, 1000, 80, 700, 160 + 2 * track); }
 
+Bytes mk_t2_league_plate_mesh(int track) {
+    // A card of the track: a frame round a plate in the track's colour, the
+    // size of a third of the league start's view at the point it flies to.
+    MkBlock b;
+    b.name = "a" + num(track) + "plate";
+    b.radius = 800;
+    const int colour = 160 + 4 * (track - 1);
+    mk_add_box(b, -600, 600, 0, 20, -420, 420, 9, 9);
+    mk_add_box(b, -560, 560, 20, 40, -380, 380, colour, colour + 2);
+    Mk3dx o;
+    o.blocks.push_back(b);
+    return mk_3dx_bytes(o);
+}
+
+Bytes mk_t2_map_mesh(int track) {
+    // The track's outline as the race's lap (a rounded rectangle) a 80th of
+    // its size: a loop of low walls on a dark plate, about 2,300 across, so
+    // that from the track choice's camera it stands beside the text panel.
+    MkBlock b;
+    b.name = "amap" + num(track) + "-vs";
+    b.radius = 1300;
+    const int wall = 96 + 4 * (track - 1), base = 68;
+    mk_add_box(b, -1150, 1150, -20, 0, -600, 600, base, base + 2);
+    const int hx = 1000, hz = 450, r = 250, w = 30;
+    mk_add_box(b, -hx + r, hx - r, 0, 60, -hz - w, -hz + w, wall, wall + 8);
+    mk_add_box(b, -hx + r, hx - r, 0, 60, hz - w, hz + w, wall, wall + 8);
+    mk_add_box(b, -hx - w, -hx + w, 0, 60, -hz + r, hz - r, wall, wall + 8);
+    mk_add_box(b, hx - w, hx + w, 0, 60, -hz + r, hz - r, wall, wall + 8);
+    // The bends: three short pieces a corner.
+    for (int cx : {-1, 1})
+        for (int cz : {-1, 1})
+            for (int k = 1; k <= 3; k++) {
+                const double a = k * 3.14159265358979 / 8;
+                const int x = cx * (hx - r + (int)(r * std::sin(a))), z = cz * (hz - r + (int)(r * std::cos(a)));
+                mk_add_box(b, x - w, x + w, 0, 60, z - w, z + w, wall, wall + 8);
+            }
+    Mk3dx o;
+    o.blocks.push_back(b);
+    return mk_3dx_bytes(o);
+}
+
 Bytes mk_t2_env_mlb() {
     MkMaterial env;
     env.routine = MAT_REFLECTIVE;
@@ -274,7 +316,7 @@ void mk_add_sequel_menu(MkGame &g) {
     g.put("PLATES1", "PLATES.MLB", menu_mlb());
     g.put("PLATES1", "PLATES.COL", mk_col_bytes(pal));
     for (int n = 1; n <= kTracks; n++) {
-        g.put("MAPS1", "AMAP" + num(n) + "-VS.3DX", mk_amap_bytes(n));
-        g.put("PLATES1", "A" + num(n) + "PLATE.3DX", mk_t2_plate_mesh(n));
+        g.put("MAPS1", "AMAP" + num(n) + "-VS.3DX", mk_t2_map_mesh(n));
+        g.put("PLATES1", "A" + num(n) + "PLATE.3DX", mk_t2_league_plate_mesh(n));
     }
 }
