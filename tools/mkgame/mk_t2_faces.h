@@ -48,10 +48,8 @@ MkFontSet mk_face_font(const MkFaceStyle &style, int scale);
 // as upper; a character it lacks as a hollow box).
 const char *const *mk_mini_face_rows(int c);
 
-// Text in a face as the sprite pixels of colour bank `bank` (the shades of
-// a font), at (x, y) of a sprite; the width it took.
-int mk_sprite_text(MkSprite &s, int x, int y, const std::string &text, const MkFaceStyle &style, int bank,
-                   int scale = 1);
+// The width of a text in a face, a blank column between its glyphs (as the
+// menu's sprites write their labels).
 int mk_face_text_width(const std::string &text, const MkFaceStyle &style);
 
 // The sequel's fonts and its menu's sprites at pixel size `scale`.

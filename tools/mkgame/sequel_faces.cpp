@@ -250,22 +250,6 @@ int mk_face_text_width(const std::string &text, const MkFaceStyle &style) {
     return text.empty() ? 0 : w - 1;
 }
 
-int mk_sprite_text(MkSprite &s, int x, int y, const std::string &text, const MkFaceStyle &style, int bank, int scale) {
-    int pen = x;
-    for (char ch : text) {
-        const Glyph g = glyph((unsigned char)ch, style);
-        for (int j = 0; j < g.height * scale; j++)
-            for (int i = 0; i < g.width * scale; i++) {
-                const uint8_t v = g.shade[(size_t)(j / scale) * g.width + i / scale];
-                const int px = pen + i, py = y + j;
-                if (v && px >= 0 && py >= 0 && px < s.width && py < s.height)
-                    s.pixels[(size_t)py * s.width + px] = (uint8_t)(bank << 4 | v);
-            }
-        pen += (g.width + 1) * scale;
-    }
-    return pen - x;
-}
-
 std::vector<MkFontSet> mk_t2_menu_fonts(int scale) {
     // 0 the headings, 1 the centred lines, 2 and 3 the small lines (3 the lit
     // ones; two blank rows under them, as the car choice steps its set-up
