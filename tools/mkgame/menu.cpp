@@ -202,7 +202,9 @@ Bytes mk_letters_mlb_bytes(int first, int frames) {
     return mk_mlb_bytes(m);
 }
 
-Bytes mk_aletter_bytes() {
+Bytes mk_aletter_bytes() { return mk_3dx_bytes(mk_aletter_model()); }
+
+Mk3dx mk_aletter_model() {
     MkBlock b;
     b.name = "aletter";
     b.radius = 400;
@@ -245,7 +247,7 @@ Bytes mk_aletter_bytes() {
     }
     Mk3dx o;
     o.blocks.push_back(b);
-    return mk_3dx_bytes(o);
+    return o;
 }
 
 Bytes mk_amap_bytes(int track) {

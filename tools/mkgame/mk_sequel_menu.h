@@ -79,6 +79,8 @@ Bytes mk_t2_room_backdrop();
 // scenes' podium and post); the league start's plate of a track and the
 // track choice's map of it.
 Bytes mk_t2_logo_mesh(int team);
+// LOGO1/ALETTER.3DX: the drum's letter (one model; its frame picks the glyph).
+Bytes mk_t2_letter_bytes();
 Bytes mk_t2_plate_mesh(int track);
 Bytes mk_t2_league_plate_mesh(int track);
 Bytes mk_t2_map_mesh(int track);

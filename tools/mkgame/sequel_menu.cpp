@@ -169,6 +169,23 @@ Bytes mk_t2_room_backdrop() {
     return mk_pcx_bytes(w, h, px, mk_palette8(mk_t2_menu_palette()));
 }
 
+Bytes mk_t2_letter_bytes() {
+    // The first game's letter turned half round the vertical axis: the
+    // drum stands in front of a camera that looks toward +z, so the letter
+    // it stands up (tilt near 0) shows it the face the first game's chosen
+    // letter shows its camera, and a letter lying back (tilt near pi) the
+    // face laid out for a turned letter.
+    Mk3dx o = mk_aletter_model();
+    for (MkBlock &b : o.blocks) {
+        for (auto &v : b.vertices) v = {(int16_t)-v[0], v[1], (int16_t)-v[2]};
+        for (MkFace &f : b.faces) {
+            f.normal[0] = (int16_t)-f.normal[0];
+            f.normal[2] = (int16_t)-f.normal[2];
+        }
+    }
+    return mk_3dx_bytes(o);
+}
+
 Bytes mk_t2_logo_mesh(int team) { return box_mesh("a" + num(team) + "log", 1400, 900, 600, 120, 150 + 8 * team); }
 
 Bytes mk_t2_plate_mesh(int track) { return box_mesh("a" + num(track) + "plate", 1500, 1000, 80, 700, 160 + 2 * track); }
@@ -307,7 +324,7 @@ void mk_add_sequel_menu(MkGame &g) {
     // 1/16384 of a turn, times the frames), so the letters A..Z.
     g.put("LOGO1", "LOGO.MLB", mk_letters_mlb_bytes('A', MK_T2_DRUM_LETTERS));
     g.put("LOGO1", "LOGO.COL", mk_col_bytes(pal));
-    g.put("LOGO1", "ALETTER.3DX", mk_aletter_bytes());
+    g.put("LOGO1", "ALETTER.3DX", mk_t2_letter_bytes());
     for (int t = 1; t <= kTeams; t++) g.put("LOGO1", "A" + num(t) + "LOG-00.3DX", mk_t2_logo_mesh(t));
     mk_extra_container(g, "MAPS1");
     mk_extra_container(g, "PLATES1");
