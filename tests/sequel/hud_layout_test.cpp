@@ -51,7 +51,8 @@ struct HudLayout : PresentationTest, testing::WithParamInterface<bool> {
         ASSERT_EQ(g_font.sets[0].height, 8 * g_geom.scale) << "the fonts of the resolution";
         int n = 0;
         for (const std::string &line : mk_t2_game_text_lines())
-            if (line[0] != '*' && n < T2_HUD_TEXTS) std::snprintf(g_t2_host.hud_text[n++], TXT_SLOT_SIZE, "%s", line.c_str());
+            if (line[0] != '*' && n < T2_HUD_TEXTS)
+                std::snprintf(g_t2_host.hud_text[n++], TXT_SLOT_SIZE, "%s", line.c_str());
         g_t2_host.hud_text_count = n;
     }
     int W() const { return g_geom.width; }

@@ -134,7 +134,8 @@ TEST_P(MenuLayout, TitlePageAndNameEntry) {
         std::string one = "\x01   ";
         one[1 + c] = 'W';
         const Ink letter = centred_text(one, 176);
-        const Ink cursor = ink("the cursor", [&] { t2m_draw_text(hi ? 272 + 38 * c : 136 + 19 * c, px(186), "-", 1, 1, spacing()); });
+        const int x = hi ? 272 + 38 * c : 136 + 19 * c;
+        const Ink cursor = ink("the cursor", [&] { t2m_draw_text(x, px(186), "-", 1, 1, spacing()); });
         apart({initials, cursor});
         EXPECT_LT(cursor.x0, letter.x1) << c;
         EXPECT_GT(cursor.x1, letter.x0) << c << ": under its letter";
@@ -183,9 +184,10 @@ TEST_P(MenuLayout, CarChoiceSetUpListAndOptions) {
             inks.push_back(panel);
         }
         // The options under them: the league's, the track-choice game's.
-        std::vector<std::vector<Ink>> options = {{boxed(38, 155, 160, 0), boxed(39, 155, 160, 160)},
-                                                 {boxed(89, 155, 106, 0), boxed(90, 155, 106, 106), boxed(39, 155, 106, 212)},
-                                                 {boxed(89, 155, 160, 0), boxed(90, 155, 160, 160)}};
+        std::vector<std::vector<Ink>> options = {
+            {boxed(38, 155, 160, 0), boxed(39, 155, 160, 160)},
+            {boxed(89, 155, 106, 0), boxed(90, 155, 106, 106), boxed(39, 155, 106, 212)},
+            {boxed(89, 155, 160, 0), boxed(90, 155, 160, 160)}};
         for (auto &o : options) {
             std::vector<Ink> all = inks;
             all.insert(all.end(), o.begin(), o.end());
@@ -274,8 +276,9 @@ TEST_P(MenuLayout, NextRaceAndItsQuestion) {
     for (int c = 0; c < 7; c++)
         for (int league = 0; league < 4; league++) {
             const Ink plate = ink("the plate", [&] { t2m_draw_sprite_centred(19 + c); });
-            std::vector<Ink> texts = {at_line(54, 173, 96), at_line(56 + 3 * c, 185, 108), at_line(57 + 3 * c, 185, 120),
-                                      at_line(55, 173, 144), at_line(58 + 3 * c, 185, 156)};
+            std::vector<Ink> texts = {at_line(54, 173, 96), at_line(56 + 3 * c, 185, 108),
+                                      at_line(57 + 3 * c, 185, 120), at_line(55, 173, 144),
+                                      at_line(58 + 3 * c, 185, 156)};
             for (const Ink &k : texts) inside(k, 168, 94, 146, 86);
             texts.insert(texts.end(), {centred(25 + 2 * league, 4, 0), plate, centred(15, 184, 2)});
             apart(texts);
@@ -304,7 +307,8 @@ TEST_P(MenuLayout, Standings) {
             inks.push_back(centred(15, 184, 2));
             apart(inks);
         }
-    for (int league = 0; league < 4; league++) apart({centred(104, 66), centred(105, 90), centred(25 + 2 * league, 114)});
+    for (int league = 0; league < 4; league++)
+        apart({centred(104, 66), centred(105, 90), centred(25 + 2 * league, 114)});
     apart({centred(108, 66), centred(109, 90), centred(15, 184, 2)});
 }
 

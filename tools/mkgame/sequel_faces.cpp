@@ -121,7 +121,8 @@ struct Canvas {
     void dot(int x, int y, int colour) {
         for (int j = y * s; j < (y + 1) * s; j++)
             for (int i = x * s; i < (x + 1) * s; i++)
-                if (i >= 0 && j >= 0 && i < sp.width && j < sp.height) sp.pixels[(size_t)j * sp.width + i] = (uint8_t)colour;
+                if (i >= 0 && j >= 0 && i < sp.width && j < sp.height)
+                    sp.pixels[(size_t)j * sp.width + i] = (uint8_t)colour;
     }
     void fill(int x, int y, int w, int h, int colour) {
         for (int j = y; j < y + h; j++)

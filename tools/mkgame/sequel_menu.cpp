@@ -16,7 +16,8 @@ namespace {
 constexpr int kTeams = 4, kTracks = 7, kTeamCars = 5;
 // The rooms' colours: their floor and wall in the menu palette's greys and
 // blues; the cars' colours and their shadow are the race's (192..229).
-constexpr int kRoomFloor = 234, kRoomWall = 70, kRoomTurntable = 150, kRoomShadow = 229, kCarColours = 192, kCarColoursEnd = 230;
+constexpr int kRoomFloor = 234, kRoomWall = 70, kRoomTurntable = 150, kRoomShadow = 229;
+constexpr int kCarColours = 192, kCarColoursEnd = 230;
 
 // Materials of the rooms, logos, maps and plates: the first game's menu
 // library (slot 2 flat: faces give their colour).
@@ -141,19 +142,18 @@ Bytes mk_t2_room_mmp() {
 
 MkPalette6 mk_t2_menu_palette() {
     // The first game's menu palette, with the lit lines' colour bank 3
-    // (48..63) a ramp of greys to white over its near-black shadow.
+    // (48..63) a ramp of greys to white over its near-black shadow, and the
+    // cars' colours and their shadow of the race's palette (192..229), so
+    // that the cars look as they race (no page picture takes them).
     MkPalette6 p = mk_menu_palette();
     for (int k = 1; k < 16; k++)
         for (int c = 0; c < 3; c++) p[3 * (size_t)(48 + k) + (size_t)c] = (uint8_t)(k == 6 ? 3 : 18 + 3 * k);
-    return p;
-}
-
-MkPalette6 mk_t2_room_palette() {
-    MkPalette6 p = mk_t2_menu_palette();
     const MkPalette6 race = mk_t2_palette(false);
     for (size_t i = 3 * kCarColours; i < 3 * kCarColoursEnd; i++) p[i] = race[i];
     return p;
 }
+
+MkPalette6 mk_t2_room_palette() { return mk_t2_menu_palette(); }
 
 Bytes mk_t2_room_shadow() {
     // The car choice sets a car's shadow 30 below the car (on the floor)
