@@ -184,13 +184,11 @@ Bytes mk_menu_glyph(int c, int colour) {
     return t;
 }
 
-Bytes mk_menu_mlb_bytes() { return mk_letters_mlb_bytes(32, MK_MENU_LETTER_FRAMES); }
-
-Bytes mk_letters_mlb_bytes(int first, int frames) {
+Bytes mk_menu_mlb_bytes() {
     std::vector<MkMaterial> m(6);
-    auto letters = [first, frames](int colour) {
+    auto letters = [](int colour) {
         MkMaterial l{kCutout, 256, MK_MENU_LETTER_ROWS, {}};
-        for (int f = 0; f < frames; f++) l.frames.push_back(mk_menu_glyph(first + f, colour));
+        for (int f = 0; f < MK_MENU_LETTER_FRAMES; f++) l.frames.push_back(mk_menu_glyph(32 + f, colour));
         return l;
     };
     m[0] = letters(MK_MENU_LETTER_COLOUR);
@@ -202,9 +200,7 @@ Bytes mk_letters_mlb_bytes(int first, int frames) {
     return mk_mlb_bytes(m);
 }
 
-Bytes mk_aletter_bytes() { return mk_3dx_bytes(mk_aletter_model()); }
-
-Mk3dx mk_aletter_model() {
+Bytes mk_aletter_bytes() {
     MkBlock b;
     b.name = "aletter";
     b.radius = 400;
@@ -247,7 +243,7 @@ Mk3dx mk_aletter_model() {
     }
     Mk3dx o;
     o.blocks.push_back(b);
-    return o;
+    return mk_3dx_bytes(o);
 }
 
 Bytes mk_amap_bytes(int track) {
