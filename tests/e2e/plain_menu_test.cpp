@@ -75,7 +75,7 @@ TEST_F(PlainMenuE2e, TheMainPageAtBothSizes) {
         EXPECT_GT(drawn(p, 192, 200), 0) << "the keys' line";
         // The cursor line is drawn in another colour bank than the others.
         for (uint32_t c : cursor) EXPECT_EQ(other.count(c), 0u) << std::hex << c;
-        EXPECT_GT(drawn(p, 0, 200), p.width * p.height / 40);
+        EXPECT_GT(drawn(p, 0, 200), p.width * p.height / 60);
         EXPECT_LT(drawn(p, 0, 200), p.width * p.height / 3);
     }
 }

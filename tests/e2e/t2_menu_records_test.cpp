@@ -38,15 +38,21 @@ struct T2MenuRecordsTest : T2RaceFolderTest {
         return k;
     }
     // The generated page pictures are gradients over 32 palette entries
-    // from a base; the hiscore and league choice pictures start at 128, the
-    // settings picture at 64.  A pixel near the bottom-left corner names the
-    // picture shown: the base of the gradient its colour is in (-1 for none).
+    // from a base (mk_t2_page_picture_base).  A pixel near the bottom-left
+    // corner names the picture shown: the base of the gradient its colour is
+    // in (-1 for none).
     static int picture_base(const Ppm &p) {
         const uint32_t c = p.rgb(5, 190);
-        for (int base : {64, 128})
+        for (int base : {64, 96, 128, 160})
             for (int k = 0; k < 32; k++)
                 if (t2_menu_palette_rgb(base + k) == c) return base;
         return -1;
+    }
+    static int base_of(const std::string &name) {
+        const std::vector<std::string> &names = mk_t2_page_pictures();
+        for (size_t k = 0; k < names.size(); k++)
+            if (names[k] == name) return mk_t2_page_picture_base((int)k);
+        return -2;
     }
     static double lit(const Ppm &p) { return picture_stats(p).lit; }
 };
@@ -57,7 +63,7 @@ TEST_F(T2MenuRecordsTest, TheRecordsAndLeagueChoicePagesFromTheSettings) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const Ppm records = read_ppm(records_shot);
     ASSERT_EQ(records.width, 320) << r.out << r.err;
-    EXPECT_EQ(picture_base(records), 128);
+    EXPECT_EQ(picture_base(records), base_of("HISCORE"));
     EXPECT_GT(lit(records), 0.5);
 
     // Escape to the main room (at the settings station), three stations
@@ -68,7 +74,7 @@ TEST_F(T2MenuRecordsTest, TheRecordsAndLeagueChoicePagesFromTheSettings) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const Ppm league = read_ppm(league_shot);
     ASSERT_EQ(league.width, 320) << r.out << r.err;
-    EXPECT_EQ(picture_base(league), 128);
+    EXPECT_EQ(picture_base(league), base_of("BKG_3"));
     EXPECT_GT(lit(league), 0.5);
     EXPECT_NE(league.pixels, records.pixels);
 
@@ -76,7 +82,7 @@ TEST_F(T2MenuRecordsTest, TheRecordsAndLeagueChoicePagesFromTheSettings) {
     const std::string settings_shot = tmp / "cwd/settings.ppm";
     r = run({{"GV_T2MSHOT", "10," + settings_shot}});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(picture_base(read_ppm(settings_shot)), 64);
+    EXPECT_EQ(picture_base(read_ppm(settings_shot)), base_of("BKG_7"));
 }
 
 // Each page opened by its code on a first start (GV_T2MGOTO), its picture
@@ -139,7 +145,7 @@ TEST_F(T2MenuRecordsTest, AReplayIsWatchedFromTheRecordsPage) {
     EXPECT_NE(r.out.find("race: the menu's record"), std::string::npos) << r.out;
     const Ppm back = read_ppm(shot);
     ASSERT_EQ(back.width, 320) << r.out << r.err;
-    EXPECT_EQ(picture_base(back), 128) << "the records page again";
+    EXPECT_EQ(picture_base(back), base_of("HISCORE")) << "the records page again";
     EXPECT_GT(lit(back), 0.5);
 }
 

@@ -45,7 +45,7 @@ std::vector<std::string> pictures_opened(const std::string &out) {
 int gradient_base(const std::string &name) {
     const std::vector<std::string> &names = mk_t2_page_pictures();
     for (size_t k = 0; k < names.size(); k++)
-        if (names[k] == name) return 64 + 32 * (int)(k % 6);
+        if (names[k] == name) return mk_t2_page_picture_base((int)k);
     return -1;
 }
 

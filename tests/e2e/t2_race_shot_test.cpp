@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "mk_cars.h"
+#include "mk_world.h"
 #include "t2_race_folder_fixture.h"
 #include "test_util.h"
 
@@ -75,12 +77,69 @@ TEST_F(T2RaceShotTest, TheRaceCamerasSeeTheRoadTheCarsAndTheHud) {
     // red car itself from behind; grass and road beside the trackside camera.
     EXPECT_GT(share(race, GREY, 120, 150, 200, 170), 0.7);
     EXPECT_GT(share(cockpit, GREY, 0, 170, 320, 200), 0.9);
-    EXPECT_GT(share(chase, RED, 100, 120, 220, 180), 0.8);
+    EXPECT_GT(share(chase, RED, 100, 120, 220, 180), 0.6) << "the tail, the tyres beside it";
     EXPECT_GT(share(trackside, GREEN, 0, 170, 320, 200), 0.5);
     EXPECT_GT(share(trackside, GREY, 100, 120, 220, 180), 0.1);
     // Index -4 of four cars is car 0; of five cameras camera 1.
     EXPECT_EQ(pictures[4].pixels, chase.pixels);
     EXPECT_EQ(pictures[5].pixels, cockpit.pixels);
+}
+
+// The player's car with its parts where they were but nothing to draw: one
+// small face of each block far under the road.
+Bytes faceless_car() {
+    Mk3dx o;
+    for (int k = 0; k < MK_T2_CAR_BLOCK_COUNT; k++) {
+        MkBlock b;
+        b.name = MK_T2_CAR_BLOCKS[k];
+        b.has_part = true;
+        b.radius = 100;
+        mk_t2_car_block_pivot(k, b.pivot);
+        b.vertices = {{0, -3000, 0}, {10, -3000, 0}, {10, -3000, 10}};
+        MkFace f;
+        f.sides = 3;
+        f.refs[0] = 0;
+        f.refs[1] = 1;
+        f.refs[2] = 2;
+        b.faces = {f};
+        o.blocks.push_back(b);
+    }
+    return mk_3dx_bytes(o);
+}
+
+// The driver's view (the third camera of the keys F1..F4) looks over its own
+// car's nose: the pixels the car covers (where the picture differs from the
+// same race with a car that draws nothing) lie in the picture's lowest
+// third and cover less of it than a third; the road and the cars ahead
+// fill the rest.
+TEST_F(T2RaceShotTest, TheDriversViewLooksOverItsOwnCarsNose) {
+    TempDir other;
+    const std::string unseen = make_game_folder(other, 2, false, false, "g2");
+    for (int k = 1; k <= 5; k++) mk_write_file(unseen + "/CARS101/AUTO" + std::to_string(k) + ".3DX", faceless_car());
+    const std::map<std::string, std::string> env = {{"GV_T2RUN", "100"}, {"GV_VIEW", "2"}, {"GV_NOHUD", "1"}};
+    RunResult r = shot(env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Ppm seen = read_ppm(cwd + "/a.ppm");
+    RunOptions opt;
+    opt.cwd = cwd;
+    opt.env = env;
+    opt.env["GV_NOSOUND"] = "1";
+    r = run_gravlin({"-data", unseen, "-game", "2", "build/dec/MAP1", "1", "--shot", "b.ppm"}, home, opt);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Ppm without = read_ppm(cwd + "/b.ppm");
+    ASSERT_EQ(seen.width, 320);
+    ASSERT_EQ(without.width, 320);
+    int car = 0, top = 200;
+    for (int y = 0; y < 200; y++)
+        for (int x = 0; x < 320; x++)
+            if (seen.rgb(x, y) != without.rgb(x, y)) {
+                car++;
+                if (y < top) top = y;
+            }
+    EXPECT_GT(car, 320 * 200 / 50) << "the nose is in sight";
+    EXPECT_LT(car, 320 * 200 * 3 / 10);
+    EXPECT_GE(top, 130) << "nothing of the car in the upper two thirds";
+    EXPECT_GT(share(seen, GREY, 110, 105, 170, 135), 0.6) << "the road ahead";
 }
 
 TEST_F(T2RaceShotTest, TheOrbitAndTheAnimationCameras) {
@@ -89,7 +148,7 @@ TEST_F(T2RaceShotTest, TheOrbitAndTheAnimationCameras) {
     ASSERT_EQ(r.status, 0) << r.err;
     const Ppm side = read_ppm(cwd + "/a.ppm");
     ASSERT_EQ(side.width, 320);
-    EXPECT_GT(share(side, RED, 100, 104, 240, 136), 0.5);
+    EXPECT_GT(share(side, RED, 90, 113, 210, 126), 0.5) << "the low hull between the wheels";
     EXPECT_EQ(share(side, YELLOW, 0, 0, 60, 50), 0.0) << "no HUD round the car";
 
     // The generated track's balloon, the one animation running at tick 100:

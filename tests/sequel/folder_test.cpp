@@ -33,7 +33,7 @@ TEST_P(SequelFolder, TablesReadBack) {
     // CAR_PARAMS row 19 (ZEUS, car 5), word 1 (a float) and word 21; the
     // next table untouched.
     EXPECT_EQ(t2_rd_f32(0x11C600 + 88 * 19 + 4), (double)8300.0f);
-    EXPECT_EQ(t2_rd_i32(0x11C600 + 88 * 19 + 84), 260);
+    EXPECT_EQ(t2_rd_i32(0x11C600 + 88 * 19 + 84), 460);
     EXPECT_EQ(t2_rd_f32(0x11CCE0), (double)0.6f);
     EXPECT_EQ(t2_rd_f32(0x11F0F4 + 28 * 2 + 24), (double)1.3f);
     EXPECT_EQ(t2_rd_i32(0x11F0D8 + 24), 8);

@@ -243,7 +243,8 @@ TEST_P(RaceFolder, TheGameTablesReadBack) {
         EXPECT_EQ(t2_rd_f32(r + 16), (double)p.steering_lock) << row;
         for (int w = 0; w < 4; w++) EXPECT_EQ(t2_rd_f32(r + 44 + 4 * w), (double)p.drive_share[w]) << row;
         EXPECT_EQ(t2_rd_i32(r + 68), 60) << row;
-        EXPECT_EQ(t2_rd_i32(r + 84), 260) << row;
+        EXPECT_EQ(t2_rd_i32(r + 80), p.eye_forward) << row;
+        EXPECT_EQ(t2_rd_i32(r + 84), p.eye_up) << row;
     }
     // The tables after them are not touched by a row too many.
     EXPECT_EQ(t2_rd_f32(0x11CCE0), (double)0.6f) << "DAMAGES are floats";
@@ -542,6 +543,52 @@ TEST_P(RaceFolder, AnimationPathsAndRows) {
     EXPECT_EQ(sound_only, 1);
 }
 
+// Whether the segment from a to b passes through a face of a scene piece
+// (heading 0, as the generated scenery stands): the first such piece's
+// index, or -1.
+int piece_between(const Scene *sc, const std::array<double, 3> &a, const std::array<double, 3> &b) {
+    using V = std::array<double, 3>;
+    auto sub = [](const V &p, const V &q) { return V{p[0] - q[0], p[1] - q[1], p[2] - q[2]}; };
+    auto cross = [](const V &p, const V &q) {
+        return V{p[1] * q[2] - p[2] * q[1], p[2] * q[0] - p[0] * q[2], p[0] * q[1] - p[1] * q[0]};
+    };
+    auto dot = [](const V &p, const V &q) { return p[0] * q[0] + p[1] * q[1] + p[2] * q[2]; };
+    const V d = sub(b, a);
+    // Moller and Trumbore's test, the hit strictly between the two ends.
+    auto hits = [&](const V &p0, const V &p1, const V &p2) {
+        const V e1 = sub(p1, p0), e2 = sub(p2, p0), h = cross(d, e2);
+        const double det = dot(e1, h);
+        if (std::fabs(det) < 1e-9) return false;
+        const V t0 = sub(a, p0);
+        const double u = dot(t0, h) / det;
+        if (u < 0 || u > 1) return false;
+        const V q = cross(t0, e1);
+        const double v = dot(d, q) / det;
+        if (v < 0 || u + v > 1) return false;
+        const double t = dot(e2, q) / det;
+        return t > 0.001 && t < 0.999;
+    };
+    for (int i = 0; i < sc->piece_count; i++) {
+        const Drawable &pc = sc->pieces[i];
+        const Mesh *m = pc.mesh;
+        if (!m) continue;
+        const double dx = pc.x - a[0], dz = pc.y - a[2];
+        const double reach = m->radius + std::hypot(d[0], d[2]) + 1000;
+        if (dx * dx + dz * dz > reach * reach) continue;
+        auto vertex = [&](int k) {
+            const float *v = m->vertices + 3 * k;
+            return V{pc.x + v[0], pc.height + v[1], pc.y + v[2]};
+        };
+        for (int f = 0; f < m->face_count; f++) {
+            const int32_t *fv = m->face_vertices + 4 * f;
+            const V p0 = vertex(fv[0]), p1 = vertex(fv[1]), p2 = vertex(fv[2]);
+            if (hits(p0, p1, p2)) return i;
+            if (m->sides[f] == 4 && hits(p0, p2, vertex(fv[3]))) return i;
+        }
+    }
+    return -1;
+}
+
 TEST_P(RaceFolder, TracksideCamerasLookAtTheRoad) {
     load_scene();
     std::vector<Camera> cams = decode_mcm(read_logical("build/dec/MAP1/CAMERAS1.MCM"));
@@ -563,6 +610,43 @@ TEST_P(RaceFolder, TracksideCamerasLookAtTheRoad) {
         EXPECT_GT(c.pitch, kPi) << i << ": below the horizon";
     }
     EXPECT_EQ(kinds.size(), 5u) << "every kind of trackside camera";
+    // Along the lap, the camera the trackside view takes for a car (the
+    // nearest, by the camera routine's measure) sees it: nothing of the
+    // scenery stands between its eye (where its kind puts it) and the car.
+    for (int i = 0; i < sc->piece_count; i++) ASSERT_EQ(sc->pieces[i].heading_word, 0) << i;
+    for (double s = 0; s < mk_t2_lap_length(); s += 500) {
+        const MkT2Pose car = mk_t2_centre(s);
+        int best = -1;
+        double best_d = 0;
+        for (size_t i = 0; i < cams.size(); i++) {
+            const double d = std::hypot((double)((cams[i].x >> 6) - ((int32_t)car.x >> 6)),
+                                        (double)((cams[i].z >> 6) - ((int32_t)car.z >> 6)));
+            if (best < 0 || (double)(int)best_d > d) best = (int)i, best_d = d;
+        }
+        const Camera &c = cams[(size_t)best];
+        std::vector<std::array<double, 3>> eyes;
+        if (c.kind <= 1) {
+            EXPECT_EQ(c.zoom, 0.0f) << best << ": a camera that stays where it stands";
+            eyes.push_back({(double)c.x, (double)c.height, (double)c.z});
+        } else if (c.kind == 2) {
+            const double k = 0.8 - 0.75 * c.zoom;
+            eyes.push_back({car.x + k * (c.x - car.x), k * c.height, car.z + k * (c.z - car.z)});
+        } else if (c.kind == 3) {
+            for (int q = 0; q < 8; q++) {
+                const auto v = rotate_y(1100, 0, q * kPi / 4);
+                eyes.push_back({car.x + v[0], 550.0, car.z + v[1]});
+            }
+        } else {
+            const auto v = rotate_y(500 * c.zoom + 1320, 0, c.yaw + kPi);
+            eyes.push_back({car.x + v[0], 200 * c.zoom + 550, car.z + v[1]});
+        }
+        for (const auto &eye : eyes) {
+            const int hit = piece_between(sc, eye, {car.x, 200.0, car.z});
+            EXPECT_EQ(hit, -1) << "the car " << s << " after the start line, camera " << best << " (kind " << c.kind
+                               << "): piece " << hit << " (mesh " << (hit >= 0 ? sc->pieces[hit].mesh_number : -1)
+                               << ") in the way";
+        }
+    }
     // The cameras follow the lap, so that the camera routine can step from
     // one to the next: neighbours lie closer than any other point.
     for (size_t i = 0; i < cams.size(); i++) {

@@ -149,16 +149,16 @@ TEST_F(T2RaceRunTest, GoldenDrivenRace) {
     const std::vector<Sample> got = driven_race(*this);
     ASSERT_EQ(got.size(), 4u);
     const Sample want[] = {
-        {1, 0xc700df14b1db3064ull,
+        {1, 0x098689eb4cc47ee8ull,
          "car 0 place 1 laps -1 gear 1 speed 0.00 | car 1 place 2 laps -1 gear 1 speed 0.00 | "
          "car 2 place 3 laps -1 gear 1 speed 0.00 | car 3 place 4 laps 0 gear 1 speed 0.00"},
-        {10, 0x19aeeac72f3f7b55ull,
+        {10, 0xa12928dbafb1a491ull,
          "car 0 place 4 laps -1 gear 1 speed 39.83 | car 1 place 3 laps -1 gear 1 speed 41.30 | "
          "car 2 place 2 laps -1 gear 1 speed 42.88 | car 3 place 1 laps 0 gear 1 speed 38.54"},
-        {100, 0x61f1815381210decull,
+        {100, 0x922dac8256552088ull,
          "car 0 place 4 laps 0 gear 3 speed 110.48 | car 1 place 3 laps 0 gear 4 speed 164.45 | "
          "car 2 place 2 laps 0 gear 4 speed 152.61 | car 3 place 1 laps 0 gear 4 speed 120.11"},
-        {500, 0x6e3a0e92633937a7ull,
+        {500, 0x36b881135493f493ull,
          "car 0 place 4 laps 0 gear 1 speed 1.95 | car 1 place 2 laps 0 gear 4 speed 161.47 | "
          "car 2 place 1 laps 0 gear 4 speed 169.03 | car 3 place 3 laps 0 gear 4 speed 140.78"},
     };

@@ -280,7 +280,7 @@ TEST_F(RaceSetupTest, GoldenCarRecords) {
         h ^= t2_rd_u8(a);
         h *= 1099511628211ull;
     }
-    EXPECT_EQ(h, 0xd5194cc4894848fdull) << std::hex << h;
+    EXPECT_EQ(h, 0x9577a2733ca9c57dull) << std::hex << h;
 }
 
 // --- The edge cases of the steps ---

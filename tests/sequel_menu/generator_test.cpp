@@ -5,16 +5,20 @@
 #include "menu_fixture.h"
 #include "mk_menu.h"
 #include "mk_sequel_menu.h"
+#include "mk_t2_faces.h"
 #include "sequel/menu/draw.h"
+#include "sequel/menu/plain_menu.h"
 #include "sequel/menu/menu_objects.h"
 #include "sequel/menu/resources.h"
 #include "sequel/menu/room.h"
 #include "sequel/runtime/files.h"
 #include "sequel/runtime/objects.h"
 #include "sequel/runtime/sound.h"
+#include "sequel/race/host_setup.h"
 #include "world/font.h"
 #include "world/material.h"
 #include "world/mesh.h"
+#include "world/text.h"
 
 namespace {
 
@@ -59,8 +63,8 @@ TEST_P(Generated, FontsSpritesTextsAndSounds) {
     EXPECT_EQ(t2_rd_u8(T2_MFNT_COUNT_ADDR), MK_T2_MENU_FONTS);
     EXPECT_EQ(t2_rd_i32(t2_rd_u32(T2_MFNT_HEADERS_WORD) + T2MFNT_CHARS), 96);
     EXPECT_EQ(t2_rd_i32(T2_MSPR_COUNT_ADDR), MK_T2_MENU_SPRITES);
-    EXPECT_EQ(t2_rd_i32(t2_rd_u32(T2_MSPR_HEADERS_WORD) + 20 * 3 + T2MSPR_WIDTH), 20);
-    for (int n : {0, 4, 160, MK_T2_STRING_LINES - 1})
+    EXPECT_EQ(t2_rd_i32(t2_rd_u32(T2_MSPR_HEADERS_WORD) + 20 * 3 + T2MSPR_WIDTH), mk_t2_menu_sprites(1)[3].width);
+    for (int n : {0, 4, MK_T2_STRING_LINES - 1})
         EXPECT_EQ(guest_text(t2_rd_u32(T2_STRINGS_TABLE_ADDR + 4 * (GuestAddr)n)), mk_t2_string_line(n)) << n;
     EXPECT_EQ(t2_rd_i32(T2_STRINGS_TABLE_ADDR + 4 * MK_T2_STRING_LINES), -1);
     EXPECT_EQ(t2_snd_sample(4)->rate, 13000);
@@ -68,6 +72,53 @@ TEST_P(Generated, FontsSpritesTextsAndSounds) {
     t2m_menu_font_load();
     EXPECT_EQ(g_font.sets_loaded, MK_T2_MENU_FONTS);
     EXPECT_EQ(g_font.sprites_loaded, MK_T2_MENU_SPRITES);
+}
+
+// The menu's texts by the line numbers its pages read, through the menu's
+// own string list: the groups the plain menu and the race find by their
+// first lines stand where the 3D menu's pages read the same roles, the
+// options' values begin with ':' (the page draws it in the label's colour),
+// and no page reads a line the folder lacks.
+TEST_P(Generated, TheMenusTextsByLineNumber) {
+    ASSERT_EQ(in_menu([&] { t2m_load_by_codes(list({3})); }), 0);
+    auto line = [&](int n) { return guest_text(t2_rd_u32(T2_STRINGS_TABLE_ADDR + 4 * (GuestAddr)n)); };
+    EXPECT_EQ(t2_rd_i32(T2_STRINGS_TABLE_ADDR + 4 * MK_T2_STRING_LINES), -1);
+    for (int n = 0; n < MK_T2_STRING_LINES; n++) {
+        EXPECT_FALSE(line(n).empty()) << n;
+        EXPECT_EQ(line(n).find("LINE"), std::string::npos) << n << " " << line(n);
+    }
+    // The words the menus' texts name themselves.
+    const struct {
+        int n;
+        const char *text;
+    } named[] = {{159, "RACES COMPLETED:"}, {160, "RACES TO GO:"}, {15, "ACCELERATE TO CONTINUE"},
+                 {1, "CONDOR"},          {33, "Standard"},      {39, "CUSTOMIZE"},
+                 {40, "CAR CUSTOMIZATION"}, {86, "A - Dry"},    {130, ":ROOKIE"}};
+    for (const auto &c : named) EXPECT_EQ(line(c.n), c.text) << c.n;
+    for (int n = 121; n <= 140; n++) EXPECT_EQ(line(n)[0], ':') << n;
+
+    char lines[T2M_PLAIN_LIST][T2M_PLAIN_TEXT] = {};
+    const int count = txt_load_lines("build/dec/LOCAL/STRINGS.TXT", lines, T2M_PLAIN_LIST);
+    ASSERT_EQ(count, MK_T2_STRING_LINES);
+    T2PlainTexts plain{};
+    t2m_plain_find_texts(lines, count, &plain);
+    for (int t = 0; t < 7; t++) EXPECT_EQ(plain.tracks[t], line(151 + t)) << "the records page's track " << t;
+    for (int k = 0; k < 4; k++) EXPECT_EQ(plain.laps[k], line(147 + k)) << "the records page's laps " << k;
+    for (int k = 0; k < 3; k++) EXPECT_EQ(plain.levels[k], line(130 + k).substr(1)) << "the options' level " << k;
+    for (int k = 0; k < 4; k++) EXPECT_EQ(plain.teams[k], line(1 + k)) << "the title page's team " << k;
+    for (int k = 0; k < 5; k++) EXPECT_EQ(plain.setups[k], line(33 + k)) << "the car choice's set-up " << k;
+    EXPECT_EQ(plain.customize, line(39));
+    EXPECT_EQ(plain.custom_title, line(40));
+    for (int k = 0; k < 8; k++) EXPECT_EQ(plain.custom_rows[k], line(41 + k)) << "the set-up view's row " << k;
+    for (int k = 0; k < 3; k++) EXPECT_EQ(plain.tyres[k], line(86 + k)) << "the set-up view's tyre " << k;
+    EXPECT_EQ(plain.prompt, line(15));
+    EXPECT_EQ(plain.won[0], line(104));
+    EXPECT_EQ(plain.won[1], line(105));
+    EXPECT_EQ(plain.lost[0], line(108));
+    EXPECT_EQ(plain.lost[1], line(109));
+    char names[4][T2_TEAM_NAME_SIZE] = {};
+    ASSERT_EQ(t2r_team_names(lines, count, names), 1);
+    for (int k = 0; k < 4; k++) EXPECT_EQ(names[k], line(1 + k)) << "the race's team " << k;
 }
 
 TEST_P(Generated, TheTeamsRoomsCarsAndPaths) {

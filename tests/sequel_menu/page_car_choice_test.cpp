@@ -196,12 +196,12 @@ TEST_F(CarChoicePage, ItsPicturesShowTheRoomAndTheSetUpList) {
     ASSERT_EQ(room.width, 320);
     EXPECT_GT(room.colours, 8);
     EXPECT_GT(room.lit, 0.5);
-    // On the set-up list the middle of the screen is shaded: its median
-    // brightness (the lines' letters apart) falls.
-    auto median = [](const std::string &path) {
-        const Ppm p = read_ppm(path);
+    // On the set-up list the middle of the screen is shaded: below the
+    // lines, the median brightness inside the shaded box is well under that
+    // of the rows just below the box.
+    auto median = [](const Ppm &p, int y0, int y1) {
         std::vector<int> v;
-        for (int y = 86; y < 150; y++)
+        for (int y = y0; y < y1; y++)
             for (int x = 104; x < 216; x++) {
                 const uint32_t c = p.rgb(x, y);
                 v.push_back((int)((c >> 16 & 255) + (c >> 8 & 255) + (c & 255)));
@@ -209,14 +209,14 @@ TEST_F(CarChoicePage, ItsPicturesShowTheRoomAndTheSetUpList) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0 : v[v.size() / 2];
     };
-    const int plain = median(tmp / "car.ppm");
     {
         ScopedEnv script("GV_T2MKEYS", keys({kEnter}).c_str());
         const ShotStats list = page_shot(t2m_page_car_choice, 30, "list.ppm");
         EXPECT_GT(list.colours, 8);
     }
     EXPECT_EQ(stage(), 1);
-    EXPECT_LT(median(tmp / "list.ppm"), 0.75 * plain);
+    const Ppm list = read_ppm(tmp / "list.ppm");
+    EXPECT_LT(median(list, 138, 150), 0.75 * median(list, 154, 164));
 }
 
 TEST_F(CarChoicePage, ItsPictureAt640x400) {

@@ -1,11 +1,13 @@
 // The settings page: each line's values, the cursor's ends, the records
 // line, Escape, the resolution line's request and the choices it saves, and
 // the page's picture.
+#include <cstdlib>
 #include <filesystem>
 
 #include "page_fixture.h"
 #include "sequel/menu/choices.h"
 #include "sequel/menu/page_settings.h"
+#include "world/font.h"
 
 namespace {
 
@@ -122,6 +124,38 @@ TEST_F(SettingsPage, ItsPictureShowsTheLines) {
     ASSERT_EQ(s.width, 320);
     EXPECT_GT(s.colours, 4);
     EXPECT_GT(s.lit, 0.3);
+}
+
+// Each line's label is the options' own text of the string list, drawn at
+// x 10: the lit columns of a line's band end where that text ends, not
+// where the line of another page would (48..55 are the set-up rows' last,
+// the league start's heading, the leave-the-league question and the track
+// panel's labels).
+TEST_F(SettingsPage, TheLabelsAreTheOptionsOwnLines) {
+    const std::string path = tmp / "labels.ppm";
+    {
+        ScopedEnv shot("GV_T2MSHOT", ("5," + path).c_str());
+        EXPECT_FALSE(run_page(t2m_page_settings));
+    }
+    const Ppm p = read_ppm(path);
+    ASSERT_EQ(p.width, 320);
+    auto text = [&](int n) { return guest_text(t2m_string_line(n)); };
+    auto width = [&](int n) { return t2m_text_width(text(n).c_str(), 2, 2); };
+    const double h = g_font.sets[3].height * 1.2;
+    int y = 48, told = 0;
+    for (int k = 0; k < T2M_SETTINGS_LINES; y = (int)(y + h), k++) {
+        if (k == T2M_SETTINGS_RESOLUTION_LINE) continue;
+        const int label = k == 9 ? 120 : k == 0 ? 112 : 111 + k;
+        // The last column of the band that differs from the row's picture.
+        int right = -1;
+        for (int row = y; row < y + g_font.sets[2].height; row++)
+            for (int x = 10; x < 200; x++)
+                if (p.rgb(x, row) != p.rgb(5, row) && x > right) right = x;
+        SCOPED_TRACE(testing::Message() << "line " << k << ": " << text(label));
+        EXPECT_NEAR(right, 10 + width(label) - 1, 3);
+        told += k < 9 && std::abs(width(label) - width(48 + k - (k > 1))) > 3;
+    }
+    EXPECT_GE(told, 5) << "lines whose label tells the options' line from the other pages' one";
 }
 
 }  // namespace

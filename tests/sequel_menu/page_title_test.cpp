@@ -14,7 +14,7 @@ namespace {
 
 struct TitlePage : PageTest {
     std::string initials() { return guest_text(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME); }
-    // The room paths' first camera point: z = 2400 + 10 x team number in
+    // The room paths' first camera point: z = 2500 + 10 x team number in
     // the generated rooms.
     int32_t room_paths_z() { return t2_rd_i32(T2_ROOM_PATHS_ADDR + T2ROOM_FIRST + 8); }
     std::array<int32_t, 3> place(int l) {
@@ -38,7 +38,7 @@ TEST_F(TitlePage, LeftAndRightWrapTheTeamAndEscapeLeavesTheGame) {
         // The new team's logo heads for the front place.
         EXPECT_EQ(place(c.expected), (std::array<int32_t, 3>{0, 300, 3500}));
         // The room paths of the team are loaded on the way out.
-        EXPECT_EQ(room_paths_z(), 2400 + 10 * (c.expected + 1));
+        EXPECT_EQ(room_paths_z(), 2500 + 10 * (c.expected + 1));
         t2_wr_i32(T2_MENU_ON_ADDR, 1);
     }
 }

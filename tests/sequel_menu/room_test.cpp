@@ -1,8 +1,11 @@
 // The menu's material cache, its rooms and the drawing of rooms and objects.
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "menu_fixture.h"
+#include "mk_menu.h"
 #include "render/render.h"
 #include "sequel/menu/draw.h"
 #include "sequel/menu/room.h"
@@ -217,6 +220,41 @@ TEST_F(Room, TheRoomAndItsObjectsAreDrawn) {
     ScopedEnv mark("GV_SKYMARK", "1");
     t2m_room_render(&car, 1, &v, 1);
     EXPECT_EQ(g_fb.colour[0], 0xFFFF00FFu);
+}
+
+// The letter drum's model draws letter shape s for its frame word
+// 2520 s + 550: the same picture as the model with a library that holds
+// only the letter 'A' + s (a one-frame material shows that frame whatever
+// the word), and another picture for every other shape.
+TEST_F(Room, TheDrumsFrameWordsShowTheirLetters) {
+    ASSERT_EQ(in_menu([] { t2m_render_palette_from_menu(); }), 0);
+    const Bytes *letter = nullptr;
+    const MkGame g = mk_build_game(2, false);
+    letter = g.get("LOGO1", "ALETTER.3DX");
+    ASSERT_NE(letter, nullptr);
+    const int shapes[] = {0, 1, 12, 25};
+    for (int s : shapes) {
+        const std::string dir = menu_test_folder() + "/DRUMTEST";
+        mk_write_file(dir + "/ALETTER.3DX", *letter);
+        mk_write_file(dir + "/L" + std::to_string(s) + ".MLB", mk_letters_mlb_bytes('A' + s, 1));
+    }
+    const T2mView v = front();
+    auto draw = [&](const char *container, const std::string &library, int32_t frame) {
+        t2m_mlb_use(container, library.c_str(), 1);
+        T2mDrawItem it = item(container, "aletter", (std::string(container) + "/" + library).c_str(), 0, 600, 0);
+        it.frame = frame;
+        clear(0xFF000000u, 0);
+        t2m_room_render(&it, 1, &v, 0);
+        return std::vector<int16_t>(g_fb.palette_index, g_fb.palette_index + pixels());
+    };
+    std::vector<std::vector<int16_t>> seen;
+    for (int s : shapes) {
+        SCOPED_TRACE(testing::Message() << "shape " << s);
+        const std::vector<int16_t> drum = draw("LOGO1", "LOGO", 2520 * s + 550);
+        EXPECT_EQ(drum, draw("DRUMTEST", "L" + std::to_string(s), 0));
+        for (const auto &other : seen) EXPECT_NE(drum, other);
+        seen.push_back(drum);
+    }
 }
 
 TEST_F(Room, AMissingRoomOrBackdropIsSaid) {

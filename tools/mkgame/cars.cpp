@@ -102,13 +102,15 @@ Bytes mk_car_mesh(int model) {
     return mk_3dx_bytes(o);
 }
 
-Bytes mk_shadow_mesh() {
+Bytes mk_shadow_mesh() { return mk_shadow_mesh(240, -500, 480, 0, 560, kShadowColour); }
+
+Bytes mk_shadow_mesh(int half_x, int z0, int z1, int height, int radius, int colour) {
     Mk3dx o;
     MkBlock b;
     b.name = "shadow";
-    b.radius = 560;
-    auto v = [](int x, int z) { return V3{(int16_t)x, 0, (int16_t)z}; };
-    add_quad(b, {v(-240, -500), v(240, -500), v(240, 480), v(-240, 480)}, kShadowColour, {0, 1, 0});
+    b.radius = radius;
+    auto v = [height](int x, int z) { return V3{(int16_t)x, (int16_t)height, (int16_t)z}; };
+    add_quad(b, {v(-half_x, z0), v(half_x, z0), v(half_x, z1), v(-half_x, z1)}, colour, {0, 1, 0});
     o.blocks.push_back(b);
     return mk_3dx_bytes(o);
 }

@@ -184,11 +184,13 @@ Bytes mk_menu_glyph(int c, int colour) {
     return t;
 }
 
-Bytes mk_menu_mlb_bytes() {
+Bytes mk_menu_mlb_bytes() { return mk_letters_mlb_bytes(32, MK_MENU_LETTER_FRAMES); }
+
+Bytes mk_letters_mlb_bytes(int first, int frames) {
     std::vector<MkMaterial> m(6);
-    auto letters = [](int colour) {
+    auto letters = [first, frames](int colour) {
         MkMaterial l{kCutout, 256, MK_MENU_LETTER_ROWS, {}};
-        for (int f = 0; f < MK_MENU_LETTER_FRAMES; f++) l.frames.push_back(mk_menu_glyph(32 + f, colour));
+        for (int f = 0; f < frames; f++) l.frames.push_back(mk_menu_glyph(first + f, colour));
         return l;
     };
     m[0] = letters(MK_MENU_LETTER_COLOUR);
@@ -200,7 +202,9 @@ Bytes mk_menu_mlb_bytes() {
     return mk_mlb_bytes(m);
 }
 
-Bytes mk_aletter_bytes() {
+Bytes mk_aletter_bytes() { return mk_3dx_bytes(mk_aletter_model()); }
+
+Mk3dx mk_aletter_model() {
     MkBlock b;
     b.name = "aletter";
     b.radius = 400;
@@ -243,7 +247,7 @@ Bytes mk_aletter_bytes() {
     }
     Mk3dx o;
     o.blocks.push_back(b);
-    return mk_3dx_bytes(o);
+    return o;
 }
 
 Bytes mk_amap_bytes(int track) {

@@ -33,6 +33,8 @@ void mk_add_flat_quad(MkBlock &b, const std::array<int16_t, 3> (&c)[4], int colo
 // from outside; `top` gives its lid another colour.
 void mk_add_box(MkBlock &b, int x0, int x1, int y0, int y1, int z0, int z1, int colour, int top);
 Bytes mk_shadow_mesh();
+// A shadow of half width half_x from z0 to z1, `height` over its origin.
+Bytes mk_shadow_mesh(int half_x, int z0, int z1, int height, int radius, int colour);
 Bytes mk_smoke_mesh();
 
 // The text of CARS.DTR: CARS_DATA with seven cars (AUTO00..AUTO06), then the

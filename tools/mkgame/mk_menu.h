@@ -63,7 +63,11 @@ Bytes mk_menu_background(int base, int scale);
 // texels.
 Bytes mk_menu_glyph(int c, int colour = MK_MENU_LETTER_COLOUR);
 Bytes mk_menu_mlb_bytes();
+// The same library with letters of `frames` frames from character `first`
+// (the menu's own: 76 from the blank).
+Bytes mk_letters_mlb_bytes(int first, int frames);
 Bytes mk_aletter_bytes();
+Mk3dx mk_aletter_model();
 Bytes mk_amap_bytes(int track);
 // The menu's four font sets (3, the titles', twice the size of 0..2).
 std::vector<MkFontSet> mk_menu_font(int scale);

@@ -9,9 +9,10 @@
 // (ENVM<t>1/ENV.MLB), the logos and letters (LOGO1), the track maps (MAPS1)
 // and plates (PLATES1) with their palettes.
 //
-// The pictures and rooms use the first game's menu palette (mk_menu_palette):
-// page picture k's rows are the 32-entry gradient from 64 + 32 (k mod 6)
-// inside a frame of colour 9.
+// The pictures and rooms use the first game's menu palette with another
+// colour bank 3 and the race's car colours (mk_t2_menu_palette): page
+// picture k's rows are the 32-entry gradient from 64 + 32 (k mod 4) inside a
+// frame of colour 9; the fonts and sprites are mk_t2_faces.h's.
 #pragma once
 
 #include <array>
@@ -21,17 +22,20 @@
 #include "mk_world.h"
 #include "mkgame.h"
 
-constexpr int MK_T2_STRING_LINES = 170;  // LOCAL/STRINGS.TXT's lines (the '*' lines apart)
+constexpr int MK_T2_STRING_LINES = 161;  // LOCAL/STRINGS.TXT's lines (the '*' lines apart): 0..160
 constexpr int MK_T2_MENU_SPRITES = 112;  // the car pages draw up to sprite 110
 constexpr int MK_T2_MENU_FONTS = 6;    // the car pages write their top speed in font 5
 constexpr int MK_T2_MENU_SOUNDS = 16;     // samples 0..15 of SOUND/MENU.DTR
 constexpr int MK_T2_ROOM_PATH_POINTS = 9; // points of each of the three room camera paths
+constexpr int MK_T2_DRUM_LETTERS = 26;    // LOGO1/LOGO.MLB's letters: frames 'A'..'Z'
 
 // The page pictures by base name (without the resolution letter): "BKG_1"
 // .. "BKG_7", "LEAG_0" .. "LEAG_4", "TKG_1" .. "TKG_7", "LOGO", "HISCORE",
 // "ARCADE_", "LOAD_1" .. "LOAD_7".
 const std::vector<std::string> &mk_t2_page_pictures();
-// Page picture k (of the list above) at pixel size `scale` (1 L, 2 H) as a V652 file.
+// Page picture k (of the list above) at pixel size `scale` (1 L, 2 H) as a
+// V652 file; its gradient's first colour (64, 96, 128 or 160).
+int mk_t2_page_picture_base(int k);
 Bytes mk_t2_page_picture(int k, int scale);
 
 // Line n of LOCAL/STRINGS.TXT (counted over the lines that do not begin
@@ -50,15 +54,36 @@ struct MkRoomPath {
 Bytes mk_room_paths_bytes(const std::vector<MkRoomPath> &paths);
 // The three paths of team t's room (t 1..4).
 std::vector<MkRoomPath> mk_t2_room_paths(int team);
+// The room: a floor 2 x MK_T2_ROOM_HALF square, the back wall at its -z
+// edge, the five stands in a row along x at MK_T2_ROOM_STAND_Z (the cars,
+// about 1,700 long along z and 650 wide, stand MK_T2_ROOM_STAND_GAP apart),
+// the set-up view's car on a turntable MK_T2_ROOM_SETUP_Y high at
+// MK_T2_ROOM_SETUP_Z in front of them.
+constexpr int MK_T2_ROOM_HALF = 6500;
+constexpr int MK_T2_ROOM_STAND_GAP = 1600, MK_T2_ROOM_STAND_Z = -1500;
+constexpr int MK_T2_ROOM_SETUP_Z = 2000, MK_T2_ROOM_SETUP_Y = 60;
+int32_t mk_t2_stand_x(int k);
 
-// Team t's room objects (a floor, a back wall and a pedestal) as .UNR and
-// .MMP, and its backdrop.
+// Team t's room objects (a floor, a back wall and a turntable) as .UNR and .MMP, its
+// backdrop and the cars' shadow (ASHADOW.3DX).
 Bytes mk_t2_room_unr();
 Bytes mk_t2_room_mmp();
+Bytes mk_t2_room_shadow();
+// The menu's palette: the first game's with the lit lines' colour bank 3
+// (48..63) a ramp of greys to white and the race's car colours (192..229).
+MkPalette6 mk_t2_menu_palette();
+// The rooms' palette: the menu's.
+MkPalette6 mk_t2_room_palette();
 Bytes mk_t2_room_backdrop();
-// A logo (team k 1..4) and a track plate (track 1..7) model.
+// A logo (team k 1..4) and a track plate (track 1..7) model (the league
+// scenes' podium and post); the league start's plate of a track and the
+// track choice's map of it.
 Bytes mk_t2_logo_mesh(int team);
+// LOGO1/ALETTER.3DX: the drum's letter (one model; its frame picks the glyph).
+Bytes mk_t2_letter_bytes();
 Bytes mk_t2_plate_mesh(int track);
+Bytes mk_t2_league_plate_mesh(int track);
+Bytes mk_t2_map_mesh(int track);
 // The environment map's library: one reflective material.
 Bytes mk_t2_env_mlb();
 

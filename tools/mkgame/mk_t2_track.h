@@ -32,7 +32,8 @@
 // the left); MAP1OST.SPL 18 obstacle places (cones inside the bends, tyre
 // stacks outside them, barrels beside the start) whose +12 names the
 // OSTACLES row; MAP1.PTH the animation paths of a balloon, a plane and the
-// crowd; CAMERAS1.MCM 20 trackside cameras beside the road looking at it.
+// crowd; CAMERAS1.MCM 20 trackside cameras beside the road looking at it
+// (the first one past the start gantry).
 #pragma once
 
 #include <array>
@@ -51,6 +52,7 @@ constexpr int MK_T2_ROAD_POINTS = 288;
 constexpr int MK_T2_PATH_POINTS = 144;
 constexpr int MK_T2_LANES = 3;
 constexpr int MK_T2_CAMERAS = 20;
+constexpr int MK_T2_FINISH_CAMERA = 4000;  // the first camera past the start line
 constexpr int MK_T2_OBSTACLES = 18;
 constexpr int MK_T2_FOG_INDEX = 184;  // a sky colour of the palette
 double mk_t2_lap_length();

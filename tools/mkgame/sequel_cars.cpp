@@ -13,6 +13,7 @@ namespace {
 // Palette entries of the sequel's tracks (mk_t2_palette): eight shades per
 // team from 192, tyre, hub, glass and lamp colours.
 constexpr int kTeamColour = 192, kTyre = 224, kHub = 225, kGlass = 226, kLamp = 227, kTailLamp = 228;
+constexpr int kBonnet = 130;  // the bonnet's height, well under the driver's eye
 
 // Each team drives its own way: CONDOR and ZEUS push from the rear, ANGELS
 // drive all four wheels, WASP pull from the front.  Every wheel keeps some
@@ -25,8 +26,8 @@ using V3 = std::array<int16_t, 3>;
 V3 v3(double x, double y, double z) { return V3{(int16_t)std::lround(x), (int16_t)std::lround(y), (int16_t)std::lround(z)}; }
 
 // An eight-sided wheel about the x axis: eight treads and two caps of three
-// quads each.
-void add_wheel(MkBlock &b, int half_width, int radius, int tread, int cap) {
+// quads each, the one at +x in `cap_plus`, the other in `cap_minus`.
+void add_wheel(MkBlock &b, int half_width, int radius, int tread, int cap_plus, int cap_minus) {
     V3 in[8], out[8];
     for (int i = 0; i < 8; i++) {
         double a = (i + 0.5) * 3.14159265358979 / 4;
@@ -43,8 +44,8 @@ void add_wheel(MkBlock &b, int half_width, int radius, int tread, int cap) {
     for (const auto &f : fans) {
         const V3 qo[4] = {out[f[0]], out[f[1]], out[f[2]], out[f[3]]};
         const V3 qi[4] = {in[f[0]], in[f[1]], in[f[2]], in[f[3]]};
-        mk_add_flat_quad(b, qo, cap, {1, 0, 0});
-        mk_add_flat_quad(b, qi, cap, {-1, 0, 0});
+        mk_add_flat_quad(b, qo, cap_plus, {1, 0, 0});
+        mk_add_flat_quad(b, qi, cap_minus, {-1, 0, 0});
     }
 }
 
@@ -69,46 +70,58 @@ void mk_t2_car_block_pivot(int k, int32_t out[3]) {
 }
 
 Bytes mk_t2_car_mesh(int team, int car) {
+    // An open racer: a narrow hull with the wheels outside it, side pods
+    // between them, and behind the driver's eye a roll hoop.  The driver's
+    // view (CAR_PARAMS' eye offsets) sits above the hull in front of the
+    // hoop and looks over a low bonnet and nose, which fill the lowest
+    // fifth of its picture, with the front tyres in its corners: no face of
+    // the car lies round the eye or between it and the road.
     Mk3dx o;
     const int c = kTeamColour + 8 * (team & 3);  // shades c .. c + 7
-    const int cabin = 20 * car;                  // the faster cars' cabins sit further back
+    const int hoop = 20 * car;                   // the faster cars' hoops sit further back
+    const int top = car == 4 ? 200 : 220;        // the fifth car is the lowest
     for (int k = 0; k < MK_T2_CAR_BLOCK_COUNT; k++) {
         MkBlock b;
         b.name = MK_T2_CAR_BLOCKS[k];
         b.has_part = true;
         mk_t2_car_block_pivot(k, b.pivot);
         switch (k) {
-        case 0:  // body and cabin
+        case 0:  // hull, side pods and the roll hoop
             b.radius = 1000;
-            mk_add_box(b, -340, 340, 70, car == 4 ? 260 : 300, -760, 740, c + 3, c + 5);
-            mk_add_box(b, -290, 290, car == 4 ? 260 : 300, car == 4 ? 440 : 480, -300 + cabin, 260 + cabin, kGlass,
-                       c + 6);
+            mk_add_box(b, -210, 210, 70, top, -300, 740, c + 3, c + 5);
+            mk_add_box(b, -210, 210, 70, kBonnet, -760, -300, c + 3, c + 5);
+            mk_add_box(b, -330, -210, 70, top - 20, -300, 300, c + 2, c + 4);
+            mk_add_box(b, 210, 330, 70, top - 20, -300, 300, c + 2, c + 4);
+            mk_add_box(b, -170, 170, top, top + 200, hoop, 250 + hoop, c + 6, c + 7);
+            mk_add_box(b, -120, 120, top, top + 60, 250 + hoop, 600, kGlass, c + 6);
             break;
-        case 1:  // nose
+        case 1:  // nose and front wing
             b.radius = 400;
-            mk_add_box(b, -330, 330, 60, 200, -80, 40, c + 2, c + 4);
+            mk_add_box(b, -180, 180, 50, kBonnet - 20, -80, 40, c + 2, c + 4);
+            mk_add_box(b, -330, 330, 40, 70, -60, 20, c + 1, c + 1);
             break;
         case 2:  // tail, and a wing on the faster cars
             b.radius = 400;
-            mk_add_box(b, -330, 330, 60, 220, -40, 80, c + 2, c + 4);
-            mk_add_box(b, -300, -240, 150, 190, 70, 90, kTailLamp, kTailLamp);
-            mk_add_box(b, 240, 300, 150, 190, 70, 90, kTailLamp, kTailLamp);
+            mk_add_box(b, -300, 300, 60, 220, -40, 80, c + 2, c + 4);
+            mk_add_box(b, -290, -230, 150, 190, 70, 90, kTailLamp, kTailLamp);
+            mk_add_box(b, 230, 290, 150, 190, 70, 90, kTailLamp, kTailLamp);
             if (car >= 2) {
                 mk_add_box(b, -220, -190, 220, 380, 20, 60, c + 1, c + 1);
                 mk_add_box(b, 190, 220, 220, 380, 20, 60, c + 1, c + 1);
                 mk_add_box(b, -320, 320, 380, 410, 0, 90, c + 7, c + 7);
             }
             break;
-        case 3:  // the two lamps
+        case 3:  // the two lamps, in the nose
             b.radius = 350;
-            mk_add_box(b, 190, 300, -30, 20, -75, -60, kLamp, kLamp);
-            mk_add_box(b, -300, -190, -30, 20, -75, -60, kLamp, kLamp);
+            mk_add_box(b, 100, 170, -90, -60, -75, -60, kLamp, kLamp);
+            mk_add_box(b, -170, -100, -90, -60, -75, -60, kLamp, kLamp);
             break;
         default:
-            if ((k - 4) % 2 == 0) {  // the tyre, which spins
+            if ((k - 4) % 2 == 0) {  // the tyre, which spins: its hub shows outside
                 b.radius = 160;
                 b.flags = 0x800;
-                add_wheel(b, 45, MK_T2_WHEEL_RADIUS, kTyre, kHub);
+                const bool left = b.pivot[0] > 0;
+                add_wheel(b, 45, MK_T2_WHEEL_RADIUS, kTyre, left ? kHub : kTyre, left ? kTyre : kHub);
             } else {  // the hub carrier inside it
                 b.radius = 80;
                 mk_add_box(b, -20, 20, -50, 50, -50, 50, kHub, kHub);
@@ -167,8 +180,10 @@ MkT2CarParams mk_t2_car_params(int team, int car) {
     p.spring_rate = 60;
     p.rest_length = 150;
     p.travel = 120;
-    p.eye_forward = -100;
-    p.eye_up = 260;
+    // The driver's view: about 300 ahead of the car's middle and 480 over
+    // the ground once the camera's pitch (0.3 down) has turned the offsets.
+    p.eye_forward = -130;
+    p.eye_up = 460;
     return p;
 }
 

@@ -1,4 +1,5 @@
 // The sequel's 3D menu files for the synthetic folder.
+#include <cmath>
 #include <cstdio>
 
 #include "mk_audio.h"
@@ -7,11 +8,16 @@
 #include "mk_menu.h"
 #include "mk_sequel.h"
 #include "mk_sequel_menu.h"
+#include "mk_t2_faces.h"
 #include "world/material.h"
 
 namespace {
 
 constexpr int kTeams = 4, kTracks = 7, kTeamCars = 5;
+// The rooms' colours: their floor and wall in the menu palette's greys and
+// blues; the cars' colours and their shadow are the race's (192..229).
+constexpr int kRoomFloor = 234, kRoomWall = 70, kRoomTurntable = 150, kRoomShadow = 229;
+constexpr int kCarColours = 192, kCarColoursEnd = 230;
 
 // Materials of the rooms, logos, maps and plates: the first game's menu
 // library (slot 2 flat: faces give their colour).
@@ -40,15 +46,17 @@ const std::vector<std::string> &mk_t2_page_pictures() {
     return names;
 }
 
+int mk_t2_page_picture_base(int k) { return 64 + 32 * (k % 4); }
+
 Bytes mk_t2_page_picture(int k, int scale) {
-    const int w = 320 * scale, h = 200 * scale, base = 64 + 32 * (k % 6);
+    const int w = 320 * scale, h = 200 * scale, base = mk_t2_page_picture_base(k);
     Bytes px((size_t)w * h);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             const bool frame = x < 2 * scale || y < 2 * scale || x >= w - 2 * scale || y >= h - 2 * scale;
             px[(size_t)y * w + x] = (uint8_t)(frame ? 9 : base + (y * 32) / h);
         }
-    const MkPalette6 pal = mk_menu_palette();
+    const MkPalette6 pal = mk_t2_menu_palette();
     return mk_v652_bytes(w, h, px, Bytes(pal.begin(), pal.end()));
 }
 
@@ -74,35 +82,83 @@ Bytes mk_room_paths_bytes(const std::vector<MkRoomPath> &paths) {
 }
 
 std::vector<MkRoomPath> mk_t2_room_paths(int team) {
+    // Path 1: the main room's stations, a camera (first list) 4000 in front
+    // of each stand looking at it (second list).  Path 2: the car choice's
+    // stands in its second list, MK_T2_ROOM_STAND_GAP apart, so that the
+    // camera circling one car 900 from it stays clear of the next.  Path 3:
+    // the set-up view, its car at the second list's point 0 (turned a
+    // quarter, on a turntable in front of the stands) and for rows 0..6 a camera (first
+    // list, point row + 1) looking at the part of the car the row sets.
     std::vector<MkRoomPath> paths(3);
-    for (int r = 0; r < 3; r++)
-        for (int i = 0; i < MK_T2_ROOM_PATH_POINTS; i++) {
-            // Camera stops on a ring about the room's middle, and the points
-            // they look at.
-            const int32_t x = -1600 + 400 * i, z = 2400 + 100 * r + 10 * team;
-            paths[(size_t)r].first.push_back({x, 600 + 50 * r, z});
-            paths[(size_t)r].second.push_back({x / 2, 200, 0});
-        }
+    const int32_t team_mark = 10 * team;  // tells the teams' rooms apart
+    for (int i = 0; i < MK_T2_ROOM_PATH_POINTS; i++) {
+        const int32_t x = mk_t2_stand_x(i < 5 ? i : 4);
+        paths[0].first.push_back({x, 900, 2500 + team_mark});
+        paths[0].second.push_back({x, 200, MK_T2_ROOM_STAND_Z});
+        paths[1].first.push_back({x, 1200, MK_T2_ROOM_STAND_Z + 2500});
+        paths[1].second.push_back({x, 0, MK_T2_ROOM_STAND_Z});
+    }
+    // {camera, look-at} of the set-up view's points, from the car's place.
+    const MkRoomPoint rows[8][2] = {
+        {{0, 1500, 2600}, {0, 0, 0}},             // point 0: the car's place (the second list's)
+        {{-1800, 900, 1800}, {0, 300, 0}},        // handling: the whole car
+        {{-1500, 350, 900}, {-480, 130, 300}},    // brakes: a front wheel
+        {{1500, 350, 900}, {480, 130, 300}},      // tyre type: a rear wheel
+        {{-1500, 350, -900}, {-480, 130, -300}},  // tyre pressure: the other front wheel
+        {{-2300, 500, 0}, {-600, 220, 0}},        // front suspension: the nose
+        {{2300, 500, 0}, {600, 220, 0}},          // rear suspension: the tail
+        {{0, 1500, 2600}, {0, 250, 0}},           // save and exit: from above
+    };
+    for (int i = 0; i < MK_T2_ROOM_PATH_POINTS; i++) {
+        const MkRoomPoint *r = rows[i < 8 ? i : 7];
+        paths[2].first.push_back({r[0].x, MK_T2_ROOM_SETUP_Y + r[0].y, MK_T2_ROOM_SETUP_Z + r[0].z});
+        paths[2].second.push_back({r[1].x, MK_T2_ROOM_SETUP_Y + r[1].y, MK_T2_ROOM_SETUP_Z + r[1].z});
+    }
     return paths;
 }
 
+int32_t mk_t2_stand_x(int k) { return (k - 2) * MK_T2_ROOM_STAND_GAP; }
+
 Bytes mk_t2_room_unr() {
-    // 0 the floor, 1 the back wall, 2 the pedestal.
-    return mk_unr_bytes({box_mesh("afloor", 5000, 3000, 40, 3000, 224), box_mesh("awall", 5000, 3000, 2000, 100, 198),
-                         box_mesh("aped", 900, 600, 150, 600, 150)});
+    // 0 the floor, 1 the back wall, 2 the set-up view's turntable.
+    return mk_unr_bytes({box_mesh("afloor", 9000, MK_T2_ROOM_HALF, 40, MK_T2_ROOM_HALF, kRoomFloor),
+                         box_mesh("awall", 9000, MK_T2_ROOM_HALF, 2400, 100, kRoomWall),
+                         box_mesh("aped", 1600, 1100, MK_T2_ROOM_SETUP_Y, 1100, kRoomTurntable)});
 }
 
 Bytes mk_t2_room_mmp() {
     MkMap map;
-    MkPiece floor, wall, ped;
+    MkPiece floor, wall, turntable;
     floor.mesh = 0;
     floor.height = -40;
     wall.mesh = 1;
-    wall.y = -3000;
-    ped.mesh = 2;
-    ped.layer = 1;
-    map.pieces = {floor, wall, ped};
+    wall.y = -MK_T2_ROOM_HALF;
+    turntable.mesh = 2;
+    turntable.layer = 1;
+    turntable.y = MK_T2_ROOM_SETUP_Z;
+    map.pieces = {floor, wall, turntable};
     return mk_mmp_bytes(mk_bin_cells(map));
+}
+
+MkPalette6 mk_t2_menu_palette() {
+    // The first game's menu palette, with the lit lines' colour bank 3
+    // (48..63) a ramp of greys to white over its near-black shadow, and the
+    // cars' colours and their shadow of the race's palette (192..229), so
+    // that the cars look as they race (no page picture takes them).
+    MkPalette6 p = mk_menu_palette();
+    for (int k = 1; k < 16; k++)
+        for (int c = 0; c < 3; c++) p[3 * (size_t)(48 + k) + (size_t)c] = (uint8_t)(k == 6 ? 3 : 18 + 3 * k);
+    const MkPalette6 race = mk_t2_palette(false);
+    for (size_t i = 3 * kCarColours; i < 3 * kCarColoursEnd; i++) p[i] = race[i];
+    return p;
+}
+
+MkPalette6 mk_t2_room_palette() { return mk_t2_menu_palette(); }
+
+Bytes mk_t2_room_shadow() {
+    // The car choice sets a car's shadow 30 below the car (on the floor)
+    // and 30 toward the camera: the shape of a sequel car, 2 over the floor.
+    return mk_shadow_mesh(360, -860, 840, 32, 950, kRoomShadow);
 }
 
 Bytes mk_t2_room_backdrop() {
@@ -110,12 +166,70 @@ Bytes mk_t2_room_backdrop() {
     Bytes px((size_t)w * h);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) px[(size_t)y * w + x] = (uint8_t)(64 + y / 2);
-    return mk_pcx_bytes(w, h, px, mk_palette8(mk_menu_palette()));
+    return mk_pcx_bytes(w, h, px, mk_palette8(mk_t2_menu_palette()));
+}
+
+Bytes mk_t2_letter_bytes() {
+    // The first game's letter turned half round the vertical axis: the
+    // drum stands in front of a camera that looks toward +z, so the letter
+    // it stands up (tilt near 0) shows it the face the first game's chosen
+    // letter shows its camera, and a letter lying back (tilt near pi) the
+    // face laid out for a turned letter.
+    Mk3dx o = mk_aletter_model();
+    for (MkBlock &b : o.blocks) {
+        for (auto &v : b.vertices) v = {(int16_t)-v[0], v[1], (int16_t)-v[2]};
+        for (MkFace &f : b.faces) {
+            f.normal[0] = (int16_t)-f.normal[0];
+            f.normal[2] = (int16_t)-f.normal[2];
+        }
+    }
+    return mk_3dx_bytes(o);
 }
 
 Bytes mk_t2_logo_mesh(int team) { return box_mesh("a" + num(team) + "log", 1400, 900, 600, 120, 150 + 8 * team); }
 
 Bytes mk_t2_plate_mesh(int track) { return box_mesh("a" + num(track) + "plate", 1500, 1000, 80, 700, 160 + 2 * track); }
+
+Bytes mk_t2_league_plate_mesh(int track) {
+    // A card of the track: a frame round a plate in the track's colour, the
+    // size of a third of the league start's view at the point it flies to.
+    MkBlock b;
+    b.name = "a" + num(track) + "plate";
+    b.radius = 800;
+    const int colour = 160 + 4 * (track - 1);
+    mk_add_box(b, -600, 600, 0, 20, -420, 420, 9, 9);
+    mk_add_box(b, -560, 560, 20, 40, -380, 380, colour, colour + 2);
+    Mk3dx o;
+    o.blocks.push_back(b);
+    return mk_3dx_bytes(o);
+}
+
+Bytes mk_t2_map_mesh(int track) {
+    // The track's outline as the race's lap (a rounded rectangle) a 80th of
+    // its size: a loop of low walls on a dark plate, about 2,300 across, so
+    // that from the track choice's camera it stands beside the text panel.
+    MkBlock b;
+    b.name = "amap" + num(track) + "-vs";
+    b.radius = 1300;
+    const int wall = 96 + 4 * (track - 1), base = 68;
+    mk_add_box(b, -1150, 1150, -20, 0, -600, 600, base, base + 2);
+    const int hx = 1000, hz = 450, r = 250, w = 30;
+    mk_add_box(b, -hx + r, hx - r, 0, 60, -hz - w, -hz + w, wall, wall + 8);
+    mk_add_box(b, -hx + r, hx - r, 0, 60, hz - w, hz + w, wall, wall + 8);
+    mk_add_box(b, -hx - w, -hx + w, 0, 60, -hz + r, hz - r, wall, wall + 8);
+    mk_add_box(b, hx - w, hx + w, 0, 60, -hz + r, hz - r, wall, wall + 8);
+    // The bends: three short pieces a corner.
+    for (int cx : {-1, 1})
+        for (int cz : {-1, 1})
+            for (int k = 1; k <= 3; k++) {
+                const double a = k * 3.14159265358979 / 8;
+                const int x = cx * (hx - r + (int)(r * std::sin(a))), z = cz * (hz - r + (int)(r * std::cos(a)));
+                mk_add_box(b, x - w, x + w, 0, 60, z - w, z + w, wall, wall + 8);
+            }
+    Mk3dx o;
+    o.blocks.push_back(b);
+    return mk_3dx_bytes(o);
+}
 
 Bytes mk_t2_env_mlb() {
     MkMaterial env;
@@ -160,16 +274,15 @@ Bytes mk_t2_setup_bytes(const std::vector<MkT2SetupRow> &rows) {
 void mk_add_sequel_menu(MkGame &g) {
     if (g.game != 2) return;
     const bool hires = g.containers.count("MAP1H01") != 0;
-    const MkPalette6 pal = mk_menu_palette();
+    const MkPalette6 pal = mk_t2_menu_palette();
     // Pictures, fonts and sprites of GRAF1.
     const std::vector<std::string> &pictures = mk_t2_page_pictures();
     for (int scale = 1; scale <= (hires ? 2 : 1); scale++) {
         const std::string r = scale == 1 ? "L" : "H";
         for (size_t k = 0; k < pictures.size(); k++)
             g.put("GRAF1", pictures[k] + r + ".BKK", mk_t2_page_picture((int)k, scale), true);
-        std::vector<MkFontSet> fonts = mk_demo_font(MK_T2_MENU_FONTS, scale);
-        g.put("GRAF1", "MENU" + r + ".FNT", mk_fnt_bytes(fonts, 2));
-        g.put("GRAF1", "MENU" + r + ".SPR", mk_spr_bytes(mk_demo_sprites(MK_T2_MENU_SPRITES, scale)));
+        g.put("GRAF1", "MENU" + r + ".FNT", mk_fnt_bytes(mk_t2_menu_fonts(scale), 2));
+        g.put("GRAF1", "MENU" + r + ".SPR", mk_spr_bytes(mk_t2_menu_sprites(scale)));
     }
     // The sound bank: sixteen short samples.
     std::vector<MkT2Sound> sounds;
@@ -188,8 +301,8 @@ void mk_add_sequel_menu(MkGame &g) {
         g.put(room, map + ".UNR", mk_t2_room_unr());
         g.put(room, map + ".MMP", mk_t2_room_mmp());
         g.put(room, map + ".BCK", mk_t2_room_backdrop());
-        g.put(room, map + ".COL", mk_col_bytes(pal));
-        g.put(room, "ASHADOW.3DX", mk_shadow_mesh());
+        g.put(room, map + ".COL", mk_col_bytes(mk_t2_room_palette()));
+        g.put(room, "ASHADOW.3DX", mk_t2_room_shadow());
         g.put("GEN", "P_" + num(t) + ".MCM", mk_room_paths_bytes(mk_t2_room_paths(t)));
         const std::string cars = "CARS" + num(t) + "01", env = "ENVM" + num(t) + "1";
         mk_extra_container(g, cars);
@@ -206,9 +319,12 @@ void mk_add_sequel_menu(MkGame &g) {
     }
     // Logos and letters, track maps and plates.
     mk_extra_container(g, "LOGO1");
-    g.put("LOGO1", "LOGO.MLB", menu_mlb());
+    // The drum's letters: the model's frame 2520 x shape + 550 (shape 0..25)
+    // picks frame shape of 26 (the frame is the phase, the word >> 2 in
+    // 1/16384 of a turn, times the frames), so the letters A..Z.
+    g.put("LOGO1", "LOGO.MLB", mk_letters_mlb_bytes('A', MK_T2_DRUM_LETTERS));
     g.put("LOGO1", "LOGO.COL", mk_col_bytes(pal));
-    g.put("LOGO1", "ALETTER.3DX", mk_aletter_bytes());
+    g.put("LOGO1", "ALETTER.3DX", mk_t2_letter_bytes());
     for (int t = 1; t <= kTeams; t++) g.put("LOGO1", "A" + num(t) + "LOG-00.3DX", mk_t2_logo_mesh(t));
     mk_extra_container(g, "MAPS1");
     mk_extra_container(g, "PLATES1");
@@ -217,7 +333,7 @@ void mk_add_sequel_menu(MkGame &g) {
     g.put("PLATES1", "PLATES.MLB", menu_mlb());
     g.put("PLATES1", "PLATES.COL", mk_col_bytes(pal));
     for (int n = 1; n <= kTracks; n++) {
-        g.put("MAPS1", "AMAP" + num(n) + "-VS.3DX", mk_amap_bytes(n));
-        g.put("PLATES1", "A" + num(n) + "PLATE.3DX", mk_t2_plate_mesh(n));
+        g.put("MAPS1", "AMAP" + num(n) + "-VS.3DX", mk_t2_map_mesh(n));
+        g.put("PLATES1", "A" + num(n) + "PLATE.3DX", mk_t2_league_plate_mesh(n));
     }
 }

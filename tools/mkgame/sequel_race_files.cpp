@@ -4,6 +4,8 @@
 #include "mk_audio.h"
 #include "mk_build.h"
 #include "mk_cars.h"
+#include "mk_sequel_menu.h"
+#include "mk_t2_faces.h"
 #include "mk_t2_race.h"
 #include "world/material.h"
 
@@ -249,8 +251,8 @@ std::vector<MkSprite> mk_t2_sprites(int scale) {
     for (int i = 0; i < 10; i++) s[(size_t)(27 + i)] = text_sprite(messages[i], 2, 2 * scale, true);
     s[37] = block_sprite(104, 7, 8, 1, scale);          // the race-order strip
     s[38] = triangle_sprite(20, 12, 100, true, scale);  // over the leader
-    const char *const tracks[7] = {"ENGLAND", "FRANCE", "ITALY", "GERMANY", "NORWAY", "SPAIN", "CANADA"};
-    for (int t = 0; t < 7; t++) s[(size_t)(39 + t)] = text_sprite(tracks[t], 7, 2 * scale);
+    // The tracks' titles, by the menu's names of the tracks.
+    for (int t = 0; t < 7; t++) s[(size_t)(39 + t)] = text_sprite(mk_t2_string_line(151 + t), 7, 2 * scale);
     for (int team = 0; team < 4; team++)
         for (int car = 0; car < 5; car++) s[(size_t)(46 + 5 * team + car)] = car_sprite(team, car, scale);
     const char *const count[4] = {"3", "2", "1", "GO!"};
@@ -267,11 +269,13 @@ std::vector<MkSprite> mk_t2_sprites(int scale) {
 }
 
 std::vector<std::string> mk_t2_game_text_lines() {
+    // Texts 22 and 23 stand over the times to beat at x 270, where a free
+    // run writes 22 with the font's own letter spacing: eight letters fit.
     return {"* the race's texts, one a line",
             "FIRST", "SECOND", "THIRD", "FOURTH", "PLACE", "YOU WIN!",
             "GET READY", "GO!", "FINAL LAP", "NEW LAP RECORD", "NEW RACE RECORD",
             "REPLAY", "RACE AGAIN", "LEAVE", "NEXT RACE", "CONTINUE", "RESULTS",
-            "POINTS", "TIME", "DRIVER", "LAP", "RACE", "LAP RECORD", "RACE RECORD", "SPLIT",
+            "POINTS", "TIME", "DRIVER", "LAP", "RACE", "BEST LAP", "BEST RACE", "SPLIT",
             "WRONG WAY", "POS", "LAP", "KM/H",
             "TV CAMERA", "BUMPER", "CHASE", "DRIVER'S VIEW", "COCKPIT",
             "RESUME", "RACE AGAIN", "CD PLAYER", "QUIT", "BEST LAP"};
@@ -281,10 +285,10 @@ void mk_add_t2_race_files(MkGame &g) {
     // The HUD: nine font sets (1 and 6 the big ones) and the sprite sheet;
     // the H files at pixel size 2 for the 640 x 400 frame.
     const bool hires = g.containers.count("MAP1H01") != 0;
-    g.put("GAME1", "GAMEL.FNT", mk_fnt_bytes(mk_demo_font(9, 1), 2));
+    g.put("GAME1", "GAMEL.FNT", mk_fnt_bytes(mk_t2_hud_fonts(1), 2));
     g.put("GAME1", "GAMEL.SPR", mk_spr_bytes(mk_t2_sprites(1)));
     if (hires) {
-        g.put("GAME1", "GAMEH.FNT", mk_fnt_bytes(mk_demo_font(9, 2), 2));
+        g.put("GAME1", "GAMEH.FNT", mk_fnt_bytes(mk_t2_hud_fonts(2), 2));
         g.put("GAME1", "GAMEH.SPR", mk_spr_bytes(mk_t2_sprites(2)));
     }
     // The cockpit of each car model 1..8 (car number + 1, the fifth cars

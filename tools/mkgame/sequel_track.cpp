@@ -540,19 +540,22 @@ Bytes mk_mcm_bytes(const std::vector<MkCameraPoint> &points, int32_t count_word)
 
 std::vector<MkCameraPoint> mk_t2_cameras() {
     // In lap order, 5200 outside the centre line (beyond the outer wall),
-    // each looking at the road beside it; the first one, fixed, looks back
-    // at the grid.  Kinds: 0 fixed, 1 panning, 2 rail, 3 orbit, 4 following.
+    // each looking at the road beside it.  The first one stands
+    // MK_T2_FINISH_CAMERA past the start line and turns after the cars
+    // (it is the one a finished car is seen by): from there its sight of
+    // the cars that it is chosen for passes clear of the start gantry's
+    // post.  Kinds: 0 fixed, 1 panning, 2 rail, 3 orbit, 4 following.
     std::vector<MkCameraPoint> out;
     for (int k = 0; k < MK_T2_CAMERAS; k++) {
-        double s = mk_t2_lap_length() * k / MK_T2_CAMERAS;
+        double s = mk_t2_lap_length() * k / MK_T2_CAMERAS + (k == 0 ? MK_T2_FINISH_CAMERA : 0);
         auto eye = mk_t2_beside(s, -5200);
         MkCameraPoint p;
         p.x = (int32_t)std::lround(eye[0]);
         p.z = (int32_t)std::lround(eye[1]);
         p.height = 1100 + 150 * (k % 3);
-        p.kind = k == 0 ? 0 : k == 7 ? 3 : k == 13 ? 4 : k % 5 == 2 ? 2 : 1;
+        p.kind = k == 10 ? 0 : k == 7 ? 3 : k == 13 ? 4 : k % 5 == 2 ? 2 : 1;
         p.zoom = p.kind == 2 ? 0.3f : p.kind >= 3 ? 0.5f : 0.0f;
-        MkT2Pose target = mk_t2_centre(k == 0 ? s - 4000 : s);
+        MkT2Pose target = mk_t2_centre(k == 0 ? s - MK_T2_FINISH_CAMERA : s);
         auto a = angles_toward({(double)p.x, (double)p.height, (double)p.z}, {target.x, 0, target.z});
         p.pitch = a[0];
         p.yaw = a[1];

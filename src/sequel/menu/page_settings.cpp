@@ -26,14 +26,17 @@ struct SettingsLine {
     int first_value;    // string-list line of value 0; -1 = none
 };
 
-// The value texts follow each other in the list: line 121 + the counts of
-// the lines before.
+// The labels stand just before the records line's (120) and the value
+// texts after it: line 121 + the counts of the lines before.  Lines 48..55
+// are other pages' (the set-up rows' last, the league start's heading, the
+// question whether to leave a league, the track panel's labels), so the
+// labels are read from 112..119.
 constexpr SettingsLine kLines[T2M_SETTINGS_LINES] = {
-    {48, T2CHOICE_GEARBOX_TRACK, 121}, {-1, 0, -1},
-    {49, T2CHOICE_DETAIL, 123},        {50, T2CHOICE_LAPS, 126},
-    {51, T2CHOICE_LEVEL, 130},         {52, T2CHOICE_LINK_OPTION, 133},
-    {53, T2CHOICE_GHOST_OFF, 135},     {54, T2CHOICE_DAMAGE, 137},
-    {55, T2CHOICE_MUSIC_OFF, 139},     {120, 0, -1},
+    {112, T2CHOICE_GEARBOX_TRACK, 121}, {-1, 0, -1},
+    {113, T2CHOICE_DETAIL, 123},        {114, T2CHOICE_LAPS, 126},
+    {115, T2CHOICE_LEVEL, 130},         {116, T2CHOICE_LINK_OPTION, 133},
+    {117, T2CHOICE_GHOST_OFF, 135},     {118, T2CHOICE_DAMAGE, 137},
+    {119, T2CHOICE_MUSIC_OFF, 139},     {120, 0, -1},
 };
 
 GuestAddr choice_word(int line) { return T2_CHOICE_RECORD_ADDR + kLines[line].choice; }
