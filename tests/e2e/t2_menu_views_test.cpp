@@ -33,13 +33,15 @@ void PrintTo(const PageView &v, std::ostream *os) { *os << v.what; }
 // The title's box lies between its heading and the team's name, where the
 // team's logo stands; the name entry's box is where the near letters of
 // the drum lie, big and low (its far half, seen from behind, stands higher).
+// Every box keeps clear of the page's own texts and sprites: the set-up
+// view's panel from x 250, the arcade page's heading down to y 38.
 const PageView kPages[] = {
     {"title: the team's logo", "261943", 60, "", "LOGO", {120, 70, 200, 130}, 0.2},
     {"name entry: the drum's near half", "261943", 60, "5:1c", "LOGO", {40, 128, 280, 160}, 0.08},
     {"main room", "232845", 60, "", "", {40, 20, 280, 165}, 0.05},
     {"car choice", "248760", 60, "", "", {100, 20, 220, 160}, 0.3},
-    {"car set-up view", "254305", 60, "", "", {40, 20, 280, 160}, 0.1},
-    {"arcade car", "264807", 60, "", "BKG_2", {60, 20, 260, 150}, 0.1},
+    {"car set-up view", "254305", 60, "", "", {40, 20, 245, 160}, 0.1},
+    {"arcade car", "264807", 60, "", "BKG_2", {60, 40, 260, 150}, 0.1},
     {"league start's plates", "234741", 60, "", "LEAG_1", {20, 44, 300, 200}, 0.05},
     {"split-screen names, player 1", "235661", 60, "", "BKG_4", {60, 10, 260, 85}, 0.1},
     {"split-screen names, player 2", "235661", 60, "", "BKG_4", {60, 112, 260, 187}, 0.1},

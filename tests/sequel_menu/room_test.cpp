@@ -1,10 +1,12 @@
 // The menu's material cache, its rooms and the drawing of rooms and objects.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "menu_fixture.h"
+#include "mk_hud.h"
 #include "mk_menu.h"
 #include "render/render.h"
 #include "sequel/menu/draw.h"
@@ -255,6 +257,38 @@ TEST_F(Room, TheDrumsFrameWordsShowTheirLetters) {
         for (const auto &other : seen) EXPECT_NE(drum, other);
         seen.push_back(drum);
     }
+}
+
+// The drum's chosen letter as the title page's camera sees it: standing at
+// the ring's front place (tilt -0.1 pi, facing 0), it shows its glyph
+// upright and unmirrored, dot for dot.  'F' tells all four ways apart.
+TEST_F(Room, TheDrumsStandingLetterReadsUpright) {
+    ASSERT_EQ(in_menu([] { t2m_render_palette_from_menu(); }), 0);
+    t2m_mlb_use("LOGO1", "LOGO", 1);
+    T2mDrawItem it = item("LOGO1", "aletter", "LOGO1/LOGO", 0, 0, 3500);
+    it.a = -102 & 2047;  // truncate(-0.1 pi x 1024 / pi)
+    it.frame = 2520 * ('F' - 'A') + 550;
+    const T2mView title{0, 0, 0, 0, 500, 5520};
+    clear(0xFF000000u, -1);
+    t2m_room_render(&it, 1, &title, 0);
+    const int w = g_geom.width, h = g_geom.height;
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            if (g_fb.palette_index[(size_t)y * w + x] == MK_MENU_LETTER_COLOUR) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    ASSERT_GT(x1 - x0, 20) << "the letter is drawn, large";
+    ASSERT_GT(y1 - y0, 20);
+    // Each of the face's 5 x 7 dots sampled at its middle.
+    const char *const *rows = mk_face_rows('F');
+    for (int r = 0; r < 7; r++)
+        for (int c = 0; c < 5; c++) {
+            const int x = x0 + (2 * c + 1) * (x1 - x0 + 1) / 10, y = y0 + (2 * r + 1) * (y1 - y0 + 1) / 14;
+            const bool lit = g_fb.palette_index[(size_t)y * w + x] == MK_MENU_LETTER_COLOUR;
+            EXPECT_EQ(lit, rows[r][c] == '1') << "dot " << c << ", " << r;
+        }
 }
 
 TEST_F(Room, AMissingRoomOrBackdropIsSaid) {

@@ -93,13 +93,14 @@ double share_over_page_picture(const Ppm &p, const std::string &name, PictureBox
     const std::vector<std::string> &names = mk_t2_page_pictures();
     int base = -1;
     for (size_t k = 0; k < names.size(); k++)
-        if (names[k] == name) base = 64 + 32 * (int)(k % 6);
+        if (names[k] == name) base = mk_t2_page_picture_base((int)k);
     EXPECT_GE(base, 0) << name << " is no page picture";
     return share_drawn(p, box, [&](uint32_t c, int y) { return c == t2_menu_palette_rgb(base + (y * 32) / p.height); });
 }
 
 double share_over_marked_room(const Ppm &p, PictureBox box) {
-    // The generated room's floor is a box of colour 224 (its sides 225).
-    const uint32_t top = t2_menu_palette_rgb(224), side = t2_menu_palette_rgb(225);
+    // The generated room's floor is a box of one colour, its sides of the next.
+    const uint32_t top = t2_menu_palette_rgb(MK_T2_ROOM_FLOOR_COLOUR);
+    const uint32_t side = t2_menu_palette_rgb(MK_T2_ROOM_FLOOR_COLOUR + 1);
     return share_drawn(p, box, [&](uint32_t c, int) { return c == 0xFF00FFu || c == top || c == side; });
 }

@@ -1,6 +1,7 @@
 #include "test_util.h"
 
 #include "mk_menu.h"
+#include "mk_sequel_menu.h"
 
 #include "platform/env.h"
 
@@ -212,7 +213,7 @@ uint32_t menu_palette_rgb(int index) {
 }
 
 uint32_t t2_menu_palette_rgb(int index) {
-    const MkPalette6 pal = mk_menu_palette();
+    const MkPalette6 pal = mk_t2_menu_palette();
     uint32_t v = 0;
     for (int k = 0; k < 3; k++) {
         const uint32_t c = pal[3 * (size_t)index + (size_t)k];

@@ -97,8 +97,8 @@ Ppm read_ppm(const std::string &path);
 
 // The 0xRRGGBB of an entry of the generated menu palette.
 uint32_t menu_palette_rgb(int index);
-// The same colour as the sequel's menu shows it: each 6-bit component v
-// as (v << 2) | (v >> 4).
+// A colour of the generated sequel menu's palette as the menu shows it:
+// each 6-bit component v as (v << 2) | (v >> 4).
 uint32_t t2_menu_palette_rgb(int index);
 
 // The memory cycle test's "cycle %d: %ld MB held" lines, in order (-1 for

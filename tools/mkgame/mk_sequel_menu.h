@@ -63,6 +63,9 @@ constexpr int MK_T2_ROOM_HALF = 6500;
 constexpr int MK_T2_ROOM_STAND_GAP = 1600, MK_T2_ROOM_STAND_Z = -1500;
 constexpr int MK_T2_ROOM_SETUP_Z = 2000, MK_T2_ROOM_SETUP_Y = 60;
 int32_t mk_t2_stand_x(int k);
+// The room pieces' colours (their top faces; the sides are the next
+// entry): the floor and the wall in the menu palette's greys and blues.
+constexpr int MK_T2_ROOM_FLOOR_COLOUR = 234, MK_T2_ROOM_WALL_COLOUR = 70, MK_T2_ROOM_TURNTABLE_COLOUR = 150;
 
 // Team t's room objects (a floor, a back wall and a turntable) as .UNR and .MMP, its
 // backdrop and the cars' shadow (ASHADOW.3DX).

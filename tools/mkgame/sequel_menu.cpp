@@ -14,9 +14,9 @@
 namespace {
 
 constexpr int kTeams = 4, kTracks = 7, kTeamCars = 5;
-// The rooms' colours: their floor and wall in the menu palette's greys and
-// blues; the cars' colours and their shadow are the race's (192..229).
-constexpr int kRoomFloor = 234, kRoomWall = 70, kRoomTurntable = 150, kRoomShadow = 229;
+// The rooms' shadow is of the race's car colours (192..229).
+constexpr int kRoomFloor = MK_T2_ROOM_FLOOR_COLOUR, kRoomWall = MK_T2_ROOM_WALL_COLOUR;
+constexpr int kRoomTurntable = MK_T2_ROOM_TURNTABLE_COLOUR, kRoomShadow = 229;
 constexpr int kCarColours = 192, kCarColoursEnd = 230;
 
 // Materials of the rooms, logos, maps and plates: the first game's menu
@@ -170,20 +170,11 @@ Bytes mk_t2_room_backdrop() {
 }
 
 Bytes mk_t2_letter_bytes() {
-    // The first game's letter turned half round the vertical axis: the
-    // drum stands in front of a camera that looks toward +z, so the letter
-    // it stands up (tilt near 0) shows it the face the first game's chosen
-    // letter shows its camera, and a letter lying back (tilt near pi) the
-    // face laid out for a turned letter.
-    Mk3dx o = mk_aletter_model();
-    for (MkBlock &b : o.blocks) {
-        for (auto &v : b.vertices) v = {(int16_t)-v[0], v[1], (int16_t)-v[2]};
-        for (MkFace &f : b.faces) {
-            f.normal[0] = (int16_t)-f.normal[0];
-            f.normal[2] = (int16_t)-f.normal[2];
-        }
-    }
-    return mk_3dx_bytes(o);
+    // The first game's letter as it is: a view's yaw 0 looks toward -z, so
+    // the drum's camera sees it from +z as the first game's menu camera
+    // does, the standing letter's upright face and the lying letters' face
+    // laid out for their turn.
+    return mk_aletter_bytes();
 }
 
 Bytes mk_t2_logo_mesh(int team) { return box_mesh("a" + num(team) + "log", 1400, 900, 600, 120, 150 + 8 * team); }
