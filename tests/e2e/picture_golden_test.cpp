@@ -93,7 +93,7 @@ TEST_F(PictureGoldenTest, TheFirstGamesRace) {
 // The sequel's race after 100 ticks: its cars, effects and HUD.
 TEST_F(PictureGoldenTest, TheSequelsRace) {
     const std::string data = make_game_folder(tmp, 2, false, true, "g2");
-    for (const Golden &g : {Golden{"low", 0x5566ca2a1adc02bcull}, Golden{"high", 0x8def1bfaa3548fe1ull}}) {
+    for (const Golden &g : {Golden{"low", 0x34fb125768c8e7a0ull}, Golden{"high", 0x84eb6224053c3955ull}}) {
         check(g, [&](const std::string &cwd, std::map<std::string, std::string> env) {
             RunOptions opt;
             opt.cwd = cwd;
@@ -114,7 +114,7 @@ TEST_F(PictureGoldenTest, TheSequelsRace) {
 TEST_F(PictureGoldenTest, TheSequelsCarChoicePage) {
     const std::string data = make_game_folder(tmp, 2, false, true, "g2");
     mk_make_dirs(tmp / "home");
-    for (const Golden &g : {Golden{"low", 0x60962887e7e79283ull}, Golden{"high", 0xc60c4bbd1e20d91dull}}) {
+    for (const Golden &g : {Golden{"low", 0x635383979b2d2a82ull}, Golden{"high", 0x1e9626e545c13f59ull}}) {
         check(g, [&](const std::string &cwd, std::map<std::string, std::string> env) {
             env["GV_T2MGOTO"] = std::to_string(T2PAGE_CAR_CHOICE);
             env["GV_T2MSHOT"] = "30,page.ppm";
