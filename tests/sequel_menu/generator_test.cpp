@@ -87,13 +87,34 @@ TEST_P(Generated, TheMenusTextsByLineNumber) {
         EXPECT_FALSE(line(n).empty()) << n;
         EXPECT_EQ(line(n).find("LINE"), std::string::npos) << n << " " << line(n);
     }
-    // The words the menus' texts name themselves.
+    // The words each page reads at its line numbers, the first and the last
+    // line of every group, so that a group shifted by a line shows; and the
+    // words the menus' texts name themselves.
     const struct {
         int n;
         const char *text;
-    } named[] = {{159, "RACES COMPLETED:"}, {160, "RACES TO GO:"}, {15, "ACCELERATE TO CONTINUE"},
-                 {1, "CONDOR"},          {33, "Standard"},      {39, "CUSTOMIZE"},
-                 {40, "CAR CUSTOMIZATION"}, {86, "A - Dry"},    {130, ":ROOKIE"}};
+    } named[] = {
+        {0, "CHOOSE YOUR TEAM"},  {1, "CONDOR"},          {4, "ZEUS"},                  // title page
+        {5, "MAIN MENU"},         {7, "ARCADE"},          {11, "OPTIONS"},              // main room
+        {12, "CHOOSE YOUR CAR"},  {14, "CHOOSE A TRACK"}, {15, "ACCELERATE TO CONTINUE"},
+        {16, "GEARBOX"},          {18, "MANUAL"},                                       // split screen's gearbox
+        {19, "LOADING"},          {20, "RACE RECORD"},    {21, "LAP RECORD"},           // loading page
+        {22, "CHOOSE A LEAGUE"},  {23, "LOCKED: WIN"},    {25, "ROOKIE LEAGUE"},  {32, "SIX HARD RACES"},
+        {33, "Standard"},         {37, "Custom 4"},       {38, "RACE"},           {39, "CUSTOMIZE"},
+        {40, "CAR CUSTOMIZATION"}, {41, "HANDLING"},      {46, "REAR SUSPENSIONS"}, {48, "EXIT"},
+        {49, "LEAGUE TRACKS"},    {50, "QUIT THE LEAGUE?"}, {52, "YES"},          {53, "NO"},
+        {54, "CIRCUIT"},          {55, "WEATHER"},        {56, "1.47 KM"},        {76, "DRY"},
+        {77, "SPRINT"},           {81, "CONDOR X"},       {84, "ZEUS X"},
+        {85, "STANDINGS"},        {86, "A - Dry"},        {88, "C - Snow"},       {89, "TIME ATTACK"},
+        {90, "FREE RUN"},         {91, "ENTER YOUR NAME"}, {92, "MULTI-PLAYER"},  {95, "SERIAL LINK"},
+        {97, "WAIT FOR PLAYER"},  {98, "NETWORK GAME"},   {99, "WAITING FOR PLAYERS"}, {101, "NO SERIAL LINK"},
+        {104, "CONGRATULATIONS"}, {105, "YOU'VE WON"},    {108, "BETTER LUCK"},   {109, "NEXT TIME !"},
+        {112, "GEARBOX"},         {119, "MUSIC"},         {120, "RECORDS"},                // options page
+        {121, ":AUTOMATIC"},      {126, ":1 LAP"},        {130, ":ROOKIE"},       {140, ":OFF"},
+        {141, "RECORDS"},         {142, "RACE TIMES"},    {144, "SINGLE RACE"},   {147, "1 LAP"},
+        {150, "10 LAPS"},         {151, "ENGLAND"},       {157, "ARIZONA"},       {158, "WATCH THE REPLAY"},
+        {159, "RACES COMPLETED:"}, {160, "RACES TO GO:"},
+    };
     for (const auto &c : named) EXPECT_EQ(line(c.n), c.text) << c.n;
     for (int n = 121; n <= 140; n++) EXPECT_EQ(line(n)[0], ':') << n;
 
