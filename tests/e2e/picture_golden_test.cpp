@@ -93,7 +93,7 @@ TEST_F(PictureGoldenTest, TheFirstGamesRace) {
 // The sequel's race after 100 ticks: its cars, effects and HUD.
 TEST_F(PictureGoldenTest, TheSequelsRace) {
     const std::string data = make_game_folder(tmp, 2, false, true, "g2");
-    for (const Golden &g : {Golden{"low", 0x34fb125768c8e7a0ull}, Golden{"high", 0x84eb6224053c3955ull}}) {
+    for (const Golden &g : {Golden{"low", 0xb6ddc252e0cb1d34ull}, Golden{"high", 0x9db70eccaae8a645ull}}) {
         check(g, [&](const std::string &cwd, std::map<std::string, std::string> env) {
             RunOptions opt;
             opt.cwd = cwd;
@@ -114,7 +114,7 @@ TEST_F(PictureGoldenTest, TheSequelsRace) {
 TEST_F(PictureGoldenTest, TheSequelsCarChoicePage) {
     const std::string data = make_game_folder(tmp, 2, false, true, "g2");
     mk_make_dirs(tmp / "home");
-    for (const Golden &g : {Golden{"low", 0x635383979b2d2a82ull}, Golden{"high", 0x1e9626e545c13f59ull}}) {
+    for (const Golden &g : {Golden{"low", 0xe62ec1f63a6c726eull}, Golden{"high", 0xfdcdc6876c65c3d9ull}}) {
         check(g, [&](const std::string &cwd, std::map<std::string, std::string> env) {
             env["GV_T2MGOTO"] = std::to_string(T2PAGE_CAR_CHOICE);
             env["GV_T2MSHOT"] = "30,page.ppm";

@@ -1,5 +1,7 @@
 // The generator's menu files read back by the menu's own readers, in both
 // layouts of the folder.
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "menu_fixture.h"
@@ -164,6 +166,74 @@ TEST_P(Generated, TheTeamsRoomsCarsAndPaths) {
         ASSERT_EQ(in_menu([&] { t2m_load_room_paths(str(0x301000, numbered("p_", t + 1).append(".mcm"))); }), 0);
         EXPECT_EQ(t2_rd_i32(T2_ROOM_PATHS_ADDR), MK_T2_ROOM_PATH_POINTS);
         t2m_release_by_codes(list({5, 6}), 1);
+    }
+}
+
+// The car choice's camera circles the chosen car 900 from its stand, 180
+// to 540 over it (the bob of the car stage, 450 on the later stages),
+// looking at the stand: in every team's room, at every point of the
+// circle, it stands outside every car of the row (each car's model as the
+// reader gives it, at its stand, unturned), and its sight of the stand
+// passes through no other car.
+TEST_P(Generated, TheCarChoicesCameraCirclesOutsideTheRow) {
+    struct Box {
+        double lo[3], hi[3];  // guest x, height, z
+    };
+    auto inside = [](const Box &b, const double p[3]) {
+        for (int a = 0; a < 3; a++)
+            if (p[a] <= b.lo[a] || p[a] >= b.hi[a]) return false;
+        return true;
+    };
+    // Whether the segment from p to q enters the box (the slab test).
+    auto crosses = [](const Box &b, const double p[3], const double q[3]) {
+        double t0 = 0, t1 = 1;
+        for (int a = 0; a < 3; a++) {
+            const double d = q[a] - p[a];
+            if (std::fabs(d) < 1e-9) {
+                if (p[a] <= b.lo[a] || p[a] >= b.hi[a]) return false;
+                continue;
+            }
+            double u = (b.lo[a] - p[a]) / d, v = (b.hi[a] - p[a]) / d;
+            if (u > v) std::swap(u, v);
+            t0 = std::max(t0, u);
+            t1 = std::min(t1, v);
+            if (t0 >= t1) return false;
+        }
+        return true;
+    };
+    for (int t = 0; t < 4; t++) {
+        SCOPED_TRACE(testing::Message() << "team " << t);
+        ASSERT_EQ(in_menu([&] { t2m_load_room_paths(str(0x301000, numbered("p_", t + 1).append(".mcm"))); }), 0);
+        const std::string cars = numbered("CARS", t + 1).append("01");
+        Box box[5];
+        double stand[5][3];
+        for (int k = 0; k < 5; k++) {
+            for (int a = 0; a < 3; a++) stand[k][a] = t2_rd_i32(T2_CAR_STANDS_ADDR + 12 * (GuestAddr)k + 4 * (GuestAddr)a);
+            Mesh m{};
+            ASSERT_EQ(mesh_load_3dx(&m, ("build/dec/" + cars + "/AUTO" + std::to_string(k + 1) + ".3DX").c_str()), 0);
+            Box &b = box[k];
+            for (int a = 0; a < 3; a++) b.lo[a] = 1e9, b.hi[a] = -1e9;
+            for (int v = 0; v < m.vertex_count; v++)
+                for (int a = 0; a < 3; a++) {
+                    b.lo[a] = std::min(b.lo[a], stand[k][a] + m.vertices[3 * v + a]);
+                    b.hi[a] = std::max(b.hi[a], stand[k][a] + m.vertices[3 * v + a]);
+                }
+            EXPECT_GT(b.hi[2] - b.lo[2], 1200) << "a car about 1,500 long";
+        }
+        for (int c = 0; c < 5; c++)
+            for (int h : {180, 360, 450, 540})
+                for (int q = 0; q < 64; q++) {
+                    const double turn = 2 * 3.14159265358979 * q / 64;
+                    const double eye[3] = {stand[c][0] + 900 * std::cos(turn), stand[c][1] + h,
+                                           stand[c][2] + 900 * std::sin(turn)};
+                    for (int k = 0; k < 5; k++) {
+                        EXPECT_FALSE(inside(box[k], eye)) << "car " << c << ", " << h << " up, " << q
+                                                          << "/64 round: in car " << k;
+                        if (k == c) continue;
+                        EXPECT_FALSE(crosses(box[k], eye, stand[c]))
+                            << "car " << c << ", " << h << " up, " << q << "/64 round: car " << k << " in the way";
+                    }
+                }
     }
 }
 

@@ -75,7 +75,9 @@ Bytes mk_t2_car_mesh(int team, int car) {
     // view (CAR_PARAMS' eye offsets) sits above the hull in front of the
     // hoop and looks over a low bonnet and nose, which fill the lowest
     // fifth of its picture, with the front tyres in its corners: no face of
-    // the car lies round the eye or between it and the road.
+    // the car lies round the eye or between it and the road.  Nose to
+    // tail it is 1,600 long and 660 wide, so that the car choice's camera,
+    // which circles a car 900 from its middle, stays outside it.
     Mk3dx o;
     const int c = kTeamColour + 8 * (team & 3);  // shades c .. c + 7
     const int hoop = 20 * car;                   // the faster cars' hoops sit further back
@@ -97,24 +99,24 @@ Bytes mk_t2_car_mesh(int team, int car) {
             break;
         case 1:  // nose and front wing
             b.radius = 400;
-            mk_add_box(b, -180, 180, 50, kBonnet - 20, -80, 40, c + 2, c + 4);
-            mk_add_box(b, -330, 330, 40, 70, -60, 20, c + 1, c + 1);
+            mk_add_box(b, -180, 180, 50, kBonnet - 20, 10, 60, c + 2, c + 4);
+            mk_add_box(b, -320, 320, 40, 70, 10, 40, c + 1, c + 1);
             break;
         case 2:  // tail, and a wing on the faster cars
             b.radius = 400;
-            mk_add_box(b, -300, 300, 60, 220, -40, 80, c + 2, c + 4);
-            mk_add_box(b, -290, -230, 150, 190, 70, 90, kTailLamp, kTailLamp);
-            mk_add_box(b, 230, 290, 150, 190, 70, 90, kTailLamp, kTailLamp);
+            mk_add_box(b, -300, 300, 60, 220, -40, 10, c + 2, c + 4);
+            mk_add_box(b, -290, -230, 150, 190, 10, 20, kTailLamp, kTailLamp);
+            mk_add_box(b, 230, 290, 150, 190, 10, 20, kTailLamp, kTailLamp);
             if (car >= 2) {
-                mk_add_box(b, -220, -190, 220, 380, 20, 60, c + 1, c + 1);
-                mk_add_box(b, 190, 220, 220, 380, 20, 60, c + 1, c + 1);
-                mk_add_box(b, -320, 320, 380, 410, 0, 90, c + 7, c + 7);
+                mk_add_box(b, -220, -190, 220, 380, -20, 10, c + 1, c + 1);
+                mk_add_box(b, 190, 220, 220, 380, -20, 10, c + 1, c + 1);
+                mk_add_box(b, -320, 320, 380, 410, -30, 20, c + 7, c + 7);
             }
             break;
         case 3:  // the two lamps, in the nose
             b.radius = 350;
-            mk_add_box(b, 100, 170, -90, -60, -75, -60, kLamp, kLamp);
-            mk_add_box(b, -170, -100, -90, -60, -75, -60, kLamp, kLamp);
+            mk_add_box(b, 100, 170, -90, -60, 15, 25, kLamp, kLamp);
+            mk_add_box(b, -170, -100, -90, -60, 15, 25, kLamp, kLamp);
             break;
         default:
             if ((k - 4) % 2 == 0) {  // the tyre, which spins: its hub shows outside
