@@ -56,7 +56,7 @@ Bytes mk_room_paths_bytes(const std::vector<MkRoomPath> &paths);
 std::vector<MkRoomPath> mk_t2_room_paths(int team);
 // The room: a floor 2 x MK_T2_ROOM_HALF square, the back wall at its -z
 // edge, the five stands in a row along x at MK_T2_ROOM_STAND_Z (the cars,
-// about 1,700 long along z and 650 wide, stand MK_T2_ROOM_STAND_GAP apart),
+// 1,600 long along z and 660 wide, stand MK_T2_ROOM_STAND_GAP apart),
 // the set-up view's car on a turntable MK_T2_ROOM_SETUP_Y high at
 // MK_T2_ROOM_SETUP_Z in front of them.
 constexpr int MK_T2_ROOM_HALF = 6500;
