@@ -29,10 +29,6 @@ struct HudLayout : PresentationTest, testing::WithParamInterface<bool> {
     void SetUp() override {
         PresentationTest::SetUp();
         hi = GetParam();
-        std::string err;
-        ASSERT_TRUE(mk_write_game(mk_build_game(2, true), tmp / "g2", false, &err)) << err;
-        std::snprintf(rec->data_dir, sizeof rec->data_dir, "%s", (tmp / "g2").c_str());
-        app_set_data_folders();
         g_geom.width = hi ? 640 : 320;
         g_geom.height = hi ? 400 : 200;
         g_geom.scale = hi ? 2 : 1;
@@ -42,18 +38,8 @@ struct HudLayout : PresentationTest, testing::WithParamInterface<bool> {
         g_geom.clip_x0 = g_geom.clip_y0 = 0;
         g_geom.clip_x1 = g_geom.width;
         g_geom.clip_y1 = g_geom.height;
-        font_set_file_names("build/dec/GAME1/GAMEL.FNT", "build/dec/GAME1/GAMEL.SPR");
-        testing::internal::CaptureStdout();
-        font_load_assets();
-        testing::internal::GetCapturedStdout();
-        ASSERT_GE(g_font.sets_loaded, 9);
-        ASSERT_EQ(g_font.sprites_loaded, MK_T2_SPRITES);
+        use_generated_hud(true);
         ASSERT_EQ(g_font.sets[0].height, 8 * g_geom.scale) << "the fonts of the resolution";
-        int n = 0;
-        for (const std::string &line : mk_t2_game_text_lines())
-            if (line[0] != '*' && n < T2_HUD_TEXTS)
-                std::snprintf(g_t2_host.hud_text[n++], TXT_SLOT_SIZE, "%s", line.c_str());
-        g_t2_host.hud_text_count = n;
     }
     int W() const { return g_geom.width; }
     int s() const { return g_geom.scale; }

@@ -26,11 +26,12 @@ struct PresentationTest : SequelFolderTest {
         t2_guest_reset();
         ASSERT_TRUE(r_alloc_frame_buffers());
     }
-    // The generated sequel folder (unpacked), with its HUD fonts and sprites
-    // loaded and its HUD texts in the set-up's slots.
-    void use_generated_hud() {
+    // The generated sequel folder (unpacked; with its 640 x 400 files when
+    // `hires`), with its HUD fonts and sprites loaded for the current
+    // geometry and its HUD texts in the set-up's slots.
+    void use_generated_hud(bool hires = false) {
         std::string err;
-        ASSERT_TRUE(mk_write_game(mk_build_game(2, false), tmp / "g2", false, &err)) << err;
+        ASSERT_TRUE(mk_write_game(mk_build_game(2, hires), tmp / "g2", false, &err)) << err;
         std::snprintf(rec->data_dir, sizeof rec->data_dir, "%s", (tmp / "g2").c_str());
         app_set_data_folders();
         font_set_file_names("build/dec/GAME1/GAMEL.FNT", "build/dec/GAME1/GAMEL.SPR");
