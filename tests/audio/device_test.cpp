@@ -14,9 +14,10 @@ struct DeviceTest : AudioTest {
         AudioTest::SetUp();
         sw("GV_SFXLP", "0");
     }
-    // Waits (bounded) until the device has made `n` callbacks.
+    // Waits until the device has made `n` callbacks (bounded by the hang
+    // guard only: the disk driver makes them as fast as it can).
     bool await_callbacks(uint64_t n) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(HANG_GUARD_S);
         while (snd_device_callbacks() < n && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
         return snd_device_callbacks() >= n;
     }
@@ -204,7 +205,7 @@ TEST_F(DeviceTest, EndOfSongReportFromTheAudioThread) {
     ASSERT_EQ(mus_play("build/dec/MUSIC", 1), 1);
     // Meanwhile the main thread writes and reads switches, in both lock
     // orders it may use: the switch lock alone, and audio then switch.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(HANG_GUARD_S);
     long loops = 0;
     for (int i = 0; loops < 3 && std::chrono::steady_clock::now() < deadline; i++) {
         env_set("GV_AUDIOTEST_OTHER", std::to_string(i).c_str());

@@ -48,15 +48,21 @@ struct WorkerTest : RenderTest {
     }
 
     // Whether the worker's four lanes all reach n while the queue stays open,
-    // watched with short naps or without; a bound for liveness, not a speed
-    // check.
+    // watched with short naps or without.  Unnapped, a watch that has gone
+    // on for a tenth of a millisecond (the worker is not running: a busy
+    // machine, or one processor for both) gives the processor up at each
+    // look, so that the worker gets it.  The bound is a hang guard, far
+    // beyond any machine's load: a batch the worker missed stays unfilled
+    // until the flush.
     static bool lanes_reach(FillerWorker *w, int n, bool nap) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < until) {
+        using clock = std::chrono::steady_clock;
+        const auto start = clock::now(), until = start + std::chrono::seconds(HANG_GUARD_S);
+        for (auto now = start; now < until; now = clock::now()) {
             bool all = true;
             for (int j = 0; j < 4; j++) all = all && w->progress[j].load() >= n;
             if (all) return true;
             if (nap) std::this_thread::sleep_for(std::chrono::microseconds(100));
+            else if (now - start > std::chrono::microseconds(100)) std::this_thread::yield();
         }
         return false;
     }

@@ -45,10 +45,12 @@ struct RunResult {
     std::string out, err;
 };
 
-// How long one run of a program may take before it is killed: a guard
-// against a hang, long enough for a loaded machine and the sanitizer build,
-// short of the suite's own 600 s for a test, so that the run's output is kept.
-constexpr int RUN_TIMEOUT_S = 500;
+// How long a test waits for what must come (a program's run, another
+// thread's work) before it calls it a hang: far beyond what a loaded machine
+// or the sanitizer build needs, short of the suite's own 600 s for a test, so
+// that the test still reports what it waited for (a run's output is kept).
+constexpr int HANG_GUARD_S = 500;
+constexpr int RUN_TIMEOUT_S = HANG_GUARD_S;
 
 struct RunOptions {
     std::string cwd;                            // empty = the current folder
