@@ -208,6 +208,7 @@ int t2r_records_update();
 T2RecordsTable *t2r_records_table();
 void t2r_keep_result();
 void t2r_ghost_save();
+
 // --- The race in the game driver's run ---
 // The game kind of GV_T2GAME; its bits are those of the race's mode word.
 enum T2GameKind {
