@@ -33,7 +33,7 @@
 #include "render/frame.h"
 #include "render/inspect.h"
 #include "render/scene_render.h"
-#include "sequel/race/host.h"
+#include "sequel/race/t2r.h"
 #include "world/mesh.h"
 #include "world/walls.h"
 
@@ -42,8 +42,6 @@ namespace {
 constexpr int kTitleSize = 320;
 
 bool has_car() { return g_car_place.body != nullptr && g_cars.count > 0; }
-
-bool sequel_race() { return g_t2_host.car_count != 0; }
 
 bool in_drive() { return g_view.mode == VIEW_DRIVE; }
 
@@ -130,7 +128,7 @@ void race_key(int key, const LapPath *path) {
 }
 
 void key_down(int key, const LapPath *path) {
-    if (sequel_race() && t2_race_key(key)) return;
+    if (t2r_race_set_up() && t2_race_key(key)) return;
     if (g_hud.cd.open) {
         hud_cd_panel_key(key);
         return;
@@ -232,7 +230,7 @@ void frame_movement(float dt, const LapPath *path) {
         return;
     }
     // The sequel's race runs its own ticks while its view is RIDE.
-    if (sequel_race() && g_view.mode == VIEW_RIDE) {
+    if (t2r_race_set_up() && g_view.mode == VIEW_RIDE) {
         t2_race_frame(dt, &L.pose);
         g_view.pose = L.pose;  // a change to a free camera starts from here
         return;
@@ -299,10 +297,10 @@ void overlays(float dt) {
     if (g_drv.intro) {
         intro_draw();
         if (drv_intro_test_pictures()) L.running = 0;
-    } else if (in_drive() && !g_view.from_above && !env_get("GV_NOHUD") && !sequel_race()) {
+    } else if (in_drive() && !g_view.from_above && !env_get("GV_NOHUD") && !t2r_race_set_up()) {
         hud_draw(!g_cam.swoop.active && !g_race_state.finished && !L.timeout_stop);
     }
-    if (sequel_race()) t2_race_overlays(dt);
+    if (t2r_race_set_up()) t2_race_overlays(dt);
     if (L.panel_shown) race_end_panel_draw();
     drv_cd_test();
     if (g_hud.cd.open) hud_cd_panel_draw(dt);
@@ -336,7 +334,7 @@ void sync_mouse() {
 void race_window_title(const LapPath *path, char *title, int size) {
     // A sequel race in its own view is the game, not a developer's view:
     // the program's title, as its menu gives the window.
-    if (sequel_race() && g_view.mode == VIEW_RIDE) {
+    if (t2r_race_set_up() && g_view.mode == VIEW_RIDE) {
         std::snprintf(title, (size_t)size, "Gravlin");
     } else if (!in_drive()) {
         view_title(path, title, size);
@@ -407,9 +405,9 @@ int race_frame_loop(const LapPath *path) {
         mirror_and_flip();
         overlays(dt);
         if (!g_drv.intro && !g_hud.cd.open) fade_in(dt);
-        bool rumble = sequel_race() ? t2_race_rumble() != 0
-                                    : !L.playback && !g_drv.intro && !g_race_state.finished && !L.timeout_stop &&
-                                          !L.panel_shown && !g_hud.cd.open;
+        bool rumble = t2r_race_set_up() ? t2_race_rumble() != 0
+                                        : !L.playback && !g_drv.intro && !g_race_state.finished && !L.timeout_stop &&
+                                              !L.panel_shown && !g_hud.cd.open;
         race_rumble_output(rumble ? 1 : 0);
         r_draw_fps();
         if (drv_test_prints(path) || !L.running) break;

@@ -24,7 +24,7 @@
 #include "race/replay.h"
 #include "race/rules.h"
 #include "render/object.h"
-#include "sequel/race/host.h"
+#include "sequel/race/t2r.h"
 #include "world/walls.h"
 
 namespace {
@@ -192,7 +192,7 @@ int stage_camera(const LapPath *) {
 }
 
 int stage_needles(const LapPath *) {
-    if (g_t2_host.car_count) return LOOP_NEXT;
+    if (t2r_race_set_up()) return LOOP_NEXT;
     RaceLoopRun &L = g_race_loop;
     loop_needles(&L.speed_needle, &L.rev_needle, &g_cars.car, k_cam_rows[g_cam.mode % CAM_MODES].cockpit);
     return LOOP_NEXT;

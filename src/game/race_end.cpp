@@ -29,6 +29,7 @@
 #include "race/rules.h"
 #include "render/frame.h"
 #include "render/text.h"
+#include "sequel/race/t2r.h"
 #include "world/font.h"
 
 namespace {
@@ -204,7 +205,10 @@ int race_end_key(const LapPath *path, int key) {
             jump_to_playback_end();
             return 1;
         }
-        if (app_game() == 2) return 0;  // the sequel's race has its own Esc
+        // In the sequel's game Esc never leaves from here: a sequel race
+        // set up takes it first (t2_race_key), and a sequel run without one
+        // (its set-up failed, GV_NOCARS) has no Esc of the first game's.
+        if (app_game() == 2) return 0;
         if (g_view.mode == VIEW_DRIVE) {
             // Esc asks first, unless the panel already asks or a demo drives.
             if (L.panel_shown || env_get("GV_DRIVE_DEMO"))
@@ -278,7 +282,7 @@ void race_end_start_replay_file(const LapPath *path) {
 int race_end_leave() {
     RaceLoopRun &L = g_race_loop;
     const DriverRun &d = g_drv;
-    if (app_game() == 2) t2_race_leave();
+    if (t2r_race_set_up()) t2_race_leave();
     if (d.replay_saving) rec_after_race(d.track);
     const bool demo = env_get("GV_DRIVE_DEMO") || env_get("GV_DEMO");
     if (!L.quit && !d.intro && !demo) fade_out();

@@ -14,6 +14,7 @@
 #include "game/frame_loop.h"
 #include "game/race_end.h"
 #include "game/race_run.h"
+#include "game/t2_race.h"
 #include "game/t2_tests.h"
 #include "platform/app.h"
 #include "platform/arith.h"
@@ -41,8 +42,7 @@
 #include "render/render.h"
 #include "render/scene_render.h"
 #include "render/tables.h"
-#include "sequel/race/host.h"
-#include "sequel/race/ticks.h"
+#include "sequel/race/t2r.h"
 #include "world/font.h"
 #include "world/material.h"
 #include "world/scene.h"
@@ -55,7 +55,9 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr int kPathText = 700;
 
-bool is_sequel() { return app_game() == 2; }
+// The game's question, not the race's: the sequel's track formats and
+// loading, whether or not its race then gets set up (t2r_race_set_up).
+bool sequel_game() { return app_game() == 2; }
 
 // The sequel's condition: GV_COND when 0..2, else 0; no night on tracks 5 and 7.
 int sequel_condition(int track) {
@@ -81,9 +83,9 @@ void race_load_blend_table(int track) {
     char name[kPathText];
     std::snprintf(name, sizeof name, "%s/MAP%d.SMG", g_race_load.view_folder, track);
     long n = read_up_to(name, g_blend.rows, RACE_BLEND_READ_MAX);
-    g_blend.valid = n == 16384 || (is_sequel() && n == 12288);
+    g_blend.valid = n == 16384 || (sequel_game() && n == 12288);
     if (g_blend.valid) return;
-    if (!is_sequel()) {
+    if (!sequel_game()) {
         std::fprintf(stderr, "note: no blend table at %s\n", name);
         return;
     }
@@ -252,7 +254,7 @@ void intro_setup(int track) {
 }  // namespace
 
 void race_view_folder(int track, char *out, int size) {
-    if (!is_sequel()) {
+    if (!sequel_game()) {
         char res = g_geom.scale == 2 && g_geom.vertical_divisor == 1 ? 'H' : 'L';
         std::snprintf(out, (size_t)size, "build/dec/MAP%d%c", track, res);
         return;
@@ -349,9 +351,9 @@ int race_load() {
     std::snprintf(name, sizeof name, "%s/MAP%dOPP.SPL", d.track_folder, track);
     if (cam_build_path(L.path, name) != 0) return 1;  // no camera path: no race
 
-    if (is_sequel()) std::snprintf(name, sizeof name, "%s/MAP%d.BCK", L.view_folder, track);
+    if (sequel_game()) std::snprintf(name, sizeof name, "%s/MAP%d.BCK", L.view_folder, track);
     else std::snprintf(name, sizeof name, "build/dec/MAP%dL/MAP%d.BCK", track, track);
-    if (!(is_sequel() && (L.condition == 2 || track == 7))) {
+    if (!(sequel_game() && (L.condition == 2 || track == 7))) {
         L.has_backdrop = pic_load_pcx_rgb(&L.backdrop, name) == 0;
         if (!L.has_backdrop) std::fprintf(stderr, "note: no backdrop at %s\n", name);
     }
@@ -364,7 +366,7 @@ int race_load() {
     std::snprintf(name, sizeof name, "%s/MAP%d.MLB", L.view_folder, track);
     mat_load_library(name, 0);
     race_load_blend_table(track);
-    if (is_sequel()) {
+    if (sequel_game()) {
         sequel_track_data(track);
         sequel_distance_table(track);
     }
@@ -382,23 +384,20 @@ int race_load() {
                 scene_current->road[i].direction += kPi;
         }
     }
-    if (is_sequel() && scene_current) cam_ride_path_from_road(L.path);
+    if (sequel_game() && scene_current) cam_ride_path_from_road(L.path);
     trk_path_heights(L.path);
 
     if (scene_current && !env_get("GV_NOCARS")) {
-        if (!is_sequel()) {
+        if (!sequel_game()) {
             g_pool.count = 0;
             load_car_meshes();
         } else if (env_get("GV_T2PHYS")) {
             return drv_t2_physics_test();  // the run ends with the test
         } else {
-            t2r_host_setup(track, L.view_folder);
-            g_t2_host.lerp_t = 1.0f;
-            t2r_lerp_cars(1.0f);
-            t2r_sync_effects(1.0f);
+            t2_race_set_up(track, L.view_folder);
         }
     }
-    if (!is_sequel() && scene_current && L.car_loaded[0]) first_game_race_setup(track);
+    if (!sequel_game() && scene_current && L.car_loaded[0]) first_game_race_setup(track);
 
     r_set_lens_for_run();
     if (!r_alloc_frame_buffers()) {
@@ -427,13 +426,13 @@ int race_shot() {
             pose.height = h;
         }
     }
-    if (g_t2_host.car_count) drv_t2_picture_test(&pose);
+    if (t2r_race_set_up()) drv_t2_picture_test(&pose);
     const float deg = kPi / 180.0f;
     if (const char *v = env_get("GV_HEADING")) pose.yaw = (float)std::atof(v) * deg;
     if (const char *v = env_get("GV_YAW")) pose.yaw += (float)std::atof(v) * deg;
     if (const char *v = env_get("GV_PITCH")) pose.pitch = (float)std::atof(v) * deg;
     r_render_view(&pose, L.has_backdrop ? &L.backdrop : nullptr);
-    if (g_t2_host.car_count) drv_t2_picture_overlay();
+    if (t2r_race_set_up()) drv_t2_picture_overlay();
     if (env_get("GV_INSPECT")) r_inspect_crosshair();
     // A picture that could not be written ends the run as a failure.
     return vid_save_ppm(d.shot_file) ? 0 : 1;
@@ -443,7 +442,7 @@ void race_key_help() {
     // Each game's race has its own keys: the sequel's race says its own
     // (its M is the mirror, its P a pause, its ESC a panel), not the first
     // game's.
-    if (!is_sequel() && app_once(ONCE_DRV_TEXT_3)) {
+    if (!sequel_game() && app_once(ONCE_DRV_TEXT_3)) {
         std::printf("\nCONTROLS\n  %s / %s   accelerate / brake      %s / %s  steer\n  %s / %s   gear up / down (manual cars); "
                     "A / Z too\n  game controller: stick or d-pad steer, triggers or A / B accelerate / brake,\n"
                     "                   shoulders change gear, Y next view, START enter, BACK escape\n"
@@ -454,7 +453,7 @@ void race_key_help() {
                     inp_binding_name(INP_ACCELERATE), inp_binding_name(INP_BRAKE), inp_binding_name(INP_LEFT),
                     inp_binding_name(INP_RIGHT), inp_binding_name(INP_GEAR_UP), inp_binding_name(INP_GEAR_DOWN));
     }
-    if (is_sequel() && app_once(ONCE_DRV_TEXT_5)) {
+    if (sequel_game() && app_once(ONCE_DRV_TEXT_5)) {
         std::printf("\nTARVOK 2 CONTROLS\n  %s / %s   accelerate / brake      %s / %s  steer\n  %s / %s   gear up / down "
                     "(manual cars); A / Z too\n"
                     "  game controller: stick or d-pad steer, triggers or A / B accelerate / brake,\n"
@@ -486,7 +485,7 @@ namespace {
 // the menu, which resumes from its snapshot as after a race; any other race
 // run that fails ends the program with its status.
 int race_load_failed(int status) {
-    if (status == 0 || app_game() != 2 || !env_get("GV_T2MENU3D") || !env_get("GV_FROM_MENU")) return status;
+    if (status == 0 || !sequel_game() || !env_get("GV_T2MENU3D") || !env_get("GV_FROM_MENU")) return status;
     std::fprintf(stderr, "tarvok 2: the race on track %d could not be set up; back to the menu\n", g_drv.track);
     env_unset("GV_FROM_MENU");
     app_request_restart(1, nullptr, nullptr);

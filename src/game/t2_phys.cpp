@@ -12,8 +12,6 @@
 #include "platform/env.h"
 #include "platform/paths.h"
 #include "race/run_state.h"
-#include "sequel/race/host.h"
-#include "sequel/race/setup.h"
 #include "sequel/race/t2r.h"
 #include "sequel/runtime/dumps.h"
 #include "sequel/runtime/world_query.h"
@@ -278,15 +276,14 @@ int drv_t2_physics_test() {
     t2_phys_car_numbers(env_get("GV_CAR"), numbers);
     const int teams[4] = {0, 1, 2, 3};
     const int cars = env_int("GV_T2CARS", 1);
-    T2SetupInputs &in = t2r_setup_inputs();
     if (env_get("GV_DIFF")) {
         const int d = env_int("GV_DIFF", 1);
-        in.difficulty = d < 0 ? 0 : d > 2 ? 2 : d;
+        t2r_set_difficulty(d < 0 ? 0 : d > 2 ? 2 : d);
     }
     // As the race's host set-up reads it: a number above 0, else 3.
     if (env_get("GV_LAPS")) {
         const int laps = env_int("GV_LAPS", 3);
-        in.laps = laps > 0 ? laps : 3;
+        t2r_set_laps(laps > 0 ? laps : 3);
     }
     const char *step_switch = env_get("GV_T2STEP");
     const float step = step_switch ? (float)std::atof(step_switch) : 1.1f / t2r_tick_rate();

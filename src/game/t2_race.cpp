@@ -16,10 +16,7 @@
 #include "race/run_state.h"
 #include "render/render.h"
 #include "sequel/menu/t2m.h"
-#include "sequel/race/host.h"
-#include "sequel/race/slots.h"
 #include "sequel/race/t2r.h"
-#include "sequel/race/ticks.h"
 #include "sequel/runtime/menu_services.h"
 #include "world/font.h"
 
@@ -28,8 +25,8 @@ const int k_t2_camera_modes[5] = {2, 6, 4, 3, 1};
 
 namespace {
 
-bool in_league() { return (g_t2_host.game_kind & ~T2_GAME_ATTRACT) == T2_GAME_LEAGUE; }
-bool attract_race() { return (g_t2_host.game_kind & T2_GAME_ATTRACT) != 0; }
+bool in_league() { return (t2r_game_kind() & ~T2_GAME_ATTRACT) == T2_GAME_LEAGUE; }
+bool attract_race() { return (t2r_game_kind() & T2_GAME_ATTRACT) != 0; }
 bool enter_key(int key) { return key == KEY_RETURN || key == KEY_KP_ENTER; }
 // F5, F11 and F12 keep their meaning over the sequel's panels.
 bool ordinary_key(int key) { return key == KEY_F1 + 4 || key == KEY_F11 || key == KEY_F12; }
@@ -65,28 +62,20 @@ void find_cd_tracks() {
 }
 
 void open_pause_panel() {
-    T2PausePanel &p = g_t2_show.pause;
-    p = T2PausePanel{};
-    p.first_track = T2_CD_TRACK_FIRST;
     find_cd_tracks();
-    p.last_track = g_t2_race.cd_last_track;
-    p.entries[p.entry_count++] = T2_PAUSE_RESUME;
-    if (!in_league()) p.entries[p.entry_count++] = T2_PAUSE_AGAIN;
-    if (p.last_track != 0) p.entries[p.entry_count++] = T2_PAUSE_CD;
-    p.entries[p.entry_count++] = T2_PAUSE_QUIT;
-    p.open = 1;
+    t2r_pause_open(!in_league(), T2_CD_TRACK_FIRST, g_t2_race.cd_last_track);
 }
 
 // The end screen's choice row.
 int end_screen_key(int key) {
-    int &row = g_t2_show.end_row;
+    const int row = t2r_end_row();
     const int offered = t2r_replay_offered() ? 1 : 0;
     if (key == KEY_LEFT) {
-        if (row > 0) row--;
+        if (row > 0) t2r_set_end_row(row - 1);
         return 1;
     }
     if (key == KEY_RIGHT) {
-        if (row < offered + (in_league() ? 0 : 1)) row++;
+        if (row < offered + (in_league() ? 0 : 1)) t2r_set_end_row(row + 1);
         return 1;
     }
     if (!enter_key(key) && key != KEY_SPACE) return 0;
@@ -103,7 +92,7 @@ int end_screen_key(int key) {
 // GV_T2ENDKEYS: the end screen's keys of a scripted run, one a frame.
 void end_screen_script() {
     const char *script = env_get("GV_T2ENDKEYS");
-    if (!script || g_t2_show.end_clock < 4.0f) return;
+    if (!script || t2r_end_clock() < 4.0f) return;
     T2RaceRun &r = g_t2_race;
     while (script[r.end_keys_used] != '\0') {
         const char letter = script[r.end_keys_used++];
@@ -135,6 +124,13 @@ void set_camera(int index) {
 }
 
 }  // namespace
+
+void t2_race_set_up(int track, const char *view_folder) {
+    t2r_host_setup(track, view_folder);
+    g_t2_race.interpolation = 1.0f;
+    t2r_lerp_cars(1.0f);
+    t2r_sync_effects(1.0f);
+}
 
 int t2_race_ticks_owed(float *accumulator, float dt, float rate) {
     *accumulator = std::fmin(T2_RACE_ACCUMULATOR_MAX, *accumulator + dt);
@@ -169,7 +165,7 @@ void t2_race_frame(float dt, CameraPose *pose) {
         }
         if (keys) t2r_set_second_controls(held);
     }
-    const bool stopped = g_view.paused || g_t2_show.pause.open;
+    const bool stopped = g_view.paused || t2r_pause_is_open();
     const float rate = t2r_tick_rate();
     const int ticks = t2_race_ticks_owed(&r.accumulator, stopped ? 0.0f : dt, rate);
     const char *replay_test = env_get("GV_T2REPLAYTEST");
@@ -210,58 +206,57 @@ void t2_race_frame(float dt, CameraPose *pose) {
         t2r_restart_track();
     }
     const float t = r.accumulator * rate;
-    g_t2_host.lerp_t = t;
+    r.interpolation = t;
     t2r_lerp_cars(t);
     t2r_sync_effects(t);
     t2r_lerp_camera(pose, t);
 }
 
 void t2_race_overlays(float dt) {
-    const bool paused = g_view.paused != 0, panel = g_t2_show.pause.open != 0;
+    const bool paused = g_view.paused != 0, panel = t2r_pause_is_open() != 0;
     if (attract_race()) {
         t2r_attract_text(paused ? 0.0f : dt);
-        if (g_t2_show.attract_leave == 2) g_race_loop.running = 0;
+        if (t2r_attract_leave_state() == 2) g_race_loop.running = 0;
     } else if (!g_view.from_above && !env_get("GV_NOHUD") && g_font.sets_loaded > 0 && g_font.sprites_loaded > 0) {
         t2r_hud_draw(paused || panel ? 0.0f : dt);
     }
-    if (g_t2_show.pause.open) t2r_pause_panel(dt);
-    if (!attract_race() && !g_t2_show.pause.open) end_screen_script();
+    if (t2r_pause_is_open()) t2r_pause_panel(dt);
+    if (!attract_race() && !t2r_pause_is_open()) end_screen_script();
 }
 
 int t2_race_rumble() {
-    const T2Rumble &r = g_t2_ticks.rumble;
-    const bool allowed = !r.finished && !g_t2_show.pause.open && !attract_race() && !t2r_is_playback();
+    T2Rumble r;
+    t2r_read_rumble(&r);
+    const bool allowed = !r.finished && !t2r_pause_is_open() && !attract_race() && !t2r_is_playback();
     g_effects.rumble.heavy = r.heavy;
     g_effects.rumble.light = r.light;
     return allowed ? 1 : 0;
 }
 
 int t2_race_key(int key) {
-    if (g_t2_show.pause.open) {
+    if (t2r_pause_is_open()) {
         if (ordinary_key(key)) return 0;
         if (t2r_pause_key(key)) g_race_loop.running = 0;
         return 1;
     }
     if (attract_race()) {
         if (ordinary_key(key)) return 0;
-        if ((enter_key(key) || key == KEY_ESCAPE || key == KEY_SPACE) && g_t2_show.attract_leave == 0)
-            g_t2_show.attract_leave = 1;
+        if (enter_key(key) || key == KEY_ESCAPE || key == KEY_SPACE) t2r_attract_ask_leave();
         return 1;
     }
-    if (g_t2_show.end_clock >= 4.0f && end_screen_key(key)) return 1;
+    if (t2r_end_clock() >= 4.0f && end_screen_key(key)) return 1;
     switch (key) {
     case KEY_ESCAPE:
         if (g_view.mouse_look) return 0;  // it only gives the mouse back
         if (t2r_is_playback()) {
-            if (g_t2_show.end_clock == 0.0f && !t2r_player_finished()) skip_replay();
-        } else if (!t2r_player_finished() && g_t2_show.end_clock == 0.0f) {
+            if (t2r_end_clock() == 0.0f && !t2r_player_finished()) skip_replay();
+        } else if (!t2r_player_finished() && t2r_end_clock() == 0.0f) {
             open_pause_panel();
         }
         return 1;
     case 'r':
     case 'm':
-        g_t2_host.mirror = !g_t2_host.mirror;
-        t2r_set_second_view(g_t2_host.mirror);
+        t2r_toggle_mirror();
         return 1;
     case 'c': set_camera(g_t2_race.camera + 1); return 1;
     case KEY_F1:
@@ -281,7 +276,6 @@ int t2_race_key(int key) {
 }
 
 void t2_race_leave() {
-    if (g_t2_host.car_count == 0) return;
     t2r_ghost_save();
     if (attract_race()) return;
     if (keeps_result()) t2r_keep_result();

@@ -17,9 +17,7 @@
 #include "render/render.h"
 #include "render/scene_render.h"
 #include "render/text.h"
-#include "sequel/race/host.h"
 #include "sequel/race/t2r.h"
-#include "sequel/race/ticks.h"
 #include "world/font.h"
 
 namespace {
@@ -100,15 +98,16 @@ void animation_camera(const char *text, CameraPose *pose) {
     int n = 0;
     float angle = 0.0f, distance = 3000.0f, above = 300.0f;
     std::sscanf(text, "%d,%f,%f,%f", &n, &angle, &distance, &above);
-    const T2AnimationSlot *slots = g_t2_snap.effects_current.animation;
-    if (n < 0 || n >= T2_HOST_ANIMATION_SLOTS || !slots[n].active) {
+    T2AnimationRow a{};
+    if (!t2r_animation_now(n, &a)) {
         std::printf("animation %d is not to be seen now; those that are:", n);
-        for (int i = 0; i < T2_HOST_ANIMATION_SLOTS; i++)
-            if (slots[i].active) std::printf(" %d %.12s", i, slots[i].row.name ? slots[i].row.name : "");
+        for (int i = 0; i < T2_HOST_ANIMATION_SLOTS; i++) {
+            T2AnimationRow seen{};
+            if (t2r_animation_now(i, &seen)) std::printf(" %d %.12s", i, seen.name ? seen.name : "");
+        }
         std::printf("\n");
         return;
     }
-    const T2AnimationRow &a = slots[n].row;
     const double yaw = angle * kDegree;
     pose->x = (float)(a.x - distance * std::cos(yaw));
     pose->y = (float)(a.z - distance * std::sin(yaw));
@@ -171,7 +170,7 @@ void drv_t2_picture_test(CameraPose *pose) {
     if (env_get("GV_T2GHOSTLOG")) t2r_ghost_save();
 
     const char *look = env_get("GV_T2LOOK");
-    const int car = look ? index_in(std::atoi(look), g_t2_host.car_count) : 0;
+    const int car = look ? index_in(std::atoi(look), t2r_set_up_cars()) : 0;
     T2CarSnapshot s{};
     t2r_car_snapshot(car, &s);
     t2r_lerp_camera(pose, 1.0f);

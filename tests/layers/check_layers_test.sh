@@ -6,9 +6,7 @@
 # assemble the program, headers of no listed folder).
 set -u
 check=${1:-$(dirname "$0")/../../scripts/check-layers}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
+. "$(dirname "$0")/tree_check.sh"
 
 # A tree: low < mid_a mid_b (one layer) < seq/base < seq/top < top.
 make_tree() {
@@ -32,22 +30,6 @@ EOF
     printf '#include "seq/top/top.h"\n' > "$work/t/src/top/main_part.cpp"
     echo '#pragma once' > "$work/t/src/seq/top/top.h"
     printf '#include "top/everything.h"\n' > "$work/t/src/main.cpp"
-}
-
-# expect NAME STATUS EXPECTED-OUTPUT
-expect() {
-    local name=$1 status=$2 want=$3 got rc
-    got=$("$check" "$work/t" 2>&1)
-    rc=$?
-    if [ "$rc" -ne "$status" ] || [ "$got" != "$want" ]; then
-        echo "FAIL $name: status $rc (want $status), output:"
-        echo "$got"
-        echo "want:"
-        echo "$want"
-        failures=$((failures + 1))
-    else
-        echo "ok   $name"
-    fi
 }
 
 make_tree
@@ -79,7 +61,4 @@ printf '#include "seq/top/top.h"\n#include "top/t.h"\n' > "$work/t/src/low/two.c
 expect "every include up, in order" 1 "src/low/two.cpp:1: low includes seq/top/top.h, which stands above it
 src/low/two.cpp:2: low includes top/t.h, which stands above it"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures case(s) failed"
-    exit 1
-fi
+finish

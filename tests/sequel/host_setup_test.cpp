@@ -205,9 +205,12 @@ struct T2HostSetupTest : T2RaceRunTest {
 
 TEST_F(T2HostSetupTest, CarsShadowsAndEffectObjectsFromThePool) {
     const int before = g_pool.count;
+    EXPECT_EQ(t2r_race_set_up(), 0) << "no race before the set-up";
     EXPECT_EQ(set_up(), "");
     const T2HostRun &h = g_t2_host;
     ASSERT_EQ(h.car_count, 4);
+    EXPECT_EQ(t2r_race_set_up(), 1) << "the driver's question";
+    EXPECT_EQ(t2r_set_up_cars(), 4);
     for (int i = 0; i < 4; i++) {
         ASSERT_NE(h.car[i], nullptr) << i;
         EXPECT_EQ(h.car[i]->mesh, &h.car_mesh[i]);
@@ -265,6 +268,7 @@ TEST_F(T2HostSetupTest, AMissingCarStopsTheSetUp) {
     const std::string err = set_up();
     EXPECT_EQ(err, "note: no car at build/dec/CARS201/AUTO3.3DX\n");
     EXPECT_EQ(g_t2_host.car_count, 0);
+    EXPECT_EQ(t2r_race_set_up(), 0) << "a sequel run without its race";
 }
 
 TEST_F(T2HostSetupTest, ARefusedRaceSaysSo) {
@@ -272,6 +276,7 @@ TEST_F(T2HostSetupTest, ARefusedRaceSaysSo) {
     const std::string err = set_up();
     EXPECT_NE(err.find("tarvok 2: the race did not start\n"), std::string::npos) << err;
     EXPECT_EQ(g_t2_host.car_count, 0);
+    EXPECT_EQ(t2r_race_set_up(), 0);
 }
 
 TEST_F(T2HostSetupTest, TheMirrorAndTheGhostWishFromTheirSwitches) {

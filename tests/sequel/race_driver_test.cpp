@@ -168,12 +168,12 @@ TEST_F(T2RaceDriverTest, WhileThePanelIsOpenNoTickRuns) {
     sw("GV_T2ROBOT", "5");  // counts the ticks
     t2_race_key(KEY_ESCAPE);
     g_t2_race.accumulator = 0.03f;
-    g_t2_host.lerp_t = 0.25f;
+    g_t2_race.interpolation = 0.25f;
     CameraPose pose{};
     t2_race_frame(0.1f, &pose);
     EXPECT_EQ(g_t2_ticks.robot_ticks, 0);
     EXPECT_FLOAT_EQ(g_t2_race.accumulator, 0.03f);
-    EXPECT_FLOAT_EQ(g_t2_host.lerp_t, 0.03f * 17.7f) << "the same interpolation";
+    EXPECT_FLOAT_EQ(g_t2_race.interpolation, 0.03f * 17.7f) << "the same interpolation";
 }
 
 TEST_F(T2RaceDriverTest, TheEndScreensRows) {

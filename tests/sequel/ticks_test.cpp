@@ -214,6 +214,24 @@ T2CameraView view(int x, int mode, int point, float heading, int lens = 0) {
     return v;
 }
 
+// The picture test's animation camera asks for one slot of the last tick.
+TEST_F(T2TicksTest, AnAnimationSlotOnlyWhileTheLastTickFilledIt) {
+    T2AnimationSlot &slot = g_t2_snap.effects_current.animation[3];
+    slot.active = 1;
+    slot.row.row = 3;
+    slot.row.x = 1500.0f;
+    g_t2_snap.effects_previous.animation[4].active = 1;  // an earlier tick's
+    T2AnimationRow row{};
+    EXPECT_EQ(t2r_animation_now(3, &row), 1);
+    EXPECT_EQ(row.row, 3);
+    EXPECT_FLOAT_EQ(row.x, 1500.0f);
+    for (int n : {4, 0, -1, T2_HOST_ANIMATION_SLOTS, 1 << 30}) {
+        row = T2AnimationRow{};
+        EXPECT_EQ(t2r_animation_now(n, &row), 0) << n;
+        EXPECT_FLOAT_EQ(row.x, 0.0f) << "untouched: " << n;
+    }
+}
+
 TEST_F(T2TicksTest, TheCameraBlendsUnlessItCuts) {
     struct Case {
         const char *what;

@@ -24,29 +24,18 @@ constexpr int T2_HOST_SMOKE = 48;
 constexpr int T2_HOST_OBSTACLES = 64;
 constexpr int T2_HOST_ANIMATIONS = 24;       // drawables
 constexpr int T2_HOST_SPARKS = 60;
-constexpr int T2_HOST_ANIMATION_SLOTS = 40;  // rows copied per tick
 constexpr int T2_ATTRACT_LINES = 160;
 constexpr int T2_HUD_TEXTS = 64;
 constexpr int T2_TEAM_NAME_SIZE = 16;
 constexpr int T2_DATA_FOLDER_SIZE = 512;
 constexpr float T2_PARKED_HEIGHT = -1000000.0f;  // an effect object out of sight
 
-// The game kind of GV_T2GAME; its bits are those of the race's mode word.
-enum T2GameKind {
-    T2_GAME_SINGLE = 1,
-    T2_GAME_LEAGUE = 2,
-    T2_GAME_ATTACK = 4,
-    T2_GAME_FREE_RUN = 8,
-    T2_GAME_ATTRACT = 128,  // a bit beside the kind
-};
-
 // A car drawable's part-motion record (the renderer's wheels and body).
 using T2CarDraw = PartMotion;
 
 // --- What the race set-up made (sequel/race/host_setup.cpp) ---
 struct T2HostRun {
-    int32_t car_count = 0;  // non-zero: a sequel race is set up in this run
-    float lerp_t = 1.0f;    // the frame's fraction between the last two ticks
+    int32_t car_count = 0;  // non-zero: a sequel race is set up in this run (t2r_race_set_up)
 
     int32_t track = 0;
     int32_t laps = 3;
@@ -137,30 +126,11 @@ struct T2Presentation {
 };
 extern T2Presentation g_t2_show;
 
-// --- Operations ---
-// The race set-up: the entries from the switches, models, effect objects,
-// sounds, the sequel's own set-up, the HUD's files, the first snapshots.
-// The car count stays 0 when it failed.
-void t2r_host_setup(int track, const char *data_folder);
-// Restarts the run on this track (race again, or its replay).
-[[noreturn]] void t2r_restart_track();
-// The race's ticks a second: GV_T2HZ limited to 5..50, else 17.7 (read once a run).
-float t2r_tick_rate();
-
-// The effect objects of this frame between the last two ticks.
-void t2r_sync_effects(float t);
+// --- Operations (the set-up, the ticks, the overlays and the driver's
+// words are in t2r.h) ---
 // An obstacle or animation model by name (cached), or null.
 Mesh *t2r_obstacle_model(const char *name);
-// The HUD and the end screens over the drawn view.
-void t2r_hud_draw(float dt);
-// t2r_hud_draw when a font set and a sprite are loaded.
-void t2r_hud_draw_stub(float dt);
 // "mm:ss:hh", or "--:--:--" for the empty time.
 void t2r_format_time(char *out, size_t size, float seconds);
-// The pause panel over the view, and one key for it (1: the player chose quit).
-void t2r_pause_panel(float dt);
-int t2r_pause_key(int key);
-// The attract texts over an attract race; their phase.
-int t2r_attract_text(float dt);
 
 void t2r_host_reset_run();

@@ -330,6 +330,17 @@ void t2r_host_setup(int track, const char *data_folder) {
     t2r_snapshot_tick();
 }
 
+int t2r_race_set_up() { return g_t2_host.car_count != 0; }
+
+int t2r_set_up_cars() { return g_t2_host.car_count; }
+
+int t2r_game_kind() { return g_t2_host.game_kind; }
+
+void t2r_toggle_mirror() {
+    g_t2_host.mirror = !g_t2_host.mirror;
+    t2r_set_second_view(g_t2_host.mirror);
+}
+
 void t2r_restart_track() {
     char folder[32], number[16];
     std::snprintf(folder, sizeof folder, "build/dec/MAP%d", g_t2_host.track);

@@ -443,6 +443,12 @@ void t2r_format_time(char *out, size_t size, float seconds) { t2_time_text(out, 
 
 void t2r_hud_use_sources(const T2HudSources *sources) { g_sources = sources ? *sources : kRaceSources; }
 
+float t2r_end_clock() { return g_t2_show.end_clock; }
+
+int t2r_end_row() { return g_t2_show.end_row; }
+
+void t2r_set_end_row(int row) { g_t2_show.end_row = row; }
+
 void t2r_hud_draw(float dt) {
     T2HudRecord r;
     std::memset(&r, 0, sizeof r);

@@ -249,7 +249,7 @@ void attract_pages(T2AttractRun &a, float dt) {
     if (page_break(a.cursor)) {
         // An empty page, or the texts' end: the presentation ends.
         a.phase = 5;
-        if (g_t2_show.attract_leave == 0) g_t2_show.attract_leave = 1;
+        t2r_attract_ask_leave();
         return;
     }
     int end = a.cursor;
@@ -267,6 +267,26 @@ void attract_pages(T2AttractRun &a, float dt) {
 int t2r_volume_bars(int volume) { return clamp_volume(volume) / 1024; }
 
 void t2r_pause_use_enter_held(int (*held)()) { g_enter_held = held ? held : keyboard_enter_held; }
+
+int t2r_pause_is_open() { return g_t2_show.pause.open; }
+
+void t2r_pause_open(int race_again, int first_cd_track, int last_cd_track) {
+    T2PausePanel &p = g_t2_show.pause;
+    p = T2PausePanel{};
+    p.first_track = first_cd_track;
+    p.last_track = last_cd_track;
+    p.entries[p.entry_count++] = T2_PAUSE_RESUME;
+    if (race_again) p.entries[p.entry_count++] = T2_PAUSE_AGAIN;
+    if (p.last_track != 0) p.entries[p.entry_count++] = T2_PAUSE_CD;
+    p.entries[p.entry_count++] = T2_PAUSE_QUIT;
+    p.open = 1;
+}
+
+int t2r_attract_leave_state() { return g_t2_show.attract_leave; }
+
+void t2r_attract_ask_leave() {
+    if (g_t2_show.attract_leave == 0) g_t2_show.attract_leave = 1;
+}
 
 void t2r_pause_panel(float dt) {
     T2PausePanel &p = g_t2_show.pause;

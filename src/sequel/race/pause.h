@@ -3,8 +3,8 @@
 // presentation over an attract race (the title sprites sliding in, then the
 // pages of LOCAL/ATTRACT.TXT, then a fade to black).  The panel's record
 // and the attract race's leave state are the presentation's words of
-// host.h, which the game driver opens and sets; t2r_pause_panel,
-// t2r_pause_key and t2r_attract_text are declared there too.
+// host.h, which the game driver opens and sets through t2r.h, where
+// t2r_pause_panel, t2r_pause_key and t2r_attract_text are declared too.
 #pragma once
 
 #include <cstdint>

@@ -691,6 +691,10 @@ bool arguments_ok(int cars, const int teams[4], const int car_numbers[4], int pl
 
 T2SetupInputs &t2r_setup_inputs() { return g_setup.inputs; }
 
+void t2r_set_difficulty(int difficulty) { g_setup.inputs.difficulty = difficulty; }
+
+void t2r_set_laps(int laps) { g_setup.inputs.laps = laps; }
+
 int t2r_animation_rows() { return g_setup.animation_rows; }
 
 int t2r_path_walk_bound(GuestAddr path) {

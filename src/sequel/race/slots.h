@@ -29,8 +29,7 @@ struct T2ReplayBuffer {
     uint8_t frame_bytes[T2_REPLAY_BLOCK_SIZE];  // T2ReplayFrames as the image holds them
 };
 static_assert(sizeof(T2ReplayBuffer) == 448012, "the replay buffer is 448,012 bytes");
-// The fewest frames the race set-up plays back.
-constexpr int32_t T2_REPLAY_MIN_FRAMES = 2;
+// The fewest frames the race set-up plays back: T2_REPLAY_MIN_FRAMES (t2r.h).
 
 // The kept record of the slot, made (zeroed; the free-run laps with track
 // -1) and put in its slot when `make` is true and the slot is empty.  Null

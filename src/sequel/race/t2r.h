@@ -1,7 +1,12 @@
-// The sequel race's operations that the game driver, the renderer and the
-// sequel's presentation use: the race's set-up and step, the readers that
-// copy the race out of the memory image into host records, and the replays,
-// results and records.  Every call runs on the main thread.
+// The sequel race's front: its operations that the game driver, the
+// renderer and the sequel's presentation use: the race's set-up and step,
+// the readers that copy the race out of the memory image into host
+// records, the replays, results and records, and the race as the game
+// driver runs it (its set-up in the run, the ticks and the frames between
+// them, the presentation's overlays and the words the driver's keys set).
+// src/game/ reaches the sequel's race through this header alone (the
+// layers.fronts test keeps it so); the host's records behind it are in
+// host.h and ticks.h.  Every call runs on the main thread.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +14,8 @@
 
 #include "render/camera_view.h"
 #include "sequel/runtime/guest.h"
+
+struct CameraPose;
 
 // The memory image's addresses and record layouts are in
 // sequel/runtime/guest_map.h; the records here are host copies.
@@ -190,6 +197,8 @@ void t2r_replay_write();
 // The frames t2r_replay_write would keep for the next run of the track to
 // play back: 0 in a mode that keeps no replay or when nothing is recording.
 int t2r_replay_frames_to_play();
+// The fewest frames the race set-up plays back.
+constexpr int32_t T2_REPLAY_MIN_FRAMES = 2;
 int t2r_replay_reload_last();
 void t2r_mark_race_over();
 void t2r_watch_next_car();
@@ -199,3 +208,85 @@ int t2r_records_update();
 T2RecordsTable *t2r_records_table();
 void t2r_keep_result();
 void t2r_ghost_save();
+
+// --- The race in the game driver's run ---
+// The game kind of GV_T2GAME; its bits are those of the race's mode word.
+enum T2GameKind {
+    T2_GAME_SINGLE = 1,
+    T2_GAME_LEAGUE = 2,
+    T2_GAME_ATTACK = 4,
+    T2_GAME_FREE_RUN = 8,
+    T2_GAME_ATTRACT = 128,  // a bit beside the kind
+};
+constexpr int T2_HOST_ANIMATION_SLOTS = 40;  // animation rows copied per tick
+
+// The race set-up: the entries from the switches, models, effect objects,
+// sounds, the sequel's own set-up, the HUD's files, the first snapshots.
+// Whether it succeeded is t2r_race_set_up.
+void t2r_host_setup(int track, const char *data_folder);
+// Whether a sequel race is set up in this run: its host set-up handed the
+// cars to the sequel's set-up, which took them.  0 in every first-game run,
+// and in a sequel run whose set-up failed or was not made (the physics test,
+// GV_NOCARS, a track without a scene), though its track is the sequel's.
+int t2r_race_set_up();
+// The cars of the race set up in this run, 1..4; 0 when none is.
+int t2r_set_up_cars();
+// The T2GameKind bits the race was set up with (0: GV_T2GAME not given).
+int t2r_game_kind();
+// Restarts the run on this track (race again, or its replay).
+[[noreturn]] void t2r_restart_track();
+// The race's ticks a second: GV_T2HZ limited to 5..50, else 17.7 (read once a run).
+float t2r_tick_rate();
+// One tick: the race step, the snapshots, the rumble, the logs.
+void t2r_tick();
+// Moves the current snapshots to the previous ones and copies the race again.
+void t2r_snapshot_tick();
+// The cars and their shadows at fraction t between the two snapshots.
+void t2r_lerp_cars(float t);
+// The effect objects of this frame between the last two ticks.
+void t2r_sync_effects(float t);
+// The main camera's pose at fraction t, with its view height and excluded car.
+void t2r_lerp_camera(CameraPose *out, float t);
+// 1 when animation slot `slot` (0..T2_HOST_ANIMATION_SLOTS - 1) was filled
+// by the last tick, with its row in `out`; 0 for an empty or no slot.
+int t2r_animation_now(int slot, T2AnimationRow *out);
+// The set-up's difficulty (0..2) and laps for a t2r_guest_setup to come.
+void t2r_set_difficulty(int difficulty);
+void t2r_set_laps(int laps);
+
+// The controller's rumble from the race's feedback: the levels the ticks
+// keep and the outputs the driver hands to the controller.
+struct T2Rumble {
+    float heavy_level = 0, light_level = 0, hold = 0;
+    float heavy = 0, light = 0;  // the outputs, 0..1
+    int32_t finished = 0;        // the player's car has finished or is out
+};
+// The rumble of the last tick.
+void t2r_read_rumble(T2Rumble *out);
+// The mirror (the second, rear view) on when it was off, off when on.
+void t2r_toggle_mirror();
+
+// --- The presentation over the view, and the words the driver's keys set ---
+// The HUD and the end screens over the drawn view.
+void t2r_hud_draw(float dt);
+// t2r_hud_draw when a font set and a sprite are loaded.
+void t2r_hud_draw_stub(float dt);
+// Seconds since the end screen began; 0 while the race runs.
+float t2r_end_clock();
+// The end screen's selected row, and a new one.
+int t2r_end_row();
+void t2r_set_end_row(int row);
+// The race's pause panel: whether it is open (no tick runs then); opening
+// it afresh with the entries resume, race again (when `race_again`), the CD
+// player (when `last_cd_track` is not 0: tracks first..last) and quit.
+int t2r_pause_is_open();
+void t2r_pause_open(int race_again, int first_cd_track, int last_cd_track);
+// The pause panel over the view, and one key for it (1: the player chose quit).
+void t2r_pause_panel(float dt);
+int t2r_pause_key(int key);
+// The attract texts over an attract race; their phase.
+int t2r_attract_text(float dt);
+// The attract race's leave state: 0 running, 1 a key asked to leave, 2 done
+// (the race ends); asking to leave moves 0 to 1 and leaves the others.
+int t2r_attract_leave_state();
+void t2r_attract_ask_leave();

@@ -159,6 +159,16 @@ void t2r_tick() {
     }
 }
 
+void t2r_read_rumble(T2Rumble *out) { *out = g_t2_ticks.rumble; }
+
+int t2r_animation_now(int slot, T2AnimationRow *out) {
+    if (slot < 0 || slot >= T2_HOST_ANIMATION_SLOTS) return 0;
+    const T2AnimationSlot &s = g_t2_snap.effects_current.animation[slot];
+    if (!s.active) return 0;
+    *out = s.row;
+    return 1;
+}
+
 void t2r_snapshot_tick() {
     T2Snapshots &s = g_t2_snap;
     for (int c = 0; c < race_cars(); c++) {

@@ -16,13 +16,6 @@ constexpr float T2_TICK_RATE_MIN = 5.0f;
 constexpr float T2_TICK_RATE_MAX = 50.0f;
 constexpr float T2_HIDDEN_HEIGHT = -10000000.0f;  // a car that is not to be seen
 
-// The controller's rumble from the race's feedback.
-struct T2Rumble {
-    float heavy_level = 0, light_level = 0, hold = 0;
-    float heavy = 0, light = 0;  // the outputs, 0..1
-    int32_t finished = 0;        // the player's car has finished or is out
-};
-
 // A car's texture scroll, summed over the frames.
 struct T2CarScroll {
     float sum_u = 0, sum_v = 0;
@@ -43,14 +36,7 @@ extern T2TickRun g_t2_ticks;
 // The rate of a GV_T2HZ text (null = not set): 17.7 unset; otherwise its
 // value limited to 5..50 (no number, NaN or below 5 give 5).
 float t2r_rate_from_text(const char *text);
-// One tick: the race step, the snapshots, the rumble, the logs.
-void t2r_tick();
-// Moves the current snapshots to the previous ones and copies the race again.
-void t2r_snapshot_tick();
-// The cars and their shadows at fraction t between the two snapshots.
-void t2r_lerp_cars(float t);
-// The main camera's pose at fraction t, with its view height and excluded car.
-void t2r_lerp_camera(CameraPose *out, float t);
+// t2r_tick, t2r_snapshot_tick, t2r_lerp_cars and t2r_lerp_camera: t2r.h.
 // The cars' texture scroll for a view (the renderer calls it per view).
 void t2r_car_scroll_offsets(const CameraPose *view);
 // One tick of the rumble levels from the feedback; s is the tick's length.
