@@ -266,6 +266,16 @@ void sequel_race_paths(Seeds &s) {
     MkSpline too_long = three;
     too_long.count_word = 1024;
     s.add("t2spl", "count_1024", mk_spl_bytes({three, too_long}));
+    // A way out to three points whose halves all start in one place, the
+    // last leading back to the first of them, not to the start.
+    MkSpline out_to_a_loop;
+    out_to_a_loop.nodes.resize(4);
+    out_to_a_loop.nodes[0].in_x = -10, out_to_a_loop.nodes[0].out_x = 10, out_to_a_loop.nodes[0].next = 1;
+    for (int k = 1; k <= 3; k++) {
+        MkSplineNode &n = out_to_a_loop.nodes[(size_t)k];
+        n.x = n.out_x = 4000, n.in_x = 4002, n.out_y = 4, n.next = k == 3 ? 1 : k + 1;
+    }
+    s.add("t2spl", "out_to_a_loop_in_one_place", mk_spl_bytes({out_to_a_loop, three}));
 
     s.member("t2pth", 2, "MAP1", "MAP1.PTH");
     MkAnimNode dropped;
