@@ -212,6 +212,7 @@ void sequel_menu(Seeds &s) {
     odd[4] = 2;                   // the arcade gearbox
     odd[34] = 0x7FFFFFFFu;        // points of standings row 0
     odd[436] = 0x7FC00000u;       // a records time: NaN
+    odd[451] = 0x007F01FFu;       // a records row's initials FF 01 7F
     s.add("t2choice", "out_of_range", mk_t2_choice_bytes(odd));
     Bytes longer = mk_t2_choice_bytes(words);
     longer.resize(longer.size() + 40, 0x5A);
