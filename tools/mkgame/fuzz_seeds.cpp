@@ -170,6 +170,8 @@ void plain_menu_files(Seeds &s) {
     s.add("t2setups", "defaults", mk_t2_setup_bytes({}));
     s.add("t2setups", "some", mk_t2_setup_bytes(rows));
     s.add("t2setups", "cut_line", mk_bytes("1 2 1 3 4 0\n2 2 0\n4 4 2 4 4 4\n"));
+    // Rows as numbers one after the other, whatever the line ends.
+    s.add("t2setups", "rows_across_lines", mk_bytes("1 2 1 3 4 0 2 2\n0 2 2 2\r\n4\n4\n2 4 4 4 9\n"));
     // Larger than what is read: the rows at its start are read all the same.
     Bytes big = mk_t2_setup_bytes(rows);
     big.resize(big.size() + 70000, '7');
