@@ -101,6 +101,7 @@ void sequel_runtime(Seeds &s) {
     s.member("t2dtr", 2, "GAME", "MISC.DTR");
     s.member("t2dtr", 2, "MAP1", "MAP1DAT.DTR");
     s.add("t2dtr", "small", mk_bytes("DAMAGES\r\n d1 f2.5 x1F sname END_LIST\r\n"));
+    s.add("t2dtr", "no_rows", mk_bytes("CAR_PARAMS\r\nEND_LIST\r\nSKILLS\r\n"));
     s.member("t2file", 2, "LOCAL", "STRINGS.TXT");
     s.add("t2file", "v652", mk_v652_bytes(4, 2, Bytes(8, 5), Bytes(768, 1)));
 }
@@ -253,6 +254,8 @@ void sequel_menu(Seeds &s) {
     }
     negative.count_word = -3;
     s.add("t2roompaths", "held_counts", mk_room_paths_bytes({many, negative, many}));
+    // One path, then the file ends before the second's count.
+    s.add("t2roompaths", "cut_before_a_path", mk_room_paths_bytes({many}));
 }
 
 // The sequel race's path files, for the entry points of their readers:
@@ -319,6 +322,11 @@ void sequel_menu_scenes(Seeds &s) {
     odd.start = odd.end = 0.3f;
     odd.next_word = 0x7777;
     s.add("t2keyframes", "equal_times_empty_span", mk_t2_keyframe_bytes({odd}));
+    // No whole node record; a take that ends inside its last one.
+    s.add("t2keyframes", "no_whole_node", Bytes(64, 0xFF));
+    Bytes cut_take = mk_t2_keyframe_bytes(mk_t2_take_nodes(1));
+    cut_take.resize(cut_take.size() - 150);
+    s.add("t2keyframes", "cut_in_a_node", cut_take);
 
     s.member("t2splines", 2, "SCENE011", "SPLINES.TXT");
     std::vector<MkSceneRow> rows(55, MkSceneRow{"a_first_name_longer_than_twenty", "second", "C7"});
