@@ -34,6 +34,7 @@ enum AppOnce {
     ONCE_DRV_TEXT_3 = 3,
     ONCE_DRV_TEXT_4 = 4,
     ONCE_DRV_TEXT_5 = 5,
+    ONCE_CONTROLS_CUT = 6,  // a cut CONFIG/CONTROLS.CFG, told once a process
 };
 
 struct AppRecord {

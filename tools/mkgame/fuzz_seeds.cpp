@@ -435,6 +435,7 @@ void settings(Seeds &s) {
     MkControlRecord records[6] = {mk_key_record(72), mk_joystick_record(2), mk_key_record(75),
                                   mk_key_record(77), mk_key_record(0x38), mk_key_record(0x1D)};
     s.add("controls", "joystick", mk_controls_cfg(records));
+    s.add("controls", "cut", Bytes(loose->second.begin(), loose->second.begin() + 100));
 }
 
 void audio(Seeds &s) {
