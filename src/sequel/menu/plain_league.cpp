@@ -15,7 +15,6 @@
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/saves.h"
-#include "platform/saves.h"
 
 const T2LeagueRow k_t2m_league_rows[T2M_PLAIN_LEAGUES] = {
     {4, 1, 0, 1, 2, 1, 3},
