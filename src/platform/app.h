@@ -68,6 +68,9 @@ struct AppRecord {
     char *restart_long_argv[APP_MAX_RESTART_ARGS + 1];
     // Saves whose place holds a folder, told once a process (platform/saves).
     char told_folders[APP_TOLD_FOLDERS][APP_TOLD_NAME_MAX];
+    // Damaged saves that could not be moved aside: not written over while
+    // the process lasts, unless a later load keeps them aside (platform/saves).
+    char refused_saves[APP_TOLD_FOLDERS][APP_TOLD_NAME_MAX];
 };
 
 // The record; null before start-up made it.
