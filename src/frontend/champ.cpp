@@ -18,7 +18,6 @@
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/saves.h"
-#include "platform/saves.h"
 #include "platform/settings.h"
 #include "race/records.h"
 #include "render/draw2d.h"

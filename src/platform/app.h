@@ -34,6 +34,7 @@ enum AppOnce {
     ONCE_DRV_TEXT_3 = 3,
     ONCE_DRV_TEXT_4 = 4,
     ONCE_DRV_TEXT_5 = 5,
+    ONCE_CONTROLS_CUT = 6,  // a cut CONFIG/CONTROLS.CFG, told once a process
 };
 
 struct AppRecord {
@@ -67,6 +68,9 @@ struct AppRecord {
     char *restart_long_argv[APP_MAX_RESTART_ARGS + 1];
     // Saves whose place holds a folder, told once a process (platform/saves).
     char told_folders[APP_TOLD_FOLDERS][APP_TOLD_NAME_MAX];
+    // Damaged saves that could not be moved aside: not written over while
+    // the process lasts, unless a later load keeps them aside (platform/saves).
+    char refused_saves[APP_TOLD_FOLDERS][APP_TOLD_NAME_MAX];
 };
 
 // The record; null before start-up made it.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/app.h"
 #include "platform/bytes.h"
 #include "platform/env.h"
 #include "platform/fps_overlay.h"
@@ -98,11 +99,16 @@ bool key_down(const uint8_t *keys, int count, int scancode) {
 // The game's control file, whole: CONTROLS.CFG, or DEFCTRL.CFG when that
 // cannot be opened.  A short CONTROLS.CFG counts as no file at all.
 bool read_control_file(uint8_t (&out)[INP_CONTROL_FILE_SIZE]) {
-    FILE *f = cfg_open_game_config("CONTROLS.CFG");
-    if (!f) f = cfg_open_game_config("DEFCTRL.CFG");
+    const char *name = "CONTROLS.CFG";
+    FILE *f = cfg_open_game_config(name);
+    if (!f) f = cfg_open_game_config(name = "DEFCTRL.CFG");
     if (!f) return false;
-    bool whole = std::fread(out, 1, sizeof out, f) == sizeof out;
+    const size_t got = std::fread(out, 1, sizeof out, f);
     std::fclose(f);
+    const bool whole = got == sizeof out;
+    if (!whole && app_once(ONCE_CONTROLS_CUT))
+        std::fprintf(stderr, "note: the game's CONFIG/%s is cut short (%zu of %zu bytes); its keys are not read\n", name,
+                     got, sizeof out);
     return whole;
 }
 

@@ -14,12 +14,7 @@
 
 namespace {
 
-constexpr int kRefusedMost = 16;
-
 struct SavesRun {
-    // Damaged saves that could not be moved aside: not written over this run.
-    char refused[kRefusedMost][APP_TOLD_NAME_MAX] = {};
-    int refused_count = 0;
     char text[APP_TOLD_NAME_MAX + 160] = {};  // save_keep_damaged's answer
 };
 SavesRun g_saves;
@@ -42,10 +37,26 @@ void tell_folder(const char *name, const char *path) {
     std::fprintf(stderr, "gravlin: %s is a folder, not a file; it cannot be saved\n", path);
 }
 
-bool is_refused_this_run(const char *name) {
-    for (int i = 0; i < g_saves.refused_count; i++)
-        if (same_name(g_saves.refused[i], name)) return true;
-    return false;
+// The refused save's entry of the record, or null.
+char *refused_entry(const char *name) {
+    AppRecord *a = app_record();
+    if (!a) return nullptr;
+    for (char *entry : a->refused_saves)
+        if (entry[0] && same_name(entry, name)) return entry;
+    return nullptr;
+}
+
+// Refused while the process lasts: a later run's writer finds it so even
+// when no loader of that run has looked at the file (a block kept across
+// runs is saved without being read again).
+void refuse(const char *name) {
+    AppRecord *a = app_record();
+    if (!a || refused_entry(name)) return;
+    for (char *entry : a->refused_saves)
+        if (!entry[0]) {
+            std::snprintf(entry, APP_TOLD_NAME_MAX, "%s", name);
+            return;
+        }
 }
 
 // The last part of a logical name ("REPLAYS/MAP1.ATK" gives "MAP1.ATK").
@@ -125,20 +136,20 @@ const char *save_keep_damaged(const char *name) {
     const std::string path = path_map(name);
     const std::string kept = path + ".damaged";
     if (std::rename(path.c_str(), kept.c_str()) == 0) {
+        // Aside now: its place may be written again.
+        if (char *entry = refused_entry(name)) entry[0] = 0;
         std::snprintf(s.text, sizeof s.text, "it is kept as %s.damaged", last_part(name));
         return s.text;
     }
     const int why = errno;
-    if (!is_refused_this_run(name) && s.refused_count < kRefusedMost)
-        std::snprintf(s.refused[s.refused_count++], APP_TOLD_NAME_MAX, "%s", name);
-    std::snprintf(s.text, sizeof s.text, "it cannot be kept aside (%s), so it is not written over in this run",
-                  std::strerror(why));
+    refuse(name);
+    std::snprintf(s.text, sizeof s.text, "it cannot be kept aside (%s), so it is not written over", std::strerror(why));
     return s.text;
 }
 
 int save_refused(const char *name) {
     if (!name) return 0;
-    if (is_refused_this_run(name)) return 1;
+    if (refused_entry(name)) return 1;
     const std::string path = path_map(name);
     struct stat st;
     if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {

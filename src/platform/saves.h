@@ -47,8 +47,9 @@ const char *save_error_text(int error);
 // Moves a damaged save aside to NAME.damaged (an older one replaced) and
 // gives the end of the loader's message: "it is kept as NAME.damaged" (the
 // last part of the name), or, when it cannot be moved, "it cannot be kept
-// aside (REASON), so it is not written over in this run" (this run's saves
-// of it are then refused).  The text stays valid until the next call.
+// aside (REASON), so it is not written over" (its saves are then refused
+// for the rest of the process, or until a later call moves it aside).  The
+// text stays valid until the next call.
 const char *save_keep_damaged(const char *name);
 
 // 1 when a save of `name` is refused for a reason already told: a folder in

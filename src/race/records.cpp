@@ -8,7 +8,6 @@
 
 #include "platform/paths.h"
 #include "platform/saves.h"
-#include "platform/saves.h"
 #include "race/replay.h"
 #include "race/rules.h"
 

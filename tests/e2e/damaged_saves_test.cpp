@@ -146,11 +146,11 @@ std::vector<Case> cases() {
          After::Any},
 
         {"SetUpsCut", "gravlin.t2setup", Reader::Plain, Damage::Cut, cut(setups_whole(), 15),
-         "gravlin.t2setup: line 2 is not six numbers; it and the set-ups after it keep their defaults; it is kept as "
+         "gravlin.t2setup: set-up 2 (line 2) is not six numbers; it and the set-ups after it keep their defaults; it is kept as "
          "gravlin.t2setup.damaged\n",
          After::New},
         {"SetUpsForeign", "gravlin.t2setup", Reader::Plain, Damage::Foreign, mk_bytes("hello\n"),
-         "gravlin.t2setup: line 1 is not six numbers; it and the set-ups after it keep their defaults; it is kept as "
+         "gravlin.t2setup: set-up 1 (line 1) is not six numbers; it and the set-ups after it keep their defaults; it is kept as "
          "gravlin.t2setup.damaged\n",
          After::Nothing},
         {"SetUpsOversized", "gravlin.t2setup", Reader::Plain, Damage::Oversized,

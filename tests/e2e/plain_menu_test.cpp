@@ -161,7 +161,7 @@ TEST_F(PlainMenuE2e, DamagedHomeFilesAreSaidAndTheMenuRuns) {
     RunResult r = run({{"GV_T2MENU_SHOT", "p.ppm"}});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("gravlin.t2champ is damaged"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("gravlin.t2setup: line 1 is not six numbers"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("gravlin.t2setup: set-up 1 (line 1) is not six numbers"), std::string::npos) << r.err;
     EXPECT_EQ(read_text(tmp / "home/gravlin.t2champ.damaged"), "league x") << "kept aside for the user";
     EXPECT_EQ(read_text(tmp / "home/gravlin.t2setup.damaged"), "1 2 3\n");
     EXPECT_EQ(read_ppm(tmp / "cwd/p.ppm").width, 320);

@@ -35,7 +35,10 @@ TEST_F(T2DamagedMenuFilesTest, EachDamagedFileIsNamed) {
     Bytes logo_cut = member("GRAF1/LOGOL.BKK");
     ASSERT_GT(logo_cut.size(), 2000u);
     logo_cut.resize(2000);
+    Bytes names_cut = member("SCENE011/SPLINES.TXT");
+    names_cut.resize(names_cut.size() / 2);  // the rows of the scene's first objects alone
     const std::string settings = "options", title = std::to_string(T2PAGE_TITLE);
+    const std::string flythrough = std::to_string(T2PAGE_FLYTHROUGH), scene = std::to_string(T2PAGE_LEAGUE_SCENE);
     const struct {
         const char *what, *file;
         Bytes bytes;
@@ -60,6 +63,29 @@ TEST_F(T2DamagedMenuFilesTest, EachDamagedFileIsNamed) {
         {"a title picture cut short", "GRAF1/LOGOL.BKK", logo_cut, title, 0,
          {"menu: build/dec/GRAF1/LOGOL.BKK is cut short (2000 of 64792 bytes); what is missing of its picture is "
           "not drawn\n"}},
+        {"the menu's texts of 0xFF", "LOCAL/STRINGS.TXT", ff64(), settings, 0,
+         {"menu: build/dec/LOCAL/STRINGS.TXT holds 1 lines of text (its '*' lines apart), fewer than the 161 the "
+          "menu's pages show; the texts past them are not drawn\n"}},
+        {"the room's camera paths of 0xFF", "GEN/P_1.MCM", ff64(), settings, 0,
+         {"menu: build/dec/GEN/P_1.MCM: its camera path 0 claims -1 points, outside 0..15; 0 are read\n"}},
+        {"the room's camera paths empty", "GEN/P_1.MCM", {}, settings, 0,
+         {"menu: build/dec/GEN/P_1.MCM is cut short before its camera path 0; it and the paths after it are not "
+          "read\n"}},
+        {"the car table of 0xFF", "GAME/CARS.DTR", ff64(), settings, 0,
+         {"tarvok 2: build/dec/GAME/CARS.DTR has no CAR_PARAMS row; that table stays empty\n"}},
+        {"a fly-through take of 0xFF", "GEN/SCENE0.PTH", ff64(), flythrough, 0,
+         {"menu: build/dec/GEN/SCENE0.PTH holds no whole node record (64 bytes); none of its scene is shown\n"}},
+        // Its head, a node record of no kind the take keeps, and 30 bytes.
+        {"a fly-through take cut in a node", "GEN/SCENE0.PTH", Bytes(4 + 100 + 30, 0), flythrough, 0,
+         {"menu: build/dec/GEN/SCENE0.PTH is cut short in its node record 2 (30 of 100 bytes); it is left out\n"}},
+        // The scene's nodes name an object its cut names file no longer has:
+        // the game stops, as it does, and the line before says why.
+        {"a league scene's names cut short", "SCENE011/SPLINES.TXT", names_cut, scene, 1,
+         {"menu: the object \"podium\" of build/dec/SCENE011/SPLINES.PTH is named in no row of "
+          "build/dec/SCENE011/SPLINES.TXT\n",
+          "menu: the game stopped (0x30e75)\n"}},
+        {"a league scene's names of 0xFF", "SCENE011/SPLINES.TXT", ff64(), scene, 0,
+         {"menu: build/dec/SCENE011/SPLINES.TXT names no object of its scene\n"}},
     };
     int n = 0;
     for (const auto &c : cases) {

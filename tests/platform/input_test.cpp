@@ -206,7 +206,12 @@ TEST_F(InputTest, BindingsFromTheControlFiles) {
 
     Bytes shorter(controls.begin(), controls.end() - 1);
     game_with(&shorter, &other);
+    testing::internal::CaptureStderr();
     inp_load_bindings(nullptr);
+    inp_load_bindings(nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "note: the game's CONFIG/CONTROLS.CFG is cut short (167 of 168 bytes); its keys are not read\n")
+        << "said once";
     EXPECT_EQ(bindings(), k_defaults) << "a short CONTROLS.CFG is no file";
 
     Bytes longer = controls;

@@ -68,18 +68,27 @@ TEST_F(SavesTest, ADamagedSaveIsKeptAsideTheNewestReplacingTheOlder) {
     EXPECT_EQ(read_text(home("gravlin.ghosts/MAP1.ATK.damaged")), "ghost");
 }
 
-TEST_F(SavesTest, ADamagedSaveThatCannotBeKeptAsideIsNotWrittenOverInThatRun) {
+TEST_F(SavesTest, ADamagedSaveThatCannotBeKeptAsideIsNotWrittenOver) {
     write_text(home("gravlin.test"), "the user's");
     ASSERT_TRUE(std::filesystem::create_directories(home("gravlin.test.damaged/inside")));
     const std::string said = save_keep_damaged("gravlin.test");
     EXPECT_EQ(said.rfind("it cannot be kept aside (", 0), 0u) << said;
-    EXPECT_NE(said.find("), so it is not written over in this run"), std::string::npos) << said;
+    EXPECT_NE(said.find("), so it is not written over"), std::string::npos) << said;
     EXPECT_EQ(save_refused("gravlin.test"), 1);
     EXPECT_EQ(path_write_atomic("gravlin.test", "defaults", 8), 0);
     EXPECT_EQ(read_text(home("gravlin.test")), "the user's");
-    // The next run looks again.
+    // Nor in a later run, whose writer may save what an earlier run loaded
+    // without looking at the file again.
     saves_reset_run();
+    EXPECT_EQ(save_refused("gravlin.test"), 1);
+    EXPECT_EQ(path_write_atomic("gravlin.test", "defaults", 8), 0);
+    EXPECT_EQ(read_text(home("gravlin.test")), "the user's");
+    // Once a load keeps it aside, its place is written again.
+    std::filesystem::remove_all(home("gravlin.test.damaged"));
+    EXPECT_STREQ(save_keep_damaged("gravlin.test"), "it is kept as gravlin.test.damaged");
     EXPECT_EQ(save_refused("gravlin.test"), 0);
+    EXPECT_EQ(path_write_atomic("gravlin.test", "defaults", 8), 1);
+    EXPECT_EQ(read_text(home("gravlin.test.damaged")), "the user's");
 }
 
 TEST_F(SavesTest, AFolderInASavesPlaceIsToldOnceAProcessAndNeverWritten) {

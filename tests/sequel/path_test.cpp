@@ -111,7 +111,7 @@ TEST_F(PathTest, AdvanceWithinAHalf) {
     line(10);
     at(3, 0, 0.0f);
     EXPECT_EQ(t2_rd_i32(kF + T2FOLLOW_X), 3250);
-    t2g_path_advance(kTable, kF, 100.0f);
+    EXPECT_EQ(t2g_path_advance(kTable, kF, 100.0f), 0) << "no half crossed";
     EXPECT_EQ(node_now(), 3);
     EXPECT_EQ(half_now(), 0);
     EXPECT_FLOAT_EQ(t_now(), 0.2f);  // 100 / 500
@@ -133,7 +133,7 @@ TEST_F(PathTest, ReachingTExactlyOneCrossesIntoTheNextHalf) {
 TEST_F(PathTest, ALongAdvanceCrossesSeveralHalvesAndNodes) {
     line(10);
     at(2, 0, 0.0f);  // x 2250
-    t2g_path_advance(kTable, kF, 1600.0f);
+    EXPECT_EQ(t2g_path_advance(kTable, kF, 1600.0f), 3);
     // Three crossings of 500 each, then 100 into node 3's second half.
     EXPECT_EQ(node_now(), 3);
     EXPECT_EQ(half_now(), 1);
@@ -182,7 +182,8 @@ TEST_F(PathTest, EndlessDistancesAndCoincidentPointsEnd) {
     testing::internal::CaptureStderr();
     line(10);
     at(0, 0, 0.0f);
-    t2g_path_advance(kTable, kF, INFINITY);  // every chord is finite: the bound ends it
+    // Every chord is finite: the bound ends it.
+    EXPECT_EQ(t2g_path_advance(kTable, kF, INFINITY), T2_PATH_CROSSING_LIMIT);
     EXPECT_GE(node_now(), 0);
     EXPECT_LT(node_now(), 10);
     // All nodes in one point: no chord shortens the distance, no direction.

@@ -900,6 +900,41 @@ TEST_F(RaceSetupTest, OnePointPathsSetUpFast) {
     EXPECT_EQ(t2_rd_i32(t2_spline(table, 15) + T2SPLINE_COUNT), 1);
 }
 
+// A way out to a loop of three points whose halves all start in one place:
+// every move of the walk there crosses the most halves a move may, and
+// goes round the loop without coming back to point 0.
+MkSpline out_to_a_loop_in_one_place(int32_t far) {
+    MkSpline p;
+    MkSplineNode start;
+    start.in_x = -10, start.out_x = 10, start.next = 1;
+    p.nodes.push_back(start);
+    for (int32_t k = 1; k <= 3; k++) {
+        MkSplineNode n;
+        n.x = far, n.in_x = far + 2, n.out_x = far, n.out_y = 4;
+        n.next = k == 3 ? 1 : k + 1;
+        p.nodes.push_back(n);
+    }
+    return p;
+}
+
+// Sixteen such paths: the walk gives up on each within a few moves of
+// reaching its loop (not after its step bound, each step crossing a whole
+// lap's halves, which took minutes), and the set-up goes on.
+TEST_F(RaceSetupTest, PathsRoundHalvesInOnePlaceSetUpFast) {
+    constexpr int32_t kFar = 20000;
+    file("MAP1/MAP1OPP.SPL", mk_spl_bytes(std::vector<MkSpline>(16, out_to_a_loop_in_one_place(kFar))));
+    ASSERT_EQ(run(), 1) << err_text;
+    const std::string head = "tarvok 2: a computer cars' path (4 points) does not come round to its start";
+    int notes = 0;
+    for (size_t at = err_text.find(head); at != std::string::npos; at = err_text.find(head, at + 1)) {
+        notes++;
+        const double walked = walk_stopped_after(err_text.substr(at, err_text.find('\n', at) - at));
+        EXPECT_GE(walked, kFar) << "it reached the loop";
+        EXPECT_LE(walked, 2 * kFar) << err_text;  // the step bound alone: eight times that
+    }
+    EXPECT_EQ(notes, 16) << err_text;
+}
+
 // --- The camera reset ---
 
 TEST_F(RaceSetupTest, TheCameraReset) {
@@ -924,3 +959,4 @@ TEST_F(RaceSetupTest, TheCameraReset) {
 }
 
 }  // namespace
+

@@ -233,6 +233,11 @@ TEST_F(Choices, IndicesOutOfTheirRangesTakeTheirDefaults) {
         {T2CHOICE_RECORDS + T2REC_TIME + 4 * 14, 0x45610000, (int32_t)T2_EMPTY_TIME_BITS},           // 3600.0
         {T2CHOICE_RECORDS + 300 * 50 + T2REC_REPLAY, 16, 0},
         {T2CHOICE_RECORDS + 300 * 50 + T2REC_REPLAY + 4, -1, 0},
+        // Records rows' initials: a text of characters it shows, ending
+        // within its four bytes.
+        {T2CHOICE_RECORDS + 300 * 7 + T2REC_INITIALS + 4 * 3, 0x007F01FF, 0x0056524A},
+        {T2CHOICE_RECORDS + T2REC_INITIALS, 0x55504343, 0x0056524A},  // "CCPU": no NUL
+        {T2CHOICE_RECORDS + T2REC_INITIALS + 4 * 14, 0x00804241, 0x0056524A},
     };
     for (const Case &c : cases) {
         pattern();
@@ -259,7 +264,10 @@ TEST_F(Choices, IndicesOutOfTheirRangesTakeTheirDefaults) {
                 {T2CHOICE_CD_VOLUME, 0x7FFF},                {T2CHOICE_FX_VOLUME, 0},
                 {T2CHOICE_STANDINGS + 4, 0},                 {T2CHOICE_NAME, 0x005A5A41},  // "AZZ"
                 {T2CHOICE_RECORDS + T2REC_TIME, (int32_t)(T2_EMPTY_TIME_BITS - 1)},
-                {T2CHOICE_RECORDS + T2REC_REPLAY, 15}};
+                {T2CHOICE_RECORDS + T2REC_REPLAY, 15},
+                {T2CHOICE_RECORDS + 300 * 9 + T2REC_INITIALS, 0x00555043},  // "CPU"
+                {T2CHOICE_RECORDS + T2REC_INITIALS + 4, 0x007E2061},          // "a ~", a GV_T2NAME
+                {T2CHOICE_RECORDS + T2REC_INITIALS + 8, 0}};
     for (const Kept &k : kept) {
         pattern();
         t2_wr_i32(at(k.offset), k.value);

@@ -336,25 +336,44 @@ TEST_F(PlainLeague, SetUpWordsAreBoundedAsTheyAreRead) {
     }
 }
 
-TEST_F(PlainLeague, ALineOfOtherThanSixNumbersEndsTheReading) {
-    const std::string text = "1 1 1 1 1 1\n3 3 2 3 3 3\n4 4 0\n0 0 0 0 0 0\n";
-    T2SetupTable t;
-    int bounded = 0;
-    EXPECT_EQ(t2m_setups_parse(text.data(), text.size(), &t, &bounded), 2);
-    EXPECT_EQ(t.row[0][0][0].word[0], 1);
-    EXPECT_EQ(t.row[0][0][1].word[5], 3);
-    EXPECT_EQ(std::memcmp(&t.row[0][0][2], &k_t2m_setup_default, sizeof k_t2m_setup_default), 0);
-    EXPECT_EQ(std::memcmp(&t.row[0][0][3], &k_t2m_setup_default, sizeof k_t2m_setup_default), 0);
+// Rows are six numbers one after the other, as "%d" reads them: a line end
+// is a blank like any other, and the first row that does not give six
+// numbers ends the reading.
+TEST_F(PlainLeague, ARowOfFewerThanSixNumbersEndsTheReading) {
+    struct Case {
+        const char *what, *text;
+        int rows, line;  // rows read; the line the row that did not read begins on
+    } cases[] = {
+        {"a short line", "1 1 1 1 1 1\n3 3 2 3 3 3\n4 4 0\n", 2, 3},
+        {"a short line and more after it", "1 1 1 1 1 1\n3 3 2 3 3 3\n4 4 0\n0 0 0 0 0 0\n", 3, 4},
+        {"two rows on one line", "1 1 1 1 1 1 3 3 2 3 3 3\nx\n", 2, 2},
+        {"a row over two lines", "1 1 1\n1 1 1\n3 3 2\r\n3 3 3\n\n\n", 2, 7},
+        {"a word in a row", "1 1 1 1 1 1\n3 3 2 3 3 3\n4 4 x 4 4 4\n", 2, 3},
+    };
+    for (const Case &c : cases) {
+        const std::string text = c.text;
+        T2SetupTable t;
+        int bounded = 0, line = 0;
+        EXPECT_EQ(t2m_setups_parse(text.data(), text.size(), &t, &bounded, nullptr, &line), c.rows) << c.what;
+        EXPECT_EQ(line, c.line) << c.what;
+        EXPECT_EQ(t.row[0][0][0].word[0], 1) << c.what;
+        EXPECT_EQ(t.row[0][0][1].word[0], 3) << c.what;
+        EXPECT_EQ(t.row[0][0][1].word[5], 3) << c.what;
+        EXPECT_EQ(t.row[0][0][2].word[0], c.rows > 2 ? 4 : 2) << c.what << ": its default when not read";
+        EXPECT_EQ(std::memcmp(&t.row[0][0][3], &k_t2m_setup_default, sizeof k_t2m_setup_default), 0) << c.what;
+    }
 
     // Through the file: a clear line, the rows before it kept.
+    const std::string text = cases[1].text;
+    T2SetupTable t;
     ASSERT_TRUE(mk_write_file(home("gravlin.t2setup"), mk_bytes(text)));
     testing::internal::CaptureStderr();
     t2m_setups_load(&t);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "menu: " + home("gravlin.t2setup") +
-                       ": line 3 is not six numbers; it and the set-ups after it keep their defaults; it is kept as "
-                       "gravlin.t2setup.damaged\n");
-    EXPECT_EQ(t.row[0][0][1].word[0], 3);
+                       ": set-up 4 (line 4) is not six numbers; it and the set-ups after it keep their defaults; it "
+                       "is kept as gravlin.t2setup.damaged\n");
+    EXPECT_EQ(t.row[0][0][2].word[1], 4);
     // The damaged file kept as it was; the rows read saved in its place, so
     // that the next start reads them without a word.
     EXPECT_EQ(read_text(home("gravlin.t2setup.damaged")), text);

@@ -101,6 +101,7 @@ void sequel_runtime(Seeds &s) {
     s.member("t2dtr", 2, "GAME", "MISC.DTR");
     s.member("t2dtr", 2, "MAP1", "MAP1DAT.DTR");
     s.add("t2dtr", "small", mk_bytes("DAMAGES\r\n d1 f2.5 x1F sname END_LIST\r\n"));
+    s.add("t2dtr", "no_rows", mk_bytes("CAR_PARAMS\r\nEND_LIST\r\nSKILLS\r\n"));
     s.member("t2file", 2, "LOCAL", "STRINGS.TXT");
     s.add("t2file", "v652", mk_v652_bytes(4, 2, Bytes(8, 5), Bytes(768, 1)));
 }
@@ -170,6 +171,8 @@ void plain_menu_files(Seeds &s) {
     s.add("t2setups", "defaults", mk_t2_setup_bytes({}));
     s.add("t2setups", "some", mk_t2_setup_bytes(rows));
     s.add("t2setups", "cut_line", mk_bytes("1 2 1 3 4 0\n2 2 0\n4 4 2 4 4 4\n"));
+    // Rows as numbers one after the other, whatever the line ends.
+    s.add("t2setups", "rows_across_lines", mk_bytes("1 2 1 3 4 0 2 2\n0 2 2 2\r\n4\n4\n2 4 4 4 9\n"));
     // Larger than what is read: the rows at its start are read all the same.
     Bytes big = mk_t2_setup_bytes(rows);
     big.resize(big.size() + 70000, '7');
@@ -212,6 +215,7 @@ void sequel_menu(Seeds &s) {
     odd[4] = 2;                   // the arcade gearbox
     odd[34] = 0x7FFFFFFFu;        // points of standings row 0
     odd[436] = 0x7FC00000u;       // a records time: NaN
+    odd[451] = 0x007F01FFu;       // a records row's initials FF 01 7F
     s.add("t2choice", "out_of_range", mk_t2_choice_bytes(odd));
     Bytes longer = mk_t2_choice_bytes(words);
     longer.resize(longer.size() + 40, 0x5A);
@@ -250,6 +254,8 @@ void sequel_menu(Seeds &s) {
     }
     negative.count_word = -3;
     s.add("t2roompaths", "held_counts", mk_room_paths_bytes({many, negative, many}));
+    // One path, then the file ends before the second's count.
+    s.add("t2roompaths", "cut_before_a_path", mk_room_paths_bytes({many}));
 }
 
 // The sequel race's path files, for the entry points of their readers:
@@ -266,6 +272,16 @@ void sequel_race_paths(Seeds &s) {
     MkSpline too_long = three;
     too_long.count_word = 1024;
     s.add("t2spl", "count_1024", mk_spl_bytes({three, too_long}));
+    // A way out to three points whose halves all start in one place, the
+    // last leading back to the first of them, not to the start.
+    MkSpline out_to_a_loop;
+    out_to_a_loop.nodes.resize(4);
+    out_to_a_loop.nodes[0].in_x = -10, out_to_a_loop.nodes[0].out_x = 10, out_to_a_loop.nodes[0].next = 1;
+    for (int k = 1; k <= 3; k++) {
+        MkSplineNode &n = out_to_a_loop.nodes[(size_t)k];
+        n.x = n.out_x = 4000, n.in_x = 4002, n.out_y = 4, n.next = k == 3 ? 1 : k + 1;
+    }
+    s.add("t2spl", "out_to_a_loop_in_one_place", mk_spl_bytes({out_to_a_loop, three}));
 
     s.member("t2pth", 2, "MAP1", "MAP1.PTH");
     MkAnimNode dropped;
@@ -306,6 +322,11 @@ void sequel_menu_scenes(Seeds &s) {
     odd.start = odd.end = 0.3f;
     odd.next_word = 0x7777;
     s.add("t2keyframes", "equal_times_empty_span", mk_t2_keyframe_bytes({odd}));
+    // No whole node record; a take that ends inside its last one.
+    s.add("t2keyframes", "no_whole_node", Bytes(64, 0xFF));
+    Bytes cut_take = mk_t2_keyframe_bytes(mk_t2_take_nodes(1));
+    cut_take.resize(cut_take.size() - 150);
+    s.add("t2keyframes", "cut_in_a_node", cut_take);
 
     s.member("t2splines", 2, "SCENE011", "SPLINES.TXT");
     std::vector<MkSceneRow> rows(55, MkSceneRow{"a_first_name_longer_than_twenty", "second", "C7"});
@@ -414,6 +435,7 @@ void settings(Seeds &s) {
     MkControlRecord records[6] = {mk_key_record(72), mk_joystick_record(2), mk_key_record(75),
                                   mk_key_record(77), mk_key_record(0x38), mk_key_record(0x1D)};
     s.add("controls", "joystick", mk_controls_cfg(records));
+    s.add("controls", "cut", Bytes(loose->second.begin(), loose->second.begin() + 100));
 }
 
 void audio(Seeds &s) {

@@ -80,6 +80,20 @@ int check_initials(GuestAddr a, bool empty_ok, const char *fallback) {
     return 1;
 }
 
+// A records row's initials: a text that ends within its four bytes, of
+// characters a text shows (the race writes the driver's, "CPU" or a
+// GV_T2NAME of three).
+int check_row_initials(GuestAddr a) {
+    for (GuestAddr i = 0; i < 4; i++) {
+        const uint8_t c = t2_rd_u8(a + i);
+        if (c == 0) return 0;
+        if (c < 0x20 || c > 0x7E) break;
+    }
+    t2_guest_fill(a, 4, 0);
+    t2_guest_put_string(a, "JRV", 4);
+    return 1;
+}
+
 // A records row's time: a race's time, or the empty time (never above it).
 // Positive floats order as their bits do; a negative one or a NaN is above.
 int check_time(GuestAddr a) {
@@ -88,14 +102,15 @@ int check_time(GuestAddr a) {
     return 1;
 }
 
-// The records rows: time, replay id, and the team and car the pages use as
-// indices.
+// The records rows: time, initials, replay id, and the team and car the
+// pages use as indices.
 int check_records() {
     int n = 0;
     for (uint32_t table = 0; table < T2_RECORDS_BLOCK_SIZE / T2_RECORDS_TABLE_SIZE; table++) {
         const GuestAddr t = T2_RECORDS_ADDR + T2_RECORDS_TABLE_SIZE * table;
         for (int row = 0; row < T2_RECORD_ROWS; row++) {
             n += check_time(t2_records_cell(t, T2REC_TIME, row));
+            n += check_row_initials(t2_records_cell(t, T2REC_INITIALS, row));
             n += check_word(t2_records_cell(t, T2REC_REPLAY, row), 0, kReplayIdMost, 0);
             n += check_word(t2_records_cell(t, T2REC_TEAM, row), 0, 3, row & 3);
             n += check_word(t2_records_cell(t, T2REC_CAR, row), 0, 4, 0);

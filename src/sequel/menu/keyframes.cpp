@@ -121,6 +121,17 @@ void skip_channels(GuestAddr file, int n) {
 
 void t2g_anim_skip(GuestAddr file) { skip_channels(file, 3); }
 
+void t2g_anim_nodes_end(GuestAddr file, int nodes, int got) {
+    const char *name = t2_file_name(file);
+    if (nodes == 0) {
+        std::fprintf(stderr, "menu: %s holds no whole node record (%d bytes); none of its scene is shown\n", name,
+                     t2_rd_i32(file + T2FILE_SIZE));
+    } else if (got > 0) {
+        std::fprintf(stderr, "menu: %s is cut short in its node record %d (%d of %u bytes); it is left out\n", name,
+                     nodes + 1, got, T2_ANIM_NODE_SIZE);
+    }
+}
+
 void t2g_anim_load(GuestAddr node_slot, GuestAddr channel_slots, GuestAddr key_slots, GuestAddr node_record,
                    GuestAddr file) {
     give_slots(node_slot, channel_slots, key_slots);

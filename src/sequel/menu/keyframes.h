@@ -21,6 +21,10 @@ void t2g_anim_load(GuestAddr node_slot, GuestAddr channel_slots, GuestAddr key_s
                    GuestAddr file);
 // Moves the file past one node's channels and keys without keeping them.
 void t2g_anim_skip(GuestAddr file);
+// Ends the reading of a scene file's node records: a file that held no
+// whole record, or that ended inside one, is said with its name.  `nodes`
+// the records read, `got` the bytes the last read gave.
+void t2g_anim_nodes_end(GuestAddr file, int nodes, int got);
 
 // Evaluates the chain from `node` at scene time t (clamped to 0..1) into
 // the node used, which is returned (0 for node 0).

@@ -307,11 +307,19 @@ void t2m_load_room_paths(GuestAddr name) {
     }
     for (int r = 0; r < T2_ROOM_PATHS; r++) {
         const GuestAddr rec = T2_ROOM_PATHS_ADDR + T2_ROOM_PATH_SIZE * (GuestAddr)r;
-        if (t2_file_read(ctl, count_word, 4) != 4) break;
+        if (t2_file_read(ctl, count_word, 4) != 4) {
+            std::fprintf(stderr, "menu: %s is cut short before its camera path %d; it and the paths after it are not "
+                                 "read\n",
+                         t2_file_name(ctl), r);
+            break;
+        }
         const int32_t count = t2_rd_i32(count_word);
         // A count beyond the lists' 15 points would run over them: the
         // points past 15 are passed over, and the file stays in step.
         const int32_t kept = count < 0 ? 0 : count > T2_ROOM_PATH_POINTS ? T2_ROOM_PATH_POINTS : count;
+        if (kept != count)
+            std::fprintf(stderr, "menu: %s: its camera path %d claims %d points, outside 0..%d; %d are read\n",
+                         t2_file_name(ctl), r, count, T2_ROOM_PATH_POINTS, kept);
         t2_wr_i32(rec + T2ROOM_COUNT, kept);
         if (kept == 0) continue;
         const int64_t skip = ((int64_t)count - kept) * 12;

@@ -90,7 +90,8 @@ void cars(int f, float r) {
 
 void t2m_take_load_nodes(GuestAddr file, GuestAddr record, int f) {
     const GuestAddr take = (GuestAddr)f;
-    while (t2_file_read(file, record, (int)T2_ANIM_NODE_SIZE) == (int)T2_ANIM_NODE_SIZE) {
+    int nodes = 0, got = 0;
+    for (; (got = t2_file_read(file, record, (int)T2_ANIM_NODE_SIZE)) == (int)T2_ANIM_NODE_SIZE; nodes++) {
         const int32_t kind = t2_rd_i32(record + T2ANODE_FLAGS) & T2ANODE_KIND_MASK;
         if (kind == T2ANODE_EYE) {
             t2g_anim_load(T2_EYE_NODES_ADDR + 4 * take, T2_EYE_CHANNELS_ADDR + 12 * take, T2_EYE_KEYS_ADDR + 12 * take,
@@ -111,6 +112,7 @@ void t2m_take_load_nodes(GuestAddr file, GuestAddr record, int f) {
                           file);
         }
     }
+    t2g_anim_nodes_end(file, nodes, got);
 }
 
 int32_t t2m_flythrough_heading(double b, double a) { return t2_angle_2048(t2_heading(b, a)); }

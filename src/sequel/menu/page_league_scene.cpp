@@ -280,16 +280,18 @@ int t2m_scene_read_names(GuestAddr file, GuestAddr names) {
     auto next_word = [&](uint32_t cap) { return t2_file_read_line(file, word, 0, cap) == 0; };
     t2_wr_f32(T2_SCENE_LENGTH_ADDR, next_word(T2_FILE_LINE_MAX) ? word_number(word) : 0.0);
     t2_wr_f32(T2_SCENE_PERIOD_ADDR, next_word(T2_FILE_LINE_MAX) ? word_number(word) : 0.0);
-    int rows = 0;
-    bool cut = false;
-    for (;;) {
+    int rows = 0, read = 0;
+    bool cut = false, row_cut = false;
+    for (;; read++) {
         char first[T2_SCENE_NAME_TEXT], second[T2_SCENE_NAME_TEXT], kind[T2_FILE_LINE_MAX];
         if (!next_word(T2_SCENE_NAME_TEXT)) break;
         t2_guest_string(word, first, sizeof first);
+        row_cut = true;
         if (!next_word(T2_SCENE_NAME_TEXT)) break;
         t2_guest_string(word, second, sizeof second);
         if (!next_word(T2_FILE_LINE_MAX)) break;
         t2_guest_string(word, kind, sizeof kind);
+        row_cut = false;
         if (rows >= kRowsKept || !names) {
             cut = cut || names;
             continue;
@@ -302,14 +304,19 @@ int t2m_scene_read_names(GuestAddr file, GuestAddr names) {
         t2_wr_i32(row + T2SNAME_SOURCE, source_of(kind[0]));
     }
     if (cut) std::fprintf(stderr, "tarvok 2: the scene names more than %d objects; the rest are left out\n", kRowsKept);
+    if (row_cut)
+        std::fprintf(stderr, "menu: %s is cut short in its row %d (not three words); it is left out\n",
+                     t2_file_name(file), read + 1);
+    else if (read == 0)
+        std::fprintf(stderr, "menu: %s names no object of its scene\n", t2_file_name(file));
     if (names) t2_wr_i32(name_row(names, rows) + T2SNAME_NUMBER, -1);
     return rows;
 }
 
 void t2m_scene_load_nodes(GuestAddr file, GuestAddr record, GuestAddr scratch, int scene) {
     const GuestAddr names = t2_rd_u32(T2_SCENE_NAMES_WORD);
-    int c = 0, e = 0;
-    while (t2_file_read(file, record, (int)T2_ANIM_NODE_SIZE) == (int)T2_ANIM_NODE_SIZE) {
+    int c = 0, e = 0, nodes = 0, got = 0;
+    for (; (got = t2_file_read(file, record, (int)T2_ANIM_NODE_SIZE)) == (int)T2_ANIM_NODE_SIZE; nodes++) {
         const int32_t kind = t2_rd_i32(record + T2ANODE_FLAGS) & T2ANODE_KIND_MASK;
         if (kind == T2ANODE_EYE || kind == T2ANODE_LOOK) {
             const int32_t number = t2g_anim_node_number(record);
@@ -336,6 +343,13 @@ void t2m_scene_load_nodes(GuestAddr file, GuestAddr record, GuestAddr scratch, i
             }
             const GuestAddr row = row_for(names, record);
             if (!row) {
+                // Which file is at fault, before the game's own words.
+                char node[T2ANODE_NAME_SIZE];
+                t2_guest_string(record + T2ANODE_NAME, node, sizeof node);
+                std::string names_file = t2_file_name(file);
+                names_file = names_file.substr(0, names_file.rfind('/') + 1) + "SPLINES.TXT";
+                std::fprintf(stderr, "menu: the object \"%s\" of %s is named in no row of %s\n", node,
+                             t2_file_name(file), names_file.c_str());
                 std::fprintf(stderr, "menu: the game stopped (0x30e75)\n");
                 t2_set_error_word(1);
                 t2_menu_exit();
@@ -354,6 +368,7 @@ void t2m_scene_load_nodes(GuestAddr file, GuestAddr record, GuestAddr scratch, i
             c++;
         }
     }
+    t2g_anim_nodes_end(file, nodes, got);
     t2_wr_i32(T2_SCENE_OBJECT_COUNT_ADDR, c);
     t2_wr_i32(T2_SCENE_EYE_COUNT_ADDR, e);
 }

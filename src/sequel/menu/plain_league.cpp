@@ -15,7 +15,6 @@
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/saves.h"
-#include "platform/saves.h"
 
 const T2LeagueRow k_t2m_league_rows[T2M_PLAIN_LEAGUES] = {
     {4, 1, 0, 1, 2, 1, 3},
@@ -286,19 +285,16 @@ void t2m_setups_default(T2SetupTable *t) {
             for (T2SetupChoice &s : car) s = k_t2m_setup_default;
 }
 
-int t2m_setups_parse(const char *text, size_t size, T2SetupTable *t, int *bounded, size_t *used) {
+int t2m_setups_parse(const char *text, size_t size, T2SetupTable *t, int *bounded, size_t *used, int *line) {
     t2m_setups_default(t);
     *bounded = 0;
     const std::string copy(text ? text : "", text ? size : 0);
     T2SetupChoice *rows = &t->row[0][0][0];
-    size_t at = 0;
+    // Six numbers a row, wherever the file's line ends fall, as "%d" reads
+    // them one after the other.
+    const char *p = copy.c_str(), *row_end = p;
     int n = 0;
-    while (n < T2M_SETUP_ROWS && at < copy.size()) {
-        size_t end = copy.find('\n', at);
-        if (end == std::string::npos) end = copy.size();
-        const std::string line = copy.substr(at, end - at);
-        at = end + 1;
-        const char *p = line.c_str();
+    while (n < T2M_SETUP_ROWS) {
         int32_t w[T2M_SETUP_WORDS];
         int k = 0;
         while (k < T2M_SETUP_WORDS && read_number(p, &w[k])) k++;
@@ -310,9 +306,18 @@ int t2m_setups_parse(const char *text, size_t size, T2SetupTable *t, int *bounde
             }
             rows[n].word[i] = w[i];
         }
+        row_end = p;
         n++;
     }
-    if (used) *used = at < copy.size() ? at : copy.size();
+    if (used) *used = (size_t)(row_end - copy.c_str());
+    if (line) {
+        // The line the row that did not read begins on (its first number
+        // or what stands in its place).
+        const char *from = row_end;
+        while (*from && std::isspace((unsigned char)*from)) from++;
+        *line = 1;
+        for (const char *c = copy.c_str(); c < from; c++) *line += *c == '\n';
+    }
     return n;
 }
 
@@ -333,15 +338,16 @@ void t2m_setups_load(T2SetupTable *t) {
     std::string text;
     uint64_t size = 0;
     if (!read_home_text(kSetupFile, &text, &size, "the set-ups keep their defaults")) return;
-    int bounded = 0;
+    int bounded = 0, line = 0;
     size_t used = 0;
-    const int rows = t2m_setups_parse(text.data(), text.size(), t, &bounded, &used);
+    const int rows = t2m_setups_parse(text.data(), text.size(), t, &bounded, &used, &line);
     if (rows < T2M_SETUP_ROWS) {
         // The rows read stay: written again in its place, the damaged file aside.
         const char *kept = save_keep_damaged(kSetupFile);
         std::fprintf(stderr,
-                     "menu: %s: line %d is not six numbers; it and the set-ups after it keep their defaults; %s\n",
-                     path_map(kSetupFile), rows + 1, kept);
+                     "menu: %s: set-up %d (line %d) is not six numbers; it and the set-ups after it keep their "
+                     "defaults; %s\n",
+                     path_map(kSetupFile), rows + 1, line, kept);
         if (rows > 0) t2m_setups_save(t);
     } else if (!rest_is_blank(text, used, size)) {
         std::fprintf(stderr, "menu: %s holds more than its %d set-ups (%llu bytes); the rest is ignored\n",

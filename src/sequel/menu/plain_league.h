@@ -117,12 +117,15 @@ extern const T2SetupChoice k_t2m_setup_default;
 // The highest value of a word (2 for the tyre type, else 4).
 int t2m_setup_word_max(int word);
 void t2m_setups_default(T2SetupTable *t);
-// Rows of "gravlin.t2setup" in file order until one that is not six numbers
-// (it and the rest keep their defaults); every word bounded (below 0: the
-// default; above its highest: the default).  The rows read; `bounded` gets
-// the number of words that were out of range, `used` the bytes up to the
-// end of the last line looked at.  Bytes up to `size`.
-int t2m_setups_parse(const char *text, size_t size, T2SetupTable *t, int *bounded, size_t *used = nullptr);
+// Rows of "gravlin.t2setup" in file order, six numbers each as "%d" reads
+// them one after the other (line ends are blanks), until one that is not
+// six numbers (it and the rest keep their defaults); every word bounded
+// (below 0: the default; above its highest: the default).  The rows read;
+// `bounded` gets the number of words that were out of range, `used` the
+// bytes up to the end of the last row read, `line` the line (from 1) the
+// row that did not read begins on.  Bytes up to `size`.
+int t2m_setups_parse(const char *text, size_t size, T2SetupTable *t, int *bounded, size_t *used = nullptr,
+                     int *line = nullptr);
 int t2m_setups_format(const T2SetupTable *t, char *text, size_t size);
 // The defaults, then the file, its first 64 KB at most.  A file with fewer
 // than the 64 rows, or that cannot be read, is kept as

@@ -296,11 +296,24 @@ void load_sounds(GuestAddr frame) {
     }
 }
 
+// The menu's texts; a list shorter than the pages' lines (a damaged file)
+// is said: the texts past its end are not drawn.
+void load_texts() {
+    if (!t2_load_string_list(T2_STR_STRINGS_ADDR, T2_STRINGS_TABLE_ADDR, T2_STRINGS_TABLE_WORDS)) return;
+    uint32_t lines = 0;
+    while (lines < T2_STRINGS_TABLE_WORDS && t2_rd_i32(T2_STRINGS_TABLE_ADDR + 4 * lines) != -1) lines++;
+    if (lines < T2_STRINGS_LINES_SHOWN)
+        std::fprintf(stderr,
+                     "menu: build/dec/LOCAL/STRINGS.TXT holds %u lines of text (its '*' lines apart), fewer than "
+                     "the %u the menu's pages show; the texts past them are not drawn\n",
+                     lines, T2_STRINGS_LINES_SHOWN);
+}
+
 void load_code(int code, GuestAddr frame) {
     switch (code) {
     case T2M_RES_FONT: load_font(frame); break;
     case T2M_RES_SPRITES: load_sprites(frame); break;
-    case T2M_RES_TEXTS: t2_load_string_list(T2_STR_STRINGS_ADDR, T2_STRINGS_TABLE_ADDR, T2_STRINGS_TABLE_WORDS); break;
+    case T2M_RES_TEXTS: load_texts(); break;
     case T2M_RES_PICTURE: load_picture(frame); break;
     case T2M_RES_ROOM: load_room(frame); break;
     case T2M_RES_CARS:

@@ -18,10 +18,6 @@ struct PathRun {
 };
 PathRun g_path;
 
-// One advance crosses at most this many halves: a whole lap of the largest
-// spline the set-up accepts, and a bound for a NaN or infinite distance or
-// a spline whose control points coincide (no chord ever shortens it).
-constexpr int kCrossingLimit = 2 * T2_SPLINE_MAX_NODES + 2;
 constexpr double kFiveHalfPi = (double)7.853982f;
 
 void report_bad_node(int32_t node, int32_t count) {
@@ -124,14 +120,15 @@ void t2g_path_seek(GuestAddr spline, GuestAddr f, GuestAddr out, float s) {
     t2_wr_f32_bits(out + 8, t2_rd_f32_bits(f + T2FOLLOW_EVAL_Z));
 }
 
-void t2g_path_advance(GuestAddr table, GuestAddr f, float d) {
+int t2g_path_advance(GuestAddr table, GuestAddr f, float d) {
     double left = d;
     if (left != left) left = 0;  // a NaN distance moves nothing
-    for (int crossings = 0;; crossings++) {
-        if (crossings == kCrossingLimit) {
+    int crossings = 0;
+    for (;; crossings++) {
+        if (crossings == T2_PATH_CROSSING_LIMIT) {
             if (!g_path.crossings_reported) {
                 g_path.crossings_reported = 1;
-                std::fprintf(stderr, "tarvok 2: a follower's move stopped after %d crossings\n", kCrossingLimit);
+                std::fprintf(stderr, "tarvok 2: a follower's move stopped after %d crossings\n", T2_PATH_CROSSING_LIMIT);
             }
             break;
         }
@@ -151,18 +148,18 @@ void t2g_path_advance(GuestAddr table, GuestAddr f, float d) {
         } else {
             const Spline s = follower_spline(table, f);
             const GuestAddr p = node_addr(s, t2_rd_i32(f + T2FOLLOW_NODE));
-            if (!p) return;
+            if (!p) return crossings;
             t2_wr_i32(f + T2FOLLOW_HALF, 0);
             t2_wr_i32(f + T2FOLLOW_NODE, t2_rd_i32(p + T2NODE_NEXT));
         }
-        if (!path_eval(table, f)) return;
+        if (!path_eval(table, f)) return crossings + 1;
         const double ex = t2_rd_f32(f + T2FOLLOW_EVAL_X), ez = t2_rd_f32(f + T2FOLLOW_EVAL_Z);
         const double cx = ex - t2_rd_i32(f + T2FOLLOW_X), cz = ez - t2_rd_i32(f + T2FOLLOW_Z);
         left -= std::sqrt(cx * cx + cz * cz);
         t2_wr_i32(f + T2FOLLOW_X, f2i(ex));
         t2_wr_i32(f + T2FOLLOW_Z, f2i(ez));
     }
-    if (!path_eval(table, f)) return;
+    if (!path_eval(table, f)) return crossings;
     t2_wr_i32(f + T2FOLLOW_X, f2i(t2_rd_f32(f + T2FOLLOW_EVAL_X)));
     t2_wr_i32(f + T2FOLLOW_HEIGHT, f2i(t2_rd_f32(f + T2FOLLOW_EVAL_HEIGHT)));
     t2_wr_i32(f + T2FOLLOW_Z, f2i(t2_rd_f32(f + T2FOLLOW_EVAL_Z)));
@@ -175,4 +172,5 @@ void t2g_path_advance(GuestAddr table, GuestAddr f, float d) {
     const double a = ux * ux <= 1 ? std::acos(ux) : 0.0;
     const double heading = t2_rd_f32(f + T2FOLLOW_DIR_Z) <= 0 ? kFiveHalfPi - a : a + T2_PI_2;
     t2_wr_f32(f + T2FOLLOW_HEADING, t2_wrap_2pi(heading));
+    return crossings;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/guest_map.h"
 
 // Uniform quadratic B-spline of three 12-byte guest points (x at +0, z at
 // +4) at t, into the caller's floats.
@@ -16,8 +17,14 @@ void t2g_path_eval(GuestAddr table, GuestAddr follower);
 // Puts the follower at s segments along `spline` and writes x, height, z
 // (floats) to out.
 void t2g_path_seek(GuestAddr spline, GuestAddr follower, GuestAddr out, float s);
-// Moves the follower d units along its spline, crossing halves and nodes.
-void t2g_path_advance(GuestAddr table, GuestAddr follower, float d);
+// Moves the follower d units along its spline, crossing halves and nodes;
+// the halves it crossed, at most T2_PATH_CROSSING_LIMIT (a move that reaches
+// it stops there, with one note a run).
+int t2g_path_advance(GuestAddr table, GuestAddr follower, float d);
+// One move's most crossings: a whole lap of the largest spline the set-up
+// accepts and two halves more.  It also bounds a NaN or infinite distance
+// and a spline whose halves all start in one place (no chord shortens it).
+constexpr int T2_PATH_CROSSING_LIMIT = 2 * T2_SPLINE_MAX_NODES + 2;
 
 // The names the race's other routines use for the same operations.
 inline void t2g_path_follow_eval(GuestAddr table, GuestAddr follower) { t2g_path_eval(table, follower); }

@@ -723,19 +723,33 @@ int t2r_path_walk_bound(GuestAddr path) {
     return steps < T2_PATH_WALK_STEPS ? (int)steps : T2_PATH_WALK_STEPS;
 }
 
+int64_t t2r_path_walk_crossings(GuestAddr path) {
+    int32_t count = t2_rd_i32(path + T2SPLINE_COUNT);
+    if (count < 1 || count > T2_SPLINE_MAX_NODES) count = 1;
+    // Two halves a point, a lap for each lap the step bound allows, and
+    // two moves that stop at the crossing limit.
+    return 2 * (int64_t)count * (int64_t)kWalkSlack + 2 * (int64_t)T2_PATH_CROSSING_LIMIT;
+}
+
 int t2r_path_distances(GuestAddr path) {
     T2ScratchFrame follower(T2_FOLLOWER_SIZE);
     if (!follower.ok()) return 0;
     int32_t count = t2_rd_i32(path + T2SPLINE_COUNT);
     const int bound = t2r_path_walk_bound(path);
+    const int64_t crossings_most = t2r_path_walk_crossings(path);
+    int64_t crossed = 0;
     t2g_path_follow_eval(path, follower.addr);
     double distance = 0.0;
     int32_t at = t2_rd_i32(follower.addr + T2FOLLOW_NODE);
     bool left_start = false;
     uint32_t was_x = t2_rd_f32_bits(follower.addr + T2FOLLOW_EVAL_X), was_z = t2_rd_f32_bits(follower.addr + T2FOLLOW_EVAL_Z);
     for (int step = 0; step < bound; step++) {
-        t2g_path_advance(path, follower.addr, 100.0f);
+        crossed += t2g_path_advance(path, follower.addr, 100.0f);
         distance += 100.0;
+        // Halves that start where the last one did cost a crossing each
+        // and move the follower nowhere: past its laps' worth, the walk
+        // would only go on round them.
+        if (crossed > crossings_most) break;
         int32_t now = t2_rd_i32(follower.addr + T2FOLLOW_NODE);
         uint32_t x = t2_rd_f32_bits(follower.addr + T2FOLLOW_EVAL_X), z = t2_rd_f32_bits(follower.addr + T2FOLLOW_EVAL_Z);
         // A follower that stays where it was on its point (all its control

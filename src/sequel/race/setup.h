@@ -36,12 +36,16 @@ int t2r_animation_rows();
 // A computer cars' path's point distances (+52): a follower walked round
 // the path in steps of 100 units writes, as it leaves each point, the
 // distance walked.  The walk ends when it is back at point 0, or after
-// t2r_path_walk_bound steps (a path that never comes round; a note).  1 when
-// it came round.
+// t2r_path_walk_bound steps or t2r_path_walk_crossings halves crossed (a
+// path that never comes round; a note).  1 when it came round.
 constexpr int T2_PATH_WALK_STEPS = 131072;
 int t2r_path_distances(GuestAddr path);
 // The most steps the walk takes on this path: eight times its control
 // polygon's length in steps of 100, and 16 more, at most T2_PATH_WALK_STEPS.
 int t2r_path_walk_bound(GuestAddr path);
+// The most halves the walk crosses on this path: 2 x its point count for
+// each of eight laps, and twice T2_PATH_CROSSING_LIMIT (one move's most),
+// so that a path whose halves all start in one place ends in a few moves.
+int64_t t2r_path_walk_crossings(GuestAddr path);
 
 void t2r_setup_reset_run();

@@ -910,6 +910,7 @@ constexpr uint32_t T2_MFNT_CHAR_SIZE = 8;
 // --- Texts and bindings ---
 constexpr GuestAddr T2_STRINGS_TABLE_ADDR = 0x127ED8;  // GuestAddr of "strings" line n at +4 n, then -1
 constexpr uint32_t T2_STRINGS_TABLE_WORDS = 500;       // the room up to the attract texts
+constexpr uint32_t T2_STRINGS_LINES_SHOWN = 161;       // the pages show lines 0..160 (160: the races to go)
 constexpr GuestAddr T2_ATTRACT_TABLE_ADDR = 0x1286A8;  // the "attract" lines the same way
 constexpr uint32_t T2_ATTRACT_TABLE_WORDS = 124;       // the room up to the code-word buffer
 // The main room's typed code word: five letters and a 0, the letters typed.

@@ -250,5 +250,11 @@ int t2_dtr_load_table(T2DtrTable which, int track) {
     const T2DtrSection &t = T2_DTR_SECTIONS[which];
     char path[64];
     std::snprintf(path, sizeof path, t.file, track, track);
-    return t2_dtr_load_section(path, t.section, t.base, t.stride, t.row_size, t.max_rows);
+    const int rows = t2_dtr_load_section(path, t.section, t.base, t.stride, t.row_size, t.max_rows);
+    // The game's own tables always hold rows: a file without them is
+    // damaged (a missing one was said).  A track's obstacles and
+    // animations may be none; its track data its reader says.
+    if (rows == 0 && which < T2_DTR_TRACK_DATA && path_exists(path))
+        std::fprintf(stderr, "tarvok 2: %s has no %s row; that table stays empty\n", path, t.section);
+    return rows;
 }
