@@ -47,9 +47,14 @@ struct RunResult {
 
 // How long a test waits for what must come (a program's run, another
 // thread's work) before it calls it a hang: far beyond what a loaded machine
-// or the sanitizer build needs, short of the suite's own 600 s for a test, so
-// that the test still reports what it waited for (a run's output is kept).
+// needs, short of the suite's own limit for a test (600 s, and 1200 s for the
+// sanitizer builds, whose runs are several times slower), so that the test
+// still reports what it waited for (a run's output is kept).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int HANG_GUARD_S = 1100;
+#else
 constexpr int HANG_GUARD_S = 500;
+#endif
 constexpr int RUN_TIMEOUT_S = HANG_GUARD_S;
 
 struct RunOptions {
