@@ -41,6 +41,10 @@ printf 'void c_reset_run() { }\n' >> "$work/t/src/top/b.cpp"
 expect "a reset no table lists" 1 "src/top/b.cpp:3: c_reset_run is in no reset table (its folder's <name>_reset.cpp)"
 
 make_tree
+printf '#pragma once\nstatic inline void d_reset_run() { }\n' > "$work/t/src/low/d.h"
+expect "a reset defined in a header" 1 "src/low/d.h:2: d_reset_run is in no reset table (its folder's <name>_reset.cpp)"
+
+make_tree
 sed -i 's/{b_reset_run}/{b_reset_run, gone_reset_run}/' "$work/t/src/top/top_reset.cpp"
 expect "an entry naming no reset" 1 "src/top/top_reset.cpp:1: gone_reset_run is listed but is no *_reset_run function of src/"
 
