@@ -9,6 +9,7 @@
 #include "sequel/race/t2r.h"
 #include "sequel/runtime/guest.h"
 #include "sequel/runtime/guest_map.h"
+#include "sequel/runtime/runtime_reset.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr GuestAddr kCamera = 0x140000, kMirror = 0x141000, kRecord = 0x150000;
 // Four cars with every word the snapshot reads set, their body objects'
 // records in place, and a main and a mirror camera.
 void bridge_image() {
-    t2_runtime_reset();
+    t2_runtime_reset_all();
     t2_guest_reset();
     t2_wr_i32(t2_race_addr(T2RACE_CARS), 4);
     for (int c = 0; c < T2_CARS; c++) {

@@ -17,6 +17,7 @@
 #include "sequel/runtime/controls.h"
 #include "sequel/runtime/guest.h"
 #include "sequel/runtime/guest_map.h"
+#include "sequel/runtime/runtime_reset.h"
 #include "sequel_bench.h"
 #include "world/scene.h"
 
@@ -38,7 +39,7 @@ bool sequel_car_ready(int camera_mode) {
         wound = sc;
     }
     scene_current = sc;
-    t2_runtime_reset();
+    t2_runtime_reset_all();
     t2_guest_reset();
     t2_guest_patch_init();
     t2_rate_tables_init();

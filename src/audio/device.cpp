@@ -216,7 +216,4 @@ void snd_reset_run() {
     snd_shutdown();
     g_dev = SndDevice{};
     g_callbacks.store(0, std::memory_order_relaxed);
-    snd_mixer_reset_run();
-    cd_reset_run();
-    mus_reset_run();
 }

@@ -46,5 +46,6 @@ struct SndLock {
 // finite number.
 double snd_switch_number(const char *name, double fallback);
 
-// The whole audio subsystem back to its start-up state (closes what is open).
+// The device back to its start-up state (closes what is open); the rest of
+// the audio subsystem has its own resets (audio/audio_reset.h).
 void snd_reset_run();

@@ -14,6 +14,7 @@
 #include "audio/cdstream.h"
 #include "audio/device.h"
 #include "audio/music.h"
+#include "platform/arith.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
 
@@ -50,11 +51,6 @@ SfxVoice *voice_of(int handle) {
     if (handle <= 0) return nullptr;
     SfxVoice &v = g_mix.voices[handle & (SND_VOICES - 1)];
     return v.handle == handle && v.effect ? &v : nullptr;
-}
-
-float clampf(float v, float lo, float hi) {
-    if (!(v >= lo)) return lo;  // NaN too
-    return v > hi ? hi : v;
 }
 
 void free_voice(SfxVoice &v) { v = SfxVoice{}; }
@@ -226,12 +222,13 @@ void snd_set_pitch(int handle, int32_t rate) {
 
 void snd_set_volume(int handle, float volume) {
     SndLock hold;
-    if (SfxVoice *v = voice_of(handle)) v->volume = clampf(volume, 0.0f, 1.0f);
+    // A NaN is the lowest volume, never a NaN in the mix.
+    if (SfxVoice *v = voice_of(handle)) v->volume = std::isnan(volume) ? 0.0f : clamp_to(volume, 0.0f, 1.0f);
 }
 
 void snd_set_pan(int handle, float pan) {
     SndLock hold;
-    if (SfxVoice *v = voice_of(handle)) v->pan = clampf(pan, -1.0f, 1.0f);
+    if (SfxVoice *v = voice_of(handle)) v->pan = std::isnan(pan) ? -1.0f : clamp_to(pan, -1.0f, 1.0f);
 }
 
 void snd_switch_sample(int handle, int effect) {

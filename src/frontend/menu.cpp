@@ -17,6 +17,7 @@
 #include "frontend/cheats.h"
 #include "frontend/menu3d.h"
 #include "platform/app.h"
+#include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/keys.h"
 #include "platform/mem.h"
@@ -131,13 +132,11 @@ int64_t now_ms() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 int font_height(int set) {
     return set >= 0 && set < g_font.sets_loaded ? g_font.sets[set].height_unscaled : 0;
 }
 
-int cursor_slot(int page) { return clampi(page + 2, 0, kCursorPages - 1); }
+int cursor_slot(int page) { return clamp_to(page + 2, 0, kCursorPages - 1); }
 
 int &cursor_of(int page) { return g_menu.cursor[cursor_slot(page)]; }
 
@@ -456,7 +455,7 @@ void letter_screen_key(int key, const MenuItem *items, int count) {
     int &c = cursor_of(m.page);
     const MenuItem *it = c >= 0 && c < count ? &items[c] : nullptr;
     if (key == KEY_UP || key == KEY_DOWN) {
-        c = clampi(c + (key == KEY_UP ? -1 : 1), 0, count > 0 ? count - 1 : 0);
+        c = clamp_to(c + (key == KEY_UP ? -1 : 1), 0, count > 0 ? count - 1 : 0);
         sound(1);
         m.disabled_notice = 0;
     } else if (key == KEY_LEFT) {
@@ -492,7 +491,7 @@ void letter_screen_key(int key, const MenuItem *items, int count) {
 void wheel_key(int key) {
     MenuRun &m = g_menu;
     if (key == KEY_UP || key == KEY_DOWN) {
-        m.initial_slot = clampi(m.initial_slot + (key == KEY_UP ? -1 : 1), 0, 2);
+        m.initial_slot = clamp_to(m.initial_slot + (key == KEY_UP ? -1 : 1), 0, 2);
         sound(5);
     } else if (key == KEY_LEFT || key == KEY_RIGHT) {
         if (g_menu3d.cam.blend >= kWheelTurnBlend) return;
@@ -527,7 +526,7 @@ void rows_key(int key) {
     const int highest = cars ? m.highest_car : m.highest_track;
     if (key == KEY_LEFT || key == KEY_RIGHT) {
         if (g_menu3d.cam.blend >= kRowMoveBlend) return;
-        const int next = clampi(index + (key == KEY_LEFT ? -1 : 1), 0, highest);
+        const int next = clamp_to(index + (key == KEY_LEFT ? -1 : 1), 0, highest);
         if (next == index) return;
         index = next;
         sound(6);
@@ -564,8 +563,8 @@ void champ_key(int key) {
     if (is_choose(key)) {
         MenuChampAction a = menu_champ_act();
         if (a.result == 1) {
-            m.track_index = clampi(a.track_index, 0, kTracks - 1);
-            m.car_index = clampi(a.car_index, 0, m.car_count - 1);
+            m.track_index = clamp_to(a.track_index, 0, kTracks - 1);
+            m.car_index = clamp_to(a.car_index, 0, m.car_count - 1);
             m.leave_now = 1;
         } else if (a.result == 2) {
             m.page = 0;
@@ -578,15 +577,15 @@ void champ_key(int key) {
 void records_key(int key) {
     MenuRun &m = g_menu;
     if (key == KEY_UP || key == KEY_DOWN) {
-        m.records_row = clampi(m.records_row + (key == KEY_UP ? -1 : 1), 0, 4);
+        m.records_row = clamp_to(m.records_row + (key == KEY_UP ? -1 : 1), 0, 4);
         sound(4);
     } else if (key == KEY_RETURN || key == KEY_KP_ENTER) {
         MenuReplayChoice r{};
         if (menu_records_replay(m.records_track, m.records_row, m.car_count, &r)) {
             m.replay = r;
             m.replay_chosen = 1;
-            m.track_index = clampi(r.track_index, 0, kTracks - 1);
-            m.car_index = clampi(r.car_index, 0, m.car_count - 1);
+            m.track_index = clamp_to(r.track_index, 0, kTracks - 1);
+            m.car_index = clamp_to(r.car_index, 0, m.car_count - 1);
             m.mode = MENU_MODE_ARCADE;
             sound(3);
             m.leave_now = 1;
@@ -722,7 +721,7 @@ void draw_arrows(int index, int highest) {
 
 void draw_car_texts() {
     MenuRun &m = g_menu;
-    const CarMenuEntry &car = m.cars[clampi(m.car_index, 0, kCars - 1)];
+    const CarMenuEntry &car = m.cars[clamp_to(m.car_index, 0, kCars - 1)];
     font_center_text(2, m.texts[44], 3, 0);
     font_center_text(3 * font_height(0), car.name, 0, 0);
     font_center_text(200 - 5 * font_height(0), m.texts[car.value[0] == 0 ? 37 : 38], 0, 0);
@@ -749,7 +748,7 @@ void draw_car_texts() {
 void draw_track_texts() {
     MenuRun &m = g_menu;
     font_center_text(2, m.texts[45], 3, 0);
-    font_center_text(200 - 2 * font_height(2), m.track_names[clampi(m.track_index, 0, kTracks - 1)], 2, 0);
+    font_center_text(200 - 2 * font_height(2), m.track_names[clamp_to(m.track_index, 0, kTracks - 1)], 2, 0);
     if (g_records.unlock_level > g_records.level_shown && !(m.frame_count & 32))
         font_center_text(32, m.texts[53], 1, 0);
     draw_arrows(m.track_index, m.highest_track);
@@ -904,7 +903,7 @@ void read_switches() {
     }
     m.options = menu_read_back_options();
     m.options.resolution = g_geom.width == 640 ? 1 : 0;
-    if (env_get("GV_MENU_PAGE")) m.page = clampi(env_int("GV_MENU_PAGE", 0), -2, 9);
+    if (env_get("GV_MENU_PAGE")) m.page = clamp_to(env_int("GV_MENU_PAGE", 0), -2, 9);
     if (env_get("GV_REC_TRACK")) {
         int t = env_int("GV_REC_TRACK", 0) % 6;
         m.records_track = t < 0 ? t + 6 : t;
@@ -914,11 +913,11 @@ void read_switches() {
         int choice = 0, index = 0;
         char file[256] = {};
         if (std::sscanf(shot, "%d,%d,%255s", &choice, &index, file) == 3) {
-            m.page = env_get("GV_MENU_PAGE") ? clampi(env_int("GV_MENU_PAGE", 0), -2, 9) : -1;
+            m.page = env_get("GV_MENU_PAGE") ? clamp_to(env_int("GV_MENU_PAGE", 0), -2, 9) : -1;
             m.choice = choice == 1 ? 1 : 0;
             // The index names a car or a track: it is kept inside their tables.
-            m.car_index = clampi(index, 0, m.car_count - 1);
-            m.track_index = clampi(index, 0, kTracks - 1);
+            m.car_index = clamp_to(index, 0, m.car_count - 1);
+            m.track_index = clamp_to(index, 0, kTracks - 1);
             std::snprintf(m.shot_file, sizeof m.shot_file, "%s", file);
         }
     }

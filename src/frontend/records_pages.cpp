@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/arith.h"
 #include "platform/mem.h"
 #include "platform/settings.h"
 #include "race/records.h"
@@ -19,8 +20,6 @@
 RecordsPageState g_records_page;
 
 namespace {
-
-int clampi(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 struct Clock {
     int minutes, seconds, hundredths;
@@ -67,20 +66,20 @@ void check_offered(int track, int car_count) {
 }  // namespace
 
 void menu_records_race_row(const RecordsTable *t, int k, int offered, char *out, size_t size) {
-    k = clampi(k, 0, REC_ENTRIES - 1);
+    k = clamp_to(k, 0, REC_ENTRIES - 1);
     const Clock c = clock_of(t->race_time[k]);
     std::snprintf(out, size, "%d. %3.3s %02d.%02d.%02d %c", k + 1, t->race_name[k], c.minutes, c.seconds, c.hundredths,
                   t->replay[k] != 0 && offered ? 'R' : ' ');
 }
 
 void menu_records_lap_row(const RecordsTable *t, int k, char *out, size_t size) {
-    k = clampi(k, 0, REC_ENTRIES - 1);
+    k = clamp_to(k, 0, REC_ENTRIES - 1);
     const Clock c = clock_of(t->lap_time[k]);
     std::snprintf(out, size, "%d. %3.3s %02d.%02d.%02d  ", k + 1, t->lap_name[k], c.minutes, c.seconds, c.hundredths);
 }
 
 void menu_records_draw(int records_track, int records_row, int car_count, const MenuTexts &texts) {
-    const int track = clampi(records_track, 0, REC_TRACKS - 1);
+    const int track = clamp_to(records_track, 0, REC_TRACKS - 1);
     load_picture(track);
     check_offered(track, car_count);
     RecordsPageState &s = g_records_page;

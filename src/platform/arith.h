@@ -13,6 +13,15 @@ inline int32_t f2i(double v) {
 }
 inline int32_t f2i(float v) { return f2i((double)v); }
 
+// v held within lo..hi: lo below it, hi above it, else v; a NaN compares
+// false both ways and comes back as it is.  Unlike std::clamp, lo above hi
+// is no fault (lo wins).  The three must be of one type, so that no caller
+// widens or narrows on the way.
+template <typename T>
+constexpr T clamp_to(T v, T lo, T hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
 // Loops that "add 2 pi until" get this bound, so a NaN or a damaged value
 // cannot hang them.
 constexpr int ARITH_WRAP_LIMIT = 64;

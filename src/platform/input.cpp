@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/app.h"
+#include "platform/arith.h"
 #include "platform/bytes.h"
 #include "platform/env.h"
 #include "platform/fps_overlay.h"
@@ -70,11 +71,9 @@ InputRun g_inp;
 
 uint32_t now_ms() { return g_inp.now_ms ? g_inp.now_ms() : SDL_GetTicks(); }
 
-int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 // A raw axis value as 0..1023 units, 0 inside the dead zone.
 int axis_units(long long raw) {
-    int v = clamp((int)(raw * 1023 / 32767), -1023, 1023);
+    int v = clamp_to((int)(raw * 1023 / 32767), -1023, 1023);
     return (v >= -INP_STICK_DEAD_ZONE && v <= INP_STICK_DEAD_ZONE) ? 0 : v;
 }
 

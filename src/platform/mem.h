@@ -34,5 +34,6 @@ void mem_reset_globals();
 // Number of tracked blocks alive (tests and the cycle test).
 int mem_tracked_count();
 
-// Every module's per-run state back to its start-up value (src/platform/run_reset.cpp).
+// Every module's per-run state back to its start-up value: src/run_reset.cpp
+// runs each folder's reset table.
 void run_reset_all();

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/app.h"
+#include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/input.h"
 #include "platform/paths.h"
@@ -84,8 +85,6 @@ bool match_word(const char *line, const char *prefix, char (&out)[kWordMax + 1])
     return true;
 }
 
-int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 void raise_guard_at_exit_once() {
     if (app_once(ONCE_CFG_ATEXIT)) std::atexit(cfg_start_guard_at_exit);
 }
@@ -111,7 +110,7 @@ int cfg_parse_line(const char *line) {
     auto word_of = [&](const char *prefix) { return match_word(line, prefix, word) ? ++matched : 0; };
     auto int_of = [&](const char *prefix) { return match_int(line, prefix, &v) ? ++matched : 0; };
     if (word_of("resolution=")) s.resolution_high = std::strcmp(word, "high") == 0;
-    if (int_of("difficulty=")) s.difficulty = clamp(v, 0, 3);
+    if (int_of("difficulty=")) s.difficulty = clamp_to(v, 0, 3);
     if (int_of("laps=")) s.laps = v & 3;
     if (int_of("speech=")) s.speech = v != 0;
     if (int_of("music=")) s.music = v != 0;
@@ -121,9 +120,9 @@ int cfg_parse_line(const char *line) {
         for (int i = 0; i < 4; i++)
             if (std::strcmp(word, k_detail_names[i]) == 0) s.detail = i;
     }
-    if (int_of("volume_cd=")) s.volume_cd = clamp(v, 0, 32767);
-    if (int_of("volume_fx=")) s.volume_fx = clamp(v, 0, 32767);
-    if (int_of("volume_mu=")) s.volume_mu = clamp(v, 0, 32767);
+    if (int_of("volume_cd=")) s.volume_cd = clamp_to(v, 0, 32767);
+    if (int_of("volume_fx=")) s.volume_fx = clamp_to(v, 0, 32767);
+    if (int_of("volume_mu=")) s.volume_mu = clamp_to(v, 0, 32767);
     for (int i = 0; i < CFG_ACTIONS; i++) {
         size_t n = std::strlen(k_cfg_key_lines[i]);
         if (std::strncmp(line, k_cfg_key_lines[i], n) != 0 || line[n] != '=') continue;

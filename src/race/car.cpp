@@ -63,8 +63,6 @@ bool line_begins(const char *line, const char *word) {
     return std::strncmp(line, word, std::strlen(word)) == 0;
 }
 
-float clampf(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 void spin_start(PlayerCar *c) {
     if (c->turn_step < 0) {
         c->spin_state = CAR_SPIN_FALLING;
@@ -234,7 +232,7 @@ void car_step(PlayerCar *c, const CarControls *in) {
         int64_t n = (int64_t)f2i(c->x) + f2i(c->y);
         float j = (float)(n & 63) * 0.0008f;
         if (n & 1) j = -j;
-        c->steer_angle = clampf(c->steer_angle + sqrtf(fmaxf(0.0f, 1.0f - v)) * j, -c->steer_limit, c->steer_limit);
+        c->steer_angle = clamp_to(c->steer_angle + sqrtf(fmaxf(0.0f, 1.0f - v)) * j, -c->steer_limit, c->steer_limit);
     }
 
     // 7. Turning.
@@ -289,7 +287,7 @@ void car_step(PlayerCar *c, const CarControls *in) {
             c->spin_state = CAR_SPIN_REQUESTED;
         } else {
             float excess = lateral > 0.0f ? lateral - c->slide_threshold : lateral + c->slide_threshold;
-            c->slide_angle = clampf(0.00015f * excess, -1.53938f, 1.53938f);
+            c->slide_angle = clamp_to(0.00015f * excess, -1.53938f, 1.53938f);
             c->slide_drift = c->turn_radius != 0.0f ? c->grip_scale * 0.2f * c->speed * c->speed / c->turn_radius : 0.0f;
             c->drift_dir_x = sinf(c->heading - kPi / 2.0f);
             c->drift_dir_y = -cosf(c->heading - kPi / 2.0f);

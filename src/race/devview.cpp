@@ -1,4 +1,5 @@
 // RIDE, WALK and FLY: the developer's free cameras.
+#include "platform/arith.h"
 #include "race/devview.h"
 
 #include <cmath>
@@ -18,8 +19,6 @@ constexpr float kFlySpeed = 9840.0f;
 
 const char *const k_mode_names[] = {"RIDE", "WALK", "FLY", "DRIVE"};
 
-float clampf(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 int ground_at(float x, float y, float reference, float *out) {
     return g_view.ground && g_view.ground(x, y, reference, 1, out);
 }
@@ -34,7 +33,7 @@ void turn(float dt, const ViewKeys &k) {
     CameraPose &p = g_view.pose;
     p.yaw += ((k.turn_left ? 1.0f : 0.0f) - (k.turn_right ? 1.0f : 0.0f)) * kTurnRate * dt;
     p.pitch += ((k.look_up ? 1.0f : 0.0f) - (k.look_down ? 1.0f : 0.0f)) * 0.6f * kTurnRate * dt;
-    p.pitch = clampf(p.pitch, -1.5f, 1.5f);
+    p.pitch = clamp_to(p.pitch, -1.5f, 1.5f);
 }
 
 void walk(float dt, const ViewKeys &k) {

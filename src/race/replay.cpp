@@ -70,16 +70,6 @@ int rep_parse_header(const uint8_t *data, size_t size, ReplayHeader *header) {
            h.step_count <= REP_STEPS_MAX && h.track >= 1 && h.track <= 6;
 }
 
-int rep_check_header(const char *path, ReplayHeader *header) {
-    uint8_t b[REP_HEADER_SIZE] = {};
-    size_t n = 0;
-    if (FILE *f = path ? path_fopen(path, "rb") : nullptr) {
-        n = std::fread(b, 1, sizeof b, f);
-        std::fclose(f);
-    }
-    return rep_parse_header(b, n, header);
-}
-
 int rep_parse_steps(const uint8_t *data, size_t size, int count, ReplayStep *steps) {
     ByteReader r(data, size);
     int n = 0;

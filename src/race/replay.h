@@ -77,16 +77,15 @@ extern GhostRun g_ghost;
 
 // The replay buffer, allocated zero-filled on first use; null when out of memory.
 ReplayStep *rep_buffer();
-// 1 when the file's first 36 bytes are a valid header (magic, steps 1..60000,
-// track 1..6); `header` gets what was read whatever the result.
-int rep_check_header(const char *path, ReplayHeader *header);
-// The header from its 36 file bytes (zeros past the end); 1 when valid.
+// The header from its 36 file bytes (zeros past the end): 1 when valid (all
+// 36 bytes there, the magic, steps 1..60000, track 1..6); `header` gets what
+// was read whatever the result.
 int rep_parse_header(const uint8_t *data, size_t size, ReplayHeader *header);
 // What reading a replay file gave.
 enum RepFileResult {
     REP_FILE_OK = 0,
     REP_FILE_MISSING = 1,     // no file by that name
-    REP_FILE_BAD_HEADER = 2,  // the header is refused as rep_check_header refuses it
+    REP_FILE_BAD_HEADER = 2,  // the first 36 bytes are no valid header (rep_parse_header)
     REP_FILE_SHORT = 3,       // fewer steps than the header's count
     REP_FILE_BAD_STEP = 4,    // a step holds a value no race records
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -29,8 +30,6 @@ const Drawable *object_of(int id, bool *pooled) {
     return j < g_pool.count && j < R_POOL_SIZE ? &g_pool.entries[j] : nullptr;
 }
 
-int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 }  // namespace
 
 void r_inspect_crosshair() {
@@ -43,8 +42,8 @@ void r_inspect_crosshair() {
             y = py;
         }
     }
-    x = clamp(x, 0, fx.width - 1);
-    y = clamp(y, 0, fx.height - 1);
+    x = clamp_to(x, 0, fx.width - 1);
+    y = clamp_to(y, 0, fx.height - 1);
     int id = g_fb.object_id && fx.width > 0 && fx.height > 0 ? g_fb.object_id[y * fx.width + x] : -1;
     bool pooled = false;
     const Drawable *d = id >= 0 && scene_current ? object_of(id, &pooled) : nullptr;

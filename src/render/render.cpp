@@ -6,12 +6,6 @@
 #include "platform/env.h"
 #include "platform/mem.h"
 #include "platform/settings.h"
-#include "render/draw2d.h"
-#include "render/filler.h"
-#include "render/object.h"
-#include "render/scene_render.h"
-#include "render/tables.h"
-#include "render/worker.h"
 
 RenderSettings g_rset;
 RenderIdTables g_rids;
@@ -42,14 +36,4 @@ uint32_t r_lane_mask(int lanes, int j) {
 void r_render_state_reset_run() {
     g_rset = RenderSettings{};
     mem_clear_large(&g_rids, sizeof g_rids);
-}
-
-void r_render_reset_run() {
-    r_render_state_reset_run();
-    r_filler_reset_run();
-    r_queue_reset_run();
-    r_tables_reset_run();
-    r_draw2d_reset_run();
-    r_object_reset_run();
-    r_scene_render_reset_run();
 }

@@ -64,5 +64,3 @@ void r_set_lens_for_run();
 uint32_t r_lane_mask(int lanes, int j);
 
 void r_render_state_reset_run();
-// Every renderer module's per-run state (the frame's own reset is apart).
-void r_render_reset_run();

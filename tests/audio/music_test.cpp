@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "audio/audio_reset.h"
 #include "audio_fixture.h"
 #include "platform/gamedir.h"
 
@@ -391,7 +392,7 @@ TEST_F(MusicTest, BrokenSongsPlayWhatComesBeforeTheBreak) {
         cases.push_back({"a track count past the chunks", mk_hmp_bytes(s), {60}});
     }
     for (const Case &c : cases) {
-        snd_reset_run();
+        audio_reset_all();
         banks({probe_instrument()});
         ASSERT_EQ(load(c.song), 1) << c.what;
         render(200);  // one tick
@@ -405,7 +406,7 @@ TEST_F(MusicTest, BrokenSongsPlayWhatComesBeforeTheBreak) {
         EXPECT_EQ(got, want) << c.what;
     }
     // No track at all: nothing plays.
-    snd_reset_run();
+    audio_reset_all();
     banks({probe_instrument()});
     Bytes b = mk_hmp_bytes(song({{0x90, 60, 100}}));
     b[904 + 4] = 3;

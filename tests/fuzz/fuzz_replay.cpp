@@ -46,8 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     h.step_count = n > 0 ? n : 1;
     if (!rep_write_file("gravlin.replays/replay12.rpl", &h, steps, n > 0 ? n : 1)) return 0;
     ReplayHeader again{};
-    // What was written checks back as the same header.
-    if (!rep_check_header("gravlin.replays/replay12.rpl", &again) || std::memcmp(&again, &h, sizeof h) != 0)
+    // What was written reads back with the same header.
+    const int back = rep_read_file("gravlin.replays/replay12.rpl", &again, steps, &n);
+    if (back == REP_FILE_MISSING || back == REP_FILE_BAD_HEADER || std::memcmp(&again, &h, sizeof h) != 0)
         __builtin_trap();
     return 0;
 }

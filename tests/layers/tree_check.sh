@@ -1,6 +1,7 @@
-# The harness of the source checks' own tests (check-layers, check-fronts),
-# sourced with $check set to the check to run: a scratch folder $work that
-# each case builds a tree in under $work/t, `expect`, and `finish`.
+# The harness of the source checks' own tests (check-layers, check-fronts,
+# check-resets), sourced with $check set to the check to run: a scratch
+# folder $work that each case builds a tree in under $work/t, `expect`, and
+# `finish`.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0

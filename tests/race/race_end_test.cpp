@@ -217,7 +217,9 @@ TEST_F(RaceEndTest, RacingAgainEntersTheRecordsFirstAndStartsAFreshRace) {
     EXPECT_EQ(g_records.tracks[0].race_time[0], 100.0f);
     EXPECT_EQ(g_records.tracks[0].replay[0], 1);
     ReplayHeader h{};
-    ASSERT_EQ(rep_check_header("gravlin.replays/replay11.rpl", &h), 1) << "the race's replay was saved before";
+    std::vector<ReplayStep> steps(REP_STEPS_MAX);
+    ASSERT_EQ(rep_accept_file("gravlin.replays/replay11.rpl", CAR_TABLE_MAX, &h, steps.data(), nullptr, 0), 1)
+        << "the race's replay was saved before";
     EXPECT_EQ(h.step_count, 25);
     EXPECT_TRUE(file_exists(tmp / "home/gravlin.records"));
 

@@ -1,4 +1,4 @@
-// Replays: the header check, the file a record race saves and its number;
+// Replays: the header a file must have, the file a record race saves and its number;
 // ghosts: the file read back from the rules' writer, damaged files, and the
 // playback (smoothing, the position rule, hiding, starting over).
 #include <gtest/gtest.h>
@@ -44,6 +44,16 @@ Bytes replay_header(int32_t track, int32_t steps, const char *magic = "GVRPL01")
     return b;
 }
 
+// Whether the race would play the replay file `name` (with a table of the
+// most cars); `why` gets the refusal's words.
+int accepted(const char *name, ReplayHeader *h, std::string *why = nullptr) {
+    static std::vector<ReplayStep> steps(REP_STEPS_MAX);
+    char text[160];
+    const int ok = rep_accept_file(name, CAR_TABLE_MAX, h, steps.data(), text, sizeof text);
+    if (why) *why = text;
+    return ok;
+}
+
 struct ReplayTest : WorldTest {
     void TearDown() override {
         for (const char *s : {"GV_DIFF", "GV_GHOST", "GV_MODELOG"}) env_unset(s);
@@ -51,14 +61,21 @@ struct ReplayTest : WorldTest {
     }
 };
 
-TEST_F(ReplayTest, TheHeaderCheckAcceptsOnlyValidHeaders) {
+TEST_F(ReplayTest, OnlyAValidHeaderIsTakenForAReplay) {
+    // A valid header is followed by its count of steps (zero steps are
+    // sound), so that what is refused is the header alone.
+    auto whole = [](Bytes b) {
+        const int32_t count = (int32_t)(b[32] | b[33] << 8 | b[34] << 16 | (uint32_t)b[35] << 24);
+        b.resize(b.size() + (size_t)count * REP_STEP_SIZE, 0);
+        return b;
+    };
     struct Case {
         const char *what;
         Bytes bytes;
         int ok;
     } cases[] = {
-        {"one step", replay_header(1, 1), 1},
-        {"the most steps", replay_header(6, 60000), 1},
+        {"one step", whole(replay_header(1, 1)), 1},
+        {"the most steps", whole(replay_header(6, 60000)), 1},
         {"no steps", replay_header(1, 0), 0},
         {"60001 steps", replay_header(1, 60001), 0},
         {"negative steps", replay_header(1, -1), 0},
@@ -72,14 +89,20 @@ TEST_F(ReplayTest, TheHeaderCheckAcceptsOnlyValidHeaders) {
     for (const Case &c : cases) {
         std::string path = put("r.rpl", c.bytes);
         ReplayHeader h{};
-        EXPECT_EQ(rep_check_header(path.c_str(), &h), c.ok) << c.what;
+        std::string why;
+        EXPECT_EQ(accepted(path.c_str(), &h, &why), c.ok) << c.what;
+        if (!c.ok) {
+            EXPECT_EQ(why, "is not a replay") << c.what;
+        }
     }
     ReplayHeader h{};
-    EXPECT_EQ(rep_check_header(put("r.rpl", replay_header(7, 60001)).c_str(), &h), 0);
+    std::string why;
+    EXPECT_EQ(accepted(put("r.rpl", replay_header(7, 60001)).c_str(), &h), 0);
     EXPECT_EQ(h.track, 7) << "the header is read whatever the result";
     EXPECT_EQ(h.step_count, 60001);
     EXPECT_EQ(h.cheat_bits, 48);
-    EXPECT_EQ(rep_check_header((tmp / "missing.rpl").c_str(), &h), 0);
+    EXPECT_EQ(accepted((tmp / "missing.rpl").c_str(), &h, &why), 0);
+    EXPECT_EQ(why, "cannot be opened");
 }
 
 // A replay of three steps as a record race leaves it.
@@ -113,12 +136,12 @@ TEST_F(SavedReplayTest, TheFileHoldsTheHeaderAndTheStepsFieldByField) {
     }
     EXPECT_EQ(b, want);
     ReplayHeader h{};
-    EXPECT_EQ(rep_check_header("gravlin.replays/replay23.rpl", &h), 1);
+    EXPECT_EQ(accepted("gravlin.replays/replay23.rpl", &h), 1);
     EXPECT_EQ(h.difficulty, 3);
 
     env_unset("GV_DIFF");
     ASSERT_EQ(rep_save_replay(2, 4), 1);
-    EXPECT_EQ(rep_check_header("gravlin.replays/replay24.rpl", &h), 1);
+    EXPECT_EQ(accepted("gravlin.replays/replay24.rpl", &h), 1);
     EXPECT_EQ(h.difficulty, 1) << "without GV_DIFF the difficulty is 1";
 }
 
@@ -135,7 +158,7 @@ TEST_F(SavedReplayTest, ARecordRaceTakesTheSmallestFreeNumber) {
     rec_after_race(2);
     EXPECT_EQ(g_records.tracks[1].replay[0], 3);
     ReplayHeader h{};
-    EXPECT_EQ(rep_check_header("gravlin.replays/replay23.rpl", &h), 1);
+    EXPECT_EQ(accepted("gravlin.replays/replay23.rpl", &h), 1);
     EXPECT_EQ(h.step_count, 3);
 }
 

@@ -5,12 +5,13 @@
 
 #include "sequel/runtime/blocks.h"
 #include "sequel/runtime/exits.h"
+#include "sequel/runtime/runtime_reset.h"
 
 namespace {
 
 struct BlocksTest : testing::Test {
     void SetUp() override {
-        t2_runtime_reset();
+        t2_runtime_reset_all();
         t2_guest_reset();
     }
     void TearDown() override { t2_menu_set_live(0); }
@@ -75,7 +76,7 @@ TEST_F(PoolTest, WholeOrSplitByTheRest) {
         int32_t taken;
     } cases[] = {{128, 128}, {144, 144}, {159 & ~15, 144}, {160, 128}, {256, 128}};
     for (const Case &c : cases) {
-        t2_runtime_reset();
+        t2_runtime_reset_all();
         t2_guest_reset();
         t2_block_alloc(0x100);
         t2_pool_setup();

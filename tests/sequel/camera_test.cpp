@@ -9,6 +9,7 @@
 #include "sequel/runtime/controls.h"
 #include "sequel/runtime/guest.h"
 #include "sequel/runtime/guest_map.h"
+#include "sequel/runtime/runtime_reset.h"
 #include "sequel/runtime/sound.h"
 
 namespace {
@@ -23,7 +24,7 @@ GuestAddr state(int car) { return t2_car_addr(car) + T2CAR_STATE; }
 struct CameraTest : testing::Test {
     ScreenGeometry saved = g_geom;
     void SetUp() override {
-        t2_runtime_reset();
+        t2_runtime_reset_all();
         t2_guest_reset();
         t2_guest_patch_init();
         t2_rate_tables_init();

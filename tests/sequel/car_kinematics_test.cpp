@@ -11,6 +11,7 @@
 #include "sequel/race/car_kinematics.h"
 #include "sequel/runtime/guest_map.h"
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/runtime_reset.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ float f32(GuestAddr a) { return (float)t2_rd_f32(a); }
 
 struct CarTest : testing::Test {
     void SetUp() override {
-        t2_runtime_reset();
+        t2_runtime_reset_all();
         t2_guest_reset();
         t2_guest_patch_init();
         t2r_car_kinematics_reset_run();

@@ -9,15 +9,16 @@
 #include "sequel/runtime/blocks.h"
 #include "sequel/runtime/guest_map.h"
 #include "sequel/runtime/objects.h"
+#include "sequel/runtime/runtime_reset.h"
 
 namespace {
 
 struct GuestMapTest : testing::Test {
     void SetUp() override {
-        t2_runtime_reset();
+        t2_runtime_reset_all();
         t2_guest_reset();
     }
-    void TearDown() override { t2_runtime_reset(); }
+    void TearDown() override { t2_runtime_reset_all(); }
     std::string guest_str(GuestAddr a) {
         char buf[64];
         t2_guest_string(a, buf, sizeof buf);

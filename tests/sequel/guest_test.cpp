@@ -7,12 +7,13 @@
 #include <string>
 
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/runtime_reset.h"
 
 namespace {
 
 struct GuestTest : testing::Test {
     void SetUp() override {
-        t2_runtime_reset();
+        t2_runtime_reset_all();
         t2_guest_reset();
     }
 };
@@ -89,7 +90,7 @@ TEST_F(GuestTest, ReportsStopAfterEightLines) {
     EXPECT_EQ(count_lines(err, "outside its memory"), 8);
     EXPECT_EQ(g_t2mem.reports, 20);
     // A new run starts counting afresh.
-    t2_runtime_reset();
+    t2_runtime_reset_all();
     testing::internal::CaptureStderr();
     t2_guest_ptr(0x2000);
     EXPECT_EQ(count_lines(testing::internal::GetCapturedStderr(), "outside its memory"), 1);
@@ -103,7 +104,7 @@ TEST_F(GuestTest, TheRunResetLeavesTheWholeObjectZero) {
     t2_guest_ptr(0x500);
     g_t2mem.pool_start = 0x200000;
     t2_random_seed(77);
-    t2_runtime_reset();
+    t2_runtime_reset_all();
     // Only the two stack tops start elsewhere than zero.
     EXPECT_EQ(g_t2mem.block_top, T2_BLOCK_BASE);
     EXPECT_EQ(g_t2mem.scratch_top, T2_SCRATCH_BASE);
@@ -112,7 +113,7 @@ TEST_F(GuestTest, TheRunResetLeavesTheWholeObjectZero) {
     size_t nonzero = 0;
     for (size_t i = 0; i < sizeof g_t2mem; i++) nonzero += bytes[i] != 0;
     EXPECT_EQ(nonzero, 0u);
-    t2_runtime_reset();
+    t2_runtime_reset_all();
     EXPECT_EQ(t2_rd_u32(0x4C000), 0u);
 }
 

@@ -11,11 +11,12 @@
 #include "sequel/race/path.h"
 #include "sequel/runtime/guest.h"
 #include "sequel/runtime/guest_map.h"
+#include "sequel/runtime/runtime_reset.h"
 
 struct T2RaceTest : testing::Test {
     static constexpr GuestAddr kRateRow = 0x300000;  // block room no test allocates
     void SetUp() override {
-        t2_runtime_reset();
+        t2_runtime_reset_all();
         t2_guest_reset();
         t2g_geometry_reset_run();
         t2g_path_reset_run();

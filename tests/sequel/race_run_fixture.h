@@ -18,6 +18,7 @@
 #include "sequel/race/setup.h"
 #include "sequel/race/t2r.h"
 #include "sequel/runtime/guest_map.h"
+#include "sequel/runtime/runtime_reset.h"
 #include "sequel_fixture.h"
 #include "world/ground.h"
 #include "world/scene.h"
@@ -57,7 +58,7 @@ struct T2RaceRunTest : SequelFolderTest {
     // and the image fresh, the scene loaded again.
     void fresh_run() {
         run_reset_all();
-        t2_runtime_reset();
+        t2_runtime_reset_all();
         t2_guest_reset();
         scene = nullptr;
         scene_current = nullptr;

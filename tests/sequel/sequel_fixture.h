@@ -11,6 +11,7 @@
 #include "platform/mem.h"
 #include "sequel/runtime/blocks.h"
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/runtime_reset.h"
 #include "test_util.h"
 
 struct SequelFolderTest : testing::Test {
@@ -23,7 +24,7 @@ struct SequelFolderTest : testing::Test {
         mk_make_dirs(tmp / "game");
         mk_make_dirs(tmp / "home");
         rec->game = 2;
-        t2_runtime_reset();
+        t2_runtime_reset_all();
         t2_guest_reset();
     }
     void TearDown() override {

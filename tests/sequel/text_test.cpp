@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mk_world.h"
+#include "sequel/runtime/runtime_reset.h"
 #include "sequel/runtime/text.h"
 #include "sequel_fixture.h"
 
@@ -16,7 +17,7 @@ constexpr GuestAddr kStr = 0x202000;
 
 struct SprintfTest : testing::Test {
     void SetUp() override {
-        t2_runtime_reset();
+        t2_runtime_reset_all();
         t2_guest_reset();
     }
     GuestAddr fmt(const std::string &s) {

@@ -8,6 +8,7 @@
 #include "sequel/menu/handover.h"
 #include "sequel/menu/menu_main.h"
 #include "sequel/menu/menu_objects.h"
+#include "sequel/menu/menu_reset.h"
 #include "sequel/menu/snapshot.h"
 #include "sequel/runtime/controls.h"
 #include "sequel/runtime/guest.h"
@@ -160,7 +161,7 @@ TEST_F(LoopTest, FirstPageAfterTheRaceByGameType) {
         t2_wr_i32(choice(T2CHOICE_MUSIC_OFF), 1);
         t2m_save_choices();
         ASSERT_EQ(t2m_snapshot_write(0), 1);
-        t2m_menu_reset_run();  // the next run
+        t2m_menu_reset_all();  // the next run
         t2_guest_reset();
         testing::internal::CaptureStderr();
         t2m_menu_main();
@@ -190,7 +191,7 @@ TEST_F(LoopTest, FirstStartHandsTheAttractRaceOverAndTheCounterFollowsTheOrder) 
     const int32_t expected[8] = {1, 3, 4, 5, 6, 2, 1, 3};
     for (int k = 0; k < 7; k++) {
         SCOPED_TRACE(k);
-        t2m_menu_reset_run();
+        t2m_menu_reset_all();
         const uint32_t mxcsr = t2_fpu_mxcsr();
         bool restarted = false;
         testing::internal::CaptureStderr();
@@ -210,7 +211,7 @@ TEST_F(LoopTest, FirstStartHandsTheAttractRaceOverAndTheCounterFollowsTheOrder) 
         EXPECT_STREQ(rec->restart_text[0], numbered("build/dec/MAP", expected[k]).c_str());
         // The next menu run: back from the attract race, the counter one on,
         // the title page, left with Escape (the menu ends).
-        t2m_menu_reset_run();
+        t2m_menu_reset_all();
         t2_guest_reset();
         testing::internal::CaptureStderr();
         testing::internal::CaptureStdout();
@@ -226,7 +227,7 @@ TEST_F(LoopTest, FirstStartHandsTheAttractRaceOverAndTheCounterFollowsTheOrder) 
                   std::string::npos) << out;
         // The title page would go to the attract race again after 30 s idle;
         // here the next run starts afresh from the choices file.
-        t2m_menu_reset_run();
+        t2m_menu_reset_all();
         t2_wr_i32(T2_MENU_ON_ADDR, 1);
         ASSERT_EQ(t2m_snapshot_write(0), 1);
         auto *snap = (uint8_t *)app_slot_get(SLOT_T2_MENU_SNAPSHOT);

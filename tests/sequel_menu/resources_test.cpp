@@ -9,6 +9,7 @@
 #include "mk_hud.h"
 #include "sequel/menu/draw.h"
 #include "sequel/menu/menu_objects.h"
+#include "sequel/menu/menu_reset.h"
 #include "sequel/menu/resources.h"
 #include "sequel/menu/room.h"
 #include "sequel/runtime/objects.h"
@@ -132,7 +133,7 @@ TEST_F(Resources, AMissingFontOrSpriteSheetEndsTheMenuAsAFailure) {
         std::string err;
         ASSERT_TRUE(mk_write_game(g, tmp / c.member, false, &err)) << err;
         use_folder(tmp / c.member);
-        t2m_menu_reset_run();
+        t2m_menu_reset_all();
         t2_wr_i32(T2_RESOURCE_FLAGS_ADDR + 4 * (GuestAddr)c.code, 0);
         testing::internal::CaptureStderr();
         int left = 0;

@@ -7,6 +7,7 @@
 #include "sequel/menu/choices.h"
 #include "sequel/menu/draw.h"
 #include "sequel/menu/menu_main.h"
+#include "sequel/menu/menu_reset.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ struct ScenePictures : MenuTest {
         ScopedEnv keys("GV_T2MKEYS", "900:1c");
         ScopedEnv music("GV_NOMUSIC", "1");
         ScopedEnv s("GV_T2MSHOT", (std::to_string(frame) + "," + path).c_str());
-        t2m_menu_reset_run();  // each picture is a run of its own (the frame count starts again)
+        t2m_menu_reset_all();  // each picture is a run of its own (the frame count starts again)
         t2m_draw_reset_run();
         t2m_menu_main();
         EXPECT_EQ(env_get("GV_T2MGOTO"), nullptr);

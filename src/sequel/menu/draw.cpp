@@ -37,7 +37,6 @@ struct T2mDrawRun {
     uint8_t last_render[T2_PALETTE_SIZE];  // the palette applied last; 0xFF bytes = none yet
     uint32_t screen[256] = {};
     int font_loaded = 0;
-    int see_through = 0;
     uint8_t keys[T2M_DOS_KEYS] = {};
     // Keys let go at the next poll: a controller's press (no release
     // comes), and a key whose press and release came in one poll, so that
@@ -224,13 +223,10 @@ void t2m_set_clip_rect(int slot, int x0, int y0, int x1, int y1) {
 void t2m_make_see_through(const int colour1[3], const int colour2[3]) {
     r_build_blend_table(colour1, colour2);
     g_blend.valid = 1;
-    g_draw.see_through = 1;
     if (env_get("GV_T2MLOG"))
         std::printf("menu: see-through table made (asmoke %d %d %d): colour 20 in the shadow's rows 32..47 -> %d .. %d\n",
                     colour1[0], colour1[1], colour1[2], g_blend.rows[32][20], g_blend.rows[47][20]);
 }
-
-int t2m_see_through_made() { return g_draw.see_through; }
 
 int t2m_draw_text(int x, int y, const char *text, int font, int bank, int spacing) {
     prepare();
@@ -472,7 +468,6 @@ void t2m_blank_screen() {
     if (!t2m_present_and_poll() && t2_menu_is_live()) t2_menu_quit();
 }
 
-int t2m_window_closed() { return g_draw.window_closed; }
 int t2m_quit_requested() { return g_draw.quit_request; }
 
 void t2m_keys_after_restart() {

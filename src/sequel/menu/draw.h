@@ -46,7 +46,6 @@ void t2m_set_clip_rect(int slot, int x0, int y0, int x1, int y1);
 // The see-through table from the render palette for two colours {r, g, b}
 // 0..255 (-1 = none).
 void t2m_make_see_through(const int colour1[3], const int colour2[3]);
-int t2m_see_through_made();
 // Text in the menu font in clip slot 1: the width; 0 and nothing drawn for
 // a font set that is not loaded.  Spacing T2M_SPACING_DEFAULT = the font's own.
 int t2m_draw_text(int x, int y, const char *text, int font, int bank, int spacing);
@@ -84,8 +83,7 @@ int t2m_present_and_poll();
 // Blanks the screen work area and the frame, fades the palette to black and
 // presents; a closed window leaves the menu (t2_menu_quit).
 void t2m_blank_screen();
-// The window-closed flag and the game driver's quit request.
-int t2m_window_closed();
+// The game driver's quit request.
 int t2m_quit_requested();
 // The DOS codes GV_T2MKEYS puts down at presented frame `frame` (at most
 // `most`); -1 when no script is set.  The plain menu reads them as presses.

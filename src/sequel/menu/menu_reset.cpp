@@ -1,5 +1,7 @@
-// The one reset of the sequel menu's per-run state: every module of
-// src/sequel/menu with state of its own adds its reset here.
+// The sequel menu's reset table: every module of src/sequel/menu with
+// per-run state lists its reset here (scripts/check-resets keeps this).
+#include "sequel/menu/menu_reset.h"
+
 #include "sequel/menu/choices.h"
 #include "sequel/menu/draw.h"
 #include "sequel/menu/handover.h"
@@ -11,9 +13,8 @@
 #include "sequel/menu/plain_menu.h"
 #include "sequel/menu/resources.h"
 #include "sequel/menu/room.h"
-#include "sequel/menu/t2m.h"
 
-static void (*const k_t2m_resets[])() = {
+static void (*const k_resets[])() = {
     t2m_draw_reset_run,      t2m_room_reset_run,      t2m_objects_reset_run,
     t2m_input_reset_run,     t2m_resources_reset_run, t2m_choices_reset_run,
     t2m_main_reset_run,      t2m_handover_reset_run,
@@ -21,6 +22,6 @@ static void (*const k_t2m_resets[])() = {
     t2m_standings_reset_run,
 };
 
-void t2m_menu_reset_run() {
-    for (auto reset : k_t2m_resets) reset();
+void t2m_menu_reset_all() {
+    for (auto reset : k_resets) reset();
 }

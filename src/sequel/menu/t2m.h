@@ -23,6 +23,3 @@ int t2m_menu_main();
 // 1 when the menu ended on a failing service (a file that could not be
 // read, a full object table): the run ends with a failure status.
 int t2m_menu_failed();
-
-// Every module of the sequel menu back to the start of a run.
-void t2m_menu_reset_run();

@@ -41,6 +41,13 @@
 
 namespace {
 
+// The host's values of the step, kept for the run (the fixed step the host
+// sets is the bridge's, t2r_fixed_step_setting).
+struct T2RaceFrameRun {
+    void *trace = nullptr;     // the trace file (a FILE), once opened
+    int trace_refused = 0;     // the trace file's name was refused (said once)
+    int32_t last_fifth = -1;   // the highest fifth the free run's log printed last
+};
 T2RaceFrameRun g_frame;
 
 constexpr double kGravity = 7848.0;          // units a second, each second
@@ -452,8 +459,6 @@ void write_trace() {
 }
 
 }  // namespace
-
-const T2RaceFrameRun &t2r_race_frame_state() { return g_frame; }
 
 void t2r_race_frame_reset_run() {
     if (g_frame.trace) std::fclose((FILE *)g_frame.trace);

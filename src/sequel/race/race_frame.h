@@ -10,15 +10,6 @@
 
 #include "sequel/runtime/guest.h"
 
-// The host's values of the step, kept for the run (the fixed step the host
-// sets is the bridge's, t2r_fixed_step_setting).
-struct T2RaceFrameRun {
-    void *trace = nullptr;     // the trace file (a FILE), once opened
-    int trace_refused = 0;     // the trace file's name was refused (said once)
-    int32_t last_fifth = -1;   // the highest fifth the free run's log printed last
-};
-const T2RaceFrameRun &t2r_race_frame_state();
-
 // The ghost's fraction between its last two steps for its drawn pose: 1 once
 // the race clock has passed the ghost's, else how far the race clock lies
 // into the ghost's last frame.  A last frame without a positive fixed step

@@ -283,7 +283,3 @@ extern const char T2_WHEEL_NAMES[T2_WHEEL_NAMES_SIZE];
 // --- Per-run state ---
 // The image's own state back to zero (image, zero page, cache, host words).
 void t2_guest_reset_run();
-// The whole sequel runtime back to the start of a run: the image and every
-// module of the runtime (files, blocks, objects, sounds, tables, counters).
-// The run loop calls it between runs; tests call it in their set-up.
-void t2_runtime_reset();

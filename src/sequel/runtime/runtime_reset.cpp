@@ -1,6 +1,7 @@
-// The one reset of the sequel runtime: every module of src/sequel/runtime
-// with per-run state adds its reset here.  The run loop reaches it through
-// the program's reset list; tests call t2_runtime_reset in their set-up.
+// The sequel runtime's reset table: every module of src/sequel/runtime with
+// per-run state lists its reset here (scripts/check-resets keeps this).
+#include "sequel/runtime/runtime_reset.h"
+
 #include "sequel/runtime/exits.h"
 #include "sequel/runtime/files.h"
 #include "sequel/runtime/guest.h"
@@ -9,7 +10,7 @@
 #include "sequel/runtime/sound.h"
 #include "sequel/runtime/world_query.h"
 
-static void (*const k_t2_resets[])() = {
+static void (*const k_resets[])() = {
     t2_guest_reset_run,
     t2_exits_reset_run,
     t2_files_reset_run,
@@ -19,6 +20,6 @@ static void (*const k_t2_resets[])() = {
     t2_sound_reset_run,
 };
 
-void t2_runtime_reset() {
-    for (auto reset : k_t2_resets) reset();
+void t2_runtime_reset_all() {
+    for (auto reset : k_resets) reset();
 }
