@@ -33,7 +33,7 @@ struct SplitPage : PageTest {
         t2_bindings_write_keys(t2_controls_addr(1), kP2);
         t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME, "AAA", 4);
         t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME2, "AAA", 4);
-        for (uint32_t off : {T2CHOICE_TEAM, T2CHOICE_TEAM2, T2CHOICE_GEARBOX, T2CHOICE_GEARBOX2, T2CHOICE_CAR1,
+        for (uint32_t off : {T2CHOICE_TEAM.off, T2CHOICE_TEAM2, T2CHOICE_GEARBOX, T2CHOICE_GEARBOX2, T2CHOICE_CAR1,
                              T2CHOICE_CAR2})
             set_choice(off, 0);
         set_choice(T2CHOICE_TEAM2, 1);

@@ -49,7 +49,7 @@ int checked_count(int32_t n, const char *what) {
 int record_cars() { return checked_count(t2_rd_i32(t2_race_addr(T2RACE_CARS)), "race's car count"); }
 
 void copy_place(int to, int from) {
-    for (uint32_t field : {T2RESULTS_TEAM, T2RESULTS_CAR, T2RESULTS_TIME, T2RESULTS_INDEX})
+    for (uint32_t field : {T2RESULTS_TEAM.off, T2RESULTS_CAR.off, T2RESULTS_TIME.off, T2RESULTS_INDEX.off})
         t2_wr_u32(result(field, to), t2_rd_u32(result(field, from)));
 }
 

@@ -160,7 +160,7 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
     const int32_t body = t2_rd_i32(car + T2CAR_BODY_ROW);
     // Row 0 means no model: the shadow took a row before it.
     if (body <= 0) return refuse(index, "its model is missing");
-    for (uint32_t pair : {T2CAR_FAUTO_ROW, T2CAR_RAUTO_ROW, T2CAR_FAI_ROW}) t2_wr_i32(car + pair, body);
+    for (uint32_t pair : {T2CAR_FAUTO_ROW.off, T2CAR_RAUTO_ROW, T2CAR_FAI_ROW}) t2_wr_i32(car + pair, body);
     t2_model_find_block(T2_STR_FAUTO_ADDR, car + T2CAR_FAUTO_ROW);
     t2_model_find_block(T2_STR_MV_MAUTO_ADDR, car + T2CAR_BODY_ROW);
     t2_model_find_block(T2_STR_RAUTO_ADDR, car + T2CAR_RAUTO_ROW);
@@ -216,9 +216,9 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
         return refuse(index, why);
     }
 
-    for (uint32_t word : {T2CAR_YAW_RATE, T2CAR_TURN_DIRECTION, T2CAR_TURN_TARGET, T2CAR_LAP_COUNT, T2CAR_HIGHEST_LAP,
-                          T2CAR_FIFTH, T2CAR_HIGHEST_FIFTH, T2CAR_PROGRESS, T2CAR_DISTANCE, T2CAR_LATERAL,
-                          T2CAR_SHIFT_TIMER, T2CAR_FORWARD, T2CAR_LOOK_FLAGS, T2CAR_CORNER_SHIFT})
+    for (uint32_t word : {T2CAR_YAW_RATE.off, T2CAR_TURN_DIRECTION.off, T2CAR_TURN_TARGET.off, T2CAR_LAP_COUNT.off, T2CAR_HIGHEST_LAP.off,
+                          T2CAR_FIFTH.off, T2CAR_HIGHEST_FIFTH.off, T2CAR_PROGRESS.off, T2CAR_DISTANCE.off, T2CAR_LATERAL.off,
+                          T2CAR_SHIFT_TIMER.off, T2CAR_FORWARD.off, T2CAR_LOOK_FLAGS.off, T2CAR_CORNER_SHIFT.off})
         t2_wr_u32(car + word, 0);
     t2_wr_f32(car + T2CAR_GRIP, 1.0);
     t2_guest_fill(car + T2CAR_FOLLOWER, T2_FOLLOWER_SIZE, 0);
@@ -237,9 +237,9 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
 
     for (int k = 0; k < T2_WHEELS; k++) {
         const GuestAddr w = t2_state_wheel(state, k);
-        for (uint32_t word : {T2WHEEL_VERTICAL_SPEED, T2WHEEL_ON_GROUND, T2WHEEL_STEER, T2WHEEL_SPIN,
-                              T2WHEEL_TARGET_LENGTH, T2WHEEL_UNUSED_36, T2WHEEL_CORNER_X, T2WHEEL_CORNER_Z,
-                              T2WHEEL_DROP, T2WHEEL_SURFACE})
+        for (uint32_t word : {T2WHEEL_VERTICAL_SPEED.off, T2WHEEL_ON_GROUND.off, T2WHEEL_STEER.off, T2WHEEL_SPIN.off,
+                              T2WHEEL_TARGET_LENGTH.off, T2WHEEL_UNUSED_36.off, T2WHEEL_CORNER_X.off, T2WHEEL_CORNER_Z.off,
+                              T2WHEEL_DROP.off, T2WHEEL_SURFACE.off})
             t2_wr_u32(w + word, 0);
         t2_wr_i32(w + T2WHEEL_CORNER_HEIGHT, kNoHeight);
         t2_wr_u32(w + T2WHEEL_SUSPENSION, t2_rd_u32(w + T2WHEEL_REST_LENGTH));
@@ -276,10 +276,10 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
     put_position(car, f2i(t2_round_f32(x)), f2i(t2_round_f32(z)));
 
     for (uint32_t word : {T2STATE_DRIVEN_SPEED, T2STATE_SPEED}) t2_wr_u32(state + word, 0);
-    for (uint32_t word : {T2CAR_FRONT_BRAKE, T2CAR_REAR_BRAKE, T2CAR_THROTTLE, T2CAR_FRONT_WHEEL_ANGLE,
-                          T2CAR_ENGINE_SPEED, T2CAR_GEAR, T2CAR_RESERVED[2], T2CAR_LOOK_VALUE, T2CAR_OBSTACLES_HIT,
-                          T2CAR_RESERVED[3], T2CAR_EDGE_CAR + T2EDGE_AT_WALL, T2CAR_RACE_TIME, T2CAR_LAP_TIME,
-                          T2CAR_PACE, T2CAR_PUFF_TIMER})
+    for (uint32_t word : {T2CAR_FRONT_BRAKE.off, T2CAR_REAR_BRAKE.off, T2CAR_THROTTLE.off, T2CAR_FRONT_WHEEL_ANGLE.off,
+                          T2CAR_ENGINE_SPEED.off, T2CAR_GEAR.off, T2CAR_RESERVED[2], T2CAR_LOOK_VALUE.off, T2CAR_OBSTACLES_HIT.off,
+                          T2CAR_RESERVED[3], T2CAR_EDGE_CAR.off + T2EDGE_AT_WALL.off, T2CAR_RACE_TIME.off, T2CAR_LAP_TIME.off,
+                          T2CAR_PACE.off, T2CAR_PUFF_TIMER.off})
         t2_wr_u32(car + word, 0);
     for (int j = 0; j < T2_PUFFS; j++) t2_wr_i32(t2_car_puff(car, j) + T2PUFF_IN_USE, 0);
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/guest_field.h"
 #include "sequel/runtime/guest_map_race.h"
 
 // ===========================================================================
@@ -18,7 +19,10 @@ constexpr int T2_SCAN_LETTER_WORDS = 52;
 constexpr GuestAddr T2_CODE_WORDS_ADDR = 0x113020;        // 6 x {12-byte word, GuestAddr, value, toggle}
 constexpr uint32_t T2_CODE_WORD_SIZE = 24;
 constexpr int T2_CODE_WORDS = 6;
-constexpr uint32_t T2CODE_TEXT = 0, T2CODE_TARGET = 12, T2CODE_VALUE = 16, T2CODE_TOGGLE = 20;
+constexpr T2Field<uint8_t> T2CODE_TEXT{0};
+constexpr T2Field<uint32_t> T2CODE_TARGET{12};
+constexpr T2Field<int32_t> T2CODE_VALUE{16};
+constexpr T2Field<int32_t> T2CODE_TOGGLE{20};
 constexpr GuestAddr T2_SETUP_CURSOR_ADDR = 0x113120;      // 8 x {x, y, sprite}: the car set-up view's rows
 constexpr GuestAddr T2_LEAGUE_POINTS_ADDR = 0x113180;     // 16 i32: {10, 6, 3, 0} four times
 constexpr GuestAddr T2_SETTING_COUNTS_ADDR = 0x1131C0;    // 19 i32: values per settings line; the laps table ends it
@@ -79,44 +83,44 @@ constexpr GuestAddr T2_SCENE_FOLDER_TEXT_ADDR = 0x11F060;   // the scenes' folde
 // T2SceneName: 48 bytes, 50 rows in one pool block.
 constexpr uint32_t T2_SCENE_NAME_SIZE = 48;
 constexpr int T2_SCENE_NAME_ROWS = 50;
-constexpr uint32_t T2SNAME_FIRST = 0;    // char[20]
-constexpr uint32_t T2SNAME_SECOND = 20;  // char[20]
-constexpr uint32_t T2SNAME_NUMBER = 40;  // i32; -1 in the row after the last
-constexpr uint32_t T2SNAME_SOURCE = 44;  // i32 T2SCENE_FROM_*
+constexpr T2Array<uint8_t> T2SNAME_FIRST{0};  // char[20]
+constexpr T2Array<uint8_t> T2SNAME_SECOND{20};  // char[20]
+constexpr T2Field<int32_t> T2SNAME_NUMBER{40};  // i32; -1 in the row after the last
+constexpr T2Field<int32_t> T2SNAME_SOURCE{44};  // i32 T2SCENE_FROM_*
 constexpr uint32_t T2_SCENE_NAME_TEXT = 20;
 constexpr int32_t T2SCENE_FROM_CAR = 1, T2SCENE_FROM_TEAM = 2, T2SCENE_FROM_SCENE = 4;
 
 // --- Keyframe animation records (the scene files' layout) ---
 // T2AnimNode: 100 bytes.
 constexpr uint32_t T2_ANIM_NODE_SIZE = 100;
-constexpr uint32_t T2ANODE_NEXT = 4;       // GuestAddr of the chain's next node, 0 = none
-constexpr uint32_t T2ANODE_NAME = 8;       // char[32]
+constexpr T2Field<uint32_t> T2ANODE_NEXT{4};  // GuestAddr of the chain's next node, 0 = none
+constexpr T2Array<uint8_t> T2ANODE_NAME{8};  // char[32]
 constexpr uint32_t T2ANODE_NAME_SIZE = 32;
 constexpr uint32_t T2ANODE_NUMBER = 14;    // the camera's (or car's) number in decimal, in the name
-constexpr uint32_t T2ANODE_START = 40;     // f32 span in scene time
-constexpr uint32_t T2ANODE_END = 44;       // f32
-constexpr uint32_t T2ANODE_VALUE = 48;     // 3 x f32 by channel
-constexpr uint32_t T2ANODE_DIRECTION = 60; // 3 x f32 by channel
-constexpr uint32_t T2ANODE_ANGLES = 72;    // 3 x f32 radians
-constexpr uint32_t T2ANODE_CHANNELS = 84;  // 3 x GuestAddr
-constexpr uint32_t T2ANODE_FLAGS = 96;     // i32: kind in bits 0..2, T2ANODE_STANDING
+constexpr T2Field<float> T2ANODE_START{40};  // f32 span in scene time
+constexpr T2Field<float> T2ANODE_END{44};  // f32
+constexpr T2Array<float> T2ANODE_VALUE{48};  // 3 x f32 by channel
+constexpr T2Array<float> T2ANODE_DIRECTION{60};  // 3 x f32 by channel
+constexpr T2Array<float> T2ANODE_ANGLES{72};  // 3 x f32 radians
+constexpr T2Array<uint32_t> T2ANODE_CHANNELS{84};  // 3 x GuestAddr
+constexpr T2Field<int32_t> T2ANODE_FLAGS{96};  // i32: kind in bits 0..2, T2ANODE_STANDING
 constexpr int32_t T2ANODE_KIND_MASK = 7, T2ANODE_STANDING = 8;
 constexpr int32_t T2ANODE_EYE = 1, T2ANODE_LOOK = 2, T2ANODE_OBJECT = 4;
 // T2AnimChannel: 48 bytes.
 constexpr uint32_t T2_ANIM_CHANNEL_SIZE = 48;
-constexpr uint32_t T2ACHAN_VALUE = 8;      // f32
-constexpr uint32_t T2ACHAN_SLOPE = 12;     // f32
-constexpr uint32_t T2ACHAN_FIRST = 20;     // GuestAddr of the first key
-constexpr uint32_t T2ACHAN_LAST = 24;      // GuestAddr of the last key
-constexpr uint32_t T2ACHAN_COUNT = 28;     // i32 keys
+constexpr T2Field<float> T2ACHAN_VALUE{8};  // f32
+constexpr T2Field<float> T2ACHAN_SLOPE{12};  // f32
+constexpr T2Field<uint32_t> T2ACHAN_FIRST{20};  // GuestAddr of the first key
+constexpr T2Field<uint32_t> T2ACHAN_LAST{24};  // GuestAddr of the last key
+constexpr T2Field<int32_t> T2ACHAN_COUNT{28};  // i32 keys
 // T2AnimKey: 44 bytes.
 constexpr uint32_t T2_ANIM_KEY_SIZE = 44;
-constexpr uint32_t T2AKEY_PREV = 0, T2AKEY_NEXT = 4;  // GuestAddr
-constexpr uint32_t T2AKEY_TIME = 8;        // f32 local time
-constexpr uint32_t T2AKEY_VALUE = 12;      // f32
-constexpr uint32_t T2AKEY_OUT = 16;        // f32 outgoing tangent
-constexpr uint32_t T2AKEY_IN = 20;         // f32 incoming tangent
-constexpr uint32_t T2AKEY_KIND = 28;       // i32 the segment's interpolation, T2AKEY_CUBIC
+constexpr T2Field<uint32_t> T2AKEY_PREV{0}, T2AKEY_NEXT{4};  // GuestAddr
+constexpr T2Field<float> T2AKEY_TIME{8};   // f32 local time
+constexpr T2Field<float> T2AKEY_VALUE{12};  // f32
+constexpr T2Field<float> T2AKEY_OUT{16};   // f32 outgoing tangent
+constexpr T2Field<float> T2AKEY_IN{20};    // f32 incoming tangent
+constexpr T2Field<int32_t> T2AKEY_KIND{28};  // i32 the segment's interpolation, T2AKEY_CUBIC
 constexpr int32_t T2AKEY_CUBIC = 2;
 
 // --- The menu font and sprite sheet, as the routines read them ---
@@ -125,14 +129,14 @@ constexpr GuestAddr T2_MSPR_HEADERS_WORD = 0x124210;  // GuestAddr of the 20-byt
 constexpr GuestAddr T2_MSPR_SIZE_ADDR = 0x124224;     // i32 data size
 constexpr GuestAddr T2_MSPR_COUNT_ADDR = 0x124228;    // i32 sprites
 constexpr uint32_t T2_MSPR_HEADER_SIZE = 20;
-constexpr uint32_t T2MSPR_WIDTH = 8;                  // i32 of a sprite header
+constexpr T2Field<int32_t> T2MSPR_WIDTH{8};           // i32 of a sprite header
 constexpr GuestAddr T2_MFNT_BITMAP_WORD = 0x124244;   // GuestAddr of the bitmap
 constexpr GuestAddr T2_MFNT_COUNT_ADDR = 0x124248;    // u8 fonts
 constexpr GuestAddr T2_MFNT_TABLES_WORD = 0x12424C;   // GuestAddr of the character tables
 constexpr GuestAddr T2_MFNT_HEADERS_WORD = 0x124250;  // GuestAddr of the 32-byte headers
 constexpr GuestAddr T2_MFNT_SIZE_ADDR = 0x124254;     // i32 bitmap size
 constexpr uint32_t T2_MFNT_HEADER_SIZE = 32;
-constexpr uint32_t T2MFNT_CHARS = 8;                  // i32 characters of a font header
+constexpr T2Field<int32_t> T2MFNT_CHARS{8};           // i32 characters of a font header
 constexpr uint32_t T2_MFNT_TABLE_SIZE = 1280;         // one font's character table: 160 x 8 bytes
 constexpr uint32_t T2_MFNT_CHAR_SIZE = 8;
 
@@ -175,32 +179,32 @@ constexpr int T2_MENU_LOGOS = 4, T2_MENU_TEAM_CARS = 5, T2_MENU_LETTERS = 64;
 // T2ObjectPath: 76 bytes, path i at +76 i.
 constexpr GuestAddr T2_OBJECT_PATHS_ADDR = 0x131290;
 constexpr uint32_t T2_OBJECT_PATH_SIZE = 76;
-constexpr uint32_t T2PATH_P = 0;        // 3 x i32
-constexpr uint32_t T2PATH_Q = 12;       // 3 x i32
-constexpr uint32_t T2PATH_SWING = 24;   // 3 x i32
-constexpr uint32_t T2PATH_ANGLES1 = 36; // 3 x i32 at progress 1
-constexpr uint32_t T2PATH_ANGLES0 = 48; // 3 x i32 at progress 0
-constexpr uint32_t T2PATH_PROGRESS = 60;  // f32
-constexpr uint32_t T2PATH_STATE = 64;     // f32 0 running, -1 finished
-constexpr uint32_t T2PATH_SLOT = 68;      // i32 the plate entry
-constexpr uint32_t T2PATH_LEG = 72;       // i32 0, 1
+constexpr T2Array<int32_t> T2PATH_P{0};  // 3 x i32
+constexpr T2Array<int32_t> T2PATH_Q{12};  // 3 x i32
+constexpr T2Array<int32_t> T2PATH_SWING{24};  // 3 x i32
+constexpr T2Array<int32_t> T2PATH_ANGLES1{36};  // 3 x i32 at progress 1
+constexpr T2Array<int32_t> T2PATH_ANGLES0{48};  // 3 x i32 at progress 0
+constexpr T2Field<float> T2PATH_PROGRESS{60};  // f32
+constexpr T2Field<float> T2PATH_STATE{64};  // f32 0 running, -1 finished
+constexpr T2Field<int32_t> T2PATH_SLOT{68};  // i32 the plate entry
+constexpr T2Field<int32_t> T2PATH_LEG{72};  // i32 0, 1
 // T2DrumLetter: 40 bytes, letter k at +40 k (26 a drum, two drums used).
 constexpr GuestAddr T2_DRUM_LETTERS_ADDR = 0x1314A4;
 constexpr uint32_t T2_DRUM_LETTER_SIZE = 40;
-constexpr uint32_t T2DRUM_ENTRY = 0;     // i32 the letter's object entry - 37
-constexpr uint32_t T2DRUM_CODE = 4;      // i32 'A'..'Z'
-constexpr uint32_t T2DRUM_SHAPE = 8;     // i32 0..25, -1 = not shown
-constexpr uint32_t T2DRUM_TILT_DIR = 12; // i32 0 stand up, 1 lie back
-constexpr uint32_t T2DRUM_TILT = 16;     // f32 radians
-constexpr uint32_t T2DRUM_ROLL = 24;     // f32 radians
-constexpr uint32_t T2DRUM_FLY_IN = 28;   // f32 1 .. 0
-constexpr uint32_t T2DRUM_ONE = 32;      // f32 1.0, not read
-constexpr uint32_t T2DRUM_DELAY = 36;    // f32 seconds
+constexpr T2Field<int32_t> T2DRUM_ENTRY{0};  // i32 the letter's object entry - 37
+constexpr T2Field<int32_t> T2DRUM_CODE{4};  // i32 'A'..'Z'
+constexpr T2Field<int32_t> T2DRUM_SHAPE{8};  // i32 0..25, -1 = not shown
+constexpr T2Field<int32_t> T2DRUM_TILT_DIR{12};  // i32 0 stand up, 1 lie back
+constexpr T2Field<float> T2DRUM_TILT{16};  // f32 radians
+constexpr T2Field<float> T2DRUM_ROLL{24};  // f32 radians
+constexpr T2Field<float> T2DRUM_FLY_IN{28};  // f32 1 .. 0
+constexpr T2Field<float> T2DRUM_ONE{32};  // f32 1.0, not read
+constexpr T2Field<float> T2DRUM_DELAY{36};  // f32 seconds
 // T2MenuView: 24 bytes.
 constexpr GuestAddr T2_MENU_VIEW_ADDR = 0x131EA4;
 constexpr uint32_t T2_MENU_VIEW_SIZE = 24;
-constexpr uint32_t T2VIEW_PITCH = 0, T2VIEW_YAW = 4, T2VIEW_ROLL = 8;  // i32, 2048 units a turn
-constexpr uint32_t T2VIEW_X = 12, T2VIEW_Y = 16, T2VIEW_Z = 20;        // i32, y the height
+constexpr T2Field<int32_t> T2VIEW_PITCH{0}, T2VIEW_YAW{4}, T2VIEW_ROLL{8};  // i32, 2048 units a turn
+constexpr T2Field<int32_t> T2VIEW_X{12}, T2VIEW_Y{16}, T2VIEW_Z{20};   // i32, y the height
 constexpr GuestAddr T2_MENU_KEY_FLAG_ADDR = 0x131F1C;  // i32 1 when the page saw a new key
 constexpr GuestAddr T2_MENU_KEY_BITS_ADDR = 0x131F20;  // 2 x i32 by player: T2KEY_*
 constexpr uint32_t T2KEY_UP = 1, T2KEY_DOWN = 2, T2KEY_LEFT = 4, T2KEY_RIGHT = 8, T2KEY_ENTER = 16,
@@ -213,7 +217,7 @@ constexpr GuestAddr T2_ROOM_PATHS_ADDR = 0x131F34;
 constexpr uint32_t T2_ROOM_PATH_SIZE = 364;
 constexpr int T2_ROOM_PATHS = 3;
 constexpr int T2_ROOM_PATH_POINTS = 15;
-constexpr uint32_t T2ROOM_COUNT = 0, T2ROOM_FIRST = 4, T2ROOM_SECOND = 184;
+constexpr T2Field<int32_t> T2ROOM_COUNT{0}, T2ROOM_FIRST{4}, T2ROOM_SECOND{184};
 constexpr GuestAddr T2_ROOM_STATION_ADDR = 0x132378;   // the main room's station
 constexpr GuestAddr T2_CAR_SETUP_CURSOR_ADDR = 0x13237C;  // i32 the car choice's set-up line 0..4
 // The car choice's five car stands: the second room path's second list.

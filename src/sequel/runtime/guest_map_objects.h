@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/guest_field.h"
 #include "sequel/runtime/guest_map_cars.h"
 
 // ===========================================================================
@@ -39,13 +40,13 @@ constexpr GuestAddr T2_NEAR_ROAD_WORD = 0x11CDE8;     // GuestAddr of the last r
 constexpr GuestAddr T2_SURFACES_ADDR = 0x11CDEC;
 constexpr uint32_t T2_SURFACE_SIZE = 36;
 constexpr int T2_SURFACE_KINDS = 64;  // kinds 0..63: as many rows as fit before the draw list
-constexpr uint32_t T2SURF_KIND = 0;          // i32 the row's own kind; -1 = an empty row in TRACK_DATA
-constexpr uint32_t T2SURF_GRIP = 4;          // 3 x f32 by tyre type
-constexpr uint32_t T2SURF_BUMP_CLASS = 16;   // i32 0..4
-constexpr uint32_t T2SURF_PUFF_FLAGS = 20;   // i32 bits 0-1 the puff list (1, 2), bit 2 puffs without a skid
-constexpr uint32_t T2SURF_PUFF_SPREAD = 24;  // i32
-constexpr uint32_t T2SURF_ROLL_SOUND = 28;   // i32 sample - 18; 0 = none
-constexpr uint32_t T2SURF_SKID_SOUND = 32;   // i32 sample - 7; 0 = none
+constexpr T2Field<int32_t> T2SURF_KIND{0};   // i32 the row's own kind; -1 = an empty row in TRACK_DATA
+constexpr T2Array<float> T2SURF_GRIP{4};     // 3 x f32 by tyre type
+constexpr T2Field<int32_t> T2SURF_BUMP_CLASS{16};  // i32 0..4
+constexpr T2Field<int32_t> T2SURF_PUFF_FLAGS{20};  // i32 bits 0-1 the puff list (1, 2), bit 2 puffs without a skid
+constexpr T2Field<int32_t> T2SURF_PUFF_SPREAD{24};  // i32
+constexpr T2Field<int32_t> T2SURF_ROLL_SOUND{28};  // i32 sample - 18; 0 = none
+constexpr T2Field<int32_t> T2SURF_SKID_SOUND{32};  // i32 sample - 7; 0 = none
 
 // The draw list: a slot's word holds the record block of the object drawn
 // there (XOR 0xC0000000 while it is hidden).
@@ -66,26 +67,26 @@ constexpr GuestAddr T2_OBJECT_TABLE_ADDR = 0x11DA20;
 constexpr GuestAddr T2_OBJECT_NAME_AREA_ADDR = 0x11DA14;  // row 0's name area
 constexpr uint32_t T2_OBJECT_ROW_SIZE = 28;
 constexpr int T2_OBJECT_ROWS = 200;
-constexpr uint32_t T2OBJ_RECORD_WORD = 0;  // GuestAddr of the object's record block; 0 = an empty row
-constexpr uint32_t T2OBJ_PARTS_WORD = 4;   // GuestAddr: record block + 64 (the part table)
-constexpr uint32_t T2OBJ_IN_USE = 8;       // i32 1 after registration (0 for car models)
-constexpr uint32_t T2OBJ_DRAW_SLOT = 12;   // i32 draw-list slot, -1 = none (0 for car models)
+constexpr T2Field<uint32_t> T2OBJ_RECORD_WORD{0};  // GuestAddr of the object's record block; 0 = an empty row
+constexpr T2Field<uint32_t> T2OBJ_PARTS_WORD{4};  // GuestAddr: record block + 64 (the part table)
+constexpr T2Field<int32_t> T2OBJ_IN_USE{8};  // i32 1 after registration (0 for car models)
+constexpr T2Field<int32_t> T2OBJ_DRAW_SLOT{12};  // i32 draw-list slot, -1 = none (0 for car models)
 constexpr uint32_t T2_OBJECT_NAME_AREA_SIZE = 12;
 
 // An object's record block (96 bytes; 576 for a car model).
 constexpr uint32_t T2_OBJECT_RECORD_SIZE = 96;
 constexpr uint32_t T2_CAR_MODEL_RECORD_SIZE = 576;
-constexpr uint32_t T2OBJREC_X = 8;            // i32 (with +12 height, +16 z)
-constexpr uint32_t T2OBJREC_HEIGHT = 12;
-constexpr uint32_t T2OBJREC_Z = 16;
-constexpr uint32_t T2OBJREC_ANGLES = 20;      // 3 x i32 pitch, heading, roll in 2048 units a turn
-constexpr uint32_t T2OBJREC_LOOK_FLAGS = 32;  // i32 (also: the puff's age phase 0..65535)
-constexpr uint32_t T2OBJREC_LOOK_VALUE = 60;  // i32
+constexpr T2Field<int32_t> T2OBJREC_X{8};     // i32 (with +12 height, +16 z)
+constexpr T2Field<int32_t> T2OBJREC_HEIGHT{12};
+constexpr T2Field<int32_t> T2OBJREC_Z{16};
+constexpr T2Array<int32_t> T2OBJREC_ANGLES{20};  // 3 x i32 pitch, heading, roll in 2048 units a turn
+constexpr T2Field<int32_t> T2OBJREC_LOOK_FLAGS{32};  // i32 (also: the puff's age phase 0..65535)
+constexpr T2Field<int32_t> T2OBJREC_LOOK_VALUE{60};  // i32
 constexpr uint32_t T2OBJREC_PARTS = 64;       // the part table: 32-byte parts
 constexpr uint32_t T2_PART_SIZE = 32;
-constexpr uint32_t T2PART_X = 20;             // i32 (with +24 height, +28 z): the part's offset
-constexpr uint32_t T2PART_HEIGHT = 24;
-constexpr uint32_t T2PART_Z = 28;
+constexpr T2Field<int32_t> T2PART_X{20};      // i32 (with +24 height, +28 z): the part's offset
+constexpr T2Field<int32_t> T2PART_HEIGHT{24};
+constexpr T2Field<int32_t> T2PART_Z{28};
 constexpr int T2_MODEL_PARTS = 16;            // parts of a car model's record block
 
 // --- T2TrackData: one 272-byte row ---
@@ -94,7 +95,7 @@ constexpr uint32_t T2_TRACK_DATA_SIZE = 272;
 // The first 56 bytes are stored as the file gives them; of them the car
 // set-up reads the preferred set-up word 1 by tyre type (3 x i32).
 constexpr uint32_t T2TRACK_PREFERRED_SETUP = 44;
-constexpr uint32_t T2TRACK_SURFACES = 56;          // 6 x T2Surface
+constexpr T2Sub T2TRACK_SURFACES{56};              // 6 x T2Surface
 constexpr int T2_TRACK_SURFACE_ROWS = 6;
 
 constexpr GuestAddr T2_ANIMATIONS_ON_ADDR = 0x124208;  // i32 1 when the animations are set up
@@ -102,14 +103,14 @@ constexpr GuestAddr T2_ANIMATIONS_ON_ADDR = 0x124208;  // i32 1 when the animati
 // --- T2Sound3D: the 3D sound request, eight words ---
 constexpr GuestAddr T2_SOUND3D_ADDR = 0x124280;
 constexpr uint32_t T2_SOUND3D_SIZE = 32;
-constexpr uint32_t T2SND3D_SLOT = 0;              // i32
-constexpr uint32_t T2SND3D_LISTENER_X = 4;        // i32
-constexpr uint32_t T2SND3D_LISTENER_Z = 8;        // i32
-constexpr uint32_t T2SND3D_LISTENER_HEADING = 12; // f32
-constexpr uint32_t T2SND3D_SOURCE_X = 16;         // i32
-constexpr uint32_t T2SND3D_SOURCE_Z = 20;         // i32
-constexpr uint32_t T2SND3D_RANGE = 24;            // i32
-constexpr uint32_t T2SND3D_PITCH = 28;            // f32
+constexpr T2Field<int32_t> T2SND3D_SLOT{0};       // i32
+constexpr T2Field<int32_t> T2SND3D_LISTENER_X{4};  // i32
+constexpr T2Field<int32_t> T2SND3D_LISTENER_Z{8};  // i32
+constexpr T2Field<float> T2SND3D_LISTENER_HEADING{12};  // f32
+constexpr T2Field<int32_t> T2SND3D_SOURCE_X{16};  // i32
+constexpr T2Field<int32_t> T2SND3D_SOURCE_Z{20};  // i32
+constexpr T2Field<int32_t> T2SND3D_RANGE{24};     // i32
+constexpr T2Field<float> T2SND3D_PITCH{28};       // f32
 
 constexpr GuestAddr T2_CRUSCOTTI_ADDR = 0x1242B4;  // cockpit instrument rows, first word the cockpit lens
 constexpr uint32_t T2_CRUSCOTTI_ROW_SIZE = 88;
@@ -145,78 +146,78 @@ constexpr int T2_OPP_SPLINES = 16;
 // T2Obstacle and T2Spark: one 60-byte layout.
 constexpr uint32_t T2_OBSTACLE_SIZE = 60;
 constexpr uint32_t T2_SPARK_SIZE = 60;
-constexpr uint32_t T2OBST_X = 0;          // f32 (with +4 height, +8 z)
-constexpr uint32_t T2OBST_HEIGHT = 4;
-constexpr uint32_t T2OBST_Z = 8;
-constexpr uint32_t T2OBST_PITCH = 12;     // f32 radians (with +16 heading, +20 roll)
-constexpr uint32_t T2OBST_HEADING = 16;
-constexpr uint32_t T2OBST_ROLL = 20;
-constexpr uint32_t T2OBST_VELOCITY = 24;  // 3 x f32 units a second (x, up, z)
-constexpr uint32_t T2OBST_OBJECT = 40;    // i32 object row of its model
-constexpr uint32_t T2OBST_MOVED = 48;     // i32: the object record is to be updated
-constexpr uint32_t T2OBST_FLYING = 52;    // i32
-constexpr uint32_t T2OBST_HIT_BEFORE = 56;  // i32
-constexpr uint32_t T2SPARK_LIFE = 36;     // f32 seconds left
-constexpr uint32_t T2SPARK_SHOWN = T2OBST_MOVED;
-constexpr uint32_t T2SPARK_ACTIVE = T2OBST_FLYING;
+constexpr T2Field<float> T2OBST_X{0};     // f32 (with +4 height, +8 z)
+constexpr T2Field<float> T2OBST_HEIGHT{4};
+constexpr T2Field<float> T2OBST_Z{8};
+constexpr T2Field<float> T2OBST_PITCH{12};  // f32 radians (with +16 heading, +20 roll)
+constexpr T2Field<float> T2OBST_HEADING{16};
+constexpr T2Field<float> T2OBST_ROLL{20};
+constexpr T2Array<float> T2OBST_VELOCITY{24};  // 3 x f32 units a second (x, up, z)
+constexpr T2Field<int32_t> T2OBST_OBJECT{40};  // i32 object row of its model
+constexpr T2Field<int32_t> T2OBST_MOVED{48};  // i32: the object record is to be updated
+constexpr T2Field<int32_t> T2OBST_FLYING{52};  // i32
+constexpr T2Field<int32_t> T2OBST_HIT_BEFORE{56};  // i32
+constexpr T2Field<float> T2SPARK_LIFE{36};  // f32 seconds left
+constexpr T2Field<int32_t> T2SPARK_SHOWN = T2OBST_MOVED;
+constexpr T2Field<int32_t> T2SPARK_ACTIVE = T2OBST_FLYING;
 
 // T2Animation: 76 bytes.
 constexpr uint32_t T2_ANIMATION_SIZE = 76;
-constexpr uint32_t T2ANIM_NAME = 0;        // char[12]; "@" first = a sound-only row
-constexpr uint32_t T2ANIM_PERIOD = 12;     // f32 seconds for one run
-constexpr uint32_t T2ANIM_START = 16;      // f32 race clock at the run's start; 0 = not started
-constexpr uint32_t T2ANIM_TRIGGER = 20;    // f32 distance; -1.0 means 52000
-constexpr uint32_t T2ANIM_FLAGS = 24;      // i32 bit 0 by approach, bit 1 once
-constexpr uint32_t T2ANIM_PATH = 28;       // i32 animation path 0..39
-constexpr uint32_t T2ANIM_LAP = 32;        // i32 0 = every lap
-constexpr uint32_t T2ANIM_SOUND = 36;      // i32 sample, 0 = none
-constexpr uint32_t T2ANIM_X = 48;          // i32 (with +52 height, +56 z)
-constexpr uint32_t T2ANIM_HEIGHT = 52;
-constexpr uint32_t T2ANIM_Z = 56;
-constexpr uint32_t T2ANIM_HEADING = 60;    // f32
-constexpr uint32_t T2ANIM_RUNNING = 64;    // i32
-constexpr uint32_t T2ANIM_PITCH = 68;      // f32
-constexpr uint32_t T2ANIM_SOUND_ON = 72;   // i32
+constexpr T2Array<uint8_t> T2ANIM_NAME{0};  // char[12]; "@" first = a sound-only row
+constexpr T2Field<float> T2ANIM_PERIOD{12};  // f32 seconds for one run
+constexpr T2Field<float> T2ANIM_START{16};  // f32 race clock at the run's start; 0 = not started
+constexpr T2Field<float> T2ANIM_TRIGGER{20};  // f32 distance; -1.0 means 52000
+constexpr T2Field<int32_t> T2ANIM_FLAGS{24};  // i32 bit 0 by approach, bit 1 once
+constexpr T2Field<int32_t> T2ANIM_PATH{28};  // i32 animation path 0..39
+constexpr T2Field<int32_t> T2ANIM_LAP{32};  // i32 0 = every lap
+constexpr T2Field<int32_t> T2ANIM_SOUND{36};  // i32 sample, 0 = none
+constexpr T2Field<int32_t> T2ANIM_X{48};   // i32 (with +52 height, +56 z)
+constexpr T2Field<int32_t> T2ANIM_HEIGHT{52};
+constexpr T2Field<int32_t> T2ANIM_Z{56};
+constexpr T2Field<float> T2ANIM_HEADING{60};  // f32
+constexpr T2Field<int32_t> T2ANIM_RUNNING{64};  // i32
+constexpr T2Field<float> T2ANIM_PITCH{68};  // f32
+constexpr T2Field<int32_t> T2ANIM_SOUND_ON{72};  // i32
 constexpr int T2_ANIM_PATHS = 40;          // the host's animation paths
 
 // --- T2SplineRecord (also: T2Path): 36 bytes; and its nodes ---
 constexpr uint32_t T2_SPLINE_SIZE = 36;
-constexpr uint32_t T2SPLINE_NODES_WORD = 0;  // GuestAddr of the node array
-constexpr uint32_t T2SPLINE_COUNT = 28;      // i32 node count
-constexpr uint32_t T2SPLINE_HEAD = 32;       // i32 the file's head word (also: the start node)
+constexpr T2Field<uint32_t> T2SPLINE_NODES_WORD{0};  // GuestAddr of the node array
+constexpr T2Field<int32_t> T2SPLINE_COUNT{28};  // i32 node count
+constexpr T2Field<int32_t> T2SPLINE_HEAD{32};  // i32 the file's head word (also: the start node)
 constexpr int32_t T2_SPLINE_MAX_NODES = 1023;
 // A spline node (also: T2PathPoint): 56 bytes as the file holds them.
 constexpr uint32_t T2_SPLINE_NODE_SIZE = 56;
-constexpr uint32_t T2NODE_X = 4;             // i32
-constexpr uint32_t T2NODE_Z = 8;             // i32
+constexpr T2Field<int32_t> T2NODE_X{4};      // i32
+constexpr T2Field<int32_t> T2NODE_Z{8};      // i32
 // i32: the node's value: the height the path routines interpolate, a
 // slow-down percentage on the computer cars' paths, the arrow kind of a
 // bend point, the OSTACLES row of an obstacle place.
-constexpr uint32_t T2NODE_VALUE = 12;
-constexpr uint32_t T2NODE_NEXT = 16;         // i32 index of the next node
-constexpr uint32_t T2NODE_HANDLE1_X = 20;    // i32 (with +24 z): the first control position
-constexpr uint32_t T2NODE_HANDLE1_Z = 24;
-constexpr uint32_t T2NODE_HANDLE2_X = 32;    // i32 (with +36 z): the second
-constexpr uint32_t T2NODE_HANDLE2_Z = 36;
-constexpr uint32_t T2NODE_LENGTH = 52;       // i32 path length to the end of this node's segment
+constexpr T2Field<int32_t> T2NODE_VALUE{12};
+constexpr T2Field<int32_t> T2NODE_NEXT{16};  // i32 index of the next node
+constexpr T2Field<int32_t> T2NODE_HANDLE1_X{20};  // i32 (with +24 z): the first control position
+constexpr T2Field<int32_t> T2NODE_HANDLE1_Z{24};
+constexpr T2Field<int32_t> T2NODE_HANDLE2_X{32};  // i32 (with +36 z): the second
+constexpr T2Field<int32_t> T2NODE_HANDLE2_Z{36};
+constexpr T2Field<int32_t> T2NODE_LENGTH{52};  // i32 path length to the end of this node's segment
 
 // --- A guest file's control block (the caller's 176 bytes) ---
 constexpr uint32_t T2_FILE_BLOCK_SIZE = 176;
-constexpr uint32_t T2FILE_SIZE = 8;      // i32 size in bytes
-constexpr uint32_t T2FILE_POS = 12;      // i32 read position
-constexpr uint32_t T2FILE_STATUS = 172;  // i32 status
+constexpr T2Field<int32_t> T2FILE_SIZE{8};  // i32 size in bytes
+constexpr T2Field<int32_t> T2FILE_POS{12};  // i32 read position
+constexpr T2Field<int32_t> T2FILE_STATUS{172};  // i32 status
 constexpr int32_t T2_FILE_STATUS_OPEN = 0;
 constexpr int32_t T2_FILE_STATUS_END = 4;
 
 // --- T2Picture (menu): +0 pixel block, +4 palette block, +8 the file's header ---
-constexpr uint32_t T2PIC_PIXELS_WORD = 0;
-constexpr uint32_t T2PIC_PALETTE_WORD = 4;
-constexpr uint32_t T2PIC_HEADER = 8;
-constexpr uint32_t T2PIC_HEADER_SIZE_WORD = 16;  // u32 of the file's header: the pixel data's size
+constexpr T2Field<uint32_t> T2PIC_PIXELS_WORD{0};
+constexpr T2Field<uint32_t> T2PIC_PALETTE_WORD{4};
+constexpr T2Field<int32_t> T2PIC_HEADER{8};
+constexpr T2Field<uint32_t> T2PIC_HEADER_SIZE_WORD{16};  // u32 of the file's header: the pixel data's size
 constexpr uint32_t T2_PICTURE_HEADER_SIZE = 24;
 constexpr uint32_t T2_PICTURE_PALETTE_SIZE = 768;
 
 // --- The menu pool's block header (16 bytes before the user area) ---
 constexpr uint32_t T2_POOL_HEADER = 16;
-constexpr uint32_t T2POOL_SIZE = 0;  // i32 size, header included, a multiple of 16
-constexpr uint32_t T2POOL_FREE = 4;  // i32 1 free, 0 in use
+constexpr T2Field<int32_t> T2POOL_SIZE{0};  // i32 size, header included, a multiple of 16
+constexpr T2Field<int32_t> T2POOL_FREE{4};  // i32 1 free, 0 in use

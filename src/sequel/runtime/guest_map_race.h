@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/guest_field.h"
 #include "sequel/runtime/guest_map_objects.h"
 
 // --- Race state and the watched cars ---
@@ -49,24 +50,24 @@ constexpr uint32_t T2_CONTROLS_SIZE = 192;
 constexpr int T2_CONTROL_SLOTS = 2;
 constexpr int T2_CONTROL_COUNT = 6;               // accelerate, brake, left, right, gear up, gear down
 constexpr uint32_t T2_BINDING_SIZE = 28;
-constexpr uint32_t T2CTRL_BINDINGS = 0;           // 6 x T2Binding
-constexpr uint32_t T2CTRL_VALUES = 168;           // 6 x i32 -1023..1023
+constexpr T2Sub T2CTRL_BINDINGS{0};               // 6 x T2Binding
+constexpr T2Array<int32_t> T2CTRL_VALUES{168};    // 6 x i32 -1023..1023
 constexpr uint32_t T2_CONTROL_BINDINGS_SIZE = 168;
 constexpr int32_t T2_CONTROL_FULL = 1023;
-constexpr uint32_t T2BIND_ENABLED = 0;    // i32 1 = in use
-constexpr uint32_t T2BIND_SOURCE = 4;     // i32 1 = pad axis, else pad buttons (also: the input type)
-constexpr uint32_t T2BIND_KIND = 8;       // i32 0 pad, 2 snapping pad axis, else a key
-constexpr uint32_t T2BIND_AXIS = 12;      // i32
-constexpr uint32_t T2BIND_DEVICE = 16;    // i32
-constexpr uint32_t T2BIND_DIRECTION = 20; // i32 (the controls reader leaves it)
-constexpr uint32_t T2BIND_CODE = 24;      // i32 scan code, or the pad button mask
+constexpr T2Field<int32_t> T2BIND_ENABLED{0};  // i32 1 = in use
+constexpr T2Field<int32_t> T2BIND_SOURCE{4};  // i32 1 = pad axis, else pad buttons (also: the input type)
+constexpr T2Field<int32_t> T2BIND_KIND{8};  // i32 0 pad, 2 snapping pad axis, else a key
+constexpr T2Field<int32_t> T2BIND_AXIS{12};  // i32
+constexpr T2Field<int32_t> T2BIND_DEVICE{16};  // i32
+constexpr T2Field<int32_t> T2BIND_DIRECTION{20};  // i32 (the controls reader leaves it)
+constexpr T2Field<int32_t> T2BIND_CODE{24};  // i32 scan code, or the pad button mask
 // The pad axes: 280 bytes per device, 28 per axis.
 constexpr GuestAddr T2_PAD_AXES_ADDR = 0x127A0C;
 constexpr uint32_t T2_PAD_DEVICE_SIZE = 280;
 constexpr uint32_t T2_PAD_AXIS_SIZE = 28;
-constexpr uint32_t T2AXIS_SIGN = 0;       // i32
-constexpr uint32_t T2AXIS_NEG_VALUE = 16; // f32 used when the sign is negative
-constexpr uint32_t T2AXIS_VALUE = 20;     // f32 otherwise
+constexpr T2Field<int32_t> T2AXIS_SIGN{0};  // i32
+constexpr T2Field<float> T2AXIS_NEG_VALUE{16};  // f32 used when the sign is negative
+constexpr T2Field<float> T2AXIS_VALUE{20};  // f32 otherwise
 
 // ===========================================================================
 // The menu's saved choices and the records
@@ -80,17 +81,17 @@ constexpr int T2_LAPS_CHOICES = 4;
 constexpr int32_t T2_LAPS_TABLE[T2_LAPS_CHOICES] = {1, 3, 5, 10};
 
 // --- T2ChoiceRecord: byte offsets (the record at T2_CHOICE_RECORD_ADDR) ---
-constexpr uint32_t T2CHOICE_TEAM = 0;
+constexpr T2Field<int32_t> T2CHOICE_TEAM{0};
 constexpr uint32_t T2CHOICE_TEAM2 = 4;
-constexpr uint32_t T2CHOICE_NAME = 8;           // char[4]
-constexpr uint32_t T2CHOICE_NAME2 = 12;         // char[4]
+constexpr T2Array<uint8_t> T2CHOICE_NAME{8};    // char[4]
+constexpr T2Array<uint8_t> T2CHOICE_NAME2{12};  // char[4]
 constexpr uint32_t T2CHOICE_GEARBOX = 16;       // 0 = automatic (arcade)
 constexpr uint32_t T2CHOICE_GEARBOX2 = 20;
 constexpr uint32_t T2CHOICE_CAR1 = 24;          // split screen
 constexpr uint32_t T2CHOICE_CAR2 = 28;
 constexpr uint32_t T2CHOICE_POSITION = 32;      // 0..6 in the track order
-constexpr uint32_t T2CHOICE_LEAGUE = 36;        // 0..3
-constexpr uint32_t T2CHOICE_TRACKS_OPEN = 40;   // 0..4
+constexpr T2Field<int32_t> T2CHOICE_LEAGUE{36};  // 0..3
+constexpr T2Field<int32_t> T2CHOICE_TRACKS_OPEN{40};  // 0..4
 constexpr uint32_t T2CHOICE_LEAGUE_OPEN = 44;   // 0..3
 constexpr uint32_t T2CHOICE_RACES_RUN = 48;
 constexpr uint32_t T2CHOICE_LEAGUE_CARS = 52;   // 1..4
@@ -114,24 +115,24 @@ constexpr uint32_t T2CHOICE_FX_VOLUME = 120;
 constexpr uint32_t T2CHOICE_VIEW = 124;
 constexpr uint32_t T2CHOICE_STANDINGS = 128;    // 4 x {team, initials, points}
 constexpr uint32_t T2_STANDING_SIZE = 12;
-constexpr uint32_t T2CHOICE_TEAMS = 176;        // 4 x the 392-byte team record
+constexpr T2Sub T2CHOICE_TEAMS{176};            // 4 x the 392-byte team record
 constexpr uint32_t T2CHOICE_RECORDS = 1744;     // the T2RecordsBlock
 constexpr uint32_t T2_CHOICE_WORDS = 8311;
 // A team record: +0 its car, +4 the fourth league won, +8 [4 cars][4 slots] of six set-up words.
 constexpr uint32_t T2_TEAM_RECORD_SIZE = 392;
-constexpr uint32_t T2TEAM_CAR = 0;
-constexpr uint32_t T2TEAM_LEAGUE_WON = 4;
-constexpr uint32_t T2TEAM_SETUPS = 8;
+constexpr T2Field<int32_t> T2TEAM_CAR{0};
+constexpr T2Field<int32_t> T2TEAM_LEAGUE_WON{4};
+constexpr T2Field<int32_t> T2TEAM_SETUPS{8};
 constexpr int T2_SETUP_CARS = 4, T2_SETUP_SLOTS = 4;
 
 // --- T2RecordsTable: 300 bytes, 15 rows column by column ---
 constexpr uint32_t T2_RECORDS_TABLE_SIZE = 300;
 constexpr int T2_RECORD_ROWS = 15;
-constexpr uint32_t T2REC_TIME = 0;        // 15 x f32, fastest first
-constexpr uint32_t T2REC_INITIALS = 60;   // 15 x char[4]
-constexpr uint32_t T2REC_REPLAY = 120;    // 15 x i32 replay id, 0 = none
-constexpr uint32_t T2REC_TEAM = 180;      // 15 x i32
-constexpr uint32_t T2REC_CAR = 240;       // 15 x i32
+constexpr T2Array<float> T2REC_TIME{0};   // 15 x f32, fastest first
+constexpr T2Array<uint8_t> T2REC_INITIALS{60};  // 15 x char[4]
+constexpr T2Array<int32_t> T2REC_REPLAY{120};  // 15 x i32 replay id, 0 = none
+constexpr T2Array<int32_t> T2REC_TEAM{180};  // 15 x i32
+constexpr T2Array<int32_t> T2REC_CAR{240};  // 15 x i32
 
 // --- T2RecordsBlock: 105 tables, 31,500 bytes ---
 constexpr GuestAddr T2_RECORDS_ADDR = 0x1290BC;
@@ -148,29 +149,29 @@ constexpr GuestAddr T2_BEST_LAPS_ADDR = T2_RECORDS_ADDR + T2_RECORDS_BEST_LAPS;
 // --- T2RaceRecord: 292 bytes ---
 constexpr GuestAddr T2_RACE_RECORD_ADDR = 0x130C48;
 constexpr uint32_t T2_RACE_RECORD_SIZE = 292;
-constexpr uint32_t T2RACE_CARS = 0;          // i32 1..4
-constexpr uint32_t T2RACE_TRACK = 4;         // i32 0..6 (track n + 1 in the file names)
-constexpr uint32_t T2RACE_CONDITION = 8;     // i32 0 day, 1 night, 2 fog
-constexpr uint32_t T2RACE_DETAIL = 12;       // i32; 2 = puffs and animations
-constexpr uint32_t T2RACE_ENTRIES = 16;      // 4 x T2CarEntry
-constexpr uint32_t T2RACE_LINK_CAR = 192;    // i32
-constexpr uint32_t T2RACE_LINK_PLAYERS = 196;  // i32
-constexpr uint32_t T2RACE_MODE = 200;        // u32, T2MODE_*
-constexpr uint32_t T2RACE_BEST_RACE = 204;   // f32 race time to beat
-constexpr uint32_t T2RACE_BEST_LAP = 208;    // f32 lap time to beat
-constexpr uint32_t T2RACE_SPLITS = 212;      // 5 x f32 (also: the free run's lap times)
-constexpr uint32_t T2RACE_TRACK_FLAGS = 232; // u32, T2_TRACK_REVERSED
-constexpr uint32_t T2RACE_REPLAY_NAME = 236; // char[12], not always terminated
-constexpr uint32_t T2RACE_SPARE = 248;       // 8 bytes
-constexpr uint32_t T2RACE_LAPS = 256;        // i32
-constexpr uint32_t T2RACE_LEVEL = 260;       // i32 opponents' level 0..2 (also: the difficulty)
-constexpr uint32_t T2RACE_GHOST = 264;       // i32 ghost wanted in time attack
-constexpr uint32_t T2RACE_DAMAGE = 268;      // i32 damage on
-constexpr uint32_t T2RACE_FX_VOLUME = 272;   // i32 0..0x7FFF
-constexpr uint32_t T2RACE_CD_VOLUME = 276;   // i32 0..0x7FFF
-constexpr uint32_t T2RACE_THIRD_VOLUME = 280;  // i32
-constexpr uint32_t T2RACE_MUSIC = 284;       // i32 1 = the track's CD track plays
-constexpr uint32_t T2RACE_VIEW = 288;        // i32 the main camera mode to start with
+constexpr T2Field<int32_t> T2RACE_CARS{0};   // i32 1..4
+constexpr T2Field<int32_t> T2RACE_TRACK{4};  // i32 0..6 (track n + 1 in the file names)
+constexpr T2Field<int32_t> T2RACE_CONDITION{8};  // i32 0 day, 1 night, 2 fog
+constexpr T2Field<int32_t> T2RACE_DETAIL{12};  // i32; 2 = puffs and animations
+constexpr T2Sub T2RACE_ENTRIES{16};          // 4 x T2CarEntry
+constexpr T2Field<int32_t> T2RACE_LINK_CAR{192};  // i32
+constexpr T2Field<int32_t> T2RACE_LINK_PLAYERS{196};  // i32
+constexpr T2Field<uint32_t> T2RACE_MODE{200};  // u32, T2MODE_*
+constexpr T2Field<float> T2RACE_BEST_RACE{204};  // f32 race time to beat
+constexpr T2Field<float> T2RACE_BEST_LAP{208};  // f32 lap time to beat
+constexpr T2Array<float> T2RACE_SPLITS{212};  // 5 x f32 (also: the free run's lap times)
+constexpr T2Field<uint32_t> T2RACE_TRACK_FLAGS{232};  // u32, T2_TRACK_REVERSED
+constexpr T2Array<uint8_t> T2RACE_REPLAY_NAME{236};  // char[12], not always terminated
+constexpr T2Sub T2RACE_SPARE{248};           // 8 bytes
+constexpr T2Field<int32_t> T2RACE_LAPS{256};  // i32
+constexpr T2Field<int32_t> T2RACE_LEVEL{260};  // i32 opponents' level 0..2 (also: the difficulty)
+constexpr T2Field<int32_t> T2RACE_GHOST{264};  // i32 ghost wanted in time attack
+constexpr T2Field<int32_t> T2RACE_DAMAGE{268};  // i32 damage on
+constexpr T2Field<int32_t> T2RACE_FX_VOLUME{272};  // i32 0..0x7FFF
+constexpr T2Field<int32_t> T2RACE_CD_VOLUME{276};  // i32 0..0x7FFF
+constexpr T2Field<int32_t> T2RACE_THIRD_VOLUME{280};  // i32
+constexpr T2Field<int32_t> T2RACE_MUSIC{284};  // i32 1 = the track's CD track plays
+constexpr T2Field<int32_t> T2RACE_VIEW{288};  // i32 the main camera mode to start with
 constexpr uint32_t T2_REPLAY_NAME_SIZE = 12;
 constexpr uint32_t T2_TRACK_REVERSED = 0x08;
 // The mode word's bits.
@@ -186,12 +187,12 @@ constexpr uint32_t T2MODE_PLAYBACK = 0x100;
 
 // --- T2CarEntry: 44 bytes ---
 constexpr uint32_t T2_CAR_ENTRY_SIZE = 44;
-constexpr uint32_t T2ENTRY_TEAM = 0;         // i32 0..3
-constexpr uint32_t T2ENTRY_CAR = 4;          // i32 0..4
-constexpr uint32_t T2ENTRY_INITIALS = 8;     // char[4]
-constexpr uint32_t T2ENTRY_AUTO = 12;        // i32 1 automatic gearbox
-constexpr uint32_t T2ENTRY_GRID = 16;        // i32 grid slot (also: the player number)
-constexpr uint32_t T2ENTRY_SETUP = 20;       // 6 x i32 T2SetupChoice words
+constexpr T2Field<int32_t> T2ENTRY_TEAM{0};  // i32 0..3
+constexpr T2Field<int32_t> T2ENTRY_CAR{4};   // i32 0..4
+constexpr T2Array<uint8_t> T2ENTRY_INITIALS{8};  // char[4]
+constexpr T2Field<int32_t> T2ENTRY_AUTO{12};  // i32 1 automatic gearbox
+constexpr T2Field<int32_t> T2ENTRY_GRID{16};  // i32 grid slot (also: the player number)
+constexpr T2Array<int32_t> T2ENTRY_SETUP{20};  // 6 x i32 T2SetupChoice words
 constexpr int T2_SETUP_WORDS = 6;
 constexpr int T2SETUP_TYRE = 2;              // the tyre type, -1 = by the condition
 constexpr int T2SETUP_FRONT = 3;             // front wheels' spring rate and travel
@@ -203,11 +204,11 @@ constexpr int32_t T2_SETUP_CHOICE_DEFAULTS[T2_SETUP_WORDS] = {2, 2, -1, 2, 2, 2}
 // --- T2ResultsBlock: 68 bytes, the last race by place ---
 constexpr GuestAddr T2_RESULTS_ADDR = 0x132384;
 constexpr uint32_t T2_RESULTS_SIZE = 68;
-constexpr uint32_t T2RESULTS_COUNT = 0;  // i32 car count
-constexpr uint32_t T2RESULTS_TEAM = 4;   // 4 x i32 by place 1..4
-constexpr uint32_t T2RESULTS_CAR = 20;   // 4 x i32
-constexpr uint32_t T2RESULTS_INDEX = 36; // 4 x i32 car index
-constexpr uint32_t T2RESULTS_TIME = 52;  // 4 x f32 race time
+constexpr T2Field<int32_t> T2RESULTS_COUNT{0};  // i32 car count
+constexpr T2Array<int32_t> T2RESULTS_TEAM{4};  // 4 x i32 by place 1..4
+constexpr T2Array<int32_t> T2RESULTS_CAR{20};  // 4 x i32
+constexpr T2Array<int32_t> T2RESULTS_INDEX{36};  // 4 x i32 car index
+constexpr T2Array<float> T2RESULTS_TIME{52};  // 4 x f32 race time
 
 // --- The menu's race-start words ---
 constexpr GuestAddr T2_SETUP_RETURN_ADDR = 0x1324D4;  // i32 back from the car set-up view
@@ -249,9 +250,9 @@ constexpr GuestAddr T2_RECORDED_FRAMES_ADDR = 0x1330CC;  // i32
 constexpr GuestAddr T2_SAVE_PENDING_ADDR = 0x1330D0;     // i32
 // T2ReplayFrame: 32 bytes.
 constexpr uint32_t T2_REPLAY_FRAME_SIZE = 32;
-constexpr uint32_t T2FRAME_STEP = 0;        // f32 step time
-constexpr uint32_t T2FRAME_FIXED_STEP = 4;  // f32 fixed step (also: the clock step)
-constexpr uint32_t T2FRAME_CONTROLS = 8;    // 6 x i32
+constexpr T2Field<float> T2FRAME_STEP{0};   // f32 step time
+constexpr T2Field<float> T2FRAME_FIXED_STEP{4};  // f32 fixed step (also: the clock step)
+constexpr T2Array<int32_t> T2FRAME_CONTROLS{8};  // 6 x i32
 constexpr int32_t T2_REPLAY_FRAMES = 14000;
 constexpr uint32_t T2_REPLAY_BLOCK_SIZE = 448000;  // the two halves of the frame buffer
 constexpr uint32_t T2_REPLAY_HALF = 224000;

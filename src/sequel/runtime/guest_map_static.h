@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/guest_field.h"
 
 // ===========================================================================
 // Low memory (served by the page cache)
