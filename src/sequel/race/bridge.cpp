@@ -34,7 +34,7 @@ float rf(GuestAddr a) { return (float)t2_rd_f32(a); }
 
 bool car_ok(int car) { return car >= 0 && car < T2_CARS; }
 
-uint8_t flags(GuestAddr car) { return t2_rd_u8(car + T2CAR_FLAGS); }
+uint8_t flags(GuestAddr car) { return t2_get(car, T2CAR_FLAGS); }
 
 // An object row's record block, 0 for a row outside the table.
 GuestAddr object_record(int32_t row) {
@@ -133,7 +133,7 @@ int t2r_car_snapshot(int car, T2CarSnapshot *out) {
                               rd(T2_GHOST_SHOWN_ADDR) == 0;
     out->visible = hidden_ghost ? 0 : 1;
     if (GuestAddr record = object_record(rd(c + T2CAR_BODY_ROW))) {
-        out->look_flags = t2_rd_u32(record + T2OBJREC_LOOK_FLAGS) & kLookFlagsMask;
+        out->look_flags = (uint32_t)t2_get(record, T2OBJREC_LOOK_FLAGS) & kLookFlagsMask;
         out->look_value = rd(record + T2OBJREC_LOOK_VALUE);
     }
     return 1;
@@ -172,8 +172,8 @@ void t2r_fill_hud_record(T2HudRecord *out) {
     out->lap_time = rf(wc + T2CAR_LAP_TIME);
     out->race_time = rf(wc + T2CAR_RACE_TIME);
     out->speed = rf(t2_car_state(wc) + T2STATE_SPEED);
-    const double top = t2_rd_f32(wc + T2CAR_MAX_ENGINE);
-    out->engine_ratio = top != 0.0 ? t2_round_f32(t2_rd_f32(wc + T2CAR_ENGINE_SPEED) / top) : 0.0f;
+    const double top = t2_get(wc, T2CAR_MAX_ENGINE);
+    out->engine_ratio = top != 0.0 ? t2_round_f32(t2_get(wc, T2CAR_ENGINE_SPEED) / top) : 0.0f;
     if ((mode & T2MODE_SINGLE) && !(mode & (T2MODE_LINK2 | T2MODE_LINK1)))
         for (int k = 0; k < n; k++)
             if (k != w && rd(t2_car_addr(k) + T2CAR_PLACE) == 1) out->leader = k;
@@ -184,11 +184,11 @@ void t2r_fill_hud_record(T2HudRecord *out) {
     out->car_model = number == kFifthCarNumber ? t2_add32(rd(entry + T2ENTRY_TEAM), 4) : number;
     out->dashboard_row = t2_guest_ptr(t2_cruscotti_row(out->car_model & (kCockpitRows - 1)));
     out->best_lap = rf(wc + T2CAR_BEST_LAP);
-    const double wd = t2_rd_f32(wc + T2CAR_DISTANCE);
+    const double wd = t2_get(wc, T2CAR_DISTANCE);
     for (int k = 0; k < n; k++) {
         const GuestAddr kc = t2_car_addr(k);
         out->teams[k] = rd(t2_car_entry(rd(kc + T2CAR_INDEX)) + T2ENTRY_TEAM);
-        double gap = (wd - t2_rd_f32(kc + T2CAR_DISTANCE)) / kGapScale;
+        double gap = (wd - t2_get(kc, T2CAR_DISTANCE)) / kGapScale;
         out->gaps[k] = t2_round_f32(gap < -1.0 ? -1.0 : gap > 1.0 ? 1.0 : gap);
     }
 }
@@ -242,9 +242,9 @@ int t2r_list_sparks(T2SparkRow *out, int max) {
         r.roll = rf(s + T2OBST_ROLL);
         if (log)
             std::printf("  spark %u: at %.0f %.0f %.0f going %.0f %.0f %.0f, left %.2f s, object %d, flags %d %d\n",
-                        r.index, (double)r.x, (double)r.height, (double)r.z, t2_rd_f32(s + T2OBST_VELOCITY),
-                        t2_rd_f32(s + T2OBST_VELOCITY + 4), t2_rd_f32(s + T2OBST_VELOCITY + 8),
-                        t2_rd_f32(s + T2SPARK_LIFE), (int)rd(s + T2OBST_OBJECT), (int)rd(s + T2SPARK_SHOWN),
+                        r.index, (double)r.x, (double)r.height, (double)r.z, t2_get(s, T2OBST_VELOCITY, 0),
+                        t2_get(s, T2OBST_VELOCITY, 1), t2_get(s, T2OBST_VELOCITY, 2),
+                        t2_get(s, T2SPARK_LIFE), (int)rd(s + T2OBST_OBJECT), (int)rd(s + T2SPARK_SHOWN),
                         (int)rd(s + T2SPARK_ACTIVE));
     }
     return rows;
@@ -260,7 +260,7 @@ int t2r_list_obstacles(T2ObstacleRow *out, int max) {
         std::printf("  obstacles in the game's list: %d; the first: object %d shown %d flying %d at %.0f %.0f %.0f "
                     "(objects made: %d)\n",
                     (int)count, (int)rd(o + T2OBST_OBJECT), (int)rd(o + T2OBST_MOVED), (int)rd(o + T2OBST_FLYING),
-                    t2_rd_f32(o + T2OBST_X), t2_rd_f32(o + T2OBST_HEIGHT), t2_rd_f32(o + T2OBST_Z), (int)reg->count);
+                    t2_get(o, T2OBST_X), t2_get(o, T2OBST_HEIGHT), t2_get(o, T2OBST_Z), (int)reg->count);
     }
     // The table holds at most T2_OBSTACLES rows, whatever the count word says.
     const int n = count < 0 ? 0 : count > T2_OBSTACLES ? T2_OBSTACLES : (int)count;
@@ -347,10 +347,10 @@ void t2r_place_car(int car, int x, int z, float heading) {
     if (!car_ok(car)) return;
     T2FpuScope fpu;
     const GuestAddr c = t2_car_addr(car), s = t2_car_state(c);
-    t2_wr_i32(s + T2STATE_X, x);
-    t2_wr_i32(s + T2STATE_Z, z);
-    t2_wr_i32(s + T2STATE_HEIGHT, 0);
-    t2_wr_f32(s + T2STATE_HEADING, heading);
+    t2_set(s, T2STATE_X, x);
+    t2_set(s, T2STATE_Z, z);
+    t2_set(s, T2STATE_HEIGHT, 0);
+    t2_set(s, T2STATE_HEADING, heading);
     t2r_car_corners(c);
     copy_state(c);
 }
@@ -359,10 +359,10 @@ void t2r_move_car(int car, int rise, float distance, float factor) {
     if (!car_ok(car)) return;
     T2FpuScope fpu;
     const GuestAddr c = t2_car_addr(car), s = t2_car_state(c), prev = t2_car_prev_state(c);
-    const double heading = t2_rd_f32(s + T2STATE_HEADING);
+    const double heading = t2_get(s, T2STATE_HEADING);
     const double dx = (double)distance * std::sin(heading) * (double)factor;
     const double dz = -(double)distance * std::cos(heading) * (double)factor;
-    t2_wr_i32(s + T2STATE_HEIGHT, t2_add32(rd(s + T2STATE_HEIGHT), rise));
+    t2_set(s, T2STATE_HEIGHT, t2_add32(rd(s + T2STATE_HEIGHT), rise));
     for (int j = 0; j < T2_WHEELS; j++) {
         const GuestAddr corner = t2_state_corner(s, j) + 4;
         t2_wr_f32(corner, t2_rd_f32(corner) + rise);
@@ -370,8 +370,8 @@ void t2r_move_car(int car, int rise, float distance, float factor) {
         t2_wr_i32(wheel, t2_add32(rd(wheel), rise));
     }
     copy_state(c);
-    t2_wr_i32(prev + T2STATE_X, t2_sub32(rd(prev + T2STATE_X), f2i(dx)));
-    t2_wr_i32(prev + T2STATE_Z, t2_sub32(rd(prev + T2STATE_Z), f2i(dz)));
+    t2_set(prev, T2STATE_X, t2_sub32(rd(prev + T2STATE_X), f2i(dx)));
+    t2_set(prev, T2STATE_Z, t2_sub32(rd(prev + T2STATE_Z), f2i(dz)));
     for (int j = 0; j < T2_WHEELS; j++) {
         const GuestAddr corner = t2_state_corner(prev, j);
         t2_wr_f32(corner, t2_rd_f32(corner) - dx);
@@ -411,5 +411,5 @@ void t2r_attract_tick() {
     const double clock = t2_rd_f32(T2_RACE_CLOCK_ADDR);
     const int32_t now = f2i(clock), before = f2i(clock - t2_rd_f32(T2_STEP_RAW_ADDR));
     GuestAddr cam = t2_main_camera();
-    if (cam && t2_mod32(now, 10) == 0 && t2_mod32(before, 10) != 0) t2_wr_i32(cam + T2CAM_ADVANCE, 1);
+    if (cam && t2_mod32(now, 10) == 0 && t2_mod32(before, 10) != 0) t2_set(cam, T2CAM_ADVANCE, 1);
 }

@@ -69,11 +69,11 @@ constexpr uint32_t kSpeed = T2CAR_STATE + T2STATE_SPEED;
 constexpr uint32_t kFrontShare = T2CAR_DRIVE_SHARE + 8;  // wheel 2, front right
 constexpr uint32_t kRearShare = T2CAR_DRIVE_SHARE + 12;  // wheel 3, rear right
 
-bool done(GuestAddr car) { return (t2_rd_u8(car + T2CAR_FLAGS) & T2CAR_FLAG_DONE) != 0; }
+bool done(GuestAddr car) { return (t2_get(car, T2CAR_FLAGS) & T2CAR_FLAG_DONE) != 0; }
 
 // Step 3: the player's steering demand from the left binding's kind.
 void player_steering(GuestAddr car, GuestAddr controls) {
-    const int32_t kind = t2_rd_i32(t2_binding_addr(controls, kLeft) + T2BIND_KIND);
+    const int32_t kind = t2_get(t2_binding_addr(controls, kLeft), T2BIND_KIND);
     double s = -(double)t2_rd_i32(t2_control_value(controls, kLeft)) / kValueScale;
     if (kind == kKeys) s += (double)t2_rd_i32(t2_control_value(controls, kRight)) / kValueScale;
     const double limit = rd(car, T2CAR_STEER_LOCK);
@@ -106,10 +106,10 @@ void player_steering(GuestAddr car, GuestAddr controls) {
 // The mean grip of the four wheels' surfaces for the car's tyres; a kind
 // or tyre type outside the tables gives no grip.
 double mean_grip(GuestAddr car) {
-    const int32_t tyre = t2_rd_i32(car + T2CAR_TYRE_TYPE);
+    const int32_t tyre = t2_get(car, T2CAR_TYRE_TYPE);
     double sum = 0.0;
     for (int k : {2, 0, 3, 1}) {
-        const int32_t kind = t2_rd_i32(t2_car_wheel(car, k) + T2WHEEL_SURFACE);
+        const int32_t kind = t2_get(t2_car_wheel(car, k), T2WHEEL_SURFACE);
         if (kind < 0 || kind >= T2_SURFACE_KINDS || tyre < 0 || tyre > 2) {
             if (!g_drv.surface_noted) {
                 g_drv.surface_noted = true;
@@ -118,7 +118,7 @@ double mean_grip(GuestAddr car) {
             }
             continue;
         }
-        sum += t2_rd_f32(t2_surface_row(kind) + T2SURF_GRIP + 4u * (uint32_t)tyre);
+        sum += t2_get(t2_surface_row(kind), T2SURF_GRIP, (uint32_t)tyre);
     }
     return sum / 4.0;
 }
@@ -166,17 +166,17 @@ Next racing_steering(GuestAddr car, double grip, double bend) {
     // A refused frame is the scratch sink, which no live frame uses.
     T2ScratchFrame frame(kFrameSize);
     const GuestAddr e_at = frame.addr + kE, a_at = frame.addr + kA, j_at = frame.addr + kJ;
-    const double lead = kPredictSteps * dt * speed * kUnitsPerSpeed, motion = t2_rd_f32(state + T2STATE_DIRECTION);
-    const double x = t2_rd_i32(state + T2STATE_X), z = t2_rd_i32(state + T2STATE_Z);
+    const double lead = kPredictSteps * dt * speed * kUnitsPerSpeed, motion = t2_get(state, T2STATE_DIRECTION);
+    const double x = t2_get(state, T2STATE_X), z = t2_get(state, T2STATE_Z);
     put_vec(e_at, x + lead * std::sin(motion), 0.0, z - lead * std::cos(motion));
-    put_vec(a_at, (double)t2_rd_i32(f + T2FOLLOW_X), 0.0, (double)t2_rd_i32(f + T2FOLLOW_Z));
+    put_vec(a_at, (double)t2_get(f, T2FOLLOW_X), 0.0, (double)t2_get(f, T2FOLLOW_Z));
     const Vec e = read_vec(e_at), a = read_vec(a_at);
     const double turn = rd(car, kFrontShare) > kShareMostly ? -1.0 : -2.0;
-    const double predicted = t2_wrap_pi(t2_rd_f32(state + T2STATE_HEADING) - turn * rd(car, T2CAR_YAW_RATE) * dt);
+    const double predicted = t2_wrap_pi(t2_get(state, T2STATE_HEADING) - turn * rd(car, T2CAR_YAW_RATE) * dt);
     const double aim = t2_heading(a.x - e.x, a.z - e.z);
     const double plain = t2_wrap_pi(aim - predicted);
     const int n = t2r_car_count();
-    const double own_width = t2_rd_i32(car + T2CAR_TRACK_WIDTH), own_base = t2_rd_i32(car + T2CAR_WHEELBASE);
+    const double own_width = t2_get(car, T2CAR_TRACK_WIDTH), own_base = t2_get(car, T2CAR_WHEELBASE);
 
     if (bend >= kBend || clock <= kEarlyClock) {
         wr(car, kDemand, plain);
@@ -204,12 +204,12 @@ Next racing_steering(GuestAddr car, double grip, double bend) {
         const GuestAddr other = t2_car_addr(j);
         if (other == car || !(rd(other, kSpeed) < speed)) continue;
         const GuestAddr os = t2_car_state(other);
-        put_vec(j_at, (double)t2_rd_i32(os + T2STATE_X), 0.0, (double)t2_rd_i32(os + T2STATE_Z));
+        put_vec(j_at, (double)t2_get(os, T2STATE_X), 0.0, (double)t2_get(os, T2STATE_Z));
         const double s = t2g_segment_param(nullptr, j_at, e_at, a_at);
         if (!(s >= kPassFrom && s <= kPassTo && s < best)) continue;
         const Vec jv = read_vec(j_at);
         const Vec dv = offset_from(s, a, e, jv);
-        const double r = (t2_rd_i32(other + T2CAR_TRACK_WIDTH) + own_width) * kPassRoom;
+        const double r = (t2_get(other, T2CAR_TRACK_WIDTH) + own_width) * kPassRoom;
         if (length(dv) < r) {
             best = s;
             obstacle = j;
@@ -223,8 +223,8 @@ Next racing_steering(GuestAddr car, double grip, double bend) {
         return steering_factor(car, false);
     }
     const GuestAddr other = t2_car_addr(obstacle);
-    if (t2_rd_u32(other + T2CAR_CONTROLS_WORD) == 0)
-        t2_wr_u8(other + T2CAR_FLAGS, (uint8_t)(t2_rd_u8(other + T2CAR_FLAGS) | T2CAR_FLAG_PASSED));
+    if (t2_get(other, T2CAR_CONTROLS_WORD) == 0)
+        t2_set(other, T2CAR_FLAGS, (uint8_t)(t2_get(other, T2CAR_FLAGS) | T2CAR_FLAG_PASSED));
     const double reach = length({a.x - e.x, a.y - e.y, a.z - e.z});
     // Not closer than two wheelbases ahead (a target on the predicted point
     // gives no length to measure that by).  The passing points then stand
@@ -278,7 +278,7 @@ void racing_pedals(GuestAddr car, Next next, double bend, double permission) {
         const double throttle = rd(car, T2CAR_THROTTLE);
         target = throttle > kNoBrakeThrottle ? 0.0 : 1.0 - throttle;
     }
-    if (t2_rd_f32(t2_car_state(car) + T2STATE_CONTACT) == 0.0) {
+    if (t2_get(t2_car_state(car), T2STATE_CONTACT) == 0.0) {
         target = 0.0;
         wr(car, T2CAR_FRONT_BRAKE, 0.0);
     }
@@ -289,9 +289,9 @@ void racing_pedals(GuestAddr car, Next next, double bend, double permission) {
 void computer_driver(GuestAddr car) {
     const GuestAddr f = car + T2CAR_FOLLOWER;
     const double grip = mean_grip(car);
-    t2_wr_u8(car + T2CAR_FLAGS, (uint8_t)(t2_rd_u8(car + T2CAR_FLAGS) & ~T2CAR_FLAG_PASSED));
+    t2_set(car, T2CAR_FLAGS, (uint8_t)(t2_get(car, T2CAR_FLAGS) & ~T2CAR_FLAG_PASSED));
     const double speed = rd(car, kSpeed), top = rd(car, T2CAR_TOP_SPEED);
-    if (speed < kSlowInTurn && t2_rd_i32(car + T2CAR_TURN_DIRECTION) != 0) {
+    if (speed < kSlowInTurn && t2_get(car, T2CAR_TURN_DIRECTION) != 0) {
         wr(car, T2CAR_THROTTLE, 1.0);
         wr(car, kDemand, 0.0);
     }
@@ -308,13 +308,13 @@ void computer_driver(GuestAddr car) {
 
     // The slow-down of the point the car is at, before the follower moves.
     const GuestAddr table = t2_rd_u32(T2_OPP_SPLINES_WORD);
-    const int32_t index = t2_rd_i32(f + T2FOLLOW_SPLINE);
+    const int32_t index = t2_get(f, T2FOLLOW_SPLINE);
     const GuestAddr path = t2_spline(table, index);
-    const bool have_path = table != 0 && index >= 0 && index < T2_OPP_SPLINES && t2_rd_i32(path + T2SPLINE_COUNT) >= 1;
-    const int32_t point = t2_rd_i32(f + T2FOLLOW_NODE);
+    const bool have_path = table != 0 && index >= 0 && index < T2_OPP_SPLINES && t2_get(path, T2SPLINE_COUNT) >= 1;
+    const int32_t point = t2_get(f, T2FOLLOW_NODE);
     double slow_down = 0.0;
-    if (have_path && point >= 0 && point < t2_rd_i32(path + T2SPLINE_COUNT))
-        slow_down = t2_rd_i32(t2_spline_node(path, point) + T2NODE_VALUE);
+    if (have_path && point >= 0 && point < t2_get(path, T2SPLINE_COUNT))
+        slow_down = t2_get(t2_spline_node(path, point), T2NODE_VALUE);
     double limit_ratio;
     if (t2_rd_u32(t2_race_addr(T2RACE_MODE)) & T2MODE_SINGLE) {
         limit_ratio = (100.0 - slow_down) * 0.01;
@@ -329,11 +329,11 @@ void computer_driver(GuestAddr car) {
 
     if (!(t2_rd_u32(T2_RACE_STATE_ADDR) & T2_RACE_STATE_STARTED)) {
         // Blips staggered by car index; no steering.
-        const double k = 0.4 * t2_rd_i32(car + T2CAR_INDEX);
+        const double k = 0.4 * t2_get(car, T2CAR_INDEX);
         wr(car, T2CAR_THROTTLE, t2_mod32(f2i(k + (k + 3.0) * clock), 4) == 0 ? 1.0 : 0.0);
         t2g_smooth_float(car + T2CAR_REAR_BRAKE, 0.0f, kBrakeRate);
     } else {
-        const double bend = std::fabs(t2_wrap_pi(rd(car, T2CAR_TRACK_HEADING) - t2_rd_f32(f + T2FOLLOW_HEADING)));
+        const double bend = std::fabs(t2_wrap_pi(rd(car, T2CAR_TRACK_HEADING) - t2_get(f, T2FOLLOW_HEADING)));
         const Next next = racing_steering(car, grip, bend);
         racing_pedals(car, next, bend, permission);
     }
@@ -363,7 +363,7 @@ void t2r_car_driver_reset_run() { g_drv = DriverRun{}; }
 
 void t2r_car_driver(GuestAddr car) {
     t2r_race_progress(car);
-    const GuestAddr controls = t2_rd_u32(car + T2CAR_CONTROLS_WORD);
+    const GuestAddr controls = t2_get(car, T2CAR_CONTROLS_WORD);
     if (controls != 0 && !done(car))
         player_steering(car, controls);
     else

@@ -48,7 +48,7 @@ constexpr GuestAddr t2_car_state(GuestAddr car) { return car + T2CAR_STATE; }
 constexpr GuestAddr t2_car_prev_state(GuestAddr car) { return car + T2CAR_PREV_STATE; }
 constexpr GuestAddr t2_car_drawn_copy(GuestAddr car) { return car + T2CAR_DRAWN_STATE; }
 // The state to draw, as the car's draw pointer says.
-inline GuestAddr t2_car_draw_state(GuestAddr car) { return t2_rd_u32(car + T2CAR_DRAW_STATE_WORD); }
+inline GuestAddr t2_car_draw_state(GuestAddr car) { return t2_get(car, T2CAR_DRAW_STATE_WORD); }
 constexpr GuestAddr t2_state_wheel(GuestAddr state, int k) { return t2_at(state + T2STATE_WHEELS, T2_WHEEL_SIZE, k); }
 constexpr GuestAddr t2_state_corner(GuestAddr state, int k) { return t2_at(state + T2STATE_CORNERS, T2_POINT_SIZE, k); }
 constexpr GuestAddr t2_state_corner_velocity(GuestAddr state, int k) {
@@ -67,7 +67,7 @@ inline GuestAddr t2_main_camera() { return t2_rd_u32(T2_MAIN_CAMERA_WORD); }
 inline GuestAddr t2_second_camera() { return t2_rd_u32(T2_SECOND_CAMERA_WORD); }
 // The camera of player p (0 the main view, 1 the second player's).
 inline GuestAddr t2_player_camera(int p) { return t2_rd_u32(t2_at(T2_MAIN_CAMERA_WORD, 4, p)); }
-inline GuestAddr t2_camera_target(GuestAddr camera) { return t2_rd_u32(camera + T2CAM_TARGET_WORD); }
+inline GuestAddr t2_camera_target(GuestAddr camera) { return t2_get(camera, T2CAM_TARGET_WORD); }
 constexpr GuestAddr t2_camera_point(GuestAddr camera, int i) {
     return t2_at(camera + T2CAM_POINTS, T2_CAMERA_POINT_SIZE, i);
 }
@@ -95,13 +95,13 @@ constexpr GuestAddr t2_animation(int i) { return t2_at(T2_ANIMATIONS_ADDR, T2_AN
 constexpr GuestAddr t2_cruscotti_row(int i) { return t2_at(T2_CRUSCOTTI_ADDR, T2_CRUSCOTTI_ROW_SIZE, i); }
 constexpr GuestAddr t2_spline(GuestAddr table, int i) { return t2_at(table, T2_SPLINE_SIZE, i); }
 inline GuestAddr t2_spline_node(GuestAddr spline, int n) {
-    return t2_at(t2_rd_u32(spline + T2SPLINE_NODES_WORD), T2_SPLINE_NODE_SIZE, n);
+    return t2_at(t2_get(spline, T2SPLINE_NODES_WORD), T2_SPLINE_NODE_SIZE, n);
 }
 
 // Object rows, one base for every caller.
 constexpr GuestAddr t2_obj_row(int n) { return t2_at(T2_OBJECT_TABLE_ADDR, T2_OBJECT_ROW_SIZE, n); }
 constexpr GuestAddr t2_obj_name_area(int n) { return t2_obj_row(n) - T2_OBJECT_NAME_AREA_SIZE; }
-inline GuestAddr t2_obj_record(int n) { return t2_rd_u32(t2_obj_row(n) + T2OBJ_RECORD_WORD); }
+inline GuestAddr t2_obj_record(int n) { return t2_get(t2_obj_row(n), T2OBJ_RECORD_WORD); }
 constexpr GuestAddr t2_obj_part(GuestAddr record, int k) { return t2_at(record + T2OBJREC_PARTS, T2_PART_SIZE, k); }
 constexpr GuestAddr t2_draw_list_entry(int slot) { return t2_at(T2_DRAW_LIST_ADDR, 4, slot); }
 
