@@ -62,10 +62,13 @@ void give_slots(GuestAddr node_slot, GuestAddr channel_slots, GuestAddr key_slot
 }
 
 void preset_channel(GuestAddr c) {
-    for (uint32_t w : {0u, 4u, 16u, 20u, 24u, 28u, 40u}) t2_wr_i32(c + w, 0);
-    t2_wr_i32(c + 32, 1);
-    t2_wr_i32(c + 36, 1);
-    t2_wr_i32(c + 44, 2);
+    for (T2Field<int32_t> w : {T2ACHAN_UNUSED_0, T2ACHAN_UNUSED_4, T2ACHAN_UNUSED_16, T2ACHAN_UNUSED_40}) t2_set(c, w, 0);
+    t2_set(c, T2ACHAN_FIRST, 0);
+    t2_set(c, T2ACHAN_LAST, 0);
+    t2_set(c, T2ACHAN_COUNT, 0);
+    t2_set(c, T2ACHAN_UNUSED_32, 1);
+    t2_set(c, T2ACHAN_UNUSED_36, 1);
+    t2_set(c, T2ACHAN_UNUSED_44, 2);
 }
 
 // Links key `key` into the channel's time-ordered list: after the keys of

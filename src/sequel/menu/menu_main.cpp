@@ -220,7 +220,7 @@ void t2m_fresh_setup() {
     t2_objects_reset_run();
     t2_obj_set_current("", "");
     t2_wr_u8(T2_FOLDER_TEXT_ADDR, 0);
-    t2_wr_u8(0x11F060, 0);  // the league scene's folder prefix
+    t2_wr_u8(T2_SCENE_FOLDER_TEXT_ADDR, 0);  // the league scene's folder prefix
     const GuestAddr work = t2_block_alloc(t2m_is_high_res() ? 256000 : 64000);
     t2_wr_u32(T2_MENU_SCREEN_WORD, work);
     t2_rate_tables_init();

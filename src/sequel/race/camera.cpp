@@ -23,8 +23,6 @@ void forget_sound_distances() {
     for (int i = 0; i < T2_SND_SLOTS; i++) t2_snd_slot(i)->last_distance = -1.0f;
 }
 
-double rd(GuestAddr a) { return t2_rd_f32(a); }
-
 // The eye height of a view on the car: the drawn state's height with its
 // eye offset and the car's.
 int32_t eye_height(GuestAddr car, GuestAddr s) {
@@ -34,12 +32,12 @@ int32_t eye_height(GuestAddr car, GuestAddr s) {
 
 // Mode 3: behind the car, swung toward its direction of travel.
 void chase(GuestAddr k, GuestAddr car, GuestAddr s) {
-    double dir = rd(s + T2STATE_DIRECTION);
+    double dir = t2_get(s, T2STATE_DIRECTION);
     if (dir < 0.0) dir += T2_2PI;
     else if (dir >= T2_2PI) dir -= T2_2PI;
     t2_set(s, T2STATE_DIRECTION, dir);
-    dir = rd(s + T2STATE_DIRECTION);
-    const double top = rd(car + T2CAR_TOP_SPEED), speed = rd(s + T2STATE_SPEED), heading = rd(s + T2STATE_HEADING);
+    dir = t2_get(s, T2STATE_DIRECTION);
+    const double top = t2_get(car, T2CAR_TOP_SPEED), speed = t2_get(s, T2STATE_SPEED), heading = t2_get(s, T2STATE_HEADING);
     const double d = t2_wrap_pi(heading - dir);
     const double yaw = t2_wrap_pi(heading - 0.3 * d * speed / top);
     const double height = t2_get(s, T2STATE_HEIGHT);
@@ -50,15 +48,15 @@ void chase(GuestAddr k, GuestAddr car, GuestAddr s) {
         t2g_smooth_angle(k + T2CAM_PITCH, (float)kChasePitch, r);
         t2g_smooth_angle(k + T2CAM_YAW, t2_round_f32(yaw), r);
         t2g_smooth_int(k + T2CAM_EYE_HEIGHT,
-                       (float)f2i(height + 200 - std::sin(rd(k + T2CAM_PITCH)) * rd(k + T2CAM_CHASE_DISTANCE)), 60);
+                       (float)f2i(height + 200 - std::sin(t2_get(k, T2CAM_PITCH)) * t2_get(k, T2CAM_CHASE_DISTANCE)), 60);
     } else {
         t2_set(k, T2CAM_CHASE_DISTANCE, kChaseDistance);
         t2_set(k, T2CAM_ROLL, 0.0);
         t2_set(k, T2CAM_PITCH, kChasePitch);
         t2_set(k, T2CAM_YAW, yaw);
-        t2_set(k, T2CAM_EYE_HEIGHT, f2i(height + 200 - std::sin(rd(k + T2CAM_PITCH)) * rd(k + T2CAM_CHASE_DISTANCE)));
+        t2_set(k, T2CAM_EYE_HEIGHT, f2i(height + 200 - std::sin(t2_get(k, T2CAM_PITCH)) * t2_get(k, T2CAM_CHASE_DISTANCE)));
     }
-    const double dist = rd(k + T2CAM_CHASE_DISTANCE), pitch = rd(k + T2CAM_PITCH), y = rd(k + T2CAM_YAW);
+    const double dist = t2_get(k, T2CAM_CHASE_DISTANCE), pitch = t2_get(k, T2CAM_PITCH), y = t2_get(k, T2CAM_YAW);
     t2_set(k, T2CAM_EYE_X, f2i(t2_get(s, T2STATE_X) - std::sin(y) * dist * std::cos(pitch)));
     t2_set(k, T2CAM_EYE_Z, f2i(t2_get(s, T2STATE_Z) + std::cos(y) * dist * std::cos(pitch)));
     t2_set(k, T2CAM_LENS, lens(400, 200));
@@ -66,8 +64,8 @@ void chase(GuestAddr k, GuestAddr car, GuestAddr s) {
 
 // Mode 4: the driver's eyes, half the body's pitch and roll.
 void driver_view(GuestAddr k, GuestAddr car, GuestAddr s) {
-    const double pitch = rd(s + T2STATE_PITCH) + rd(car + T2CAR_BODY_PITCH);
-    const double roll = rd(s + T2STATE_ROLL) + rd(car + T2CAR_BODY_ROLL);
+    const double pitch = t2_get(s, T2STATE_PITCH) + t2_get(car, T2CAR_BODY_PITCH);
+    const double roll = t2_get(s, T2STATE_ROLL) + t2_get(car, T2CAR_BODY_ROLL);
     const bool was_driver = t2_get(k, T2CAM_LAST_MODE) == T2CAM_MODE_DRIVER;
     if (t2_get(k, T2CAM_SMOOTH) == 0 && !was_driver) {
         t2_set(k, T2CAM_PITCH, 0.5 * pitch - 0.3);
@@ -78,7 +76,7 @@ void driver_view(GuestAddr k, GuestAddr car, GuestAddr s) {
     }
     float a[3] = {0.0f, 0.0f, 0.0f}, b[3] = {0.0f, 0.0f, 0.0f};
     if (t2_get(k, T2CAM_NO_OFFSET) == 0) {
-        const double yaw = rd(s + T2STATE_HEADING) + rd(car + T2CAR_HEADING_OFFSET);
+        const double yaw = t2_get(s, T2STATE_HEADING) + t2_get(car, T2CAR_HEADING_OFFSET);
         if (was_driver) t2g_smooth_angle(k + T2CAM_YAW, t2_round_f32(yaw), 80);
         else t2_set(k, T2CAM_YAW, yaw);
         a[2] = (float)t2_get(car, T2CAR_VIEW_EYE_Z);
@@ -173,8 +171,8 @@ bool trackside_place(GuestAddr k, GuestAddr s) {
     const int32_t c = t2_get(k, T2CAM_POINT);
     if (c < 0 || c >= T2_CAMERA_POINTS) return false;
     const GuestAddr p = t2_camera_point(k, c);
-    const double zoom = rd(p + T2CAMPT_ZOOM);
-    const double step = rd(T2_STEP_SMOOTH_ADDR);
+    const double zoom = t2_get(p, T2CAMPT_ZOOM);
+    const double step = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
     switch (t2_get(p, T2CAMPT_KIND)) {
     case 0:  // fixed
         for (int a = 0; a < 6; a++) t2_wr_u32(k + T2CAM_EYE_X + 4 * a, t2_rd_u32(p + 4 * a));
@@ -182,8 +180,8 @@ bool trackside_place(GuestAddr k, GuestAddr s) {
     case 1:  // panning along with the car
         if (c == t2_get(k, T2CAM_LAST_CUT_POINT)) {
             if (zoom != 0.0) {
-                const double pitch = rd(k + T2CAM_PITCH), yaw = rd(k + T2CAM_YAW);
-                const double f = zoom * rd(s + T2STATE_SPEED) * 111 * step;
+                const double pitch = t2_get(k, T2CAM_PITCH), yaw = t2_get(k, T2CAM_YAW);
+                const double f = zoom * t2_get(s, T2STATE_SPEED) * 111 * step;
                 const GuestAddr e = k + T2CAM_EYE_X;
                 t2_wr_i32(e, f2i(t2_rd_i32(e) + f * std::sin(yaw) * std::cos(pitch)));
                 t2_wr_i32(e + 4, f2i(t2_rd_i32(e + 4) + f * std::sin(pitch)));
@@ -206,15 +204,15 @@ bool trackside_place(GuestAddr k, GuestAddr s) {
     case 3: {  // circling the car
         const GuestAddr e = k + T2CAM_EYE_X;
         t2_wr_i32(e, 1100);
-        t2_wr_i32(e + 4, f2i(440 + 220 * std::sin(2 * T2_2PI * rd(k + T2CAM_ORBIT_PHASE))));
+        t2_wr_i32(e + 4, f2i(440 + 220 * std::sin(2 * T2_2PI * t2_get(k, T2CAM_ORBIT_PHASE, 0))));
         t2_wr_i32(e + 8, 0);
         {
             T2ScratchFrame v(T2_POINT_SIZE);
-            t2g_rotate_y(v.addr, e, t2_round_f32(T2_2PI * rd(k + T2CAM_ORBIT_PHASE + 4)));
+            t2g_rotate_y(v.addr, e, t2_round_f32(T2_2PI * t2_get(k, T2CAM_ORBIT_PHASE, 1)));
             eye_from_car(k, s, v.addr);
         }
         for (GuestAddr phase : {k + T2CAM_ORBIT_PHASE + 4, k + T2CAM_ORBIT_PHASE}) {
-            double v = rd(phase) + (0.5 * zoom + 0.1) * step;
+            double v = t2_rd_f32(phase) + (0.5 * zoom + 0.1) * step;
             if (v > 1.0) v -= 1.0;
             t2_wr_f32(phase, v);
         }
@@ -227,7 +225,7 @@ bool trackside_place(GuestAddr k, GuestAddr s) {
         t2_wr_i32(e, f2i(500 * zoom + 1320));
         t2_wr_i32(e + 4, f2i(200 * zoom + 550));
         t2_wr_i32(e + 8, 0);
-        t2g_rotate_y(e, e, t2_round_f32(rd(p + T2CAMPT_YAW) + T2_PI));
+        t2g_rotate_y(e, e, t2_round_f32(t2_get(p, T2CAMPT_YAW) + T2_PI));
         eye_from_car(k, s, e);
         t2g_angles_between(k + T2CAM_PITCH, s, e);
         t2_set(k, T2CAM_ROLL, 0.0);
@@ -262,9 +260,9 @@ void t2r_cam_set_mode(GuestAddr camera, int mode) {
 
 void t2r_cam_on_car(GuestAddr camera, int rear) {
     const GuestAddr k = camera, car = t2_camera_target(k), s = t2_car_draw_state(car);
-    const double pitch = rd(s + T2STATE_PITCH) + rd(car + T2CAR_BODY_PITCH);
-    const double roll = rd(s + T2STATE_ROLL) + 0.5 * rd(car + T2CAR_BODY_ROLL);
-    const double heading = rd(s + T2STATE_HEADING);
+    const double pitch = t2_get(s, T2STATE_PITCH) + t2_get(car, T2CAR_BODY_PITCH);
+    const double roll = t2_get(s, T2STATE_ROLL) + 0.5 * t2_get(car, T2CAR_BODY_ROLL);
+    const double heading = t2_get(s, T2STATE_HEADING);
     t2_set(k, T2CAM_PITCH, rear ? -pitch : pitch);
     t2_set(k, T2CAM_YAW, rear ? heading + T2_PI : heading);
     t2_set(k, T2CAM_ROLL, rear ? -roll : roll);
@@ -310,7 +308,7 @@ void t2r_camera_update(GuestAddr camera) {
         forget_sound_distances();
         t2_set(k, T2CAM_STARTED, 1);
     }
-    for (int a = 0; a < 3; a++) t2_set(k, T2CAM_ANGLES_2048, a, t2_angle_2048(rd(k + T2CAM_PITCH + 4 * a)));
+    for (int a = 0; a < 3; a++) t2_set(k, T2CAM_ANGLES_2048, a, t2_angle_2048(t2_rd_f32(k + T2CAM_PITCH + 4 * a)));
     t2_guest_copy(k + T2CAM_EYE_COPY, k + T2CAM_EYE_X, 12);
     const int32_t point = t2_get(k, T2CAM_POINT);
     if ((point != t2_get(k, T2CAM_LAST_CUT_POINT) && mode == T2CAM_MODE_TRACKSIDE) ||

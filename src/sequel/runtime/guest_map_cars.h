@@ -53,7 +53,7 @@ constexpr T2Field<int32_t> T2CAR_TRAVEL{168};     // i32
 constexpr T2Field<int32_t> T2CAR_VIEW_EYE_Z{172};  // i32 row word 20: the driver's view's forward eye offset
 constexpr T2Field<int32_t> T2CAR_VIEW_EYE_Y{176};  // i32 row word 21: its upward eye offset
 constexpr T2Field<uint32_t> T2CAR_CONTROLS_WORD{180};  // GuestAddr of the driver's T2Controls; 0 = the computer drives
-constexpr T2Field<uint32_t> T2CAR_LOOK_FLAGS{184};  // i32 look flags word
+constexpr T2Field<uint32_t> T2CAR_LOOK_FLAGS{184};  // u32 look flags word (bits, read whole)
 constexpr T2Field<uint8_t> T2CAR_BROKEN_PARTS{185};  // byte: the broken-part bits, T2_BROKEN_SIDE_BITS
 constexpr T2Field<uint8_t> T2CAR_LOOK_BITS{186};  // byte: the surface look bits
 constexpr T2Field<float> T2CAR_FRONT_WHEEL_ANGLE{188};  // f32

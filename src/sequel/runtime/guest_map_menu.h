@@ -113,6 +113,10 @@ constexpr T2Field<float> T2ACHAN_SLOPE{12};  // f32
 constexpr T2Field<uint32_t> T2ACHAN_FIRST{20};  // GuestAddr of the first key
 constexpr T2Field<uint32_t> T2ACHAN_LAST{24};  // GuestAddr of the last key
 constexpr T2Field<int32_t> T2ACHAN_COUNT{28};  // i32 keys
+// Words the menu does not use; a record cut short by its file keeps the
+// loader's presets in them (0, and 1, 1, 2 in the last three).
+constexpr T2Field<int32_t> T2ACHAN_UNUSED_0{0}, T2ACHAN_UNUSED_4{4}, T2ACHAN_UNUSED_16{16};
+constexpr T2Field<int32_t> T2ACHAN_UNUSED_32{32}, T2ACHAN_UNUSED_36{36}, T2ACHAN_UNUSED_40{40}, T2ACHAN_UNUSED_44{44};
 // T2AnimKey: 44 bytes.
 constexpr uint32_t T2_ANIM_KEY_SIZE = 44;
 constexpr T2Field<uint32_t> T2AKEY_PREV{0}, T2AKEY_NEXT{4};  // GuestAddr
