@@ -168,10 +168,10 @@ void load_room_page(void *) {
             const GuestAddr entry = list + T2_MOBJ_ENTRY_SIZE * (GuestAddr)k;
             t2m_drawlist_add(entry);
             const GuestAddr rec = t2_obj_record(t2_rd_i32(entry));
-            t2_wr_i32(rec + T2OBJREC_X, -1600 + 800 * k);
-            t2_wr_i32(rec + T2OBJREC_HEIGHT, list == T2_MOBJ_CARS_ADDR ? 60 : 2);
-            t2_wr_i32(rec + T2OBJREC_Z, -400 * (k % 2));
-            t2_wr_i32(rec + T2OBJREC_ANGLES + 4, 300 * k);
+            t2_set(rec, T2OBJREC_X, -1600 + 800 * k);
+            t2_set(rec, T2OBJREC_HEIGHT, list == T2_MOBJ_CARS_ADDR ? 60 : 2);
+            t2_set(rec, T2OBJREC_Z, -400 * (k % 2));
+            t2_set(rec, T2OBJREC_ANGLES, 1, 300 * k);
         }
     }
     const int32_t view[6] = {1980, 0, 0, 0, 700, 2600};
@@ -220,7 +220,7 @@ void BM_T2MenuFrame(benchmark::State &state) {
     t2_guest_put_string(0x300040, "CHOOSE YOUR CAR", 64);
     for (auto _ : state) {
         const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD);
-        t2m_draw_picture(pic + T2PIC_HEADER, t2_rd_u32(pic + T2PIC_PIXELS_WORD));
+        t2m_draw_picture(pic + T2PIC_HEADER, t2_get(pic, T2PIC_PIXELS_WORD));
         t2m_draw_scene(1);
         t2m_shade_rect(0, 0, 320 * s, 42 * s);
         t2m_text_centred(0x300000, 2);

@@ -23,16 +23,16 @@ void bridge_image() {
     t2_wr_i32(t2_race_addr(T2RACE_CARS), 4);
     for (int c = 0; c < T2_CARS; c++) {
         const GuestAddr car = t2_car_addr(c);
-        t2_wr_u32(car + T2CAR_DRAW_STATE_WORD, car + T2CAR_STATE);
+        t2_set(car, T2CAR_DRAW_STATE_WORD, car + T2CAR_STATE);
         for (uint32_t off = 0; off < T2_CAR_SIZE; off += 4) t2_wr_i32(car + off, (int32_t)(off * 7 + (uint32_t)c));
-        t2_wr_i32(car + T2CAR_BODY_ROW, 10 + c);
-        t2_wr_u32(t2_obj_row(10 + c) + T2OBJ_RECORD_WORD, kRecord + 128u * (uint32_t)c);
+        t2_set(car, T2CAR_BODY_ROW, 10 + c);
+        t2_set(t2_obj_row(10 + c), T2OBJ_RECORD_WORD, kRecord + 128u * (uint32_t)c);
     }
     t2_wr_u32(T2_MAIN_CAMERA_WORD, kCamera);
     t2_wr_u32(T2_SECOND_CAMERA_WORD, kMirror);
     t2_wr_i32(T2_SECOND_VIEW_ON_ADDR, 1);
-    t2_wr_i32(kCamera + T2CAM_MODE, 2);
-    t2_wr_i32(kMirror + T2CAM_LENS, 35);
+    t2_set(kCamera, T2CAM_MODE, 2);
+    t2_set(kMirror, T2CAM_LENS, 35);
 }
 
 constexpr size_t kTickBytes = T2_CARS * sizeof(T2CarSnapshot) + 2 * sizeof(T2CameraView);

@@ -50,37 +50,37 @@ bool sequel_car_ready(int camera_mode) {
 
     const RoadPoint &r = sc->road[0];
     const GuestAddr cur = kCar + T2CAR_STATE, prev = kCar + T2CAR_PREV_STATE;
-    t2_wr_u32(kCar + T2CAR_DRAW_STATE_WORD, cur);
-    t2_wr_i32(kCar + T2CAR_TRACK_WIDTH, 1600);
-    t2_wr_i32(kCar + T2CAR_WHEELBASE, 2800);
-    t2_wr_f32(kCar + T2CAR_TOP_SPEED, 220.0);
+    t2_set(kCar, T2CAR_DRAW_STATE_WORD, cur);
+    t2_set(kCar, T2CAR_TRACK_WIDTH, 1600);
+    t2_set(kCar, T2CAR_WHEELBASE, 2800);
+    t2_set(kCar, T2CAR_TOP_SPEED, 220.0);
     // About 100 km/h: 100 x 400000 / 3600 units a second.
     const double along = 100.0 * 400000 / 3600 * step;
     for (GuestAddr s : {prev, cur}) {
         const double back = s == prev ? along : 0.0;
-        t2_wr_i32(s + T2STATE_X, f2i(r.x - back * std::sin(r.direction)));
-        t2_wr_i32(s + T2STATE_Z, f2i(r.y + back * std::cos(r.direction)));
-        t2_wr_f32(s + T2STATE_HEADING, r.direction);
-        t2_wr_f32(s + T2STATE_SPEED, 100.0);
+        t2_set(s, T2STATE_X, f2i(r.x - back * std::sin(r.direction)));
+        t2_set(s, T2STATE_Z, f2i(r.y + back * std::cos(r.direction)));
+        t2_set(s, T2STATE_HEADING, r.direction);
+        t2_set(s, T2STATE_SPEED, 100.0);
     }
     t2r_car_corners(kCar);
     t2_guest_copy(prev + T2STATE_CORNERS, cur + T2STATE_CORNERS, 48);
     t2r_wheels_ground(kCar);
 
     t2_wr_u32(T2_MAIN_CAMERA_WORD, kCamera);
-    t2_wr_u32(kCamera + T2CAM_TARGET_WORD, kCar);
-    t2_wr_i32(kCamera + T2CAM_POINT, -1);
+    t2_set(kCamera, T2CAM_TARGET_WORD, kCar);
+    t2_set(kCamera, T2CAM_POINT, -1);
     // Eighty points along the road, kind 2 (on a rail).
     for (int i = 0; i < T2_CAMERA_POINTS; i++) {
         const RoadPoint &q = sc->road[(int64_t)i * sc->road_count / T2_CAMERA_POINTS];
         const GuestAddr p = t2_camera_point(kCamera, i);
-        t2_wr_i32(p + T2CAMPT_X, f2i(q.x + 1500));
-        t2_wr_i32(p + T2CAMPT_HEIGHT, 800);
-        t2_wr_i32(p + T2CAMPT_Z, f2i(q.y));
-        t2_wr_i32(p + T2CAMPT_KIND, 2);
-        t2_wr_f32(p + T2CAMPT_ZOOM, 0.5);
+        t2_set(p, T2CAMPT_X, f2i(q.x + 1500));
+        t2_set(p, T2CAMPT_HEIGHT, 800);
+        t2_set(p, T2CAMPT_Z, f2i(q.y));
+        t2_set(p, T2CAMPT_KIND, 2);
+        t2_set(p, T2CAMPT_ZOOM, 0.5);
     }
-    t2_wr_i32(kCamera + T2CAM_POINT_COUNT, T2_CAMERA_POINTS);
+    t2_set(kCamera, T2CAM_POINT_COUNT, T2_CAMERA_POINTS);
     t2r_cam_set_mode(kCamera, camera_mode);
     t2r_camera_update(kCamera);  // the first step: from then on the smoothing runs
     return true;
@@ -92,7 +92,7 @@ void BM_t2r_car_kinematics(benchmark::State &state) {
         return;
     }
     for (auto _ : state) t2r_car_kinematics(kCar);
-    state.counters["km/h"] = t2_rd_f32(kCar + T2CAR_STATE + T2STATE_SPEED);
+    state.counters["km/h"] = t2_get(kCar + T2CAR_STATE, T2STATE_SPEED);
 }
 BENCHMARK(BM_t2r_car_kinematics);
 
@@ -103,7 +103,7 @@ void BM_t2r_wheels_ground(benchmark::State &state) {
     }
     for (auto _ : state) t2r_wheels_ground(kCar);
     int found = 0;
-    for (int k = 0; k < T2_WHEELS; k++) found += t2_rd_i32(t2_car_wheel(kCar, k) + T2WHEEL_GROUND_FOUND) != 0;
+    for (int k = 0; k < T2_WHEELS; k++) found += t2_get(t2_car_wheel(kCar, k), T2WHEEL_GROUND_FOUND) != 0;
     state.counters["wheels found"] = found;
 }
 BENCHMARK(BM_t2r_wheels_ground);
@@ -115,7 +115,7 @@ void BM_t2r_camera_update(benchmark::State &state) {
         return;
     }
     for (auto _ : state) t2r_camera_update(kCamera);
-    state.counters["point"] = t2_rd_i32(kCamera + T2CAM_POINT);
+    state.counters["point"] = t2_get(kCamera, T2CAM_POINT);
 }
 BENCHMARK(BM_t2r_camera_update)->Arg(T2CAM_MODE_CHASE)->Arg(T2CAM_MODE_TRACKSIDE);
 

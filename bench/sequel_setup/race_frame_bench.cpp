@@ -60,8 +60,8 @@ void BM_t2r_race_frame_4_cars(benchmark::State &state) {
         touches += t2_rd_i32(T2_TOUCH_COUNT_ADDR);
         steps++;
     }
-    state.counters["km/h car 0"] = t2_rd_f32(t2_car_state(t2_car_addr(0)) + T2STATE_SPEED);
-    state.counters["laps car 0"] = t2_rd_i32(t2_car_addr(0) + T2CAR_LAP_COUNT);
+    state.counters["km/h car 0"] = t2_get(t2_car_state(t2_car_addr(0)), T2STATE_SPEED);
+    state.counters["laps car 0"] = t2_get(t2_car_addr(0), T2CAR_LAP_COUNT);
     state.counters["contacts/step"] = steps ? (double)touches / (double)steps : 0.0;
     scene_current = nullptr;
 }

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int teams[4], cars[4];
     const int n = t2_rd_i32(t2_race_addr(T2RACE_CARS));
     for (int i = 0; i < 4; i++) {
-        teams[i] = t2_rd_i32(t2_car_entry(i) + T2ENTRY_TEAM);
-        cars[i] = t2_rd_i32(t2_car_entry(i) + T2ENTRY_CAR);
+        teams[i] = t2_get(t2_car_entry(i), T2ENTRY_TEAM);
+        cars[i] = t2_get(t2_car_entry(i), T2ENTRY_CAR);
     }
     t2r_guest_setup(1, 0, n, teams, cars);
     return 0;

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     t2_menu_run(load, nullptr, nullptr);
     if (t2_rd_u32(g_names + kTable) != kMark) std::abort();
     if (g_rows < 0 || g_rows > T2_SCENE_NAME_ROWS - 1) std::abort();
-    if (t2_rd_i32(g_names + T2_SCENE_NAME_SIZE * (GuestAddr)g_rows + T2SNAME_NUMBER) != -1) std::abort();
+    if (t2_get(g_names + T2_SCENE_NAME_SIZE * (GuestAddr)g_rows, T2SNAME_NUMBER) != -1) std::abort();
     for (int r = 0; r < g_rows; r++) {
         const GuestAddr row = g_names + T2_SCENE_NAME_SIZE * (GuestAddr)r;
         if (t2_rd_u8(row + T2SNAME_FIRST + T2_SCENE_NAME_TEXT - 1) != 0) std::abort();

@@ -24,7 +24,7 @@ struct BridgeTest : T2RaceTest {
         t2_wr_u32(T2_MAIN_CAMERA_WORD, kCamera);
         t2_wr_i32(t2_race_addr(T2RACE_CARS), 4);
         t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE);
-        for (int i = 0; i < T2_CARS; i++) t2_wr_i32(car(i) + T2CAR_INDEX, i);
+        for (int i = 0; i < T2_CARS; i++) t2_set(car(i), T2CAR_INDEX, i);
     }
     void TearDown() override {
         for (const char *s : {"GV_T2SPARKLOG"}) env_unset(s);
@@ -35,21 +35,21 @@ struct BridgeTest : T2RaceTest {
     // An object row whose record block lies at kRecord + 256 row.
     static GuestAddr object(int row) {
         GuestAddr record = kRecord + 256u * (uint32_t)row;
-        t2_wr_u32(t2_obj_row(row) + T2OBJ_RECORD_WORD, record);
+        t2_set(t2_obj_row(row), T2OBJ_RECORD_WORD, record);
         return record;
     }
 };
 
 TEST_F(BridgeTest, TheMainViewIsTheCameraWithTheFarDistancesTurnedPositive) {
-    t2_wr_i32(kCamera + T2CAM_EYE_X, 100);
-    t2_wr_i32(kCamera + T2CAM_EYE_HEIGHT, -200);
-    t2_wr_i32(kCamera + T2CAM_EYE_Z, 300);
-    t2_wr_f32(kCamera + T2CAM_PITCH, 0.25);
-    t2_wr_f32(kCamera + T2CAM_YAW, 1.5);
-    t2_wr_f32(kCamera + T2CAM_ROLL, -0.125);
-    t2_wr_i32(kCamera + T2CAM_MODE, 3);
-    t2_wr_i32(kCamera + T2CAM_POINT, 7);
-    t2_wr_i32(kCamera + T2CAM_LENS, 70);
+    t2_set(kCamera, T2CAM_EYE_X, 100);
+    t2_set(kCamera, T2CAM_EYE_HEIGHT, -200);
+    t2_set(kCamera, T2CAM_EYE_Z, 300);
+    t2_set(kCamera, T2CAM_PITCH, 0.25);
+    t2_set(kCamera, T2CAM_YAW, 1.5);
+    t2_set(kCamera, T2CAM_ROLL, -0.125);
+    t2_set(kCamera, T2CAM_MODE, 3);
+    t2_set(kCamera, T2CAM_POINT, 7);
+    t2_set(kCamera, T2CAM_LENS, 70);
     t2_wr_i32(T2_FAR_DISTANCE_ADDR, -45000);
     t2_wr_i32(T2_FOG_DISTANCE_ADDR, -4000);
     T2CameraView v;
@@ -92,11 +92,11 @@ TEST_F(BridgeTest, TheSecondViewCountsOnlyWithAMirrorLensAndNotInTracksideMode) 
     for (const Case &c : cases) {
         t2r_set_second_view(c.on);
         t2_wr_u32(T2_SECOND_CAMERA_WORD, c.mirror);
-        t2_wr_i32(kCamera + T2CAM_MODE, c.main_mode);
-        t2_wr_i32(kMirror + T2CAM_LENS, c.lens);
-        t2_wr_i32(kMirror + T2CAM_MODE, 2);
-        t2_wr_i32(kMirror + T2CAM_POINT, 9);
-        t2_wr_i32(kMirror + T2CAM_EYE_X, 555);
+        t2_set(kCamera, T2CAM_MODE, c.main_mode);
+        t2_set(kMirror, T2CAM_LENS, c.lens);
+        t2_set(kMirror, T2CAM_MODE, 2);
+        t2_set(kMirror, T2CAM_POINT, 9);
+        t2_set(kMirror, T2CAM_EYE_X, 555);
         T2CameraView v;
         std::memset(&v, 0x7F, sizeof v);
         EXPECT_EQ(t2r_read_second_view(&v), c.result) << c.what;
@@ -148,10 +148,10 @@ TEST_F(BridgeTest, ACarSnapshotTakesEachFieldFromItsPlace) {
         ground[j] = i32(w + T2WHEEL_GROUND_HEIGHT);
         surface[j] = i32(w + T2WHEEL_SURFACE);
     }
-    t2_wr_i32(c + T2CAR_BODY_ROW, 12);
+    t2_set(c, T2CAR_BODY_ROW, 12);
     const GuestAddr rec = object(12);
-    t2_wr_u32(rec + T2OBJREC_LOOK_FLAGS, 0xFFFFFFFFu);
-    t2_wr_i32(rec + T2OBJREC_LOOK_VALUE, 77);
+    t2_set(rec, T2OBJREC_LOOK_FLAGS, 0xFFFFFFFFu);
+    t2_set(rec, T2OBJREC_LOOK_VALUE, 77);
 
     T2CarSnapshot o;
     ASSERT_EQ(t2r_car_snapshot(2, &o), 1);
@@ -191,7 +191,7 @@ TEST_F(BridgeTest, ACarSnapshotTakesEachFieldFromItsPlace) {
 
     // A body object row outside the table shows no look.
     for (int32_t row : {200, -1}) {
-        t2_wr_i32(c + T2CAR_BODY_ROW, row);
+        t2_set(c, T2CAR_BODY_ROW, row);
         ASSERT_EQ(t2r_car_snapshot(2, &o), 1);
         EXPECT_EQ(o.look_flags, 0u) << row;
         EXPECT_EQ(o.look_value, 0) << row;
@@ -229,9 +229,9 @@ struct HudRecordTest : BridgeTest {
         t2_wr_i32(T2_PLAYER_CAR_ADDR, 1);
         t2_wr_i32(t2_race_addr(T2RACE_LAPS), 3);
         for (int i = 0; i < 4; i++) {
-            t2_wr_i32(car(i) + T2CAR_PLACE, 4 - i);
-            t2_wr_i32(t2_car_entry(i) + T2ENTRY_TEAM, (i + 2) & 3);
-            t2_wr_i32(t2_car_entry(i) + T2ENTRY_CAR, i);
+            t2_set(car(i), T2CAR_PLACE, 4 - i);
+            t2_set(t2_car_entry(i), T2ENTRY_TEAM, (i + 2) & 3);
+            t2_set(t2_car_entry(i), T2ENTRY_CAR, i);
         }
     }
     T2HudRecord hud() {
@@ -246,7 +246,7 @@ TEST_F(HudRecordTest, TheLapShownStartsAtOneAndStopsAtTheRacesLaps) {
     const int32_t highest[] = {0, 1, 2, 3, 4};
     const int32_t shown[] = {1, 2, 3, 3, 3};
     for (int k = 0; k < 5; k++) {
-        t2_wr_i32(car(1) + T2CAR_HIGHEST_LAP, highest[k]);
+        t2_set(car(1), T2CAR_HIGHEST_LAP, highest[k]);
         EXPECT_EQ(hud().lap_shown, shown[k]) << highest[k];
     }
 }
@@ -254,16 +254,16 @@ TEST_F(HudRecordTest, TheLapShownStartsAtOneAndStopsAtTheRacesLaps) {
 TEST_F(HudRecordTest, TheRecordTakesTheWatchedCarThePlayerAndTheTexts) {
     const GuestAddr w = car(1);
     t2_wr_i32(T2_PLAYER_CAR_ADDR, 2);
-    t2_wr_u8(car(2) + T2CAR_FLAGS, T2CAR_FLAG_DONE | T2CAR_FLAG_SET_UP);
-    t2_wr_i32(w + T2CAR_GEAR, 3);
+    t2_set(car(2), T2CAR_FLAGS, T2CAR_FLAG_DONE | T2CAR_FLAG_SET_UP);
+    t2_set(w, T2CAR_GEAR, 3);
     t2_wr_f32(T2_RACE_CLOCK_ADDR, 12.5);
-    t2_wr_f32(w + T2CAR_LAP_TIME, 4.25);
-    t2_wr_f32(w + T2CAR_RACE_TIME, 9.75);
-    t2_wr_f32(w + T2CAR_BEST_LAP, 33.5);
-    t2_wr_f32(state(1) + T2STATE_SPEED, 123.5);
-    t2_wr_f32(w + T2CAR_ENGINE_SPEED, 3000);
-    t2_wr_f32(w + T2CAR_MAX_ENGINE, 7000);
-    t2_wr_i32(kCamera + T2CAM_MODE, 4);
+    t2_set(w, T2CAR_LAP_TIME, 4.25);
+    t2_set(w, T2CAR_RACE_TIME, 9.75);
+    t2_set(w, T2CAR_BEST_LAP, 33.5);
+    t2_set(state(1), T2STATE_SPEED, 123.5);
+    t2_set(w, T2CAR_ENGINE_SPEED, 3000);
+    t2_set(w, T2CAR_MAX_ENGINE, 7000);
+    t2_set(kCamera, T2CAM_MODE, 4);
     t2_wr_i32(T2_GHOST_SHOWN_ADDR, 1);
     t2_guest_put_string(T2_MESSAGE_TEXT_ADDR, "\x01+00:01:50", 11);
     t2_wr_f32(T2_MESSAGE_TIMER_ADDR, 2.5);
@@ -299,7 +299,7 @@ TEST_F(HudRecordTest, TheRecordTakesTheWatchedCarThePlayerAndTheTexts) {
     EXPECT_EQ((const void *)h.dashboard_row, (const void *)t2_guest_ptr(t2_cruscotti_row(1)));
     for (int k = 0; k < 4; k++) EXPECT_EQ(h.teams[k], (k + 2) & 3) << k;
 
-    t2_wr_f32(w + T2CAR_MAX_ENGINE, 0);
+    t2_set(w, T2CAR_MAX_ENGINE, 0);
     EXPECT_EQ(hud().engine_ratio, 0.0f);
 }
 
@@ -307,14 +307,14 @@ TEST_F(HudRecordTest, TheWrongWayIsAForwardFactorOfExactlyMinusOne) {
     const float factors[] = {-1.0f, -0.99999994f, 1.0f};
     const int32_t want[] = {1, 0, 0};
     for (int k = 0; k < 3; k++) {
-        t2_wr_f32(car(1) + T2CAR_FORWARD, factors[k]);
+        t2_set(car(1), T2CAR_FORWARD, factors[k]);
         EXPECT_EQ(hud().wrong_way, want[k]) << factors[k];
     }
 }
 
 TEST_F(HudRecordTest, AFifthCarShowsItsTeamsOwnModel) {
-    t2_wr_i32(t2_car_entry(1) + T2ENTRY_CAR, 4);
-    t2_wr_i32(t2_car_entry(1) + T2ENTRY_TEAM, 3);
+    t2_set(t2_car_entry(1), T2ENTRY_CAR, 4);
+    t2_set(t2_car_entry(1), T2ENTRY_TEAM, 3);
     const T2HudRecord h = hud();
     EXPECT_EQ(h.car_model, 7);
     EXPECT_EQ((const void *)h.dashboard_row, (const void *)t2_guest_ptr(t2_cruscotti_row(7)));
@@ -322,8 +322,8 @@ TEST_F(HudRecordTest, AFifthCarShowsItsTeamsOwnModel) {
 
 TEST_F(HudRecordTest, TheLeaderIsShownOnlyInASingleRace) {
     // Car 3 and car 0 both at place 1: the last one other than the watched car counts.
-    t2_wr_i32(car(0) + T2CAR_PLACE, 1);
-    t2_wr_i32(car(3) + T2CAR_PLACE, 1);
+    t2_set(car(0), T2CAR_PLACE, 1);
+    t2_set(car(3), T2CAR_PLACE, 1);
     struct Case {
         uint32_t mode;
         int32_t watched, leader;
@@ -360,15 +360,15 @@ TEST_F(HudRecordTest, TheBendArrowShowsWhileItsTimerRuns) {
     };
     for (const Case &c : cases) {
         t2_wr_f32(T2_ARROW_TIMER_ADDR, c.timer);
-        t2_wr_u8(car(1) + T2CAR_FLAGS, c.flags);
-        t2_wr_i32(kCamera + T2CAM_MODE, c.cam_mode);
+        t2_set(car(1), T2CAR_FLAGS, c.flags);
+        t2_set(kCamera, T2CAM_MODE, c.cam_mode);
         EXPECT_EQ(hud().bend_arrow, c.arrow) << c.timer << " " << (int)c.flags << " " << c.cam_mode;
     }
 }
 
 TEST_F(HudRecordTest, TheGapsAreClampedDistancesToTheWatchedCar) {
     const float dist[] = {-500000, 1000, 51000, 1200000};
-    for (int k = 0; k < 4; k++) t2_wr_f32(car(k) + T2CAR_DISTANCE, dist[k]);
+    for (int k = 0; k < 4; k++) t2_set(car(k), T2CAR_DISTANCE, dist[k]);
     const T2HudRecord h = hud();
     EXPECT_EQ(h.gaps[0], 1.0f);
     EXPECT_EQ(h.gaps[1], 0.0f);
@@ -387,22 +387,22 @@ TEST_F(HudRecordTest, TheGapsAreClampedDistancesToTheWatchedCar) {
 TEST_F(BridgeTest, PuffsAreListedCarByCarWithTheChaseViewsOwnRidingAlong) {
     t2_wr_i32(t2_race_addr(T2RACE_CARS), 2);
     const GuestAddr rec = object(40);
-    t2_wr_i32(rec + T2OBJREC_X, 11);
-    t2_wr_i32(rec + T2OBJREC_HEIGHT, 12);
-    t2_wr_i32(rec + T2OBJREC_Z, 13);
-    t2_wr_i32(rec + T2OBJREC_LOOK_FLAGS, 999);
+    t2_set(rec, T2OBJREC_X, 11);
+    t2_set(rec, T2OBJREC_HEIGHT, 12);
+    t2_set(rec, T2OBJREC_Z, 13);
+    t2_set(rec, T2OBJREC_LOOK_FLAGS, 999);
     for (int i = 0; i < 3; i++) {  // car 2 lies beyond the race's count
         for (int j : {3, 9}) {
             const GuestAddr p = t2_car_puff(car(i), j);
-            t2_wr_i32(p + T2PUFF_ROW, 40);
-            t2_wr_i32(p + T2PUFF_IN_USE, 1);
-            t2_wr_i32(p + T2PUFF_RELATIVE, 100 * i + j);
-            t2_wr_i32(p + T2PUFF_RELATIVE + 4, -1);
-            t2_wr_i32(p + T2PUFF_RELATIVE + 8, -2);
+            t2_set(p, T2PUFF_ROW, 40);
+            t2_set(p, T2PUFF_IN_USE, 1);
+            t2_set(p, T2PUFF_RELATIVE, 0, 100 * i + j);
+            t2_set(p, T2PUFF_RELATIVE, 1, -1);
+            t2_set(p, T2PUFF_RELATIVE, 2, -2);
         }
     }
-    t2_wr_i32(kCamera + T2CAM_MODE, 3);
-    t2_wr_u32(kCamera + T2CAM_TARGET_WORD, car(1));
+    t2_set(kCamera, T2CAM_MODE, 3);
+    t2_set(kCamera, T2CAM_TARGET_WORD, car(1));
     T2PuffRow rows[8];
     ASSERT_EQ(t2r_list_puffs(rows, 8), 4);
     const int32_t kinds[] = {1, 2, 1, 2}, cars[] = {0, 0, 1, 1};
@@ -420,7 +420,7 @@ TEST_F(BridgeTest, PuffsAreListedCarByCarWithTheChaseViewsOwnRidingAlong) {
     EXPECT_EQ(rows[3].height, -1);
     EXPECT_EQ(rows[3].z, -2);
     // Another mode: no puff rides along.
-    t2_wr_i32(kCamera + T2CAM_MODE, 2);
+    t2_set(kCamera, T2CAM_MODE, 2);
     ASSERT_EQ(t2r_list_puffs(rows, 8), 4);
     EXPECT_EQ(rows[3].cockpit, 0);
     EXPECT_EQ(rows[3].x, 11);
@@ -432,21 +432,21 @@ TEST_F(BridgeTest, PuffsAreListedCarByCarWithTheChaseViewsOwnRidingAlong) {
 TEST_F(BridgeTest, ShownSparksAreListedAndLoggedOnRequest) {
     for (int i : {4, 31}) {
         const GuestAddr s = t2_spark(i);
-        t2_wr_i32(s + T2SPARK_SHOWN, 1);
-        t2_wr_i32(s + T2SPARK_ACTIVE, i == 4);
-        t2_wr_f32(s + T2OBST_X, 10.4 + i);
-        t2_wr_f32(s + T2OBST_HEIGHT, -20);
-        t2_wr_f32(s + T2OBST_Z, 30);
-        t2_wr_f32(s + T2OBST_PITCH, 0.5);
-        t2_wr_f32(s + T2OBST_HEADING, 1.5);
-        t2_wr_f32(s + T2OBST_ROLL, 2.5);
-        t2_wr_f32(s + T2OBST_VELOCITY, 100);
-        t2_wr_f32(s + T2OBST_VELOCITY + 4, 200.6);
-        t2_wr_f32(s + T2OBST_VELOCITY + 8, -300);
-        t2_wr_f32(s + T2SPARK_LIFE, 0.375);
-        t2_wr_i32(s + T2OBST_OBJECT, 50 + i);
+        t2_set(s, T2SPARK_SHOWN, 1);
+        t2_set(s, T2SPARK_ACTIVE, i == 4);
+        t2_set(s, T2OBST_X, 10.4 + i);
+        t2_set(s, T2OBST_HEIGHT, -20);
+        t2_set(s, T2OBST_Z, 30);
+        t2_set(s, T2OBST_PITCH, 0.5);
+        t2_set(s, T2OBST_HEADING, 1.5);
+        t2_set(s, T2OBST_ROLL, 2.5);
+        t2_set(s, T2OBST_VELOCITY, 0, 100);
+        t2_set(s, T2OBST_VELOCITY, 1, 200.6);
+        t2_set(s, T2OBST_VELOCITY, 2, -300);
+        t2_set(s, T2SPARK_LIFE, 0.375);
+        t2_set(s, T2OBST_OBJECT, 50 + i);
     }
-    t2_wr_i32(t2_spark(7) + T2SPARK_ACTIVE, 1);  // active but not shown
+    t2_set(t2_spark(7), T2SPARK_ACTIVE, 1);  // active but not shown
     T2SparkRow rows[60];
     testing::internal::CaptureStdout();
     ASSERT_EQ(t2r_list_sparks(rows, 60), 2);
@@ -475,15 +475,15 @@ TEST_F(BridgeTest, ObstaclesWithoutAMadeObjectAreSkippedAndTheCountIsBounded) {
     const int32_t objects[] = {2, -1, 3, 1};
     for (int i = 0; i < 4; i++) {
         const GuestAddr o = t2_obstacle(i);
-        t2_wr_i32(o + T2OBST_OBJECT, objects[i]);
-        t2_wr_f32(o + T2OBST_X, 100 * i);
-        t2_wr_f32(o + T2OBST_HEIGHT, 5);
-        t2_wr_f32(o + T2OBST_Z, -7);
-        t2_wr_f32(o + T2OBST_PITCH, 0.125);
-        t2_wr_f32(o + T2OBST_HEADING, 0.25);
-        t2_wr_f32(o + T2OBST_ROLL, 0.5);
-        t2_wr_i32(o + T2OBST_FLYING, i);
-        t2_wr_i32(o + T2OBST_MOVED, 1);
+        t2_set(o, T2OBST_OBJECT, objects[i]);
+        t2_set(o, T2OBST_X, 100 * i);
+        t2_set(o, T2OBST_HEIGHT, 5);
+        t2_set(o, T2OBST_Z, -7);
+        t2_set(o, T2OBST_PITCH, 0.125);
+        t2_set(o, T2OBST_HEADING, 0.25);
+        t2_set(o, T2OBST_ROLL, 0.5);
+        t2_set(o, T2OBST_FLYING, i);
+        t2_set(o, T2OBST_MOVED, 1);
     }
     t2_wr_i32(T2_OBSTACLE_COUNT_ADDR, 4);
     T2ObstacleRow rows[64];
@@ -512,7 +512,7 @@ TEST_F(BridgeTest, ObstaclesWithoutAMadeObjectAreSkippedAndTheCountIsBounded) {
 
     // A count word beyond the table reads no further than its 64 rows: the
     // words after the table would otherwise give rows of their own.
-    for (int i = 0; i < 70; i++) t2_wr_i32(t2_obstacle(i) + T2OBST_OBJECT, 0);
+    for (int i = 0; i < 70; i++) t2_set(t2_obstacle(i), T2OBST_OBJECT, 0);
     t2_wr_i32(T2_OBSTACLE_COUNT_ADDR, 100000);
     EXPECT_EQ(t2r_list_obstacles(rows, 64), 64);
     EXPECT_EQ(rows[63].index, 63u);
@@ -526,17 +526,17 @@ TEST_F(BridgeTest, TheFeedbackIsThePlayersCarAndTheLargestKnockOnce) {
     t2r_damage_hit(c, 0, 0, 0.0f, 3000.0f);
     t2r_damage_hit(c, 1, 0, 0.0f, 1000.0f);
     t2r_damage_hit(car(0), 1, 0, 0.0f, 9000.0f);  // another car's knock is not felt
-    t2_wr_f32(c + T2CAR_GRIP, 0.875);
-    t2_wr_f32(s + T2STATE_SPEED, 88.5);
-    t2_wr_i32(s + T2STATE_X, -1234);
-    t2_wr_i32(s + T2STATE_Z, 5678);
+    t2_set(c, T2CAR_GRIP, 0.875);
+    t2_set(s, T2STATE_SPEED, 88.5);
+    t2_set(s, T2STATE_X, -1234);
+    t2_set(s, T2STATE_Z, 5678);
     // Surface kind 5 throws the second puff list's puffs, kind 6 the first.
-    t2_wr_i32(t2_surface_row(5) + T2SURF_PUFF_FLAGS, 2 | 4);
-    t2_wr_i32(t2_surface_row(6) + T2SURF_PUFF_FLAGS, 1);
+    t2_set(t2_surface_row(5), T2SURF_PUFF_FLAGS, 2 | 4);
+    t2_set(t2_surface_row(6), T2SURF_PUFF_FLAGS, 1);
     const int32_t found[] = {1, 1, 0, 1}, kind[] = {5, 6, 5, 64};
     for (int j = 0; j < 4; j++) {
-        t2_wr_i32(wheel(1, j) + T2WHEEL_GROUND_FOUND, found[j]);
-        t2_wr_i32(wheel(1, j) + T2WHEEL_SURFACE, kind[j]);
+        t2_set(wheel(1, j), T2WHEEL_GROUND_FOUND, found[j]);
+        t2_set(wheel(1, j), T2WHEEL_SURFACE, kind[j]);
     }
     T2Feedback f;
     t2r_read_feedback(&f);
@@ -551,14 +551,14 @@ TEST_F(BridgeTest, TheFeedbackIsThePlayersCarAndTheLargestKnockOnce) {
     t2r_read_feedback(&f);
     EXPECT_EQ(f.knock, 0.0f);
     for (uint8_t fl : {T2CAR_FLAG_DONE, T2CAR_FLAG_FINISHED}) {
-        t2_wr_u8(c + T2CAR_FLAGS, fl);
+        t2_set(c, T2CAR_FLAGS, fl);
         t2r_read_feedback(&f);
         EXPECT_EQ(f.finished_or_out, 1) << (int)fl;
     }
 }
 
 TEST_F(BridgeTest, SmallReadersReadTheirWords) {
-    t2_wr_i32(car(3) + T2CAR_HIGHEST_LAP, 6);
+    t2_set(car(3), T2CAR_HIGHEST_LAP, 6);
     EXPECT_EQ(t2r_laps_done(3), 6);
     EXPECT_EQ(t2r_laps_done(4), 0);
     t2_wr_i32(T2_TOUCH_COUNT_ADDR, 1);
@@ -589,54 +589,54 @@ TEST_F(BridgeTest, TheControlsGoToThePlayersSlot) {
 
 TEST_F(BridgeTest, APlacedCarHasItsCornersAndNoMotion) {
     const GuestAddr c = car(2), s = state(2);
-    t2_wr_i32(c + T2CAR_TRACK_WIDTH, 1600);
-    t2_wr_i32(c + T2CAR_WHEELBASE, 2400);
-    t2_wr_i32(s + T2STATE_HEIGHT, 999);
-    t2_wr_i32(t2_car_prev_state(c) + T2STATE_X, 77);
+    t2_set(c, T2CAR_TRACK_WIDTH, 1600);
+    t2_set(c, T2CAR_WHEELBASE, 2400);
+    t2_set(s, T2STATE_HEIGHT, 999);
+    t2_set(t2_car_prev_state(c), T2STATE_X, 77);
     t2r_place_car(2, 1000, 2000, 0.0f);
-    EXPECT_EQ(t2_rd_i32(s + T2STATE_X), 1000);
-    EXPECT_EQ(t2_rd_i32(s + T2STATE_Z), 2000);
-    EXPECT_EQ(t2_rd_i32(s + T2STATE_HEIGHT), 0);
+    EXPECT_EQ(t2_get(s, T2STATE_X), 1000);
+    EXPECT_EQ(t2_get(s, T2STATE_Z), 2000);
+    EXPECT_EQ(t2_get(s, T2STATE_HEIGHT), 0);
     // Heading 0 points to -z; corners 0 front left, 1 rear left, 2 front right, 3 rear right.
     const float want[4][2] = {{1800, 800}, {1800, 3200}, {200, 800}, {200, 3200}};
     for (int k = 0; k < 4; k++) {
         EXPECT_EQ((float)t2_rd_f32(t2_state_corner(s, k)), want[k][0]) << k;
         EXPECT_EQ((float)t2_rd_f32(t2_state_corner(s, k) + 8), want[k][1]) << k;
-        EXPECT_EQ(t2_rd_i32(wheel(2, k) + T2WHEEL_CORNER_X), (int32_t)want[k][0]) << k;
+        EXPECT_EQ(t2_get(wheel(2, k), T2WHEEL_CORNER_X), (int32_t)want[k][0]) << k;
     }
     uint8_t cur[T2_CAR_STATE_SIZE], prev[T2_CAR_STATE_SIZE];
     t2_guest_read(s, cur, sizeof cur);
     t2_guest_read(t2_car_prev_state(c), prev, sizeof prev);
     EXPECT_EQ(std::memcmp(cur, prev, sizeof cur), 0);
     t2r_place_car(4, 1, 1, 0.0f);  // no such car: nothing moves
-    EXPECT_EQ(t2_rd_i32(state(0) + T2STATE_X), 0);
+    EXPECT_EQ(t2_get(state(0), T2STATE_X), 0);
 }
 
 TEST_F(BridgeTest, AMovedCarIsLaunchedAlongItsHeading) {
     const GuestAddr c = car(1), s = state(1), prev = t2_car_prev_state(c);
     const float heading = 1.5707964f;
-    t2_wr_f32(s + T2STATE_HEADING, heading);
-    t2_wr_i32(s + T2STATE_X, 5000);
-    t2_wr_i32(s + T2STATE_Z, 6000);
-    t2_wr_i32(s + T2STATE_HEIGHT, 10);
+    t2_set(s, T2STATE_HEADING, heading);
+    t2_set(s, T2STATE_X, 5000);
+    t2_set(s, T2STATE_Z, 6000);
+    t2_set(s, T2STATE_HEIGHT, 10);
     for (int k = 0; k < 4; k++) {
         t2_wr_f32(t2_state_corner(s, k), 5000 + k);
         t2_wr_f32(t2_state_corner(s, k) + 4, 20);
         t2_wr_f32(t2_state_corner(s, k) + 8, 6000);
-        t2_wr_i32(wheel(1, k) + T2WHEEL_CORNER_HEIGHT, 30);
+        t2_set(wheel(1, k), T2WHEEL_CORNER_HEIGHT, 30);
         t2_wr_f32(t2_state_corner_velocity(s, k) + 4, 7.5);
     }
     t2r_move_car(1, 50, 100.0f, 2.0f);
     // dx = 100 sin(h) 2, dz = -100 cos(h) 2, worked in double.
     const double dx = 200.0 * std::sin((double)heading), dz = -200.0 * std::cos((double)heading);
-    EXPECT_EQ(t2_rd_i32(s + T2STATE_HEIGHT), 60);
-    EXPECT_EQ(t2_rd_i32(prev + T2STATE_HEIGHT), 60);
-    EXPECT_EQ(t2_rd_i32(prev + T2STATE_X), 5000 - 199);  // 200 sin(h) is just below 200
-    EXPECT_EQ(t2_rd_i32(prev + T2STATE_Z), 6000);
-    EXPECT_EQ(t2_rd_i32(s + T2STATE_X), 5000);
+    EXPECT_EQ(t2_get(s, T2STATE_HEIGHT), 60);
+    EXPECT_EQ(t2_get(prev, T2STATE_HEIGHT), 60);
+    EXPECT_EQ(t2_get(prev, T2STATE_X), 5000 - 199);  // 200 sin(h) is just below 200
+    EXPECT_EQ(t2_get(prev, T2STATE_Z), 6000);
+    EXPECT_EQ(t2_get(s, T2STATE_X), 5000);
     for (int k = 0; k < 4; k++) {
         EXPECT_EQ((float)t2_rd_f32(t2_state_corner(s, k) + 4), 70.0f) << k;
-        EXPECT_EQ(t2_rd_i32(wheel(1, k) + T2WHEEL_CORNER_HEIGHT), 80) << k;
+        EXPECT_EQ(t2_get(wheel(1, k), T2WHEEL_CORNER_HEIGHT), 80) << k;
         EXPECT_EQ((float)t2_rd_f32(t2_state_corner(prev, k)), (float)(5000 + k - dx)) << k;
         EXPECT_EQ((float)t2_rd_f32(t2_state_corner(prev, k) + 8), (float)(6000 - dz)) << k;
         EXPECT_EQ((float)t2_rd_f32(t2_state_corner_velocity(s, k)), (float)(dx / 2)) << k;
@@ -674,7 +674,7 @@ TEST_F(BridgeTest, TheAutopilotTakesThePlayersControlsAndGivesThemBack) {
     EXPECT_EQ(t2r_autopilot_saved(), 0u);
     // A car that is out gets its controls back even with the autopilot on.
     t2r_set_autopilot(1);
-    t2_wr_u8(car(1) + T2CAR_FLAGS, T2CAR_FLAG_FINISHED);
+    t2_set(car(1), T2CAR_FLAGS, T2CAR_FLAG_FINISHED);
     t2r_set_autopilot(1);
     EXPECT_EQ(t2_rd_u32(word), controls);
     EXPECT_EQ(t2r_autopilot_saved(), 0u);
@@ -684,7 +684,7 @@ TEST_F(BridgeTest, TheAutopilotTakesThePlayersControlsAndGivesThemBack) {
 
 TEST_F(BridgeTest, TheAttractRaceCutsOnceEveryTenSecondsHoweverSmallTheStep) {
     t2_wr_i32(T2_PLAYER_CAR_ADDR, 0);
-    t2_wr_u32(car(0) + T2CAR_CONTROLS_WORD, t2_controls_addr(0));
+    t2_set(car(0), T2CAR_CONTROLS_WORD, t2_controls_addr(0));
     const double step = 0.003;
     t2_wr_f32(T2_STEP_RAW_ADDR, step);
     std::string cuts;
@@ -692,12 +692,12 @@ TEST_F(BridgeTest, TheAttractRaceCutsOnceEveryTenSecondsHoweverSmallTheStep) {
     for (int k = 0; k < 8000; k++) {
         clock = (float)(clock + step);
         t2_wr_f32(T2_RACE_CLOCK_ADDR, clock);
-        t2_wr_i32(kCamera + T2CAM_ADVANCE, 0);
+        t2_set(kCamera, T2CAM_ADVANCE, 0);
         t2r_attract_tick();
-        if (t2_rd_i32(kCamera + T2CAM_ADVANCE)) cuts += std::to_string((int)clock) + " ";
+        if (t2_get(kCamera, T2CAM_ADVANCE)) cuts += std::to_string((int)clock) + " ";
     }
     EXPECT_EQ(cuts, "10 20 ");
-    EXPECT_EQ(t2_rd_u32(car(0) + T2CAR_CONTROLS_WORD), 0u);  // the computer drives
+    EXPECT_EQ(t2_get(car(0), T2CAR_CONTROLS_WORD), 0u);  // the computer drives
 }
 
 }  // namespace

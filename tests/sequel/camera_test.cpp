@@ -32,15 +32,15 @@ struct CameraTest : testing::Test {
         t2_wr_f32(T2_STEP_SMOOTH_ADDR, 0.05);
         t2_wr_i32(t2_race_addr(T2RACE_CARS), 4);
         for (int i = 0; i < T2_CARS; i++) {
-            t2_wr_i32(t2_car_addr(i) + T2CAR_INDEX, i);
-            t2_wr_u32(t2_car_addr(i) + T2CAR_DRAW_STATE_WORD, state(i));
+            t2_set(t2_car_addr(i), T2CAR_INDEX, i);
+            t2_set(t2_car_addr(i), T2CAR_DRAW_STATE_WORD, state(i));
         }
         t2_wr_u32(T2_MAIN_CAMERA_WORD, kCam);
-        t2_wr_u32(kCam + T2CAM_TARGET_WORD, kCar0);
-        t2_wr_u32(kCam + T2CAM_LAST_TARGET, kCar0);
-        t2_wr_i32(kCam + T2CAM_POINT, -1);
-        t2_wr_i32(kCam + T2CAM_LAST_CUT_POINT, -1);
-        t2_wr_i32(kCam + T2CAM_STARTED, 1);
+        t2_set(kCam, T2CAM_TARGET_WORD, kCar0);
+        t2_set(kCam, T2CAM_LAST_TARGET, kCar0);
+        t2_set(kCam, T2CAM_POINT, -1);
+        t2_set(kCam, T2CAM_LAST_CUT_POINT, -1);
+        t2_set(kCam, T2CAM_STARTED, 1);
         low_res();
     }
     void TearDown() override { g_geom = saved; }
@@ -53,30 +53,30 @@ struct CameraTest : testing::Test {
         g_geom.height = 400;
     }
     void mode(int m, int last) {
-        t2_wr_i32(kCam + T2CAM_MODE, m);
-        t2_wr_i32(kCam + T2CAM_LAST_MODE, last);
+        t2_set(kCam, T2CAM_MODE, m);
+        t2_set(kCam, T2CAM_LAST_MODE, last);
     }
     void car_at(int car, int x, int h, int z, float heading = 0.0f) {
         GuestAddr s = state(car);
-        t2_wr_i32(s + T2STATE_X, x);
-        t2_wr_i32(s + T2STATE_HEIGHT, h);
-        t2_wr_i32(s + T2STATE_Z, z);
-        t2_wr_f32(s + T2STATE_HEADING, heading);
+        t2_set(s, T2STATE_X, x);
+        t2_set(s, T2STATE_HEIGHT, h);
+        t2_set(s, T2STATE_Z, z);
+        t2_set(s, T2STATE_HEADING, heading);
     }
     // Trackside point i: position, angles, kind and zoom.
     void point(int i, int x, int z, int kind = 0, float zoom = 0.0f, float yaw = 0.0f) {
         GuestAddr p = t2_camera_point(kCam, i);
-        t2_wr_i32(p + T2CAMPT_X, x);
-        t2_wr_i32(p + T2CAMPT_HEIGHT, 700 + i);
-        t2_wr_i32(p + T2CAMPT_Z, z);
-        t2_wr_f32(p + T2CAMPT_PITCH, 0.01f * i);
-        t2_wr_f32(p + T2CAMPT_YAW, yaw);
-        t2_wr_f32(p + T2CAMPT_ROLL, 0.125f);
-        t2_wr_i32(p + T2CAMPT_KIND, kind);
-        t2_wr_f32(p + T2CAMPT_ZOOM, zoom);
+        t2_set(p, T2CAMPT_X, x);
+        t2_set(p, T2CAMPT_HEIGHT, 700 + i);
+        t2_set(p, T2CAMPT_Z, z);
+        t2_set(p, T2CAMPT_PITCH, 0.01f * i);
+        t2_set(p, T2CAMPT_YAW, yaw);
+        t2_set(p, T2CAMPT_ROLL, 0.125f);
+        t2_set(p, T2CAMPT_KIND, kind);
+        t2_set(p, T2CAMPT_ZOOM, zoom);
     }
-    void points(int n) { t2_wr_i32(kCam + T2CAM_POINT_COUNT, n); }
-    int current_point() { return t2_rd_i32(kCam + T2CAM_POINT); }
+    void points(int n) { t2_set(kCam, T2CAM_POINT_COUNT, n); }
+    int current_point() { return t2_get(kCam, T2CAM_POINT); }
     void sound_distances(float d) {
         for (int i = 0; i < T2_SND_SLOTS; i++) t2_snd_slot(i)->last_distance = d;
     }
@@ -123,8 +123,8 @@ TEST_F(CameraTest, TracksidePointsMoveByOneAndWrapAtBothEnds) {
     EXPECT_EQ(eye(2), 0);
     EXPECT_EQ(f32(kCam + T2CAM_PITCH), 0.01f * 8);
     EXPECT_EQ(f32(kCam + T2CAM_ROLL), 0.125f);
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_LENS), 200);
-    EXPECT_EQ(t2_rd_i32(kCar0 + T2CAR_VIEW_MARKER), 0);
+    EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 200);
+    EXPECT_EQ(t2_get(kCar0, T2CAR_VIEW_MARKER), 0);
 }
 
 TEST_F(CameraTest, TheFirstPointAtTheSameTruncatedDistanceStays) {
@@ -141,12 +141,12 @@ TEST_F(CameraTest, TheFirstPointAtTheSameTruncatedDistanceStays) {
     // In the other order B is taken.
     point(0, 640, 192);
     point(1, 640, 256);
-    t2_wr_i32(kCam + T2CAM_POINT, -1);
+    t2_set(kCam, T2CAM_POINT, -1);
     t2r_camera_update(kCam);
     EXPECT_EQ(current_point(), 0);
     // A point a whole unit nearer wins.
     point(1, 576, 0);
-    t2_wr_i32(kCam + T2CAM_POINT, -1);
+    t2_set(kCam, T2CAM_POINT, -1);
     t2r_camera_update(kCam);
     EXPECT_EQ(current_point(), 1);
 }
@@ -177,13 +177,13 @@ TEST_F(CameraTest, APointCountBeyondTheTableReadsOnlyTheTable) {
 
     // A point in use beyond the table (a damaged record) places nothing.
     points(3);
-    t2_wr_i32(kCam + T2CAM_POINT, 5000);
-    t2_wr_i32(kCam + T2CAM_LENS, 123);
-    t2_wr_i32(kCam + T2CAM_EYE_X, 42);
+    t2_set(kCam, T2CAM_POINT, 5000);
+    t2_set(kCam, T2CAM_LENS, 123);
+    t2_set(kCam, T2CAM_EYE_X, 42);
     t2r_camera_update(kCam);
     EXPECT_EQ(current_point(), 5000);
     EXPECT_EQ(eye(0), 42);
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_LENS), 123);
+    EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 123);
 }
 
 TEST_F(CameraTest, TheAdvanceRequestMovesToTheNextCarAtAChangeOfPoint) {
@@ -201,19 +201,19 @@ TEST_F(CameraTest, TheAdvanceRequestMovesToTheNextCarAtAChangeOfPoint) {
     };
     for (const Case &c : cases) {
         t2_wr_i32(t2_race_addr(T2RACE_CARS), c.count);
-        t2_wr_i32(t2_car_addr(1) + T2CAR_INDEX, c.target);
-        t2_wr_u32(kCam + T2CAM_TARGET_WORD, t2_car_addr(1));
-        t2_wr_i32(kCam + T2CAM_POINT, -1);
-        t2_wr_i32(kCam + T2CAM_ADVANCE, 1);
+        t2_set(t2_car_addr(1), T2CAR_INDEX, c.target);
+        t2_set(kCam, T2CAM_TARGET_WORD, t2_car_addr(1));
+        t2_set(kCam, T2CAM_POINT, -1);
+        t2_set(kCam, T2CAM_ADVANCE, 1);
         car_at(1, 0, 0, 500);
         car_at(c.want, 30000, 0, 500);  // the next car stands at point 3
         t2r_camera_update(kCam);
-        EXPECT_EQ(t2_rd_u32(kCam + T2CAM_TARGET_WORD), t2_car_addr(c.want)) << c.count << " " << c.target;
+        EXPECT_EQ(t2_get(kCam, T2CAM_TARGET_WORD), t2_car_addr(c.want)) << c.count << " " << c.target;
         EXPECT_EQ(t2_rd_i32(T2_WATCHED_CAR_ADDR), c.want);
-        EXPECT_EQ(t2_rd_i32(kCam + T2CAM_ADVANCE), 0);
+        EXPECT_EQ(t2_get(kCam, T2CAM_ADVANCE), 0);
         // The choice ran again for the new target, from no point.
         EXPECT_EQ(current_point(), 3);
-        t2_wr_i32(t2_car_addr(1) + T2CAR_INDEX, 1);
+        t2_set(t2_car_addr(1), T2CAR_INDEX, 1);
     }
 }
 
@@ -221,7 +221,7 @@ TEST_F(CameraTest, TracksideKinds) {
     points(1);
     mode(T2CAM_MODE_TRACKSIDE, T2CAM_MODE_TRACKSIDE);
     car_at(0, 1000, 100, 2000);
-    t2_wr_f32(state(0) + T2STATE_SPEED, 10.0);
+    t2_set(state(0), T2STATE_SPEED, 10.0);
 
     // Rail: the eye 0.8 - 0.75 x zoom of the way from the car to the point.
     point(0, 6000, 4000, 2, 0.0f);
@@ -230,24 +230,24 @@ TEST_F(CameraTest, TracksideKinds) {
     EXPECT_EQ(eye(1), (int)(100 + 0.8 * (700 - 100)));
     EXPECT_EQ(eye(2), 2000 + 1600);
     EXPECT_EQ(f32(kCam + T2CAM_ROLL), 0.125f);
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_LENS), 200);
+    EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 200);
 
     // Panning without a cut: the eye moves along its yaw by
     // zoom x speed x 111 x step.
     point(0, 6000, 4000, 1, 1.0f);
-    t2_wr_i32(kCam + T2CAM_LAST_CUT_POINT, 0);
-    t2_wr_i32(kCam + T2CAM_EYE_X, 500);
-    t2_wr_i32(kCam + T2CAM_EYE_HEIGHT, 300);
-    t2_wr_i32(kCam + T2CAM_EYE_Z, 600);
-    t2_wr_f32(kCam + T2CAM_PITCH, 0.0);
-    t2_wr_f32(kCam + T2CAM_YAW, 0.0);
+    t2_set(kCam, T2CAM_LAST_CUT_POINT, 0);
+    t2_set(kCam, T2CAM_EYE_X, 500);
+    t2_set(kCam, T2CAM_EYE_HEIGHT, 300);
+    t2_set(kCam, T2CAM_EYE_Z, 600);
+    t2_set(kCam, T2CAM_PITCH, 0.0);
+    t2_set(kCam, T2CAM_YAW, 0.0);
     t2r_camera_update(kCam);
     const double f = 1.0 * 10.0 * 111 * (double)0.05f;
     EXPECT_EQ(eye(0), 500);
     EXPECT_EQ(eye(1), 300);
     EXPECT_EQ(eye(2), (int)(600 - f));
     // ... and on a cut it starts at the point.
-    t2_wr_i32(kCam + T2CAM_LAST_CUT_POINT, -1);
+    t2_set(kCam, T2CAM_LAST_CUT_POINT, -1);
     t2r_camera_update(kCam);
     EXPECT_EQ(eye(0), 6000);
     EXPECT_EQ(eye(2), 4000);
@@ -264,12 +264,12 @@ TEST_F(CameraTest, TracksideKinds) {
 
     // A kind above 4 places nothing and sets no lens.
     point(0, 6000, 4000, 5);
-    t2_wr_i32(kCam + T2CAM_LENS, 123);
-    t2_wr_i32(kCar0 + T2CAR_VIEW_MARKER, 2);
+    t2_set(kCam, T2CAM_LENS, 123);
+    t2_set(kCar0, T2CAR_VIEW_MARKER, 2);
     t2r_camera_update(kCam);
     EXPECT_EQ(eye(0), 1000 + (int)(std::cos(a) * 1570));
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_LENS), 123);
-    EXPECT_EQ(t2_rd_i32(kCar0 + T2CAR_VIEW_MARKER), 0);
+    EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 123);
+    EXPECT_EQ(t2_get(kCar0, T2CAR_VIEW_MARKER), 0);
 }
 
 // --- Modes on the car ---
@@ -285,10 +285,10 @@ TEST_F(CameraTest, TheCockpitDropsToTheCarViewForAnotherCarWithTheRaceFlag) {
     t2_wr_i32(T2_PLAYER_CAR_ADDR, 0);
     for (const Case &c : cases) {
         t2_wr_u8(T2_RACE_FLAG_BYTE_ADDR, (uint8_t)c.flag);
-        t2_wr_u32(kCam + T2CAM_TARGET_WORD, t2_car_addr(c.target));
+        t2_set(kCam, T2CAM_TARGET_WORD, t2_car_addr(c.target));
         mode(T2CAM_MODE_COCKPIT, T2CAM_MODE_COCKPIT);
         t2r_camera_update(kCam);
-        EXPECT_EQ(t2_rd_i32(kCam + T2CAM_MODE), c.want) << c.flag << " " << c.target;
+        EXPECT_EQ(t2_get(kCam, T2CAM_MODE), c.want) << c.flag << " " << c.target;
     }
 }
 
@@ -297,34 +297,34 @@ TEST_F(CameraTest, TheCockpitLensComesFromTheCarsInstrumentRow) {
     t2_wr_i32(t2_at(T2_COCKPIT_ROWS_ADDR, 4, 2), 3);
     t2_wr_i32(t2_cruscotti_row(1), 250);
     t2_wr_i32(t2_cruscotti_row(3), 301);
-    t2_wr_u32(kCam + T2CAM_TARGET_WORD, t2_car_addr(2));
+    t2_set(kCam, T2CAM_TARGET_WORD, t2_car_addr(2));
     car_at(2, 100, 1000, 200);
-    t2_wr_i32(state(2) + T2STATE_SUSPENSION, 40);
-    t2_wr_i32(t2_car_addr(2) + T2CAR_EYE_HEIGHT, 60);
+    t2_set(state(2), T2STATE_SUSPENSION, 40);
+    t2_set(t2_car_addr(2), T2CAR_EYE_HEIGHT, 60);
     mode(T2CAM_MODE_COCKPIT, T2CAM_MODE_COCKPIT);
     t2r_camera_update(kCam);
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_LENS), 150);  // 301 halved at 320 x 200
+    EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 150);  // 301 halved at 320 x 200
     EXPECT_EQ(eye(1), 1000 + 40 + 60 + 300);
     high_res();
     t2r_camera_update(kCam);
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_LENS), 301);
+    EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 301);
     // In time attack every car takes the first row word.
     t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_TIME_ATTACK);
     t2r_camera_update(kCam);
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_LENS), 250);
-    EXPECT_EQ(t2_rd_i32(t2_car_addr(2) + T2CAR_VIEW_MARKER), 2);
+    EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 250);
+    EXPECT_EQ(t2_get(t2_car_addr(2), T2CAR_VIEW_MARKER), 2);
 }
 
 TEST_F(CameraTest, TheRearViewLooksBackWithLens70Or35) {
     car_at(0, 1000, 50, -2000, 1.0f);
-    t2_wr_f32(state(0) + T2STATE_PITCH, 0.1f);
-    t2_wr_f32(state(0) + T2STATE_ROLL, 0.2f);
-    t2_wr_f32(kCar0 + T2CAR_BODY_PITCH, 0.05f);
-    t2_wr_f32(kCar0 + T2CAR_BODY_ROLL, 0.5f);
-    t2_wr_i32(kCar0 + T2CAR_EYE_SIDE, 7);
+    t2_set(state(0), T2STATE_PITCH, 0.1f);
+    t2_set(state(0), T2STATE_ROLL, 0.2f);
+    t2_set(kCar0, T2CAR_BODY_PITCH, 0.05f);
+    t2_set(kCar0, T2CAR_BODY_ROLL, 0.5f);
+    t2_set(kCar0, T2CAR_EYE_SIDE, 7);
     mode(T2CAM_MODE_MIRROR, T2CAM_MODE_MIRROR);
     t2r_camera_update(kCam);
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_LENS), 35);
+    EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 35);
     EXPECT_EQ(f32(kCam + T2CAM_PITCH), (float)(-(double)0.1f - (double)0.05f));
     EXPECT_EQ(f32(kCam + T2CAM_YAW), (float)(1.0 + (double)kPiF));
     EXPECT_EQ(f32(kCam + T2CAM_ROLL), (float)(-(double)0.2f - 0.25));
@@ -333,12 +333,12 @@ TEST_F(CameraTest, TheRearViewLooksBackWithLens70Or35) {
     EXPECT_EQ(eye(2), -2000);
     high_res();
     t2r_camera_update(kCam);
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_LENS), 70);
+    EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 70);
 
     // Looking ahead from the same place: the usual lens.
     mode(T2CAM_MODE_CAR, T2CAM_MODE_CAR);
     t2r_camera_update(kCam);
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_LENS), 400);
+    EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 400);
     EXPECT_EQ(f32(kCam + T2CAM_PITCH), (float)((double)0.1f + (double)0.05f));
     EXPECT_EQ(f32(kCam + T2CAM_YAW), 1.0f);
     EXPECT_EQ(f32(kCam + T2CAM_ROLL), (float)((double)0.2f + 0.25));
@@ -346,8 +346,8 @@ TEST_F(CameraTest, TheRearViewLooksBackWithLens70Or35) {
 
 TEST_F(CameraTest, TheChaseViewsFirstStepAndItsSmoothing) {
     car_at(0, 1000, 50, 2000, 0.5f);
-    t2_wr_f32(state(0) + T2STATE_DIRECTION, -0.5f);  // brought into [0, 2 pi) once
-    t2_wr_f32(kCar0 + T2CAR_TOP_SPEED, 200.0);
+    t2_set(state(0), T2STATE_DIRECTION, -0.5f);  // brought into [0, 2 pi) once
+    t2_set(kCar0, T2CAR_TOP_SPEED, 200.0);
     mode(T2CAM_MODE_CHASE, T2CAM_MODE_CAR);
     t2r_camera_update(kCam);
     EXPECT_EQ(f32(state(0) + T2STATE_DIRECTION), (float)(-(double)0.5f + (double)6.2831855f));
@@ -359,24 +359,24 @@ TEST_F(CameraTest, TheChaseViewsFirstStepAndItsSmoothing) {
     EXPECT_EQ(eye(1), (int)(50 + 200 - std::sin(pitch) * 1300));
     EXPECT_EQ(eye(0), (int)(1000 - std::sin((double)0.5f) * 1300 * std::cos(pitch)));
     EXPECT_EQ(eye(2), (int)(2000 + std::cos((double)0.5f) * 1300 * std::cos(pitch)));
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_LENS), 200);
-    EXPECT_EQ(t2_rd_i32(kCar0 + T2CAR_VIEW_MARKER), 2);
+    EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 200);
+    EXPECT_EQ(t2_get(kCar0, T2CAR_VIEW_MARKER), 2);
 
     // The next step smooths: the chase distance keeps 0.9 (rate entry 80
     // of the 50-a-second row) of its distance from 1300.
-    t2_wr_f32(kCam + T2CAM_CHASE_DISTANCE, 2000.0);
+    t2_set(kCam, T2CAM_CHASE_DISTANCE, 2000.0);
     t2r_camera_update(kCam);
     EXPECT_EQ(f32(kCam + T2CAM_CHASE_DISTANCE), (float)(1300.0 + (double)0.9f * (2000.0 - 1300.0)));
 }
 
 TEST_F(CameraTest, TheDriversViewFirstStep) {
     car_at(0, 1000, 50, 2000, 2.0f);
-    t2_wr_f32(state(0) + T2STATE_PITCH, 0.2f);
-    t2_wr_f32(state(0) + T2STATE_ROLL, -0.1f);
-    t2_wr_i32(state(0) + T2STATE_SUSPENSION, 30);
-    t2_wr_i32(kCar0 + T2CAR_EYE_HEIGHT, 70);
+    t2_set(state(0), T2STATE_PITCH, 0.2f);
+    t2_set(state(0), T2STATE_ROLL, -0.1f);
+    t2_set(state(0), T2STATE_SUSPENSION, 30);
+    t2_set(kCar0, T2CAR_EYE_HEIGHT, 70);
     mode(T2CAM_MODE_DRIVER, T2CAM_MODE_CAR);
-    t2_wr_i32(kCam + T2CAM_NO_OFFSET, 1);  // no offsets: the eye on the car itself
+    t2_set(kCam, T2CAM_NO_OFFSET, 1);  // no offsets: the eye on the car itself
     t2r_camera_update(kCam);
     EXPECT_EQ(f32(kCam + T2CAM_PITCH), (float)(0.5 * (double)0.2f - 0.3));
     EXPECT_EQ(f32(kCam + T2CAM_ROLL), (float)(0.5 * (double)-0.1f));
@@ -398,7 +398,7 @@ TEST_F(CameraTest, SetModeSetsTheFarDistancesByCondition) {
         t2_guest_patch_init();
         t2_wr_i32(t2_race_addr(T2RACE_CONDITION), c.condition);
         t2r_cam_set_mode(kCam, c.mode);
-        EXPECT_EQ(t2_rd_i32(kCam + T2CAM_MODE), c.mode);
+        EXPECT_EQ(t2_get(kCam, T2CAM_MODE), c.mode);
         EXPECT_EQ(t2_rd_i32(T2_FAR_DISTANCE_ADDR), c.far) << c.condition << " " << c.mode;
         EXPECT_EQ(t2_rd_i32(T2_FOG_DISTANCE_ADDR), c.fog) << c.condition << " " << c.mode;
     }
@@ -420,44 +420,44 @@ TEST_F(CameraTest, CutsResetTheSoundSlotsDistances) {
     };
     for (const Case &c : cases) {
         mode(c.mode, c.last_mode);
-        t2_wr_i32(kCam + T2CAM_POINT, c.point);
-        t2_wr_i32(kCam + T2CAM_LAST_CUT_POINT, c.cut_point);
-        t2_wr_u32(kCam + T2CAM_TARGET_WORD, t2_car_addr(c.target));
-        t2_wr_u32(kCam + T2CAM_LAST_TARGET, t2_car_addr(c.last_target));
+        t2_set(kCam, T2CAM_POINT, c.point);
+        t2_set(kCam, T2CAM_LAST_CUT_POINT, c.cut_point);
+        t2_set(kCam, T2CAM_TARGET_WORD, t2_car_addr(c.target));
+        t2_set(kCam, T2CAM_LAST_TARGET, t2_car_addr(c.last_target));
         car_at(c.target, 1000, 0, 500);  // at point 1: mode 1 keeps its point
         sound_distances(250.0f);
         t2r_camera_update(kCam);
         EXPECT_EQ(cut(), c.reset) << c.what;
-        EXPECT_EQ(t2_rd_i32(kCam + T2CAM_LAST_MODE), c.mode);
-        EXPECT_EQ(t2_rd_u32(kCam + T2CAM_LAST_TARGET), t2_car_addr(c.target));
+        EXPECT_EQ(t2_get(kCam, T2CAM_LAST_MODE), c.mode);
+        EXPECT_EQ(t2_get(kCam, T2CAM_LAST_TARGET), t2_car_addr(c.target));
     }
     // The first step of a camera is a cut too, and keeps its view.
     mode(T2CAM_MODE_CAR, T2CAM_MODE_CAR);
-    t2_wr_u32(kCam + T2CAM_TARGET_WORD, kCar0);
-    t2_wr_u32(kCam + T2CAM_LAST_TARGET, kCar0);
-    t2_wr_i32(kCam + T2CAM_STARTED, 0);
+    t2_set(kCam, T2CAM_TARGET_WORD, kCar0);
+    t2_set(kCam, T2CAM_LAST_TARGET, kCar0);
+    t2_set(kCam, T2CAM_STARTED, 0);
     sound_distances(250.0f);
     t2r_camera_update(kCam);
     EXPECT_TRUE(cut());
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_STARTED), 1);
-    for (int a = 0; a < 3; a++) EXPECT_EQ(t2_rd_i32(kCam + T2CAM_START_EYE + 4 * a), eye(a));
+    EXPECT_EQ(t2_get(kCam, T2CAM_STARTED), 1);
+    for (int a = 0; a < 3; a++) EXPECT_EQ(t2_get(kCam, T2CAM_START_EYE, a), eye(a));
 }
 
 TEST_F(CameraTest, TheTailKeepsAnglesIn2048UnitsAndACopyOfTheEye) {
     mode(0, 0);  // mode 0 places nothing: only the tail runs
-    t2_wr_f32(kCam + T2CAM_PITCH, 1.0);
-    t2_wr_f32(kCam + T2CAM_YAW, -0.274);
-    t2_wr_f32(kCam + T2CAM_ROLL, NAN);
-    t2_wr_i32(kCam + T2CAM_EYE_X, 11);
-    t2_wr_i32(kCam + T2CAM_EYE_HEIGHT, 22);
-    t2_wr_i32(kCam + T2CAM_EYE_Z, 33);
+    t2_set(kCam, T2CAM_PITCH, 1.0);
+    t2_set(kCam, T2CAM_YAW, -0.274);
+    t2_set(kCam, T2CAM_ROLL, NAN);
+    t2_set(kCam, T2CAM_EYE_X, 11);
+    t2_set(kCam, T2CAM_EYE_HEIGHT, 22);
+    t2_set(kCam, T2CAM_EYE_Z, 33);
     t2r_camera_update(kCam);
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_ANGLES_2048), (int)(1.0 * 1024 / (double)kPiF) & 0x7FF);  // 325
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_ANGLES_2048 + 4), -89 & 0x7FF);
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_ANGLES_2048 + 8), 0);  // NaN truncates to INT32_MIN
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_EYE_COPY), 11);
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_EYE_COPY + 4), 22);
-    EXPECT_EQ(t2_rd_i32(kCam + T2CAM_EYE_COPY + 8), 33);
+    EXPECT_EQ(t2_get(kCam, T2CAM_ANGLES_2048, 0), (int)(1.0 * 1024 / (double)kPiF) & 0x7FF);  // 325
+    EXPECT_EQ(t2_get(kCam, T2CAM_ANGLES_2048, 1), -89 & 0x7FF);
+    EXPECT_EQ(t2_get(kCam, T2CAM_ANGLES_2048, 2), 0);  // NaN truncates to INT32_MIN
+    EXPECT_EQ(t2_get(kCam, T2CAM_EYE_COPY, 0), 11);
+    EXPECT_EQ(t2_get(kCam, T2CAM_EYE_COPY, 1), 22);
+    EXPECT_EQ(t2_get(kCam, T2CAM_EYE_COPY, 2), 33);
 }
 
 }  // namespace

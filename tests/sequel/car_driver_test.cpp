@@ -26,12 +26,12 @@ struct DriverTest : T2DriveTest {
     void put_car(int i, double x, double z, float progress = 10.0f) {
         at(i, x, z);
         GuestAddr ci = car(i);
-        t2_wr_f32(ci + T2CAR_PROGRESS, progress);
-        t2_wr_f32(ci + T2CAR_TRACK_HEADING, kHalfPi);
-        t2_wr_f32(state(i) + T2STATE_HEADING, kHalfPi);
-        t2_wr_f32(state(i) + T2STATE_DIRECTION, kHalfPi);
+        t2_set(ci, T2CAR_PROGRESS, progress);
+        t2_set(ci, T2CAR_TRACK_HEADING, kHalfPi);
+        t2_set(state(i), T2STATE_HEADING, kHalfPi);
+        t2_set(state(i), T2STATE_DIRECTION, kHalfPi);
     }
-    void speed(int i, float v) { t2_wr_f32(state(i) + T2STATE_SPEED, v); }
+    void speed(int i, float v) { t2_set(state(i), T2STATE_SPEED, v); }
     float demand() { return f(wheel(0, 2) + T2WHEEL_STEER); }
     static double r40() { return rate(40); }
 };
@@ -50,7 +50,7 @@ struct PlayerSteerTest : DriverTest {
         control(0, 3, right);
         t2_wr_f32(T2_STEER_DIVISOR_ADDR, divisor);
         driver(0);
-        EXPECT_EQ(t2_rd_u32(wheel(0, 0) + T2WHEEL_STEER), t2_rd_u32(wheel(0, 2) + T2WHEEL_STEER));
+        EXPECT_EQ(t2_get_bits(wheel(0, 0), T2WHEEL_STEER), t2_get_bits(wheel(0, 2), T2WHEEL_STEER));
         return demand();
     }
 };
@@ -82,7 +82,7 @@ TEST_F(PlayerSteerTest, AnalogueCurveMeetsAtPointSixAndOne) {
 }
 
 TEST_F(PlayerSteerTest, OtherKindsLeaveTheDemand) {
-    t2_wr_f32(wheel(0, 2) + T2WHEEL_STEER, 0.125f);
+    t2_set(wheel(0, 2), T2WHEEL_STEER, 0.125f);
     EXPECT_FLOAT_EQ(steer(5, 1023, 0), 0.125f);
 }
 
@@ -124,25 +124,25 @@ TEST_F(DriverTest, LookAheadByModeAndSpeed) {
 TEST_F(DriverTest, CornerSlowDownForbidsThrottleInASingleRace) {
     // Point 10 marks a slow-down of 100 %: in a single race no speed is
     // allowed; elsewhere the limit is 30 % of the top speed.
-    t2_wr_i32(node(10) + T2NODE_VALUE, 100);
+    t2_set(node(10), T2NODE_VALUE, 100);
     speed(0, 50);  // a quarter of the top speed
     driver(0);
     EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), 0.0f);
     EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE), (float)(1.0 + r40() * (0.0 - 1.0)));  // toward 1
     race(1, T2MODE_LEAGUE);
     put_car(0, 10550, 0);
-    t2_wr_f32(c + T2CAR_REAR_BRAKE, 0.0f);
+    t2_set(c, T2CAR_REAR_BRAKE, 0.0f);
     driver(0);
     EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), 1.0f);
     EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE), 0.0f);
 }
 
 TEST_F(DriverTest, AllWheelsInTheAirBrakeNothing) {
-    t2_wr_i32(node(10) + T2NODE_VALUE, 100);  // it would brake in full
+    t2_set(node(10), T2NODE_VALUE, 100);  // it would brake in full
     speed(0, 50);
-    t2_wr_f32(state(0) + T2STATE_CONTACT, 0.0f);
-    t2_wr_f32(c + T2CAR_FRONT_BRAKE, 0.4f);
-    t2_wr_f32(c + T2CAR_REAR_BRAKE, 0.5f);
+    t2_set(state(0), T2STATE_CONTACT, 0.0f);
+    t2_set(c, T2CAR_FRONT_BRAKE, 0.4f);
+    t2_set(c, T2CAR_REAR_BRAKE, 0.5f);
     driver(0);
     EXPECT_FLOAT_EQ(f(c + T2CAR_FRONT_BRAKE), 0.0f);
     EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE), (float)(r40() * 0.5));  // toward 0
@@ -159,11 +159,11 @@ TEST_F(DriverTest, SteeringLockAtSpeedBrakes) {
     for (const Case &k : cases) {
         SCOPED_TRACE(k.pace);
         put_car(0, 10550, 0);
-        t2_wr_f32(state(0) + T2STATE_HEADING, 0.0f);
-        t2_wr_f32(state(0) + T2STATE_DIRECTION, 0.0f);
+        t2_set(state(0), T2STATE_HEADING, 0.0f);
+        t2_set(state(0), T2STATE_DIRECTION, 0.0f);
         speed(0, 150);
-        t2_wr_f32(c + T2CAR_PACE, k.pace);
-        t2_wr_f32(c + T2CAR_REAR_BRAKE, 0.0f);
+        t2_set(c, T2CAR_PACE, k.pace);
+        t2_set(c, T2CAR_REAR_BRAKE, 0.0f);
         driver(0);
         EXPECT_FLOAT_EQ(demand(), kLock);
         EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), k.throttle);
@@ -185,8 +185,8 @@ TEST_F(DriverTest, BlipsBeforeTheStart) {
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << k.car << " " << k.clock);
         t2_wr_f32(T2_RACE_CLOCK_ADDR, k.clock);
-        t2_wr_f32(wheel(k.car, 2) + T2WHEEL_STEER, 0.25f);
-        t2_wr_f32(car(k.car) + T2CAR_REAR_BRAKE, 0.5f);
+        t2_set(wheel(k.car, 2), T2WHEEL_STEER, 0.25f);
+        t2_set(car(k.car), T2CAR_REAR_BRAKE, 0.5f);
         driver(k.car);
         EXPECT_FLOAT_EQ(f(car(k.car) + T2CAR_THROTTLE), k.throttle);
         EXPECT_FLOAT_EQ(f(wheel(k.car, 2) + T2WHEEL_STEER), 0.25f);
@@ -200,11 +200,11 @@ TEST_F(DriverTest, DoneAndCountedDownBrakesToAStop) {
     make_car(0, true);
     put_car(0, 10550, 0);
     speed(0, 50);
-    t2_wr_u8(c + T2CAR_FLAGS, T2CAR_FLAG_SET_UP | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED);
-    t2_wr_f32(c + T2CAR_COUNTDOWN, 0.3f);
+    t2_set(c, T2CAR_FLAGS, T2CAR_FLAG_SET_UP | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED);
+    t2_set(c, T2CAR_COUNTDOWN, 0.3f);
     driver(0);
     EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), 1.0f);
-    t2_wr_f32(c + T2CAR_COUNTDOWN, 0.0f);
+    t2_set(c, T2CAR_COUNTDOWN, 0.0f);
     put_car(0, 10550, 0);
     driver(0);
     EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), 0.0f);
@@ -218,13 +218,13 @@ TEST_F(DriverTest, HoldsBackBehindALevelCarEarlyInTheRace) {
     race(2, T2MODE_SINGLE);
     make_car(1, false);
     t2_wr_f32(T2_RACE_CLOCK_ADDR, 5.0f);
-    t2_wr_f32(car(1) + T2CAR_DISTANCE, 11300.0f);  // the car's own: 10300
-    t2_wr_f32(car(1) + T2CAR_LATERAL, 500.0f);
+    t2_set(car(1), T2CAR_DISTANCE, 11300.0f);  // the car's own: 10300
+    t2_set(car(1), T2CAR_LATERAL, 500.0f);
     for (float v : {100.0f, 70.0f}) {
         SCOPED_TRACE(v);
         put_car(0, 10550, 0);
         speed(0, v);
-        t2_wr_f32(c + T2CAR_REAR_BRAKE, 0.0f);
+        t2_set(c, T2CAR_REAR_BRAKE, 0.0f);
         driver(0);
         EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), v > 80 ? 0.0f : 1.0f);
     }
@@ -260,7 +260,7 @@ TEST_F(DriverTest, SteersPastASlowerCarAndMarksIt) {
         speed(1, 50);
         speed(0, 100);
         driver(0);
-        EXPECT_EQ(t2_rd_u8(car(1) + T2CAR_FLAGS) & T2CAR_FLAG_PASSED, T2CAR_FLAG_PASSED);
+        EXPECT_EQ(t2_get(car(1), T2CAR_FLAGS) & T2CAR_FLAG_PASSED, T2CAR_FLAG_PASSED);
         const double h2 = std::atan(k.ahead / (r - 1000));  // the point at (ahead, 1000 - r) from E
         EXPECT_NEAR(demand(), h2 - (double)kHalfPi, 5e-4);
         EXPECT_LT(demand(), 0.0f) << "steers away from the car beside it";
@@ -268,12 +268,12 @@ TEST_F(DriverTest, SteersPastASlowerCarAndMarksIt) {
     }
     // The mark lasts until the marked car's own computer driver runs.
     driver(1);
-    EXPECT_EQ(t2_rd_u8(car(1) + T2CAR_FLAGS) & T2CAR_FLAG_PASSED, 0);
+    EXPECT_EQ(t2_get(car(1), T2CAR_FLAGS) & T2CAR_FLAG_PASSED, 0);
     // A car with controls is steered past but never marked.
-    t2_wr_u32(car(1) + T2CAR_CONTROLS_WORD, t2_controls_addr(1));
+    t2_set(car(1), T2CAR_CONTROLS_WORD, t2_controls_addr(1));
     put_car(0, 10550, 0);
     driver(0);
-    EXPECT_EQ(t2_rd_u8(car(1) + T2CAR_FLAGS) & T2CAR_FLAG_PASSED, 0);
+    EXPECT_EQ(t2_get(car(1), T2CAR_FLAGS) & T2CAR_FLAG_PASSED, 0);
 }
 
 TEST_F(DriverTest, AloneItSteersPlainlyWithTheAxleFactor) {
@@ -297,7 +297,7 @@ TEST_F(DriverTest, FrontWheelsOfAComputerCar) {
     // at once for a computer-driven car.
     put_car(0, 10550, 200);
     speed(0, 100);
-    t2_wr_f32(c + T2CAR_SLIP, -0.2f);
+    t2_set(c, T2CAR_SLIP, -0.2f);
     driver(0);
     const double d = demand(), thr = f(c + T2CAR_THROTTLE), slip = (double)-0.2f;
     double e = d / (4 * 0.5 + 2) * (1.6 - 0.6 * thr) * std::pow(std::cos(slip), 4);
@@ -314,7 +314,7 @@ TEST_F(DriverTest, SurfaceKindsAndTyresOutsideTheTableGiveNoGrip) {
     // type) outside the table: g = (2 + 2) / 4 = 1, so a level car 4000
     // ahead (below 2 wheelbases of 2400) holds the car back.  The unchecked
     // rows would read the planted grip of 40 and reach no car at all.
-    for (int t = 0; t < 3; t++) t2_wr_f32(t2_surface_row(3) + T2SURF_GRIP + 4 * t, 2.0f);
+    for (int t = 0; t < 3; t++) t2_set(t2_surface_row(3), T2SURF_GRIP, t, 2.0f);
     struct Case {
         int32_t kind, tyre;
         GuestAddr planted;
@@ -326,14 +326,14 @@ TEST_F(DriverTest, SurfaceKindsAndTyresOutsideTheTableGiveNoGrip) {
     race(2, T2MODE_SINGLE);
     make_car(1, false);
     t2_wr_f32(T2_RACE_CLOCK_ADDR, 5.0f);
-    t2_wr_f32(car(1) + T2CAR_DISTANCE, 14300.0f);  // the car's own: 10300
+    t2_set(car(1), T2CAR_DISTANCE, 14300.0f);  // the car's own: 10300
     for (const Case &k : cases) {
         SCOPED_TRACE(testing::Message() << k.kind << " " << k.tyre);
         t2r_car_driver_reset_run();
         const uint32_t kept = t2_rd_u32(k.planted);
         t2_wr_f32(k.planted, 40.0f);
-        t2_wr_i32(c + T2CAR_TYRE_TYPE, k.tyre);
-        for (int w = 0; w < 4; w++) t2_wr_i32(wheel(0, w) + T2WHEEL_SURFACE, w < 2 ? 3 : k.kind);
+        t2_set(c, T2CAR_TYRE_TYPE, k.tyre);
+        for (int w = 0; w < 4; w++) t2_set(wheel(0, w), T2WHEEL_SURFACE, w < 2 ? 3 : k.kind);
         put_car(0, 10550, 0);
         speed(0, 100);
         Printed p = printed([&] {
@@ -350,7 +350,7 @@ TEST_F(DriverTest, SurfaceKindsAndTyresOutsideTheTableGiveNoGrip) {
 TEST_F(DriverTest, NoTopSpeedAndATargetOnThePredictedPoint) {
     // A car without its parameters (top speed 0) on the straight: the bend
     // is 0, and 0 x speed / 0 would make the throttle NaN.
-    t2_wr_f32(c + T2CAR_TOP_SPEED, 0.0f);
+    t2_set(c, T2CAR_TOP_SPEED, 0.0f);
     speed(0, 50);
     driver(0);
     for (uint32_t field : {T2CAR_THROTTLE, T2CAR_REAR_BRAKE, T2CAR_FRONT_WHEEL_ANGLE})
@@ -369,12 +369,12 @@ TEST_F(DriverTest, NoTopSpeedAndATargetOnThePredictedPoint) {
     put_car(1, 10550, 1500);
     speed(0, 0);
     speed(1, -5);
-    t2_wr_i32(c + T2CAR_FOLLOWER + T2FOLLOW_X, 10550);
-    t2_wr_i32(c + T2CAR_FOLLOWER + T2FOLLOW_Z, 0);
-    t2_wr_f32(c + T2CAR_FOLLOWER + T2FOLLOW_HEADING, kHalfPi);
+    t2_set(c + T2CAR_FOLLOWER, T2FOLLOW_X, 10550);
+    t2_set(c + T2CAR_FOLLOWER, T2FOLLOW_Z, 0);
+    t2_set(c + T2CAR_FOLLOWER, T2FOLLOW_HEADING, kHalfPi);
     Printed p = printed([&] { driver(0); });
     EXPECT_EQ(p.err, "tarvok 2: car 0 has no path to measure its progress on\n");
-    EXPECT_EQ(t2_rd_u8(car(1) + T2CAR_FLAGS) & T2CAR_FLAG_PASSED, T2CAR_FLAG_PASSED);
+    EXPECT_EQ(t2_get(car(1), T2CAR_FLAGS) & T2CAR_FLAG_PASSED, T2CAR_FLAG_PASSED);
     EXPECT_TRUE(std::isfinite(demand()));
     EXPECT_TRUE(std::isfinite(f(c + T2CAR_THROTTLE)));
 }

@@ -34,9 +34,9 @@ struct CarTest : testing::Test {
     }
     void step(float s) { t2_wr_f32(T2_STEP_SMOOTH_ADDR, s); }
     void pos(GuestAddr st, int x, int h, int z) {
-        t2_wr_i32(st + T2STATE_X, x);
-        t2_wr_i32(st + T2STATE_HEIGHT, h);
-        t2_wr_i32(st + T2STATE_Z, z);
+        t2_set(st, T2STATE_X, x);
+        t2_set(st, T2STATE_HEIGHT, h);
+        t2_set(st, T2STATE_Z, z);
     }
     void corner(GuestAddr st, int k, float x, float y, float z) {
         t2_wr_f32(st + T2STATE_CORNERS + 12 * k, x);
@@ -67,7 +67,7 @@ TEST_F(CarTest, DirectionOfTravelFromMinusZTowardPlusX) {
     for (const Case &c : cases) {
         pos(kPrev, 1000, 0, 2000);
         pos(kCur, 1000 + c.dx, 0, 2000 + c.dz);
-        t2_wr_f32(kCur + T2STATE_HEADING, 0.25);
+        t2_set(kCur, T2STATE_HEADING, 0.25);
         t2r_car_kinematics(kCar);
         EXPECT_EQ(f32(kCur + T2STATE_DIRECTION), c.want) << c.dx << " " << c.dz;
         // Speed: distance per step in units of 400000 an hour.
@@ -79,9 +79,9 @@ TEST_F(CarTest, DirectionOfTravelFromMinusZTowardPlusX) {
 TEST_F(CarTest, ACarThatDidNotMove) {
     pos(kPrev, 500, 60, -700);
     pos(kCur, 500, 60, -700);
-    t2_wr_f32(kPrev + T2STATE_HEADING, 1.25);
-    t2_wr_f32(kCur + T2STATE_HEADING, 1.25);
-    t2_wr_f32(kCur + T2STATE_CLIMB, 0.5);
+    t2_set(kPrev, T2STATE_HEADING, 1.25);
+    t2_set(kCur, T2STATE_HEADING, 1.25);
+    t2_set(kCur, T2STATE_CLIMB, 0.5);
     t2r_car_kinematics(kCar);
     EXPECT_EQ(f32(kCur + T2STATE_DIRECTION), 1.25f);
     EXPECT_EQ(f32(kCur + T2STATE_SPEED), 0.0f);
@@ -95,8 +95,8 @@ TEST_F(CarTest, ClimbYawRateAndSlipAngle) {
     pos(kPrev, 0, 500, 0);
     pos(kCur, 300, 0, 400);
     // The heading crossed 0 going up: 6.2 -> 0.1 is a turn of +0.183.
-    t2_wr_f32(kPrev + T2STATE_HEADING, 6.2f);
-    t2_wr_f32(kCur + T2STATE_HEADING, 0.1f);
+    t2_set(kPrev, T2STATE_HEADING, 6.2f);
+    t2_set(kCur, T2STATE_HEADING, 0.1f);
     t2r_car_kinematics(kCar);
     EXPECT_EQ(f32(kCur + T2STATE_CLIMB), (float)((double)kTwoPiF - std::atan(1.0)));
     EXPECT_EQ(f32(kCar + T2CAR_YAW_RATE),
@@ -109,7 +109,7 @@ TEST_F(CarTest, ClimbYawRateAndSlipAngle) {
     // Up (dy > 0) the climb is atan(dy / h) itself; a slip past -pi wraps.
     pos(kPrev, 0, 0, 0);
     pos(kCur, 0, 100, -100);  // direction 0
-    t2_wr_f32(kCur + T2STATE_HEADING, 4.0f);
+    t2_set(kCur, T2STATE_HEADING, 4.0f);
     t2r_car_kinematics(kCar);
     EXPECT_EQ(f32(kCur + T2STATE_CLIMB), (float)std::atan(1.0));
     EXPECT_EQ(f32(kCar + T2CAR_SLIP), (float)(0.0 - (double)4.0f + (double)kTwoPiF));
@@ -118,8 +118,8 @@ TEST_F(CarTest, ClimbYawRateAndSlipAngle) {
 TEST_F(CarTest, AnEndlessHeadingDoesNotHangTheWrap) {
     pos(kPrev, 0, 0, 0);
     pos(kCur, 10, 0, 0);
-    t2_wr_f32(kCur + T2STATE_HEADING, INFINITY);
-    t2_wr_f32(kPrev + T2STATE_HEADING, NAN);
+    t2_set(kCur, T2STATE_HEADING, INFINITY);
+    t2_set(kPrev, T2STATE_HEADING, NAN);
     t2r_car_kinematics(kCar);  // returns: the wraps are bounded
     EXPECT_EQ(f32(kCur + T2STATE_DIRECTION), kHalfPiF);
     EXPECT_FALSE(std::isfinite(f32(kCar + T2CAR_SLIP)));
@@ -133,12 +133,12 @@ TEST_F(CarTest, AStepOfZeroMovesNothingAndStillClearsTheRequest) {
         corner(kPrev, 0, 0, 0, 0);
         corner(kCur, 0, 9000, 0, 0);  // would be far too fast
         for (int k = 0; k < 4; k++) t2_wr_f32(kCur + T2STATE_CORNER_VELOCITIES + 12 * k + 4, 77.0);
-        t2_wr_f32(kCar + T2CAR_WALL_CAP, 0.3);
-        t2_wr_f32(kPrev + T2STATE_HEADING, 1.0);
-        t2_wr_f32(kCur + T2STATE_HEADING, 2.0);
+        t2_set(kCar, T2CAR_WALL_CAP, 0.3);
+        t2_set(kPrev, T2STATE_HEADING, 1.0);
+        t2_set(kCur, T2STATE_HEADING, 2.0);
         t2r_car_kinematics(kCar);
-        EXPECT_EQ(t2_rd_i32(kCur + T2STATE_X), 400);
-        EXPECT_EQ(t2_rd_i32(kCur + T2STATE_Z), 300);
+        EXPECT_EQ(t2_get(kCur, T2STATE_X), 400);
+        EXPECT_EQ(t2_get(kCur, T2STATE_Z), 300);
         EXPECT_EQ(f32(kCur + T2STATE_CORNERS), 9000.0f);
         for (int k = 0; k < 4; k++)
             for (int a = 0; a < 3; a++) EXPECT_EQ(f32(kCur + T2STATE_CORNER_VELOCITIES + 12 * k + 4 * a), 0.0f);
@@ -173,10 +173,10 @@ TEST_F(CarTest, CornerVelocitiesAndTheLimit) {
         }
         if (c.fast0) corner(kCur, 0, 1500, 0, 1000);
         if (c.fast1) corner(kCur, 1, 1000, 0, 1400);
-        t2_wr_f32(kCar + T2CAR_WALL_CAP, c.request ? 0.3 : 0.0);
+        t2_set(kCar, T2CAR_WALL_CAP, c.request ? 0.3 : 0.0);
         t2r_car_kinematics(kCar);
-        EXPECT_EQ(t2_rd_i32(kCur + T2STATE_X), c.want_x);
-        EXPECT_EQ(t2_rd_i32(kCur + T2STATE_Z), c.want_z);
+        EXPECT_EQ(t2_get(kCur, T2STATE_X), c.want_x);
+        EXPECT_EQ(t2_get(kCur, T2STATE_Z), c.want_z);
         EXPECT_EQ(f32(kCur + T2STATE_CORNER_VELOCITIES + 12 * 2), (float)(100.0 / (double)0.1f));
         if (c.request && c.fast0) {
             EXPECT_EQ(f32(kCur + T2STATE_CORNER_VELOCITIES), 3330.0f);
@@ -193,10 +193,10 @@ TEST_F(CarTest, CornerVelocitiesAndTheLimit) {
     pos(kCur, 1000, 0, 2000);
     for (int k = 0; k < 4; k++) corner(kCur, k, 1100, 0, 1000);
     corner(kCur, 0, 1500, 0, 1000);
-    t2_wr_f32(kPrev + T2STATE_CORNER_VELOCITIES, 6000.0);
-    t2_wr_f32(kCar + T2CAR_WALL_CAP, 1.0);
+    t2_set(kPrev, T2STATE_CORNER_VELOCITIES, 6000.0);
+    t2_set(kCar, T2CAR_WALL_CAP, 1.0);
     t2r_car_kinematics(kCar);
-    EXPECT_EQ(t2_rd_i32(kCur + T2STATE_X), 1000);
+    EXPECT_EQ(t2_get(kCur, T2STATE_X), 1000);
     EXPECT_EQ(f32(kCur + T2STATE_CORNERS), 1500.0f);
 }
 
@@ -231,7 +231,7 @@ struct SetupTest : CarTest {
         param(148, 0.5f);
         t2_wr_i32(kCar + 160, 7);
         t2_wr_i32(kCar + 168, 300);
-        t2_wr_u32(kCar + T2CAR_CONTROLS_WORD, kControls);
+        t2_set(kCar, T2CAR_CONTROLS_WORD, kControls);
         for (int k = 0; k < 9; k++) t2_wr_f32(kCar + T2CAR_DAMAGE + 4 * k, 0.75);
     }
     void param(int off, float v) { t2_wr_f32(kCar + off, v); }
@@ -247,7 +247,7 @@ TEST_F(SetupTest, ThePlayersDefaultSetUp) {
     t2_wr_i32(t2_race_addr(T2RACE_TRACK), 2);  // wet: tyre 2, penalty 6, preferred word 3
     words({2, 2, -1, 2, 2, 2});
     t2r_apply_setup(kCar, kSetup);
-    EXPECT_EQ(t2_rd_i32(kCar + T2CAR_TYRE_TYPE), 2);
+    EXPECT_EQ(t2_get(kCar, T2CAR_TYRE_TYPE), 2);
     EXPECT_EQ(p(92), (float)((double)(float)(100.0 * 1.12) + (2 - 2) - 6));
     EXPECT_EQ(p(108), (float)((double)(float)(2.0 * 0.7) * 1.3));  // no kind word in the third binding
     EXPECT_EQ(p(112), 1.0f);
@@ -258,7 +258,7 @@ TEST_F(SetupTest, ThePlayersDefaultSetUp) {
     EXPECT_EQ(p(132), 0.25f);
     EXPECT_EQ(p(156), 0.5f);
     for (int k = 0; k < 4; k++) {
-        EXPECT_EQ(t2_rd_i32(wheel(k) + T2WHEEL_SPRING_RATE), 7);  // W = 10 - 5 x 2 = 0
+        EXPECT_EQ(t2_get(wheel(k), T2WHEEL_SPRING_RATE), 7);  // W = 10 - 5 x 2 = 0
         EXPECT_EQ(f32(wheel(k) + T2WHEEL_REST_LENGTH), 300.0f);
         EXPECT_EQ(f32(wheel(k) + T2WHEEL_TRAVEL), 300.0f);
     }
@@ -274,7 +274,7 @@ TEST_F(SetupTest, FrontAndRearPairsAndTheSteering) {
     t2_wr_i32(kControls + 64, 1);  // a kind word in the third binding: no 1.3
     words({3, 0, 1, 1, 4, 3});
     t2r_apply_setup(kCar, kSetup);
-    EXPECT_EQ(t2_rd_i32(kCar + T2CAR_TYRE_TYPE), 1);
+    EXPECT_EQ(t2_get(kCar, T2CAR_TYRE_TYPE), 1);
     EXPECT_EQ(p(92), (float)((double)(float)(100.0 * 1.12) + (0 - 2) - 3));
     EXPECT_EQ(p(108), (float)(2.0 * (0.7 + 0.15 * 1)));
     EXPECT_EQ(p(116), (float)(1.0 * (1.1 - 0.05 * 2)));  // preferred 2 against 0
@@ -285,18 +285,18 @@ TEST_F(SetupTest, FrontAndRearPairsAndTheSteering) {
     EXPECT_EQ(p(156), 0.75f);
     // Front W = 10 - 5 = 5, rear W = 10 - 20 = -10.
     for (int k : {0, 2}) {
-        EXPECT_EQ(t2_rd_i32(wheel(k) + T2WHEEL_SPRING_RATE), 12);
+        EXPECT_EQ(t2_get(wheel(k), T2WHEEL_SPRING_RATE), 12);
         EXPECT_EQ(f32(wheel(k) + T2WHEEL_REST_LENGTH), 305.0f);
     }
     for (int k : {1, 3}) {
-        EXPECT_EQ(t2_rd_i32(wheel(k) + T2WHEEL_SPRING_RATE), -3);
+        EXPECT_EQ(t2_get(wheel(k), T2WHEEL_SPRING_RATE), -3);
         EXPECT_EQ(f32(wheel(k) + T2WHEEL_TRAVEL), 290.0f);
     }
     EXPECT_EQ(f32(kCar + T2CAR_SUSPENSION), 2.5f);
 }
 
 TEST_F(SetupTest, AComputerCarChoosesItsSetUp) {
-    t2_wr_u32(kCar + T2CAR_CONTROLS_WORD, 0);
+    t2_set(kCar, T2CAR_CONTROLS_WORD, 0);
     t2_wr_i32(t2_race_addr(T2RACE_TRACK), 4);  // tyre 2, c = 2
     param(148, 0.9f);        // above 0.8, and 0.6 from +144: the uneven step 0.005
     param(144, 0.3f);
@@ -333,7 +333,7 @@ TEST_F(SetupTest, ATrackOutsideTheTyreTableGetsTheDryTyre) {
         t2_wr_i32(t2_race_addr(T2RACE_TRACK), track);
         words({2, 2, -1, 2, 2, 2});
         t2r_apply_setup(kCar, kSetup);
-        EXPECT_EQ(t2_rd_i32(kCar + T2CAR_TYRE_TYPE), 0) << track;
+        EXPECT_EQ(t2_get(kCar, T2CAR_TYRE_TYPE), 0) << track;
         // Tyre 0: no penalty, preferred word 1.
         EXPECT_EQ(p(92), (float)((double)(float)(100.0 * 1.12) + 0)) << track;
         EXPECT_EQ(p(116), (float)(1.1 - 0.05 * 1)) << track;
@@ -354,7 +354,7 @@ struct DamageTest : CarTest {
     float side(int s) { return f32(kCar + T2CAR_SIDE_DAMAGE + 4 * s); }
     float corner_damage(int k) { return f32(kCar + T2CAR_WHEEL_DAMAGE + 4 * k); }
     float body() { return f32(kCar + T2CAR_DAMAGE); }
-    int broken() { return t2_rd_u8(kCar + T2CAR_BROKEN_PARTS); }
+    int broken() { return t2_get(kCar, T2CAR_BROKEN_PARTS); }
 };
 
 TEST_F(DamageTest, SideDamageSaturatesAndBreaksOnlyOnAStrongHit) {
@@ -373,8 +373,8 @@ TEST_F(DamageTest, SideDamageSaturatesAndBreaksOnlyOnAStrongHit) {
         {3, 0.99f, 0.0f, 3000.0f, 1.0f, 16},
     };
     for (const Case &c : cases) {
-        t2_wr_u8(kCar + T2CAR_BROKEN_PARTS, 0);
-        t2_wr_f32(kCar + T2CAR_SIDE_DAMAGE + 4 * c.side, c.start);
+        t2_set(kCar, T2CAR_BROKEN_PARTS, 0);
+        t2_set(kCar, T2CAR_SIDE_DAMAGE, c.side, c.start);
         t2r_damage_hit(kCar, c.side, 0, c.spread, c.strength);
         EXPECT_EQ(side(c.side), c.want) << c.side << " " << c.strength;
         EXPECT_EQ(broken(), c.bit) << c.side << " " << c.strength;
@@ -389,8 +389,8 @@ TEST_F(DamageTest, CornerBodyAndWheel) {
     EXPECT_EQ(corner_damage(0), 0.2f);
     EXPECT_EQ(body(), (float)((double)0.1f + 0.1));
     double w = (double)0.2f;
-    EXPECT_EQ(t2_rd_i32(wheel(0) + T2WHEEL_SPRING_RATE), (int)(99 * w + 55 * (1 - w)));  // 63
-    EXPECT_EQ(t2_rd_i32(wheel(0) + T2WHEEL_SPRING_RATE), 63);
+    EXPECT_EQ(t2_get(wheel(0), T2WHEEL_SPRING_RATE), (int)(99 * w + 55 * (1 - w)));  // 63
+    EXPECT_EQ(t2_get(wheel(0), T2WHEEL_SPRING_RATE), 63);
 
     // A rear corner on side 3: no body damage at all.
     t2r_damage_hit(kCar, 3, 1, 0.5f, 10000.0f);
@@ -398,12 +398,12 @@ TEST_F(DamageTest, CornerBodyAndWheel) {
     EXPECT_EQ(body(), (float)((double)0.1f + 0.1));
 
     // Corner and body saturate at 2.0; the wheel follows the saturated value.
-    t2_wr_f32(kCar + T2CAR_WHEEL_DAMAGE + 8, 1.9);
-    t2_wr_f32(kCar + T2CAR_DAMAGE, 1.95);
+    t2_set(kCar, T2CAR_WHEEL_DAMAGE, 2, 1.9);
+    t2_set(kCar, T2CAR_DAMAGE, 1.95);
     t2r_damage_hit(kCar, 1, 2, 1.0f, 10000.0f);
     EXPECT_EQ(corner_damage(2), 2.0f);
     EXPECT_EQ(body(), 2.0f);
-    EXPECT_EQ(t2_rd_i32(wheel(2) + T2WHEEL_SPRING_RATE), 99 * 2 + 55 * -1);
+    EXPECT_EQ(t2_get(wheel(2), T2WHEEL_SPRING_RATE), 99 * 2 + 55 * -1);
 }
 
 TEST_F(DamageTest, DamageOffBooksOnlyTheSide) {
@@ -412,7 +412,7 @@ TEST_F(DamageTest, DamageOffBooksOnlyTheSide) {
     std::vector<uint8_t> before = car_bytes();
     t2r_damage_hit(kCar, 2, 2, 0.2f, 5000.0f);
     EXPECT_EQ(side(2), (float)(5000.0 * (1 - (double)0.2f) / 20000));
-    t2_wr_f32(kCar + T2CAR_SIDE_DAMAGE + 8, 0.0);
+    t2_set(kCar, T2CAR_SIDE_DAMAGE, 2, 0.0);
     EXPECT_EQ(car_bytes(), before);
     EXPECT_EQ(t2r_knock_take(), 5000.0f);
 }
@@ -456,25 +456,25 @@ struct PuffTest : CarTest {
     // Puff j of the car on object row `row`, its record block at `block`.
     GuestAddr puff(int j, int row, GuestAddr block, int phase, int in_use = 1) {
         const GuestAddr r = t2_car_puff(kCar, j);
-        t2_wr_i32(r + T2PUFF_ROW, row);
-        t2_wr_i32(r + T2PUFF_IN_USE, 1);
-        t2_wr_i32(r + T2PUFF_X, 100 + j);
-        t2_wr_i32(r + T2PUFF_HEIGHT, 50);
-        t2_wr_i32(r + T2PUFF_Z, -30);
-        t2_wr_u32(t2_obj_row(row) + T2OBJ_RECORD_WORD, block);
-        t2_wr_i32(t2_obj_row(row) + T2OBJ_IN_USE, in_use);
-        t2_wr_i32(block + T2OBJREC_LOOK_FLAGS, phase);
+        t2_set(r, T2PUFF_ROW, row);
+        t2_set(r, T2PUFF_IN_USE, 1);
+        t2_set(r, T2PUFF_X, 100 + j);
+        t2_set(r, T2PUFF_HEIGHT, 50);
+        t2_set(r, T2PUFF_Z, -30);
+        t2_set(t2_obj_row(row), T2OBJ_RECORD_WORD, block);
+        t2_set(t2_obj_row(row), T2OBJ_IN_USE, in_use);
+        t2_set(block, T2OBJREC_LOOK_FLAGS, phase);
         return r;
     }
     void SetUp() override {
         CarTest::SetUp();
-        t2_wr_u32(kCar + T2CAR_DRAW_STATE_WORD, kCur);
+        t2_set(kCar, T2CAR_DRAW_STATE_WORD, kCur);
         pos(kCur, 1000, 200, -3000);
-        t2_wr_f32(kCur + T2STATE_HEADING, 0.7f);
-        t2_wr_f32(kCur + T2STATE_PITCH, 0.2f);
+        t2_set(kCur, T2STATE_HEADING, 0.7f);
+        t2_set(kCur, T2STATE_PITCH, 0.2f);
         t2_wr_u32(T2_MAIN_CAMERA_WORD, kCam);
-        t2_wr_u32(kCam + T2CAM_TARGET_WORD, kCar);
-        t2_wr_i32(kCam + T2CAM_MODE, T2CAM_MODE_CAR);
+        t2_set(kCam, T2CAM_TARGET_WORD, kCar);
+        t2_set(kCam, T2CAM_MODE, T2CAM_MODE_CAR);
     }
     int block_word(GuestAddr b, int a) { return t2_rd_i32(b + T2OBJREC_X + 4 * a); }
 };
@@ -486,12 +486,12 @@ TEST_F(PuffTest, APuffAgesAndExpiresAfterTwoThirdsOfASecond) {
     const GuestAddr idle = puff(12, 7, b3, 64000, 0);  // its object is not in use: no ageing
     t2r_car_puffs_update(kCar);
     const int32_t grown = (int32_t)(62000 + (double)0.05f * 1.5 * 65535);  // 66915
-    EXPECT_EQ(t2_rd_i32(b1 + T2OBJREC_LOOK_FLAGS), grown - 65536);
-    EXPECT_EQ(t2_rd_i32(old + T2PUFF_IN_USE), 0);
-    EXPECT_EQ(t2_rd_i32(b2 + T2OBJREC_LOOK_FLAGS), (int32_t)(1000 + (double)0.05f * 1.5 * 65535));
-    EXPECT_EQ(t2_rd_i32(young + T2PUFF_IN_USE), 1);
-    EXPECT_EQ(t2_rd_i32(b3 + T2OBJREC_LOOK_FLAGS), 64000);
-    EXPECT_EQ(t2_rd_i32(idle + T2PUFF_IN_USE), 1);
+    EXPECT_EQ(t2_get(b1, T2OBJREC_LOOK_FLAGS), grown - 65536);
+    EXPECT_EQ(t2_get(old, T2PUFF_IN_USE), 0);
+    EXPECT_EQ(t2_get(b2, T2OBJREC_LOOK_FLAGS), (int32_t)(1000 + (double)0.05f * 1.5 * 65535));
+    EXPECT_EQ(t2_get(young, T2PUFF_IN_USE), 1);
+    EXPECT_EQ(t2_get(b3, T2OBJREC_LOOK_FLAGS), 64000);
+    EXPECT_EQ(t2_get(idle, T2PUFF_IN_USE), 1);
     // Not riding: each block stands at the puff's own place.
     for (auto [b, j] : {std::pair{b1, 3}, std::pair{b2, 9}, std::pair{b3, 12}}) {
         EXPECT_EQ(block_word(b, 0), 100 + j);
@@ -499,15 +499,15 @@ TEST_F(PuffTest, APuffAgesAndExpiresAfterTwoThirdsOfASecond) {
         EXPECT_EQ(block_word(b, 2), -30);
     }
     // A freed puff is left alone from then on.
-    t2_wr_i32(b1 + T2OBJREC_LOOK_FLAGS, 7);
+    t2_set(b1, T2OBJREC_LOOK_FLAGS, 7);
     t2r_car_puffs_update(kCar);
-    EXPECT_EQ(t2_rd_i32(b1 + T2OBJREC_LOOK_FLAGS), 7);
+    EXPECT_EQ(t2_get(b1, T2OBJREC_LOOK_FLAGS), 7);
 }
 
 TEST_F(PuffTest, PuffsRideWithTheCarTheChaseViewIsOn) {
     const GuestAddr b = 0x150000;
     const GuestAddr r = puff(2, 5, b, 0);
-    t2_wr_i32(kCam + T2CAM_MODE, T2CAM_MODE_CHASE);
+    t2_set(kCam, T2CAM_MODE, T2CAM_MODE_CHASE);
     t2r_car_puffs_update(kCar);
     // The offset (102, 50, -30) turned by minus the heading, then by the pitch.
     const double a = -(double)0.7f, p = (double)0.2f;
@@ -515,18 +515,18 @@ TEST_F(PuffTest, PuffsRideWithTheCarTheChaseViewIsOn) {
     const int32_t z0 = (int32_t)(std::cos(a) * -30 - std::sin(a) * 102);
     const int32_t y = (int32_t)(std::cos(p) * 50 - std::sin(p) * z0);
     const int32_t z = (int32_t)(std::cos(p) * z0 + std::sin(p) * 50);
-    EXPECT_EQ(t2_rd_i32(r + T2PUFF_RELATIVE), x);
-    EXPECT_EQ(t2_rd_i32(r + T2PUFF_RELATIVE + 4), y);
-    EXPECT_EQ(t2_rd_i32(r + T2PUFF_RELATIVE + 8), z);
+    EXPECT_EQ(t2_get(r, T2PUFF_RELATIVE, 0), x);
+    EXPECT_EQ(t2_get(r, T2PUFF_RELATIVE, 1), y);
+    EXPECT_EQ(t2_get(r, T2PUFF_RELATIVE, 2), z);
     EXPECT_EQ(block_word(b, 0), 1000 + x);
     EXPECT_EQ(block_word(b, 1), 200 + y);
     EXPECT_EQ(block_word(b, 2), -3000 + z);
     // The place itself is not touched.
-    EXPECT_EQ(t2_rd_i32(r + T2PUFF_X), 102);
+    EXPECT_EQ(t2_get(r, T2PUFF_X), 102);
 
     // The chase view on another car: the puff stays where it is.
-    t2_wr_i32(kCar + T2_CAR_SIZE + T2CAR_INDEX, 1);
-    t2_wr_u32(kCam + T2CAM_TARGET_WORD, kCar + T2_CAR_SIZE);
+    t2_set(kCar + T2_CAR_SIZE, T2CAR_INDEX, 1);
+    t2_set(kCam, T2CAM_TARGET_WORD, kCar + T2_CAR_SIZE);
     t2r_car_puffs_update(kCar);
     EXPECT_EQ(block_word(b, 0), 102);
 }

@@ -32,18 +32,18 @@ struct CarSetupTest : T2CarTest {
         GuestAddr table = t2_block_alloc(T2_OPP_SPLINES * T2_SPLINE_SIZE);
         GuestAddr nodes = t2_block_alloc(4 * T2_SPLINE_NODE_SIZE);
         t2_wr_u32(T2_OPP_SPLINES_WORD, table);
-        t2_wr_u32(table + T2SPLINE_NODES_WORD, nodes);
-        t2_wr_i32(table + T2SPLINE_COUNT, 4);
+        t2_set(table, T2SPLINE_NODES_WORD, nodes);
+        t2_set(table, T2SPLINE_COUNT, 4);
         for (int i = 0; i < 4; i++) {
             GuestAddr n = nodes + T2_SPLINE_NODE_SIZE * i;
             int32_t z = kStartZ - 1000 * i;
-            t2_wr_i32(n + T2NODE_X, kStartX);
-            t2_wr_i32(n + T2NODE_Z, z);
-            t2_wr_i32(n + T2NODE_NEXT, (i + 1) % 4);
-            t2_wr_i32(n + T2NODE_HANDLE1_X, kStartX);
-            t2_wr_i32(n + T2NODE_HANDLE1_Z, z + 300);
-            t2_wr_i32(n + T2NODE_HANDLE2_X, kStartX);
-            t2_wr_i32(n + T2NODE_HANDLE2_Z, z - 300);
+            t2_set(n, T2NODE_X, kStartX);
+            t2_set(n, T2NODE_Z, z);
+            t2_set(n, T2NODE_NEXT, (i + 1) % 4);
+            t2_set(n, T2NODE_HANDLE1_X, kStartX);
+            t2_set(n, T2NODE_HANDLE1_Z, z + 300);
+            t2_set(n, T2NODE_HANDLE2_X, kStartX);
+            t2_set(n, T2NODE_HANDLE2_Z, z - 300);
         }
     }
     void params(int row, float top = 180, int32_t spring = 40) {
@@ -74,10 +74,10 @@ struct CarSetupTest : T2CarTest {
     }
     void entry(int i, int team, int number, int automatic = 0) {
         GuestAddr e = t2_car_entry(i);
-        t2_wr_i32(e + T2ENTRY_TEAM, team);
-        t2_wr_i32(e + T2ENTRY_CAR, number);
-        t2_wr_i32(e + T2ENTRY_AUTO, automatic);
-        for (int w = 0; w < T2_SETUP_WORDS; w++) t2_wr_i32(e + T2ENTRY_SETUP + 4 * w, T2_SETUP_CHOICE_DEFAULTS[w]);
+        t2_set(e, T2ENTRY_TEAM, team);
+        t2_set(e, T2ENTRY_CAR, number);
+        t2_set(e, T2ENTRY_AUTO, automatic);
+        for (int w = 0; w < T2_SETUP_WORDS; w++) t2_set(e, T2ENTRY_SETUP, w, T2_SETUP_CHOICE_DEFAULTS[w]);
         model(team, number);
     }
     int setup(int i) {
@@ -88,9 +88,9 @@ struct CarSetupTest : T2CarTest {
     void setup_all(int cars) {
         for (int i = 0; i < cars; i++) ASSERT_EQ(setup(i), T2R_CAR_READY) << i;
     }
-    static int32_t x(int i) { return t2_rd_i32(state(i) + T2STATE_X); }
-    static int32_t z(int i) { return t2_rd_i32(state(i) + T2STATE_Z); }
-    static GuestAddr controls(int i) { return t2_rd_u32(car(i) + T2CAR_CONTROLS_WORD); }
+    static int32_t x(int i) { return t2_get(state(i), T2STATE_X); }
+    static int32_t z(int i) { return t2_get(state(i), T2STATE_Z); }
+    static GuestAddr controls(int i) { return t2_get(car(i), T2CAR_CONTROLS_WORD); }
 };
 
 TEST_F(CarSetupTest, FourCarsOnTheGrid) {
@@ -105,52 +105,52 @@ TEST_F(CarSetupTest, FourCarsOnTheGrid) {
     for (int i = 0; i < 4; i++) {
         SCOPED_TRACE(i);
         GuestAddr c = car(i);
-        EXPECT_EQ(t2_rd_i32(t2_car_entry(i) + T2ENTRY_GRID), want[i].grid);
+        EXPECT_EQ(t2_get(t2_car_entry(i), T2ENTRY_GRID), want[i].grid);
         EXPECT_EQ(x(i), want[i].x);
         EXPECT_EQ(z(i), want[i].z);
-        EXPECT_EQ(t2_rd_i32(c + T2CAR_FOLLOWER + T2FOLLOW_X), want[i].x);
-        EXPECT_EQ(t2_rd_i32(c + T2CAR_FOLLOWER + T2FOLLOW_Z), want[i].z);
-        EXPECT_EQ(t2_rd_i32(c + T2CAR_PLACE), want[i].place);
-        EXPECT_EQ(t2_rd_i32(c + T2CAR_INDEX), i);
-        EXPECT_EQ(t2_rd_u8(c + T2CAR_FLAGS), 0x80);
-        EXPECT_EQ(t2_rd_u32(c + T2CAR_DRAW_STATE_WORD), c + T2CAR_STATE);
-        EXPECT_EQ(t2_rd_f32_bits(c + T2CAR_BEST_LAP), T2_EMPTY_TIME_BITS);
+        EXPECT_EQ(t2_get(c + T2CAR_FOLLOWER, T2FOLLOW_X), want[i].x);
+        EXPECT_EQ(t2_get(c + T2CAR_FOLLOWER, T2FOLLOW_Z), want[i].z);
+        EXPECT_EQ(t2_get(c, T2CAR_PLACE), want[i].place);
+        EXPECT_EQ(t2_get(c, T2CAR_INDEX), i);
+        EXPECT_EQ(t2_get(c, T2CAR_FLAGS), 0x80);
+        EXPECT_EQ(t2_get(c, T2CAR_DRAW_STATE_WORD), c + T2CAR_STATE);
+        EXPECT_EQ(t2_get_bits(c, T2CAR_BEST_LAP), T2_EMPTY_TIME_BITS);
         for (int k = 0; k < 5; k++) {
-            EXPECT_EQ(t2_rd_f32_bits(c + T2CAR_SPLITS + 4 * k), T2_EMPTY_TIME_BITS) << k;
-            EXPECT_EQ((float)t2_rd_f32(c + T2CAR_BEST_SPLITS + 4 * k), kSplits[k]) << k;
+            EXPECT_EQ(t2_get_bits(c, T2CAR_SPLITS, k), T2_EMPTY_TIME_BITS) << k;
+            EXPECT_EQ((float)t2_get(c, T2CAR_BEST_SPLITS, k), kSplits[k]) << k;
         }
-        EXPECT_EQ(t2_rd_f32(state(i) + T2STATE_CONTACT), 1.0);
-        EXPECT_EQ(t2_rd_f32(t2_car_prev_state(c) + T2STATE_CONTACT), 1.0);
-        EXPECT_EQ(t2_rd_f32(c + T2CAR_GRIP), 1.0);
+        EXPECT_EQ(t2_get(state(i), T2STATE_CONTACT), 1.0);
+        EXPECT_EQ(t2_get(t2_car_prev_state(c), T2STATE_CONTACT), 1.0);
+        EXPECT_EQ(t2_get(c, T2CAR_GRIP), 1.0);
         // The player drives car 0; the computer's cars shift by themselves.
         EXPECT_EQ(controls(i), i == 0 ? T2_CONTROLS_ADDR : 0u);
-        EXPECT_EQ(t2_rd_i32(c + T2CAR_AUTO_GEARBOX), i == 0 ? 0 : 1);
+        EXPECT_EQ(t2_get(c, T2CAR_AUTO_GEARBOX), i == 0 ? 0 : 1);
         // The model's wheels, as the generator places them.
-        EXPECT_EQ(t2_rd_i32(c + T2CAR_TRACK_WIDTH), 2 * MK_T2_CAR_HALF_TRACK);
-        EXPECT_EQ(t2_rd_i32(c + T2CAR_WHEELBASE), 2 * MK_T2_CAR_AXLE);
+        EXPECT_EQ(t2_get(c, T2CAR_TRACK_WIDTH), 2 * MK_T2_CAR_HALF_TRACK);
+        EXPECT_EQ(t2_get(c, T2CAR_WHEELBASE), 2 * MK_T2_CAR_AXLE);
         // The heights of "fauto", "MV_mauto", "rauto" and "fai": their pivots'.
         const int blocks[4] = {1, 0, 2, 3};
         for (int k = 0; k < 4; k++) {
             int32_t pivot[3];
             mk_t2_car_block_pivot(blocks[k], pivot);
-            EXPECT_EQ(t2_rd_i32(c + T2CAR_PART_HEIGHTS + 4 * k), pivot[1]) << k;
+            EXPECT_EQ(t2_get(c, T2CAR_PART_HEIGHTS, k), pivot[1]) << k;
         }
         for (int k = 0; k < 4; k++) {
             int32_t pivot[3];
             mk_t2_car_block_pivot(4 + 2 * k, pivot);
             GuestAddr w = wheel(i, k);
-            for (int a = 0; a < 3; a++) EXPECT_EQ(t2_rd_i32(w + T2WHEEL_BLOCK_OFFSET + 4 * a), pivot[a]) << k;
-            EXPECT_EQ(t2_rd_i32(w + T2WHEEL_SPIN_PART), 4 + 2 * k);
-            EXPECT_EQ(t2_rd_i32(w + T2WHEEL_FIXED_PART), 5 + 2 * k);
+            for (int a = 0; a < 3; a++) EXPECT_EQ(t2_get(w, T2WHEEL_BLOCK_OFFSET, a), pivot[a]) << k;
+            EXPECT_EQ(t2_get(w, T2WHEEL_SPIN_PART), 4 + 2 * k);
+            EXPECT_EQ(t2_get(w, T2WHEEL_FIXED_PART), 5 + 2 * k);
             GuestAddr outline = t2_car_edge_corner(c, k);
-            EXPECT_EQ(t2_rd_i32(outline + T2EDGE_OUTLINE_X), pivot[0]);
-            EXPECT_EQ(t2_rd_i32(outline + T2EDGE_OUTLINE_Z), pivot[2] + (k % 2 == 0 ? -250 : 150));
-            EXPECT_EQ(t2_rd_i32(w + T2WHEEL_GROUND_FOUND), 1);
-            EXPECT_EQ(t2_rd_f32(w + T2WHEEL_VERTICAL_SPEED), 0.0);
+            EXPECT_EQ(t2_get(outline, T2EDGE_OUTLINE_X), pivot[0]);
+            EXPECT_EQ(t2_get(outline, T2EDGE_OUTLINE_Z), pivot[2] + (k % 2 == 0 ? -250 : 150));
+            EXPECT_EQ(t2_get(w, T2WHEEL_GROUND_FOUND), 1);
+            EXPECT_EQ(t2_get(w, T2WHEEL_VERTICAL_SPEED), 0.0);
         }
         // Settled on flat ground at the road's heading, nothing moving.
-        EXPECT_EQ(t2_rd_f32(state(i) + T2STATE_HEADING), 0.0);
-        EXPECT_EQ(t2_rd_f32(state(i) + T2STATE_SPEED), 0.0);
+        EXPECT_EQ(t2_get(state(i), T2STATE_HEADING), 0.0);
+        EXPECT_EQ(t2_get(state(i), T2STATE_SPEED), 0.0);
         for (uint32_t off = T2STATE_CORNERS; off < T2STATE_WHEELS; off += 4)
             EXPECT_TRUE(std::isfinite(t2_rd_f32(state(i) + off))) << off;
     }
@@ -188,23 +188,23 @@ TEST_F(CarSetupTest, DriversByTheRacesMode) {
         race(4, k.mode);
         t2_wr_i32(t2_race_addr(T2RACE_LINK_CAR), 2);
         t2_wr_i32(t2_race_addr(T2RACE_LINK_PLAYERS), 3);
-        for (int i = 0; i < 4; i++) t2_wr_i32(t2_car_entry(i) + T2ENTRY_GRID, 3 - i);
+        for (int i = 0; i < 4; i++) t2_set(t2_car_entry(i), T2ENTRY_GRID, 3 - i);
         setup_all(4);
         for (int i = 0; i < 4; i++) {
             EXPECT_EQ(controls(i), k.controls[i]) << i;
-            EXPECT_EQ(t2_rd_i32(car(i) + T2CAR_AUTO_GEARBOX), k.automatic[i]) << i;
+            EXPECT_EQ(t2_get(car(i), T2CAR_AUTO_GEARBOX), k.automatic[i]) << i;
             bool link = k.mode & T2MODE_LINK2;
-            EXPECT_EQ(t2_rd_i32(car(i) + T2CAR_LINK_MARK), link && i == 2 ? 3423 : 0) << i;
+            EXPECT_EQ(t2_get(car(i), T2CAR_LINK_MARK), link && i == 2 ? 3423 : 0) << i;
         }
     }
 }
 
 TEST_F(CarSetupTest, ALinkRaceTakesTheGridFromTheEntries) {
     race(2, T2MODE_LINK1);
-    t2_wr_i32(t2_car_entry(0) + T2ENTRY_GRID, 0);
-    t2_wr_i32(t2_car_entry(1) + T2ENTRY_GRID, 1);
+    t2_set(t2_car_entry(0), T2ENTRY_GRID, 0);
+    t2_set(t2_car_entry(1), T2ENTRY_GRID, 1);
     setup_all(2);
-    EXPECT_EQ(t2_rd_i32(t2_car_entry(0) + T2ENTRY_GRID), 0);
+    EXPECT_EQ(t2_get(t2_car_entry(0), T2ENTRY_GRID), 0);
     EXPECT_EQ(x(0), 0);
     EXPECT_EQ(z(0), kStartZ);
     EXPECT_EQ(x(1), 1999);
@@ -229,21 +229,21 @@ TEST_F(CarSetupTest, ThePuffObjectsSurviveFree) {
     race(2, T2MODE_SINGLE);
     for (int j = 0; j < T2_PUFFS; j++) {
         GuestAddr puff = t2_car_puff(car(1), j);
-        t2_wr_i32(puff + T2PUFF_ROW, 100 + j);
-        t2_wr_i32(puff + T2PUFF_IN_USE, 1);
-        t2_wr_i32(puff + T2PUFF_X, 7);
+        t2_set(puff, T2PUFF_ROW, 100 + j);
+        t2_set(puff, T2PUFF_IN_USE, 1);
+        t2_set(puff, T2PUFF_X, 7);
     }
-    t2_wr_f32(car(1) + T2CAR_PUFF_TIMER, 0.04);
-    t2_wr_i32(car(1) + T2CAR_LAP_COUNT, 9);  // beyond the puff block: cleared
+    t2_set(car(1), T2CAR_PUFF_TIMER, 0.04);
+    t2_set(car(1), T2CAR_LAP_COUNT, 9);  // beyond the puff block: cleared
     setup_all(2);
     for (int j = 0; j < T2_PUFFS; j++) {
         GuestAddr puff = t2_car_puff(car(1), j);
-        EXPECT_EQ(t2_rd_i32(puff + T2PUFF_ROW), 100 + j) << j;
-        EXPECT_EQ(t2_rd_i32(puff + T2PUFF_IN_USE), 0) << j;
-        EXPECT_EQ(t2_rd_i32(puff + T2PUFF_X), 7) << j;
+        EXPECT_EQ(t2_get(puff, T2PUFF_ROW), 100 + j) << j;
+        EXPECT_EQ(t2_get(puff, T2PUFF_IN_USE), 0) << j;
+        EXPECT_EQ(t2_get(puff, T2PUFF_X), 7) << j;
     }
-    EXPECT_EQ(t2_rd_f32(car(1) + T2CAR_PUFF_TIMER), 0.0);
-    EXPECT_EQ(t2_rd_i32(car(1) + T2CAR_LAP_COUNT), 0);
+    EXPECT_EQ(t2_get(car(1), T2CAR_PUFF_TIMER), 0.0);
+    EXPECT_EQ(t2_get(car(1), T2CAR_LAP_COUNT), 0);
 }
 
 TEST_F(CarSetupTest, AFullObjectTableStopsAtTheShadow) {
@@ -261,11 +261,11 @@ TEST_F(CarSetupTest, CarsThatCannotRace) {
         std::function<void(CarSetupTest &)> spoil;
         const char *last_line;
     } cases[] = {
-        {"a team beyond the table", [](CarSetupTest &) { t2_wr_i32(t2_car_entry(0) + T2ENTRY_TEAM, 4); },
+        {"a team beyond the table", [](CarSetupTest &) { t2_set(t2_car_entry(0), T2ENTRY_TEAM, 4); },
          "tarvok 2: car 0 cannot race: its entry names team 4 car 0, which the car table does not have\n"},
-        {"a car number beyond the table", [](CarSetupTest &) { t2_wr_i32(t2_car_entry(0) + T2ENTRY_CAR, -1); },
+        {"a car number beyond the table", [](CarSetupTest &) { t2_set(t2_car_entry(0), T2ENTRY_CAR, -1); },
          "tarvok 2: car 0 cannot race: its entry names team 0 car -1, which the car table does not have\n"},
-        {"no model", [](CarSetupTest &) { t2_wr_i32(t2_car_entry(0) + T2ENTRY_CAR, 3); },
+        {"no model", [](CarSetupTest &) { t2_set(t2_car_entry(0), T2ENTRY_CAR, 3); },
          "tarvok 2: car 0 cannot race: its model is missing\n"},
         {"a model without wheels",
          [&](CarSetupTest &t) { t.model(0, 0, mk_3dx_bytes(mk_named_blocks(bodies_only))); },
@@ -279,7 +279,7 @@ TEST_F(CarSetupTest, CarsThatCannotRace) {
         {"no path", [](CarSetupTest &) { t2_wr_u32(T2_OPP_SPLINES_WORD, 0); },
          "tarvok 2: car 0 cannot race: the track has no path to start on\n"},
         {"an empty path",
-         [](CarSetupTest &) { t2_wr_i32(t2_rd_u32(T2_OPP_SPLINES_WORD) + T2SPLINE_COUNT, 0); },
+         [](CarSetupTest &) { t2_set(t2_rd_u32(T2_OPP_SPLINES_WORD), T2SPLINE_COUNT, 0); },
          "tarvok 2: car 0 cannot race: the track has no path to start on\n"},
     };
     for (const Case &k : cases) {
@@ -301,18 +301,18 @@ TEST_F(CarSetupTest, CarsThatCannotRace) {
 TEST_F(CarSetupTest, SetUpWordsOutsideTheChoicesGiveTheStandardSetUp) {
     race(2, T2MODE_SINGLE);
     const int32_t bad[6] = {2, 2, 3, 9, 2, 2};  // tyre type 3, front springs 9
-    for (int w = 0; w < 6; w++) t2_wr_i32(t2_car_entry(0) + T2ENTRY_SETUP + 4 * w, bad[w]);
+    for (int w = 0; w < 6; w++) t2_set(t2_car_entry(0), T2ENTRY_SETUP, w, bad[w]);
     const int32_t good[6] = {4, 0, 2, 0, 4, 1};
-    for (int w = 0; w < 6; w++) t2_wr_i32(t2_car_entry(1) + T2ENTRY_SETUP + 4 * w, good[w]);
+    for (int w = 0; w < 6; w++) t2_set(t2_car_entry(1), T2ENTRY_SETUP, w, good[w]);
     Printed p = printed([&] { setup_all(2); });
     EXPECT_EQ(p.err,
               "tarvok 2: car 0's set-up 2,2,3,9,2,2 lies outside the set-up choices; the standard set-up is used\n");
     for (int w = 0; w < 6; w++)
-        EXPECT_EQ(t2_rd_i32(t2_car_entry(0) + T2ENTRY_SETUP + 4 * w), T2_SETUP_CHOICE_DEFAULTS[w]) << w;
+        EXPECT_EQ(t2_get(t2_car_entry(0), T2ENTRY_SETUP, w), T2_SETUP_CHOICE_DEFAULTS[w]) << w;
     // The standard set-up on the track of the race record (0) takes the wet tyre.
-    EXPECT_EQ(t2_rd_i32(car(0) + T2CAR_TYRE_TYPE), 1);
-    EXPECT_EQ(t2_rd_i32(car(1) + T2CAR_TYRE_TYPE), 2);
-    EXPECT_EQ(t2_rd_i32(t2_car_entry(1) + T2ENTRY_SETUP + 4 * 3), 0) << "words in range stay";
+    EXPECT_EQ(t2_get(car(0), T2CAR_TYRE_TYPE), 1);
+    EXPECT_EQ(t2_get(car(1), T2CAR_TYRE_TYPE), 2);
+    EXPECT_EQ(t2_get(t2_car_entry(1), T2ENTRY_SETUP, 3), 0) << "words in range stay";
 }
 
 }  // namespace

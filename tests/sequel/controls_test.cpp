@@ -17,12 +17,12 @@ struct ControlsTest : T2HostTest {
     GuestAddr binding(int i, GuestAddr block = T2_CONTROLS_ADDR) { return block + T2_BINDING_SIZE * i; }
     void bind(int i, int enabled, int source, int kind, int axis, int device, int code) {
         GuestAddr b = binding(i);
-        t2_wr_i32(b + T2BIND_ENABLED, enabled);
-        t2_wr_i32(b + T2BIND_SOURCE, source);
-        t2_wr_i32(b + T2BIND_KIND, kind);
-        t2_wr_i32(b + T2BIND_AXIS, axis);
-        t2_wr_i32(b + T2BIND_DEVICE, device);
-        t2_wr_i32(b + T2BIND_CODE, code);
+        t2_set(b, T2BIND_ENABLED, enabled);
+        t2_set(b, T2BIND_SOURCE, source);
+        t2_set(b, T2BIND_KIND, kind);
+        t2_set(b, T2BIND_AXIS, axis);
+        t2_set(b, T2BIND_DEVICE, device);
+        t2_set(b, T2BIND_CODE, code);
     }
     int32_t value(int i) { return t2_rd_i32(t2_control_value(T2_CONTROLS_ADDR, i)); }
     void set_value(int i, int32_t v) { t2_wr_i32(t2_control_value(T2_CONTROLS_ADDR, i), v); }
@@ -199,7 +199,7 @@ TEST_F(ControlsTest, AxisDeadZoneSnapAndSharedAxes) {
     EXPECT_EQ(value(1), 600);
     EXPECT_EQ(value(4), 600);
     // A disabled first one does not count.
-    t2_wr_i32(binding(1) + T2BIND_ENABLED, 0);
+    t2_set(binding(1), T2BIND_ENABLED, 0);
     set_value(1, 9);
     t2_controls_read(T2_CONTROLS_ADDR);
     EXPECT_EQ(value(1), 9);
@@ -211,27 +211,27 @@ TEST_F(ControlsTest, PadUnpluggedAndPluggedBack) {
     t2_hook_input_poll();
     EXPECT_EQ(t2_rd_i32(T2_PAD_FLAG_ADDR), 1);
     for (int i = 0; i < 6; i++) {
-        EXPECT_EQ(t2_rd_i32(binding(i) + T2BIND_ENABLED), 1);
-        EXPECT_EQ(t2_rd_i32(binding(i) + T2BIND_KIND), 0);
-        EXPECT_EQ(t2_rd_i32(binding(i) + T2BIND_CODE), 1 << i);
+        EXPECT_EQ(t2_get(binding(i), T2BIND_ENABLED), 1);
+        EXPECT_EQ(t2_get(binding(i), T2BIND_KIND), 0);
+        EXPECT_EQ(t2_get(binding(i), T2BIND_CODE), 1 << i);
     }
     // The player binds a key; the pad stays: the binding stays.
     bind(0, 1, 0, 1, 0, 0, 0x1D);
     t2_hook_input_poll();
-    EXPECT_EQ(t2_rd_i32(binding(0) + T2BIND_CODE), 0x1D);
+    EXPECT_EQ(t2_get(binding(0), T2BIND_CODE), 0x1D);
     EXPECT_EQ(t2_pad_bits(), 3);
 
     env_unset("GV_PADTEST6");
     t2_hook_input_poll();
     EXPECT_EQ(t2_rd_i32(T2_PAD_FLAG_ADDR), 0);
     EXPECT_EQ(t2_pad_bits(), 0);
-    EXPECT_EQ(t2_rd_i32(binding(0) + T2BIND_CODE), 0x1D);
+    EXPECT_EQ(t2_get(binding(0), T2BIND_CODE), 0x1D);
 
     sw("GV_PADTEST6", "1:0");
     t2_hook_input_poll();
     EXPECT_EQ(t2_rd_i32(T2_PAD_FLAG_ADDR), 1);
-    EXPECT_EQ(t2_rd_i32(binding(0) + T2BIND_CODE), 1) << "back to the pad defaults";
-    EXPECT_EQ(t2_rd_i32(binding(0) + T2BIND_KIND), 0);
+    EXPECT_EQ(t2_get(binding(0), T2BIND_CODE), 1) << "back to the pad defaults";
+    EXPECT_EQ(t2_get(binding(0), T2BIND_KIND), 0);
     EXPECT_EQ(t2_pad_bits(), 0);
 }
 

@@ -25,7 +25,7 @@ struct T2DriveTest : T2CarTest {
         t2_wr_u32(T2_OPP_SPLINES_WORD, kTable);
         t2_wr_u32(T2_MAIN_CAMERA_WORD, kCamera);
         t2_wr_u32(T2_PLAYER2_CAMERA_WORD, kCamera2);
-        t2_wr_i32(kCamera + T2CAM_MODE, T2CAM_MODE_CHASE);
+        t2_set(kCamera, T2CAM_MODE, T2CAM_MODE_CHASE);
         t2_wr_f32_bits(t2_race_addr(T2RACE_BEST_RACE), T2_EMPTY_TIME_BITS);
         t2_wr_f32_bits(t2_race_addr(T2RACE_BEST_LAP), T2_EMPTY_TIME_BITS);
         for (int k = 0; k < 5; k++) t2_wr_f32_bits(t2_race_addr(T2RACE_SPLITS) + 4 * k, T2_EMPTY_TIME_BITS);
@@ -38,20 +38,20 @@ struct T2DriveTest : T2CarTest {
     // Binding k of controls slot `slot`: its kind and direction.
     static void binding(int slot, int k, int32_t kind, int32_t direction) {
         GuestAddr b = t2_binding_addr(t2_controls_addr(slot), k);
-        t2_wr_i32(b + T2BIND_ENABLED, 1);
-        t2_wr_i32(b + T2BIND_KIND, kind);
-        t2_wr_i32(b + T2BIND_DIRECTION, direction);
+        t2_set(b, T2BIND_ENABLED, 1);
+        t2_set(b, T2BIND_KIND, kind);
+        t2_set(b, T2BIND_DIRECTION, direction);
     }
     static void control(int slot, int k, int32_t v) { t2_wr_i32(t2_control_value(t2_controls_addr(slot), k), v); }
 
     GuestAddr node(int i) { return t2_at(kNodes, T2_SPLINE_NODE_SIZE, i); }
     void path_head(int count) {
         n = count;
-        t2_wr_u32(kTable + T2SPLINE_NODES_WORD, kNodes);
-        t2_wr_i32(kTable + T2SPLINE_COUNT, count);
+        t2_set(kTable, T2SPLINE_NODES_WORD, kNodes);
+        t2_set(kTable, T2SPLINE_COUNT, count);
         for (int i = 0; i < count; i++) {
-            t2_wr_i32(node(i) + T2NODE_NEXT, (i + 1) % count);
-            t2_wr_i32(node(i) + T2NODE_LENGTH, 1000 * (i + 1));
+            t2_set(node(i), T2NODE_NEXT, (i + 1) % count);
+            t2_set(node(i), T2NODE_LENGTH, 1000 * (i + 1));
         }
     }
     // A straight path along +x: node i's handles at 1000 i and 1000 i + 500,
@@ -60,8 +60,8 @@ struct T2DriveTest : T2CarTest {
     void line(int count) {
         path_head(count);
         for (int i = 0; i < count; i++) {
-            t2_wr_i32(node(i) + T2NODE_HANDLE1_X, 1000 * i);
-            t2_wr_i32(node(i) + T2NODE_HANDLE2_X, 1000 * i + 500);
+            t2_set(node(i), T2NODE_HANDLE1_X, 1000 * i);
+            t2_set(node(i), T2NODE_HANDLE2_X, 1000 * i + 500);
         }
     }
     // A closed path round the origin: 2 x count handles on a circle of
@@ -99,29 +99,29 @@ struct T2DriveTest : T2CarTest {
     void make_car(int i, bool controlled) {
         GuestAddr c = car(i);
         t2_guest_fill(c, T2_CAR_SIZE, 0);
-        t2_wr_i32(c + T2CAR_INDEX, i);
-        t2_wr_u8(c + T2CAR_FLAGS, T2CAR_FLAG_SET_UP);
-        t2_wr_u32(c + T2CAR_CONTROLS_WORD, controlled ? t2_controls_addr(i == 0 ? 0 : 1) : 0);
-        t2_wr_f32(c + T2CAR_TOP_SPEED, kTop);
-        t2_wr_f32(c + T2CAR_MAX_ENGINE, kMax);
-        t2_wr_i32(c + T2CAR_AUTO_GEARBOX, 1);
-        t2_wr_i32(c + T2CAR_TOP_GEAR, 4);
-        t2_wr_f32(c + T2CAR_STEER_LOCK, kLock);
-        t2_wr_f32(c + T2CAR_POWER, 1.0);
-        for (int k = 0; k < 4; k++) t2_wr_f32(c + T2CAR_DRIVE_SHARE + 4 * k, 0.5);
-        t2_wr_f32(c + T2CAR_FRONT_BRAKE_SHARE, 0.5);
-        t2_wr_f32(c + T2CAR_SUSPENSION, 2.0);
-        t2_wr_i32(c + T2CAR_TRACK_WIDTH, 1200);
-        t2_wr_i32(c + T2CAR_WHEELBASE, 2400);
-        t2_wr_i32(c + T2CAR_PLACE, 1);
-        t2_wr_u32(c + T2CAR_DRAW_STATE_WORD, state(i));
-        t2_wr_f32(state(i) + T2STATE_CONTACT, 1.0);
-        t2_wr_f32(t2_car_prev_state(c) + T2STATE_CONTACT, 1.0);
-        t2_wr_f32(c + T2CAR_GRIP, 1.0);
-        t2_wr_f32_bits(c + T2CAR_BEST_LAP, T2_EMPTY_TIME_BITS);
+        t2_set(c, T2CAR_INDEX, i);
+        t2_set(c, T2CAR_FLAGS, T2CAR_FLAG_SET_UP);
+        t2_set(c, T2CAR_CONTROLS_WORD, controlled ? t2_controls_addr(i == 0 ? 0 : 1) : 0);
+        t2_set(c, T2CAR_TOP_SPEED, kTop);
+        t2_set(c, T2CAR_MAX_ENGINE, kMax);
+        t2_set(c, T2CAR_AUTO_GEARBOX, 1);
+        t2_set(c, T2CAR_TOP_GEAR, 4);
+        t2_set(c, T2CAR_STEER_LOCK, kLock);
+        t2_set(c, T2CAR_POWER, 1.0);
+        for (int k = 0; k < 4; k++) t2_set(c, T2CAR_DRIVE_SHARE, k, 0.5);
+        t2_set(c, T2CAR_FRONT_BRAKE_SHARE, 0.5);
+        t2_set(c, T2CAR_SUSPENSION, 2.0);
+        t2_set(c, T2CAR_TRACK_WIDTH, 1200);
+        t2_set(c, T2CAR_WHEELBASE, 2400);
+        t2_set(c, T2CAR_PLACE, 1);
+        t2_set(c, T2CAR_DRAW_STATE_WORD, state(i));
+        t2_set(state(i), T2STATE_CONTACT, 1.0);
+        t2_set(t2_car_prev_state(c), T2STATE_CONTACT, 1.0);
+        t2_set(c, T2CAR_GRIP, 1.0);
+        t2_set_bits(c, T2CAR_BEST_LAP, T2_EMPTY_TIME_BITS);
         for (int k = 0; k < 5; k++) {
-            t2_wr_f32_bits(c + T2CAR_SPLITS + 4 * k, T2_EMPTY_TIME_BITS);
-            t2_wr_u32(c + T2CAR_BEST_SPLITS + 4 * k, t2_rd_u32(t2_race_addr(T2RACE_SPLITS) + 4 * k));
+            t2_set_bits(c, T2CAR_SPLITS, k, T2_EMPTY_TIME_BITS);
+            t2_set_bits(c, T2CAR_BEST_SPLITS, k, t2_rd_u32(t2_race_addr(T2RACE_SPLITS) + 4 * k));
         }
     }
     void race(int cars, uint32_t mode) {
@@ -129,9 +129,9 @@ struct T2DriveTest : T2CarTest {
         t2_wr_u32(t2_race_addr(T2RACE_MODE), mode);
     }
     static void at(int i, double x, double z, int32_t height = 0) {
-        t2_wr_i32(state(i) + T2STATE_X, (int32_t)std::lround(x));
-        t2_wr_i32(state(i) + T2STATE_HEIGHT, height);
-        t2_wr_i32(state(i) + T2STATE_Z, (int32_t)std::lround(z));
+        t2_set(state(i), T2STATE_X, (int32_t)std::lround(x));
+        t2_set(state(i), T2STATE_HEIGHT, height);
+        t2_set(state(i), T2STATE_Z, (int32_t)std::lround(z));
     }
     void on_path(int i, double T) {
         auto p = on_circle(T);

@@ -9,7 +9,7 @@ struct LookFlagsTest : T2RaceTest {
     const GuestAddr car = t2_car_addr(2);
     void SetUp() override {
         T2RaceTest::SetUp();
-        t2_wr_i32(car + T2CAR_INDEX, 2);
+        t2_set(car, T2CAR_INDEX, 2);
         t2_wr_i32(T2_WATCHED_CAR_ADDR, 2);
     }
 };
@@ -28,24 +28,24 @@ TEST_F(LookFlagsTest, TheSurfaceUnderWheelTwoSetsTheLook) {
         {-1, 0x00, 0, 0.002f},
     };
     for (const Case &c : cases) {
-        t2_wr_u8(car + T2CAR_LOOK_BITS, 0xFF);
-        t2_wr_i32(car + T2CAR_LOOK_VALUE, 777);
-        t2_wr_i32(t2_car_wheel(car, 2) + T2WHEEL_SURFACE, c.kind);
-        t2_wr_i32(t2_car_wheel(car, 0) + T2WHEEL_SURFACE, 7);  // only wheel 2 counts
+        t2_set(car, T2CAR_LOOK_BITS, 0xFF);
+        t2_set(car, T2CAR_LOOK_VALUE, 777);
+        t2_set(t2_car_wheel(car, 2), T2WHEEL_SURFACE, c.kind);
+        t2_set(t2_car_wheel(car, 0), T2WHEEL_SURFACE, 7);  // only wheel 2 counts
         t2_wr_f32(T2_SCROLL_FACTOR_ADDR, -1.0f);
         t2r_look_flags(car);
-        EXPECT_EQ(t2_rd_u8(car + T2CAR_LOOK_BITS), 0xE7 | c.bits) << c.kind;
-        EXPECT_EQ(t2_rd_i32(car + T2CAR_LOOK_VALUE), c.value) << c.kind;
+        EXPECT_EQ(t2_get(car, T2CAR_LOOK_BITS), 0xE7 | c.bits) << c.kind;
+        EXPECT_EQ(t2_get(car, T2CAR_LOOK_VALUE), c.value) << c.kind;
         EXPECT_EQ(f32(T2_SCROLL_FACTOR_ADDR), c.scroll) << c.kind;
     }
 }
 
 TEST_F(LookFlagsTest, OnlyTheWatchedCarSetsTheScrollFactor) {
     t2_wr_i32(T2_WATCHED_CAR_ADDR, 0);
-    t2_wr_i32(t2_car_wheel(car, 2) + T2WHEEL_SURFACE, 7);
+    t2_set(t2_car_wheel(car, 2), T2WHEEL_SURFACE, 7);
     t2_wr_f32(T2_SCROLL_FACTOR_ADDR, -1.0f);
     t2r_car_look_flags(car);
-    EXPECT_EQ(t2_rd_u8(car + T2CAR_LOOK_BITS), 0x10);
+    EXPECT_EQ(t2_get(car, T2CAR_LOOK_BITS), 0x10);
     EXPECT_EQ(f32(T2_SCROLL_FACTOR_ADDR), -1.0f);
 }
 
@@ -124,7 +124,7 @@ struct SparksTest : T2RaceTest {
     static constexpr GuestAddr kAt = 0x320000, kVelocity = 0x320010;
     int shown(GuestAddr table) {
         int n = 0;
-        for (int i = 0; i < T2_SPARKS_PER_SET; i++) n += t2_rd_i32(t2_at(table, T2_SPARK_SIZE, i) + T2SPARK_SHOWN);
+        for (int i = 0; i < T2_SPARKS_PER_SET; i++) n += t2_get(t2_at(table, T2_SPARK_SIZE, i), T2SPARK_SHOWN);
         return n;
     }
 };
@@ -161,7 +161,7 @@ TEST_F(SparksTest, EachSparkTakesSixDrawsFromTheClockSeed) {
     for (int i = 0; i < 4; i++) {
         const GuestAddr s = t2_spark(i);
         if (i == 3) {
-            EXPECT_EQ(t2_rd_i32(s + T2SPARK_SHOWN), 0);
+            EXPECT_EQ(t2_get(s, T2SPARK_SHOWN), 0);
             break;
         }
         int r[6];
@@ -176,7 +176,7 @@ TEST_F(SparksTest, EachSparkTakesSixDrawsFromTheClockSeed) {
         EXPECT_EQ(f32(s + T2OBST_PITCH), (float)(r[3] % 500 * 0.012566371));
         EXPECT_EQ(f32(s + T2OBST_ROLL), (float)(r[4] % 500 * 0.012566371));
         EXPECT_EQ(f32(s + T2OBST_HEADING), (float)(r[5] % 500 * 0.012566371));
-        EXPECT_EQ(t2_rd_i32(s + T2SPARK_ACTIVE), 1);
+        EXPECT_EQ(t2_get(s, T2SPARK_ACTIVE), 1);
     }
 }
 

@@ -24,22 +24,22 @@ struct EngineTest : T2DriveTest {
     }
     void place(int i) {
         at(i, 10550, 0);
-        t2_wr_f32(car(i) + T2CAR_PROGRESS, 10.3f);
-        t2_wr_f32(car(i) + T2CAR_TRACK_HEADING, kHalfPi);
-        t2_wr_f32(state(i) + T2STATE_HEADING, kHalfPi);
-        t2_wr_f32(state(i) + T2STATE_DIRECTION, kHalfPi);
-        t2_wr_u32(car(i) + T2CAR_DRAW_STATE_WORD, state(i));
+        t2_set(car(i), T2CAR_PROGRESS, 10.3f);
+        t2_set(car(i), T2CAR_TRACK_HEADING, kHalfPi);
+        t2_set(state(i), T2STATE_HEADING, kHalfPi);
+        t2_set(state(i), T2STATE_DIRECTION, kHalfPi);
+        t2_set(car(i), T2CAR_DRAW_STATE_WORD, state(i));
     }
     void gear(int32_t g, float timer = 0.0f) {
-        t2_wr_i32(c + T2CAR_GEAR, g);
-        t2_wr_f32(c + T2CAR_SHIFT_TIMER, timer);
+        t2_set(c, T2CAR_GEAR, g);
+        t2_set(c, T2CAR_SHIFT_TIMER, timer);
     }
     int32_t gear_now() { return i32(c + T2CAR_GEAR); }
-    void rpm(float v) { t2_wr_f32(c + T2CAR_ENGINE_SPEED, v); }
+    void rpm(float v) { t2_set(c, T2CAR_ENGINE_SPEED, v); }
     float rpm_now() { return f(c + T2CAR_ENGINE_SPEED); }
-    void contact(float v) { t2_wr_f32(state(0) + T2STATE_CONTACT, v); }
-    void manual() { t2_wr_i32(c + T2CAR_AUTO_GEARBOX, 0); }
-    void computer() { t2_wr_u32(c + T2CAR_CONTROLS_WORD, 0); }
+    void contact(float v) { t2_set(state(0), T2STATE_CONTACT, v); }
+    void manual() { t2_set(c, T2CAR_AUTO_GEARBOX, 0); }
+    void computer() { t2_set(c, T2CAR_CONTROLS_WORD, 0); }
 };
 
 // --- Clocks ---
@@ -47,26 +47,26 @@ struct EngineTest : T2DriveTest {
 TEST_F(EngineTest, ClocksRunOnTheFixedStep) {
     t2_wr_f32(T2_STEP_SMOOTH_ADDR, 0.02f);
     t2_wr_f32(T2_STEP_RAW_ADDR, 0.05f);
-    t2_wr_f32(c + T2CAR_RACE_TIME, 10.0f);
-    t2_wr_f32(c + T2CAR_LAP_TIME, 4.0f);
-    t2_wr_i32(c + T2CAR_HIGHEST_FIFTH, 7);  // slot 2
-    t2_wr_f32(c + T2CAR_SPLITS + 8, 1.0f);
-    t2_wr_f32(c + T2CAR_COUNTDOWN, 0.03f);
-    t2_wr_f32(c + T2CAR_IMPACT_TIMER, 1.0f);
+    t2_set(c, T2CAR_RACE_TIME, 10.0f);
+    t2_set(c, T2CAR_LAP_TIME, 4.0f);
+    t2_set(c, T2CAR_HIGHEST_FIFTH, 7);  // slot 2
+    t2_set(c, T2CAR_SPLITS, 2, 1.0f);
+    t2_set(c, T2CAR_COUNTDOWN, 0.03f);
+    t2_set(c, T2CAR_IMPACT_TIMER, 1.0f);
     gear(1, 0.5f);
     engine(0);
     EXPECT_FLOAT_EQ(f(c + T2CAR_RACE_TIME), 10.05f);
     EXPECT_FLOAT_EQ(f(c + T2CAR_LAP_TIME), 4.05f);
     EXPECT_FLOAT_EQ(f(c + T2CAR_SPLITS + 8), 1.05f);
-    EXPECT_EQ(t2_rd_f32_bits(c + T2CAR_SPLITS + 4), T2_EMPTY_TIME_BITS);
+    EXPECT_EQ(t2_get_bits(c, T2CAR_SPLITS, 1), T2_EMPTY_TIME_BITS);
     EXPECT_FLOAT_EQ(f(c + T2CAR_COUNTDOWN), 0.0f);
     EXPECT_FLOAT_EQ(f(c + T2CAR_IMPACT_TIMER), 0.95f);
     EXPECT_FLOAT_EQ(f(c + T2CAR_SHIFT_TIMER), 0.45f);  // automatic: counts down
     // Finished: the clocks stop; before the start they do not run either.
-    t2_wr_u8(c + T2CAR_FLAGS, T2CAR_FLAG_SET_UP | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED);
+    t2_set(c, T2CAR_FLAGS, T2CAR_FLAG_SET_UP | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED);
     engine(0);
     EXPECT_FLOAT_EQ(f(c + T2CAR_RACE_TIME), 10.05f);
-    t2_wr_u8(c + T2CAR_FLAGS, T2CAR_FLAG_SET_UP);
+    t2_set(c, T2CAR_FLAGS, T2CAR_FLAG_SET_UP);
     started(false);
     engine(0);
     EXPECT_FLOAT_EQ(f(c + T2CAR_LAP_TIME), 4.05f);
@@ -76,13 +76,13 @@ TEST_F(EngineTest, ClocksRunOnTheFixedStep) {
 TEST_F(EngineTest, ANegativeFifthHasNoSplitSlot) {
     // Only a damaged record has a negative highest fifth: its remainder -1
     // would be the word before the split slots, the car's best lap.
-    t2_wr_i32(c + T2CAR_HIGHEST_FIFTH, -1);
-    t2_wr_f32(c + T2CAR_BEST_LAP, 30.0f);
-    t2_wr_f32(c + T2CAR_LAP_TIME, 4.0f);
+    t2_set(c, T2CAR_HIGHEST_FIFTH, -1);
+    t2_set(c, T2CAR_BEST_LAP, 30.0f);
+    t2_set(c, T2CAR_LAP_TIME, 4.0f);
     engine(0);
     EXPECT_FLOAT_EQ(f(c + T2CAR_LAP_TIME), 4.02f);
     EXPECT_FLOAT_EQ(f(c + T2CAR_BEST_LAP), 30.0f);
-    for (int k = 0; k < 5; k++) EXPECT_EQ(t2_rd_f32_bits(c + T2CAR_SPLITS + 4 * k), T2_EMPTY_TIME_BITS) << k;
+    for (int k = 0; k < 5; k++) EXPECT_EQ(t2_get_bits(c, T2CAR_SPLITS, k), T2_EMPTY_TIME_BITS) << k;
 }
 
 // --- The automatic gearbox ---
@@ -105,7 +105,7 @@ TEST_F(EngineTest, AutomaticShiftsOnlyWithAllWheelsDown) {
         gear(k.from);
         rpm(k.rpm);
         contact(k.contact);
-        t2_wr_f32(c + T2CAR_GRIP, k.grip);
+        t2_set(c, T2CAR_GRIP, k.grip);
         engine(0);
         EXPECT_EQ(gear_now(), k.to);
     }
@@ -206,7 +206,7 @@ TEST_F(EngineTest, NeutralWithoutThrottleFallsByAFifthOfMaxASecond) {
     engine(0);
     EXPECT_FLOAT_EQ(rpm_now(), 0.0f);
     // In neutral the driven-wheel speed is the car's speed.
-    t2_wr_f32(state(0) + T2STATE_SPEED, 33.5f);
+    t2_set(state(0), T2STATE_SPEED, 33.5f);
     engine(0);
     EXPECT_FLOAT_EQ(f(state(0) + T2STATE_DRIVEN_SPEED), 33.5f);
 }
@@ -238,8 +238,8 @@ TEST_F(EngineTest, DamageAboveOneWeakensTheDrive) {
     } cases[] = {{0.0f, 0.0}, {1.0f, 0.0}, {1.5f, 0.15}, {2.0f, 0.3}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.damage);
-        t2_wr_f32(c + T2CAR_DAMAGE, k.damage);
-        t2_wr_f32(c + T2CAR_THROTTLE, 1.0f);
+        t2_set(c, T2CAR_DAMAGE, k.damage);
+        t2_set(c, T2CAR_THROTTLE, 1.0f);
         control(0, 0, 1023);
         rpm(3500);
         engine(0);
@@ -255,8 +255,8 @@ TEST_F(EngineTest, InGearTheEngineFollowsTheWheels) {
     computer();
     gear(2, 0.5f);
     rpm(4000);
-    t2_wr_f32(state(0) + T2STATE_SPEED, 100.0f);
-    t2_wr_f32(c + T2CAR_THROTTLE, 0.0f);
+    t2_set(state(0), T2STATE_SPEED, 100.0f);
+    t2_set(c, T2CAR_THROTTLE, 0.0f);
     engine(0);
     const double s = 4 * (double)0.02f;
     const double coupled = (double)(float)(s * (100.0 * 7000 / 200 * (double)1.6f) + (1 - s) * 4000);
@@ -276,10 +276,10 @@ TEST_F(EngineTest, DrivenWheelSpeedOfACarBeingPassed) {
         place(0);
         gear(2, 0.5f);
         rpm(4000);
-        t2_wr_f32(state(0) + T2STATE_SPEED, 100.0f);
-        t2_wr_u8(c + T2CAR_FLAGS, flags);
-        t2_wr_f32(c + T2CAR_PACE, pace);
-        t2_wr_f32(c + T2CAR_THROTTLE, throttle);
+        t2_set(state(0), T2STATE_SPEED, 100.0f);
+        t2_set(c, T2CAR_FLAGS, flags);
+        t2_set(c, T2CAR_PACE, pace);
+        t2_set(c, T2CAR_THROTTLE, throttle);
         engine(0);
         return (double)f(state(0) + T2STATE_DRIVEN_SPEED);
     };
@@ -290,8 +290,8 @@ TEST_F(EngineTest, DrivenWheelSpeedOfACarBeingPassed) {
     place(0);
     gear(2, 0.5f);
     contact(0.0f);
-    t2_wr_f32(state(0) + T2STATE_DRIVEN_SPEED, 42.0f);
-    t2_wr_f32(c + T2CAR_THROTTLE, 1.0f);
+    t2_set(state(0), T2STATE_DRIVEN_SPEED, 42.0f);
+    t2_set(c, T2CAR_THROTTLE, 1.0f);
     engine(0);
     EXPECT_FLOAT_EQ(f(state(0) + T2STATE_DRIVEN_SPEED), 42.0f);
     // Below 10 with the throttle under 0.1 it is 0.
@@ -299,8 +299,8 @@ TEST_F(EngineTest, DrivenWheelSpeedOfACarBeingPassed) {
     place(0);
     gear(2, 0.5f);
     rpm(300);
-    t2_wr_f32(state(0) + T2STATE_SPEED, 0.0f);
-    t2_wr_f32(c + T2CAR_THROTTLE, 0.05f);
+    t2_set(state(0), T2STATE_SPEED, 0.0f);
+    t2_set(c, T2CAR_THROTTLE, 0.05f);
     engine(0);
     EXPECT_FLOAT_EQ(f(state(0) + T2STATE_DRIVEN_SPEED), 0.0f);
 }
@@ -314,8 +314,8 @@ TEST_F(EngineTest, ZeroTopSpeedAndMaxDivideNothing) {
         t2_wr_f32(c + field, 0.0f);
         gear(2, 0.5f);
         rpm(3000);
-        t2_wr_f32(state(0) + T2STATE_SPEED, 50.0f);
-        t2_wr_f32(c + T2CAR_THROTTLE, 1.0f);
+        t2_set(state(0), T2STATE_SPEED, 50.0f);
+        t2_set(c, T2CAR_THROTTLE, 1.0f);
         engine(0);
         EXPECT_TRUE(std::isfinite(rpm_now()));
         EXPECT_TRUE(std::isfinite(f(state(0) + T2STATE_DRIVEN_SPEED)));
@@ -342,20 +342,20 @@ TEST_F(EngineTest, PedalsFromTheControls) {
         binding(0, 0, 1, k.accel_direction);
         control(0, 0, k.accelerate);
         control(0, 1, k.brake);
-        t2_wr_f32(c + T2CAR_THROTTLE, 0.0f);
+        t2_set(c, T2CAR_THROTTLE, 0.0f);
         engine(0);
         EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), k.throttle);
         EXPECT_FLOAT_EQ(f(c + T2CAR_FRONT_BRAKE), k.front);
         EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE), k.rear);
     }
-    t2_wr_f32(c + T2CAR_FRONT_BRAKE_SHARE, 0.75f);
+    t2_set(c, T2CAR_FRONT_BRAKE_SHARE, 0.75f);
     control(0, 1, 1023);
     engine(0);
     EXPECT_FLOAT_EQ(f(c + T2CAR_FRONT_BRAKE), 0.75f);
     EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE), 0.25f);
     // A negative throttle is only set to 0 in that step.
     control(0, 0, 1023);
-    t2_wr_f32(c + T2CAR_THROTTLE, -0.5f);
+    t2_set(c, T2CAR_THROTTLE, -0.5f);
     engine(0);
     EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), 0.0f);
 }
@@ -367,18 +367,18 @@ TEST_F(EngineTest, SoundRequestFromTheListenersCamera) {
     make_car(1, true);
     place(1);
     at(1, 3000, -4000);
-    for (GuestAddr cam : {kCamera, kCamera2}) t2_wr_f32(cam + T2CAM_YAW, 1.0f);
-    t2_wr_i32(kCamera + T2CAM_EYE_X, 100);
-    t2_wr_i32(kCamera + T2CAM_EYE_Z, 200);
-    t2_wr_i32(kCamera2 + T2CAM_EYE_X, -300);
-    t2_wr_i32(kCamera2 + T2CAM_EYE_Z, -400);
+    for (GuestAddr cam : {kCamera, kCamera2}) t2_set(cam, T2CAM_YAW, 1.0f);
+    t2_set(kCamera, T2CAM_EYE_X, 100);
+    t2_set(kCamera, T2CAM_EYE_Z, 200);
+    t2_set(kCamera2, T2CAM_EYE_X, -300);
+    t2_set(kCamera2, T2CAM_EYE_Z, -400);
     struct Case {
         int car;
         int32_t lx, lz, sx, sz;
     } cases[] = {{0, 100, 200, 10550, 0}, {1, -300, -400, 3000, -4000}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.car);
-        t2_wr_f32(car(k.car) + T2CAR_ENGINE_SPEED, 3500.0f);
+        t2_set(car(k.car), T2CAR_ENGINE_SPEED, 3500.0f);
         engine(k.car);
         const GuestAddr r = T2_SOUND3D_ADDR;
         EXPECT_EQ(i32(r + T2SND3D_SLOT), k.car);
@@ -396,8 +396,8 @@ TEST_F(EngineTest, EngineNoteFollowsTheSurface) {
     // Surfaces 7, 13, 34 and 43 give the second note (sample + 25); the
     // sample changes only when the note does.
     sw("GV_SNDLOG", "1");
-    t2_wr_i32(t2_car_entry(0) + T2ENTRY_TEAM, 2);
-    t2_wr_i32(t2_car_entry(0) + T2ENTRY_CAR, 3);
+    t2_set(t2_car_entry(0), T2ENTRY_TEAM, 2);
+    t2_set(t2_car_entry(0), T2ENTRY_CAR, 3);
     for (int s : {3, 28, 6, 31}) sample_loaded(s);
     struct Case {
         int32_t surface, car_number, previous;
@@ -412,9 +412,9 @@ TEST_F(EngineTest, EngineNoteFollowsTheSurface) {
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.surface);
-        t2_wr_i32(wheel(0, 2) + T2WHEEL_SURFACE, k.surface);
-        t2_wr_i32(t2_car_entry(0) + T2ENTRY_CAR, k.car_number);
-        t2_wr_i32(t2_car_prev_state(c) + T2STATE_ENGINE_NOTE, k.previous);
+        t2_set(wheel(0, 2), T2WHEEL_SURFACE, k.surface);
+        t2_set(t2_car_entry(0), T2ENTRY_CAR, k.car_number);
+        t2_set(t2_car_prev_state(c), T2STATE_ENGINE_NOTE, k.previous);
         Printed p = printed([&] { engine(0); });
         EXPECT_EQ(p.out, k.log);
         const bool note = k.surface == 13 || k.surface == 43;

@@ -215,9 +215,9 @@ struct CornersTest : T2RaceTest {
     void place(int32_t x, int32_t y, int32_t z, float heading) {
         const GuestAddr s = t2_car_state(car);
         put3i(s + T2STATE_X, x, y, z);
-        t2_wr_f32(s + T2STATE_HEADING, heading);
-        t2_wr_i32(car + T2CAR_WHEELBASE, 400);
-        t2_wr_i32(car + T2CAR_TRACK_WIDTH, 200);
+        t2_set(s, T2STATE_HEADING, heading);
+        t2_set(car, T2CAR_WHEELBASE, 400);
+        t2_set(car, T2CAR_TRACK_WIDTH, 200);
     }
     // The corner point; with `exact` also its wheel's truncated x and z.
     void expect_corner(int k, float x, float y, float z, bool exact = true) {
@@ -226,8 +226,8 @@ struct CornersTest : T2RaceTest {
         EXPECT_NEAR(f32(c + 4), y, 1e-3) << k;
         EXPECT_NEAR(f32(c + 8), z, 1e-3) << k;
         if (!exact) return;
-        EXPECT_EQ(t2_rd_i32(t2_car_wheel(car, k) + T2WHEEL_CORNER_X), (int32_t)std::lround(x)) << k;
-        EXPECT_EQ(t2_rd_i32(t2_car_wheel(car, k) + T2WHEEL_CORNER_Z), (int32_t)std::lround(z)) << k;
+        EXPECT_EQ(t2_get(t2_car_wheel(car, k), T2WHEEL_CORNER_X), (int32_t)std::lround(x)) << k;
+        EXPECT_EQ(t2_get(t2_car_wheel(car, k), T2WHEEL_CORNER_Z), (int32_t)std::lround(z)) << k;
     }
 };
 

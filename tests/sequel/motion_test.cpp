@@ -56,7 +56,7 @@ struct MotionTest : T2PhysicsTest {
     float angle(uint32_t field) { return f32(kCur + field); }
     int puffs() {
         int n = 0;
-        for (int j = 0; j < 16; j++) n += t2_rd_i32(t2_car_puff(kCar, j) + T2PUFF_IN_USE);
+        for (int j = 0; j < 16; j++) n += t2_get(t2_car_puff(kCar, j), T2PUFF_IN_USE);
         return n;
     }
 };
@@ -80,9 +80,9 @@ TEST_F(MotionTest, ThePoseFollowsTheCorners) {
         EXPECT_NEAR(angle(T2STATE_HEADING), c.heading, 1e-6) << c.h;
         EXPECT_NEAR(angle(T2STATE_PITCH), c.pitch, 1e-6) << c.h;
         EXPECT_NEAR(angle(T2STATE_ROLL), c.roll, 1e-6) << c.h;
-        EXPECT_EQ(t2_rd_i32(kCur + T2STATE_X), (int)c.x) << "truncated";
-        EXPECT_EQ(t2_rd_i32(kCur + T2STATE_Z), (int)c.z);
-        EXPECT_EQ(t2_rd_i32(kCur + T2STATE_HEIGHT), 50) << "the height is left";
+        EXPECT_EQ(t2_get(kCur, T2STATE_X), (int)c.x) << "truncated";
+        EXPECT_EQ(t2_get(kCur, T2STATE_Z), (int)c.z);
+        EXPECT_EQ(t2_get(kCur, T2STATE_HEIGHT), 50) << "the height is left";
     }
 }
 
@@ -93,15 +93,15 @@ TEST_F(MotionTest, OnlyTheFrontWheelsRollAlongTheFrontWheelAngle) {
     // +x: a positive heading.  (Turning all four, or none, keeps the heading
     // at 0; turning the rear pair gives a negative one.)
     surface(1, 16.0f);
-    t2_wr_f32(kCar + T2CAR_FRONT_WHEEL_ANGLE, 0.5f);
+    t2_set(kCar, T2CAR_FRONT_WHEEL_ANGLE, 0.5f);
     straight(kCar, 2000.0f);
     t2r_car_motion(kCar);
     const double along = 2000 * std::cos(0.5);  // what the front corners keep
     const double fx = kStep * along * std::sin(0.5), fz = -kStep * along * std::cos(0.5), rz = -kStep * 2000;
     // The length axis, front minus rear: (fx, 0, -2000 + fz - rz).
     EXPECT_NEAR(angle(T2STATE_HEADING), std::atan(fx / (2000 - fz + rz)), 1e-5);
-    EXPECT_EQ(t2_rd_i32(kCur + T2STATE_X), (int)(1000 + fx / 2));
-    EXPECT_EQ(t2_rd_i32(kCur + T2STATE_Z), (int)(2000 + (fz + rz) / 2));
+    EXPECT_EQ(t2_get(kCur, T2STATE_X), (int)(1000 + fx / 2));
+    EXPECT_EQ(t2_get(kCur, T2STATE_Z), (int)(2000 + (fz + rz) / 2));
     EXPECT_EQ(f32(kCar + T2CAR_GRIP), 1.0f) << "no slip";
 }
 
@@ -124,7 +124,7 @@ TEST_F(MotionTest, TiltIsDrawnBackAndLeftInZeroToTwoPi) {
 TEST_F(MotionTest, TheStepKeepsThePreviousState) {
     shape(300, 400, 0.7, 0, 0);
     put3f(velocity(3), 1.0f, 2.0f, 3.0f);
-    t2_wr_f32(wheel(1) + T2WHEEL_SPIN, 7.5f);
+    t2_set(wheel(1), T2WHEEL_SPIN, 7.5f);
     std::vector<uint8_t> before(T2_CAR_STATE_SIZE), prev(T2_CAR_STATE_SIZE);
     t2_guest_read(kCur, before.data(), T2_CAR_STATE_SIZE);
     t2r_car_motion(kCar);
@@ -159,16 +159,16 @@ TEST_F(MotionTest, GripOfTheStep) {
         SetUp();
         for (int k = 0; k < 4; k++) {
             GuestAddr row = surface(2 + k, grips[k]);
-            t2_wr_f32(row + T2SURF_GRIP + 8, 0.5f);
-            t2_wr_i32(row + T2SURF_BUMP_CLASS, c.bumps[k]);
-            t2_wr_i32(wheel(k) + T2WHEEL_SURFACE, 2 + k);
+            t2_set(row, T2SURF_GRIP, 2, 0.5f);
+            t2_set(row, T2SURF_BUMP_CLASS, c.bumps[k]);
+            t2_set(wheel(k), T2WHEEL_SURFACE, 2 + k);
         }
-        if (c.controls) t2_wr_u32(kCar + T2CAR_CONTROLS_WORD, t2_controls_addr(0));
-        t2_wr_f32(kCar + T2CAR_SUSPENSION, c.suspension);
-        t2_wr_i32(kCar + T2CAR_TYRE_TYPE, c.tyre);
-        t2_wr_f32(kCar + T2CAR_CORNERING, 1.0f);
-        t2_wr_f32(kCar + T2CAR_SLIP, 0.5f);
-        t2_wr_f32(kCur + T2STATE_SPEED, 100.0f);
+        if (c.controls) t2_set(kCar, T2CAR_CONTROLS_WORD, t2_controls_addr(0));
+        t2_set(kCar, T2CAR_SUSPENSION, c.suspension);
+        t2_set(kCar, T2CAR_TYRE_TYPE, c.tyre);
+        t2_set(kCar, T2CAR_CORNERING, 1.0f);
+        t2_set(kCar, T2CAR_SLIP, 0.5f);
+        t2_set(kCur, T2STATE_SPEED, 100.0f);
         t2r_car_motion(kCar);
         EXPECT_EQ(f32(kCar + T2CAR_CORNER_SHIFT), (float)((double)(float)c.g * (std::cos(0.5) - 0.7))) << c.what;
     }
@@ -198,12 +198,12 @@ TEST_F(MotionTest, CorneringShift) {
     };
     for (const Case &c : cases) {
         SetUp();
-        t2_wr_f32(kCar + T2CAR_CORNERING, 1.0f);
-        t2_wr_f32(kCar + T2CAR_SLIP, c.slip);
-        t2_wr_f32(wheel(2) + T2WHEEL_STEER, c.steer);
-        t2_wr_f32(kCur + T2STATE_CONTACT, c.contact);
-        t2_wr_f32(kCur + T2STATE_SPEED, c.speed);
-        t2_wr_f32(kCar + T2CAR_TOP_SPEED, c.top);
+        t2_set(kCar, T2CAR_CORNERING, 1.0f);
+        t2_set(kCar, T2CAR_SLIP, c.slip);
+        t2_set(wheel(2), T2WHEEL_STEER, c.steer);
+        t2_set(kCur, T2STATE_CONTACT, c.contact);
+        t2_set(kCur, T2STATE_SPEED, c.speed);
+        t2_set(kCar, T2CAR_TOP_SPEED, c.top);
         t2r_car_motion(kCar);
         EXPECT_EQ(f32(kCar + T2CAR_CORNER_SHIFT), (float)c.shift) << c.what;
         EXPECT_FALSE(std::isnan(f32(kCar + T2CAR_GRIP))) << c.what;
@@ -214,7 +214,7 @@ TEST_F(MotionTest, GripIndicatorAndPuffs) {
     // With the rear brake full every wheel's slip is its forward speed: four
     // times f over a top speed of 100 km/h gives G = 1 - f / 11100.
     // Surface 1 throws puffs from the first list, but only when forced.
-    t2_wr_i32(t2_surface_row(1) + T2SURF_PUFF_FLAGS, 1);
+    t2_set(t2_surface_row(1), T2SURF_PUFF_FLAGS, 1);
     struct Case {
         const char *what;
         float f;
@@ -231,11 +231,11 @@ TEST_F(MotionTest, GripIndicatorAndPuffs) {
     };
     for (const Case &c : cases) {
         SetUp();
-        t2_wr_i32(t2_surface_row(1) + T2SURF_PUFF_FLAGS, 1);
+        t2_set(t2_surface_row(1), T2SURF_PUFF_FLAGS, 1);
         t2_wr_i32(t2_race_addr(T2RACE_DETAIL), c.detail);
-        t2_wr_f32(kCar + T2CAR_PUFF_TIMER, 0.05f);
-        t2_wr_f32(kCar + T2CAR_REAR_BRAKE, 1.0f);
-        t2_wr_f32(kCur + T2STATE_CONTACT, c.contact);
+        t2_set(kCar, T2CAR_PUFF_TIMER, 0.05f);
+        t2_set(kCar, T2CAR_REAR_BRAKE, 1.0f);
+        t2_set(kCur, T2STATE_CONTACT, c.contact);
         straight(kCar, c.f);
         t2r_car_motion(kCar);
         EXPECT_EQ(f32(kCar + T2CAR_GRIP), c.grip) << c.what;
@@ -243,19 +243,19 @@ TEST_F(MotionTest, GripIndicatorAndPuffs) {
     }
     // Bit 2 of the puff flags throws puffs without a skid (above 20 km/h).
     SetUp();
-    t2_wr_i32(t2_surface_row(1) + T2SURF_PUFF_FLAGS, 5);
+    t2_set(t2_surface_row(1), T2SURF_PUFF_FLAGS, 5);
     t2_wr_i32(t2_race_addr(T2RACE_DETAIL), 2);
-    t2_wr_f32(kCar + T2CAR_PUFF_TIMER, 0.05f);
-    t2_wr_f32(kCar + T2CAR_REAR_BRAKE, 1.0f);
-    t2_wr_f32(kCur + T2STATE_SPEED, 30.0f);
+    t2_set(kCar, T2CAR_PUFF_TIMER, 0.05f);
+    t2_set(kCar, T2CAR_REAR_BRAKE, 1.0f);
+    t2_set(kCur, T2STATE_SPEED, 30.0f);
     straight(kCar, 777.0f);
     t2r_car_motion(kCar);
     EXPECT_EQ(puffs(), 2);
 
     // Without a top speed nothing measures the slip.
     SetUp();
-    t2_wr_f32(kCar + T2CAR_TOP_SPEED, 0.0f);
-    t2_wr_f32(kCar + T2CAR_REAR_BRAKE, 1.0f);
+    t2_set(kCar, T2CAR_TOP_SPEED, 0.0f);
+    t2_set(kCar, T2CAR_REAR_BRAKE, 1.0f);
     straight(kCar, 2000.0f);
     t2r_car_motion(kCar);
     EXPECT_EQ(f32(kCar + T2CAR_GRIP), 1.0f);
@@ -274,9 +274,9 @@ TEST_F(MotionTest, GroundSlopesUnderTheCar) {
     };
     for (const Case &c : cases) {
         SetUp();
-        for (int k = 0; k < 4; k++) t2_wr_i32(wheel(k) + T2WHEEL_GROUND_HEIGHT, heights[k]);
-        t2_wr_i32(kCar + T2CAR_TRACK_WIDTH, c.width);
-        t2_wr_i32(kCar + T2CAR_WHEELBASE, c.base);
+        for (int k = 0; k < 4; k++) t2_set(wheel(k), T2WHEEL_GROUND_HEIGHT, heights[k]);
+        t2_set(kCar, T2CAR_TRACK_WIDTH, c.width);
+        t2_set(kCar, T2CAR_WHEELBASE, c.base);
         t2r_car_motion(kCar);
         EXPECT_EQ(f32(kCar + T2CAR_SLOPE_FRONT), (float)c.front) << c.width;
         EXPECT_EQ(f32(kCar + T2CAR_SLOPE_SIDE), (float)c.side) << c.base;
@@ -295,10 +295,10 @@ TEST_F(MotionTest, TheTracksDirectionAtTheCar) {
 }
 
 TEST_F(MotionTest, AWheelOnASurfaceOutsideTheTableHasNoGrip) {
-    t2_wr_f32(kCar + T2CAR_CORNERING, 1.0f);
-    t2_wr_f32(kCar + T2CAR_SLIP, 0.5f);
-    t2_wr_f32(kCur + T2STATE_SPEED, 100.0f);
-    t2_wr_i32(wheel(3) + T2WHEEL_SURFACE, 1000);
+    t2_set(kCar, T2CAR_CORNERING, 1.0f);
+    t2_set(kCar, T2CAR_SLIP, 0.5f);
+    t2_set(kCur, T2STATE_SPEED, 100.0f);
+    t2_set(wheel(3), T2WHEEL_SURFACE, 1000);
     Printed p = printed([] { t2r_car_motion(kCar); });
     EXPECT_EQ(p.err, "tarvok 2: surface kind 1000 is not in the surface table; it counts as an empty surface\n");
     EXPECT_EQ(f32(kCar + T2CAR_CORNER_SHIFT), (float)((double)0.75f * (std::cos(0.5) - 0.7)));
@@ -327,9 +327,9 @@ struct CarSoundTest : T2HostTest {
         t2_wr_f32(T2_STEP_RAW_ADDR, 0.0625f);
         t2_plain_car(kCar);
         GuestAddr row = t2_surface_row(1);
-        t2_wr_i32(row + T2SURF_SKID_SOUND, 1);
-        t2_wr_i32(row + T2SURF_ROLL_SOUND, 2);
-        t2_wr_f32(kCar + T2CAR_REAR_BRAKE, 1.0f);
+        t2_set(row, T2SURF_SKID_SOUND, 1);
+        t2_set(row, T2SURF_ROLL_SOUND, 2);
+        t2_set(kCar, T2CAR_REAR_BRAKE, 1.0f);
     }
     void TearDown() override {
         snd_shutdown();
@@ -359,7 +359,7 @@ TEST_F(CarSoundTest, SkidLevelFromTheGripIndicator) {
     };
     for (const Case &c : cases) {
         straight(kCar, c.f);
-        t2_wr_f32(kCur + T2STATE_SPEED, 30.0f);
+        t2_set(kCur, T2STATE_SPEED, 30.0f);
         t2r_car_motion(kCar);
         ASSERT_TRUE(playing(5)) << c.f;
         EXPECT_EQ(slot(5).sample, c.sample) << c.f;
@@ -373,21 +373,21 @@ TEST_F(CarSoundTest, SkidLevelFromTheGripIndicator) {
 }
 
 TEST_F(CarSoundTest, RollingVolumeBySpeed) {
-    t2_wr_f32(kCar + T2CAR_REAR_BRAKE, 0.0f);  // no slip
+    t2_set(kCar, T2CAR_REAR_BRAKE, 0.0f);  // no slip
     struct Case {
         float speed;
         int volume;
     };
     for (Case c : {Case{0.0f, 0}, Case{10.0f, 6550}, Case{49.99f, (int)((double)49.99f * 655)}, Case{50.0f, 32750},
                    Case{80.0f, 32750}}) {
-        t2_wr_f32(kCur + T2STATE_SPEED, c.speed);
+        t2_set(kCur, T2STATE_SPEED, c.speed);
         t2r_car_motion(kCar);
         EXPECT_EQ(slot(5).sample, 20) << c.speed;
         EXPECT_EQ(slot(5).volume, c.volume) << c.speed;
     }
     // All wheels in the air: no skid whatever the slip; the rolling sound goes on.
-    t2_wr_f32(kCar + T2CAR_REAR_BRAKE, 1.0f);
-    t2_wr_f32(kCur + T2STATE_CONTACT, 0.0f);
+    t2_set(kCar, T2CAR_REAR_BRAKE, 1.0f);
+    t2_set(kCur, T2STATE_CONTACT, 0.0f);
     straight(kCar, 5000.0f);
     t2r_car_motion(kCar);
     EXPECT_EQ(slot(5).sample, 20);
@@ -415,7 +415,7 @@ TEST_F(CarSoundTest, WhichCarsAreHeardAndOnWhichSlot) {
             if (s->voice >= 0) snd_stop(s->voice);
             s->voice = -1;
         }
-        t2_wr_i32(kCar + T2CAR_INDEX, c.index);
+        t2_set(kCar, T2CAR_INDEX, c.index);
         t2_wr_i32(T2_WATCHED_CAR_ADDR, c.watched);
         t2_wr_u32(t2_race_addr(T2RACE_MODE), c.mode);
         t2r_car_motion(kCar);
@@ -431,15 +431,15 @@ TEST_F(CarSoundTest, ASurfaceWithoutSoundsSilencesTheSlot) {
     t2_snd_slot_start(21, 5, 0, 0, 0);
     const int voice = slot(5).voice;
     ASSERT_TRUE(snd_is_playing(voice));
-    t2_wr_i32(t2_surface_row(1) + T2SURF_SKID_SOUND, 0);
-    t2_wr_i32(t2_surface_row(1) + T2SURF_ROLL_SOUND, 0);
+    t2_set(t2_surface_row(1), T2SURF_SKID_SOUND, 0);
+    t2_set(t2_surface_row(1), T2SURF_ROLL_SOUND, 0);
     straight(kCar, 5000.0f);
     t2r_car_motion(kCar);
     EXPECT_FALSE(snd_is_playing(voice));
     EXPECT_EQ(slot(5).voice, -1);
     // A skidding car on a surface with only a rolling sound rolls.
-    t2_wr_i32(t2_surface_row(1) + T2SURF_ROLL_SOUND, 2);
-    t2_wr_f32(kCur + T2STATE_SPEED, 10.0f);
+    t2_set(t2_surface_row(1), T2SURF_ROLL_SOUND, 2);
+    t2_set(kCur, T2STATE_SPEED, 10.0f);
     t2r_car_motion(kCar);
     EXPECT_EQ(slot(5).sample, 20);
     EXPECT_EQ(slot(5).volume, 6550);
@@ -460,7 +460,7 @@ TEST_F(CarSoundTest, AnObstacleKnockedByTheWatchedCarIsHeard) {
         t2_wr_i32(T2_WATCHED_CAR_ADDR, c.watched);
         t2_wr_u32(t2_race_addr(T2RACE_MODE), c.mode);
         t2r_car_obstacles(kCar);
-        EXPECT_EQ(t2_rd_i32(o + T2OBST_FLYING), 1);
+        EXPECT_EQ(t2_get(o, T2OBST_FLYING), 1);
         EXPECT_EQ(playing(4), c.heard) << c.watched << " " << c.mode;
     }
     EXPECT_EQ(slot(4).sample, 16);

@@ -40,7 +40,7 @@ struct ObjectsTest : T2HostTest {
         t2_wr_i32(entry + 4, number);
         t2_wr_i32(t2_race_addr(T2RACE_CONDITION), condition);
         GuestAddr slot = t2_car_addr(car) + T2CAR_BODY_ROW;
-        t2_wr_i32(t2_car_addr(car) + T2CAR_INDEX, car);
+        t2_set(t2_car_addr(car), T2CAR_INDEX, car);
         t2_wr_i32(slot, -7);
         return slot;
     }
@@ -98,9 +98,9 @@ TEST_F(ObjectsTest, TheMenuReusesEmptiedRows) {
     EXPECT_EQ(t2_obj_registry()->count, 1);
     for (int r = 1; r < 10; r++) reg("chair");
     EXPECT_EQ(t2_obj_registry()->count, 10);
-    t2_wr_i32(t2_obj_row(5) + T2OBJ_RECORD_WORD, 0);
-    t2_wr_i32(t2_obj_row(5) + T2OBJ_IN_USE, 0);
-    t2_wr_i32(t2_obj_row(3) + T2OBJ_RECORD_WORD, 0);  // in use: not free
+    t2_set(t2_obj_row(5), T2OBJ_RECORD_WORD, 0);
+    t2_set(t2_obj_row(5), T2OBJ_IN_USE, 0);
+    t2_set(t2_obj_row(3), T2OBJ_RECORD_WORD, 0);  // in use: not free
     sw("GV_T2MLOG", "1");
     Printed p = printed([&] { reg("lamp"); });
     EXPECT_EQ(p.out, "menu: object 5 lamp of MENU1\n");

@@ -20,8 +20,8 @@ struct ObstacleTest : T2PhysicsTest {
         if (t2_rd_i32(T2_OBSTACLE_COUNT_ADDR) <= i) t2_wr_i32(T2_OBSTACLE_COUNT_ADDR, i + 1);
         return o;
     }
-    bool flying(GuestAddr o) { return t2_rd_i32(o + T2OBST_FLYING) != 0; }
-    int32_t hits() { return t2_rd_i32(kCar + T2CAR_OBSTACLES_HIT); }
+    bool flying(GuestAddr o) { return t2_get(o, T2OBST_FLYING) != 0; }
+    int32_t hits() { return t2_get(kCar, T2CAR_OBSTACLES_HIT); }
     // The car moved from (px, pz) to (cx, cz) in this step.
     void moved(int px, int pz, int cx, int cz) {
         put3i(kPrev, px, 50, pz);
@@ -35,7 +35,7 @@ TEST_F(ObstacleTest, AStillCarKnocksWhatIsWithinItsReach) {
     put3f(near + T2OBST_VELOCITY, 9.0f, 9.0f, 9.0f);
     t2r_car_obstacles(kCar);
     EXPECT_TRUE(flying(near));
-    EXPECT_EQ(t2_rd_i32(near + T2OBST_HIT_BEFORE), 1);
+    EXPECT_EQ(t2_get(near, T2OBST_HIT_BEFORE), 1);
     // Its velocity is scaled by the car's speed: 0.
     for (int a = 0; a < 3; a++) EXPECT_EQ(f32(near + T2OBST_VELOCITY + 4 * a), 0.0f) << a;
     EXPECT_FALSE(flying(far));
@@ -44,8 +44,8 @@ TEST_F(ObstacleTest, AStillCarKnocksWhatIsWithinItsReach) {
     t2r_car_obstacles(kCar);
     EXPECT_EQ(hits(), 1);
     // A car that hits an obstacle another car hit first does not count it.
-    t2_wr_i32(near + T2OBST_FLYING, 0);
-    t2_wr_i32(kCar + T2CAR_OBSTACLES_HIT, 0);
+    t2_set(near, T2OBST_FLYING, 0);
+    t2_set(kCar, T2CAR_OBSTACLES_HIT, 0);
     t2r_car_obstacles(kCar);
     EXPECT_TRUE(flying(near));
     EXPECT_EQ(hits(), 0);
@@ -93,7 +93,7 @@ TEST_F(ObstacleTest, TheSweptPathAndItsEnds) {
 TEST_F(ObstacleTest, ReachGrowsToTheWheelbaseSlidingSideways) {
     for (float slip : {0.0f, 1.5707964f, -1.5707964f}) {
         SetUp();
-        t2_wr_f32(kCar + T2CAR_SLIP, slip);
+        t2_set(kCar, T2CAR_SLIP, slip);
         GuestAddr o = obstacle(0, 2500.0f, 50.0f, 2000.0f);  // 1500 away
         t2r_car_obstacles(kCar);
         EXPECT_EQ(flying(o), slip != 0.0f) << slip;
@@ -101,9 +101,9 @@ TEST_F(ObstacleTest, ReachGrowsToTheWheelbaseSlidingSideways) {
 }
 
 TEST_F(ObstacleTest, AKnockedObstacleFliesAlongTheCarsMotion) {
-    t2_wr_f32(kCur + T2STATE_SPEED, 20.0f);
-    t2_wr_f32(kCur + T2STATE_DIRECTION, 0.3f);
-    t2_wr_f32(kCur + T2STATE_CLIMB, 0.1f);
+    t2_set(kCur, T2STATE_SPEED, 20.0f);
+    t2_set(kCur, T2STATE_DIRECTION, 0.3f);
+    t2_set(kCur, T2STATE_CLIMB, 0.1f);
     // trunc(1003 + 2006) AND 15 = 1: turned by (1 - 7) x 0.03141593.
     GuestAddr o = obstacle(0, 1003.0f, 50.0f, 2006.0f);
     t2r_car_obstacles(kCar);
@@ -132,7 +132,7 @@ TEST_F(ObstacleTest, TheCountGoesNoFurtherThanTheTable) {
     t2r_car_obstacles(kCar);
     EXPECT_TRUE(flying(last));
     EXPECT_FALSE(flying(past));
-    t2_wr_i32(last + T2OBST_FLYING, 0);
+    t2_set(last, T2OBST_FLYING, 0);
     t2_wr_i32(T2_OBSTACLE_COUNT_ADDR, -5);
     t2r_car_obstacles(kCar);
     EXPECT_FALSE(flying(last));

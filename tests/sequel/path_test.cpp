@@ -16,29 +16,29 @@ constexpr float kPi = 3.1415927f;
 struct PathTest : T2RaceTest {
     static constexpr GuestAddr kTable = 0x400000, kNodes = 0x401000, kF = 0x410000, kOut = 0x410100;
     void line(int n, int ux = 1, int uz = 0) {
-        t2_wr_u32(kTable + T2SPLINE_NODES_WORD, kNodes);
-        t2_wr_i32(kTable + T2SPLINE_COUNT, n);
+        t2_set(kTable, T2SPLINE_NODES_WORD, kNodes);
+        t2_set(kTable, T2SPLINE_COUNT, n);
         for (int i = 0; i < n; i++) {
             const GuestAddr p = node(i);
-            t2_wr_i32(p + T2NODE_VALUE, 100 * i);
-            t2_wr_i32(p + T2NODE_NEXT, (i + 1) % n);
-            t2_wr_i32(p + T2NODE_HANDLE1_X, 1000 * i * ux);
-            t2_wr_i32(p + T2NODE_HANDLE1_Z, 1000 * i * uz);
-            t2_wr_i32(p + T2NODE_HANDLE2_X, (1000 * i + 500) * ux);
-            t2_wr_i32(p + T2NODE_HANDLE2_Z, (1000 * i + 500) * uz);
+            t2_set(p, T2NODE_VALUE, 100 * i);
+            t2_set(p, T2NODE_NEXT, (i + 1) % n);
+            t2_set(p, T2NODE_HANDLE1_X, 1000 * i * ux);
+            t2_set(p, T2NODE_HANDLE1_Z, 1000 * i * uz);
+            t2_set(p, T2NODE_HANDLE2_X, (1000 * i + 500) * ux);
+            t2_set(p, T2NODE_HANDLE2_Z, (1000 * i + 500) * uz);
         }
     }
     GuestAddr node(int i) { return t2_at(kNodes, T2_SPLINE_NODE_SIZE, i); }
     void at(int node_index, int half, float t) {
-        t2_wr_i32(kF + T2FOLLOW_SPLINE, 0);
-        t2_wr_i32(kF + T2FOLLOW_NODE, node_index);
-        t2_wr_i32(kF + T2FOLLOW_HALF, half);
-        t2_wr_f32(kF + T2FOLLOW_T, t);
+        t2_set(kF, T2FOLLOW_SPLINE, 0);
+        t2_set(kF, T2FOLLOW_NODE, node_index);
+        t2_set(kF, T2FOLLOW_HALF, half);
+        t2_set(kF, T2FOLLOW_T, t);
         t2g_path_eval(kTable, kF);
         t2g_path_advance(kTable, kF, 0.0f);  // the integer position of that place
     }
-    int32_t node_now() { return t2_rd_i32(kF + T2FOLLOW_NODE); }
-    int32_t half_now() { return t2_rd_i32(kF + T2FOLLOW_HALF); }
+    int32_t node_now() { return t2_get(kF, T2FOLLOW_NODE); }
+    int32_t half_now() { return t2_get(kF, T2FOLLOW_HALF); }
     float t_now() { return f32(kF + T2FOLLOW_T); }
 };
 
@@ -70,7 +70,7 @@ TEST_F(PathTest, SeekBeforeTheStartWrapsToTheLastNode) {
     EXPECT_FLOAT_EQ(f32(kOut), 1250.0f);
     EXPECT_FLOAT_EQ(f32(kOut + 4), 225.0f);  // 900 + 1.5 x (0 - 900) / 2
     EXPECT_FLOAT_EQ(f32(kOut + 8), 0.0f);
-    EXPECT_EQ(t2_rd_u32(kOut), t2_rd_u32(kF + T2FOLLOW_EVAL_X));
+    EXPECT_EQ(t2_rd_u32(kOut), t2_get_bits(kF, T2FOLLOW_EVAL_X));
 }
 
 TEST_F(PathTest, SeekPlacesByHalves) {
@@ -94,11 +94,11 @@ TEST_F(PathTest, SeekPlacesByHalves) {
 
 TEST_F(PathTest, SeekOnASplineWithoutNodesIsRefused) {
     line(10);
-    t2_wr_i32(kF + T2FOLLOW_NODE, 4);
+    t2_set(kF, T2FOLLOW_NODE, 4);
     t2_wr_u32(kOut, 0x12345678);
     testing::internal::CaptureStderr();
     for (int32_t count : {0, -3}) {
-        t2_wr_i32(kTable + T2SPLINE_COUNT, count);
+        t2_set(kTable, T2SPLINE_COUNT, count);
         t2g_path_seek(kTable, kF, kOut, 1.5f);
         EXPECT_EQ(node_now(), 4);
         EXPECT_EQ(t2_rd_u32(kOut), 0x12345678u);
@@ -110,14 +110,14 @@ TEST_F(PathTest, SeekOnASplineWithoutNodesIsRefused) {
 TEST_F(PathTest, AdvanceWithinAHalf) {
     line(10);
     at(3, 0, 0.0f);
-    EXPECT_EQ(t2_rd_i32(kF + T2FOLLOW_X), 3250);
+    EXPECT_EQ(t2_get(kF, T2FOLLOW_X), 3250);
     EXPECT_EQ(t2g_path_advance(kTable, kF, 100.0f), 0) << "no half crossed";
     EXPECT_EQ(node_now(), 3);
     EXPECT_EQ(half_now(), 0);
     EXPECT_FLOAT_EQ(t_now(), 0.2f);  // 100 / 500
-    EXPECT_EQ(t2_rd_i32(kF + T2FOLLOW_X), 3350);
-    EXPECT_EQ(t2_rd_i32(kF + T2FOLLOW_Z), 0);
-    EXPECT_EQ(t2_rd_i32(kF + T2FOLLOW_HEIGHT), 310);  // 300 + 0.2 x (400 - 300) / 2
+    EXPECT_EQ(t2_get(kF, T2FOLLOW_X), 3350);
+    EXPECT_EQ(t2_get(kF, T2FOLLOW_Z), 0);
+    EXPECT_EQ(t2_get(kF, T2FOLLOW_HEIGHT), 310);  // 300 + 0.2 x (400 - 300) / 2
 }
 
 TEST_F(PathTest, ReachingTExactlyOneCrossesIntoTheNextHalf) {
@@ -127,7 +127,7 @@ TEST_F(PathTest, ReachingTExactlyOneCrossesIntoTheNextHalf) {
     EXPECT_EQ(node_now(), 3);
     EXPECT_EQ(half_now(), 1);
     EXPECT_EQ(t_now(), 0.0f);  // the 250-unit chord used up the distance
-    EXPECT_EQ(t2_rd_i32(kF + T2FOLLOW_X), 3750);
+    EXPECT_EQ(t2_get(kF, T2FOLLOW_X), 3750);
 }
 
 TEST_F(PathTest, ALongAdvanceCrossesSeveralHalvesAndNodes) {
@@ -138,12 +138,12 @@ TEST_F(PathTest, ALongAdvanceCrossesSeveralHalvesAndNodes) {
     EXPECT_EQ(node_now(), 3);
     EXPECT_EQ(half_now(), 1);
     EXPECT_NEAR(t_now(), 0.2f, 1e-6);
-    EXPECT_EQ(t2_rd_i32(kF + T2FOLLOW_X), 3850);
+    EXPECT_EQ(t2_get(kF, T2FOLLOW_X), 3850);
 }
 
 TEST_F(PathTest, AfterTheLastNodeItGoesOnAtTheNodeTheLastNames) {
     line(10);
-    t2_wr_i32(node(9) + T2NODE_NEXT, 4);  // a loop back into the spline
+    t2_set(node(9), T2NODE_NEXT, 4);  // a loop back into the spline
     at(9, 1, 0.9f);
     t2g_path_advance(kTable, kF, 60.0f);
     EXPECT_EQ(node_now(), 4);
@@ -175,7 +175,7 @@ TEST_F(PathTest, ANaNDistanceMovesNothing) {
     EXPECT_EQ(node_now(), 5);
     EXPECT_EQ(half_now(), 1);
     EXPECT_EQ(t_now(), 0.25f);
-    EXPECT_EQ(t2_rd_i32(kF + T2FOLLOW_X), 5875);
+    EXPECT_EQ(t2_get(kF, T2FOLLOW_X), 5875);
 }
 
 TEST_F(PathTest, EndlessDistancesAndCoincidentPointsEnd) {
@@ -189,8 +189,8 @@ TEST_F(PathTest, EndlessDistancesAndCoincidentPointsEnd) {
     // All nodes in one point: no chord shortens the distance, no direction.
     line(10, 0, 0);
     at(0, 0, 0.0f);
-    t2_wr_f32(kF + T2FOLLOW_EVAL_DIR_X, 0.6f);
-    t2_wr_f32(kF + T2FOLLOW_EVAL_DIR_Z, 0.8f);
+    t2_set(kF, T2FOLLOW_EVAL_DIR_X, 0.6f);
+    t2_set(kF, T2FOLLOW_EVAL_DIR_Z, 0.8f);
     t2g_path_advance(kTable, kF, 5.0f);
     EXPECT_EQ(f32(kF + T2FOLLOW_EVAL_DIR_X), 0.6f);  // the last direction stands
     EXPECT_EQ(f32(kF + T2FOLLOW_EVAL_DIR_Z), 0.8f);
@@ -203,18 +203,18 @@ TEST_F(PathTest, ANextNodeOutsideTheSplineIsRefused) {
         t2g_path_reset_run();
         line(10);
         at(8, 1, 0.5f);
-        t2_wr_i32(node(9) + T2NODE_NEXT, bad);
+        t2_set(node(9), T2NODE_NEXT, bad);
         testing::internal::CaptureStderr();
         t2g_path_advance(kTable, kF, 2000.0f);  // into node 9, whose next is no node
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(node_now(), 9) << bad;
         EXPECT_NE(err.find("is outside its 10 nodes"), std::string::npos) << err;
         // Evaluating there is refused too: the outputs stay.
-        t2_wr_f32(kF + T2FOLLOW_EVAL_X, -1.0f);
+        t2_set(kF, T2FOLLOW_EVAL_X, -1.0f);
         t2g_path_follow_eval(kTable, kF);
         EXPECT_EQ(f32(kF + T2FOLLOW_EVAL_X), -1.0f);
     }
-    t2_wr_i32(kF + T2FOLLOW_NODE, 12);  // the follower's own node
+    t2_set(kF, T2FOLLOW_NODE, 12);  // the follower's own node
     t2g_path_eval(kTable, kF);
     EXPECT_EQ(f32(kF + T2FOLLOW_EVAL_X), -1.0f);
 }

@@ -14,28 +14,28 @@
 inline void t2_plain_car(GuestAddr car) {
     const GuestAddr cur = car + T2CAR_STATE, prev = car + T2CAR_PREV_STATE;
     GuestAddr row = t2_surface_row(1);
-    t2_wr_i32(row + T2SURF_KIND, 1);
-    for (int t = 0; t < 3; t++) t2_wr_f32(row + T2SURF_GRIP + 4 * t, 1.0f);
-    t2_wr_i32(car + T2CAR_INDEX, 0);
-    t2_wr_f32(car + T2CAR_TOP_SPEED, 100.0f);
-    t2_wr_f32(car + T2CAR_MAX_ENGINE, 6000.0f);
-    t2_wr_i32(car + T2CAR_AUTO_GEARBOX, 1);
-    t2_wr_i32(car + T2CAR_TOP_GEAR, 4);
-    t2_wr_f32(car + T2CAR_STEER_LOCK, 0.5f);
-    t2_wr_f32(car + T2CAR_TYRE_GRIP, 1.0f);
+    t2_set(row, T2SURF_KIND, 1);
+    for (int t = 0; t < 3; t++) t2_set(row, T2SURF_GRIP, t, 1.0f);
+    t2_set(car, T2CAR_INDEX, 0);
+    t2_set(car, T2CAR_TOP_SPEED, 100.0f);
+    t2_set(car, T2CAR_MAX_ENGINE, 6000.0f);
+    t2_set(car, T2CAR_AUTO_GEARBOX, 1);
+    t2_set(car, T2CAR_TOP_GEAR, 4);
+    t2_set(car, T2CAR_STEER_LOCK, 0.5f);
+    t2_set(car, T2CAR_TYRE_GRIP, 1.0f);
     for (int k = 0; k < 4; k++) {
-        t2_wr_f32(car + T2CAR_WHEEL_GRIP + 4 * k, 1.0f);
-        t2_wr_f32(car + T2CAR_DRIVE_SHARE + 4 * k, 0.25f);
+        t2_set(car, T2CAR_WHEEL_GRIP, k, 1.0f);
+        t2_set(car, T2CAR_DRIVE_SHARE, k, 0.25f);
     }
-    t2_wr_f32(car + T2CAR_SUSPENSION, 4.0f);  // no loss on a bump class of 0
-    t2_wr_i32(car + T2CAR_TRACK_WIDTH, 1000);
-    t2_wr_i32(car + T2CAR_WHEELBASE, 2000);
-    t2_wr_u32(car + T2CAR_DRAW_STATE_WORD, cur);
+    t2_set(car, T2CAR_SUSPENSION, 4.0f);  // no loss on a bump class of 0
+    t2_set(car, T2CAR_TRACK_WIDTH, 1000);
+    t2_set(car, T2CAR_WHEELBASE, 2000);
+    t2_set(car, T2CAR_DRAW_STATE_WORD, cur);
     for (GuestAddr st : {cur, prev}) {
-        t2_wr_i32(st + T2STATE_X, 1000);
-        t2_wr_i32(st + T2STATE_HEIGHT, 50);
-        t2_wr_i32(st + T2STATE_Z, 2000);
-        t2_wr_f32(st + T2STATE_CONTACT, 1.0f);
+        t2_set(st, T2STATE_X, 1000);
+        t2_set(st, T2STATE_HEIGHT, 50);
+        t2_set(st, T2STATE_Z, 2000);
+        t2_set(st, T2STATE_CONTACT, 1.0f);
         for (int k = 0; k < 4; k++) {
             // Half the track width to each side (the right side at -x),
             // half the wheelbase ahead (-z) and behind.
@@ -44,8 +44,8 @@ inline void t2_plain_car(GuestAddr car) {
             t2_wr_f32(c + 4, 50.0f);
             t2_wr_f32(c + 8, k % 2 == 0 ? 1000.0f : 3000.0f);
             GuestAddr w = t2_state_wheel(st, k);
-            t2_wr_i32(w + T2WHEEL_SURFACE, 1);
-            t2_wr_f32(w + T2WHEEL_NORMAL + 4, 1.0f);
+            t2_set(w, T2WHEEL_SURFACE, 1);
+            t2_set(w, T2WHEEL_NORMAL, 1, 1.0f);
         }
     }
 }
@@ -70,15 +70,15 @@ struct T2PhysicsTest : T2RaceTest {
     // Surface kind `kind` with the same grip for the three tyres.
     GuestAddr surface(int kind, float grip) {
         GuestAddr row = t2_surface_row(kind);
-        t2_wr_i32(row + T2SURF_KIND, kind);
-        for (int t = 0; t < 3; t++) t2_wr_f32(row + T2SURF_GRIP + 4 * t, grip);
+        t2_set(row, T2SURF_KIND, kind);
+        for (int t = 0; t < 3; t++) t2_set(row, T2SURF_GRIP, t, grip);
         return row;
     }
     void all_wheels_on(int kind) {
-        for (int k = 0; k < 4; k++) t2_wr_i32(wheel(k) + T2WHEEL_SURFACE, kind);
+        for (int k = 0; k < 4; k++) t2_set(wheel(k), T2WHEEL_SURFACE, kind);
     }
     void gear(int g, float throttle) {
-        t2_wr_i32(kCar + T2CAR_GEAR, g);
-        t2_wr_f32(kCar + T2CAR_THROTTLE, throttle);
+        t2_set(kCar, T2CAR_GEAR, g);
+        t2_set(kCar, T2CAR_THROTTLE, throttle);
     }
 };

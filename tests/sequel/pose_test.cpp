@@ -18,8 +18,8 @@ struct PoseTest : T2PhysicsTest {
     void SetUp() override {
         T2PhysicsTest::SetUp();
         rate(80, 0.5f);
-        t2_wr_i32(kCar + T2CAR_BODY_ROW, 3);
-        t2_wr_u32(t2_obj_row(3) + T2OBJ_RECORD_WORD, kBody);
+        t2_set(kCar, T2CAR_BODY_ROW, 3);
+        t2_set(t2_obj_row(3), T2OBJ_RECORD_WORD, kBody);
     }
     std::vector<uint8_t> bytes(GuestAddr a, uint32_t n) {
         std::vector<uint8_t> b(n);
@@ -27,50 +27,50 @@ struct PoseTest : T2PhysicsTest {
         return b;
     }
     float spin(int k) { return f32(wheel(k) + T2WHEEL_SPIN); }
-    uint32_t look() { return t2_rd_u32(kBody + T2OBJREC_LOOK_FLAGS); }
+    uint32_t look() { return (uint32_t)t2_get(kBody, T2OBJREC_LOOK_FLAGS); }
     // The drive shares of the front and the rear pair (wheels 2 and 3), and
     // the current state's driven-wheel speed and speed.
     void wheels_driven(float front_share, float rear_share, float driven, float speed) {
-        t2_wr_f32(kCar + T2CAR_DRIVE_SHARE + 8, front_share);
-        t2_wr_f32(kCar + T2CAR_DRIVE_SHARE + 12, rear_share);
-        t2_wr_f32(kCur + T2STATE_DRIVEN_SPEED, driven);
-        t2_wr_f32(kCur + T2STATE_SPEED, speed);
+        t2_set(kCar, T2CAR_DRIVE_SHARE, 2, front_share);
+        t2_set(kCar, T2CAR_DRIVE_SHARE, 3, rear_share);
+        t2_set(kCur, T2STATE_DRIVEN_SPEED, driven);
+        t2_set(kCur, T2STATE_SPEED, speed);
     }
 };
 
 TEST_F(PoseTest, OneDrawsTheCurrentStateAndLeavesTheCopy) {
     t2_guest_fill(kCopy, T2_CAR_STATE_SIZE, 0xAB);
-    t2_wr_u32(kCar + T2CAR_DRAW_STATE_WORD, kCopy);
+    t2_set(kCar, T2CAR_DRAW_STATE_WORD, kCopy);
     t2r_car_draw_pose(kCar, 1.0f);
-    EXPECT_EQ(t2_rd_u32(kCar + T2CAR_DRAW_STATE_WORD), kCur);
+    EXPECT_EQ(t2_get(kCar, T2CAR_DRAW_STATE_WORD), kCur);
     EXPECT_EQ(bytes(kCopy, T2_CAR_STATE_SIZE), std::vector<uint8_t>(T2_CAR_STATE_SIZE, 0xAB));
 }
 
 TEST_F(PoseTest, ZeroDrawsThePreviousPlaceWithTheCurrentWheels) {
     put3i(kPrev, -10, 7, 100);
     put3f(kPrev + T2STATE_PITCH, 0.1f, 0.2f, 0.3f);
-    t2_wr_i32(kPrev + T2STATE_SUSPENSION, 40);
-    t2_wr_i32(kPrev + T2STATE_GROUND, -60);
-    t2_wr_f32(kPrev + T2STATE_SPEED, 99.0f);
+    t2_set(kPrev, T2STATE_SUSPENSION, 40);
+    t2_set(kPrev, T2STATE_GROUND, -60);
+    t2_set(kPrev, T2STATE_SPEED, 99.0f);
     put3i(kCur, 1, 8, 301);
     put3f(kCur + T2STATE_PITCH, 0.4f, 0.5f, 0.6f);
-    t2_wr_i32(kCur + T2STATE_SUSPENSION, 41);
-    t2_wr_i32(kCur + T2STATE_GROUND, -61);
-    t2_wr_f32(kCur + T2STATE_SPEED, 12.0f);
-    t2_wr_f32(wheel(2) + T2WHEEL_STEER, 0.25f);
-    t2_wr_f32(wheel(1, kPrev) + T2WHEEL_SUSPENSION, 3.0f);
-    t2_wr_f32(wheel(1) + T2WHEEL_SUSPENSION, 4.0f);
+    t2_set(kCur, T2STATE_SUSPENSION, 41);
+    t2_set(kCur, T2STATE_GROUND, -61);
+    t2_set(kCur, T2STATE_SPEED, 12.0f);
+    t2_set(wheel(2), T2WHEEL_STEER, 0.25f);
+    t2_set(wheel(1, kPrev), T2WHEEL_SUSPENSION, 3.0f);
+    t2_set(wheel(1), T2WHEEL_SUSPENSION, 4.0f);
 
     t2r_car_draw_pose(kCar, 0.0f);
-    EXPECT_EQ(t2_rd_u32(kCar + T2CAR_DRAW_STATE_WORD), kCopy);
-    EXPECT_EQ(t2_rd_i32(kCopy + T2STATE_X), -10);
-    EXPECT_EQ(t2_rd_i32(kCopy + T2STATE_HEIGHT), 7);
-    EXPECT_EQ(t2_rd_i32(kCopy + T2STATE_Z), 100);
+    EXPECT_EQ(t2_get(kCar, T2CAR_DRAW_STATE_WORD), kCopy);
+    EXPECT_EQ(t2_get(kCopy, T2STATE_X), -10);
+    EXPECT_EQ(t2_get(kCopy, T2STATE_HEIGHT), 7);
+    EXPECT_EQ(t2_get(kCopy, T2STATE_Z), 100);
     EXPECT_EQ(f32(kCopy + T2STATE_PITCH), 0.1f);
     EXPECT_EQ(f32(kCopy + T2STATE_HEADING), 0.2f);
     EXPECT_EQ(f32(kCopy + T2STATE_ROLL), 0.3f);
-    EXPECT_EQ(t2_rd_i32(kCopy + T2STATE_SUSPENSION), 40);
-    EXPECT_EQ(t2_rd_i32(kCopy + T2STATE_GROUND), -60);
+    EXPECT_EQ(t2_get(kCopy, T2STATE_SUSPENSION), 40);
+    EXPECT_EQ(t2_get(kCopy, T2STATE_GROUND), -60);
     // The rest is the current state's: speed, wheels.
     EXPECT_EQ(f32(kCopy + T2STATE_SPEED), 12.0f);
     EXPECT_EQ(f32(t2_state_wheel(kCopy, 1) + T2WHEEL_SUSPENSION), 4.0f);
@@ -81,10 +81,10 @@ TEST_F(PoseTest, ZeroDrawsThePreviousPlaceWithTheCurrentWheels) {
     put3f(kPrev + T2STATE_PITCH, -3.0f, 3.0f, 0.0f);
     put3f(kCur + T2STATE_PITCH, 3.0f, -3.0f, 1.0f);
     t2r_car_draw_pose(kCar, 0.75f);
-    EXPECT_EQ(t2_rd_i32(kCopy + T2STATE_X), -1);  // -10 + 11 x 0.75 = -1.75
-    EXPECT_EQ(t2_rd_i32(kCopy + T2STATE_HEIGHT), 7);      // 7.75
-    EXPECT_EQ(t2_rd_i32(kCopy + T2STATE_Z), 250);         // 250.75
-    EXPECT_EQ(t2_rd_i32(kCopy + T2STATE_GROUND), -60);    // -60.75
+    EXPECT_EQ(t2_get(kCopy, T2STATE_X), -1);  // -10 + 11 x 0.75 = -1.75
+    EXPECT_EQ(t2_get(kCopy, T2STATE_HEIGHT), 7);      // 7.75
+    EXPECT_EQ(t2_get(kCopy, T2STATE_Z), 250);         // 250.75
+    EXPECT_EQ(t2_get(kCopy, T2STATE_GROUND), -60);    // -60.75
     EXPECT_EQ(f32(kCopy + T2STATE_PITCH), (float)(-3.0 + 0.75 * (6.0 - kTwoPi)));
     EXPECT_EQ(f32(kCopy + T2STATE_HEADING), (float)(3.0 + 0.75 * (-6.0 + kTwoPi)));
     EXPECT_GT(f32(kCopy + T2STATE_HEADING), kPi);
@@ -106,8 +106,8 @@ TEST_F(PoseTest, SteeringShown) {
     };
     for (const Case &c : cases) {
         SetUp();
-        t2_wr_f32(kCar + T2CAR_STEER_LOCK, c.lock);
-        t2_wr_f32(wheel(2) + T2WHEEL_STEER, c.steer);
+        t2_set(kCar, T2CAR_STEER_LOCK, c.lock);
+        t2_set(wheel(2), T2WHEEL_STEER, c.steer);
         t2r_car_draw_pose(kCar, 1.0f);
         EXPECT_NEAR(f32(kCar + T2CAR_DRAWN_STEER), c.shown, 1e-6) << c.lock << " " << c.steer;
     }
@@ -129,9 +129,9 @@ TEST_F(PoseTest, WheelsSpinFromTheDrivenOrTheRollingSpeed) {
     for (const Case &c : cases) {
         SetUp();
         wheels_driven(c.front_share, c.rear_share, c.driven, c.speed);
-        t2_wr_f32(kCar + T2CAR_SLIP, c.slip);
-        t2_wr_f32(kCar + T2CAR_TOP_SPEED, c.top);
-        for (int k = 0; k < 4; k++) t2_wr_f32(wheel(k) + T2WHEEL_SPIN, 10.0f);
+        t2_set(kCar, T2CAR_SLIP, c.slip);
+        t2_set(kCar, T2CAR_TOP_SPEED, c.top);
+        for (int k = 0; k < 4; k++) t2_set(wheel(k), T2WHEEL_SPIN, 10.0f);
         t2r_car_draw_pose(kCar, 0.5f);  // spun in the current state, not in the copy
         for (int k : {0, 2}) EXPECT_NEAR(spin(k), 10.0 - c.front * kPi, 1e-5) << c.what << " " << k;
         for (int k : {1, 3}) EXPECT_NEAR(spin(k), 10.0 - c.rear * kPi, 1e-5) << c.what << " " << k;
@@ -164,12 +164,12 @@ TEST_F(PoseTest, BodyLookFlags) {
     }
     // Braking, the car's own look flags and its look value.
     SetUp();
-    t2_wr_f32(kCar + T2CAR_REAR_BRAKE, 0.25f);
-    t2_wr_u32(kCar + T2CAR_LOOK_FLAGS, 0x00061800);
-    t2_wr_i32(kCar + T2CAR_LOOK_VALUE, -7);
+    t2_set(kCar, T2CAR_REAR_BRAKE, 0.25f);
+    t2_set(kCar, T2CAR_LOOK_FLAGS, 0x00061800);
+    t2_set(kCar, T2CAR_LOOK_VALUE, -7);
     t2r_car_draw_pose(kCar, 1.0f);
     EXPECT_EQ(look(), 0x00061800u | 0x200u);
-    EXPECT_EQ(t2_rd_i32(kBody + T2OBJREC_LOOK_VALUE), -7);
+    EXPECT_EQ(t2_get(kBody, T2OBJREC_LOOK_VALUE), -7);
 }
 
 }  // namespace

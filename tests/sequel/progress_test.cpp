@@ -35,7 +35,7 @@ struct LineTest : ProgressTest {
         line(20);
         race(1, T2MODE_SINGLE);
         make_car(0, true);
-        t2_wr_f32(c0 + T2CAR_TRACK_HEADING, kHalfPi);
+        t2_set(c0, T2CAR_TRACK_HEADING, kHalfPi);
     }
 };
 
@@ -46,7 +46,7 @@ TEST_F(LineTest, FollowerProgressDistanceAndOffset) {
     // From progress 9.8 the window starts half a point back and steps on once.
     for (float from : {10.0f, 9.8f}) {
         SCOPED_TRACE(from);
-        t2_wr_f32(c0 + T2CAR_PROGRESS, from);
+        t2_set(c0, T2CAR_PROGRESS, from);
         at(0, 10550, 300);
         progress(0);
         const GuestAddr fw = c0 + T2CAR_FOLLOWER;
@@ -83,7 +83,7 @@ TEST_F(LineTest, FinalParameterNearTheNextHalfPoint) {
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.x);
-        t2_wr_f32(c0 + T2CAR_PROGRESS, 10.0f);
+        t2_set(c0, T2CAR_PROGRESS, 10.0f);
         at(0, k.x, 0);
         progress(0);
         EXPECT_FLOAT_EQ(f(c0 + T2CAR_PROGRESS), k.progress);
@@ -97,7 +97,7 @@ TEST_F(LineTest, DamagedProgressStillEndsInTheLap) {
     // the search within the lap: it ends, and the car is placed on the path.
     for (float bad : {1.0e9f, -3.0e9f, std::nanf("")}) {
         SCOPED_TRACE(bad);
-        t2_wr_f32(c0 + T2CAR_PROGRESS, bad);
+        t2_set(c0, T2CAR_PROGRESS, bad);
         at(0, 10550, 0);
         progress(0);
         const float p = f(c0 + T2CAR_PROGRESS);
@@ -116,10 +116,10 @@ TEST_F(LineTest, NoPathChangesNothing) {
     for (int variant = 0; variant < 3; variant++) {
         SCOPED_TRACE(variant);
         t2r_progress_reset_run();
-        if (variant == 0) t2_wr_i32(kTable + T2SPLINE_COUNT, 0);
+        if (variant == 0) t2_set(kTable, T2SPLINE_COUNT, 0);
         if (variant == 1) t2_wr_u32(T2_OPP_SPLINES_WORD, 0);
-        if (variant == 2) t2_wr_i32(c0 + T2CAR_FOLLOWER + T2FOLLOW_SPLINE, 16);
-        t2_wr_f32(c0 + T2CAR_PROGRESS, 3.5f);
+        if (variant == 2) t2_set(c0 + T2CAR_FOLLOWER, T2FOLLOW_SPLINE, 16);
+        t2_set(c0, T2CAR_PROGRESS, 3.5f);
         at(0, 10550, 0);
         Printed p = printed([&] {
             progress(0);
@@ -131,7 +131,7 @@ TEST_F(LineTest, NoPathChangesNothing) {
         EXPECT_EQ(t2_scratch_top(), T2_SCRATCH_BASE);
         line(20);
         t2_wr_u32(T2_OPP_SPLINES_WORD, kTable);
-        t2_wr_i32(c0 + T2CAR_FOLLOWER + T2FOLLOW_SPLINE, 0);
+        t2_set(c0 + T2CAR_FOLLOWER, T2FOLLOW_SPLINE, 0);
     }
 }
 
@@ -144,8 +144,8 @@ struct LapTest : ProgressTest {
         race(2, T2MODE_SINGLE);
         make_car(0, true);
         make_car(1, false);
-        t2_wr_i32(c0 + T2CAR_PLACE, 2);
-        t2_wr_i32(c1 + T2CAR_PLACE, 1);
+        t2_set(c0, T2CAR_PLACE, 2);
+        t2_set(c1, T2CAR_PLACE, 1);
     }
 };
 
@@ -158,7 +158,7 @@ TEST_F(LapTest, StartBehindTheLineCountsLapMinusOne) {
     EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP), 0);
     EXPECT_NEAR(f(c0 + T2CAR_PROGRESS), -0.3f, 0.02f);
     EXPECT_EQ(i32(c0 + T2CAR_FIFTH), 0);
-    t2_wr_f32(c0 + T2CAR_LAP_TIME, 12.0f);
+    t2_set(c0, T2CAR_LAP_TIME, 12.0f);
     drive(0, -0.3, 0.3);
     EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT), 0);
     EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP), 0);
@@ -182,7 +182,7 @@ TEST_F(LapTest, BackwardOverTheLineCountsNothingTwice) {
     EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_FIFTH), 5);
     // Forward again: no lap, no fifth booked a second time.
     t2_wr_f32(T2_LAP_TIMER_ADDR, 0.0f);
-    t2_wr_f32(c0 + T2CAR_LAP_TIME, 7.5f);
+    t2_set(c0, T2CAR_LAP_TIME, 7.5f);
     t2_wr_f32(T2_MESSAGE_TIMER_ADDR, 0.0f);
     drive(0, 7.6, 8.3);
     EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT), 1);
@@ -196,12 +196,12 @@ TEST_F(LapTest, LeaderTableAndGapMessage) {
     // Fifth 1 begins at progress 1.6.  The leader (car 1, place 1) writes
     // its whole seconds and shows nothing; the player in place 2 sees the
     // gap to them.
-    t2_wr_f32(c1 + T2CAR_RACE_TIME, 12.7f);
+    t2_set(c1, T2CAR_RACE_TIME, 12.7f);
     drive(1, 0.0, 1.7);
     EXPECT_EQ(i32(t2_at(T2_LEADER_TABLE_ADDR, 4, 1)), 12);
     EXPECT_FLOAT_EQ(f(T2_MESSAGE_TIMER_ADDR), 0.0f);
-    t2_wr_f32(c0 + T2CAR_RACE_TIME, 15.25f);
-    t2_wr_f32(c0 + T2CAR_LAP_TIME, 15.25f);
+    t2_set(c0, T2CAR_RACE_TIME, 15.25f);
+    t2_set(c0, T2CAR_LAP_TIME, 15.25f);
     drive(0, 0.0, 1.7);
     EXPECT_EQ(text(T2_MESSAGE_TEXT_ADDR + 1), "+00:03:25");
     EXPECT_FLOAT_EQ(f(T2_MESSAGE_TIMER_ADDR), 4.0f);
@@ -216,15 +216,15 @@ TEST_F(LapTest, LeaderTableAndGapMessage) {
 
 TEST_F(LapTest, GapMessagesOfOtherCarsOnlyWithTwoPlayers) {
     make_car(2, false);
-    t2_wr_i32(car(2) + T2CAR_PLACE, 2);
-    t2_wr_f32(car(2) + T2CAR_RACE_TIME, 20.5f);
+    t2_set(car(2), T2CAR_PLACE, 2);
+    t2_set(car(2), T2CAR_RACE_TIME, 20.5f);
     race(3, T2MODE_SINGLE);
     drive(2, 0.0, 1.7);
     EXPECT_FLOAT_EQ(f(T2_MESSAGE_TIMER_ADDR), 0.0f);
     race(3, T2MODE_SPLIT);
     make_car(2, false);
-    t2_wr_i32(car(2) + T2CAR_PLACE, 2);
-    t2_wr_f32(car(2) + T2CAR_RACE_TIME, 20.5f);
+    t2_set(car(2), T2CAR_PLACE, 2);
+    t2_set(car(2), T2CAR_RACE_TIME, 20.5f);
     drive(2, 0.0, 1.7);
     EXPECT_FLOAT_EQ(f(T2_MESSAGE_TIMER_ADDR), 4.0f);
     EXPECT_EQ(text(T2_MESSAGE_TEXT_ADDR + 1), "+00:20:50");
@@ -232,16 +232,16 @@ TEST_F(LapTest, GapMessagesOfOtherCarsOnlyWithTwoPlayers) {
 
 TEST_F(LapTest, ThreeLapFinishOfThePlayer) {
     race(4, T2MODE_SINGLE);
-    t2_wr_i32(c0 + T2CAR_LAP_COUNT, 2);
-    t2_wr_i32(c0 + T2CAR_HIGHEST_LAP, 2);
-    t2_wr_i32(c0 + T2CAR_FIFTH, 14);
-    t2_wr_i32(c0 + T2CAR_HIGHEST_FIFTH, 14);
-    t2_wr_f32(c0 + T2CAR_PROGRESS, 23.5f);
-    t2_wr_f32(c0 + T2CAR_RACE_TIME, 95.5f);
-    t2_wr_f32(c0 + T2CAR_LAP_TIME, 31.2f);
+    t2_set(c0, T2CAR_LAP_COUNT, 2);
+    t2_set(c0, T2CAR_HIGHEST_LAP, 2);
+    t2_set(c0, T2CAR_FIFTH, 14);
+    t2_set(c0, T2CAR_HIGHEST_FIFTH, 14);
+    t2_set(c0, T2CAR_PROGRESS, 23.5f);
+    t2_set(c0, T2CAR_RACE_TIME, 95.5f);
+    t2_set(c0, T2CAR_LAP_TIME, 31.2f);
     drive(0, 23.5, 24.3);
     EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT), 3);
-    EXPECT_EQ(t2_rd_u8(c0 + T2CAR_FLAGS), T2CAR_FLAG_SET_UP | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED);
+    EXPECT_EQ(t2_get(c0, T2CAR_FLAGS), T2CAR_FLAG_SET_UP | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED);
     EXPECT_FLOAT_EQ(f(c0 + T2CAR_COUNTDOWN), 0.4f);  // (4 cars - place 2) x 0.2
     EXPECT_FLOAT_EQ(f(c0 + T2CAR_LAP_TIME), 0.0f);
     EXPECT_FLOAT_EQ(f(c0 + T2CAR_BEST_LAP), 31.2f);
@@ -253,10 +253,10 @@ TEST_F(LapTest, ThreeLapFinishOfThePlayer) {
     EXPECT_FLOAT_EQ(f(T2_LAP_TIMER_ADDR), 4.0f);
     // The finish shot on the main camera; the view it had is kept.
     EXPECT_EQ(i32(t2_race_addr(T2RACE_VIEW)), T2CAM_MODE_CHASE);
-    EXPECT_EQ(t2_rd_u32(kCamera + T2CAM_TARGET_WORD), c0);
+    EXPECT_EQ(t2_get(kCamera, T2CAM_TARGET_WORD), c0);
     EXPECT_EQ(i32(kCamera + T2CAM_POINT), -1);
     EXPECT_EQ(i32(kCamera + T2CAM_MODE), T2CAM_MODE_TRACKSIDE);
-    EXPECT_EQ(t2_rd_u32(kCamera + T2CAM_FLAGS), 11u);
+    EXPECT_EQ(t2_get(kCamera, T2CAM_FLAGS), 11u);
 }
 
 TEST_F(LapTest, FreeRunNeverFinishes) {
@@ -264,11 +264,11 @@ TEST_F(LapTest, FreeRunNeverFinishes) {
     drive(0, 0.0, 24.3);
     EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT), 3);
     EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP), 3);
-    EXPECT_EQ(t2_rd_u8(c0 + T2CAR_FLAGS), T2CAR_FLAG_SET_UP);
+    EXPECT_EQ(t2_get(c0, T2CAR_FLAGS), T2CAR_FLAG_SET_UP);
     EXPECT_EQ(i32(kCamera + T2CAM_MODE), T2CAM_MODE_CHASE);
     drive(0, 24.3, 40.3);
     EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT), 5);
-    EXPECT_EQ(t2_rd_u8(c0 + T2CAR_FLAGS), T2CAR_FLAG_SET_UP);
+    EXPECT_EQ(t2_get(c0, T2CAR_FLAGS), T2CAR_FLAG_SET_UP);
 }
 
 TEST_F(LapTest, WinnerOfFourCarsCountsDownFromPointSix) {
@@ -280,13 +280,13 @@ TEST_F(LapTest, WinnerOfFourCarsCountsDownFromPointSix) {
     } cases[] = {{1, 1, 0.6f}, {2, 3, 0.2f}, {3, 4, 0.0f}};
     for (const Case &k : cases) {
         GuestAddr c = car(k.car);
-        t2_wr_i32(c + T2CAR_PLACE, k.place);
-        t2_wr_i32(c + T2CAR_LAP_COUNT, 2);
-        t2_wr_i32(c + T2CAR_HIGHEST_LAP, 2);
-        t2_wr_f32(c + T2CAR_PROGRESS, 23.5f);
+        t2_set(c, T2CAR_PLACE, k.place);
+        t2_set(c, T2CAR_LAP_COUNT, 2);
+        t2_set(c, T2CAR_HIGHEST_LAP, 2);
+        t2_set(c, T2CAR_PROGRESS, 23.5f);
         drive(k.car, 23.5, 24.3);
         EXPECT_FLOAT_EQ(f(c + T2CAR_COUNTDOWN), k.countdown) << k.car;
-        EXPECT_EQ(t2_rd_u8(c + T2CAR_FLAGS) & 3, 3) << k.car;
+        EXPECT_EQ(t2_get(c, T2CAR_FLAGS) & 3, 3) << k.car;
     }
     // Computer cars take no finish shot.
     EXPECT_EQ(i32(kCamera + T2CAM_MODE), T2CAM_MODE_CHASE);
@@ -296,25 +296,25 @@ TEST_F(LapTest, ComputerCarsKeepSplitsButNoRecords) {
     const float record_splits[5] = {9.0f, 18.0f, 27.0f, 36.0f, 45.0f};
     for (int k = 0; k < 5; k++) {
         t2_wr_f32(t2_race_addr(T2RACE_SPLITS) + 4 * k, record_splits[k]);
-        t2_wr_f32(c1 + T2CAR_BEST_SPLITS + 4 * k, record_splits[k]);
+        t2_set(c1, T2CAR_BEST_SPLITS, k, record_splits[k]);
     }
     const float splits[5] = {8.0f, 16.0f, 24.0f, 32.0f, 40.0f};
     // Car 1 is just before the line with its fifth slots filled: the
     // crossing's own fifth puts the player's lap time into slot 4 first.
-    t2_wr_f32(c0 + T2CAR_LAP_TIME, 40.0f);
-    t2_wr_i32(c1 + T2CAR_FIFTH, 4);
-    t2_wr_i32(c1 + T2CAR_HIGHEST_FIFTH, 4);
-    t2_wr_f32(c1 + T2CAR_PROGRESS, 7.5f);
-    t2_wr_f32(c1 + T2CAR_LAP_TIME, 40.5f);
-    t2_wr_f32(c1 + T2CAR_RACE_TIME, 40.5f);
-    for (int k = 0; k < 5; k++) t2_wr_f32(c1 + T2CAR_SPLITS + 4 * k, splits[k]);
+    t2_set(c0, T2CAR_LAP_TIME, 40.0f);
+    t2_set(c1, T2CAR_FIFTH, 4);
+    t2_set(c1, T2CAR_HIGHEST_FIFTH, 4);
+    t2_set(c1, T2CAR_PROGRESS, 7.5f);
+    t2_set(c1, T2CAR_LAP_TIME, 40.5f);
+    t2_set(c1, T2CAR_RACE_TIME, 40.5f);
+    for (int k = 0; k < 5; k++) t2_set(c1, T2CAR_SPLITS, k, splits[k]);
     drive(1, 7.5, 8.3);
     EXPECT_EQ(i32(c1 + T2CAR_HIGHEST_LAP), 1);
     for (int k = 0; k < 5; k++) {
         EXPECT_FLOAT_EQ(f(c1 + T2CAR_BEST_SPLITS + 4 * k), splits[k]) << k;
         EXPECT_FLOAT_EQ(f(t2_race_addr(T2RACE_SPLITS) + 4 * k), splits[k]) << k;
     }
-    EXPECT_EQ(t2_rd_f32_bits(c1 + T2CAR_BEST_LAP), T2_EMPTY_TIME_BITS);
+    EXPECT_EQ(t2_get_bits(c1, T2CAR_BEST_LAP), T2_EMPTY_TIME_BITS);
     EXPECT_EQ(t2_rd_f32_bits(t2_race_addr(T2RACE_BEST_LAP)), T2_EMPTY_TIME_BITS);
     EXPECT_FLOAT_EQ(f(T2_LAP_TIMER_ADDR), 4.0f);
     EXPECT_FLOAT_EQ(f(c1 + T2CAR_LAP_TIME), 0.0f);
@@ -324,14 +324,14 @@ TEST_F(LapTest, ReplayPlaybackKeepsRecordsButNotSplits) {
     race(2, T2MODE_SINGLE | T2MODE_PLAYBACK);
     t2_guest_put_string(T2_BEST_LAP_TEXT_ADDR + 1, "--:--:--", 9);
     t2_wr_i32(t2_race_addr(T2RACE_LAPS), 1);
-    for (int k = 0; k < 5; k++) t2_wr_f32(c0 + T2CAR_SPLITS + 4 * k, 5.0f * (k + 1));
-    t2_wr_i32(c0 + T2CAR_FIFTH, 4);
-    t2_wr_i32(c0 + T2CAR_HIGHEST_FIFTH, 4);
-    t2_wr_f32(c0 + T2CAR_PROGRESS, 7.5f);
-    t2_wr_f32(c0 + T2CAR_LAP_TIME, 25.0f);
-    t2_wr_f32(c0 + T2CAR_RACE_TIME, 25.0f);
+    for (int k = 0; k < 5; k++) t2_set(c0, T2CAR_SPLITS, k, 5.0f * (k + 1));
+    t2_set(c0, T2CAR_FIFTH, 4);
+    t2_set(c0, T2CAR_HIGHEST_FIFTH, 4);
+    t2_set(c0, T2CAR_PROGRESS, 7.5f);
+    t2_set(c0, T2CAR_LAP_TIME, 25.0f);
+    t2_set(c0, T2CAR_RACE_TIME, 25.0f);
     drive(0, 7.5, 8.3);
-    EXPECT_EQ(t2_rd_u8(c0 + T2CAR_FLAGS) & 3, 3);
+    EXPECT_EQ(t2_get(c0, T2CAR_FLAGS) & 3, 3);
     EXPECT_FLOAT_EQ(f(c0 + T2CAR_BEST_LAP), 25.0f);  // the car's own best
     EXPECT_EQ(t2_rd_f32_bits(t2_race_addr(T2RACE_BEST_LAP)), T2_EMPTY_TIME_BITS);
     EXPECT_EQ(t2_rd_f32_bits(t2_race_addr(T2RACE_BEST_RACE)), T2_EMPTY_TIME_BITS);
@@ -346,12 +346,12 @@ TEST_F(LapTest, ReplayPlaybackKeepsRecordsButNotSplits) {
 TEST_F(LapTest, AttractRacesBookNothing) {
     race(2, T2MODE_ATTRACT);
     t2_wr_i32(t2_race_addr(T2RACE_LAPS), 1);
-    t2_wr_f32(c1 + T2CAR_LAP_TIME, 30.0f);
+    t2_set(c1, T2CAR_LAP_TIME, 30.0f);
     drive(1, 0.0, 8.3);
     EXPECT_EQ(i32(c1 + T2CAR_LAP_COUNT), 1);
     EXPECT_EQ(i32(c1 + T2CAR_FIFTH), 0);  // fifths are not counted
     EXPECT_FLOAT_EQ(f(c1 + T2CAR_LAP_TIME), 0.0f);
-    EXPECT_EQ(t2_rd_u8(c1 + T2CAR_FLAGS), T2CAR_FLAG_SET_UP);
+    EXPECT_EQ(t2_get(c1, T2CAR_FLAGS), T2CAR_FLAG_SET_UP);
     EXPECT_FLOAT_EQ(f(T2_LAP_TIMER_ADDR), 0.0f);
 }
 
@@ -360,24 +360,24 @@ TEST_F(LapTest, TwoPlayerFinishShotsOnTheirOwnCameras) {
     for (int i = 2; i < 4; i++) make_car(i, false);
     const GuestAddr mirror = 0x422000;
     t2_wr_u32(T2_SECOND_CAMERA_WORD, mirror);
-    t2_wr_i32(mirror + T2CAM_MODE, T2CAM_MODE_MIRROR);
-    t2_wr_i32(kCamera2 + T2CAM_MODE, T2CAM_MODE_CHASE);
+    t2_set(mirror, T2CAM_MODE, T2CAM_MODE_MIRROR);
+    t2_set(kCamera2, T2CAM_MODE, T2CAM_MODE_CHASE);
     for (int i = 0; i < 4; i++) {
         GuestAddr c = car(i);
         t2_wr_i32(t2_race_addr(T2RACE_LAPS), 1);
-        t2_wr_i32(c + T2CAR_PLACE, i + 1);
-        t2_wr_f32(c + T2CAR_PROGRESS, 7.5f);
+        t2_set(c, T2CAR_PLACE, i + 1);
+        t2_set(c, T2CAR_PROGRESS, 7.5f);
         drive(i, 7.5, 8.3);
-        EXPECT_EQ(t2_rd_u8(c + T2CAR_FLAGS) & 3, 3) << i;
+        EXPECT_EQ(t2_get(c, T2CAR_FLAGS) & 3, 3) << i;
     }
     EXPECT_EQ(i32(kCamera + T2CAM_MODE), T2CAM_MODE_TRACKSIDE);
-    EXPECT_EQ(t2_rd_u32(kCamera + T2CAM_FLAGS), 43u);
+    EXPECT_EQ(t2_get(kCamera, T2CAM_FLAGS), 43u);
     EXPECT_EQ(i32(kCamera2 + T2CAM_MODE), T2CAM_MODE_TRACKSIDE);
-    EXPECT_EQ(t2_rd_u32(kCamera2 + T2CAM_FLAGS), 43u);
+    EXPECT_EQ(t2_get(kCamera2, T2CAM_FLAGS), 43u);
     // Cars 2 and 3 have no camera of their own: the mirror keeps its mode,
     // and car 0's record (the word after the mirror's) is not taken for one.
     EXPECT_EQ(i32(mirror + T2CAM_MODE), T2CAM_MODE_MIRROR);
-    EXPECT_EQ(t2_rd_u32(mirror + T2CAM_FLAGS), 0u);
+    EXPECT_EQ(t2_get(mirror, T2CAM_FLAGS), 0u);
     EXPECT_EQ(i32(t2_race_addr(T2RACE_VIEW)), 0);
 }
 
@@ -390,12 +390,12 @@ TEST_F(LapTest, TheSearchForAnOddPlaceIsBounded) {
     // round for ever.  It stops after 4 n + 4 steps (one note), and the car
     // is placed on its path.
     circle(8, 500);
-    for (int i = 0; i < 8; i++) t2_wr_i32(node(i) + T2NODE_VALUE, i % 2 ? 5000 : 0);
-    t2_wr_f32(c0 + T2CAR_PROGRESS, 1.0f);
+    for (int i = 0; i < 8; i++) t2_set(node(i), T2NODE_VALUE, i % 2 ? 5000 : 0);
+    t2_set(c0, T2CAR_PROGRESS, 1.0f);
     at(0, -25, -90, 2500);
     Printed p = printed([&] {
         progress(0);
-        t2_wr_f32(c0 + T2CAR_PROGRESS, 1.0f);
+        t2_set(c0, T2CAR_PROGRESS, 1.0f);
         progress(0);
     });
     EXPECT_EQ(p.err, "tarvok 2: car 0's place on its path was not found in 36 steps\n");
@@ -417,22 +417,22 @@ TEST_F(LapTest, TenLapFinishKeepsTheTouchCount) {
     t2_wr_i32(T2_TOUCH_COUNT_ADDR, 7);
     t2_wr_i32(t2_at(T2_LEADER_TABLE_ADDR, 4, 49), 590);
     for (GuestAddr c : {c1, c0}) {
-        t2_wr_i32(c + T2CAR_LAP_COUNT, 9);
-        t2_wr_i32(c + T2CAR_HIGHEST_LAP, 9);
-        t2_wr_i32(c + T2CAR_FIFTH, 49);
-        t2_wr_i32(c + T2CAR_HIGHEST_FIFTH, 49);
-        t2_wr_f32(c + T2CAR_PROGRESS, 79.7f);
+        t2_set(c, T2CAR_LAP_COUNT, 9);
+        t2_set(c, T2CAR_HIGHEST_LAP, 9);
+        t2_set(c, T2CAR_FIFTH, 49);
+        t2_set(c, T2CAR_HIGHEST_FIFTH, 49);
+        t2_set(c, T2CAR_PROGRESS, 79.7f);
     }
-    t2_wr_f32(c1 + T2CAR_RACE_TIME, 600.9f);
+    t2_set(c1, T2CAR_RACE_TIME, 600.9f);
     drive(1, 79.7, 80.3);
     EXPECT_EQ(i32(c1 + T2CAR_HIGHEST_FIFTH), 50);
     EXPECT_EQ(t2r_leader_time(50), 600);
     EXPECT_EQ(i32(T2_TOUCH_COUNT_ADDR), 7);
     EXPECT_EQ(i32(t2_at(T2_LEADER_TABLE_ADDR, 4, 49)), 590);
-    t2_wr_f32(c0 + T2CAR_RACE_TIME, 602.5f);
+    t2_set(c0, T2CAR_RACE_TIME, 602.5f);
     drive(0, 79.7, 80.3);
     EXPECT_EQ(text(T2_MESSAGE_TEXT_ADDR + 1), "+00:02:50");
-    EXPECT_EQ(t2_rd_u8(c0 + T2CAR_FLAGS) & 3, 3);
+    EXPECT_EQ(t2_get(c0, T2CAR_FLAGS) & 3, 3);
     EXPECT_EQ(i32(T2_TOUCH_COUNT_ADDR), 7);
 }
 
@@ -442,12 +442,12 @@ TEST_F(LapTest, RacesBeyondTheKeptLeaderTimes) {
     t2_wr_i32(t2_race_addr(T2RACE_LAPS), 1000);
     t2_wr_i32(T2_TOUCH_COUNT_ADDR, 3);
     for (GuestAddr c : {c1, c0}) {
-        t2_wr_i32(c + T2CAR_LAP_COUNT, 249);
-        t2_wr_i32(c + T2CAR_HIGHEST_LAP, 249);
-        t2_wr_i32(c + T2CAR_FIFTH, 1249);
-        t2_wr_i32(c + T2CAR_HIGHEST_FIFTH, 1249);
-        t2_wr_f32(c + T2CAR_PROGRESS, 249 * 8 + 7.7f);
-        t2_wr_f32(c + T2CAR_RACE_TIME, 9000.0f);
+        t2_set(c, T2CAR_LAP_COUNT, 249);
+        t2_set(c, T2CAR_HIGHEST_LAP, 249);
+        t2_set(c, T2CAR_FIFTH, 1249);
+        t2_set(c, T2CAR_HIGHEST_FIFTH, 1249);
+        t2_set(c, T2CAR_PROGRESS, 249 * 8 + 7.7f);
+        t2_set(c, T2CAR_RACE_TIME, 9000.0f);
     }
     Printed p = printed([&] {
         drive(1, 249 * 8 + 7.7, 250 * 8 + 0.3);
@@ -468,10 +468,10 @@ TEST_F(LapTest, TimesOfAHundredMinutesKeepTheirFields) {
     // byte) stays.
     t2_wr_u8(T2_MESSAGE_TEXT_ADDR + 11, 0x5A);
     t2_wr_u8(T2_SPLIT_TEXTS_ADDR + T2_TIME_FIELD, 0x5A);
-    t2_wr_f32(c1 + T2CAR_RACE_TIME, 100.0f);
+    t2_set(c1, T2CAR_RACE_TIME, 100.0f);
     drive(1, 0.0, 1.7);
-    t2_wr_f32(c0 + T2CAR_RACE_TIME, 6100.5f);
-    t2_wr_f32(c0 + T2CAR_LAP_TIME, 6100.5f);
+    t2_set(c0, T2CAR_RACE_TIME, 6100.5f);
+    t2_set(c0, T2CAR_LAP_TIME, 6100.5f);
     drive(0, 0.0, 1.7);
     EXPECT_EQ(text(T2_MESSAGE_TEXT_ADDR + 1), "+99:59:99");  // a gap of 6000.5 s
     EXPECT_EQ(text(T2_SPLIT_TEXTS_ADDR + 1), "99:59:99");
@@ -479,8 +479,8 @@ TEST_F(LapTest, TimesOfAHundredMinutesKeepTheirFields) {
     EXPECT_EQ(t2_rd_u8(T2_SPLIT_TEXTS_ADDR + T2_TIME_FIELD), 0x5A);
     // Just under a hundred minutes the text is the time's own.
     make_car(0, true);
-    t2_wr_i32(c0 + T2CAR_PLACE, 2);
-    t2_wr_f32(c0 + T2CAR_RACE_TIME, 5990.25f);
+    t2_set(c0, T2CAR_PLACE, 2);
+    t2_set(c0, T2CAR_RACE_TIME, 5990.25f);
     drive(0, 0.0, 1.7);
     EXPECT_EQ(text(T2_MESSAGE_TEXT_ADDR + 1), "+98:10:25");
 }
@@ -489,13 +489,13 @@ TEST_F(LapTest, TimesOfAHundredMinutesKeepTheirFields) {
 
 TEST_F(LapTest, FreeRunSplitDifferences) {
     race(1, T2MODE_FREE_RUN);
-    t2_wr_i32(c0 + T2CAR_PLACE, 1);
+    t2_set(c0, T2CAR_PLACE, 1);
     const float record[5] = {10.0f, 20.0f, 30.0f, 40.0f, 50.0f};
     for (int k = 0; k < 5; k++) t2_wr_f32(t2_race_addr(T2RACE_SPLITS) + 4 * k, record[k]);
     // The race step keeps the watched car's slot of its highest fifth at its
     // lap time; at the fifth the slot is compared with the record split.
-    t2_wr_f32(c0 + T2CAR_SPLITS, 9.5f);
-    t2_wr_f32(c0 + T2CAR_LAP_TIME, 9.75f);
+    t2_set(c0, T2CAR_SPLITS, 0, 9.5f);
+    t2_set(c0, T2CAR_LAP_TIME, 9.75f);
     drive(0, 0.0, 1.7);
     EXPECT_EQ(text(T2_SPLIT_DIFFS_ADDR + 1), "-00:00:50");
     EXPECT_EQ(text(T2_MESSAGE_TEXT_ADDR + 1), "-00:00:50");
@@ -504,7 +504,7 @@ TEST_F(LapTest, FreeRunSplitDifferences) {
     EXPECT_FLOAT_EQ(f(c0 + T2CAR_SPLITS), 9.75f);
     EXPECT_EQ(text(T2_SPLIT_TEXTS_ADDR + 1), "00:09:75");
     // Slower than the record: "+".
-    t2_wr_f32(c0 + T2CAR_SPLITS + 4, 21.0f);
+    t2_set(c0, T2CAR_SPLITS, 1, 21.0f);
     drive(0, 1.7, 3.3);
     EXPECT_EQ(text(T2_SPLIT_DIFFS_ADDR + T2_TIME_FIELD + 1), "+00:01:00");
     // The fifth completed last (slot 4) primes no entry after it; a record

@@ -143,10 +143,10 @@ TEST_F(T2RaceDriverTest, EscOpensThePausePanelWithItsEntries) {
 }
 
 TEST_F(T2RaceDriverTest, EscDoesNothingOnceThePlayerHasFinishedOrTheEndScreenRuns) {
-    t2_wr_u8(t2_car_addr(0) + T2CAR_FLAGS, T2CAR_FLAG_DONE);
+    t2_set(t2_car_addr(0), T2CAR_FLAGS, T2CAR_FLAG_DONE);
     EXPECT_EQ(t2_race_key(KEY_ESCAPE), 1);
     EXPECT_EQ(g_t2_show.pause.open, 0) << "finished";
-    t2_wr_u8(t2_car_addr(0) + T2CAR_FLAGS, 0);
+    t2_set(t2_car_addr(0), T2CAR_FLAGS, 0);
     g_t2_show.end_clock = 0.5f;
     t2_race_key(KEY_ESCAPE);
     EXPECT_EQ(g_t2_show.pause.open, 0) << "the end screen";

@@ -26,7 +26,7 @@ MkSpline square_path(int n, int32_t head = 0) {
 
 struct RaceFilesTest : SequelFolderTest {
     void file(const Bytes &b) { ASSERT_TRUE(mk_write_file(tmp / "game/MAP1/TEST.BIN", b)); }
-    int32_t path_count(int i) { return t2_rd_i32(t2_spline(kTable, i) + T2SPLINE_COUNT); }
+    int32_t path_count(int i) { return t2_get(t2_spline(kTable, i), T2SPLINE_COUNT); }
 };
 
 TEST_F(RaceFilesTest, PathsFillTheirRecords) {
@@ -35,15 +35,15 @@ TEST_F(RaceFilesTest, PathsFillTheirRecords) {
     ASSERT_EQ(t2r_read_paths(kFile, kTable, 16, true), 2);
     for (int i = 0; i < 2; i++) {
         GuestAddr sp = t2_spline(kTable, i);
-        EXPECT_EQ(t2_rd_i32(sp + T2SPLINE_COUNT), (int32_t)paths[i].nodes.size());
-        EXPECT_EQ(t2_rd_i32(sp + T2SPLINE_HEAD), paths[i].start);
-        EXPECT_GE(t2_rd_u32(sp + T2SPLINE_NODES_WORD), T2_BLOCK_BASE);
+        EXPECT_EQ(t2_get(sp, T2SPLINE_COUNT), (int32_t)paths[i].nodes.size());
+        EXPECT_EQ(t2_get(sp, T2SPLINE_HEAD), paths[i].start);
+        EXPECT_GE(t2_get(sp, T2SPLINE_NODES_WORD), T2_BLOCK_BASE);
         for (size_t k = 0; k < paths[i].nodes.size(); k++) {
             GuestAddr node = t2_spline_node(sp, (int)k);
-            EXPECT_EQ(t2_rd_i32(node + T2NODE_X), paths[i].nodes[k].x);
-            EXPECT_EQ(t2_rd_i32(node + T2NODE_Z), paths[i].nodes[k].y);
-            EXPECT_EQ(t2_rd_i32(node + T2NODE_VALUE), (int32_t)k);
-            EXPECT_EQ(t2_rd_i32(node + T2NODE_NEXT), paths[i].nodes[k].next);
+            EXPECT_EQ(t2_get(node, T2NODE_X), paths[i].nodes[k].x);
+            EXPECT_EQ(t2_get(node, T2NODE_Z), paths[i].nodes[k].y);
+            EXPECT_EQ(t2_get(node, T2NODE_VALUE), (int32_t)k);
+            EXPECT_EQ(t2_get(node, T2NODE_NEXT), paths[i].nodes[k].next);
         }
     }
     EXPECT_EQ(path_count(2), 0);
@@ -106,8 +106,8 @@ TEST_F(RaceFilesTest, OnePath) {
         GuestAddr sp = t2r_read_one_path(kFile, c.max);
         EXPECT_EQ(sp != 0, c.read) << c.points << " of " << c.max;
         if (sp) {
-            EXPECT_EQ(t2_rd_i32(sp + T2SPLINE_COUNT), c.points);
-            EXPECT_EQ(t2_rd_i32(t2_spline_node(sp, c.points - 1) + T2NODE_VALUE), c.points - 1);
+            EXPECT_EQ(t2_get(sp, T2SPLINE_COUNT), c.points);
+            EXPECT_EQ(t2_get(t2_spline_node(sp, c.points - 1), T2NODE_VALUE), c.points - 1);
         }
     }
 }
@@ -202,15 +202,15 @@ TEST_F(RaceFilesTest, TracksideCameras) {
         file(b);
         t2_guest_reset();
         EXPECT_EQ(t2r_read_camera_points(kFile, kCamera), c.want) << c.count_word << " " << c.cut;
-        EXPECT_EQ(t2_rd_i32(kCamera + T2CAM_POINT_COUNT), c.want);
+        EXPECT_EQ(t2_get(kCamera, T2CAM_POINT_COUNT), c.want);
     }
     // The points stand in the camera as the file holds them.
     file(mk_mcm_bytes(points));
     t2_guest_reset();
     ASSERT_EQ(t2r_read_camera_points(kFile, kCamera), 3);
-    EXPECT_EQ(t2_rd_i32(t2_camera_point(kCamera, 2) + T2CAMPT_X), 200);
-    EXPECT_EQ(t2_rd_i32(t2_camera_point(kCamera, 2) + T2CAMPT_KIND), 2);
-    EXPECT_EQ(t2_rd_f32(t2_camera_point(kCamera, 1) + T2CAMPT_ZOOM), 0.25);
+    EXPECT_EQ(t2_get(t2_camera_point(kCamera, 2), T2CAMPT_X), 200);
+    EXPECT_EQ(t2_get(t2_camera_point(kCamera, 2), T2CAMPT_KIND), 2);
+    EXPECT_EQ(t2_get(t2_camera_point(kCamera, 1), T2CAMPT_ZOOM), 0.25);
     // Eighty points fit; the word after them is the count.
     file(mk_mcm_bytes(std::vector<MkCameraPoint>(80)));
     EXPECT_EQ(t2r_read_camera_points(kFile, kCamera), 80);

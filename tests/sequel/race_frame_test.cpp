@@ -33,7 +33,7 @@ struct RaceFrameTest : T2CarTest {
         t2_wr_i32(t2_race_addr(T2RACE_CARS), 2);
         t2_wr_i32(T2_PLAYER_CAR_ADDR, 0);
         t2_wr_i32(T2_WATCHED_CAR_ADDR, 0);
-        for (int c = 0; c < 2; c++) t2_wr_u32(car(c) + T2CAR_DRAW_STATE_WORD, state(c));
+        for (int c = 0; c < 2; c++) t2_set(car(c), T2CAR_DRAW_STATE_WORD, state(c));
     }
     void TearDown() override {
         env_unset("GV_T2BENDLOG");
@@ -48,7 +48,7 @@ struct RaceFrameTest : T2CarTest {
     void ghost(int count, float step, float fixed) {
         t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_TIME_ATTACK);
         t2_wr_i32(T2_GHOST_CAR_ADDR, 1);
-        t2_wr_u32(car(1) + T2CAR_CONTROLS_WORD, t2_controls_addr(1));
+        t2_set(car(1), T2CAR_CONTROLS_WORD, t2_controls_addr(1));
         t2_wr_i32(T2_PLAYING_ADDR, 1);
         t2_wr_u32(T2_PLAYBACK_BUFFER_WORD, kFrames);
         t2_wr_i32(T2_REPLAY_CAPACITY_ADDR, 14000);
@@ -56,8 +56,8 @@ struct RaceFrameTest : T2CarTest {
         t2_wr_i32(T2_PLAY_INDEX_ADDR, 0);
         for (int i = 0; i < count; i++) {
             const GuestAddr fr = t2_at(kFrames, T2_REPLAY_FRAME_SIZE, i);
-            t2_wr_f32(fr + T2FRAME_STEP, step);
-            t2_wr_f32(fr + T2FRAME_FIXED_STEP, fixed);
+            t2_set(fr, T2FRAME_STEP, step);
+            t2_set(fr, T2FRAME_FIXED_STEP, fixed);
         }
     }
     static void frame(float dt, float fixed) {
@@ -148,7 +148,7 @@ TEST_F(RaceFrameTest, TheCatchUpEndsOnDamagedOrSpentFrames) {
         EXPECT_EQ(clock(), f((double)f(10.0) + 0.05)) << c.fixed;
     }
     // The spent frames mark the ghost's car done.
-    EXPECT_NE(t2_rd_u8(car(1) + T2CAR_FLAGS) & T2CAR_FLAG_DONE, 0);
+    EXPECT_NE(t2_get(car(1), T2CAR_FLAGS) & T2CAR_FLAG_DONE, 0);
 }
 
 // A flying obstacle over no ground and no wall: gravity, then the place by
@@ -161,10 +161,10 @@ TEST_F(RaceFrameTest, AnObstacleFliesAndLands) {
     } rows[] = {{1000.5, 200, 100, -50}, {-10.5, 100, 0, 0}};
     for (int i = 0; i < 2; i++) {
         const GuestAddr o = t2_obstacle(i);
-        t2_wr_i32(o + T2OBST_OBJECT, -1);
-        t2_wr_f32(o + T2OBST_HEIGHT, rows[i].height);
+        t2_set(o, T2OBST_OBJECT, -1);
+        t2_set(o, T2OBST_HEIGHT, rows[i].height);
         put3(o + T2OBST_VELOCITY, rows[i].vx, rows[i].vy, rows[i].vz);
-        t2_wr_i32(o + T2OBST_FLYING, 1);
+        t2_set(o, T2OBST_FLYING, 1);
     }
     step(0.05);
     t2r_fly_obstacles();
@@ -172,62 +172,62 @@ TEST_F(RaceFrameTest, AnObstacleFliesAndLands) {
     // Row 0: in the air.
     const GuestAddr a = t2_obstacle(0);
     const double vy = f(100 - s * 7848);
-    EXPECT_EQ(t2_rd_f32(a + T2OBST_VELOCITY + 4), vy);
-    EXPECT_EQ(t2_rd_f32(a + T2OBST_X), f(s * 200));
-    EXPECT_EQ(t2_rd_f32(a + T2OBST_Z), f(s * -50));
-    EXPECT_EQ(t2_rd_f32(a + T2OBST_HEIGHT), f((double)f(1000.5) + s * vy));
-    EXPECT_EQ(t2_rd_f32(a + T2OBST_PITCH), f(-s * 200 * 0.0008));
-    EXPECT_EQ(t2_rd_f32(a + T2OBST_HEADING), f(-s * vy * 0.0004));
-    EXPECT_EQ(t2_rd_f32(a + T2OBST_ROLL), f(-s * -50 * 0.00015));
-    EXPECT_EQ(t2_rd_i32(a + T2OBST_FLYING), 1);
-    EXPECT_EQ(t2_rd_i32(a + T2OBST_MOVED), 0);  // its object record taken care of
+    EXPECT_EQ(t2_get(a, T2OBST_VELOCITY, 1), vy);
+    EXPECT_EQ(t2_get(a, T2OBST_X), f(s * 200));
+    EXPECT_EQ(t2_get(a, T2OBST_Z), f(s * -50));
+    EXPECT_EQ(t2_get(a, T2OBST_HEIGHT), f((double)f(1000.5) + s * vy));
+    EXPECT_EQ(t2_get(a, T2OBST_PITCH), f(-s * 200 * 0.0008));
+    EXPECT_EQ(t2_get(a, T2OBST_HEADING), f(-s * vy * 0.0004));
+    EXPECT_EQ(t2_get(a, T2OBST_ROLL), f(-s * -50 * 0.00015));
+    EXPECT_EQ(t2_get(a, T2OBST_FLYING), 1);
+    EXPECT_EQ(t2_get(a, T2OBST_MOVED), 0);  // its object record taken care of
     // Row 1: below its truncated height, it lands: the speeds kept by 0.7,
     // upward again, and slower than 300 it lies still (no slope to take).
     const GuestAddr b = t2_obstacle(1);
     const double y1 = f(-10.5 + s * f(-s * 7848));
-    EXPECT_EQ(t2_rd_f32(b + T2OBST_HEIGHT), (double)(int)y1);
-    EXPECT_EQ(t2_rd_f32(b + T2OBST_VELOCITY), f(100 * 0.7));
-    EXPECT_EQ(t2_rd_f32(b + T2OBST_VELOCITY + 4), f(std::fabs((double)f(-s * 7848) * 0.7)));
-    EXPECT_EQ(t2_rd_i32(b + T2OBST_FLYING), 0);
-    EXPECT_EQ(t2_rd_f32(b + T2OBST_PITCH), f(-s * 100 * 0.0008));  // not laid along any ground
+    EXPECT_EQ(t2_get(b, T2OBST_HEIGHT), (double)(int)y1);
+    EXPECT_EQ(t2_get(b, T2OBST_VELOCITY, 0), f(100 * 0.7));
+    EXPECT_EQ(t2_get(b, T2OBST_VELOCITY, 1), f(std::fabs((double)f(-s * 7848) * 0.7)));
+    EXPECT_EQ(t2_get(b, T2OBST_FLYING), 0);
+    EXPECT_EQ(t2_get(b, T2OBST_PITCH), f(-s * 100 * 0.0008));  // not laid along any ground
 }
 
 TEST_F(RaceFrameTest, AFastLandingBouncesOn) {
     t2_wr_i32(T2_OBSTACLE_COUNT_ADDR, 1);
     const GuestAddr o = t2_obstacle(0);
-    t2_wr_i32(o + T2OBST_OBJECT, -1);
-    t2_wr_f32(o + T2OBST_HEIGHT, -10.5);
+    t2_set(o, T2OBST_OBJECT, -1);
+    t2_set(o, T2OBST_HEIGHT, -10.5);
     put3(o + T2OBST_VELOCITY, 500, 0, 0);
-    t2_wr_i32(o + T2OBST_FLYING, 1);
+    t2_set(o, T2OBST_FLYING, 1);
     step(0.05);
     t2r_fly_obstacles();
-    EXPECT_EQ(t2_rd_i32(o + T2OBST_FLYING), 1);
-    EXPECT_EQ(t2_rd_f32(o + T2OBST_VELOCITY), 350.0);
-    EXPECT_GT(t2_rd_f32(o + T2OBST_VELOCITY + 4), 0.0);
+    EXPECT_EQ(t2_get(o, T2OBST_FLYING), 1);
+    EXPECT_EQ(t2_get(o, T2OBST_VELOCITY, 0), 350.0);
+    EXPECT_GT(t2_get(o, T2OBST_VELOCITY, 1), 0.0);
 }
 
 // Sparks fly without any ground and go out when their life is spent.
 TEST_F(RaceFrameTest, SparksBurnOut) {
     const GuestAddr a = t2_spark(0), b = t2_spark(59);
     for (GuestAddr sp : {a, b}) {
-        t2_wr_i32(sp + T2OBST_OBJECT, -1);
-        t2_wr_i32(sp + T2SPARK_ACTIVE, 1);
-        t2_wr_i32(sp + T2SPARK_SHOWN, 1);
+        t2_set(sp, T2OBST_OBJECT, -1);
+        t2_set(sp, T2SPARK_ACTIVE, 1);
+        t2_set(sp, T2SPARK_SHOWN, 1);
         put3(sp + T2OBST_VELOCITY, 10, 20, 30);
     }
-    t2_wr_f32(a + T2SPARK_LIFE, 0.5);
-    t2_wr_f32(b + T2SPARK_LIFE, 0.02);
+    t2_set(a, T2SPARK_LIFE, 0.5);
+    t2_set(b, T2SPARK_LIFE, 0.02);
     t2_wr_f32(T2_STEP_SMOOTH_ADDR, 0.055);
     t2_wr_f32(T2_STEP_RAW_ADDR, 0.02);
     t2r_fly_sparks();
-    EXPECT_EQ(t2_rd_f32(a + T2SPARK_LIFE), f((double)f(0.5) - (double)f(0.02)));
-    EXPECT_EQ(t2_rd_i32(a + T2SPARK_ACTIVE), 1);
-    EXPECT_EQ(t2_rd_f32(a + T2OBST_VELOCITY + 4), f(20 - (double)f(0.055) * 7848));
-    EXPECT_EQ(t2_rd_f32(a + T2OBST_X), f((double)f(0.055) * 10));
+    EXPECT_EQ(t2_get(a, T2SPARK_LIFE), f((double)f(0.5) - (double)f(0.02)));
+    EXPECT_EQ(t2_get(a, T2SPARK_ACTIVE), 1);
+    EXPECT_EQ(t2_get(a, T2OBST_VELOCITY, 1), f(20 - (double)f(0.055) * 7848));
+    EXPECT_EQ(t2_get(a, T2OBST_X), f((double)f(0.055) * 10));
     // Life at exactly 0 is spent.
-    EXPECT_EQ(t2_rd_f32(b + T2SPARK_LIFE), 0.0);
-    EXPECT_EQ(t2_rd_i32(b + T2SPARK_ACTIVE), 0);
-    EXPECT_EQ(t2_rd_i32(b + T2SPARK_SHOWN), 0);
+    EXPECT_EQ(t2_get(b, T2SPARK_LIFE), 0.0);
+    EXPECT_EQ(t2_get(b, T2SPARK_ACTIVE), 0);
+    EXPECT_EQ(t2_get(b, T2SPARK_SHOWN), 0);
 }
 
 namespace {
@@ -236,12 +236,12 @@ namespace {
 // arrow kind 10 + i.
 void bend_path(int count) {
     t2_wr_u32(T2_DIR_SPLINE_WORD, kDir);
-    t2_wr_u32(kDir + T2SPLINE_NODES_WORD, kDirNodes);
-    t2_wr_i32(kDir + T2SPLINE_COUNT, count);
+    t2_set(kDir, T2SPLINE_NODES_WORD, kDirNodes);
+    t2_set(kDir, T2SPLINE_COUNT, count);
     for (int i = 0; i < count; i++) {
         const GuestAddr n = t2_spline_node(kDir, i);
-        t2_wr_i32(n + T2NODE_X, 10000 * i);
-        t2_wr_i32(n + T2NODE_VALUE, 10 + i);
+        t2_set(n, T2NODE_X, 10000 * i);
+        t2_set(n, T2NODE_VALUE, 10 + i);
     }
 }
 
@@ -253,7 +253,7 @@ void bend_path(int count) {
 TEST_F(RaceFrameTest, BendArrowsWrapAndTheirTimerStopsAtZero) {
     bend_path(3);
     t2_wr_i32(T2_NEXT_BEND_ADDR, 2);
-    t2_wr_i32(state(0) + T2STATE_X, 20000 + 7999);
+    t2_set(state(0), T2STATE_X, 20000 + 7999);
     t2_wr_u32(T2_RACE_STATE_ADDR, T2_RACE_STATE_OVER);  // the bends only, no race step
     env_set("GV_T2BENDLOG", "1");
     testing::internal::CaptureStdout();
@@ -269,7 +269,7 @@ TEST_F(RaceFrameTest, BendArrowsWrapAndTheirTimerStopsAtZero) {
     EXPECT_EQ(t2_rd_f32(T2_ARROW_TIMER_ADDR), 0.0);
     // A next point that is not one of the path's starts the path again.
     t2_wr_i32(T2_NEXT_BEND_ADDR, 7);
-    t2_wr_i32(state(0) + T2STATE_X, 0);
+    t2_set(state(0), T2STATE_X, 0);
     frame(0.055f, 0.25f);
     EXPECT_EQ(t2_rd_i32(T2_ARROW_KIND_ADDR), 10);
     EXPECT_EQ(t2_rd_i32(T2_NEXT_BEND_ADDR), 1);
@@ -285,11 +285,11 @@ TEST_F(RaceFrameTest, TheBendArrowsReach) {
                  {-4800, 6399, true}, {4800, -6400, false}, {6000, 5300, false}, {-8999, 0, false}};
     for (const auto &c : cases) {
         bend_path(3);
-        t2_wr_i32(t2_spline_node(kDir, 1) + T2NODE_Z, 30000);
+        t2_set(t2_spline_node(kDir, 1), T2NODE_Z, 30000);
         t2_wr_i32(T2_NEXT_BEND_ADDR, 1);
         t2_wr_f32(T2_ARROW_TIMER_ADDR, 0.0);
-        t2_wr_i32(state(0) + T2STATE_X, 10000 + c.dx);
-        t2_wr_i32(state(0) + T2STATE_Z, 30000 + c.dz);
+        t2_set(state(0), T2STATE_X, 10000 + c.dx);
+        t2_set(state(0), T2STATE_Z, 30000 + c.dz);
         t2_wr_u32(T2_RACE_STATE_ADDR, T2_RACE_STATE_OVER);
         frame(0.055f, 0.25f);
         EXPECT_EQ(t2_rd_i32(T2_NEXT_BEND_ADDR), c.shows ? 2 : 1) << c.dx << " " << c.dz;
@@ -312,8 +312,8 @@ TEST_F(RaceFrameTest, NoBendArrowsWhereTheyDoNotBelong) {
         t2_wr_i32(T2_NEXT_BEND_ADDR, 0);
         t2_wr_f32(T2_ARROW_TIMER_ADDR, 0.0);
         t2_wr_u32(t2_race_addr(T2RACE_MODE), c.mode);
-        t2_wr_u8(car(0) + T2CAR_FLAGS, c.flags);
-        t2_wr_i32(camera + T2CAM_MODE, c.camera_mode);
+        t2_set(car(0), T2CAR_FLAGS, c.flags);
+        t2_set(camera, T2CAM_MODE, c.camera_mode);
         t2_wr_u32(T2_RACE_STATE_ADDR, T2_RACE_STATE_OVER);
         frame(0.055f, 0.05f);
         EXPECT_EQ(t2_rd_i32(T2_NEXT_BEND_ADDR), 0) << c.mode << " " << (int)c.flags << " " << c.camera_mode;
@@ -354,8 +354,8 @@ TEST_F(RaceFrameTest, FreeRunSplitTexts) {
     t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_FREE_RUN);
     t2_wr_u32(T2_RACE_STATE_ADDR, T2_RACE_STATE_OVER);
     t2_wr_f32(t2_race_addr(T2RACE_SPLITS), 65.25);
-    t2_wr_i32(car(0) + T2CAR_HIGHEST_FIFTH, 7);  // slot 2
-    t2_wr_f32(car(0) + T2CAR_LAP_TIME, 12.34);
+    t2_set(car(0), T2CAR_HIGHEST_FIFTH, 7);  // slot 2
+    t2_set(car(0), T2CAR_LAP_TIME, 12.34);
     t2_guest_put_string(split_text(2), "00:01:00", 9);
     t2_wr_f32(T2_LAP_TIMER_ADDR, 0.3);
     frame(0.055f, 0.25f);
@@ -366,7 +366,7 @@ TEST_F(RaceFrameTest, FreeRunSplitTexts) {
     EXPECT_EQ(field(split_text(2)), "00:12:34");
     EXPECT_EQ(field(T2_SPLIT_DIFFS_ADDR + 1 + T2_TIME_FIELD), " --:--:--");
     EXPECT_EQ(field(T2_SPLIT_DIFFS_ADDR + 2), "01:05:25");
-    EXPECT_EQ(t2_rd_f32(car(0) + T2CAR_SPLITS + 8), f(12.34));
+    EXPECT_EQ(t2_get(car(0), T2CAR_SPLITS, 2), f(12.34));
     // The kept record in slot 5 takes the race record's splits.
     const T2FreeRunLaps *laps = t2r_free_run_laps(false);
     ASSERT_NE(laps, nullptr);

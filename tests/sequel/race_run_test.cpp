@@ -46,8 +46,8 @@ std::string field_table() {
     for (int c = 0; c < T2_CARS; c++) {
         const GuestAddr car = t2_car_addr(c);
         std::snprintf(buf, sizeof buf, "%scar %d place %d laps %d gear %d speed %.2f", c ? " | " : "", c,
-                      t2_rd_i32(car + T2CAR_PLACE), t2_rd_i32(car + T2CAR_LAP_COUNT), t2_rd_i32(car + T2CAR_GEAR),
-                      t2_rd_f32(t2_car_state(car) + T2STATE_SPEED));
+                      t2_get(car, T2CAR_PLACE), t2_get(car, T2CAR_LAP_COUNT), t2_get(car, T2CAR_GEAR),
+                      t2_get(t2_car_state(car), T2STATE_SPEED));
         out += buf;
     }
     return out;
@@ -73,9 +73,9 @@ TEST_F(T2RaceRunTest, FourComputerCarsRaceThreeLapsToTheFinish) {
     const GuestAddr opp = t2_rd_u32(T2_OPP_SPLINES_WORD);
     ASSERT_NE(opp, 0u);
     const GuestAddr path = t2_spline(opp, 0);
-    const int nodes = t2_rd_i32(path + T2SPLINE_COUNT);
+    const int nodes = t2_get(path, T2SPLINE_COUNT);
     ASSERT_GT(nodes, 1);
-    const double lap_length = t2_rd_i32(t2_spline_node(path, nodes - 1) + T2NODE_LENGTH);
+    const double lap_length = t2_get(t2_spline_node(path, nodes - 1), T2NODE_LENGTH);
     ASSERT_GT(lap_length, 0.0);
 
     int off_ground = 0, finished = 0, tick = 0;
@@ -83,10 +83,10 @@ TEST_F(T2RaceRunTest, FourComputerCarsRaceThreeLapsToTheFinish) {
         T2RaceRunTest::tick();
         finished = 0;
         for (int c = 0; c < 4; c++) {
-            if (t2_rd_u8(car(c) + T2CAR_FLAGS) & T2CAR_FLAG_DONE) finished++;
+            if (t2_get(car(c), T2CAR_FLAGS) & T2CAR_FLAG_DONE) finished++;
             for (int w = 0; w < 4; w++)
-                if (t2_rd_i32(t2_state_wheel(state(c), w) + T2WHEEL_GROUND_FOUND) != 1) off_ground++;
-            ASSERT_LT(std::abs(t2_rd_i32(state(c) + T2STATE_HEIGHT)), 500) << "car " << c << " tick " << tick;
+                if (t2_get(t2_state_wheel(state(c), w), T2WHEEL_GROUND_FOUND) != 1) off_ground++;
+            ASSERT_LT(std::abs(t2_get(state(c), T2STATE_HEIGHT)), 500) << "car " << c << " tick " << tick;
         }
     }
     ASSERT_EQ(finished, 4) << "after " << tick << " ticks: " << field_table();
@@ -94,14 +94,14 @@ TEST_F(T2RaceRunTest, FourComputerCarsRaceThreeLapsToTheFinish) {
 
     std::vector<int> by_place(5, -1);
     for (int c = 0; c < 4; c++) {
-        const int place = t2_rd_i32(car(c) + T2CAR_PLACE);
+        const int place = t2_get(car(c), T2CAR_PLACE);
         ASSERT_GE(place, 1);
         ASSERT_LE(place, 4);
         EXPECT_EQ(by_place[place], -1) << "two cars in place " << place;
         by_place[place] = c;
-        EXPECT_EQ(t2_rd_i32(car(c) + T2CAR_HIGHEST_LAP), 3) << c;
+        EXPECT_EQ(t2_get(car(c), T2CAR_HIGHEST_LAP), 3) << c;
         // km/h to world units a second: 400000 units to 3600 s.
-        const double fastest = t2_rd_f32(car(c) + T2CAR_TOP_SPEED) * 400000.0 / 3600.0;
+        const double fastest = t2_get(car(c), T2CAR_TOP_SPEED) * 400000.0 / 3600.0;
         const double crawl = 30.0 * 400000.0 / 3600.0;
         const double race_time = f32(car(c) + T2CAR_RACE_TIME);
         ASSERT_TRUE(std::isfinite(race_time)) << c;
@@ -174,13 +174,13 @@ namespace {
 void anim_row(int i, const char *name, int flags, double period, double start, double trigger, int path, int lap) {
     const GuestAddr a = t2_animation(i);
     t2_guest_put_string(a + T2ANIM_NAME, name, 12);
-    t2_wr_i32(a + T2ANIM_FLAGS, flags);
-    t2_wr_f32(a + T2ANIM_PERIOD, period);
-    t2_wr_f32(a + T2ANIM_START, start);
-    t2_wr_f32(a + T2ANIM_TRIGGER, trigger);
-    t2_wr_i32(a + T2ANIM_PATH, path);
-    t2_wr_i32(a + T2ANIM_LAP, lap);
-    t2_wr_i32(a + T2ANIM_SOUND, 0);
+    t2_set(a, T2ANIM_FLAGS, flags);
+    t2_set(a, T2ANIM_PERIOD, period);
+    t2_set(a, T2ANIM_START, start);
+    t2_set(a, T2ANIM_TRIGGER, trigger);
+    t2_set(a, T2ANIM_PATH, path);
+    t2_set(a, T2ANIM_LAP, lap);
+    t2_set(a, T2ANIM_SOUND, 0);
 }
 
 int loaded_path() {
@@ -209,20 +209,20 @@ TEST_F(T2RaceRunTest, AnimatedRowsFollowTheirPaths) {
     float pos[3], dir[3];
     t2_anim_path_eval(path, 0.25f, pos, dir);
     const GuestAddr a = t2_animation(0), b = t2_animation(1), c = t2_animation(2);
-    EXPECT_EQ(t2_rd_i32(a + T2ANIM_RUNNING), 1);
-    EXPECT_EQ(t2_rd_i32(a + T2ANIM_X), (int32_t)pos[0]);
-    EXPECT_EQ(t2_rd_i32(a + T2ANIM_HEIGHT), (int32_t)pos[2]);
-    EXPECT_EQ(t2_rd_i32(a + T2ANIM_Z), (int32_t)pos[1]);
-    EXPECT_EQ(t2_rd_i32(b + T2ANIM_RUNNING), 1);
-    EXPECT_EQ(t2_rd_i32(b + T2ANIM_X), 0);
-    EXPECT_EQ(t2_rd_i32(b + T2ANIM_Z), 0);
+    EXPECT_EQ(t2_get(a, T2ANIM_RUNNING), 1);
+    EXPECT_EQ(t2_get(a, T2ANIM_X), (int32_t)pos[0]);
+    EXPECT_EQ(t2_get(a, T2ANIM_HEIGHT), (int32_t)pos[2]);
+    EXPECT_EQ(t2_get(a, T2ANIM_Z), (int32_t)pos[1]);
+    EXPECT_EQ(t2_get(b, T2ANIM_RUNNING), 1);
+    EXPECT_EQ(t2_get(b, T2ANIM_X), 0);
+    EXPECT_EQ(t2_get(b, T2ANIM_Z), 0);
     anim_row(1, "lost", 0, 2.0, 0.0, -1.0, T2_ANIM_PATHS, 0);
-    t2_wr_i32(b + T2ANIM_X, 99);
+    t2_set(b, T2ANIM_X, 99);
     t2r_run_animations();
-    EXPECT_EQ(t2_rd_i32(b + T2ANIM_X), 0);
+    EXPECT_EQ(t2_get(b, T2ANIM_X), 0);
     // Lap 2 while the watched car is on its first: idle, its start cleared.
-    EXPECT_EQ(t2_rd_i32(c + T2ANIM_RUNNING), 0);
-    EXPECT_EQ(t2_rd_f32(c + T2ANIM_START), 0.0);
+    EXPECT_EQ(t2_get(c, T2ANIM_RUNNING), 0);
+    EXPECT_EQ(t2_get(c, T2ANIM_START), 0.0);
 }
 
 // A triggered row starts when the watched car comes within its distance on
@@ -233,21 +233,21 @@ TEST_F(T2RaceRunTest, ATriggeredRowStartsWhenTheCarComesNear) {
     ASSERT_GE(path, 0);
     anim_row(0, "gate", 1, 2.0, 0.0, 3000.0, path, 0);
     const GuestAddr a = t2_animation(0);
-    const int ax = t2_rd_i32(a + T2ANIM_X), az = t2_rd_i32(a + T2ANIM_Z);
-    t2_wr_i32(state(0) + T2STATE_X, ax + 3000);  // not within on x
-    t2_wr_i32(state(0) + T2STATE_Z, az);
+    const int ax = t2_get(a, T2ANIM_X), az = t2_get(a, T2ANIM_Z);
+    t2_set(state(0), T2STATE_X, ax + 3000);  // not within on x
+    t2_set(state(0), T2STATE_Z, az);
     t2_wr_f32(T2_RACE_CLOCK_ADDR, 4.0);
     t2r_run_animations();
-    EXPECT_EQ(t2_rd_f32(a + T2ANIM_START), 0.0);
-    EXPECT_EQ(t2_rd_i32(a + T2ANIM_RUNNING), 0);
-    t2_wr_i32(state(0) + T2STATE_X, ax + 2999);
+    EXPECT_EQ(t2_get(a, T2ANIM_START), 0.0);
+    EXPECT_EQ(t2_get(a, T2ANIM_RUNNING), 0);
+    t2_set(state(0), T2STATE_X, ax + 2999);
     t2r_run_animations();
-    EXPECT_EQ(t2_rd_f32(a + T2ANIM_START), 4.0);
-    EXPECT_EQ(t2_rd_i32(a + T2ANIM_RUNNING), 1);
+    EXPECT_EQ(t2_get(a, T2ANIM_START), 4.0);
+    EXPECT_EQ(t2_get(a, T2ANIM_RUNNING), 1);
     float pos[3], dir[3];
     t2_anim_path_eval(path, 0.0f, pos, dir);
     t2_wr_f32(T2_RACE_CLOCK_ADDR, 6.0);  // t = 1.0 exactly: back to 0
     t2r_run_animations();
-    EXPECT_EQ(t2_rd_i32(a + T2ANIM_X), (int32_t)pos[0]);
-    EXPECT_EQ(t2_rd_i32(a + T2ANIM_Z), (int32_t)pos[1]);
+    EXPECT_EQ(t2_get(a, T2ANIM_X), (int32_t)pos[0]);
+    EXPECT_EQ(t2_get(a, T2ANIM_Z), (int32_t)pos[1]);
 }

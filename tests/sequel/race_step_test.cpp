@@ -20,11 +20,11 @@ struct RaceStepTest : T2CarTest {
         // for heading 0 the front is -z and the left +x.
         const double side[4] = {1, 1, -1, -1}, along[4] = {-1, 1, -1, 1};
         for (int k = 0; k < 4; k++) put3(t2_state_corner(state, k), cx + s * side[k] * hw, 0, cz + s * along[k] * hl);
-        t2_wr_f32(state + T2STATE_HEADING, reverse ? T2_PI : 0.0);
+        t2_set(state, T2STATE_HEADING, reverse ? T2_PI : 0.0);
     }
     static void car_size(int i, int width, int wheelbase) {
-        t2_wr_i32(car(i) + T2CAR_TRACK_WIDTH, width);
-        t2_wr_i32(car(i) + T2CAR_WHEELBASE, wheelbase);
+        t2_set(car(i), T2CAR_TRACK_WIDTH, width);
+        t2_set(car(i), T2CAR_WHEELBASE, wheelbase);
     }
     // Car i moving from (px, pz) to (cx, cz), or standing at (cx, cz).
     static void moving(int i, double px, double pz, double cx, double cz, double hw = 500, bool reverse = false) {
@@ -118,24 +118,24 @@ TEST_F(RaceStepTest, TwoStuckCarsArePushedApartAndTurnAway) {
         EXPECT_EQ(get3(t2_state_corner(st, 1))[2], -3800.0f);
         EXPECT_EQ(get3(t2_state_corner(st, 0))[0], -400.0f);
     }
-    EXPECT_EQ((float)t2_rd_f32(car(0) + T2CAR_TURN_TARGET), (float)(0.0 - (double)0.62831855f));
-    EXPECT_EQ((float)t2_rd_f32(car(1) + T2CAR_TURN_TARGET), (float)(T2_PI - (double)0.62831855f));
-    EXPECT_EQ(t2_rd_i32(car(0) + T2CAR_TURN_DIRECTION), -1);
-    EXPECT_EQ(t2_rd_i32(car(1) + T2CAR_TURN_DIRECTION), -1);
+    EXPECT_EQ((float)t2_get(car(0), T2CAR_TURN_TARGET), (float)(0.0 - (double)0.62831855f));
+    EXPECT_EQ((float)t2_get(car(1), T2CAR_TURN_TARGET), (float)(T2_PI - (double)0.62831855f));
+    EXPECT_EQ(t2_get(car(0), T2CAR_TURN_DIRECTION), -1);
+    EXPECT_EQ(t2_get(car(1), T2CAR_TURN_DIRECTION), -1);
 }
 
 TEST_F(RaceStepTest, MovingOrTurningCarsArePushedButNotTurned) {
     for (int variant = 0; variant < 2; variant++) {
         standing(0, 0, 0);
         standing(1, 0, -2400, 400, true);
-        t2_wr_i32(car(0) + T2CAR_TURN_DIRECTION, 0);
-        t2_wr_i32(car(1) + T2CAR_TURN_DIRECTION, variant == 0 ? 1 : 0);
-        t2_wr_f32(state(1) + T2STATE_SPEED, variant == 1 ? 5.0 : 0.0);
-        t2_wr_f32(car(0) + T2CAR_TURN_TARGET, 0.25);
+        t2_set(car(0), T2CAR_TURN_DIRECTION, 0);
+        t2_set(car(1), T2CAR_TURN_DIRECTION, variant == 0 ? 1 : 0);
+        t2_set(state(1), T2STATE_SPEED, variant == 1 ? 5.0 : 0.0);
+        t2_set(car(0), T2CAR_TURN_TARGET, 0.25);
         t2r_separate_pair(0, 1);
         EXPECT_EQ(get3(corner(0, 0))[2], -600.0f) << variant;  // pushed all the same
-        EXPECT_EQ(t2_rd_i32(car(0) + T2CAR_TURN_DIRECTION), 0) << variant;
-        EXPECT_EQ(t2_rd_f32(car(0) + T2CAR_TURN_TARGET), 0.25) << variant;
+        EXPECT_EQ(t2_get(car(0), T2CAR_TURN_DIRECTION), 0) << variant;
+        EXPECT_EQ(t2_get(car(0), T2CAR_TURN_TARGET), 0.25) << variant;
     }
 }
 
@@ -149,7 +149,7 @@ TEST_F(RaceStepTest, ThePairsThatAreNotPushed) {
         t2r_separate_pair(0, 1);
         EXPECT_EQ(get3(corner(0, 0))[2], -1000.0f) << z;
         EXPECT_EQ(get3(corner(1, 0))[2], (float)(z + 1000)) << z;
-        EXPECT_EQ(t2_rd_i32(car(0) + T2CAR_TURN_DIRECTION), 0) << z;
+        EXPECT_EQ(t2_get(car(0), T2CAR_TURN_DIRECTION), 0) << z;
     }
 }
 
@@ -166,10 +166,10 @@ TEST_F(RaceStepTest, ThePairsThatAreNotPushed) {
 TEST_F(RaceStepTest, TheResponseToAContact) {
     moving(0, 100, 3000, 100, 2600);
     standing(1, 0, 0);
-    t2_wr_i32(t2_car_prev_state(car(0)) + T2STATE_Z, 3000);
-    t2_wr_i32(state(0) + T2STATE_Z, 2600);
-    t2_wr_i32(t2_car_prev_state(car(0)) + T2STATE_X, 100);
-    t2_wr_i32(state(0) + T2STATE_X, 100);
+    t2_set(t2_car_prev_state(car(0)), T2STATE_Z, 3000);
+    t2_set(state(0), T2STATE_Z, 2600);
+    t2_set(t2_car_prev_state(car(0)), T2STATE_X, 100);
+    t2_set(state(0), T2STATE_X, 100);
     for (int k = 0; k < 4; k++) put3(t2_state_corner_velocity(state(0), k), 0, 0, -5000);
     t2_wr_i32(t2_race_addr(T2RACE_DAMAGE), 1);
     t2_wr_i32(t2_race_addr(T2RACE_LEVEL), 0);
@@ -185,12 +185,12 @@ TEST_F(RaceStepTest, TheResponseToAContact) {
     env_unset("GV_SNDLOG");
 
     for (int c = 0; c < 2; c++) {
-        EXPECT_NE(t2_rd_u8(car(c) + T2CAR_FLAGS) & T2CAR_FLAG_COLLIDED, 0) << c;
-        EXPECT_EQ(t2_rd_f32(car(c) + T2CAR_IMPACT_TIMER), 1.0) << c;
+        EXPECT_NE(t2_get(car(c), T2CAR_FLAGS) & T2CAR_FLAG_COLLIDED, 0) << c;
+        EXPECT_EQ(t2_get(car(c), T2CAR_IMPACT_TIMER), 1.0) << c;
     }
     // Rewound to the middle of the step: the place and the corners.
-    EXPECT_EQ(t2_rd_i32(state(0) + T2STATE_Z), 2800);
-    EXPECT_EQ(t2_rd_i32(state(0) + T2STATE_X), 100);
+    EXPECT_EQ(t2_get(state(0), T2STATE_Z), 2800);
+    EXPECT_EQ(t2_get(state(0), T2STATE_X), 100);
     EXPECT_EQ(get3(corner(0, 2))[2], 1800.0f);
     EXPECT_EQ(get3(corner(0, 1))[2], 3800.0f);
     EXPECT_EQ(get3(corner(1, 1))[2], 1000.0f);  // car 1 stood: nothing to rewind
@@ -202,11 +202,11 @@ TEST_F(RaceStepTest, TheResponseToAContact) {
     // f = 2 |u - 0.5|.
     const double ak = std::sqrt(900.0 * 900 + 800 * 800), bk = std::sqrt(100.0 * 100 + 800 * 800);
     const double spread = (float)(2 * std::fabs(ak / (ak + bk) - 0.5));
-    EXPECT_EQ(t2_rd_f32(car(0) + T2CAR_WHEEL_DAMAGE + 8), (double)(float)(5000.0 / 50000));
-    EXPECT_EQ(t2_rd_f32(car(0) + T2CAR_WHEEL_DAMAGE), 0.0);
-    EXPECT_NEAR(t2_rd_f32(car(1) + T2CAR_SIDE_DAMAGE + 12), 5000 * (1 - spread) / 20000, 1e-6);
-    EXPECT_NEAR(t2_rd_f32(car(1) + T2CAR_WHEEL_DAMAGE + 12), 5000 * spread / 50000, 1e-6);
-    EXPECT_EQ(t2_rd_f32(car(1) + T2CAR_WHEEL_DAMAGE + 4), 0.0);
+    EXPECT_EQ(t2_get(car(0), T2CAR_WHEEL_DAMAGE, 2), (double)(float)(5000.0 / 50000));
+    EXPECT_EQ(t2_get(car(0), T2CAR_WHEEL_DAMAGE, 0), 0.0);
+    EXPECT_NEAR(t2_get(car(1), T2CAR_SIDE_DAMAGE, 3), 5000 * (1 - spread) / 20000, 1e-6);
+    EXPECT_NEAR(t2_get(car(1), T2CAR_WHEEL_DAMAGE, 3), 5000 * spread / 50000, 1e-6);
+    EXPECT_EQ(t2_get(car(1), T2CAR_WHEEL_DAMAGE, 1), 0.0);
 
     // The exchange on car 0 (g = -1): the centre (100, 2800), n toward K =
     // (-500, -1000) / |...|, V = (0, 0, -5000): Fn = -(V . n) n = (2000, 0,

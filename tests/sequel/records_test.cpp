@@ -190,8 +190,8 @@ struct RecordsTableTest : T2RaceTest {
             t2_wr_u32(t2_records_cell(table, T2REC_INITIALS, r), 0x41414100u + (uint32_t)r);
         }
         const GuestAddr e = t2_car_entry(2);
-        t2_wr_i32(e + T2ENTRY_TEAM, 3);
-        t2_wr_i32(e + T2ENTRY_CAR, 1);
+        t2_set(e, T2ENTRY_TEAM, 3);
+        t2_set(e, T2ENTRY_CAR, 1);
         t2_guest_put_string(e + T2ENTRY_INITIALS, "XYZ", 4);
     }
     float time(int r) { return f32(t2_records_cell(table, T2REC_TIME, r)); }
@@ -286,8 +286,8 @@ struct ReplayFrameTest : T2RaceTest {
         t2_wr_i32(T2_REPLAY_CAPACITY_ADDR, 100);
         t2_wr_i32(T2_PLAYER_CAR_ADDR, 1);
         t2_wr_i32(T2_GHOST_CAR_ADDR, 3);
-        t2_wr_u32(t2_car_addr(1) + T2CAR_CONTROLS_WORD, kPlayerControls);
-        t2_wr_u32(t2_car_addr(3) + T2CAR_CONTROLS_WORD, kGhostControls);
+        t2_set(t2_car_addr(1), T2CAR_CONTROLS_WORD, kPlayerControls);
+        t2_set(t2_car_addr(3), T2CAR_CONTROLS_WORD, kGhostControls);
         t2_wr_i32(T2_SAVE_PENDING_ADDR, 1);
     }
     void controls(int step) {
@@ -307,7 +307,7 @@ TEST_F(ReplayFrameTest, FramesAreRecordedInOrder) {
     EXPECT_EQ(t2_rd_i32(T2_RECORDED_FRAMES_ADDR), 3);
     EXPECT_EQ(f32(frame(kBuffer, 2) + T2FRAME_STEP), 2.05f);
     EXPECT_EQ(f32(frame(kBuffer, 2) + T2FRAME_FIXED_STEP), 0.06f);
-    for (int k = 0; k < 6; k++) EXPECT_EQ(t2_rd_i32(frame(kBuffer, 1) + T2FRAME_CONTROLS + 4u * k), 10 + k);
+    for (int k = 0; k < 6; k++) EXPECT_EQ(t2_get(frame(kBuffer, 1), T2FRAME_CONTROLS, k), 10 + k);
     EXPECT_EQ(t2_rd_i32(T2_SAVE_PENDING_ADDR), 1);
 }
 
@@ -318,7 +318,7 @@ TEST_F(ReplayFrameTest, AFullBufferRewritesItsLastFrameAndDropsTheSave) {
         int32_t limit;
     };
     for (Case c : {Case{0, kBuffer, 100}, Case{T2MODE_TIME_ATTACK | T2MODE_SINGLE, kAttackBuffer, 50}}) {
-        t2_wr_u32(T2_RACE_RECORD_ADDR + T2RACE_MODE, c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
         t2_wr_i32(T2_RECORD_INDEX_ADDR, 0);
         t2_wr_i32(T2_SAVE_PENDING_ADDR, 1);
         for (int i = 0; i < c.limit + 5; i++) {
@@ -328,7 +328,7 @@ TEST_F(ReplayFrameTest, AFullBufferRewritesItsLastFrameAndDropsTheSave) {
         EXPECT_EQ(t2_rd_i32(T2_RECORD_INDEX_ADDR), c.limit - 1) << c.mode;
         EXPECT_EQ(t2_rd_i32(T2_RECORDED_FRAMES_ADDR), c.limit - 1) << c.mode;
         EXPECT_EQ(t2_rd_i32(T2_SAVE_PENDING_ADDR), 0) << c.mode;
-        EXPECT_EQ(t2_rd_i32(frame(c.buffer, c.limit - 1) + T2FRAME_CONTROLS), 10 * (c.limit + 4)) << c.mode;
+        EXPECT_EQ(t2_get(frame(c.buffer, c.limit - 1), T2FRAME_CONTROLS, 0), 10 * (c.limit + 4)) << c.mode;
         EXPECT_EQ(t2_rd_u32(frame(c.buffer, c.limit)), 0u) << c.mode;
     }
 }
@@ -352,13 +352,13 @@ TEST_F(ReplayFrameTest, NoRoomOrABadIndexWritesNoFrame) {
 
 TEST_F(ReplayFrameTest, AHundredFramesPlayZeroToNinetyEight) {
     for (int i = 0; i < 100; i++) {
-        t2_wr_f32(frame(kBuffer, i) + T2FRAME_STEP, (float)i);
-        t2_wr_i32(frame(kBuffer, i) + T2FRAME_CONTROLS + 20, 1000 + i);
+        t2_set(frame(kBuffer, i), T2FRAME_STEP, (float)i);
+        t2_set(frame(kBuffer, i), T2FRAME_CONTROLS, 5, 1000 + i);
     }
     t2_wr_i32(T2_PLAY_FRAMES_ADDR, 100);
     t2_wr_i32(T2_REPLAY_CAPACITY_ADDR, 14000);
     t2_wr_i32(T2_PLAYBACK_END_FLAG_ADDR, 1);
-    t2_wr_f32(t2_car_addr(3) + T2CAR_COUNTDOWN, 3.0f);
+    t2_set(t2_car_addr(3), T2CAR_COUNTDOWN, 3.0f);
     int played = 0;
     for (int step = 0; step < 120; step++) {
         t2_wr_f32(T2_STEP_SMOOTH_ADDR, -1.0f);
@@ -371,8 +371,8 @@ TEST_F(ReplayFrameTest, AHundredFramesPlayZeroToNinetyEight) {
     EXPECT_EQ(played, 99);
     EXPECT_EQ(t2_rd_i32(T2_PLAY_INDEX_ADDR), 99);
     const GuestAddr ghost = t2_car_addr(3);
-    EXPECT_EQ(t2_rd_u8(ghost + T2CAR_FLAGS) & T2CAR_FLAG_DONE, T2CAR_FLAG_DONE);
-    EXPECT_EQ(t2_rd_u32(ghost + T2CAR_COUNTDOWN), 0u);
+    EXPECT_EQ(t2_get(ghost, T2CAR_FLAGS) & T2CAR_FLAG_DONE, T2CAR_FLAG_DONE);
+    EXPECT_EQ(t2_get_bits(ghost, T2CAR_COUNTDOWN), 0u);
     for (int k = 0; k < 6; k++) EXPECT_EQ(t2_rd_i32(t2_control_value(kGhostControls, k)), 0);
     EXPECT_EQ(t2_rd_u32(T2_RACE_STATE_ADDR) & 3u, 3u);
 }
@@ -383,7 +383,7 @@ TEST_F(ReplayFrameTest, PlaybackOfNoFramesStopsAtOnce) {
     };
     for (Case c : {Case{0, 14000, 0}, Case{1, 14000, 0}, Case{50, 0, 0}, Case{-3, 14000, 0}, Case{100, 14000, -7},
                    Case{100, 14000, 500}}) {
-        t2_wr_u8(t2_car_addr(3) + T2CAR_FLAGS, 0);
+        t2_set(t2_car_addr(3), T2CAR_FLAGS, 0);
         t2_wr_i32(T2_PLAY_FRAMES_ADDR, c.frames);
         t2_wr_i32(T2_REPLAY_CAPACITY_ADDR, c.capacity);
         t2_wr_i32(T2_PLAY_INDEX_ADDR, c.index);
@@ -391,7 +391,7 @@ TEST_F(ReplayFrameTest, PlaybackOfNoFramesStopsAtOnce) {
         t2r_replay_play_frame();
         EXPECT_EQ(f32(T2_STEP_SMOOTH_ADDR), -1.0f) << c.frames << " " << c.capacity << " " << c.index;
         EXPECT_EQ(t2_rd_i32(T2_PLAY_INDEX_ADDR), c.index);
-        EXPECT_EQ(t2_rd_u8(t2_car_addr(3) + T2CAR_FLAGS), T2CAR_FLAG_DONE);
+        EXPECT_EQ(t2_get(t2_car_addr(3), T2CAR_FLAGS), T2CAR_FLAG_DONE);
     }
     EXPECT_EQ(t2_rd_u32(T2_RACE_STATE_ADDR), 0u);  // the end flag is not set
 }

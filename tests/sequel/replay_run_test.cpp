@@ -112,7 +112,7 @@ TEST_F(ReplayRunTest, ARacePlayedBackRepeatsItsCarsTickByTick) {
     }
     // The last recorded frame is not played: the played car is done.
     T2RaceRunTest::tick();
-    EXPECT_TRUE(t2_rd_u8(car(0) + T2CAR_FLAGS) & T2CAR_FLAG_DONE);
+    EXPECT_TRUE(t2_get(car(0), T2CAR_FLAGS) & T2CAR_FLAG_DONE);
     EXPECT_EQ(t2r_records_update(), -1);
 }
 
@@ -191,17 +191,17 @@ TEST_F(ReplayRunTest, TheRunningAnimationsAreListedInTableOrder) {
     const int loaded = t2r_animation_rows();
     ASSERT_GE(loaded, 2);
     ASSERT_LT(loaded, T2_ANIMATIONS);
-    for (int i = 0; i < T2_ANIMATIONS; i++) t2_wr_i32(t2_animation(i) + T2ANIM_RUNNING, 0);
+    for (int i = 0; i < T2_ANIMATIONS; i++) t2_set(t2_animation(i), T2ANIM_RUNNING, 0);
     // The first and the last loaded row run, and a row past them.
-    for (int i : {0, loaded - 1, loaded}) t2_wr_i32(t2_animation(i) + T2ANIM_RUNNING, 1);
+    for (int i : {0, loaded - 1, loaded}) t2_set(t2_animation(i), T2ANIM_RUNNING, 1);
     const GuestAddr a = t2_animation(loaded - 1);
-    t2_wr_i32(a + T2ANIM_X, -1500);
-    t2_wr_i32(a + T2ANIM_HEIGHT, 250);
-    t2_wr_i32(a + T2ANIM_Z, 7000);
-    t2_wr_f32(a + T2ANIM_HEADING, 1.25);
-    t2_wr_f32(a + T2ANIM_PITCH, -0.5);
-    t2_wr_i32(a + T2ANIM_FLAGS, 4 | 1);
-    t2_wr_i32(t2_animation(0) + T2ANIM_FLAGS, 2 | 1);
+    t2_set(a, T2ANIM_X, -1500);
+    t2_set(a, T2ANIM_HEIGHT, 250);
+    t2_set(a, T2ANIM_Z, 7000);
+    t2_set(a, T2ANIM_HEADING, 1.25);
+    t2_set(a, T2ANIM_PITCH, -0.5);
+    t2_set(a, T2ANIM_FLAGS, 4 | 1);
+    t2_set(t2_animation(0), T2ANIM_FLAGS, 2 | 1);
     T2AnimationRow rows[40];
     ASSERT_EQ(t2r_list_animations(rows, 40), 2);
     EXPECT_EQ(rows[0].row, 0);

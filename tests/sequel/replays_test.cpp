@@ -29,7 +29,7 @@ struct ReplaysTest : SequelFolderTest {
         t2r_setup_reset_run();
         t2_wr_i32(t2_race_addr(T2RACE_CARS), 4);
         t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE);
-        for (int i = 0; i < 4; i++) t2_wr_i32(t2_car_addr(i) + T2CAR_INDEX, i);
+        for (int i = 0; i < 4; i++) t2_set(t2_car_addr(i), T2CAR_INDEX, i);
         t2_wr_u32(T2_MAIN_CAMERA_WORD, kCamera);
     }
     void TearDown() override {
@@ -148,10 +148,10 @@ TEST_F(ReplaysTest, AReplayIsReadIntoTheBufferAndTheImageKeepingThisMachinesSett
     for (const auto &k : kept) EXPECT_EQ(t2_rd_u32(t2_race_addr(k[0])), k[1]) << k[0];
     EXPECT_EQ(t2_rd_i32(t2_race_addr(T2RACE_TRACK)), 2);
     EXPECT_EQ(t2_rd_i32(t2_race_addr(T2RACE_LAPS)), 5);
-    EXPECT_EQ(t2_rd_i32(t2_car_entry(2) + T2ENTRY_CAR), 3);
+    EXPECT_EQ(t2_get(t2_car_entry(2), T2ENTRY_CAR), 3);
     // The bindings: key bindings with the arrows' codes (the second set + 0x40).
-    EXPECT_EQ(t2_rd_i32(t2_controls_addr(0) + T2BIND_CODE), 0x48);
-    EXPECT_EQ(t2_rd_i32(t2_controls_addr(1) + 5 * 28 + T2BIND_CODE), 0x1D + 0x40);
+    EXPECT_EQ(t2_get(t2_controls_addr(0), T2BIND_CODE), 0x48);
+    EXPECT_EQ(t2_get(t2_controls_addr(1) + 5 * 28, T2BIND_CODE), 0x1D + 0x40);
     T2ReplayBuffer *b = t2r_replay_buffer(false);
     EXPECT_EQ(b->loaded, 1);
     EXPECT_EQ(b->frames, 30);
@@ -206,7 +206,7 @@ TEST_F(ReplaysTest, AReplayHeaderIsCheckedBeforeAnyOfItReachesTheImage) {
         EXPECT_EQ(err, std::string("replay: T2REPLAYS/X.RPL ") + c.why + "\n") << c.what;
         EXPECT_EQ(out, "replay: T2REPLAYS/X.RPL NOT read, 2 frames, track 5, mode 0x41\n") << c.what;
         EXPECT_EQ(t2_rd_i32(t2_race_addr(T2RACE_TRACK)), 4) << c.what;
-        EXPECT_EQ(t2_rd_i32(t2_controls_addr(0) + T2BIND_CODE), 0) << c.what;
+        EXPECT_EQ(t2_get(t2_controls_addr(0), T2BIND_CODE), 0) << c.what;
     }
 }
 
@@ -302,8 +302,8 @@ TEST_F(ReplaysTest, TheReplayIsOfferedOnlyForRacesWithoutSpecialModes) {
 
 TEST_F(ReplaysTest, ThePlaybackLineShowsTheWatchedTeamAndTheView) {
     t2_wr_i32(T2_WATCHED_CAR_ADDR, 2);
-    t2_wr_i32(t2_car_entry(2) + T2ENTRY_TEAM, 3);
-    t2_wr_i32(kCamera + T2CAM_MODE, 4);
+    t2_set(t2_car_entry(2), T2ENTRY_TEAM, 3);
+    t2_set(kCamera, T2CAM_MODE, 4);
     struct Case {
         int32_t recording, playing;
         uint32_t mode;
@@ -322,7 +322,7 @@ TEST_F(ReplaysTest, ThePlaybackLineShowsTheWatchedTeamAndTheView) {
         t2_wr_i32(T2_RECORDING_ADDR, c.recording);
         t2_wr_i32(T2_PLAYING_ADDR, c.playing);
         t2_wr_u32(t2_race_addr(T2RACE_MODE), c.mode);
-        t2_wr_u8(t2_car_addr(0) + T2CAR_FLAGS, c.player_flags);
+        t2_set(t2_car_addr(0), T2CAR_FLAGS, c.player_flags);
         int team = -7, view = -7;
         EXPECT_EQ(t2r_replay_watch_info(&team, &view), c.result);
         EXPECT_EQ(team, c.result ? 3 : -7);
@@ -333,19 +333,19 @@ TEST_F(ReplaysTest, ThePlaybackLineShowsTheWatchedTeamAndTheView) {
 TEST_F(ReplaysTest, MarkingTheRaceOverEndsThePlayersRace) {
     t2_wr_i32(T2_PLAYER_CAR_ADDR, 1);
     t2_wr_u32(T2_RACE_STATE_ADDR, T2_RACE_STATE_STARTED);
-    t2_wr_f32(t2_car_addr(1) + T2CAR_COUNTDOWN, 2.5);
-    t2_wr_u8(t2_car_addr(1) + T2CAR_FLAGS, T2CAR_FLAG_SET_UP);
+    t2_set(t2_car_addr(1), T2CAR_COUNTDOWN, 2.5);
+    t2_set(t2_car_addr(1), T2CAR_FLAGS, T2CAR_FLAG_SET_UP);
     t2r_mark_race_over();
     EXPECT_EQ(t2_rd_u32(T2_RACE_STATE_ADDR), T2_RACE_STATE_STARTED | T2_RACE_STATE_OVER);
-    EXPECT_EQ(t2_rd_u8(t2_car_addr(1) + T2CAR_FLAGS), T2CAR_FLAG_SET_UP | T2CAR_FLAG_DONE);
-    EXPECT_EQ(t2_rd_f32(t2_car_addr(1) + T2CAR_COUNTDOWN), 0.0);
+    EXPECT_EQ(t2_get(t2_car_addr(1), T2CAR_FLAGS), T2CAR_FLAG_SET_UP | T2CAR_FLAG_DONE);
+    EXPECT_EQ(t2_get(t2_car_addr(1), T2CAR_COUNTDOWN), 0.0);
 }
 
 TEST_F(ReplaysTest, TheNextCarIsWatchedRoundTheRacesCarsOnlyDuringAReplay) {
     t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE | T2MODE_PLAYBACK);
     t2_wr_i32(t2_race_addr(T2RACE_CARS), 3);
-    t2_wr_u32(kCamera + T2CAM_TARGET_WORD, t2_car_addr(0));
-    t2_wr_i32(kCamera + T2CAM_POINT, 5);
+    t2_set(kCamera, T2CAM_TARGET_WORD, t2_car_addr(0));
+    t2_set(kCamera, T2CAM_POINT, 5);
     std::string seen;
     for (int k = 0; k < 4; k++) {
         t2r_watch_next_car();
@@ -353,12 +353,12 @@ TEST_F(ReplaysTest, TheNextCarIsWatchedRoundTheRacesCarsOnlyDuringAReplay) {
         EXPECT_EQ(t2_camera_target(kCamera), t2_car_addr(t2_rd_i32(T2_WATCHED_CAR_ADDR)));
     }
     EXPECT_EQ(seen, "1201");
-    EXPECT_EQ(t2_rd_i32(kCamera + T2CAM_POINT), -1);
+    EXPECT_EQ(t2_get(kCamera, T2CAM_POINT), -1);
     // Once the player's car is done, or outside a replay, nothing moves.
     for (int pass = 0; pass < 2; pass++) {
-        if (pass == 0) t2_wr_u8(t2_car_addr(0) + T2CAR_FLAGS, T2CAR_FLAG_DONE);
+        if (pass == 0) t2_set(t2_car_addr(0), T2CAR_FLAGS, T2CAR_FLAG_DONE);
         else t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE);
-        if (pass == 1) t2_wr_u8(t2_car_addr(0) + T2CAR_FLAGS, 0);
+        if (pass == 1) t2_set(t2_car_addr(0), T2CAR_FLAGS, 0);
         t2r_watch_next_car();
         EXPECT_EQ(t2_rd_i32(T2_WATCHED_CAR_ADDR), 1) << pass;
     }
@@ -409,7 +409,7 @@ TEST_F(GhostTest, AGhostTakesItsSlotAndThePlayerTheOther) {
     EXPECT_EQ((const void *)in.ghost_frame_bytes, (const void *)s.frame_bytes);
     EXPECT_EQ(std::memcmp(in.ghost_entry, s.entry, 44), 0);
     EXPECT_EQ(t2r_player_finished(), 0);
-    t2_wr_u8(t2_car_addr(1) + T2CAR_FLAGS, T2CAR_FLAG_DONE);
+    t2_set(t2_car_addr(1), T2CAR_FLAGS, T2CAR_FLAG_DONE);
     EXPECT_EQ(t2r_player_finished(), 1);
 
     // In slot 1 the player keeps slot 0.
@@ -500,11 +500,11 @@ struct GhostSaveTest : GhostTest {
         recorded(25, kFrames + T2_REPLAY_HALF);
         t2_wr_i32(T2_PLAYER_CAR_ADDR, 1);
         t2_wr_i32(T2_GHOST_CAR_ADDR, 0);
-        t2_wr_i32(t2_car_addr(1) + T2CAR_PLACE, 1);
-        t2_wr_u8(t2_car_addr(1) + T2CAR_FLAGS, T2CAR_FLAG_DONE);
-        t2_wr_f32(t2_car_addr(1) + T2CAR_RACE_TIME, 95.25);
-        t2_wr_i32(t2_car_entry(1) + T2ENTRY_TEAM, 2);
-        t2_wr_i32(t2_car_entry(1) + T2ENTRY_CAR, 1);
+        t2_set(t2_car_addr(1), T2CAR_PLACE, 1);
+        t2_set(t2_car_addr(1), T2CAR_FLAGS, T2CAR_FLAG_DONE);
+        t2_set(t2_car_addr(1), T2CAR_RACE_TIME, 95.25);
+        t2_set(t2_car_entry(1), T2ENTRY_TEAM, 2);
+        t2_set(t2_car_entry(1), T2ENTRY_CAR, 1);
         t2_wr_u32(t2_controls_addr(1) + 24, 0x4B);
     }
     std::string file() { return home("gravlin.ghosts/t2attack3.rpl"); }
@@ -516,9 +516,9 @@ TEST_F(GhostSaveTest, AWinningRunIsKeptAsTheGhostInThePlayersSlot) {
     t2_wr_f32(T2_GHOST_CLOCK_ADDR, 97.25);
     t2_wr_i32(T2_PLAY_INDEX_ADDR, 10);
     t2_wr_i32(T2_PLAY_FRAMES_ADDR, 30);
-    t2_wr_i32(t2_car_state(t2_car_addr(0)) + T2STATE_X, -100);
-    t2_wr_i32(t2_car_state(t2_car_addr(0)) + T2STATE_Z, 200);
-    t2_wr_f32(t2_car_addr(0) + T2CAR_DISTANCE, 1234.5);
+    t2_set(t2_car_state(t2_car_addr(0)), T2STATE_X, -100);
+    t2_set(t2_car_state(t2_car_addr(0)), T2STATE_Z, 200);
+    t2_set(t2_car_addr(0), T2CAR_DISTANCE, 1234.5);
     testing::internal::CaptureStdout();
     t2r_ghost_save();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -576,8 +576,8 @@ TEST_F(GhostSaveTest, ARunThatDidNotWinIsKeptOnlyWhenTheLogAsksForEveryRun) {
         std::filesystem::remove(file());
         t2_wr_i32(T2_SAVE_PENDING_ADDR, 1);
         t2_wr_i32(T2_RECORDED_FRAMES_ADDR, c.frames);
-        t2_wr_i32(t2_car_addr(1) + T2CAR_PLACE, c.place);
-        t2_wr_u8(t2_car_addr(1) + T2CAR_FLAGS, c.flags);
+        t2_set(t2_car_addr(1), T2CAR_PLACE, c.place);
+        t2_set(t2_car_addr(1), T2CAR_FLAGS, c.flags);
         if (c.log) env_set("GV_T2GHOSTLOG", c.log);
         else env_unset("GV_T2GHOSTLOG");
         testing::internal::CaptureStdout();

@@ -33,13 +33,13 @@ struct ResultsTest : SequelFolderTest {
         t2_wr_i32(T2_LAPS_INDEX_ADDR, 1);
         t2_wr_i32(T2_PLAYER_CAR_ADDR, 0);
         for (int i = 0; i < 4; i++) {
-            t2_wr_i32(car(i) + T2CAR_INDEX, i);
-            t2_wr_i32(car(i) + T2CAR_PLACE, i + 1);
-            t2_wr_f32(car(i) + T2CAR_RACE_TIME, 100.0 + 10 * i);
-            t2_wr_f32(car(i) + T2CAR_BEST_LAP, 30.0 + i);
-            t2_wr_i32(car(i) + T2CAR_LAP_COUNT, 3);
-            t2_wr_i32(t2_car_entry(i) + T2ENTRY_TEAM, 3 - i);
-            t2_wr_i32(t2_car_entry(i) + T2ENTRY_CAR, i);
+            t2_set(car(i), T2CAR_INDEX, i);
+            t2_set(car(i), T2CAR_PLACE, i + 1);
+            t2_set(car(i), T2CAR_RACE_TIME, 100.0 + 10 * i);
+            t2_set(car(i), T2CAR_BEST_LAP, 30.0 + i);
+            t2_set(car(i), T2CAR_LAP_COUNT, 3);
+            t2_set(t2_car_entry(i), T2ENTRY_TEAM, 3 - i);
+            t2_set(t2_car_entry(i), T2ENTRY_CAR, i);
             t2_guest_put_string(t2_car_entry(i) + T2ENTRY_INITIALS, i == 0 ? "ABC" : "CPU", 4);
         }
         drive(0);
@@ -57,8 +57,8 @@ struct ResultsTest : SequelFolderTest {
     static GuestAddr car(int i) { return t2_car_addr(i); }
     // Car i driven by the player's controls and over the line.
     static void drive(int i) {
-        t2_wr_u32(car(i) + T2CAR_CONTROLS_WORD, t2_controls_addr(i & 1));
-        t2_wr_u8(car(i) + T2CAR_FLAGS, T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED);
+        t2_set(car(i), T2CAR_CONTROLS_WORD, t2_controls_addr(i & 1));
+        t2_set(car(i), T2CAR_FLAGS, T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED);
     }
     // Slot 6 holds the image's block, as the set-up leaves it.
     void keep_block() {
@@ -129,10 +129,10 @@ TEST_F(ResultsTest, RowsGoByPlaceAndAPlayerWhoIsNotOverTheLineIsShownLast) {
         // The others keep their order round the player's place.
         for (int i = 1, p = 1; i < 4; i++, p++) {
             if (p == c.player_place) p++;
-            t2_wr_i32(car(i) + T2CAR_PLACE, p);
+            t2_set(car(i), T2CAR_PLACE, p);
         }
-        t2_wr_i32(car(0) + T2CAR_PLACE, c.player_place);
-        t2_wr_u8(car(0) + T2CAR_FLAGS, c.player_flags);
+        t2_set(car(0), T2CAR_PLACE, c.player_place);
+        t2_set(car(0), T2CAR_FLAGS, c.player_flags);
         T2ResultRow rows[4];
         EXPECT_EQ(t2r_results_table(rows), c.cars) << c.what;
         for (int k = 0; k < c.cars; k++) {
@@ -148,8 +148,8 @@ TEST_F(ResultsTest, RowsGoByPlaceAndAPlayerWhoIsNotOverTheLineIsShownLast) {
 }
 
 TEST_F(ResultsTest, FinishedMeansTheRacesLapsCountedAndOddPlacesAndCountsStayInTheRows) {
-    t2_wr_i32(car(2) + T2CAR_LAP_COUNT, 2);
-    t2_wr_i32(car(3) + T2CAR_PLACE, 9);  // no place: no row
+    t2_set(car(2), T2CAR_LAP_COUNT, 2);
+    t2_set(car(3), T2CAR_PLACE, 9);  // no place: no row
     T2ResultRow rows[4];
     ASSERT_EQ(t2r_results_table(rows), 4);
     EXPECT_EQ(rows[0].finished, 1);
@@ -178,7 +178,7 @@ TEST_F(ResultsTest, ARaceTimeGoesAboveTheFirstRowThatIsNotFaster) {
         fresh();
         for (int r = 0; r < 15; r++) set_row(race_table(), r, 80.0f + 5 * r, 0);
         keep_block();
-        t2_wr_f32(car(0) + T2CAR_RACE_TIME, c.time);
+        t2_set(car(0), T2CAR_RACE_TIME, c.time);
         EXPECT_EQ(update(), c.row) << c.what;
         EXPECT_EQ(t2_rd_i32(T2_RECORD_ROWS_ADDR), c.row) << c.what;
         if (c.row >= 0) {
@@ -197,8 +197,8 @@ TEST_F(ResultsTest, OnlyPlayersOverTheLineEnterAndEachGetsItsOwnRow) {
     // Car 1 is a second player; car 2 a computer car; car 3 a player who
     // is out of the race.
     drive(1);
-    t2_wr_u32(car(3) + T2CAR_CONTROLS_WORD, t2_controls_addr(1));
-    t2_wr_u8(car(3) + T2CAR_FLAGS, T2CAR_FLAG_DONE);
+    t2_set(car(3), T2CAR_CONTROLS_WORD, t2_controls_addr(1));
+    t2_set(car(3), T2CAR_FLAGS, T2CAR_FLAG_DONE);
     EXPECT_EQ(update(), 0);
     const int32_t want_rows[] = {0, 1, -1, -1};
     for (int i = 0; i < 4; i++) EXPECT_EQ(t2_rd_i32(T2_RECORD_ROWS_ADDR + 4u * i), want_rows[i]) << i;
@@ -244,7 +244,7 @@ TEST_F(ResultsTest, AnIdPushedOutOfTheTableIsFreeAgain) {
     for (int r = 0; r < 15; r++) set_row(race_table(), r, 60.0f + r, r + 1);
     keep_block();
     recorded(20);
-    t2_wr_f32(car(0) + T2CAR_RACE_TIME, 50.0);
+    t2_set(car(0), T2CAR_RACE_TIME, 50.0);
     // Row 14 with id 15 drops out; the new row takes id 15.
     EXPECT_EQ(update(), 0);
     EXPECT_EQ(id_at(race_table(), 0), 15);
@@ -283,7 +283,7 @@ TEST_F(ResultsTest, ASecondUpdateChangesNothingAndGivesTheSameRow) {
     const std::string file = records_file();
     std::vector<uint8_t> before(T2_RECORDS_BLOCK_SIZE);
     t2_guest_read(T2_RECORDS_ADDR, before.data(), T2_RECORDS_BLOCK_SIZE);
-    t2_wr_f32(car(0) + T2CAR_RACE_TIME, 10.0);
+    t2_set(car(0), T2CAR_RACE_TIME, 10.0);
     EXPECT_EQ(update(), 0);
     std::vector<uint8_t> after(T2_RECORDS_BLOCK_SIZE);
     t2_guest_read(T2_RECORDS_ADDR, after.data(), T2_RECORDS_BLOCK_SIZE);
@@ -307,7 +307,7 @@ TEST_F(ResultsTest, ThePlaybackOfAReplayEntersNothing) {
 TEST_F(ResultsTest, TheRecordsFileIsWrittenWholeOnlyWhenATableChanged) {
     // No one over the line: a records file that did not load stays as it is.
     write_text(home("gravlin.t2records"), "GV2REC1 damaged");
-    t2_wr_u8(car(0) + T2CAR_FLAGS, 0);
+    t2_set(car(0), T2CAR_FLAGS, 0);
     EXPECT_EQ(update(), -1);
     EXPECT_EQ(records_file(), "GV2REC1 damaged");
     // A record: the file is the tag and the image's block, and slot 6 holds it.
@@ -335,10 +335,10 @@ TEST_F(ResultsTest, AFailedRecordsWriteIsReportedAndTheTablesStayInMemory) {
 }
 
 TEST_F(ResultsTest, TheEndTestCountsThePlayerAsOverTheLine) {
-    t2_wr_u8(car(0) + T2CAR_FLAGS, 0);
+    t2_set(car(0), T2CAR_FLAGS, 0);
     env_set("GV_T2ENDTEST", "1");
     EXPECT_EQ(update(), 0);
-    EXPECT_EQ(t2_rd_u8(car(0) + T2CAR_FLAGS) & 3, 3);
+    EXPECT_EQ(t2_get(car(0), T2CAR_FLAGS) & 3, 3);
 }
 
 TEST_F(ResultsTest, ATrackOrModeWithoutTablesKeepsNoRecords) {
@@ -391,8 +391,8 @@ TEST_F(ResultsTest, TheTableOfTheRaceJustRun) {
 // --- The result kept for the next menu run ---
 
 TEST_F(ResultsTest, TheResultKeptHoldsThePlacesTheRaceTheCarsAndTheRecords) {
-    t2_wr_i32(car(0) + T2CAR_PLACE, 2);
-    t2_wr_i32(car(1) + T2CAR_PLACE, 1);
+    t2_set(car(0), T2CAR_PLACE, 2);
+    t2_set(car(1), T2CAR_PLACE, 1);
     env_set("GV_T2MLOG", "1");
     testing::internal::CaptureStdout();
     t2r_keep_result();
@@ -423,7 +423,7 @@ TEST_F(ResultsTest, AReplayLeavesTheResultOfTheRaceItReplays) {
     ASSERT_TRUE(r);
     const std::vector<uint8_t> kept((uint8_t *)r, (uint8_t *)r + sizeof *r);
     t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE | T2MODE_PLAYBACK);
-    t2_wr_i32(car(0) + T2CAR_PLACE, 4);
+    t2_set(car(0), T2CAR_PLACE, 4);
     t2r_keep_result();
     EXPECT_EQ(std::memcmp(kept.data(), r, sizeof *r), 0);
     // With no result yet, a replay keeps its race but writes no places.
@@ -444,7 +444,7 @@ TEST_F(ResultsTest, TheFreeRunLapsAreForgottenAndThePlayersSlotSaysWhetherItIsDo
     t2r_freerun_reset();
     EXPECT_EQ(t2r_free_run_laps(false)->track, -1);
     EXPECT_EQ(t2r_player_finished(), 1);
-    t2_wr_u8(car(0) + T2CAR_FLAGS, T2CAR_FLAG_FINISHED);
+    t2_set(car(0), T2CAR_FLAGS, T2CAR_FLAG_FINISHED);
     EXPECT_EQ(t2r_player_finished(), 0);
 }
 

@@ -139,22 +139,22 @@ TEST_F(RaceSetupTest, AFreshSingleRace) {
     // The entries.
     for (int i = 0; i < 4; i++) {
         GuestAddr e = t2_car_entry(i);
-        EXPECT_EQ(t2_rd_i32(e + T2ENTRY_TEAM), teams[i]);
-        EXPECT_EQ(t2_rd_i32(e + T2ENTRY_CAR), numbers[i]);
+        EXPECT_EQ(t2_get(e, T2ENTRY_TEAM), teams[i]);
+        EXPECT_EQ(t2_get(e, T2ENTRY_CAR), numbers[i]);
         EXPECT_EQ(guest_str(e + T2ENTRY_INITIALS), i == 0 ? "JRV" : "CPU");
-        EXPECT_EQ(t2_rd_i32(e + T2ENTRY_AUTO), i == 0 ? 1 : 0);
+        EXPECT_EQ(t2_get(e, T2ENTRY_AUTO), i == 0 ? 1 : 0);
     }
     // The player's set-up words (the computer cars' are chosen by the car set-up).
     for (int k = 0; k < 6; k++)
-        EXPECT_EQ(t2_rd_i32(t2_car_entry(0) + T2ENTRY_SETUP + 4 * k), T2_SETUP_CHOICE_DEFAULTS[k]);
+        EXPECT_EQ(t2_get(t2_car_entry(0), T2ENTRY_SETUP, k), T2_SETUP_CHOICE_DEFAULTS[k]);
     // The paths.
     GuestAddr table = t2_rd_u32(T2_OPP_SPLINES_WORD);
     const std::vector<MkSpline> opp = mk_t2_opp_paths();
     for (int i = 0; i < T2_OPP_SPLINES; i++)
-        EXPECT_EQ(t2_rd_i32(t2_spline(table, i) + T2SPLINE_COUNT), i < (int)opp.size() ? (int)opp[i].nodes.size() : 0);
+        EXPECT_EQ(t2_get(t2_spline(table, i), T2SPLINE_COUNT), i < (int)opp.size() ? (int)opp[i].nodes.size() : 0);
     GuestAddr dir = t2_rd_u32(T2_DIR_SPLINE_WORD);
     ASSERT_NE(dir, 0u);
-    EXPECT_EQ(t2_rd_i32(dir + T2SPLINE_COUNT), (int32_t)mk_t2_dir_path().nodes.size());
+    EXPECT_EQ(t2_get(dir, T2SPLINE_COUNT), (int32_t)mk_t2_dir_path().nodes.size());
     EXPECT_EQ(t2_rd_i32(T2_NEXT_BEND_ADDR), 0);
     EXPECT_EQ(f32(T2_ARROW_TIMER_ADDR), 0.0);
     // A single race records: the frame buffer and the race state's bit.
@@ -173,15 +173,15 @@ TEST_F(RaceSetupTest, AFreshSingleRace) {
     ASSERT_NE(cam, 0u);
     ASSERT_NE(second, 0u);
     EXPECT_NE(t2_rd_u32(T2_PLAYER2_CAMERA_WORD), 0u);
-    EXPECT_EQ(t2_rd_u32(cam + T2CAM_TARGET_WORD), T2_CARS_ADDR);
-    EXPECT_EQ(t2_rd_u32(cam + T2CAM_FLAGS), 9u);
-    EXPECT_EQ(t2_rd_i32(cam + T2CAM_MODE), 2);
-    EXPECT_EQ(t2_rd_i32(cam + T2CAM_POINT), -1);
-    EXPECT_EQ(t2_rd_i32(cam + T2CAM_LAST_MODE), -1);
-    EXPECT_EQ(t2_rd_i32(cam + T2CAM_POINT_COUNT), (int32_t)mk_t2_cameras().size());
-    EXPECT_EQ(t2_rd_u32(second + T2CAM_TARGET_WORD), T2_CARS_ADDR);
-    EXPECT_EQ(t2_rd_u32(second + T2CAM_FLAGS), 1u);
-    EXPECT_EQ(t2_rd_i32(second + T2CAM_MODE), 5);
+    EXPECT_EQ(t2_get(cam, T2CAM_TARGET_WORD), T2_CARS_ADDR);
+    EXPECT_EQ(t2_get(cam, T2CAM_FLAGS), 9u);
+    EXPECT_EQ(t2_get(cam, T2CAM_MODE), 2);
+    EXPECT_EQ(t2_get(cam, T2CAM_POINT), -1);
+    EXPECT_EQ(t2_get(cam, T2CAM_LAST_MODE), -1);
+    EXPECT_EQ(t2_get(cam, T2CAM_POINT_COUNT), (int32_t)mk_t2_cameras().size());
+    EXPECT_EQ(t2_get(second, T2CAM_TARGET_WORD), T2_CARS_ADDR);
+    EXPECT_EQ(t2_get(second, T2CAM_FLAGS), 1u);
+    EXPECT_EQ(t2_get(second, T2CAM_MODE), 5);
     EXPECT_EQ(t2_rd_i32(T2_PLAYER_CAR_ADDR), 0);
     EXPECT_EQ(t2_rd_i32(T2_WATCHED_CAR_ADDR), 0);
     // The player's keys.
@@ -202,20 +202,20 @@ TEST_F(RaceSetupTest, EveryCarReadyOnTheGround) {
     ASSERT_EQ(run(), 1) << err_text;
     for (int i = 0; i < 4; i++) {
         GuestAddr car = t2_car_addr(i);
-        EXPECT_EQ(t2_rd_u32(car + T2CAR_BEST_LAP), T2_EMPTY_TIME_BITS);
+        EXPECT_EQ(t2_get_bits(car, T2CAR_BEST_LAP), T2_EMPTY_TIME_BITS);
         for (int k = 0; k < T2_SPLITS; k++) EXPECT_EQ(bits(car + T2CAR_SPLITS + 4 * k), T2_EMPTY_TIME_BITS);
-        EXPECT_EQ(t2_rd_u8(car + T2CAR_FLAGS), 0x80);
-        EXPECT_EQ(t2_rd_i32(car + T2CAR_PLACE), 4 - i);
-        EXPECT_EQ(t2_rd_u32(car + T2CAR_DRAW_STATE_WORD), car + T2CAR_STATE);
+        EXPECT_EQ(t2_get(car, T2CAR_FLAGS), 0x80);
+        EXPECT_EQ(t2_get(car, T2CAR_PLACE), 4 - i);
+        EXPECT_EQ(t2_get(car, T2CAR_DRAW_STATE_WORD), car + T2CAR_STATE);
         EXPECT_EQ(f32(car + T2CAR_STATE + T2STATE_CONTACT), 1.0);
         EXPECT_EQ(f32(car + T2CAR_PREV_STATE + T2STATE_CONTACT), 1.0);
-        EXPECT_EQ(t2_rd_u32(car + T2CAR_CONTROLS_WORD), i == 0 ? t2_controls_addr(0) : 0u);
-        for (int w = 0; w < 4; w++) EXPECT_EQ(t2_rd_i32(t2_car_wheel(car, w) + T2WHEEL_GROUND_FOUND), 1) << i << " " << w;
+        EXPECT_EQ(t2_get(car, T2CAR_CONTROLS_WORD), i == 0 ? t2_controls_addr(0) : 0u);
+        for (int w = 0; w < 4; w++) EXPECT_EQ(t2_get(t2_car_wheel(car, w), T2WHEEL_GROUND_FOUND), 1) << i << " " << w;
         // Its puffs were registered before it was set up, and kept.
         for (int j = 0; j < T2_PUFFS; j++) {
             GuestAddr puff = t2_car_puff(car, j);
-            EXPECT_EQ(t2_rd_i32(puff + T2PUFF_ROW), 16 * i + j);
-            EXPECT_EQ(t2_rd_i32(puff + T2PUFF_IN_USE), 0);
+            EXPECT_EQ(t2_get(puff, T2PUFF_ROW), 16 * i + j);
+            EXPECT_EQ(t2_get(puff, T2PUFF_IN_USE), 0);
         }
     }
     const T2ObjectRegistry *reg = t2_obj_registry();
@@ -229,7 +229,7 @@ TEST_F(RaceSetupTest, SparksObstaclesAndAnimations) {
     ASSERT_EQ(run(), 1) << err_text;
     const T2ObjectRegistry *reg = t2_obj_registry();
     for (int i = 0; i < T2_SPARKS; i++) {
-        int32_t row = t2_rd_i32(t2_spark(i) + T2OBST_OBJECT);
+        int32_t row = t2_get(t2_spark(i), T2OBST_OBJECT);
         ASSERT_GE(row, 0);
         EXPECT_STREQ(reg->name[row], i < 30 ? "aztri" : "az1tri");
     }
@@ -241,12 +241,12 @@ TEST_F(RaceSetupTest, SparksObstaclesAndAnimations) {
     EXPECT_EQ(t2_rd_i32(T2_OST_LOADED_ADDR), 1);
     for (size_t i = 0; i < places.nodes.size(); i++) {
         GuestAddr o = t2_obstacle((int)i);
-        int32_t row = t2_rd_i32(o + T2OBST_OBJECT);
+        int32_t row = t2_get(o, T2OBST_OBJECT);
         EXPECT_STREQ(reg->name[row], MK_T2_OBSTACLE_NAMES[places.nodes[i].height]) << i;
         EXPECT_EQ(f32(o + T2OBST_X), (double)places.nodes[i].x);
         EXPECT_EQ(f32(o + T2OBST_Z), (double)places.nodes[i].y);
         EXPECT_EQ(f32(o + T2OBST_HEIGHT), 0.0);  // the generated ground is flat at 0
-        EXPECT_EQ(t2_rd_i32(o + T2OBST_MOVED), 1);
+        EXPECT_EQ(t2_get(o, T2OBST_MOVED), 1);
         // Flat ground: the normal points up, both tilts are pi/2 + pi/2.
         EXPECT_NEAR(f32(o + T2OBST_PITCH), T2_PI, 1e-6);
         EXPECT_NEAR(f32(o + T2OBST_ROLL), T2_PI, 1e-6);
@@ -257,16 +257,16 @@ TEST_F(RaceSetupTest, SparksObstaclesAndAnimations) {
     const std::vector<MkAnimNode> nodes = mk_t2_anim_nodes();
     for (int i = 0; i < 3; i++) {
         GuestAddr a = t2_animation(i);
-        int path = t2_rd_i32(a + T2ANIM_PATH);
+        int path = t2_get(a, T2ANIM_PATH);
         const MkAnimNode *n = nullptr;
         for (const MkAnimNode &m : nodes)
             if (t2r_anim_path_number((uint8_t)m.path) == path) n = &m;
         ASSERT_NE(n, nullptr) << i;
-        EXPECT_EQ(t2_rd_i32(a + T2ANIM_X), (int32_t)n->channel[0][0].value) << i;
-        EXPECT_EQ(t2_rd_i32(a + T2ANIM_Z), (int32_t)n->channel[1][0].value) << i;
-        EXPECT_EQ(t2_rd_i32(a + T2ANIM_HEIGHT), (int32_t)n->channel[2][0].value) << i;
-        EXPECT_EQ(t2_rd_i32(a + T2ANIM_RUNNING), 0);
-        EXPECT_EQ(t2_rd_i32(a + T2ANIM_SOUND_ON), 0);
+        EXPECT_EQ(t2_get(a, T2ANIM_X), (int32_t)n->channel[0][0].value) << i;
+        EXPECT_EQ(t2_get(a, T2ANIM_Z), (int32_t)n->channel[1][0].value) << i;
+        EXPECT_EQ(t2_get(a, T2ANIM_HEIGHT), (int32_t)n->channel[2][0].value) << i;
+        EXPECT_EQ(t2_get(a, T2ANIM_RUNNING), 0);
+        EXPECT_EQ(t2_get(a, T2ANIM_SOUND_ON), 0);
     }
 }
 
@@ -378,7 +378,7 @@ TEST_F(RaceSetupTest, TheSetupSwitch) {
         sw("GV_T2SETUP", c.value);
         ASSERT_EQ(run(c.mode == T2MODE_FREE_RUN ? 1 : 2), 1) << err_text;
         for (int k = 0; k < 6; k++)
-            EXPECT_EQ(t2_rd_i32(t2_car_entry(0) + T2ENTRY_SETUP + 4 * k), c.want[k]) << c.value << " word " << k;
+            EXPECT_EQ(t2_get(t2_car_entry(0), T2ENTRY_SETUP, k), c.want[k]) << c.value << " word " << k;
         EXPECT_EQ(said("tarvok 2: GV_T2SETUP \"" + std::string(c.value) +
                        "\" is refused: each word is 0..4, the tyre type -1..2\n"),
                   c.refused)
@@ -399,7 +399,7 @@ TEST_F(RaceSetupTest, TheModeSwitch) {
         ASSERT_EQ(run(c.mode == 8 ? 1 : 4), 1) << err_text;
         EXPECT_EQ(t2_rd_u32(t2_race_addr(T2RACE_MODE)), c.mode) << c.value;
         EXPECT_EQ(race(T2RACE_LAPS), c.laps) << c.value;
-        EXPECT_EQ(t2_rd_i32(t2_main_camera() + T2CAM_MODE), c.camera) << c.value;
+        EXPECT_EQ(t2_get(t2_main_camera(), T2CAM_MODE), c.camera) << c.value;
         EXPECT_EQ(t2_rd_u32(T2_RACE_STATE_ADDR), c.state) << c.value;
     }
 }
@@ -421,7 +421,7 @@ TEST_F(RaceSetupTest, AReplayOfAnotherCarIsNotPlayed) {
         EXPECT_EQ(t2_rd_i32(T2_PLAYING_ADDR), c.played ? 1 : 0);
         EXPECT_EQ(t2_rd_i32(T2_SAVE_PENDING_ADDR), c.played ? 0 : 1);
         EXPECT_EQ(t2_rd_i32(T2_PLAY_FRAMES_ADDR), c.played ? (c.frames > 14000 ? 14000 : c.frames) : 0);
-        EXPECT_EQ(t2_rd_i32(t2_main_camera() + T2CAM_MODE), c.played ? 1 : 2);
+        EXPECT_EQ(t2_get(t2_main_camera(), T2CAM_MODE), c.played ? 1 : 2);
         EXPECT_EQ(t2_rd_u32(T2_RACE_STATE_ADDR), T2_RACE_STATE_REPLAY);
         EXPECT_EQ(buffer->loaded, 0);
         if (c.played) {
@@ -455,7 +455,7 @@ TEST_F(RaceSetupTest, TimeAttackAgainstTheGhost) {
     EXPECT_EQ(t2_rd_i32(T2_SAVE_PENDING_ADDR), 1);
     EXPECT_EQ(t2_rd_u32(T2_RACE_STATE_ADDR), T2_RACE_STATE_REPLAY);
     EXPECT_EQ(guest_str(t2_car_entry(1) + T2ENTRY_INITIALS), "ABC");  // the whole entry, after the initials
-    EXPECT_EQ(t2_rd_i32(t2_car_entry(1) + T2ENTRY_CAR), 4);
+    EXPECT_EQ(t2_get(t2_car_entry(1), T2ENTRY_CAR), 4);
     for (int i = 0; i < 168; i++) ASSERT_EQ(t2_rd_u8(t2_controls_addr(1) + i), (uint8_t)(200 - i));
     GuestAddr played = t2_rd_u32(T2_PLAYBACK_BUFFER_WORD);
     for (size_t i = 0; i < frames.size(); i++) ASSERT_EQ(t2_rd_u8(played + (GuestAddr)i), frames[i]);
@@ -506,7 +506,7 @@ TEST_F(RaceSetupTest, TheGhostLog) {
         GuestAddr car = t2_car_addr(i), st = car + T2CAR_STATE;
         char line[200];
         std::snprintf(line, sizeof line, "ghost: set up, mode 4: car %d at %d %d, heading %.3f, controls 0x%x, slot %d\n", i,
-                      t2_rd_i32(st + T2STATE_X), t2_rd_i32(st + T2STATE_Z), t2_rd_f32(st + T2STATE_HEADING),
+                      t2_get(st, T2STATE_X), t2_get(st, T2STATE_Z), t2_get(st, T2STATE_HEADING),
                       t2_controls_addr(i), 1 - i);
         want += line;
     }
@@ -550,8 +550,8 @@ TEST_F(RaceSetupTest, TheMenusRecord) {
     EXPECT_EQ(race(T2RACE_MODE), 1);                              // not the menu's
     EXPECT_EQ(race(T2RACE_LAPS), 3);
     EXPECT_EQ(f32(t2_race_addr(T2RACE_BEST_RACE)), 0.0);  // from the menu's records (empty here), not its 77
-    EXPECT_EQ(t2_rd_i32(t2_car_entry(0) + T2ENTRY_SETUP + 12), 3);  // the menu's set-up
-    EXPECT_EQ(t2_rd_i32(t2_main_camera() + T2CAM_MODE), 3);       // the menu's view
+    EXPECT_EQ(t2_get(t2_car_entry(0), T2ENTRY_SETUP, 3), 3);  // the menu's set-up
+    EXPECT_EQ(t2_get(t2_main_camera(), T2CAM_MODE), 3);       // the menu's view
     // Detail 1: no puffs, no animations.
     EXPECT_EQ(t2_rd_i32(T2_ANIMATIONS_ON_ADDR), 0);
     EXPECT_EQ(t2r_animation_rows(), 0);
@@ -573,7 +573,7 @@ TEST_F(RaceSetupTest, AMenuRecordOfOtherCarsIsMended) {
     EXPECT_TRUE(said("tarvok 2: the menu's entry 2 is team 9 car 3; it races as team 2 car 3\n")) << err_text;
     EXPECT_EQ(race(T2RACE_CARS), 4);
     EXPECT_EQ(race(T2RACE_TRACK), 0);
-    EXPECT_EQ(t2_rd_i32(t2_car_entry(2) + T2ENTRY_TEAM), 2);
+    EXPECT_EQ(t2_get(t2_car_entry(2), T2ENTRY_TEAM), 2);
     // A snapshot the menu did not finish writing is not taken.
     int32_t zero = 0;
     std::memcpy(snapshot, &zero, 4);
@@ -606,10 +606,10 @@ TEST_F(RaceSetupTest, ATwoPlayerRaceFromTheMenuTakesTheSecondPlayersKeys) {
         t2r_setup_inputs().mode = c.mode;
         ASSERT_EQ(run(2), 1) << err_text;
         for (int k = 0; k < 6; k++)
-            EXPECT_EQ(t2_rd_i32(t2_binding_addr(t2_controls_addr(1), k) + T2BIND_CODE), c.taken ? codes[k] : 0);
+            EXPECT_EQ(t2_get(t2_binding_addr(t2_controls_addr(1), k), T2BIND_CODE), c.taken ? codes[k] : 0);
         // The second car drives from the second controls block.
         if (c.taken) {
-            EXPECT_EQ(t2_rd_u32(t2_car_addr(1) + T2CAR_CONTROLS_WORD), t2_controls_addr(1));
+            EXPECT_EQ(t2_get(t2_car_addr(1), T2CAR_CONTROLS_WORD), t2_controls_addr(1));
             EXPECT_EQ(t2r_second_player_key(2), 0x1F);
         } else {
             EXPECT_EQ(t2r_second_player_key(2), 0);
@@ -703,8 +703,8 @@ TEST_F(RaceSetupTest, ASurfaceKindOutsideTheTable) {
     text("MAP1/MAP1DAT.DTR", t);
     ASSERT_EQ(run(), 1) << err_text;
     EXPECT_TRUE(said("tarvok 2: the track's surface row 1 is of kind 64, outside 0..63; it is dropped\n")) << err_text;
-    EXPECT_EQ(t2_rd_i32(t2_surface_row(5) + T2SURF_KIND), 5);
-    EXPECT_EQ(t2_rd_i32(t2_surface_row(1) + T2SURF_KIND), 0);  // never written
+    EXPECT_EQ(t2_get(t2_surface_row(5), T2SURF_KIND), 5);
+    EXPECT_EQ(t2_get(t2_surface_row(1), T2SURF_KIND), 0);  // never written
     EXPECT_EQ(t2_rd_u32(T2_DRAW_LIST_ADDR), 0u);             // what lies past the table
 }
 
@@ -726,7 +726,7 @@ TEST_F(RaceSetupTest, OptionalFilesMissing) {
     EXPECT_EQ(t2_rd_u32(T2_DIR_SPLINE_WORD), 0u);
     EXPECT_EQ(f32(T2_ARROW_TIMER_ADDR), 0.0);
     EXPECT_EQ(t2_rd_i32(T2_OBSTACLE_COUNT_ADDR), 0);
-    EXPECT_EQ(t2_rd_i32(t2_main_camera() + T2CAM_POINT_COUNT), 0);
+    EXPECT_EQ(t2_get(t2_main_camera(), T2CAM_POINT_COUNT), 0);
     // The animation rows stand at the origin without their paths.
     ASSERT_EQ(t2r_animation_rows(), 3);
     for (int i = 0; i < 3; i++)
@@ -742,10 +742,10 @@ TEST_F(RaceSetupTest, OptionalFilesMissing) {
 TEST_F(RaceSetupTest, PathDistancesGrowInStepsOfAHundred) {
     ASSERT_EQ(run(), 1) << err_text;
     GuestAddr path = t2_rd_u32(T2_OPP_SPLINES_WORD);
-    int32_t n = t2_rd_i32(path + T2SPLINE_COUNT);
+    int32_t n = t2_get(path, T2SPLINE_COUNT);
     int32_t last = 0;
     for (int i = 0; i < n; i++) {
-        int32_t d = t2_rd_i32(t2_spline_node(path, i) + T2NODE_LENGTH);
+        int32_t d = t2_get(t2_spline_node(path, i), T2NODE_LENGTH);
         EXPECT_EQ(d % 100, 0) << i;
         EXPECT_GT(d, last) << i;
         last = d;
@@ -820,7 +820,7 @@ TEST_F(RaceSetupTest, APathThatNeverComesRound) {
             EXPECT_LE(walked, 10 * c.lap + 2000) << c.what << ": " << line;
         }
         // The loop's first point got its distance as the follower left it.
-        EXPECT_EQ(t2_rd_i32(t2_spline_node(t2_spline(table, 0), 0) + T2NODE_LENGTH) > 0, c.path.nodes.size() == 3)
+        EXPECT_EQ(t2_get(t2_spline_node(t2_spline(table, 0), 0), T2NODE_LENGTH) > 0, c.path.nodes.size() == 3)
             << c.what;
     }
 }
@@ -863,7 +863,7 @@ TEST_F(RaceSetupTest, PathsThatComeRoundAreWalkedWhole) {
         EXPECT_EQ(t2r_path_distances(t2_spline(table, 0)), 1) << c.what;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
         GuestAddr path = t2_spline(table, 0);
-        int32_t last = t2_rd_i32(t2_spline_node(path, (int)c.path.nodes.size() - 1) + T2NODE_LENGTH);
+        int32_t last = t2_get(t2_spline_node(path, (int)c.path.nodes.size() - 1), T2NODE_LENGTH);
         if (c.length > 0) {
             EXPECT_NEAR(last, c.length, 0.01 * c.length) << c.what;
         }
@@ -893,11 +893,11 @@ TEST_F(RaceSetupTest, OnePointPathsSetUpFast) {
     GuestAddr table = t2_rd_u32(T2_OPP_SPLINES_WORD);
     for (int i = 0; i < 3; i++) {
         GuestAddr path = t2_spline(table, i);
-        EXPECT_EQ(t2_rd_i32(path + T2SPLINE_COUNT), MK_T2_PATH_POINTS) << i;
-        int32_t last = t2_rd_i32(t2_spline_node(path, MK_T2_PATH_POINTS - 1) + T2NODE_LENGTH);
+        EXPECT_EQ(t2_get(path, T2SPLINE_COUNT), MK_T2_PATH_POINTS) << i;
+        int32_t last = t2_get(t2_spline_node(path, MK_T2_PATH_POINTS - 1), T2NODE_LENGTH);
         EXPECT_NEAR(last, mk_t2_lap_length(), 0.05 * mk_t2_lap_length()) << i;
     }
-    EXPECT_EQ(t2_rd_i32(t2_spline(table, 15) + T2SPLINE_COUNT), 1);
+    EXPECT_EQ(t2_get(t2_spline(table, 15), T2SPLINE_COUNT), 1);
 }
 
 // A way out to a loop of three points whose halves all start in one place:
@@ -946,15 +946,15 @@ TEST_F(RaceSetupTest, TheCameraReset) {
         bool reset;
     } cases[] = {{9, -1, true}, {9, 4, true}, {2, -1, true}, {2, 4, false}, {0x0B, 0, false}};
     for (const Case &c : cases) {
-        t2_wr_u32(cam + T2CAM_FLAGS, c.flags);
-        t2_wr_i32(cam + T2CAM_LAST_MODE, c.held);
-        t2_wr_i32(cam + T2CAM_MODE, 2);
-        t2_wr_i32(cam + T2CAM_POINT, 7);
-        t2_wr_i32(cam + T2CAM_NO_OFFSET, 1);
+        t2_set(cam, T2CAM_FLAGS, c.flags);
+        t2_set(cam, T2CAM_LAST_MODE, c.held);
+        t2_set(cam, T2CAM_MODE, 2);
+        t2_set(cam, T2CAM_POINT, 7);
+        t2_set(cam, T2CAM_NO_OFFSET, 1);
         t2r_camera_reset(4);
-        EXPECT_EQ(t2_rd_i32(cam + T2CAM_MODE), c.reset ? 4 : 2) << c.flags << " " << c.held;
-        EXPECT_EQ(t2_rd_i32(cam + T2CAM_POINT), c.reset ? -1 : 7);
-        EXPECT_EQ(t2_rd_i32(cam + T2CAM_NO_OFFSET), c.reset ? 0 : 1);
+        EXPECT_EQ(t2_get(cam, T2CAM_MODE), c.reset ? 4 : 2) << c.flags << " " << c.held;
+        EXPECT_EQ(t2_get(cam, T2CAM_POINT), c.reset ? -1 : 7);
+        EXPECT_EQ(t2_get(cam, T2CAM_NO_OFFSET), c.reset ? 0 : 1);
     }
 }
 

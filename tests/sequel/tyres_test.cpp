@@ -21,7 +21,7 @@ struct TyreTest : T2PhysicsTest {
     }
     float x(int w = 2) { return f32(corner(w)); }
     float z(int w = 2) { return f32(corner(w) + 8); }
-    int32_t jitter(int w = 2) { return t2_rd_i32(wheel(w) + T2WHEEL_SKID_JITTER); }
+    int32_t jitter(int w = 2) { return t2_get(wheel(w), T2WHEEL_SKID_JITTER); }
     // Where corner w starts the step.
     double x0(int w) { return t2_rd_f32(corner(w, kPrev)); }
     double z0(int w) { return t2_rd_f32(corner(w, kPrev) + 8); }
@@ -29,7 +29,7 @@ struct TyreTest : T2PhysicsTest {
 
 TEST_F(TyreTest, AStillCarInNeutralStaysWhereItWas) {
     put3f(corner(2), 5.0f, 6.0f, 7.0f);  // what the step writes over
-    t2_wr_i32(wheel(2) + T2WHEEL_SKID_JITTER, 9);
+    t2_set(wheel(2), T2WHEEL_SKID_JITTER, 9);
     EXPECT_EQ(roll(0.0f, 0.0f), 0.0f);
     EXPECT_EQ(x(), 500.0f);
     EXPECT_EQ(f32(corner(2) + 4), 50.0f);
@@ -62,7 +62,7 @@ TEST_F(TyreTest, AlongTheWheel) {
     };
     for (const Case &c : cases) {
         gear(c.gear, c.throttle);
-        t2_wr_f32(kCar + T2CAR_REAR_BRAKE, c.rear_brake);
+        t2_set(kCar, T2CAR_REAR_BRAKE, c.rear_brake);
         put3f(corner(2), 1203.0f, 50.0f, 2000.0f);  // the skid jitter reads the corner before it moves
         EXPECT_EQ(roll(0.0f, -c.f), (float)c.slip) << c.what;
         EXPECT_EQ(x(), 500.0f) << c.what;
@@ -99,9 +99,9 @@ TEST_F(TyreTest, SidewaysGrip) {
     for (const Case &c : cases) {
         SetUp();
         surface(1, c.grip);
-        t2_wr_f32(kCar + T2CAR_FRONT_BRAKE, c.front_brake);
-        t2_wr_f32(kCar + T2CAR_CORNER_SHIFT, c.shift);
-        t2_wr_f32(kCar + T2CAR_WHEEL_DAMAGE + 4 * c.w, c.damage);
+        t2_set(kCar, T2CAR_FRONT_BRAKE, c.front_brake);
+        t2_set(kCar, T2CAR_CORNER_SHIFT, c.shift);
+        t2_set(kCar, T2CAR_WHEEL_DAMAGE, c.w, c.damage);
         // In neutral the wheel wants the speed it has: no slip (but for the
         // rounding of m), and the forward 1000 is left alone.
         EXPECT_NEAR(roll(400.0f, -1000.0f, 0.0f, c.w), 0.0f, 1e-9) << c.what;
@@ -129,9 +129,9 @@ TEST_F(TyreTest, InGearTheEngineSetsTheTargetAndTheThrottleSharesTheBrakesLoad) 
     for (const Case &c : cases) {
         SetUp();
         gear(1, 0.5f);
-        t2_wr_f32(kCar + T2CAR_FRONT_BRAKE, 0.5f);
-        t2_wr_f32(kCur + T2STATE_DRIVEN_SPEED, 10.0f);
-        t2_wr_f32(kCar + T2CAR_DRIVE_SHARE + 8, c.share);
+        t2_set(kCar, T2CAR_FRONT_BRAKE, 0.5f);
+        t2_set(kCur, T2STATE_DRIVEN_SPEED, 10.0f);
+        t2_set(kCar, T2CAR_DRIVE_SHARE, 2, c.share);
         EXPECT_EQ(roll(400.0f, -1000.0f), (float)std::fabs(want - 1000)) << c.what;
         EXPECT_FLOAT_EQ(x(), (float)(500 + kStep * 400 * m)) << c.what;
         EXPECT_FLOAT_EQ(z(), (float)(1000 - kStep * (c.moved + boost))) << c.what;
@@ -146,7 +146,7 @@ TEST_F(TyreTest, SlideBoostTurnsSidewaysSpeedForward) {
     for (int automatic : {1, 0}) {
         SetUp();
         gear(1, 1.0f);
-        t2_wr_i32(kCar + T2CAR_AUTO_GEARBOX, automatic);
+        t2_set(kCar, T2CAR_AUTO_GEARBOX, automatic);
         const double boost = automatic ? 0.3 * 25 : 0.15 * 25;
         EXPECT_EQ(roll(400.0f, -1000.0f), (float)(1000 - (1 - kM) * 1000)) << automatic;
         EXPECT_EQ(x(), (float)(500 + kStep * 375)) << automatic;
@@ -163,7 +163,7 @@ TEST_F(TyreTest, ALongStepIsTakenAsShortOnes) {
         SetUp();
         surface(1, 4.0f);
         gear(1, 1.0f);
-        t2_wr_f32(kCur + T2STATE_DRIVEN_SPEED, 20.0f);
+        t2_set(kCur, T2STATE_DRIVEN_SPEED, 20.0f);
         t2_wr_f32(T2_STEP_SMOOTH_ADDR, (float)step);
     };
     set_up(0.25);
@@ -188,7 +188,7 @@ TEST_F(TyreTest, ALongStepIsTakenAsShortOnes) {
 TEST_F(TyreTest, InTheAirACornerKeepsItsVelocityAndTheSlopePush) {
     // Contact 0; the ground normal (0, 4, 3) pushes along z only (the wheel
     // rolls along z).  The slip is still worked out.
-    t2_wr_f32(kCur + T2STATE_CONTACT, 0.0f);
+    t2_set(kCur, T2STATE_CONTACT, 0.0f);
     gear(1, 1.0f);
     put3f(wheel(2) + T2WHEEL_NORMAL, 0.0f, 4.0f, 3.0f);
     const double push = 3.0 / 5.0 * 0.8 * 9.81 * 400 * kStep;
@@ -202,22 +202,22 @@ TEST_F(TyreTest, ASurfaceOrTyreOutsideItsTableIsRefusedOnce) {
     // Kind 64 lies past the table (the draw list's words): an empty surface,
     // so no grip at all: the sideways speed stays, and any slip slides.
     gear(1, 1.0f);
-    t2_wr_i32(wheel(2) + T2WHEEL_SURFACE, 64);
+    t2_set(wheel(2), T2WHEEL_SURFACE, 64);
     Printed p = printed([&] { roll(400.0f, -1000.0f); });
     EXPECT_EQ(p.err, "tarvok 2: surface kind 64 is not in the surface table; it counts as an empty surface\n");
     EXPECT_EQ(x(), (float)(500 + kStep * 400));
     EXPECT_EQ(jitter(), (500 + 50) & 15);
-    t2_wr_i32(wheel(2) + T2WHEEL_SURFACE, -1);
+    t2_set(wheel(2), T2WHEEL_SURFACE, -1);
     p = printed([&] { roll(400.0f, -1000.0f); });
     EXPECT_EQ(p.err, "") << "once a run";
 
     // Tyre type 3 would read the bump class word as grip: the dry tyre's grip counts.
     SetUp();
     GuestAddr row = t2_surface_row(1);
-    t2_wr_f32(row + T2SURF_GRIP + 4, 7.0f);
-    t2_wr_f32(row + T2SURF_GRIP + 8, 7.0f);
-    t2_wr_i32(row + T2SURF_BUMP_CLASS, 3);
-    t2_wr_i32(kCar + T2CAR_TYRE_TYPE, 3);
+    t2_set(row, T2SURF_GRIP, 1, 7.0f);
+    t2_set(row, T2SURF_GRIP, 2, 7.0f);
+    t2_set(row, T2SURF_BUMP_CLASS, 3);
+    t2_set(kCar, T2CAR_TYRE_TYPE, 3);
     p = printed([&] { roll(400.0f, -1000.0f); });
     EXPECT_EQ(p.err, "tarvok 2: tyre type 3 is not one of the surfaces' grips; the dry tyre is used\n");
     EXPECT_EQ(x(), (float)(500 + kStep * 400 * kM));
@@ -225,9 +225,9 @@ TEST_F(TyreTest, ASurfaceOrTyreOutsideItsTableIsRefusedOnce) {
 }
 
 TEST_F(TyreTest, ACarWithoutAHighestEngineSpeedStillMoves) {
-    t2_wr_f32(kCar + T2CAR_MAX_ENGINE, 0.0f);
-    t2_wr_f32(kCar + T2CAR_ENGINE_SPEED, 3000.0f);
-    t2_wr_i32(kCar + T2CAR_AUTO_GEARBOX, 0);
+    t2_set(kCar, T2CAR_MAX_ENGINE, 0.0f);
+    t2_set(kCar, T2CAR_ENGINE_SPEED, 3000.0f);
+    t2_set(kCar, T2CAR_AUTO_GEARBOX, 0);
     gear(1, 1.0f);
     roll(400.0f, -1000.0f);
     // The engine speed counts for nothing: the answer and the boost of an
@@ -242,37 +242,37 @@ struct PuffStartTest : T2PhysicsTest {
     void SetUp() override {
         T2PhysicsTest::SetUp();
         GuestAddr row = surface(1, 1.0f);
-        t2_wr_i32(row + T2SURF_PUFF_FLAGS, 1);
-        t2_wr_i32(row + T2SURF_PUFF_SPREAD, 4);
-        t2_wr_f32(kCar + T2CAR_PUFF_TIMER, 0.05f);
+        t2_set(row, T2SURF_PUFF_FLAGS, 1);
+        t2_set(row, T2SURF_PUFF_SPREAD, 4);
+        t2_set(kCar, T2CAR_PUFF_TIMER, 0.05f);
         put3i(kCur, 1003, 50, 2005);  // x AND 7 = 3, z AND 7 = 5
         for (int k = 0; k < 4; k++) {
             put3i(wheel(k) + T2WHEEL_CORNER_X, 100 * k, 10 + k, 1000 * k);
             put3i(wheel(k) + T2WHEEL_BLOCK_OFFSET, -7 * k, 0, 70 * k);
         }
-        for (int j = 0; j < 16; j++) t2_wr_i32(puff(j) + T2PUFF_ROW, 20 + j);
+        for (int j = 0; j < 16; j++) t2_set(puff(j), T2PUFF_ROW, 20 + j);
         // Puff 0's object is in use, with an age phase that a new puff clears.
-        t2_wr_u32(t2_obj_row(20) + T2OBJ_RECORD_WORD, kRecord);
-        t2_wr_i32(t2_obj_row(20) + T2OBJ_IN_USE, 1);
-        t2_wr_i32(kRecord + T2OBJREC_LOOK_FLAGS, 12345);
+        t2_set(t2_obj_row(20), T2OBJ_RECORD_WORD, kRecord);
+        t2_set(t2_obj_row(20), T2OBJ_IN_USE, 1);
+        t2_set(kRecord, T2OBJREC_LOOK_FLAGS, 12345);
     }
     GuestAddr puff(int j) { return t2_car_puff(kCar, j); }
-    int32_t in_use(int j) { return t2_rd_i32(puff(j) + T2PUFF_IN_USE); }
+    int32_t in_use(int j) { return t2_get(puff(j), T2PUFF_IN_USE); }
     void place_is(int j, int x, int height, int z) {
-        EXPECT_EQ(t2_rd_i32(puff(j) + T2PUFF_X), x) << j;
-        EXPECT_EQ(t2_rd_i32(puff(j) + T2PUFF_HEIGHT), height) << j;
-        EXPECT_EQ(t2_rd_i32(puff(j) + T2PUFF_Z), z) << j;
+        EXPECT_EQ(t2_get(puff(j), T2PUFF_X), x) << j;
+        EXPECT_EQ(t2_get(puff(j), T2PUFF_HEIGHT), height) << j;
+        EXPECT_EQ(t2_get(puff(j), T2PUFF_Z), z) << j;
     }
 };
 
 TEST_F(PuffStartTest, EveryTwentiethOfASecond) {
-    t2_wr_f32(kCar + T2CAR_PUFF_TIMER, 0.03f);
+    t2_set(kCar, T2CAR_PUFF_TIMER, 0.03f);
     t2_wr_f32(T2_STEP_RAW_ADDR, 0.01f);
     t2r_car_puffs(kCar, 1);
     EXPECT_EQ(f32(kCar + T2CAR_PUFF_TIMER), (float)((double)0.03f + (double)0.01f));
     for (int j = 0; j < 16; j++) EXPECT_EQ(in_use(j), 0);
 
-    t2_wr_f32(kCar + T2CAR_PUFF_TIMER, 0.05f);
+    t2_set(kCar, T2CAR_PUFF_TIMER, 0.05f);
     t2r_car_puffs(kCar, 1);
     EXPECT_EQ(f32(kCar + T2CAR_PUFF_TIMER), 0.0f);
     // One puff per front wheel, behind it at the rear wheel of its side,
@@ -282,7 +282,7 @@ TEST_F(PuffStartTest, EveryTwentiethOfASecond) {
     EXPECT_EQ(in_use(2), 0);
     place_is(0, 100 - 3 * 4, 11, 1000 - 5 * 4);  // wheel 0's puff at wheel 1
     place_is(1, 300 - 3 * 4, 13, 3000 - 5 * 4);  // wheel 2's at wheel 3
-    EXPECT_EQ(t2_rd_i32(kRecord + T2OBJREC_LOOK_FLAGS), 0);
+    EXPECT_EQ(t2_get(kRecord, T2OBJREC_LOOK_FLAGS), 0);
 }
 
 TEST_F(PuffStartTest, SpreadListsAndWhichSurfacesThrow) {
@@ -308,8 +308,8 @@ TEST_F(PuffStartTest, SpreadListsAndWhichSurfacesThrow) {
     };
     for (const Case &c : cases) {
         SetUp();
-        t2_wr_i32(t2_surface_row(1) + T2SURF_PUFF_FLAGS, c.flags);
-        t2_wr_f32(kCur + T2STATE_SPEED, c.speed);
+        t2_set(t2_surface_row(1), T2SURF_PUFF_FLAGS, c.flags);
+        t2_set(kCur, T2STATE_SPEED, c.speed);
         t2r_car_puffs(kCar, c.forced);
         int first = 0, second = 0;
         for (int j = 0; j < 8; j++) first += in_use(j), second += in_use(8 + j);
@@ -319,13 +319,13 @@ TEST_F(PuffStartTest, SpreadListsAndWhichSurfacesThrow) {
 }
 
 TEST_F(PuffStartTest, AFullListThrowsNothingAndTheTimerStillRestarts) {
-    for (int j = 0; j < 8; j++) t2_wr_i32(puff(j) + T2PUFF_IN_USE, 1);
+    for (int j = 0; j < 8; j++) t2_set(puff(j), T2PUFF_IN_USE, 1);
     place_is(0, 0, 0, 0);
     t2r_car_puffs(kCar, 1);
     EXPECT_EQ(f32(kCar + T2CAR_PUFF_TIMER), 0.0f);
     for (int j = 0; j < 8; j++) place_is(j, 0, 0, 0);
     EXPECT_EQ(in_use(8), 0);
-    EXPECT_EQ(t2_rd_i32(kRecord + T2OBJREC_LOOK_FLAGS), 12345);
+    EXPECT_EQ(t2_get(kRecord, T2OBJREC_LOOK_FLAGS), 12345);
 }
 
 TEST_F(PuffStartTest, OnlyAnObjectInUseHasItsAgeCleared) {
@@ -343,31 +343,31 @@ TEST_F(PuffStartTest, OnlyAnObjectInUseHasItsAgeCleared) {
     };
     for (const Case &c : cases) {
         SetUp();
-        t2_wr_i32(t2_surface_row(1) + T2SURF_PUFF_FLAGS, c.flags);
-        t2_wr_i32(t2_obj_row(20) + T2OBJ_IN_USE, 0);
-        t2_wr_i32(puff(8) + T2PUFF_ROW, c.row);
+        t2_set(t2_surface_row(1), T2SURF_PUFF_FLAGS, c.flags);
+        t2_set(t2_obj_row(20), T2OBJ_IN_USE, 0);
+        t2_set(puff(8), T2PUFF_ROW, c.row);
         // Whatever a stray row would read as its record and its in-use word.
-        t2_wr_u32(t2_obj_row(c.row) + T2OBJ_RECORD_WORD, kRecord);
-        t2_wr_i32(t2_obj_row(c.row) + T2OBJ_IN_USE, c.row == 20 ? 0 : 1);
+        t2_set(t2_obj_row(c.row), T2OBJ_RECORD_WORD, kRecord);
+        t2_set(t2_obj_row(c.row), T2OBJ_IN_USE, c.row == 20 ? 0 : 1);
         t2r_car_puffs(kCar, 1);
         EXPECT_EQ(in_use(c.flags == 1 ? 0 : 8), 1) << c.what;
-        EXPECT_EQ(t2_rd_i32(kRecord + T2OBJREC_LOOK_FLAGS), 12345) << c.what;
+        EXPECT_EQ(t2_get(kRecord, T2OBJREC_LOOK_FLAGS), 12345) << c.what;
     }
 }
 
 TEST_F(PuffStartTest, TheChasedCarsPuffsGoOnItsOwnOffsets) {
     const GuestAddr camera = 0x320000;
     t2_wr_u32(T2_MAIN_CAMERA_WORD, camera);
-    t2_wr_i32(camera + T2CAM_MODE, T2CAM_MODE_CHASE);
-    t2_wr_u32(camera + T2CAM_TARGET_WORD, kCar);
-    t2_wr_i32(puff(0) + T2PUFF_HEIGHT, 77);
+    t2_set(camera, T2CAM_MODE, T2CAM_MODE_CHASE);
+    t2_set(camera, T2CAM_TARGET_WORD, kCar);
+    t2_set(puff(0), T2PUFF_HEIGHT, 77);
     t2r_car_puffs(kCar, 1);
     place_is(0, -7 - 3 * 4, 77, 70 - 5 * 4);
     // Another car chased: the corners as usual.
     SetUp();
     t2_wr_u32(T2_MAIN_CAMERA_WORD, camera);
-    t2_wr_i32(camera + T2CAM_MODE, T2CAM_MODE_CHASE);
-    t2_wr_u32(camera + T2CAM_TARGET_WORD, t2_car_addr(1));
+    t2_set(camera, T2CAM_MODE, T2CAM_MODE_CHASE);
+    t2_set(camera, T2CAM_TARGET_WORD, t2_car_addr(1));
     t2r_car_puffs(kCar, 1);
     place_is(0, 100 - 3 * 4, 11, 1000 - 5 * 4);
 }

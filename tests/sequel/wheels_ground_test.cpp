@@ -21,10 +21,10 @@ struct Wheel {
 
 Wheel read_wheel(int k) {
     Wheel w{};
-    w.found = t2_rd_i32(wheel(k) + T2WHEEL_GROUND_FOUND);
-    w.height = t2_rd_i32(wheel(k) + T2WHEEL_GROUND_HEIGHT);
-    w.surface = t2_rd_i32(wheel(k) + T2WHEEL_SURFACE);
-    for (int c = 0; c < 3; c++) w.normal[c] = (float)t2_rd_f32(wheel(k) + T2WHEEL_NORMAL + 4 * c);
+    w.found = t2_get(wheel(k), T2WHEEL_GROUND_FOUND);
+    w.height = t2_get(wheel(k), T2WHEEL_GROUND_HEIGHT);
+    w.surface = t2_get(wheel(k), T2WHEEL_SURFACE);
+    for (int c = 0; c < 3; c++) w.normal[c] = (float)t2_get(wheel(k), T2WHEEL_NORMAL, c);
     return w;
 }
 
@@ -43,10 +43,10 @@ struct WheelsGroundTest : T2HostTest {
         t2_wr_f32(kState + T2STATE_CORNERS + 12 * k, x);
         t2_wr_f32(kState + T2STATE_CORNERS + 12 * k + 4, 0.0);
         t2_wr_f32(kState + T2STATE_CORNERS + 12 * k + 8, z);
-        t2_wr_i32(wheel(k) + T2WHEEL_GROUND_FOUND, 7);
-        t2_wr_i32(wheel(k) + T2WHEEL_GROUND_HEIGHT, 4242 + k);
-        t2_wr_i32(wheel(k) + T2WHEEL_SURFACE, 90 + k);
-        for (int c = 0; c < 3; c++) t2_wr_f32(wheel(k) + T2WHEEL_NORMAL + 4 * c, 0.5 + c);
+        t2_set(wheel(k), T2WHEEL_GROUND_FOUND, 7);
+        t2_set(wheel(k), T2WHEEL_GROUND_HEIGHT, 4242 + k);
+        t2_set(wheel(k), T2WHEEL_SURFACE, 90 + k);
+        for (int c = 0; c < 3; c++) t2_set(wheel(k), T2WHEEL_NORMAL, c, 0.5 + c);
     }
     // The usual four corners of a 600 x 600 car at (x, z).
     void car_at(float x, float z) {

@@ -22,7 +22,7 @@ using Keys = std::array<int32_t, 6>;
 struct Bindings : MenuTest {
     Keys set_keys(GuestAddr set) {
         Keys k{};
-        for (int i = 0; i < 6; i++) k[i] = t2_rd_i32(t2_binding_addr(set, i) + T2BIND_CODE);
+        for (int i = 0; i < 6; i++) k[i] = t2_get(t2_binding_addr(set, i), T2BIND_CODE);
         return k;
     }
 };
@@ -71,9 +71,9 @@ TEST_F(Bindings, ConfiguredSetsFollowTheDrivingKeysAndAreKeyboardBindings) {
     for (GuestAddr set : {T2_BINDINGS_P1_ADDR, T2_BINDINGS_P2_ADDR})
         for (int i = 0; i < 6; i++) {
             const GuestAddr b = t2_binding_addr(set, i);
-            EXPECT_EQ(t2_rd_i32(b + T2BIND_ENABLED), 1);
-            EXPECT_EQ(t2_rd_i32(b + T2BIND_KIND), 1);
-            EXPECT_EQ(t2_rd_i32(b + T2BIND_DIRECTION), 1);
+            EXPECT_EQ(t2_get(b, T2BIND_ENABLED), 1);
+            EXPECT_EQ(t2_get(b, T2BIND_KIND), 1);
+            EXPECT_EQ(t2_get(b, T2BIND_DIRECTION), 1);
         }
 }
 

@@ -58,7 +58,7 @@ TEST_F(Choices, ARecordOfZerosIsStoredAsTheRunningAddend) {
 
 TEST_F(Choices, WithoutAFileTheDefaults) {
     t2_wr_i32(at(T2CHOICE_TEAM), 2);                 // no default: kept
-    t2_wr_i32(team(1) + T2TEAM_LEAGUE_WON, 7);       // the flag word is left
+    t2_set(team(1), T2TEAM_LEAGUE_WON, 7);       // the flag word is left
     t2m_load_choices();
     struct Case {
         uint32_t offset;
@@ -70,12 +70,12 @@ TEST_F(Choices, WithoutAFileTheDefaults) {
     EXPECT_EQ(guest_text(at(T2CHOICE_NAME)), "JRV");
     EXPECT_EQ(guest_text(at(T2CHOICE_NAME2)), "JRV");
     for (int t = 0; t < 4; t++) {
-        EXPECT_EQ(t2_rd_i32(team(t) + T2TEAM_CAR), 1);
+        EXPECT_EQ(t2_get(team(t), T2TEAM_CAR), 1);
         const GuestAddr last = team(t) + T2TEAM_SETUPS + 96 * 3 + 24 * 3;
         const int32_t want[6] = {2, 2, 0, 2, 2, 2};
         for (GuestAddr k = 0; k < 6; k++) EXPECT_EQ(t2_rd_i32(last + 4 * k), want[k]);
     }
-    EXPECT_EQ(t2_rd_i32(team(1) + T2TEAM_LEAGUE_WON), 7);
+    EXPECT_EQ(t2_get(team(1), T2TEAM_LEAGUE_WON), 7);
     // Every row of every table: the empty time, "JRV", no replay, team = row AND 3, car 0.
     for (uint32_t table = 0; table < 105; table++) {
         const GuestAddr t = T2_RECORDS_ADDR + 300 * table;

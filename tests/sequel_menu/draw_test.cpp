@@ -315,7 +315,7 @@ TEST_F(Draw, TheFifthFrameIsTheShotAndTheMenuThenLeaves) {
         for (;;) {
             t2_menu_frame_tick();
             const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD);
-            t2m_draw_picture(pic + T2PIC_HEADER, t2_rd_u32(pic + T2PIC_PIXELS_WORD));
+            t2m_draw_picture(pic + T2PIC_HEADER, t2_get(pic, T2PIC_PIXELS_WORD));
             frames++;
             if (!t2m_present_and_poll()) t2_menu_quit();
         }
@@ -395,7 +395,7 @@ TEST_F(Draw, TheCentredSpriteTakesItsWidthFromTheGuestHeaders) {
     const GuestAddr headers = t2_pool_alloc(20 * 3);
     t2_wr_u32(T2_MSPR_HEADERS_WORD, headers);
     t2_wr_i32(T2_MSPR_COUNT_ADDR, 3);
-    t2_wr_i32(headers + 20 * 2 + T2MSPR_WIDTH, 40);
+    t2_set(headers + 20 * 2, T2MSPR_WIDTH, 40);
     fill_frame(0xFF000000u, -1);
     std::vector<int16_t> centred;
     t2m_draw_sprite_centred(2);

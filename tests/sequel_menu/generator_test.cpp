@@ -52,8 +52,8 @@ TEST_P(Generated, EveryPagePictureInBothResolutions) {
             const int scale = r[0] == 'H' ? 2 : 1;
             EXPECT_EQ(t2_rd_i32(pic + T2PIC_HEADER + 8), 320 * scale) << n;
             EXPECT_EQ(t2_rd_i32(pic + T2PIC_HEADER + 12), 200 * scale) << n;
-            EXPECT_EQ(t2_rd_u8(t2_rd_u32(pic + T2PIC_PALETTE_WORD) + 3 * 9), pal[3 * 9]);
-            EXPECT_EQ(t2_rd_u8(t2_rd_u32(pic + T2PIC_PIXELS_WORD)), 9) << "the frame";
+            EXPECT_EQ(t2_rd_u8(t2_get(pic, T2PIC_PALETTE_WORD) + 3 * 9), pal[3 * 9]);
+            EXPECT_EQ(t2_rd_u8(t2_get(pic, T2PIC_PIXELS_WORD)), 9) << "the frame";
             t2m_picture_release(pic);
         }
     }
@@ -63,9 +63,9 @@ TEST_P(Generated, FontsSpritesTextsAndSounds) {
     ScopedEnv quiet("GV_NOSOUND", "1");
     ASSERT_EQ(in_menu([&] { t2m_load_by_codes(list({12, 1, 2, 3})); }), 0);
     EXPECT_EQ(t2_rd_u8(T2_MFNT_COUNT_ADDR), MK_T2_MENU_FONTS);
-    EXPECT_EQ(t2_rd_i32(t2_rd_u32(T2_MFNT_HEADERS_WORD) + T2MFNT_CHARS), 96);
+    EXPECT_EQ(t2_get(t2_rd_u32(T2_MFNT_HEADERS_WORD), T2MFNT_CHARS), 96);
     EXPECT_EQ(t2_rd_i32(T2_MSPR_COUNT_ADDR), MK_T2_MENU_SPRITES);
-    EXPECT_EQ(t2_rd_i32(t2_rd_u32(T2_MSPR_HEADERS_WORD) + 20 * 3 + T2MSPR_WIDTH), mk_t2_menu_sprites(1)[3].width);
+    EXPECT_EQ(t2_get(t2_rd_u32(T2_MSPR_HEADERS_WORD) + 20 * 3, T2MSPR_WIDTH), mk_t2_menu_sprites(1)[3].width);
     for (int n : {0, 4, MK_T2_STRING_LINES - 1})
         EXPECT_EQ(guest_text(t2_rd_u32(T2_STRINGS_TABLE_ADDR + 4 * (GuestAddr)n)), mk_t2_string_line(n)) << n;
     EXPECT_EQ(t2_rd_i32(T2_STRINGS_TABLE_ADDR + 4 * MK_T2_STRING_LINES), -1);
@@ -146,7 +146,7 @@ TEST_P(Generated, TheMenusTextsByLineNumber) {
 
 TEST_P(Generated, TheTeamsRoomsCarsAndPaths) {
     for (int t = 0; t < 4; t++) {
-        t2_wr_i32(T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAM, t);
+        t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM, t);
         ASSERT_EQ(in_menu([&] { t2m_load_by_codes(list({5, 6})); }), 0) << t;
         EXPECT_EQ(t2m_room_pieces(), 3) << t;
         EXPECT_TRUE(t2m_backdrop_loaded());

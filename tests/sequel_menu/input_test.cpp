@@ -12,10 +12,10 @@ struct Input : MenuTest {
     // Binding i of player p's controls, and its value.
     void bind(int p, int i, int32_t source, int32_t kind, int32_t direction) {
         const GuestAddr b = t2_binding_addr(t2_controls_addr(p), i);
-        t2_wr_i32(b + T2BIND_ENABLED, 1);
-        t2_wr_i32(b + T2BIND_SOURCE, source);
-        t2_wr_i32(b + T2BIND_KIND, kind);
-        t2_wr_i32(b + T2BIND_DIRECTION, direction);
+        t2_set(b, T2BIND_ENABLED, 1);
+        t2_set(b, T2BIND_SOURCE, source);
+        t2_set(b, T2BIND_KIND, kind);
+        t2_set(b, T2BIND_DIRECTION, direction);
     }
     void value(int p, int i, int32_t v) { t2_wr_i32(t2_control_value(t2_controls_addr(p), i), v); }
     GuestAddr sync(uint32_t field) { return T2_SYNC_RECORDS_ADDR + field; }
@@ -105,7 +105,7 @@ TEST_F(Input, TheLocalPlayersSyncRecord) {
     t2_wr_i32(choice(T2CHOICE_LINK_OPTION), 7);
     t2_wr_i32(choice(T2CHOICE_GEARBOX_TRACK), 0);
     t2_wr_i32(T2_LINK_PLAYERS_ADDR, 2);
-    t2_wr_i32(T2_BINDINGS_P1_ADDR + 28 * 5 + T2BIND_KIND, 9);
+    t2_set(T2_BINDINGS_P1_ADDR + 28 * 5, T2BIND_KIND, 9);
     t2_wr_i32(T2_SYNC_RECORDS_ADDR + T2_SYNC_RECORD_SIZE + T2SYNC_OWN + 4, 55);  // player 1's own words
     t2m_sync_publish(T2_SYNC_TAG_LOBBY, 66);
     EXPECT_EQ(t2_rd_i32(sync(T2SYNC_TAG)), 4660);

@@ -70,20 +70,20 @@ struct KeyframeTest : MenuTest {
         open(mk_t2_keyframe_bytes({node}));
         return load(0);
     }
-    GuestAddr channel(GuestAddr node, int k) { return t2_rd_u32(node + T2ANODE_CHANNELS + 4 * (GuestAddr)k); }
-    float value(GuestAddr node, int k) { return (float)t2_rd_f32(node + T2ANODE_VALUE + 4 * (GuestAddr)k); }
-    float direction(GuestAddr node, int k) { return (float)t2_rd_f32(node + T2ANODE_DIRECTION + 4 * (GuestAddr)k); }
+    GuestAddr channel(GuestAddr node, int k) { return t2_get(node, T2ANODE_CHANNELS, (GuestAddr)k); }
+    float value(GuestAddr node, int k) { return (float)t2_get(node, T2ANODE_VALUE, (GuestAddr)k); }
+    float direction(GuestAddr node, int k) { return (float)t2_get(node, T2ANODE_DIRECTION, (GuestAddr)k); }
     // The key indices (by file order) from the first key on.
     std::vector<int> order(GuestAddr c) {
         std::vector<int> out;
-        const GuestAddr base = t2_rd_u32(c + T2ACHAN_FIRST);
+        const GuestAddr base = t2_get(c, T2ACHAN_FIRST);
         GuestAddr prev = 0;
-        for (GuestAddr k = base; k && out.size() < 20; k = t2_rd_u32(k + T2AKEY_NEXT)) {
-            EXPECT_EQ(t2_rd_u32(k + T2AKEY_PREV), prev);
+        for (GuestAddr k = base; k && out.size() < 20; k = t2_get(k, T2AKEY_NEXT)) {
+            EXPECT_EQ(t2_get(k, T2AKEY_PREV), prev);
             prev = k;
             out.push_back((int)k);
         }
-        EXPECT_EQ(t2_rd_u32(c + T2ACHAN_LAST), prev);
+        EXPECT_EQ(t2_get(c, T2ACHAN_LAST), prev);
         return out;
     }
 };
@@ -101,7 +101,7 @@ TEST_F(KeyframeTest, TheCurveAtBetweenAndAroundTheKeys) {
     const GuestAddr node = load_one(one_channel(kThree));
     ASSERT_NE(node, 0u);
     const GuestAddr c = channel(node, 0);
-    EXPECT_EQ(t2_rd_i32(c + T2ACHAN_COUNT), 3);
+    EXPECT_EQ(t2_get(c, T2ACHAN_COUNT), 3);
     const Key &k0 = kThree[0], &k1 = kThree[1], &k2 = kThree[2];
     const double end = (double)(float)(1.0 - (double)0.001f);
     struct Case {
@@ -123,12 +123,12 @@ TEST_F(KeyframeTest, TheCurveAtBetweenAndAroundTheKeys) {
         t2g_curve_eval(c, cs.s);
         double slope = 0;
         const double v = bezier(cs.a, cs.b, cs.u, &slope);
-        EXPECT_NEAR(t2_rd_f32(c + T2ACHAN_VALUE), v, 1e-4 * (1 + std::fabs(v)));
-        EXPECT_NEAR(t2_rd_f32(c + T2ACHAN_SLOPE), slope, 1e-3 * (1 + std::fabs(slope)));
+        EXPECT_NEAR(t2_get(c, T2ACHAN_VALUE), v, 1e-4 * (1 + std::fabs(v)));
+        EXPECT_NEAR(t2_get(c, T2ACHAN_SLOPE), slope, 1e-3 * (1 + std::fabs(slope)));
     }
     // At the middle key the slope is the outgoing tangent's (x 3), not the incoming one's.
     t2g_curve_eval(c, 0.5);
-    EXPECT_NEAR(t2_rd_f32(c + T2ACHAN_SLOPE), 3 * 20.0, 1e-3);
+    EXPECT_NEAR(t2_get(c, T2ACHAN_SLOPE), 3 * 20.0, 1e-3);
 }
 
 TEST_F(KeyframeTest, KeysAreLinkedInTimeOrderWithEqualTimesInFileOrder) {
@@ -155,7 +155,7 @@ TEST_F(KeyframeTest, KeysAreLinkedInTimeOrderWithEqualTimesInFileOrder) {
         std::vector<int> got;
         for (int a : order(c)) got.push_back((int)((GuestAddr)a - base) / (int)T2_ANIM_KEY_SIZE);
         EXPECT_EQ(got, cs.order);
-        EXPECT_EQ(t2_rd_i32(c + T2ACHAN_COUNT), (int)cs.times.size());
+        EXPECT_EQ(t2_get(c, T2ACHAN_COUNT), (int)cs.times.size());
     }
 }
 
@@ -167,8 +167,8 @@ TEST_F(KeyframeTest, AChainIsEvaluatedOnTheNodeWhoseSpanHoldsTheTime) {
     open(mk_t2_keyframe_bytes({first, second}));
     const GuestAddr a = load(0), b = load(1);
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(t2_rd_u32(b + T2ANODE_NEXT), 0u);
-    t2_wr_u32(a + T2ANODE_NEXT, b);
+    EXPECT_EQ(t2_get(b, T2ANODE_NEXT), 0u);
+    t2_set(a, T2ANODE_NEXT, b);
     struct Case {
         double t;
         GuestAddr used;
@@ -195,8 +195,8 @@ TEST_F(KeyframeTest, AChannelWithoutKeysKeepsItsValueAndNoSlopeGivesNoDirection)
     n.channel[0] = mk_keys({{0, 0, 6, 6}, {1, 6, 6, 6}});  // straight: slope 3 x 6 all along
     const GuestAddr node = load_one(n);
     ASSERT_NE(node, 0u);
-    t2_wr_f32(channel(node, 1) + T2ACHAN_VALUE, 7.5);
-    t2_wr_f32(channel(node, 1) + T2ACHAN_SLOPE, 0.0);
+    t2_set(channel(node, 1), T2ACHAN_VALUE, 7.5);
+    t2_set(channel(node, 1), T2ACHAN_SLOPE, 0.0);
     t2g_anim_node_eval(node, 0.5);
     EXPECT_NEAR(value(node, 0), 3.0f, 1e-4);
     EXPECT_EQ(value(node, 1), 7.5f);
@@ -254,8 +254,8 @@ TEST_F(KeyframeTest, KeyCountsAreCutToTheKeysTheFileHolds) {
         EXPECT_NE(err.find("tarvok 2: a keyframe channel claims " + std::to_string(count) + " keys, the file holds 0"),
                   std::string::npos)
             << err;
-        EXPECT_EQ(t2_rd_i32(channel(node, 2) + T2ACHAN_COUNT), 0);
-        EXPECT_EQ(t2_rd_i32(channel(node, 0) + T2ACHAN_COUNT), 2);
+        EXPECT_EQ(t2_get(channel(node, 2), T2ACHAN_COUNT), 0);
+        EXPECT_EQ(t2_get(channel(node, 0), T2ACHAN_COUNT), 2);
     }
     // A count above the keys that are there in the middle of a file takes
     // what follows as keys; the file still ends where the bytes end.
@@ -266,7 +266,7 @@ TEST_F(KeyframeTest, KeyCountsAreCutToTheKeysTheFileHolds) {
     const GuestAddr node = load(0);
     testing::internal::GetCapturedStderr();
     ASSERT_NE(node, 0u);
-    EXPECT_LE(t2_rd_i32(channel(node, 0) + T2ACHAN_COUNT), 4);
+    EXPECT_LE(t2_get(channel(node, 0), T2ACHAN_COUNT), 4);
     EXPECT_EQ(t2_file_read(file, record, 1), 0);
 }
 

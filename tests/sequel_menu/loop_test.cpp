@@ -261,7 +261,7 @@ TEST_F(LoopTest, RaceRecordPerGameType) {
     t2_wr_i32(choice(T2CHOICE_VIEW), 3);
     t2_wr_i32(choice(T2CHOICE_MUSIC_OFF), 1);
     const GuestAddr team = choice(T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * 2);
-    t2_wr_i32(team + T2TEAM_CAR, 1);
+    t2_set(team, T2TEAM_CAR, 1);
     for (int k = 0; k < T2_SETUP_WORDS; k++) t2_wr_i32(team + T2TEAM_SETUPS + 96 + 24 * 3 + 4 * (GuestAddr)k, 10 + k);
     t2_wr_i32(T2_SETUP_SLOT_ADDR, 3);
     t2_wr_f32(t2_records_race_table(1, 2, 2), 77.5);
@@ -319,7 +319,7 @@ TEST_F(LoopTest, RaceRecordPerGameType) {
 // taken as their defaults rather than reading neighbouring tables.
 TEST_F(LoopTest, ChoiceWordsAreCheckedBeforeUse) {
     const GuestAddr team = choice(T2CHOICE_TEAMS);
-    t2_wr_i32(team + T2TEAM_CAR, 4);
+    t2_set(team, T2TEAM_CAR, 4);
     t2_wr_i32(T2_SETUP_SLOT_ADDR, 2);
     t2_wr_i32(choice(T2CHOICE_POSITION), 9);
     t2_wr_i32(choice(T2CHOICE_LAPS), -3);

@@ -20,7 +20,7 @@ struct Objects : MenuTest {
     }
     uint32_t entry(int slot) { return t2_rd_u32(t2_draw_list_entry(slot)); }
     uint32_t record(int k) { return t2_obj_record(t2_rd_i32(number(k))); }
-    int32_t slot(int k) { return t2_rd_i32(t2_obj_row(t2_rd_i32(number(k))) + T2OBJ_DRAW_SLOT); }
+    int32_t slot(int k) { return t2_get(t2_obj_row(t2_rd_i32(number(k))), T2OBJ_DRAW_SLOT); }
     // A room camera path file as GEN/<name>, in a folder of its own.
     void room_paths(const char *name, const Bytes &bytes) {
         ASSERT_TRUE(mk_write_file(tmp / (std::string("paths/GEN/") + name), bytes));
@@ -74,9 +74,9 @@ TEST_F(Objects, ARowWithoutARecordIsNotListed) {
     make(3);
     t2m_drawlist_add(number(0));
     const int row = t2_rd_i32(number(1));
-    t2_wr_u32(t2_obj_row(row) + T2OBJ_RECORD_WORD, 0);
+    t2_set(t2_obj_row(row), T2OBJ_RECORD_WORD, 0);
     t2m_drawlist_add(number(1));
-    EXPECT_EQ(t2_rd_i32(t2_obj_row(row) + T2OBJ_DRAW_SLOT), -1);
+    EXPECT_EQ(t2_get(t2_obj_row(row), T2OBJ_DRAW_SLOT), -1);
     t2m_drawlist_add(number(2));
     EXPECT_EQ(slot(2), 1);
     EXPECT_EQ(entry(1), record(2));
@@ -101,12 +101,12 @@ TEST_F(Objects, TheSceneDrawsWhatIsShown) {
     for (int k = 0; k < 4; k++) t2m_drawlist_add(number(k));
     t2m_obj_unlist(number(1));   // a hole
     t2m_obj_hide(number(2));     // hidden
-    t2_wr_i32(record(3) + T2OBJREC_X, 70);
-    t2_wr_i32(record(3) + T2OBJREC_ANGLES + 4, 512);
+    t2_set(record(3), T2OBJREC_X, 70);
+    t2_set(record(3), T2OBJREC_ANGLES, 1, 512);
     t2_wr_u32(t2_draw_list_entry(4), 0x350000);  // a record of no registered object
     t2_wr_u32(t2_draw_list_entry(5), 0);
-    t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_X, 5);
-    t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_YAW, 9);
+    t2_set(T2_MENU_VIEW_ADDR, T2VIEW_X, 5);
+    t2_set(T2_MENU_VIEW_ADDR, T2VIEW_YAW, 9);
     t2m_set_view(T2_MENU_VIEW_ADDR);
     testing::internal::CaptureStdout();
     t2m_draw_scene(0);
@@ -134,19 +134,19 @@ TEST_F(Objects, TheMapsYawFromTheSwitch) {
     t2_wr_i32(T2_MOBJ_MAPS_ADDR + 8 * 6, 250);  // a number above 199 is passed over
     ScopedEnv yaw("GV_T2MAPYAW", "300");
     t2m_draw_scene(0);
-    EXPECT_EQ(t2_rd_i32(t2_obj_record(t2_rd_i32(T2_MOBJ_MAPS_ADDR)) + T2OBJREC_ANGLES + 4), 300);
-    EXPECT_EQ(t2_rd_i32(t2_obj_record(t2_rd_i32(T2_MOBJ_MAPS_ADDR + 8 * 5)) + T2OBJREC_ANGLES + 4), 300);
+    EXPECT_EQ(t2_get(t2_obj_record(t2_rd_i32(T2_MOBJ_MAPS_ADDR)), T2OBJREC_ANGLES, 1), 300);
+    EXPECT_EQ(t2_get(t2_obj_record(t2_rd_i32(T2_MOBJ_MAPS_ADDR + 8 * 5)), T2OBJREC_ANGLES, 1), 300);
 }
 
 TEST_F(Objects, PathsStartOneAfterAnother) {
     for (int k = 0; k < 4; k++) {
         const GuestAddr path = T2_OBJECT_PATHS_ADDR + T2_OBJECT_PATH_SIZE * (GuestAddr)k;
         t2m_view_record_init(path, k);
-        EXPECT_EQ(t2_rd_f32(path + T2PATH_PROGRESS), (double)(float)(1.0 + 0.6 * k)) << k;
-        EXPECT_EQ(t2_rd_i32(path + T2PATH_P), k & 1 ? 2000 : -2000);
-        EXPECT_EQ(t2_rd_i32(path + T2PATH_P + 4), k & 1 ? 2500 : -2500);
-        EXPECT_EQ(t2_rd_i32(path + T2PATH_SWING + 8), -2200);
-        EXPECT_EQ(t2_rd_i32(path + T2PATH_ANGLES1 + 8), 512);
+        EXPECT_EQ(t2_get(path, T2PATH_PROGRESS), (double)(float)(1.0 + 0.6 * k)) << k;
+        EXPECT_EQ(t2_get(path, T2PATH_P, 0), k & 1 ? 2000 : -2000);
+        EXPECT_EQ(t2_get(path, T2PATH_P, 1), k & 1 ? 2500 : -2500);
+        EXPECT_EQ(t2_get(path, T2PATH_SWING, 2), -2200);
+        EXPECT_EQ(t2_get(path, T2PATH_ANGLES1, 2), 512);
     }
 }
 
@@ -161,30 +161,30 @@ TEST_F(Objects, ThePathsTwoLegs) {
     for (int step = 0; step < 6; step++) {
         t2m_object_path_step(path);
         const double e = 1 - std::cos(t * T2_PI_2);  // the routines' own f32 pi
-        EXPECT_EQ(t2_rd_i32(rec + T2OBJREC_X), (int32_t)std::nearbyint(e * 2000 + t * -2200 * std::cos(T2_2PI * t))) << t;
-        EXPECT_EQ(t2_rd_i32(rec + T2OBJREC_HEIGHT), (int32_t)std::nearbyint(e * 2500 + t * -2200 * std::sin(T2_2PI * t)))
+        EXPECT_EQ(t2_get(rec, T2OBJREC_X), (int32_t)std::nearbyint(e * 2000 + t * -2200 * std::cos(T2_2PI * t))) << t;
+        EXPECT_EQ(t2_get(rec, T2OBJREC_HEIGHT), (int32_t)std::nearbyint(e * 2500 + t * -2200 * std::sin(T2_2PI * t)))
             << t;
-        EXPECT_EQ(t2_rd_i32(rec + T2OBJREC_Z), (int32_t)std::nearbyint(e * 2000)) << t;
-        EXPECT_EQ(t2_rd_i32(rec + T2OBJREC_ANGLES + 8), (int32_t)std::nearbyint(t * 512)) << t;
+        EXPECT_EQ(t2_get(rec, T2OBJREC_Z), (int32_t)std::nearbyint(e * 2000)) << t;
+        EXPECT_EQ(t2_get(rec, T2OBJREC_ANGLES, 2), (int32_t)std::nearbyint(t * 512)) << t;
         t = (float)(t - 0.5 * 0.55);
         if (t < 0.05) break;
     }
     // t = 0.225 then -0.05: the second leg starts at 1 - 0 from where the plate stands.
-    ASSERT_EQ(t2_rd_i32(path + T2PATH_LEG), 1);
-    EXPECT_EQ(t2_rd_f32(path + T2PATH_PROGRESS), 1.0);
-    const int32_t px = t2_rd_i32(rec + T2OBJREC_X);
-    EXPECT_EQ(t2_rd_i32(path + T2PATH_P), px);
-    EXPECT_EQ(t2_rd_i32(path + T2PATH_Q), -6500) << "an odd slot goes left";
-    EXPECT_EQ(t2_rd_i32(path + T2PATH_SWING), 1500);
-    t2_wr_i32(rec + T2OBJREC_ANGLES, 0);
+    ASSERT_EQ(t2_get(path, T2PATH_LEG), 1);
+    EXPECT_EQ(t2_get(path, T2PATH_PROGRESS), 1.0);
+    const int32_t px = t2_get(rec, T2OBJREC_X);
+    EXPECT_EQ(t2_get(path, T2PATH_P, 0), px);
+    EXPECT_EQ(t2_get(path, T2PATH_Q, 0), -6500) << "an odd slot goes left";
+    EXPECT_EQ(t2_get(path, T2PATH_SWING, 0), 1500);
+    t2_set(rec, T2OBJREC_ANGLES, 0, 0);
     t2m_object_path_step(path);  // t = 1: e = 0, the plate at P
-    EXPECT_EQ(t2_rd_i32(rec + T2OBJREC_X), px);
-    EXPECT_EQ(t2_rd_i32(rec + T2OBJREC_ANGLES), 0);
+    EXPECT_EQ(t2_get(rec, T2OBJREC_X), px);
+    EXPECT_EQ(t2_get(rec, T2OBJREC_ANGLES, 0), 0);
     for (int i = 0; i < 10; i++) t2m_object_path_step(path);
-    EXPECT_EQ(t2_rd_f32(path + T2PATH_STATE), -1.0) << "finished";
-    const int32_t x = t2_rd_i32(rec + T2OBJREC_X);
+    EXPECT_EQ(t2_get(path, T2PATH_STATE), -1.0) << "finished";
+    const int32_t x = t2_get(rec, T2OBJREC_X);
     t2m_object_path_step(path);
-    EXPECT_EQ(t2_rd_i32(rec + T2OBJREC_X), x) << "a finished path stays";
+    EXPECT_EQ(t2_get(rec, T2OBJREC_X), x) << "a finished path stays";
 }
 
 TEST_F(Objects, PathPositionsRoundHalfToEven) {
@@ -196,9 +196,9 @@ TEST_F(Objects, PathPositionsRoundHalfToEven) {
     } cases[] = {{1.0f / 1024, 0}, {3.0f / 1024, 2}, {5.0f / 1024, 2}, {7.0f / 1024, 4}};
     for (const Case &c : cases) {
         t2m_view_record_init(path, 0);
-        t2_wr_f32(path + T2PATH_PROGRESS, c.t);
+        t2_set(path, T2PATH_PROGRESS, c.t);
         t2m_object_path_step(path);
-        EXPECT_EQ(t2_rd_i32(rec + T2OBJREC_ANGLES + 8), c.c) << c.t * 1024 << "/1024";
+        EXPECT_EQ(t2_get(rec, T2OBJREC_ANGLES, 2), c.c) << c.t * 1024 << "/1024";
     }
 }
 

@@ -131,11 +131,11 @@ TEST_F(ArcadeCarPage, InTheGearboxStageTheChosenCarComesNearerAndTheOthersSinkAw
     const GuestAddr other = t2_obj_record(t2_rd_i32(T2_MOBJ_CARS_ADDR + 8 * 2));
     ASSERT_NE(chosen, 0u);
     ASSERT_NE(other, 0u);
-    EXPECT_NEAR(t2_rd_i32(chosen + T2OBJREC_HEIGHT), 200, 20);  // truncated steps stop short
-    EXPECT_NEAR(t2_rd_i32(chosen + T2OBJREC_Z), 3000, 20);
-    EXPECT_NEAR(t2_rd_i32(other + T2OBJREC_HEIGHT), -1200, 30);
-    EXPECT_NEAR(t2_rd_i32(other + T2OBJREC_X), 0, 30);
-    EXPECT_NEAR(t2_rd_i32(other + T2OBJREC_Z), t2_rd_i32(place(2) + 8) - 4000, 60);
+    EXPECT_NEAR(t2_get(chosen, T2OBJREC_HEIGHT), 200, 20);  // truncated steps stop short
+    EXPECT_NEAR(t2_get(chosen, T2OBJREC_Z), 3000, 20);
+    EXPECT_NEAR(t2_get(other, T2OBJREC_HEIGHT), -1200, 30);
+    EXPECT_NEAR(t2_get(other, T2OBJREC_X), 0, 30);
+    EXPECT_NEAR(t2_get(other, T2OBJREC_Z), t2_rd_i32(place(2) + 8) - 4000, 60);
     EXPECT_EQ(t2_rd_i32(T2_EDITING_ADDR), 1);
 }
 

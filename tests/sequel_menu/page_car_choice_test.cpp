@@ -148,9 +148,9 @@ TEST_F(CarChoicePage, TheCarsStandOnTheRoomsStandsAndTheCameraCirclesTheChosenOn
         const GuestAddr stand = T2_CAR_STANDS_ADDR + 12 * (GuestAddr)k;
         for (GuestAddr a = 0; a < 3; a++) EXPECT_EQ(t2_rd_i32(car + T2OBJREC_X + 4 * a), t2_rd_i32(stand + 4 * a));
         // The shadow: 30 below, 30 units from the car away from the camera.
-        EXPECT_EQ(t2_rd_i32(shadow + T2OBJREC_HEIGHT), t2_rd_i32(stand + 4) - 30);
-        const double dx = t2_rd_i32(shadow + T2OBJREC_X) - t2_rd_i32(stand),
-                     dz = t2_rd_i32(shadow + T2OBJREC_Z) - t2_rd_i32(stand + 8);
+        EXPECT_EQ(t2_get(shadow, T2OBJREC_HEIGHT), t2_rd_i32(stand + 4) - 30);
+        const double dx = t2_get(shadow, T2OBJREC_X) - t2_rd_i32(stand),
+                     dz = t2_get(shadow, T2OBJREC_Z) - t2_rd_i32(stand + 8);
         EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 30.0, 1.5);
     }
     // Cars 0..3 shown, the fifth hidden.
@@ -164,10 +164,10 @@ TEST_F(CarChoicePage, TheCarsStandOnTheRoomsStandsAndTheCameraCirclesTheChosenOn
     // The camera keeps about 900 units from the chosen car's stand (the orbit
     // turns round it) at bob height over it.
     const GuestAddr stand = T2_CAR_STANDS_ADDR + 24;
-    const double dx = t2_rd_i32(T2_MENU_VIEW_ADDR + T2VIEW_X) - t2_rd_i32(stand),
-                 dz = t2_rd_i32(T2_MENU_VIEW_ADDR + T2VIEW_Z) - t2_rd_i32(stand + 8);
+    const double dx = t2_get(T2_MENU_VIEW_ADDR, T2VIEW_X) - t2_rd_i32(stand),
+                 dz = t2_get(T2_MENU_VIEW_ADDR, T2VIEW_Z) - t2_rd_i32(stand + 8);
     EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 900.0, 60.0);
-    const int32_t over = t2_rd_i32(T2_MENU_VIEW_ADDR + T2VIEW_Y) - t2_rd_i32(stand + 4);
+    const int32_t over = t2_get(T2_MENU_VIEW_ADDR, T2VIEW_Y) - t2_rd_i32(stand + 4);
     EXPECT_GE(over, 170);
     EXPECT_LE(over, 550);
     EXPECT_GT(t2_rd_f32(T2_ORBIT_TURN_ADDR), 0.0f);
@@ -185,9 +185,9 @@ TEST_F(CarChoicePage, AShadowUnderTheCameraStaysUnderItsCar) {
     ASSERT_FALSE(run_page(t2m_page_car_choice));
     const GuestAddr shadow = t2_obj_record(t2_rd_i32(T2_MOBJ_SHADOWS_ADDR + 8 * 4));
     ASSERT_NE(shadow, 0u);
-    EXPECT_EQ(t2_rd_i32(shadow + T2OBJREC_X), t2_rd_i32(stand4));
-    EXPECT_EQ(t2_rd_i32(shadow + T2OBJREC_HEIGHT), t2_rd_i32(stand4 + 4) - 30);
-    EXPECT_EQ(t2_rd_i32(shadow + T2OBJREC_Z), t2_rd_i32(stand4 + 8));
+    EXPECT_EQ(t2_get(shadow, T2OBJREC_X), t2_rd_i32(stand4));
+    EXPECT_EQ(t2_get(shadow, T2OBJREC_HEIGHT), t2_rd_i32(stand4 + 4) - 30);
+    EXPECT_EQ(t2_get(shadow, T2OBJREC_Z), t2_rd_i32(stand4 + 8));
 }
 
 TEST_F(CarChoicePage, ItsPicturesShowTheRoomAndTheSetUpList) {
@@ -268,19 +268,19 @@ TEST_F(CarFigures, TheChosenCarsRowWithTheStandardSetUp) {
         tc.team = c.team;
         tc.car = c.car;
         t2m_car_figures(tc, 0x300100);
-        EXPECT_EQ(t2_rd_f32(car + T2CAR_DRIVE_SHARE), (float)(0.01 * (5 * c.team + c.car)));
-        EXPECT_EQ(t2_rd_u32(car + T2CAR_CONTROLS_WORD), T2_CONTROLS_ADDR);
+        EXPECT_EQ(t2_get(car, T2CAR_DRIVE_SHARE, 0), (float)(0.01 * (5 * c.team + c.car)));
+        EXPECT_EQ(t2_get(car, T2CAR_CONTROLS_WORD), T2_CONTROLS_ADDR);
         EXPECT_EQ(t2m_drive_sprite(), c.sprite);
         const int32_t words[6] = {2, 2, 0, 2, 2, 2};
         for (int w = 0; w < 6; w++) EXPECT_EQ(t2_rd_i32(0x300100 + 4 * (GuestAddr)w), words[w]);
         // The standard set-up takes the top speed up by a tenth or so, every
         // frame again from the row's own value.
-        EXPECT_GT(t2_rd_f32(car + T2CAR_TOP_SPEED), 950.0f);
-        EXPECT_LT(t2_rd_f32(car + T2CAR_TOP_SPEED), 1050.0f);
+        EXPECT_GT(t2_get(car, T2CAR_TOP_SPEED), 950.0f);
+        EXPECT_LT(t2_get(car, T2CAR_TOP_SPEED), 1050.0f);
         t2m_car_figures(tc, 0x300100);
-        const float once = t2_rd_f32(car + T2CAR_TOP_SPEED);
+        const float once = t2_get(car, T2CAR_TOP_SPEED);
         t2m_car_figures(tc, 0x300100);
-        EXPECT_EQ(t2_rd_f32(car + T2CAR_TOP_SPEED), once);
+        EXPECT_EQ(t2_get(car, T2CAR_TOP_SPEED), once);
     }
 }
 

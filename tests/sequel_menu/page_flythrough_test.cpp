@@ -83,7 +83,7 @@ TEST_F(FlythroughPage, EscapeLeavesAtOnceForTheMainRoom) {
     // The take's nodes went back to the pool.
     for (int s = 0; s < 16; s++) EXPECT_NE(t2_rd_u32(T2_OBJ_NODES_ADDR + 4 * (GuestAddr)s), 0u);
     const GuestAddr node = t2_rd_u32(T2_OBJ_NODES_ADDR);
-    EXPECT_EQ(t2_rd_i32(node - T2_POOL_HEADER + T2POOL_FREE), 1);
+    EXPECT_EQ(t2_get(node - T2_POOL_HEADER, T2POOL_FREE), 1);
 }
 
 TEST_F(FlythroughPage, EnterFadesOutToTheTrackChoice) {

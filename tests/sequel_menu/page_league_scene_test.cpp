@@ -83,8 +83,8 @@ TEST_F(LeagueScenePage, TheGeneratedSceneItsCameraAndItsObjects) {
     for (GuestAddr table : {T2_EYE_NODES_ADDR, T2_LOOK_NODES_ADDR}) {
         const GuestAddr a = t2_rd_u32(table), b = t2_rd_u32(table + 4);
         ASSERT_TRUE(a && b);
-        EXPECT_EQ(t2_rd_u32(a + T2ANODE_NEXT), b);
-        EXPECT_EQ(t2_rd_u32(b + T2ANODE_NEXT), 0u);
+        EXPECT_EQ(t2_get(a, T2ANODE_NEXT), b);
+        EXPECT_EQ(t2_get(b, T2ANODE_NEXT), 0u);
     }
     // The objects from their rows: the team's car (its digit from the car
     // word), the team's model, the scene's podium and its post.
@@ -96,15 +96,15 @@ TEST_F(LeagueScenePage, TheGeneratedSceneItsCameraAndItsObjects) {
     // At frame 30 (t = 29 / 120) the car has left -1800 on its way to 1800;
     // the standing post is at its first keys, not on its curve.
     ASSERT_TRUE(object(0) && object(3));
-    EXPECT_GT(t2_rd_i32(object(0) + T2OBJREC_X), -1800 + 100);
-    EXPECT_EQ(t2_rd_i32(object(0) + T2OBJREC_Z), 600);
-    EXPECT_EQ(t2_rd_i32(object(3) + T2OBJREC_X), 1600);
-    EXPECT_EQ(t2_rd_i32(object(3) + T2OBJREC_Z), -800);
+    EXPECT_GT(t2_get(object(0), T2OBJREC_X), -1800 + 100);
+    EXPECT_EQ(t2_get(object(0), T2OBJREC_Z), 600);
+    EXPECT_EQ(t2_get(object(3), T2OBJREC_X), 1600);
+    EXPECT_EQ(t2_get(object(3), T2OBJREC_Z), -800);
     // The eye is on camera 1's curve: x from -2000 toward -400, height 900 toward 700.
-    const int32_t eye_x = t2_rd_i32(T2_MENU_VIEW_ADDR + T2VIEW_X);
+    const int32_t eye_x = t2_get(T2_MENU_VIEW_ADDR, T2VIEW_X);
     EXPECT_GT(eye_x, -2000);
     EXPECT_LT(eye_x, -400);
-    EXPECT_EQ(t2_rd_i32(T2_MENU_VIEW_ADDR + T2VIEW_Z), 2600);
+    EXPECT_EQ(t2_get(T2_MENU_VIEW_ADDR, T2VIEW_Z), 2600);
 }
 
 TEST_F(LeagueScenePage, TheSceneEndsByItselfAndEnterShortensIt) {
@@ -256,7 +256,7 @@ TEST_F(SceneFiles, TheNameRowsAreBoundedToTheirTable) {
               std::string::npos);
     EXPECT_EQ(t2_rd_u32(names + T2_SCENE_NAME_ROWS * T2_SCENE_NAME_SIZE), 0x5EA1ED00u);
     EXPECT_EQ(t2_rd_f32(T2_SCENE_LENGTH_ADDR), 2.5f);
-    EXPECT_EQ(t2_rd_i32(names + 49 * T2_SCENE_NAME_SIZE + T2SNAME_NUMBER), -1);
+    EXPECT_EQ(t2_get(names + 49 * T2_SCENE_NAME_SIZE, T2SNAME_NUMBER), -1);
     EXPECT_EQ(guest_text(names + T2SNAME_FIRST), "a_name_of_thirty_ch");
     EXPECT_EQ(guest_text(names + T2SNAME_SECOND), "another_long_second");
     struct Case {
@@ -265,8 +265,8 @@ TEST_F(SceneFiles, TheNameRowsAreBoundedToTheirTable) {
     };
     for (const Case c : {Case{0, T2SCENE_FROM_TEAM, 17}, Case{1, T2SCENE_FROM_SCENE, 3}, Case{2, 0, 9}, Case{3, T2SCENE_FROM_TEAM, 0},
                          Case{48, T2SCENE_FROM_CAR, 48}}) {
-        EXPECT_EQ(t2_rd_i32(names + T2_SCENE_NAME_SIZE * (GuestAddr)c.row + T2SNAME_SOURCE), c.source) << c.row;
-        EXPECT_EQ(t2_rd_i32(names + T2_SCENE_NAME_SIZE * (GuestAddr)c.row + T2SNAME_NUMBER), c.number) << c.row;
+        EXPECT_EQ(t2_get(names + T2_SCENE_NAME_SIZE * (GuestAddr)c.row, T2SNAME_SOURCE), c.source) << c.row;
+        EXPECT_EQ(t2_get(names + T2_SCENE_NAME_SIZE * (GuestAddr)c.row, T2SNAME_NUMBER), c.number) << c.row;
     }
 }
 
@@ -294,10 +294,10 @@ TEST_F(SceneFiles, CameraNumbersAndObjectNodesAreBoundedToTheirSlots) {
     t2_wr_u32(T2_SCENE_NAMES_WORD, names);
     t2_guest_put_string(names + T2SNAME_FIRST, "post_node", 20);
     t2_guest_put_string(names + T2SNAME_SECOND, "post", 20);
-    t2_wr_i32(names + T2SNAME_SOURCE, T2SCENE_FROM_SCENE);
+    t2_set(names, T2SNAME_SOURCE, T2SCENE_FROM_SCENE);
     t2_guest_put_string(names + T2_SCENE_NAME_SIZE + T2SNAME_FIRST, "zero_node", 20);
-    t2_wr_i32(names + T2_SCENE_NAME_SIZE + T2SNAME_SOURCE, 0);
-    t2_wr_i32(names + 2 * T2_SCENE_NAME_SIZE + T2SNAME_NUMBER, -1);
+    t2_set(names + T2_SCENE_NAME_SIZE, T2SNAME_SOURCE, 0);
+    t2_set(names + 2 * T2_SCENE_NAME_SIZE, T2SNAME_NUMBER, -1);
     t2_wr_i32(T2_SCENE_OBJECT_WORDS_ADDR, 5);  // a word left from before names object 5
     t2_clear_block_lists();
     t2_wr_u32(T2_SCENE_NAMES_WORD + 4 * 7, 0x5EA1ED00u);  // the word after the scene's words

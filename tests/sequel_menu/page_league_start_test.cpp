@@ -55,9 +55,9 @@ TEST_F(LeagueStart, ItGoesOnByItselfOnceTheLastPlateIsWellOnItsWayOut) {
             ScopedEnv shot("GV_T2MSHOT", (std::to_string(f) + "," + tmp / "start.ppm").c_str());
             if (run_page(t2m_page_league_start)) break;  // over before frame f
             bool landed = true;
-            for (int i = 0; i + 1 < c.races; i++) landed = landed && t2_rd_f32(path(i) + T2PATH_STATE) < 0.0f;
+            for (int i = 0; i + 1 < c.races; i++) landed = landed && t2_get(path(i), T2PATH_STATE) < 0.0f;
             const GuestAddr last = path(c.races - 1);
-            const bool out = t2_rd_i32(last + T2PATH_LEG) == 1 && t2_rd_f32(last + T2PATH_PROGRESS) < 0.4f;
+            const bool out = t2_get(last, T2PATH_LEG) == 1 && t2_get(last, T2PATH_PROGRESS) < 0.4f;
             EXPECT_EQ(leaving() != 0.0f, landed && out) << f;
             (leaving() != 0.0f ? after : before) = true;
         }

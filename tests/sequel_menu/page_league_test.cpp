@@ -144,7 +144,7 @@ TEST_F(LeaguePages, TheSeedGivesEveryLeagueItsSpecialRaces) {
         for (size_t r = 0; r < c.conditions.size(); r++) {
             set_choice(T2CHOICE_RACES_RUN, (int32_t)r);
             t2m_build_race();
-            const int32_t condition = t2_rd_i32(T2_RACE_RECORD_ADDR + T2RACE_CONDITION);
+            const int32_t condition = t2_get(T2_RACE_RECORD_ADDR, T2RACE_CONDITION);
             EXPECT_EQ(condition, c.conditions[r]) << "race " << r;
             specials += condition != 0;
         }
@@ -163,7 +163,7 @@ TEST_F(LeaguePages, TheSeedGivesEveryLeagueItsSpecialRaces) {
             for (int32_t r = 0; r < races; r++) {
                 set_choice(T2CHOICE_RACES_RUN, r);
                 t2m_build_race();
-                specials += t2_rd_i32(T2_RACE_RECORD_ADDR + T2RACE_CONDITION) != 0;
+                specials += t2_get(T2_RACE_RECORD_ADDR, T2RACE_CONDITION) != 0;
             }
             EXPECT_EQ(specials, t2m_league_specials(league));
         }
@@ -245,17 +245,17 @@ TEST_F(LeaguePages, TheComingRacesMapTurns) {
         ASSERT_LT(n, T2_OBJECT_ROWS);
         const GuestAddr rec = t2_obj_record(n);
         ASSERT_NE(rec, 0u) << r;
-        const int32_t slot = t2_rd_i32(t2_obj_row(n) + T2OBJ_DRAW_SLOT);
+        const int32_t slot = t2_get(t2_obj_row(n), T2OBJ_DRAW_SLOT);
         ASSERT_GE(slot, 0) << r;
         const uint32_t listed = t2_rd_u32(t2_draw_list_entry(slot));
         EXPECT_EQ(listed == rec, r == 3) << "map " << r;
         if (r != 3) continue;
         // 30 frames of 1/30 s (the first frame's step is the page's 0.02
         // smoothed toward it): close to 256 units.
-        const int32_t yaw = t2_rd_i32(rec + T2OBJREC_ANGLES + 4);
+        const int32_t yaw = t2_get(rec, T2OBJREC_ANGLES, 1);
         EXPECT_GT(yaw, 200);
         EXPECT_LT(yaw, 280);
-        EXPECT_EQ(t2_rd_i32(rec + T2OBJREC_X), 0);
+        EXPECT_EQ(t2_get(rec, T2OBJREC_X), 0);
     }
 }
 

@@ -55,7 +55,7 @@ TEST_F(LinkPage, EscapeLeavesForTheMainRoomWithoutInstallingBindings) {
     ScopedEnv script_env("GV_T2MKEYS", keys({kEsc}).c_str());
     ASSERT_TRUE(run_page(t2m_page_link));
     EXPECT_EQ(next(), T2PAGE_MAIN_ROOM);
-    EXPECT_EQ(t2_rd_i32(t2_controls_addr(0) + T2BIND_ENABLED), 0);
+    EXPECT_EQ(t2_get(t2_controls_addr(0), T2BIND_ENABLED), 0);
 }
 
 TEST_F(LinkPage, TheLobbyPublishesTheLocalRecordUntilEscapeClosesIt) {

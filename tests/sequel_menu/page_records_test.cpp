@@ -134,7 +134,7 @@ TEST_F(RecordsPage, TheReplayLineStartsTheSelectedRowsReplay) {
         set_choice(T2CHOICE_REC_LAPS, c.laps);
         set_choice(T2CHOICE_REC_POSITION, c.position);
         t2_wr_i32(T2_START_WORD_ADDR, 0);
-        t2_wr_u8(T2_RACE_RECORD_ADDR + T2RACE_REPLAY_NAME, 0);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_REPLAY_NAME, 0, 0);
         const int32_t kind = c.game == 0 ? 1 : c.game == 1 ? 0 : 2;
         const int32_t track = t2_rd_i32(T2_TRACK_ORDER_ADDR + 4 * (GuestAddr)c.position);
         const GuestAddr table = t2_records_race_table(kind, track, c.game == 2 ? 1 : c.laps);

@@ -33,7 +33,7 @@ struct SplitPage : PageTest {
         t2_bindings_write_keys(t2_controls_addr(1), kP2);
         t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME, "AAA", 4);
         t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME2, "AAA", 4);
-        for (uint32_t off : {T2CHOICE_TEAM, T2CHOICE_TEAM2, T2CHOICE_GEARBOX, T2CHOICE_GEARBOX2, T2CHOICE_CAR1,
+        for (uint32_t off : {T2CHOICE_TEAM.off, T2CHOICE_TEAM2, T2CHOICE_GEARBOX, T2CHOICE_GEARBOX2, T2CHOICE_CAR1,
                              T2CHOICE_CAR2})
             set_choice(off, 0);
         set_choice(T2CHOICE_TEAM2, 1);
@@ -120,21 +120,21 @@ TEST_F(SplitPage, PlayerTwosDrumIsRecords26To51AndLiesInTheirWorld) {
     ASSERT_FALSE(run_page(t2m_page_split_names));
     for (int k = 0; k < 26; k++) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(t2_rd_i32(T2_DRUM_LETTERS_ADDR + T2_DRUM_LETTER_SIZE * (GuestAddr)(26 + k) + T2DRUM_ENTRY), 26 + k);
+        EXPECT_EQ(t2_get(T2_DRUM_LETTERS_ADDR + T2_DRUM_LETTER_SIZE * (GuestAddr)(26 + k), T2DRUM_ENTRY), 26 + k);
         const GuestAddr mine = letter_record(26 + k), theirs = letter_record(k);
         ASSERT_NE(mine, 0u);
         ASSERT_NE(theirs, 0u);
         // The ring stands 200 up, shifted by 100,001 on every axis.
-        EXPECT_EQ(t2_rd_i32(mine + T2OBJREC_HEIGHT), 100001 + 200);
-        EXPECT_GT(t2_rd_i32(mine + T2OBJREC_Z), 100001 - 9000);
-        EXPECT_LT(t2_rd_i32(mine + T2OBJREC_X), 100001 + 9000);
+        EXPECT_EQ(t2_get(mine, T2OBJREC_HEIGHT), 100001 + 200);
+        EXPECT_GT(t2_get(mine, T2OBJREC_Z), 100001 - 9000);
+        EXPECT_LT(t2_get(mine, T2OBJREC_X), 100001 + 9000);
         // Player 1's letters were never moved.
-        EXPECT_EQ(t2_rd_i32(theirs + T2OBJREC_HEIGHT), 0);
+        EXPECT_EQ(t2_get(theirs, T2OBJREC_HEIGHT), 0);
     }
     // Player 2's logos are in their world too.
     const GuestAddr logo = t2_obj_record(t2_rd_i32(T2_MOBJ_LOGOS2_ADDR));
     ASSERT_NE(logo, 0u);
-    EXPECT_GT(t2_rd_i32(logo + T2OBJREC_X), 90000);
+    EXPECT_GT(t2_get(logo, T2OBJREC_X), 90000);
 }
 
 TEST_F(SplitPage, CarsPageStatesPerPlayer) {
@@ -162,8 +162,8 @@ TEST_F(SplitPage, CarsPageStatesPerPlayer) {
 TEST_F(SplitPage, CarsAndGearboxesArePerPlayerAndTheFifthCarPerTeam) {
     // Team 0 has its fifth car, team 1 not.
     const GuestAddr team0 = T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS;
-    t2_wr_i32(team0 + T2TEAM_LEAGUE_WON, 1);
-    t2_wr_i32(team0 + T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON, 0);
+    t2_set(team0, T2TEAM_LEAGUE_WON, 1);
+    t2_set(team0 + T2_TEAM_RECORD_SIZE, T2TEAM_LEAGUE_WON, 0);
     // Left from car 0 on each carousel (far enough apart to settle), then
     // player 2 takes the manual gearbox (Right twice: the second does
     // nothing) and both get ready.

@@ -19,11 +19,11 @@ struct Standings : PageTest {
         set_choice(T2CHOICE_RACES_RUN, 1);
         set_choice(T2CHOICE_LEAGUE_OPEN, 0);
         set_choice(T2CHOICE_TRACKS_OPEN, 0);
-        t2_wr_i32(T2_RACE_RECORD_ADDR + T2RACE_CARS, 4);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 4);
         const char *names[4] = {"JRV", "AAA", "BBB", "CCC"};
         for (int k = 0; k < 4; k++) {
-            t2_wr_i32(t2_car_entry(k) + T2ENTRY_TEAM, (1 + k) & 3);
-            t2_wr_i32(t2_car_entry(k) + T2ENTRY_CAR, k);
+            t2_set(t2_car_entry(k), T2ENTRY_TEAM, (1 + k) & 3);
+            t2_set(t2_car_entry(k), T2ENTRY_CAR, k);
             t2_guest_put_string(t2_car_entry(k) + T2ENTRY_INITIALS, names[k], 4);
             set_points(k, 0);
             set_team_flag(k, 0);
@@ -38,8 +38,8 @@ struct Standings : PageTest {
     int32_t team_flag(int t) { return choice(T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * (uint32_t)t + T2TEAM_LEAGUE_WON); }
     // A finished race: entry order[p - 1] at place p.
     void finished_race(std::array<int, 4> order) {
-        t2_wr_u8(t2_car_addr(0) + T2CAR_FLAGS, T2CAR_FLAG_FINISHED | T2CAR_FLAG_DONE);
-        t2_wr_i32(T2_RESULTS_ADDR + T2RESULTS_COUNT, 4);
+        t2_set(t2_car_addr(0), T2CAR_FLAGS, T2CAR_FLAG_FINISHED | T2CAR_FLAG_DONE);
+        t2_set(T2_RESULTS_ADDR, T2RESULTS_COUNT, 4);
         for (int p = 1; p <= 4; p++) {
             const int k = order[(size_t)p - 1];
             t2_wr_i32(t2_results_field(T2RESULTS_TEAM, p), (1 + k) & 3);
@@ -50,17 +50,17 @@ struct Standings : PageTest {
     }
     // A race the player did not finish: car k at place places[k].
     void unfinished_race(std::array<int32_t, 4> places) {
-        t2_wr_u8(t2_car_addr(0) + T2CAR_FLAGS, T2CAR_FLAG_DONE);
+        t2_set(t2_car_addr(0), T2CAR_FLAGS, T2CAR_FLAG_DONE);
         t2_guest_memset(T2_RESULTS_ADDR, T2_RESULTS_SIZE, 0);
         for (int k = 0; k < 4; k++) {
-            t2_wr_i32(t2_car_addr(k) + T2CAR_PLACE, places[(size_t)k]);
-            t2_wr_f32(t2_car_addr(k) + T2CAR_RACE_TIME, 200.0f + (float)k);
+            t2_set(t2_car_addr(k), T2CAR_PLACE, places[(size_t)k]);
+            t2_set(t2_car_addr(k), T2CAR_RACE_TIME, 200.0f + (float)k);
         }
     }
     std::array<int32_t, 4> all_points() { return {points(0), points(1), points(2), points(3)}; }
     std::array<int32_t, 4> grid() {
         std::array<int32_t, 4> g{};
-        for (int k = 0; k < 4; k++) g[(size_t)k] = t2_rd_i32(t2_car_entry(k) + T2ENTRY_GRID);
+        for (int k = 0; k < 4; k++) g[(size_t)k] = t2_get(t2_car_entry(k), T2ENTRY_GRID);
         return g;
     }
 };
@@ -101,7 +101,7 @@ TEST_F(Standings, ARaceThePlayerDidNotFinish) {
         for (int k = 0; k < 4; k++) set_points(k, 0);
         unfinished_race(c.places);
         EXPECT_EQ(t2m_standings_add_points(), 1);
-        EXPECT_EQ(t2_rd_i32(T2_RESULTS_ADDR + T2RESULTS_COUNT), 4);
+        EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_COUNT), 4);
         for (int p = 1; p <= 4; p++) {
             const int32_t k = c.index[(size_t)p - 1];
             EXPECT_EQ(t2_rd_i32(t2_results_field(T2RESULTS_INDEX, p)), k) << p;
@@ -127,8 +127,8 @@ TEST_F(Standings, EqualPointsKeepTheEntriesOrderOnTheGrid) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.points[0]);
         for (int k = 0; k < 4; k++) set_points(k, c.points[(size_t)k]);
-        t2_wr_i32(T2_RESULTS_ADDR + T2RESULTS_COUNT, 0);  // no places: no points
-        t2_wr_u8(t2_car_addr(0) + T2CAR_FLAGS, T2CAR_FLAG_FINISHED);
+        t2_set(T2_RESULTS_ADDR, T2RESULTS_COUNT, 0);  // no places: no points
+        t2_set(t2_car_addr(0), T2CAR_FLAGS, T2CAR_FLAG_FINISHED);
         t2m_standings_reset_run();
         ScopedEnv k("GV_T2MKEYS", keys({kEnter}).c_str());
         ASSERT_TRUE(run_page(t2m_page_standings));
@@ -169,8 +169,8 @@ TEST_F(Standings, TheEndOfALeagueWonOrLost) {
         for (int k = 0; k < 4; k++) set_points(k, 0);
         set_points(c.player_leads ? 0 : 2, 30);
         set_points(c.player_leads ? 2 : 0, 20);
-        t2_wr_i32(T2_RESULTS_ADDR + T2RESULTS_COUNT, 0);
-        t2_wr_u8(t2_car_addr(0) + T2CAR_FLAGS, T2CAR_FLAG_FINISHED);
+        t2_set(T2_RESULTS_ADDR, T2RESULTS_COUNT, 0);
+        t2_set(t2_car_addr(0), T2CAR_FLAGS, T2CAR_FLAG_FINISHED);
         t2_wr_i32(T2_EDITING_ADDR, 0);
         // Enter on the table tells the end; the second leaves.
         ScopedEnv k("GV_T2MKEYS", keys({kEnter, kEnter}).c_str());
@@ -208,7 +208,7 @@ TEST_F(Standings, PlacesAndEntriesOutsideTheTablesAreRefused) {
     EXPECT_EQ(t2m_standings_add_points(), 1);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("tarvok 2: car 3's place 0 is out of range; it gets no points"), std::string::npos) << err;
-    EXPECT_EQ(t2_rd_i32(T2_RESULTS_ADDR + T2RESULTS_COUNT), 4);
+    EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_COUNT), 4);
     EXPECT_EQ(t2_rd_i32(t2_results_field(T2RESULTS_INDEX, 1)), 1);
     EXPECT_EQ(t2_rd_i32(t2_results_field(T2RESULTS_INDEX, 3)), 2);
     EXPECT_EQ(t2_rd_i32(t2_results_field(T2RESULTS_INDEX, 4)), 0) << "the player last";
@@ -220,7 +220,7 @@ TEST_F(Standings, PlacesAndEntriesOutsideTheTablesAreRefused) {
     for (int k = 0; k < 4; k++) set_points(k, 0);
     finished_race({0, 1, 2, 3});
     t2_wr_i32(t2_results_field(T2RESULTS_INDEX, 2), 6);
-    t2_wr_i32(T2_RESULTS_ADDR + T2RESULTS_COUNT, 9);
+    t2_set(T2_RESULTS_ADDR, T2RESULTS_COUNT, 9);
     const int32_t after = t2_rd_i32(T2_RESULTS_ADDR + T2_RESULTS_SIZE);
     testing::internal::CaptureStderr();
     EXPECT_EQ(t2m_standings_add_points(), 1);

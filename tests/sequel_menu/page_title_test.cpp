@@ -55,7 +55,7 @@ TEST_F(TitlePage, TheTeamsLogoHeadsForTheFrontPlaceAndTurnsFaster) {
     for (int l = 0; l < 4; l++) {
         const GuestAddr r = t2_obj_record(t2_rd_i32(T2_MOBJ_LOGOS_ADDR + 8 * (GuestAddr)l));
         ASSERT_NE(r, 0u);
-        turned[l] = (t2_rd_i32(r + T2OBJREC_ANGLES + 4) - 512) & 2047;
+        turned[l] = (t2_get(r, T2OBJREC_ANGLES, 1) - 512) & 2047;
     }
     // About 1.3 s at 1024 and 256 units a second, each frame's turn
     // truncated (34 and 8 units at 1/30 s).
@@ -113,10 +113,10 @@ struct Drum : TitlePage {
         ASSERT_EQ(in_menu([] { t2m_load_by_codes(T2_RESLIST_TITLE_ADDR); }), 0);
         for (int k = 0; k < 64; k++) t2m_letter_pick(letter(k), k);
         for (int k = 0; k < 26; k++) {
-            t2_wr_i32(letter(k) + T2DRUM_CODE, 'A' + k);
-            t2_wr_i32(letter(k) + T2DRUM_SHAPE, k);
-            t2_wr_i32(letter(k) + T2DRUM_TILT_DIR, 1);
-            t2_wr_f32(letter(k) + T2DRUM_FLY_IN, 1.0);
+            t2_set(letter(k), T2DRUM_CODE, 'A' + k);
+            t2_set(letter(k), T2DRUM_SHAPE, k);
+            t2_set(letter(k), T2DRUM_TILT_DIR, 1);
+            t2_set(letter(k), T2DRUM_FLY_IN, 1.0);
         }
         t2_wr_f32(T2_STEP_SMOOTH_ADDR, 0.05);
     }
@@ -131,11 +131,11 @@ TEST_F(Drum, FromZToAGoesOneStepForward) {
     // Half way between Z (one letter back) and A: the ring stands turned
     // by half a letter, not by twelve and a half.
     const double t = (double)(float)(-2 * M_PI / 26) * 0.5;
-    EXPECT_NEAR(t2_rd_i32(r + T2OBJREC_X), radius * std::sin(t), 2);
-    EXPECT_NEAR(t2_rd_i32(r + T2OBJREC_Z), radius * std::cos(t), 2);
-    EXPECT_EQ(t2_rd_i32(r + T2OBJREC_HEIGHT), 0);
-    EXPECT_EQ(t2_rd_i32(r + T2OBJREC_LOOK_FLAGS), 550);
-    EXPECT_NEAR(t2_rd_f32(letter(0) + T2DRUM_FLY_IN), 0.9, 1e-6);
+    EXPECT_NEAR(t2_get(r, T2OBJREC_X), radius * std::sin(t), 2);
+    EXPECT_NEAR(t2_get(r, T2OBJREC_Z), radius * std::cos(t), 2);
+    EXPECT_EQ(t2_get(r, T2OBJREC_HEIGHT), 0);
+    EXPECT_EQ(t2_get(r, T2OBJREC_LOOK_FLAGS), 550);
+    EXPECT_NEAR(t2_get(letter(0), T2DRUM_FLY_IN), 0.9, 1e-6);
 }
 
 TEST_F(Drum, SettledLettersFaceOutOfTheRingAndTiltToTheirEnds) {
@@ -151,26 +151,26 @@ TEST_F(Drum, SettledLettersFaceOutOfTheRingAndTiltToTheirEnds) {
                           {2, 1, 0.0f, 157, (float)(4 * M_PI * 0.05)}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.k);
-        t2_wr_i32(letter(c.k) + T2DRUM_TILT_DIR, c.dir);
-        t2_wr_f32(letter(c.k) + T2DRUM_TILT, c.tilt);
+        t2_set(letter(c.k), T2DRUM_TILT_DIR, c.dir);
+        t2_set(letter(c.k), T2DRUM_TILT, c.tilt);
         t2m_letter_drum(letter(c.k), 0, 0, 1.0f, 0);
-        EXPECT_EQ(t2_rd_i32(record(c.k) + T2OBJREC_ANGLES + 4), c.facing);
-        EXPECT_EQ(t2_rd_i32(record(c.k) + T2OBJREC_ANGLES), (int32_t)(c.tilt * 1024 / M_PI) & 2047);
-        EXPECT_NEAR(t2_rd_f32(letter(c.k) + T2DRUM_TILT), c.tilt_after, 1e-6);
-        EXPECT_EQ(t2_rd_i32(record(c.k) + T2OBJREC_LOOK_FLAGS), 2520 * c.k + 550);
+        EXPECT_EQ(t2_get(record(c.k), T2OBJREC_ANGLES, 1), c.facing);
+        EXPECT_EQ(t2_get(record(c.k), T2OBJREC_ANGLES, 0), (int32_t)(c.tilt * 1024 / M_PI) & 2047);
+        EXPECT_NEAR(t2_get(letter(c.k), T2DRUM_TILT), c.tilt_after, 1e-6);
+        EXPECT_EQ(t2_get(record(c.k), T2OBJREC_LOOK_FLAGS), 2520 * c.k + 550);
     }
 }
 
 TEST_F(Drum, ADelayedLetterWaitsAndAnUnshownOneIsHidden) {
-    t2_wr_f32(letter(3) + T2DRUM_DELAY, 0.08f);
+    t2_set(letter(3), T2DRUM_DELAY, 0.08f);
     t2m_letter_drum(letter(3), 0, 0, 1.0f, 0);
-    EXPECT_EQ(t2_rd_i32(record(3) + T2OBJREC_LOOK_FLAGS), 0) << "still waiting";
+    EXPECT_EQ(t2_get(record(3), T2OBJREC_LOOK_FLAGS), 0) << "still waiting";
     t2m_letter_drum(letter(3), 0, 0, 1.0f, 0);
-    EXPECT_EQ(t2_rd_i32(record(3) + T2OBJREC_LOOK_FLAGS), 2520 * 3 + 550);
+    EXPECT_EQ(t2_get(record(3), T2OBJREC_LOOK_FLAGS), 2520 * 3 + 550);
     // Shown now: its list entry is the record itself.
-    const int slot = t2_rd_i32(t2_obj_row(t2_rd_i32(T2_MOBJ_LETTERS_ADDR + 24)) + T2OBJ_DRAW_SLOT);
+    const int slot = t2_get(t2_obj_row(t2_rd_i32(T2_MOBJ_LETTERS_ADDR + 24)), T2OBJ_DRAW_SLOT);
     EXPECT_EQ(t2_rd_u32(t2_draw_list_entry(slot)), record(3));
-    t2_wr_i32(letter(3) + T2DRUM_SHAPE, -1);
+    t2_set(letter(3), T2DRUM_SHAPE, -1);
     t2m_letter_drum(letter(3), 0, 0, 1.0f, 0);
     EXPECT_EQ(t2_rd_u32(t2_draw_list_entry(slot)), record(3) ^ 0xC0000000u);
 }
@@ -179,19 +179,19 @@ TEST_F(Drum, TheSecondDrumIsLiftedAndShifted) {
     t2m_letter_drum(letter(0), 0, 0, 1.0f, 7);
     const GuestAddr r = record(0);
     const int32_t radius = (int32_t)((double)0.9f * (double)0.9f * 5000.0 + 3500.0);
-    EXPECT_EQ(t2_rd_i32(r + T2OBJREC_X), 7);
-    EXPECT_EQ(t2_rd_i32(r + T2OBJREC_HEIGHT), 207);
-    EXPECT_EQ(t2_rd_i32(r + T2OBJREC_Z), radius + 7);
+    EXPECT_EQ(t2_get(r, T2OBJREC_X), 7);
+    EXPECT_EQ(t2_get(r, T2OBJREC_HEIGHT), 207);
+    EXPECT_EQ(t2_get(r, T2OBJREC_Z), radius + 7);
 }
 
 TEST_F(Drum, MarkRecordsStandsOnlyTheChosenLetterOfItsDrum) {
-    for (int k = 26; k < 52; k++) t2_wr_i32(letter(k) + T2DRUM_CODE, 'A' + k - 26);
-    for (int k = 0; k < 52; k++) t2_wr_i32(letter(k) + T2DRUM_TILT_DIR, 0);
+    for (int k = 26; k < 52; k++) t2_set(letter(k), T2DRUM_CODE, 'A' + k - 26);
+    for (int k = 0; k < 52; k++) t2_set(letter(k), T2DRUM_TILT_DIR, 0);
     t2m_mark_records('C', 0, 26);
-    for (int k = 0; k < 26; k++) EXPECT_EQ(t2_rd_i32(letter(k) + T2DRUM_TILT_DIR), k == 2 ? 0 : 1) << k;
-    for (int k = 26; k < 52; k++) EXPECT_EQ(t2_rd_i32(letter(k) + T2DRUM_TILT_DIR), 0) << k;
+    for (int k = 0; k < 26; k++) EXPECT_EQ(t2_get(letter(k), T2DRUM_TILT_DIR), k == 2 ? 0 : 1) << k;
+    for (int k = 26; k < 52; k++) EXPECT_EQ(t2_get(letter(k), T2DRUM_TILT_DIR), 0) << k;
     t2m_mark_records('C', 5, 5);  // a >= b: nothing
-    EXPECT_EQ(t2_rd_i32(letter(5) + T2DRUM_TILT_DIR), 1);
+    EXPECT_EQ(t2_get(letter(5), T2DRUM_TILT_DIR), 1);
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(TrackChoice, TheOldMapSlidesOutAndTheNewOneIntoTheCentre) {
         // The other maps are hidden, the two of the slide shown.
         for (int k = 0; k < T2_MENU_TRACKS; k++) {
             const GuestAddr row = t2_obj_row(t2_rd_i32(T2_MOBJ_MAPS_ADDR + 8 * (GuestAddr)k));
-            const uint32_t e = t2_rd_u32(t2_draw_list_entry(t2_rd_i32(row + T2OBJ_DRAW_SLOT)));
+            const uint32_t e = t2_rd_u32(t2_draw_list_entry(t2_get(row, T2OBJ_DRAW_SLOT)));
             EXPECT_EQ(e == record(k), k == c.from || k == c.to) << k;
         }
     }

@@ -93,12 +93,12 @@ TEST_F(Resources, FromTheTitleToTheMainRoom) {
 TEST_F(Resources, ThePageEndLetsGoOfItsThirdList) {
     const GuestAddr pic = picture("logol.bkk");
     ASSERT_EQ(in_menu([] { t2m_load_by_codes(T2_RESLIST_TITLE_ADDR); }), 0);
-    ASSERT_NE(t2_rd_u32(pic + T2PIC_PIXELS_WORD), 0u);
+    ASSERT_NE(t2_get(pic, T2PIC_PIXELS_WORD), 0u);
     EXPECT_EQ(t2_rd_i32(pic + T2PIC_HEADER + 8), 320);
     t2m_release_by_codes(T2_RESLIST_TITLE_ADDR, 0);
     for (int code : {7, 4, 8}) EXPECT_FALSE(t2m_resource_loaded(code)) << code;
     for (int code : {12, 1, 2, 3}) EXPECT_TRUE(t2m_resource_loaded(code)) << code;
-    EXPECT_EQ(t2_rd_u32(pic + T2PIC_PIXELS_WORD), 0u);
+    EXPECT_EQ(t2_get(pic, T2PIC_PIXELS_WORD), 0u);
     EXPECT_EQ(t2_rd_i32(pic + T2PIC_HEADER + 8), 0);
 }
 
@@ -159,8 +159,8 @@ TEST_F(Resources, AFontTableHoldsItsRoomAndTheFileStaysInStep) {
     const GuestAddr tables = t2_rd_u32(T2_MFNT_TABLES_WORD);
     // The next block (the bitmap's) starts right after the 1280 bytes: its header is whole.
     EXPECT_EQ(t2_rd_u32(T2_MFNT_BITMAP_WORD), tables + T2_MFNT_TABLE_SIZE + T2_POOL_HEADER);
-    EXPECT_EQ(t2_rd_i32(tables + T2_MFNT_TABLE_SIZE + T2POOL_SIZE), (200 * 2 + 31) & ~15);
-    EXPECT_EQ(t2_rd_i32(tables + T2_MFNT_TABLE_SIZE + T2POOL_FREE), 0);
+    EXPECT_EQ(t2_get(tables + T2_MFNT_TABLE_SIZE, T2POOL_SIZE), (200 * 2 + 31) & ~15);
+    EXPECT_EQ(t2_get(tables + T2_MFNT_TABLE_SIZE, T2POOL_FREE), 0);
 }
 
 TEST_F(Resources, AnExhaustedPoolIsSaidAndNothingGoesToAddressZero) {
@@ -300,7 +300,7 @@ TEST_F(Resources, TheBlockListsGiveBackWhatLiesInThePool) {
     t2_wr_u32(T2_BLOCK_LISTS_ADDR + 4 * 7, block);
     t2_wr_u32(T2_BLOCK_LISTS_ADDR + 4 * 419, 0x120000);  // not in the pool
     t2m_release_block_lists();
-    EXPECT_EQ(t2_rd_i32(block - T2_POOL_HEADER + T2POOL_FREE), 1);
+    EXPECT_EQ(t2_get(block - T2_POOL_HEADER, T2POOL_FREE), 1);
     EXPECT_EQ(t2_rd_u32(T2_BLOCK_LISTS_ADDR + 4 * 7), block) << "the words stay";
     t2_clear_block_lists();
     EXPECT_EQ(t2_rd_u32(T2_BLOCK_LISTS_ADDR + 4 * 419), 0u);

@@ -30,18 +30,18 @@ T2mTeamCar t2m_player_team_car() {
     T2mTeamCar tc;
     tc.team = t2m_checked_word(T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAM, 0, T2_TEAMS - 1, 0, "player's team");
     const GuestAddr rec = team_record(tc.team);
-    tc.fifth = t2_rd_i32(rec + T2TEAM_LEAGUE_WON) != 0 ? 1 : 0;
+    tc.fifth = t2_get(rec, T2TEAM_LEAGUE_WON) != 0 ? 1 : 0;
     tc.car = t2m_checked_word(rec + T2TEAM_CAR, 0, 3 + tc.fifth, 0, "team's car");
     return tc;
 }
 
-void t2m_set_team_car(int32_t team, int32_t car) { t2_wr_i32(team_record(team) + T2TEAM_CAR, car); }
+void t2m_set_team_car(int32_t team, int32_t car) { t2_set(team_record(team), T2TEAM_CAR, car); }
 
 void t2m_car_figures(const T2mTeamCar &tc, GuestAddr words) {
     t2m_reset_sync_record(words);
     const GuestAddr car = t2_car_addr(0);
     t2_guest_copy(car + T2CAR_PARAMS, t2_car_params_row(5 * tc.team + tc.car), T2_CAR_PARAMS_ROW_SIZE);
-    t2_wr_u32(car + T2CAR_CONTROLS_WORD, T2_CONTROLS_ADDR);
+    t2_set(car, T2CAR_CONTROLS_WORD, T2_CONTROLS_ADDR);
     t2r_apply_setup(car, words);
 }
 
@@ -55,8 +55,8 @@ int32_t t2m_top_speed_shown(double top_speed, int miles) {
 int t2m_drive_sprite() {
     const GuestAddr car = t2_car_addr(0);
     // The shares of wheels 3 and 2, against 0.8 in double.
-    if ((double)t2_rd_f32(car + T2CAR_DRIVE_SHARE + 12) > 0.8) return 108;
-    if ((double)t2_rd_f32(car + T2CAR_DRIVE_SHARE + 8) > 0.8) return 107;
+    if ((double)t2_get(car, T2CAR_DRIVE_SHARE, 3) > 0.8) return 108;
+    if ((double)t2_get(car, T2CAR_DRIVE_SHARE, 2) > 0.8) return 107;
     return 109;
 }
 
@@ -66,7 +66,7 @@ void t2m_draw_car_panel(const T2mTeamCar &tc, int y) {
     t2m_draw_sprite(t2m_px(231), t2m_px(y + 16), 110);
     t2m_draw_sprite(t2m_px(251), t2m_px(y + 8), t2m_drive_sprite());
     char text[16];
-    const int32_t v = t2m_top_speed_shown(t2_rd_f32(t2_car_addr(0) + T2CAR_TOP_SPEED), t2_rd_i32(T2_MILES_FLAG_ADDR));
+    const int32_t v = t2m_top_speed_shown(t2_get(t2_car_addr(0), T2CAR_TOP_SPEED), t2_rd_i32(T2_MILES_FLAG_ADDR));
     std::snprintf(text, sizeof text, "\x01%03d", v);
     t2m_draw_text(t2m_px(213), t2m_px(y + 14), text, 5, 5, t2m_px(1));
 }

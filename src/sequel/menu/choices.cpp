@@ -243,7 +243,7 @@ void t2m_choice_defaults() {
     t2_guest_put_string(field(T2CHOICE_NAME), "JRV", 4);
     t2_guest_put_string(field(T2CHOICE_NAME2), "JRV", 4);
     for (int t = 0; t < T2_TEAMS; t++) {
-        t2_wr_i32(team_record(t) + T2TEAM_CAR, 1);
+        t2_set(team_record(t), T2TEAM_CAR, 1);
         for (int car = 0; car < T2_SETUP_CARS; car++)
             for (int slot = 0; slot < T2_SETUP_SLOTS; slot++)
                 for (int k = 0; k < T2_SETUP_WORDS; k++)

@@ -320,7 +320,7 @@ void t2m_draw_sprite_centred(int n) {
     t2m_menu_font_load();
     if (n < 0 || n >= t2_rd_i32(T2_MSPR_COUNT_ADDR)) return;
     const GuestAddr headers = t2_rd_u32(T2_MSPR_HEADERS_WORD);
-    const int32_t w = t2_rd_i32(headers + T2_MSPR_HEADER_SIZE * (uint32_t)n + T2MSPR_WIDTH);
+    const int32_t w = t2_get(headers + T2_MSPR_HEADER_SIZE * (uint32_t)n, T2MSPR_WIDTH);
     const int64_t half = (int64_t)w / 2;
     if (high_res())
         t2m_draw_sprite((int)(480 - half), 88, n);

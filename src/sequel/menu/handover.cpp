@@ -64,15 +64,15 @@ void bindings_into(int slot, GuestAddr bindings) {
 // The times to beat from the records of game m on the record's track.
 void times_to_beat(int m, int32_t track, int32_t laps) {
     if (!t2_records_index_ok(m, track, laps)) return;
-    t2_wr_u32(race(T2RACE_BEST_RACE), t2_rd_u32(t2_records_race_table(m, track, laps) + T2REC_TIME));
-    t2_wr_u32(race(T2RACE_BEST_LAP), t2_rd_u32(t2_records_best_lap_table(m, track) + T2REC_TIME));
+    t2_wr_u32(race(T2RACE_BEST_RACE), t2_get_bits(t2_records_race_table(m, track, laps), T2REC_TIME, 0));
+    t2_wr_u32(race(T2RACE_BEST_LAP), t2_get_bits(t2_records_best_lap_table(m, track), T2REC_TIME, 0));
 }
 
 // The player's team and its chosen car, checked as indices of the team records.
 int32_t player_team() { return checked_choice(T2CHOICE_TEAM, 0, 3, 0, "team"); }
 GuestAddr team_record(int32_t t) { return choice(T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * (uint32_t)t); }
 int32_t team_car(int32_t t) {
-    int32_t c = t2_rd_i32(team_record(t) + T2TEAM_CAR);
+    int32_t c = t2_get(team_record(t), T2TEAM_CAR);
     if (c >= 0 && c <= 4) return c;
     std::fprintf(stderr, "tarvok 2: the team's car %d is out of range; car 0 is taken\n", c);
     return 0;

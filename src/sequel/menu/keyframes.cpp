@@ -17,12 +17,12 @@ namespace {
 constexpr int kChainMost = 64;
 
 GuestAddr channel_word(GuestAddr node, int k) { return node + T2ANODE_CHANNELS + 4 * (GuestAddr)k; }
-double key_time(GuestAddr key) { return t2_rd_f32(key + T2AKEY_TIME); }
-GuestAddr key_next(GuestAddr key) { return t2_rd_u32(key + T2AKEY_NEXT); }
+double key_time(GuestAddr key) { return t2_get(key, T2AKEY_TIME); }
+GuestAddr key_next(GuestAddr key) { return t2_get(key, T2AKEY_NEXT); }
 
 // The bytes the open file still holds.
 uint32_t bytes_left(GuestAddr file) {
-    const int64_t left = (int64_t)t2_rd_i32(file + T2FILE_SIZE) - (int64_t)t2_rd_i32(file + T2FILE_POS);
+    const int64_t left = (int64_t)t2_get(file, T2FILE_SIZE) - (int64_t)t2_get(file, T2FILE_POS);
     return left > 0 ? (uint32_t)left : 0;
 }
 
@@ -30,7 +30,7 @@ uint32_t bytes_left(GuestAddr file) {
 // still holds (a count the file cannot back would have the pool give a
 // block for keys that are not there).
 uint32_t keys_in_file(GuestAddr channel, GuestAddr file) {
-    const int32_t n = t2_rd_i32(channel + T2ACHAN_COUNT);
+    const int32_t n = t2_get(channel, T2ACHAN_COUNT);
     const uint32_t held = bytes_left(file) / T2_ANIM_KEY_SIZE;
     if (n < 0 || (uint32_t)n > held) {
         std::fprintf(stderr, "tarvok 2: a keyframe channel claims %d keys, the file holds %u (%s)\n", n, held,
@@ -41,7 +41,7 @@ uint32_t keys_in_file(GuestAddr channel, GuestAddr file) {
 }
 
 void skip_bytes(GuestAddr file, uint64_t n) {
-    const uint64_t to = (uint64_t)(uint32_t)t2_rd_i32(file + T2FILE_POS) + n;
+    const uint64_t to = (uint64_t)(uint32_t)t2_get(file, T2FILE_POS) + n;
     t2_file_seek(file, to > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)to);
 }
 
@@ -62,28 +62,31 @@ void give_slots(GuestAddr node_slot, GuestAddr channel_slots, GuestAddr key_slot
 }
 
 void preset_channel(GuestAddr c) {
-    for (uint32_t w : {0u, 4u, 16u, 20u, 24u, 28u, 40u}) t2_wr_i32(c + w, 0);
-    t2_wr_i32(c + 32, 1);
-    t2_wr_i32(c + 36, 1);
-    t2_wr_i32(c + 44, 2);
+    for (T2Field<int32_t> w : {T2ACHAN_UNUSED_0, T2ACHAN_UNUSED_4, T2ACHAN_UNUSED_16, T2ACHAN_UNUSED_40}) t2_set(c, w, 0);
+    t2_set(c, T2ACHAN_FIRST, 0);
+    t2_set(c, T2ACHAN_LAST, 0);
+    t2_set(c, T2ACHAN_COUNT, 0);
+    t2_set(c, T2ACHAN_UNUSED_32, 1);
+    t2_set(c, T2ACHAN_UNUSED_36, 1);
+    t2_set(c, T2ACHAN_UNUSED_44, 2);
 }
 
 // Links key `key` into the channel's time-ordered list: after the keys of
 // a time at or below its own, so that keys of equal times keep file order.
 void link_key(GuestAddr channel, GuestAddr key) {
-    const int32_t count = t2_rd_i32(channel + T2ACHAN_COUNT);
-    const GuestAddr first = t2_rd_u32(channel + T2ACHAN_FIRST), last = t2_rd_u32(channel + T2ACHAN_LAST);
+    const int32_t count = t2_get(channel, T2ACHAN_COUNT);
+    const GuestAddr first = t2_get(channel, T2ACHAN_FIRST), last = t2_get(channel, T2ACHAN_LAST);
     const double t = key_time(key);
     if (count == 0 || !first || !last) {
-        t2_wr_u32(key + T2AKEY_PREV, 0);
-        t2_wr_u32(key + T2AKEY_NEXT, 0);
-        t2_wr_u32(channel + T2ACHAN_FIRST, key);
-        t2_wr_u32(channel + T2ACHAN_LAST, key);
+        t2_set(key, T2AKEY_PREV, 0);
+        t2_set(key, T2AKEY_NEXT, 0);
+        t2_set(channel, T2ACHAN_FIRST, key);
+        t2_set(channel, T2ACHAN_LAST, key);
     } else if (t < key_time(first)) {
-        t2_wr_u32(key + T2AKEY_PREV, 0);
-        t2_wr_u32(key + T2AKEY_NEXT, first);
-        t2_wr_u32(first + T2AKEY_PREV, key);
-        t2_wr_u32(channel + T2ACHAN_FIRST, key);
+        t2_set(key, T2AKEY_PREV, 0);
+        t2_set(key, T2AKEY_NEXT, first);
+        t2_set(first, T2AKEY_PREV, key);
+        t2_set(channel, T2ACHAN_FIRST, key);
     } else {
         GuestAddr after = first;  // the key it goes behind
         GuestAddr k = key_next(first);
@@ -91,18 +94,18 @@ void link_key(GuestAddr channel, GuestAddr key) {
             after = k;
             k = key_next(k);
         }
-        t2_wr_u32(key + T2AKEY_PREV, after);
-        t2_wr_u32(key + T2AKEY_NEXT, k);
-        t2_wr_u32(after + T2AKEY_NEXT, key);
-        if (k) t2_wr_u32(k + T2AKEY_PREV, key);
-        else t2_wr_u32(channel + T2ACHAN_LAST, key);
+        t2_set(key, T2AKEY_PREV, after);
+        t2_set(key, T2AKEY_NEXT, k);
+        t2_set(after, T2AKEY_NEXT, key);
+        if (k) t2_set(k, T2AKEY_PREV, key);
+        else t2_set(channel, T2ACHAN_LAST, key);
     }
-    t2_wr_i32(channel + T2ACHAN_COUNT, count + 1);
+    t2_set(channel, T2ACHAN_COUNT, count + 1);
 }
 
 void hold(GuestAddr channel, double value) {
-    t2_wr_f32(channel + T2ACHAN_VALUE, value);
-    t2_wr_f32(channel + T2ACHAN_SLOPE, 0.0);
+    t2_set(channel, T2ACHAN_VALUE, value);
+    t2_set(channel, T2ACHAN_SLOPE, 0.0);
 }
 
 float f32(double v) { return t2_round_f32(v); }
@@ -111,7 +114,7 @@ float f32(double v) { return t2_round_f32(v); }
 void skip_channels(GuestAddr file, int n) {
     T2ScratchFrame frame(T2_ANIM_CHANNEL_SIZE);
     for (int k = 0; k < n; k++) {
-        t2_wr_i32(frame.addr + T2ACHAN_COUNT, 0);
+        t2_set(frame.addr, T2ACHAN_COUNT, 0);
         t2_file_read(file, frame.addr, (int)T2_ANIM_CHANNEL_SIZE);
         skip_bytes(file, (uint64_t)keys_in_file(frame.addr, file) * T2_ANIM_KEY_SIZE);
     }
@@ -125,7 +128,7 @@ void t2g_anim_nodes_end(GuestAddr file, int nodes, int got) {
     const char *name = t2_file_name(file);
     if (nodes == 0) {
         std::fprintf(stderr, "menu: %s holds no whole node record (%d bytes); none of its scene is shown\n", name,
-                     t2_rd_i32(file + T2FILE_SIZE));
+                     t2_get(file, T2FILE_SIZE));
     } else if (got > 0) {
         std::fprintf(stderr, "menu: %s is cut short in its node record %d (%d of %u bytes); it is left out\n", name,
                      nodes + 1, got, T2_ANIM_NODE_SIZE);
@@ -144,7 +147,7 @@ void t2g_anim_load(GuestAddr node_slot, GuestAddr channel_slots, GuestAddr key_s
     t2_wr_u32(node_slot, node);
     t2_guest_copy(node, node_record, T2_ANIM_NODE_SIZE);
     // Only the scene chains nodes; a next word from the file names nothing here.
-    t2_wr_u32(node + T2ANODE_NEXT, 0);
+    t2_set(node, T2ANODE_NEXT, 0);
     bool dropped = false;
     for (int k = 0; k < 3; k++) {
         const GuestAddr cslot = channel_slots + 4 * (GuestAddr)k, kslot = key_slots + 4 * (GuestAddr)k;
@@ -168,9 +171,9 @@ void t2g_anim_load(GuestAddr node_slot, GuestAddr channel_slots, GuestAddr key_s
         }
         t2_wr_u32(kslot, keys);
         t2_file_read(file, keys, (int)(n * T2_ANIM_KEY_SIZE));
-        t2_wr_i32(channel + T2ACHAN_COUNT, 0);
-        t2_wr_u32(channel + T2ACHAN_FIRST, 0);
-        t2_wr_u32(channel + T2ACHAN_LAST, 0);
+        t2_set(channel, T2ACHAN_COUNT, 0);
+        t2_set(channel, T2ACHAN_FIRST, 0);
+        t2_set(channel, T2ACHAN_LAST, 0);
         for (uint32_t i = 0; i < n; i++) link_key(channel, keys + T2_ANIM_KEY_SIZE * i);
     }
     if (dropped) {
@@ -180,7 +183,7 @@ void t2g_anim_load(GuestAddr node_slot, GuestAddr channel_slots, GuestAddr key_s
 }
 
 void t2g_curve_eval(GuestAddr channel, double s) {
-    const GuestAddr first = t2_rd_u32(channel + T2ACHAN_FIRST), last = t2_rd_u32(channel + T2ACHAN_LAST);
+    const GuestAddr first = t2_get(channel, T2ACHAN_FIRST), last = t2_get(channel, T2ACHAN_LAST);
     if (!first || !last) return;
     const double tf = key_time(first), te = key_time(last);
     double u = tf;
@@ -189,24 +192,24 @@ void t2g_curve_eval(GuestAddr channel, double s) {
     // The segment's end key: the first key after the first one whose time
     // is above u.  A channel of one key, or a walk that finds no end, holds
     // the key it stopped on.
-    const int32_t count = t2_rd_i32(channel + T2ACHAN_COUNT);
+    const int32_t count = t2_get(channel, T2ACHAN_COUNT);
     GuestAddr a = first, b = key_next(first);
     for (int32_t n = 0; b && n < count && u >= key_time(b); n++) {
         a = b;
         b = key_next(b);
     }
     if (!b) {
-        hold(channel, t2_rd_f32(a + T2AKEY_VALUE));
+        hold(channel, t2_get(a, T2AKEY_VALUE));
         return;
     }
-    if (t2_rd_i32(a + T2AKEY_KIND) != T2AKEY_CUBIC) {
+    if (t2_get(a, T2AKEY_KIND) != T2AKEY_CUBIC) {
         std::fputs("\nIllegal interpolation", stderr);
         t2_set_error_word(1);
         if (t2_menu_is_live()) t2_menu_exit();
         return;
     }
-    const double ta = key_time(a), va = t2_rd_f32(a + T2AKEY_VALUE), vb = t2_rd_f32(b + T2AKEY_VALUE);
-    const double ma = t2_rd_f32(a + T2AKEY_OUT), mb = t2_rd_f32(b + T2AKEY_IN);
+    const double ta = key_time(a), va = t2_get(a, T2AKEY_VALUE), vb = t2_get(b, T2AKEY_VALUE);
+    const double ma = t2_get(a, T2AKEY_OUT), mb = t2_get(b, T2AKEY_IN);
     // Each quantity is a single-precision float, as the routine keeps them.
     const double d = f32(key_time(b) - ta);
     const double h = f32(d * (1.0 / 3.0));
@@ -221,8 +224,8 @@ void t2g_curve_eval(GuestAddr channel, double s) {
     const double c1 = f32(3.0 * p1 - 3.0 * va);
     const double c2 = f32(3.0 * va - 6.0 * p1 + 3.0 * p2);
     const double c3 = f32(3.0 * p1 - 3.0 * p2 + vb - va);
-    t2_wr_f32(channel + T2ACHAN_VALUE, va + x * (c1 + x * (c2 + c3 * x)));
-    t2_wr_f32(channel + T2ACHAN_SLOPE, (c1 + x * (2.0 * c2 + 3.0 * c3 * x)) / h);
+    t2_set(channel, T2ACHAN_VALUE, va + x * (c1 + x * (c2 + c3 * x)));
+    t2_set(channel, T2ACHAN_SLOPE, (c1 + x * (2.0 * c2 + 3.0 * c3 * x)) / h);
 }
 
 GuestAddr t2g_anim_node_eval(GuestAddr node, double t) {
@@ -230,11 +233,11 @@ GuestAddr t2g_anim_node_eval(GuestAddr node, double t) {
     if (!(t >= 0.0)) t = 0.0;
     if (t > 1.0) t = 1.0;
     for (int n = 0; n < kChainMost; n++) {
-        const GuestAddr next = t2_rd_u32(node + T2ANODE_NEXT);
-        if (!next || t < t2_rd_f32(node + T2ANODE_END)) break;
+        const GuestAddr next = t2_get(node, T2ANODE_NEXT);
+        if (!next || t < t2_get(node, T2ANODE_END)) break;
         node = next;
     }
-    const double start = t2_rd_f32(node + T2ANODE_START), end = t2_rd_f32(node + T2ANODE_END);
+    const double start = t2_get(node, T2ANODE_START), end = t2_get(node, T2ANODE_END);
     const double span = end - start;
     // An empty span has no local time: before it the node is at its start,
     // from its end on at its end.
@@ -243,10 +246,10 @@ GuestAddr t2g_anim_node_eval(GuestAddr node, double t) {
     for (int k = 0; k < 3; k++) {
         const GuestAddr c = t2_rd_u32(channel_word(node, k));
         if (!c) continue;
-        if (t2_rd_i32(c + T2ACHAN_COUNT) >= 1) t2g_curve_eval(c, s);
-        const double slope = t2_rd_f32(c + T2ACHAN_SLOPE);
-        t2_wr_f32(node + T2ANODE_VALUE + 4 * (GuestAddr)k, t2_rd_f32(c + T2ACHAN_VALUE));
-        t2_wr_f32(node + T2ANODE_DIRECTION + 4 * (GuestAddr)k, slope);
+        if (t2_get(c, T2ACHAN_COUNT) >= 1) t2g_curve_eval(c, s);
+        const double slope = t2_get(c, T2ACHAN_SLOPE);
+        t2_set(node, T2ANODE_VALUE, (GuestAddr)k, t2_get(c, T2ACHAN_VALUE));
+        t2_set(node, T2ANODE_DIRECTION, (GuestAddr)k, slope);
         sum += slope * slope;
     }
     const double length = f32(std::sqrt(sum));
@@ -272,6 +275,6 @@ int32_t t2g_anim_node_number(GuestAddr node_record) {
 float t2g_anim_first_value(GuestAddr node, int k) {
     if (!node || k < 0 || k > 2) return 0.0f;
     const GuestAddr c = t2_rd_u32(channel_word(node, k));
-    const GuestAddr first = c ? t2_rd_u32(c + T2ACHAN_FIRST) : 0;
-    return first ? (float)t2_rd_f32(first + T2AKEY_VALUE) : 0.0f;
+    const GuestAddr first = c ? t2_get(c, T2ACHAN_FIRST) : 0;
+    return first ? (float)t2_get(first, T2AKEY_VALUE) : 0.0f;
 }

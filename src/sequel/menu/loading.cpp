@@ -21,8 +21,8 @@ GuestAddr strings_line(int n) { return t2_rd_u32(T2_STRINGS_TABLE_ADDR + 4 * (Gu
 // "time initials" of row 0 of a records table, centred at y.
 void record_line(GuestAddr table, GuestAddr text, int y) {
     char time[16], initials[4] = {}, line[32];
-    t2_time_text(time, sizeof time, t2_rd_f32(table + T2REC_TIME));
-    for (int k = 0; k < 3; k++) initials[k] = (char)t2_rd_u8(table + T2REC_INITIALS + (GuestAddr)k);
+    t2_time_text(time, sizeof time, t2_get(table, T2REC_TIME, 0));
+    for (int k = 0; k < 3; k++) initials[k] = (char)t2_get(table, T2REC_INITIALS, (GuestAddr)k);
     std::snprintf(line, sizeof line, "%s %s", time, initials);
     t2_guest_put_string(text, line, kWorkSize);
     t2m_text_centred(text, y);
@@ -43,8 +43,8 @@ void load_picture(GuestAddr pic, GuestAddr work, int track) {
     }
     t2_file_close(probe.addr);
     t2_load_picture(pic, path, name);
-    t2m_draw_picture(pic + T2PIC_HEADER, t2_rd_u32(pic + T2PIC_PIXELS_WORD));
-    const GuestAddr palette = t2_rd_u32(pic + T2PIC_PALETTE_WORD);
+    t2m_draw_picture(pic + T2PIC_HEADER, t2_get(pic, T2PIC_PIXELS_WORD));
+    const GuestAddr palette = t2_get(pic, T2PIC_PALETTE_WORD);
     if (palette) t2_guest_copy(T2_MENU_PALETTE_ADDR, palette, T2_PALETTE_SIZE);
     uint8_t pal[T2_PALETTE_SIZE];
     t2_guest_read(T2_MENU_PALETTE_ADDR, pal, T2_PALETTE_SIZE);
@@ -74,7 +74,7 @@ void t2m_page_loading() {
     const int n = track + 19;
     if (headers && n < t2_rd_i32(T2_MSPR_COUNT_ADDR)) {
         const GuestAddr h = headers + T2_MSPR_HEADER_SIZE * (GuestAddr)n;
-        const int32_t w0 = t2_rd_i32(h), g = t2_add32(t2_rd_i32(h + T2MSPR_WIDTH), w0), o = w0 / 2;
+        const int32_t w0 = t2_rd_i32(h), g = t2_add32(t2_get(h, T2MSPR_WIDTH), w0), o = w0 / 2;
         // The name is centred on the screen's own width: 320 at 640 x 400
         // would put it in the left half.
         const bool high = t2m_is_high_res() != 0;

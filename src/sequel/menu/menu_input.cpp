@@ -32,17 +32,17 @@ GuestAddr key_bits_word(int player) { return T2_MENU_KEY_BITS_ADDR + 4 * (GuestA
 
 // A key binding by the controls reader's rule: kinds 0 and 2 are the pad's.
 bool keyboard_binding(GuestAddr b) {
-    const int32_t kind = t2_rd_i32(b + T2BIND_KIND);
+    const int32_t kind = t2_get(b, T2BIND_KIND);
     return kind != 0 && kind != 2;
 }
 
 bool binding_down(GuestAddr b, int32_t value) {
-    const int32_t source = t2_rd_i32(b + T2BIND_SOURCE);
+    const int32_t source = t2_get(b, T2BIND_SOURCE);
     if (source == 0) return value != 0;
     if (source != 1) return false;
     // An axis past three quarters of its travel, on the binding's side
     // (the direction word's sign; 0 counts as the positive side).
-    const int32_t direction = t2_rd_i32(b + T2BIND_DIRECTION);
+    const int32_t direction = t2_get(b, T2BIND_DIRECTION);
     return (value > kAxisPast || value < -kAxisPast) && (value < 0) == (direction < 0);
 }
 
@@ -94,7 +94,7 @@ void t2m_sync_publish(int32_t tag, int32_t value) {
     const GuestAddr r = T2_SYNC_RECORDS_ADDR;
     const int32_t team = choice(T2CHOICE_TEAM);
     const bool team_ok = team >= 0 && team < T2_TEAMS;
-    const int32_t car = team_ok ? t2_rd_i32(team_record(team) + T2TEAM_CAR) : 0;
+    const int32_t car = team_ok ? t2_get(team_record(team), T2TEAM_CAR) : 0;
     t2_wr_i32(r + T2SYNC_ZERO, 0);
     t2_wr_i32(r + T2SYNC_COUNTER, t2_rd_i32(T2_LINK_SYNC_ADDR));
     t2_wr_i32(r + T2SYNC_TAG, tag);
@@ -113,8 +113,8 @@ void t2m_sync_publish(int32_t tag, int32_t value) {
     t2_wr_i32(r + T2SYNC_PLAYERS, t2_rd_i32(T2_LINK_PLAYERS_ADDR));
     for (GuestAddr i = 0; i < T2_CONTROL_COUNT; i++) {
         const GuestAddr b = T2_BINDINGS_P1_ADDR + T2_BINDING_SIZE * i;
-        t2_wr_i32(r + T2SYNC_BINDINGS + 8 * i, t2_rd_i32(b + T2BIND_KIND));
-        t2_wr_i32(r + T2SYNC_BINDINGS + 8 * i + 4, t2_rd_i32(b + T2BIND_DIRECTION));
+        t2_wr_i32(r + T2SYNC_BINDINGS + 8 * i, t2_get(b, T2BIND_KIND));
+        t2_wr_i32(r + T2SYNC_BINDINGS + 8 * i + 4, t2_get(b, T2BIND_DIRECTION));
     }
     // The saved set-up of the chosen slot; the default one for slot -1, and
     // for a car or slot that has no saved set-up (the fifth car).

@@ -74,7 +74,7 @@ void menu_music() {
 void release_picture() {
     const GuestAddr rec = g_main.picture;
     if (!rec) return;
-    if (t2_rd_u32(rec + T2PIC_PIXELS_WORD) != 0) t2m_picture_release(rec);
+    if (t2_get(rec, T2PIC_PIXELS_WORD) != 0) t2m_picture_release(rec);
     if (t2m_in_pool(rec)) t2_pool_free(rec);
     g_main.picture = 0;
 }
@@ -191,9 +191,9 @@ void t2m_write_static_tables() {
         char text[12] = {};
         std::strncpy(text, codes[i].word, sizeof text - 1);
         t2_guest_write(at + T2CODE_TEXT, text, 12);
-        t2_wr_u32(at + T2CODE_TARGET, codes[i].target);
-        t2_wr_i32(at + T2CODE_VALUE, codes[i].value);
-        t2_wr_i32(at + T2CODE_TOGGLE, 0);
+        t2_set(at, T2CODE_TARGET, codes[i].target);
+        t2_set(at, T2CODE_VALUE, codes[i].value);
+        t2_set(at, T2CODE_TOGGLE, 0);
     }
     const int32_t leagues[T2_LEAGUES * 7] = {4, 1, 0, 1, 2, 1, 3, 5, 2, 0, 2, 1, 1, 2,
                                              6, 3, 0, 3, 0, 1, 1, 6, 0, 1, 0, 1, 0, 1};
@@ -220,7 +220,7 @@ void t2m_fresh_setup() {
     t2_objects_reset_run();
     t2_obj_set_current("", "");
     t2_wr_u8(T2_FOLDER_TEXT_ADDR, 0);
-    t2_wr_u8(0x11F060, 0);  // the league scene's folder prefix
+    t2_wr_u8(T2_SCENE_FOLDER_TEXT_ADDR, 0);  // the league scene's folder prefix
     const GuestAddr work = t2_block_alloc(t2m_is_high_res() ? 256000 : 64000);
     t2_wr_u32(T2_MENU_SCREEN_WORD, work);
     t2_rate_tables_init();

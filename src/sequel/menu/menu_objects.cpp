@@ -111,7 +111,7 @@ void t2m_obj_unlist(GuestAddr object) {
 
 void t2m_unlist_all() {
     for (int row = 0; row < T2_OBJECT_ROWS; row++)
-        if (t2_rd_i32(t2_obj_row(row) + T2OBJ_IN_USE) != 0) unlist_row(row);
+        if (t2_get(t2_obj_row(row), T2OBJ_IN_USE) != 0) unlist_row(row);
 }
 
 void t2m_letter_pick(GuestAddr a, int32_t i) {
@@ -134,7 +134,7 @@ void t2m_draw_scene(int with_room) {
         const int32_t v = std::atoi(yaw);
         for (int k = 0; k < T2_MENU_TRACKS; k++) {
             const int row = row_at(T2_MOBJ_MAPS_ADDR + T2_MOBJ_ENTRY_SIZE * (GuestAddr)k);
-            if (row >= 0 && t2_obj_record(row)) t2_wr_i32(t2_obj_record(row) + T2OBJREC_ANGLES + 4, v);
+            if (row >= 0 && t2_obj_record(row)) t2_set(t2_obj_record(row), T2OBJREC_ANGLES, 1, v);
         }
     }
     T2mDrawItem *items = g_obj.items;
@@ -183,8 +183,8 @@ void t2m_draw_scene(int with_room) {
 
 void t2m_view_record_init(GuestAddr path, int32_t slot) {
     const bool odd = (slot & 1) != 0;
-    t2_wr_i32(path + T2PATH_SLOT, slot);
-    t2_wr_f32(path + T2PATH_PROGRESS, 1.0 + 0.6 * (double)slot);
+    t2_set(path, T2PATH_SLOT, slot);
+    t2_set(path, T2PATH_PROGRESS, 1.0 + 0.6 * (double)slot);
     const int32_t p[3] = {odd ? 2000 : -2000, odd ? 2500 : -2500, 2000};
     for (int k = 0; k < 3; k++) {
         t2_wr_i32(path_word(path, T2PATH_P, k), p[k]);
@@ -193,17 +193,17 @@ void t2m_view_record_init(GuestAddr path, int32_t slot) {
         t2_wr_i32(path_word(path, T2PATH_ANGLES1, k), k == 2 ? 512 : 0);
         t2_wr_i32(path_word(path, T2PATH_ANGLES0, k), 0);
     }
-    t2_wr_f32(path + T2PATH_STATE, 0.0);
-    t2_wr_i32(path + T2PATH_LEG, 0);
+    t2_set(path, T2PATH_STATE, 0.0);
+    t2_set(path, T2PATH_LEG, 0);
 }
 
 void t2m_object_path_step(GuestAddr path) {
-    if (t2_rd_f32(path + T2PATH_STATE) < 0.0) return;
-    const int32_t slot = t2_rd_i32(path + T2PATH_SLOT);
+    if (t2_get(path, T2PATH_STATE) < 0.0) return;
+    const int32_t slot = t2_get(path, T2PATH_SLOT);
     const int row = row_at(T2_MOBJ_PLATES_ADDR + T2_MOBJ_ENTRY_SIZE * (GuestAddr)slot);
     const GuestAddr rec = row >= 0 ? t2_obj_record(row) : 0;
     if (rec == 0) return;
-    const double t = t2_rd_f32(path + T2PATH_PROGRESS);
+    const double t = t2_get(path, T2PATH_PROGRESS);
     double P[3], Q[3], swing[3];
     for (int k = 0; k < 3; k++) {
         P[k] = t2_rd_i32(path_word(path, T2PATH_P, k));
@@ -211,7 +211,7 @@ void t2m_object_path_step(GuestAddr path) {
         swing[k] = t2_rd_i32(path_word(path, T2PATH_SWING, k));
     }
     const GuestAddr pos = rec + T2OBJREC_X, ang = rec + T2OBJREC_ANGLES;
-    const int32_t leg = t2_rd_i32(path + T2PATH_LEG);
+    const int32_t leg = t2_get(path, T2PATH_LEG);
     if (leg == 0) {
         for (int k = 0; k < 3; k++) {
             const double a1 = t2_rd_i32(path_word(path, T2PATH_ANGLES1, k));
@@ -234,16 +234,16 @@ void t2m_object_path_step(GuestAddr path) {
         t2_wr_i32(ang, f2i(a) & 0x7FF);
     }
     double next = t - t2_rd_f32(T2_STEP_SMOOTH_ADDR) * 0.55;
-    t2_wr_f32(path + T2PATH_PROGRESS, next);
-    next = t2_rd_f32(path + T2PATH_PROGRESS);
+    t2_set(path, T2PATH_PROGRESS, next);
+    next = t2_get(path, T2PATH_PROGRESS);
     if (next >= 0.05) return;
     if (next < 0.0) next = 0.0;
     if (leg != 0) {
-        t2_wr_f32(path + T2PATH_STATE, -1.0);
+        t2_set(path, T2PATH_STATE, -1.0);
         return;
     }
-    t2_wr_i32(path + T2PATH_LEG, 1);
-    t2_wr_f32(path + T2PATH_PROGRESS, 1.0 - next);
+    t2_set(path, T2PATH_LEG, 1);
+    t2_set(path, T2PATH_PROGRESS, 1.0 - next);
     const bool odd = (slot & 1) != 0;
     const int32_t q[3] = {odd ? -6500 : 7000, -1000, -2000};
     for (int k = 0; k < 3; k++) {
@@ -320,13 +320,13 @@ void t2m_load_room_paths(GuestAddr name) {
         if (kept != count)
             std::fprintf(stderr, "menu: %s: its camera path %d claims %d points, outside 0..%d; %d are read\n",
                          t2_file_name(ctl), r, count, T2_ROOM_PATH_POINTS, kept);
-        t2_wr_i32(rec + T2ROOM_COUNT, kept);
+        t2_set(rec, T2ROOM_COUNT, kept);
         if (kept == 0) continue;
         const int64_t skip = ((int64_t)count - kept) * 12;
         bool cut = false;
         for (uint32_t list : {T2ROOM_FIRST, T2ROOM_SECOND}) {
             cut |= t2_file_read(ctl, rec + list, (int)(12 * (uint32_t)kept)) != (int)(12 * (uint32_t)kept);
-            if (skip > 0) t2_file_seek(ctl, (uint32_t)std::min<int64_t>(t2_rd_i32(ctl + T2FILE_POS) + skip, INT32_MAX));
+            if (skip > 0) t2_file_seek(ctl, (uint32_t)std::min<int64_t>(t2_get(ctl, T2FILE_POS) + skip, INT32_MAX));
         }
         if (cut) {
             std::fprintf(stderr, "menu: %s is cut short in its camera path %d; the paths after it are not read\n",

@@ -61,7 +61,7 @@ void move_cars(const T2mTeamCar &tc, bool &moving) {
         }
     }
     const GuestAddr last = t2m_entry_record(car_entry(n - 1));
-    const int64_t off = last ? (int64_t)t2_rd_i32(last + T2OBJREC_X) - t2_rd_i32(place(n - 1)) : 0;
+    const int64_t off = last ? (int64_t)t2_get(last, T2OBJREC_X) - t2_rd_i32(place(n - 1)) : 0;
     moving = off > kSettled || off < -kSettled;
 }
 
@@ -144,9 +144,9 @@ void t2m_page_arcade_car() {
         const GuestAddr e = car_entry(k);
         t2m_drawlist_add(e);
         if (const GuestAddr r = t2m_entry_record(e)) {
-            for (GuestAddr a = 0; a < 3; a++) t2_wr_i32(r + T2OBJREC_ANGLES + 4 * a, 0);
-            t2_wr_i32(r + T2OBJREC_LOOK_FLAGS, 0);
-            t2_wr_i32(r + T2OBJREC_LOOK_VALUE, 0);
+            for (GuestAddr a = 0; a < 3; a++) t2_set(r, T2OBJREC_ANGLES, a, 0);
+            t2_set(r, T2OBJREC_LOOK_FLAGS, 0);
+            t2_set(r, T2OBJREC_LOOK_VALUE, 0);
         }
         t2m_obj_show(e);
     }
@@ -159,7 +159,7 @@ void t2m_page_arcade_car() {
     t2_wr_f32(T2_STEP_SMOOTH_ADDR, 0.02);
     t2_wr_f32(T2_STEP_RAW_ADDR, 0.02);
     if (const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD)) {
-        if (const GuestAddr palette = t2_rd_u32(pic + T2PIC_PALETTE_WORD)) {
+        if (const GuestAddr palette = t2_get(pic, T2PIC_PALETTE_WORD)) {
             t2_guest_copy(T2_MENU_PALETTE_ADDR, palette, T2_PALETTE_SIZE);
             uint8_t pal[T2_PALETTE_SIZE];
             t2_guest_read(T2_MENU_PALETTE_ADDR, pal, sizeof pal);

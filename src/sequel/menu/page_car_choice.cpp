@@ -156,13 +156,13 @@ void place_shadows() {
     for (int k = 0; k < T2_MENU_TEAM_CARS; k++) {
         const GuestAddr car = t2m_entry_record(car_entry(k)), shadow = t2m_entry_record(shadow_entry(k));
         if (!car || !shadow) continue;
-        const double x = t2_rd_i32(car + T2OBJREC_X), z = t2_rd_i32(car + T2OBJREC_Z);
+        const double x = t2_get(car, T2OBJREC_X), z = t2_get(car, T2OBJREC_Z);
         const double dx = cx - x, dz = cz - z, len = std::sqrt(dx * dx + dz * dz);
         // A camera straight above the car has no direction: the shadow stays under it.
         const double ux = len > 0.0 ? dx / len : 0.0, uz = len > 0.0 ? dz / len : 0.0;
-        t2_wr_i32(shadow + T2OBJREC_X, f2i(x - kShadowShift * ux));
-        t2_wr_i32(shadow + T2OBJREC_HEIGHT, t2_add32(t2_rd_i32(car + T2OBJREC_HEIGHT), -kShadowShift));
-        t2_wr_i32(shadow + T2OBJREC_Z, f2i(z - kShadowShift * uz));
+        t2_set(shadow, T2OBJREC_X, f2i(x - kShadowShift * ux));
+        t2_set(shadow, T2OBJREC_HEIGHT, t2_add32(t2_get(car, T2OBJREC_HEIGHT), -kShadowShift));
+        t2_set(shadow, T2OBJREC_Z, f2i(z - kShadowShift * uz));
     }
 }
 
@@ -196,7 +196,7 @@ void move_camera(GuestAddr frame, CarChoice &p) {
         t2g_smooth_angle(r, t2_rd_f32(T2_VIEW_TARGET_ADDR + a.target), kCameraRate);
         t2_wr_i32(T2_MENU_VIEW_ADDR + a.word, angle_word(t2_rd_f32(r)));
     }
-    t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_ROLL, 0);
+    t2_set(T2_MENU_VIEW_ADDR, T2VIEW_ROLL, 0);
     t2m_set_view(T2_MENU_VIEW_ADDR);
 }
 
@@ -271,10 +271,10 @@ void place_cars(const T2mTeamCar &tc) {
             if (const GuestAddr r = t2m_entry_record(e)) {
                 for (GuestAddr a = 0; a < 3; a++) {
                     t2_wr_i32(r + T2OBJREC_X + 4 * a, t2_rd_i32(stand(k) + 4 * a));
-                    t2_wr_i32(r + T2OBJREC_ANGLES + 4 * a, 0);
+                    t2_set(r, T2OBJREC_ANGLES, a, 0);
                 }
-                t2_wr_i32(r + T2OBJREC_LOOK_FLAGS, 0);
-                t2_wr_i32(r + T2OBJREC_LOOK_VALUE, 0);
+                t2_set(r, T2OBJREC_LOOK_FLAGS, 0);
+                t2_set(r, T2OBJREC_LOOK_VALUE, 0);
             }
             t2m_obj_hide(e);
         }
@@ -303,9 +303,9 @@ void t2m_page_car_choice() {
 
     t2m_page_room_palette();
     t2g_angles_between(T2_VIEW_TARGET_ADDR, stand(p.tc.car), camera());
-    t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_PITCH, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR)));
-    t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_YAW, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR + 4)));
-    t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_ROLL, 0);
+    t2_set(T2_MENU_VIEW_ADDR, T2VIEW_PITCH, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR)));
+    t2_set(T2_MENU_VIEW_ADDR, T2VIEW_YAW, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR + 4)));
+    t2_set(T2_MENU_VIEW_ADDR, T2VIEW_ROLL, 0);
     restart_clock();
     t2_wr_f32(T2_STEP_SMOOTH_ADDR, 0.02);
     t2_wr_f32(T2_STEP_RAW_ADDR, 0.02);

@@ -76,13 +76,12 @@ void cars(int f, float r) {
         const int32_t row = t2_rd_i32(car_entry(k));
         const GuestAddr record = row >= 0 && row < T2_OBJECT_ROWS ? t2_obj_record(row) : 0;
         if (!n || !record) continue;
-        t2_wr_i32(record + T2OBJREC_X, f2i(t2_rd_f32(n + T2ANODE_VALUE)));
-        t2_wr_i32(record + T2OBJREC_HEIGHT, f2i(t2_rd_f32(n + T2ANODE_VALUE + 8)));
-        t2_wr_i32(record + T2OBJREC_Z, f2i(t2_rd_f32(n + T2ANODE_VALUE + 4)));
-        t2_wr_i32(record + T2OBJREC_ANGLES, 0);
-        t2_wr_i32(record + T2OBJREC_ANGLES + 4,
-                  t2m_flythrough_heading(t2_rd_f32(n + T2ANODE_DIRECTION), t2_rd_f32(n + T2ANODE_DIRECTION + 4)));
-        t2_wr_i32(record + T2OBJREC_ANGLES + 8, 0);
+        t2_set(record, T2OBJREC_X, f2i(t2_get(n, T2ANODE_VALUE, 0)));
+        t2_set(record, T2OBJREC_HEIGHT, f2i(t2_get(n, T2ANODE_VALUE, 2)));
+        t2_set(record, T2OBJREC_Z, f2i(t2_get(n, T2ANODE_VALUE, 1)));
+        t2_set(record, T2OBJREC_ANGLES, 0, 0);
+        t2_set(record, T2OBJREC_ANGLES, 1, t2m_flythrough_heading(t2_get(n, T2ANODE_DIRECTION, 0), t2_get(n, T2ANODE_DIRECTION, 1)));
+        t2_set(record, T2OBJREC_ANGLES, 2, 0);
     }
 }
 
@@ -92,7 +91,7 @@ void t2m_take_load_nodes(GuestAddr file, GuestAddr record, int f) {
     const GuestAddr take = (GuestAddr)f;
     int nodes = 0, got = 0;
     for (; (got = t2_file_read(file, record, (int)T2_ANIM_NODE_SIZE)) == (int)T2_ANIM_NODE_SIZE; nodes++) {
-        const int32_t kind = t2_rd_i32(record + T2ANODE_FLAGS) & T2ANODE_KIND_MASK;
+        const int32_t kind = t2_get(record, T2ANODE_FLAGS) & T2ANODE_KIND_MASK;
         if (kind == T2ANODE_EYE) {
             t2g_anim_load(T2_EYE_NODES_ADDR + 4 * take, T2_EYE_CHANNELS_ADDR + 12 * take, T2_EYE_KEYS_ADDR + 12 * take,
                           record, file);
@@ -137,8 +136,8 @@ void t2m_page_arcade_flythrough() {
         t2m_drawlist_add(car_entry(k));
         const int32_t row = t2_rd_i32(car_entry(k));
         if (const GuestAddr record = row >= 0 && row < T2_OBJECT_ROWS ? t2_obj_record(row) : 0) {
-            t2_wr_i32(record + T2OBJREC_LOOK_VALUE, 0);
-            t2_wr_i32(record + T2OBJREC_LOOK_FLAGS, 0);
+            t2_set(record, T2OBJREC_LOOK_VALUE, 0);
+            t2_set(record, T2OBJREC_LOOK_FLAGS, 0);
         }
         t2m_obj_show(car_entry(k));
     }

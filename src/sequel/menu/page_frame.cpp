@@ -53,7 +53,7 @@ GuestAddr t2m_entry_record(GuestAddr entry) {
 void t2m_page_draw_picture() {
     const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD);
     if (!pic) return;
-    const GuestAddr pixels = t2_rd_u32(pic + T2PIC_PIXELS_WORD);
+    const GuestAddr pixels = t2_get(pic, T2PIC_PIXELS_WORD);
     if (pixels) t2m_draw_picture(pic + T2PIC_HEADER, pixels);
 }
 
@@ -117,7 +117,7 @@ int32_t t2m_take_typed_letter() {
 
 void t2m_page_picture_palette() {
     const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD);
-    const GuestAddr palette = pic ? t2_rd_u32(pic + T2PIC_PALETTE_WORD) : 0;
+    const GuestAddr palette = pic ? t2_get(pic, T2PIC_PALETTE_WORD) : 0;
     if (!palette) return;
     t2_guest_copy(T2_MENU_PALETTE_ADDR, palette, T2_PALETTE_SIZE);
     uint8_t pal[T2_PALETTE_SIZE];

@@ -90,9 +90,9 @@ void place_view(GuestAddr look_at) {
         t2_wr_i32(view + T2VIEW_X + 4 * k, kEye[k]);
     }
     t2g_angles_between(T2_VIEW_TARGET_ADDR, look_at, view + T2VIEW_X);
-    t2_wr_i32(view + T2VIEW_PITCH, angle_word(T2_VIEW_TARGET_ADDR));
-    t2_wr_i32(view + T2VIEW_YAW, angle_word(T2_VIEW_TARGET_ADDR + 4));
-    t2_wr_i32(view + T2VIEW_ROLL, 0);
+    t2_set(view, T2VIEW_PITCH, angle_word(T2_VIEW_TARGET_ADDR));
+    t2_set(view, T2VIEW_YAW, angle_word(T2_VIEW_TARGET_ADDR + 4));
+    t2_set(view, T2VIEW_ROLL, 0);
     t2m_set_view(view);
 }
 
@@ -205,7 +205,7 @@ void t2m_page_league_next_race() {
     const GuestAddr map = t2m_entry_record(map_entry(races));
     if (map) {
         for (GuestAddr off = T2OBJREC_X; off <= T2OBJREC_LOOK_FLAGS; off += 4) t2_wr_i32(map + off, 0);
-        t2_wr_i32(map + T2OBJREC_LOOK_VALUE, 0);
+        t2_set(map, T2OBJREC_LOOK_VALUE, 0);
     }
     t2m_obj_show(map_entry(races));
 

@@ -118,7 +118,7 @@ GuestAddr row_for(GuestAddr names, GuestAddr record) {
     t2_guest_string(record + T2ANODE_NAME, node, sizeof node);
     for (int r = 0; r < kRowsKept; r++) {
         const GuestAddr row = name_row(names, r);
-        if (t2_rd_i32(row + T2SNAME_NUMBER) == -1) break;
+        if (t2_get(row, T2SNAME_NUMBER) == -1) break;
         char first[T2_SCENE_NAME_TEXT];
         t2_guest_string(row + T2SNAME_FIRST, first, sizeof first);
         if (std::strstr(first, node)) return row;
@@ -129,7 +129,7 @@ GuestAddr row_for(GuestAddr names, GuestAddr record) {
 // Registers the object of a row into object word c from where the row says.
 void register_object(GuestAddr row, int c, int scene, GuestAddr paths) {
     const GuestAddr path = paths + kPath, name = paths + kName, second = row + T2SNAME_SECOND;
-    const int32_t from = t2_rd_i32(row + T2SNAME_SOURCE);
+    const int32_t from = t2_get(row, T2SNAME_SOURCE);
     const char t = (char)('1' + team());
     if (from == T2SCENE_FROM_TEAM) {
         anims_path(path, "team", t, '1');
@@ -162,15 +162,15 @@ GuestAddr object_record(int c) {
 }
 
 void write_angles(GuestAddr record, GuestAddr node) {
-    t2_wr_i32(record + T2OBJREC_ANGLES, t2_angle_2048(t2_rd_f32(node + T2ANODE_ANGLES)));
-    t2_wr_i32(record + T2OBJREC_ANGLES + 4, t2_angle_2048(t2_rd_f32(node + T2ANODE_ANGLES + 8)));
-    t2_wr_i32(record + T2OBJREC_ANGLES + 8, t2_angle_2048(t2_rd_f32(node + T2ANODE_ANGLES + 4)));
+    t2_set(record, T2OBJREC_ANGLES, 0, t2_angle_2048(t2_get(node, T2ANODE_ANGLES, 0)));
+    t2_set(record, T2OBJREC_ANGLES, 1, t2_angle_2048(t2_get(node, T2ANODE_ANGLES, 2)));
+    t2_set(record, T2OBJREC_ANGLES, 2, t2_angle_2048(t2_get(node, T2ANODE_ANGLES, 1)));
 }
 
 void position_from(GuestAddr record, double x, double height, double z) {
-    t2_wr_i32(record + T2OBJREC_X, f2i(x));
-    t2_wr_i32(record + T2OBJREC_HEIGHT, f2i(height));
-    t2_wr_i32(record + T2OBJREC_Z, f2i(z));
+    t2_set(record, T2OBJREC_X, f2i(x));
+    t2_set(record, T2OBJREC_HEIGHT, f2i(height));
+    t2_set(record, T2OBJREC_Z, f2i(z));
 }
 
 // The final scene's wheels: the part angle of each wheel's first block
@@ -183,7 +183,7 @@ void spin_wheels(int c) {
     if (model.block_count <= 0) return;
     const GuestAddr io = object_word(c);
     t2_model_find_block(T2_STR_MV_MAUTO_ADDR, io);
-    const GuestAddr parts = t2_rd_u32(t2_obj_row(n) + T2OBJ_PARTS_WORD);
+    const GuestAddr parts = t2_get(t2_obj_row(n), T2OBJ_PARTS_WORD);
     const int32_t angle = t2_angle_2048(t2_rd_f32(T2_SCENE_WHEEL_ADDR));
     for (GuestAddr w = 0; w < 8; w++) {
         t2_model_find_block(T2_MENU_WHEEL_NAMES_ADDR + 4 * w, io);
@@ -201,9 +201,9 @@ void camera(GuestAddr view, float t) {
     if (!eye || !look) return;
     const GuestAddr pos = T2_MENU_VIEW_ADDR + T2VIEW_X;
     for (const auto &[node, at] : {std::pair{eye, pos}, std::pair{look, view + kLook}}) {
-        t2_wr_i32(at, f2i(t2_rd_f32(node + T2ANODE_VALUE)));
-        t2_wr_i32(at + 4, f2i(t2_rd_f32(node + T2ANODE_VALUE + 8)));
-        t2_wr_i32(at + 8, f2i(t2_rd_f32(node + T2ANODE_VALUE + 4)));
+        t2_wr_i32(at, f2i(t2_get(node, T2ANODE_VALUE, 0)));
+        t2_wr_i32(at + 4, f2i(t2_get(node, T2ANODE_VALUE, 2)));
+        t2_wr_i32(at + 8, f2i(t2_get(node, T2ANODE_VALUE, 1)));
     }
     t2_guest_copy(view + kEye, pos, 12);
     t2g_angles_between(view + kAngles, view + kLook, view + kEye);
@@ -219,13 +219,13 @@ void objects(int scene, int count, float t) {
         const GuestAddr node = t2_rd_u32(T2_OBJ_NODES_ADDR + 4 * (GuestAddr)c);
         const GuestAddr record = object_record(c);
         if (!node) continue;
-        const bool standing = (t2_rd_i32(node + T2ANODE_FLAGS) & T2ANODE_STANDING) != 0;
+        const bool standing = (t2_get(node, T2ANODE_FLAGS) & T2ANODE_STANDING) != 0;
         if (scene == kFinalScene && !standing) spin_wheels(c);
         if (!record) continue;
         if (!standing) {
             t2g_anim_node_eval(node, t);
-            position_from(record, t2_rd_f32(node + T2ANODE_VALUE), t2_rd_f32(node + T2ANODE_VALUE + 8),
-                          t2_rd_f32(node + T2ANODE_VALUE + 4));
+            position_from(record, t2_get(node, T2ANODE_VALUE, 0), t2_get(node, T2ANODE_VALUE, 2),
+                          t2_get(node, T2ANODE_VALUE, 1));
         } else {
             position_from(record, t2g_anim_first_value(node, 0), t2g_anim_first_value(node, 2),
                           t2g_anim_first_value(node, 1));
@@ -300,8 +300,8 @@ int t2m_scene_read_names(GuestAddr file, GuestAddr names) {
         t2_guest_fill(row, T2_SCENE_NAME_SIZE, 0);
         t2_guest_put_string(row + T2SNAME_FIRST, first, T2_SCENE_NAME_TEXT);
         t2_guest_put_string(row + T2SNAME_SECOND, second, T2_SCENE_NAME_TEXT);
-        t2_wr_i32(row + T2SNAME_NUMBER, (int32_t)std::strtol(kind + (kind[0] ? 1 : 0), nullptr, 10));
-        t2_wr_i32(row + T2SNAME_SOURCE, source_of(kind[0]));
+        t2_set(row, T2SNAME_NUMBER, (int32_t)std::strtol(kind + (kind[0] ? 1 : 0), nullptr, 10));
+        t2_set(row, T2SNAME_SOURCE, source_of(kind[0]));
     }
     if (cut) std::fprintf(stderr, "tarvok 2: the scene names more than %d objects; the rest are left out\n", kRowsKept);
     if (row_cut)
@@ -309,7 +309,7 @@ int t2m_scene_read_names(GuestAddr file, GuestAddr names) {
                      t2_file_name(file), read + 1);
     else if (read == 0)
         std::fprintf(stderr, "menu: %s names no object of its scene\n", t2_file_name(file));
-    if (names) t2_wr_i32(name_row(names, rows) + T2SNAME_NUMBER, -1);
+    if (names) t2_set(name_row(names, rows), T2SNAME_NUMBER, -1);
     return rows;
 }
 
@@ -317,7 +317,7 @@ void t2m_scene_load_nodes(GuestAddr file, GuestAddr record, GuestAddr scratch, i
     const GuestAddr names = t2_rd_u32(T2_SCENE_NAMES_WORD);
     int c = 0, e = 0, nodes = 0, got = 0;
     for (; (got = t2_file_read(file, record, (int)T2_ANIM_NODE_SIZE)) == (int)T2_ANIM_NODE_SIZE; nodes++) {
-        const int32_t kind = t2_rd_i32(record + T2ANODE_FLAGS) & T2ANODE_KIND_MASK;
+        const int32_t kind = t2_get(record, T2ANODE_FLAGS) & T2ANODE_KIND_MASK;
         if (kind == T2ANODE_EYE || kind == T2ANODE_LOOK) {
             const int32_t number = t2g_anim_node_number(record);
             if (number < 1 || number > T2_SCENE_CAMERAS) {
@@ -337,7 +337,7 @@ void t2m_scene_load_nodes(GuestAddr file, GuestAddr record, GuestAddr scratch, i
             }
         } else if (kind == T2ANODE_OBJECT) {
             // Without a name list (its file missing) the scene has no objects.
-            if (!names || t2_rd_i32(names + T2SNAME_NUMBER) == -1) {
+            if (!names || t2_get(names, T2SNAME_NUMBER) == -1) {
                 t2g_anim_skip(file);
                 continue;
             }
@@ -399,7 +399,7 @@ void t2m_page_league_scene() {
 
         const GuestAddr names = t2_pool_alloc(T2_SCENE_NAME_ROWS * T2_SCENE_NAME_SIZE);
         t2_wr_u32(T2_SCENE_NAMES_WORD, names);
-        if (names) t2_wr_i32(names + T2SNAME_NUMBER, -1);
+        if (names) t2_set(names, T2SNAME_NUMBER, -1);
         {
             T2ScratchFrame text(T2_FILE_BLOCK_SIZE);
             t2_guest_put_string(name, "splines.txt", 32);
@@ -444,7 +444,7 @@ void t2m_page_league_scene() {
         T2ScratchFrame number(8);
         const int rows = t2_obj_registry()->count;
         for (int r = 0; r < rows && r < T2_OBJECT_ROWS; r++) {
-            if (t2_rd_i32(t2_obj_row(r) + T2OBJ_IN_USE) == 0 || !t2_obj_record(r)) continue;
+            if (t2_get(t2_obj_row(r), T2OBJ_IN_USE) == 0 || !t2_obj_record(r)) continue;
             t2_wr_i32(number.addr, r);
             t2m_drawlist_add(number.addr);
             if (t2_rd_u8(t2_obj_record(r) + 5) & 0x80) t2m_obj_hide(number.addr);
@@ -453,14 +453,14 @@ void t2m_page_league_scene() {
     for (int i = 0; i + 1 < eyes && i + 1 < T2_SCENE_CAMERAS; i++) {
         for (GuestAddr table : {T2_EYE_NODES_ADDR, T2_LOOK_NODES_ADDR}) {
             const GuestAddr node = t2_rd_u32(table + 4 * (GuestAddr)i);
-            if (node) t2_wr_u32(node + T2ANODE_NEXT, t2_rd_u32(table + 4 * (GuestAddr)(i + 1)));
+            if (node) t2_set(node, T2ANODE_NEXT, t2_rd_u32(table + 4 * (GuestAddr)(i + 1)));
         }
     }
     for (int c = 0; c < count; c++) {
         t2m_obj_show(object_word(c));
         if (const GuestAddr record = object_record(c)) {
-            t2_wr_i32(record + T2OBJREC_LOOK_FLAGS, 0);
-            t2_wr_i32(record + T2OBJREC_LOOK_VALUE, 0);
+            t2_set(record, T2OBJREC_LOOK_FLAGS, 0);
+            t2_set(record, T2OBJREC_LOOK_VALUE, 0);
         }
     }
     t2_wr_f32(T2_SCENE_WHEEL_ADDR, 0.0);

@@ -17,7 +17,7 @@ GuestAddr path(int i) { return T2_OBJECT_PATHS_ADDR + T2_OBJECT_PATH_SIZE * (Gue
 
 // The league (a row of the league table); outside 0..3 the first, with a note.
 int32_t league() {
-    const int32_t l = t2_rd_i32(T2_CHOICE_RECORD_ADDR + T2CHOICE_LEAGUE);
+    const int32_t l = t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEAGUE);
     if (l >= 0 && l < T2_LEAGUES) return l;
     std::fprintf(stderr, "tarvok 2: the choices' league %d is out of range; 0 is taken\n", l);
     return 0;
@@ -35,9 +35,9 @@ int races(int32_t l) {
 // Every plate but the last has landed and the last is well on its way out.
 bool plates_done(int n) {
     for (int i = 0; i + 1 < n; i++)
-        if (t2_rd_f32(path(i) + T2PATH_STATE) >= 0.0f) return false;
+        if (t2_get(path(i), T2PATH_STATE) >= 0.0f) return false;
     const GuestAddr last = path(n - 1);
-    return t2_rd_i32(last + T2PATH_LEG) == 1 && t2_rd_f32(last + T2PATH_PROGRESS) < 0.4f;
+    return t2_get(last, T2PATH_LEG) == 1 && t2_get(last, T2PATH_PROGRESS) < 0.4f;
 }
 
 }  // namespace
@@ -53,8 +53,8 @@ void t2m_page_league_start() {
     for (int k = 0; k < T2_MENU_TRACKS; k++) {
         t2m_drawlist_add(plate_entry(k));
         if (const GuestAddr r = t2m_entry_record(plate_entry(k))) {
-            t2_wr_i32(r + T2OBJREC_LOOK_VALUE, 0);
-            t2_wr_i32(r + T2OBJREC_LOOK_FLAGS, 0);
+            t2_set(r, T2OBJREC_LOOK_VALUE, 0);
+            t2_set(r, T2OBJREC_LOOK_FLAGS, 0);
         }
         t2m_obj_hide(plate_entry(k));
     }
@@ -81,8 +81,8 @@ void t2m_page_league_start() {
             }
         }
         t2_guest_fill(T2_MENU_VIEW_ADDR, T2_MENU_VIEW_SIZE, 0);
-        t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_Y, 100);
-        t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_Z, 1300);
+        t2_set(T2_MENU_VIEW_ADDR, T2VIEW_Y, 100);
+        t2_set(T2_MENU_VIEW_ADDR, T2VIEW_Z, 1300);
         t2m_set_view(T2_MENU_VIEW_ADDR);
         t2m_draw_scene(0);
         t2m_render_palette_from_menu();

@@ -94,11 +94,11 @@ void t2m_code_words_step() {
             continue;
         }
         if (open) continue;
-        const GuestAddr word = t2_rd_u32(entry + T2CODE_TARGET);
-        const int32_t value = t2_rd_i32(entry + T2CODE_VALUE);
+        const GuestAddr word = t2_get(entry, T2CODE_TARGET);
+        const int32_t value = t2_get(entry, T2CODE_VALUE);
         // The code words open choice words only.
         if (word >= T2_CHOICE_RECORD_ADDR && word + 4 <= T2_CHOICE_RECORD_ADDR + T2_CHOICE_RECORD_SIZE) {
-            if (t2_rd_i32(entry + T2CODE_TOGGLE) == 0) t2_wr_i32(word, value);
+            if (t2_get(entry, T2CODE_TOGGLE) == 0) t2_wr_i32(word, value);
             else t2_wr_i32(word, t2_rd_i32(word) ^ value);
         }
         empty_buffer();
@@ -167,9 +167,9 @@ void t2m_page_main_room() {
         const int angle_rate = f2i(12.0 * (double)fade + 85.0);
         t2g_smooth_angle(yaw, t2_rd_f32(target + 4), angle_rate);
         t2g_smooth_angle(pitch, t2_rd_f32(target), angle_rate);
-        t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_PITCH, angle_word(t2_rd_f32(pitch)));
-        t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_YAW, angle_word(t2_rd_f32(yaw)));
-        t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_ROLL, 0);
+        t2_set(T2_MENU_VIEW_ADDR, T2VIEW_PITCH, angle_word(t2_rd_f32(pitch)));
+        t2_set(T2_MENU_VIEW_ADDR, T2VIEW_YAW, angle_word(t2_rd_f32(yaw)));
+        t2_set(T2_MENU_VIEW_ADDR, T2VIEW_ROLL, 0);
         t2m_set_view(T2_MENU_VIEW_ADDR);
 
         t2m_draw_scene(1);

@@ -45,9 +45,9 @@ void sprite(double x, double y, int n) { t2m_draw_sprite(t2m_px(f2i(x)), t2m_px(
 
 // The car of the team record, and the saved set-up the car choice chose.
 GuestAddr chosen_setup() {
-    const int32_t team = t2_rd_i32(T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAM);
+    const int32_t team = t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM);
     const GuestAddr rec = T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * (uint32_t)(team & 3);
-    const int32_t car = t2_rd_i32(rec + T2TEAM_CAR), slot = t2_rd_i32(T2_SETUP_SLOT_ADDR);
+    const int32_t car = t2_get(rec, T2TEAM_CAR), slot = t2_rd_i32(T2_SETUP_SLOT_ADDR);
     const GuestAddr s = t2m_saved_setup(team, car, slot);
     if (!s) std::fprintf(stderr, "tarvok 2: team %d's car %d has no set-up %d to edit\n", team, car, slot);
     return s;
@@ -58,11 +58,11 @@ void show_car(int32_t car) {
     t2m_drawlist_add(entry);
     if (const GuestAddr r = t2m_entry_record(entry)) {
         t2_guest_copy(r + T2OBJREC_X, T2_PAGE_VECTOR_ADDR, 12);
-        t2_wr_i32(r + T2OBJREC_ANGLES, 0);
-        t2_wr_i32(r + T2OBJREC_ANGLES + 4, 512);
-        t2_wr_i32(r + T2OBJREC_ANGLES + 8, 0);
-        t2_wr_i32(r + T2OBJREC_LOOK_FLAGS, 0);
-        t2_wr_i32(r + T2OBJREC_LOOK_VALUE, 0);
+        t2_set(r, T2OBJREC_ANGLES, 0, 0);
+        t2_set(r, T2OBJREC_ANGLES, 1, 512);
+        t2_set(r, T2OBJREC_ANGLES, 2, 0);
+        t2_set(r, T2OBJREC_LOOK_FLAGS, 0);
+        t2_set(r, T2OBJREC_LOOK_VALUE, 0);
     }
     t2m_obj_show(entry);
 }
@@ -143,9 +143,9 @@ void camera(const SetupView &st) {
     t2_wr_f32(yaw, word_radians(T2_MENU_VIEW_ADDR + T2VIEW_YAW));
     t2g_smooth_angle(pitch, t2_rd_f32(T2_VIEW_TARGET_ADDR), kAngleRate);
     t2g_smooth_angle(yaw, t2_rd_f32(T2_VIEW_TARGET_ADDR + 4), kAngleRate);
-    t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_PITCH, angle_word(t2_rd_f32(pitch)));
-    t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_YAW, angle_word(t2_rd_f32(yaw)));
-    t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_ROLL, 0);
+    t2_set(T2_MENU_VIEW_ADDR, T2VIEW_PITCH, angle_word(t2_rd_f32(pitch)));
+    t2_set(T2_MENU_VIEW_ADDR, T2VIEW_YAW, angle_word(t2_rd_f32(yaw)));
+    t2_set(T2_MENU_VIEW_ADDR, T2VIEW_ROLL, 0);
 }
 
 void draw(SetupView &st) {
@@ -205,11 +205,11 @@ void t2m_page_setup_view() {
     t2_guest_copy(T2_PAGE_VECTOR_ADDR, second_point(0), 12);
     t2_guest_copy(T2_MENU_VIEW_ADDR + T2VIEW_X, first_point(7), 12);
     t2g_angles_between(T2_VIEW_TARGET_ADDR, T2_PAGE_VECTOR_ADDR, T2_MENU_VIEW_ADDR + T2VIEW_X);
-    t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_PITCH, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR)));
-    t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_YAW, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR + 4)));
-    t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_ROLL, 0);
-    const int32_t team = t2_rd_i32(T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAM);
-    show_car(t2_rd_i32(T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * (uint32_t)team + T2TEAM_CAR));
+    t2_set(T2_MENU_VIEW_ADDR, T2VIEW_PITCH, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR)));
+    t2_set(T2_MENU_VIEW_ADDR, T2VIEW_YAW, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR + 4)));
+    t2_set(T2_MENU_VIEW_ADDR, T2VIEW_ROLL, 0);
+    const int32_t team = t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM);
+    show_car(t2_get(T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * (uint32_t)team, T2TEAM_CAR));
     t2_guest_copy(T2_MENU_PALETTE_ADDR, T2_ROOM_PALETTE_ADDR, T2_PALETTE_SIZE);
     uint8_t pal[T2_PALETTE_SIZE];
     t2_guest_read(T2_MENU_PALETTE_ADDR, pal, sizeof pal);

@@ -94,12 +94,12 @@ void draw_waiting(int p, int y, GuestAddr text) {
 
 void set_view(int32_t pitch, const int32_t pos[3]) {
     const GuestAddr v = T2_MENU_VIEW_ADDR;
-    t2_wr_i32(v + T2VIEW_PITCH, pitch);
-    t2_wr_i32(v + T2VIEW_YAW, 0);
-    t2_wr_i32(v + T2VIEW_ROLL, 0);
-    t2_wr_i32(v + T2VIEW_X, pos[0]);
-    t2_wr_i32(v + T2VIEW_Y, pos[1]);
-    t2_wr_i32(v + T2VIEW_Z, pos[2]);
+    t2_set(v, T2VIEW_PITCH, pitch);
+    t2_set(v, T2VIEW_YAW, 0);
+    t2_set(v, T2VIEW_ROLL, 0);
+    t2_set(v, T2VIEW_X, pos[0]);
+    t2_set(v, T2VIEW_Y, pos[1]);
+    t2_set(v, T2VIEW_Z, pos[2]);
     t2m_set_view(v);
 }
 
@@ -121,7 +121,7 @@ GuestAddr drum_letter(int p, int k) {
 }
 
 GuestAddr letter_entry(GuestAddr letter) {
-    const int32_t i = t2_rd_i32(letter + T2DRUM_ENTRY);
+    const int32_t i = t2_get(letter, T2DRUM_ENTRY);
     return i >= 0 && i < T2_MENU_LETTERS ? T2_MOBJ_LETTERS_ADDR + T2_MOBJ_ENTRY_SIZE * (GuestAddr)i : 0;
 }
 
@@ -259,7 +259,7 @@ void cars_entry(CarsPlayer (&pl)[kPlayers]) {
     t2m_page_picture_name("bkg_5%c.bkk");
     t2m_load_by_codes(T2_RESLIST_SPLIT_CARS_ADDR);
     if (const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD)) {
-        if (const GuestAddr palette = t2_rd_u32(pic + T2PIC_PALETTE_WORD))
+        if (const GuestAddr palette = t2_get(pic, T2PIC_PALETTE_WORD))
             t2_guest_copy(T2_MENU_PALETTE_ADDR, palette, T2_PALETTE_SIZE);
         uint8_t pal[T2_PALETTE_SIZE];
         t2_guest_read(T2_MENU_PALETTE_ADDR, pal, sizeof pal);
@@ -269,7 +269,7 @@ void cars_entry(CarsPlayer (&pl)[kPlayers]) {
     for (int p = 0; p < kPlayers; p++) {
         CarsPlayer &me = pl[p];
         // Any fifth-car word but 0 opens the fifth place: never more than five.
-        me.n = 4 + (t2_rd_i32(team_record(team(p)) + T2TEAM_LEAGUE_WON) != 0 ? 1 : 0);
+        me.n = 4 + (t2_get(team_record(team(p)), T2TEAM_LEAGUE_WON) != 0 ? 1 : 0);
         // A car number the carousel does not hold is its first car.
         if (car(p) < 0 || car(p) >= me.n) t2_wr_i32(choice(T2CHOICE_CAR1, p), 0);
         const int32_t o = offset(p);
@@ -283,9 +283,9 @@ void cars_entry(CarsPlayer (&pl)[kPlayers]) {
             t2m_drawlist_add(e);
             if (const GuestAddr r = t2m_entry_record(e)) {
                 t2_guest_copy(r + T2OBJREC_X, car_place(p, k), 12);
-                for (GuestAddr c = 0; c < 3; c++) t2_wr_i32(r + T2OBJREC_ANGLES + 4 * c, 0);
-                t2_wr_i32(r + T2OBJREC_LOOK_FLAGS, 0);
-                t2_wr_i32(r + T2OBJREC_LOOK_VALUE, 0);
+                for (GuestAddr c = 0; c < 3; c++) t2_set(r, T2OBJREC_ANGLES, c, 0);
+                t2_set(r, T2OBJREC_LOOK_FLAGS, 0);
+                t2_set(r, T2OBJREC_LOOK_VALUE, 0);
             }
             t2m_obj_show(e);
         }
@@ -359,7 +359,7 @@ void move_cars(CarsPlayer &me, int p) {
         }
     }
     const GuestAddr last = t2m_entry_record(car_entry(p, me.n - 1));
-    const double dx = last ? (double)t2_rd_i32(last + T2OBJREC_X) - (double)t2_rd_i32(car_place(p, me.n - 1)) : 0.0;
+    const double dx = last ? (double)t2_get(last, T2OBJREC_X) - (double)t2_rd_i32(car_place(p, me.n - 1)) : 0.0;
     me.moving = std::fabs(dx) > 150.0 ? 1 : 0;
 }
 

@@ -49,17 +49,17 @@ int checked_count(int32_t n, const char *what) {
 int record_cars() { return checked_count(t2_rd_i32(t2_race_addr(T2RACE_CARS)), "race's car count"); }
 
 void copy_place(int to, int from) {
-    for (uint32_t field : {T2RESULTS_TEAM, T2RESULTS_CAR, T2RESULTS_TIME, T2RESULTS_INDEX})
+    for (uint32_t field : {T2RESULTS_TEAM.off, T2RESULTS_CAR.off, T2RESULTS_TIME.off, T2RESULTS_INDEX.off})
         t2_wr_u32(result(field, to), t2_rd_u32(result(field, from)));
 }
 
 // The results block from the cars when the player's car did not finish:
 // the player goes last with the empty time.
 void rebuild_results(int count) {
-    t2_wr_i32(T2_RESULTS_ADDR + T2RESULTS_COUNT, count);
+    t2_set(T2_RESULTS_ADDR, T2RESULTS_COUNT, count);
     for (int k = 0; k < count; k++) {
         const GuestAddr car = t2_car_addr(k);
-        const int32_t p = t2_rd_i32(car + T2CAR_PLACE);
+        const int32_t p = t2_get(car, T2CAR_PLACE);
         // A car without a place of 1..4 has no row to go into.
         if (p < 1 || p > kPlaces) {
             std::fprintf(stderr, "tarvok 2: car %d's place %d is out of range; it gets no points\n", k, p);
@@ -68,7 +68,7 @@ void rebuild_results(int count) {
         t2_wr_u32(result(T2RESULTS_TEAM, p), t2_rd_u32(entry(k, T2ENTRY_TEAM)));
         t2_wr_u32(result(T2RESULTS_CAR, p), t2_rd_u32(entry(k, T2ENTRY_CAR)));
         t2_wr_i32(result(T2RESULTS_INDEX, p), k);
-        t2_wr_u32(result(T2RESULTS_TIME, p), t2_rd_u32(car + T2CAR_RACE_TIME));
+        t2_wr_u32(result(T2RESULTS_TIME, p), t2_get_bits(car, T2CAR_RACE_TIME));
     }
     const int32_t team = t2_rd_i32(entry(0, T2ENTRY_TEAM));
     int e = 0;
@@ -82,7 +82,7 @@ void rebuild_results(int count) {
 }
 
 void award_points(int count) {
-    const int places = checked_count(t2_rd_i32(T2_RESULTS_ADDR + T2RESULTS_COUNT), "results' car count");
+    const int places = checked_count(t2_get(T2_RESULTS_ADDR, T2RESULTS_COUNT), "results' car count");
     for (int j = 0; j < places; j++) {
         const int32_t k = t2_rd_i32(result(T2RESULTS_INDEX, j + 1));
         if (k < 0 || k >= count) {
@@ -187,9 +187,9 @@ int t2m_standings_add_points() {
     g_standings.counted_league = league;
     g_standings.counted_races = races;
     const int count = record_cars();
-    const bool finished = (t2_rd_u8(t2_car_addr(0) + T2CAR_FLAGS) & T2CAR_FLAG_FINISHED) != 0;
+    const bool finished = (t2_get(t2_car_addr(0), T2CAR_FLAGS) & T2CAR_FLAG_FINISHED) != 0;
     if (!finished) rebuild_results(count);
-    if (t2_rd_i32(T2_RESULTS_ADDR + T2RESULTS_COUNT) != 0) award_points(count);
+    if (t2_get(T2_RESULTS_ADDR, T2RESULTS_COUNT) != 0) award_points(count);
     return 1;
 }
 

@@ -33,7 +33,7 @@ float step() { return t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
 
 // The object entry of a drum letter, 0 when its offset names none.
 GuestAddr letter_entry(GuestAddr letter) {
-    const int32_t i = t2_rd_i32(letter + T2DRUM_ENTRY);
+    const int32_t i = t2_get(letter, T2DRUM_ENTRY);
     return i >= 0 && i < T2_MENU_LETTERS ? T2_MOBJ_LETTERS_ADDR + T2_MOBJ_ENTRY_SIZE * (GuestAddr)i : 0;
 }
 
@@ -50,7 +50,7 @@ struct TitleState {
     float idle = kIdleSeconds;
 };
 
-int32_t team() { return t2_rd_i32(T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAM) & 3; }
+int32_t team() { return t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM) & 3; }
 int32_t editing() { return t2_rd_i32(T2_EDITING_ADDR); }
 bool leaving() { return t2m_page_leaving() != 0.0f; }
 
@@ -97,7 +97,7 @@ void act_on_keys(TitleState &s) {
         const int d = (bits & T2KEY_LEFT) ? -1 : 1;
         if (!editing()) {
             if (flag) {
-                t2_wr_i32(T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAM, (team() + d) & 3);
+                t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM, (team() + d) & 3);
                 t2g_rotate_vec3_array(d > 0 ? 1 : 0, T2_LOGO_PLACES_ADDR, T2_MENU_LOGOS);
                 t2m_menu_sound(4, 0, 0);
             }
@@ -145,20 +145,20 @@ void t2m_mark_records(int32_t value, int32_t a, int32_t b) {
     if (a < 0) a = 0;
     for (int32_t k = a; k < end && k < b; k++) {
         const GuestAddr d = drum_letter(k);
-        const int32_t dir = t2_rd_i32(d + T2DRUM_CODE) == value ? 0 : 1;
-        if (t2_rd_i32(d + T2DRUM_TILT_DIR) != dir) t2_wr_i32(d + T2DRUM_TILT_DIR, dir);
+        const int32_t dir = t2_get(d, T2DRUM_CODE) == value ? 0 : 1;
+        if (t2_get(d, T2DRUM_TILT_DIR) != dir) t2_set(d, T2DRUM_TILT_DIR, dir);
     }
 }
 
 void t2m_drum_open(int first) {
     for (int k = 0; k < kLetters; k++) {
         const GuestAddr d = drum_letter(first + k);
-        t2_wr_i32(d + T2DRUM_CODE, 'A' + k);
-        t2_wr_i32(d + T2DRUM_SHAPE, k);
-        t2_wr_i32(d + T2DRUM_TILT_DIR, 1);
-        t2_wr_f32(d + T2DRUM_FLY_IN, 1.0);
-        t2_wr_f32(d + T2DRUM_ONE, 1.0);
-        t2_wr_f32(d + T2DRUM_DELAY, 0.0);
+        t2_set(d, T2DRUM_CODE, 'A' + k);
+        t2_set(d, T2DRUM_SHAPE, k);
+        t2_set(d, T2DRUM_TILT_DIR, 1);
+        t2_set(d, T2DRUM_FLY_IN, 1.0);
+        t2_set(d, T2DRUM_ONE, 1.0);
+        t2_set(d, T2DRUM_DELAY, 0.0);
     }
 }
 
@@ -169,11 +169,11 @@ void t2m_logos_set_up(GuestAddr entries, GuestAddr places, int32_t offset, int32
         for (int k = 0; k < 3; k++) t2_wr_i32(at + 4 * (GuestAddr)k, t2_add32(kPlaces[l][k], offset));
         if (const GuestAddr r = t2m_entry_record(e)) {
             for (GuestAddr k = 0; k < 3; k++) t2_wr_i32(r + T2OBJREC_X + 4 * k, offset);
-            t2_wr_i32(r + T2OBJREC_ANGLES, 0);
-            t2_wr_i32(r + T2OBJREC_ANGLES + 4, 512);
-            t2_wr_i32(r + T2OBJREC_ANGLES + 8, 0);
-            t2_wr_i32(r + T2OBJREC_LOOK_FLAGS, 0);
-            t2_wr_i32(r + T2OBJREC_LOOK_VALUE, 0);
+            t2_set(r, T2OBJREC_ANGLES, 0, 0);
+            t2_set(r, T2OBJREC_ANGLES, 1, 512);
+            t2_set(r, T2OBJREC_ANGLES, 2, 0);
+            t2_set(r, T2OBJREC_LOOK_FLAGS, 0);
+            t2_set(r, T2OBJREC_LOOK_VALUE, 0);
         }
         t2m_obj_show(e);
     }
@@ -224,27 +224,27 @@ void t2m_page_white_to_black() {
 
 void t2m_letter_drum(GuestAddr letter, int32_t target, int32_t previous, float progress, int32_t offset) {
     const GuestAddr entry = letter_entry(letter);
-    if (t2_rd_i32(letter + T2DRUM_SHAPE) == -1) {
+    if (t2_get(letter, T2DRUM_SHAPE) == -1) {
         if (entry) t2m_obj_hide(entry);
         return;
     }
     const double dt = step();
-    const double delay = (double)t2_rd_f32(letter + T2DRUM_DELAY) - dt;
-    t2_wr_f32(letter + T2DRUM_DELAY, delay);
-    if (t2_rd_f32(letter + T2DRUM_DELAY) >= 0.0f) return;
-    t2_wr_f32(letter + T2DRUM_DELAY, 0.0);
+    const double delay = (double)t2_get(letter, T2DRUM_DELAY) - dt;
+    t2_set(letter, T2DRUM_DELAY, delay);
+    if (t2_get(letter, T2DRUM_DELAY) >= 0.0f) return;
+    t2_set(letter, T2DRUM_DELAY, 0.0);
     if (entry) t2m_obj_show(entry);
     const GuestAddr r = entry ? t2m_entry_record(entry) : 0;
-    const int32_t shape = t2_rd_i32(letter + T2DRUM_SHAPE);
-    if (r) t2_wr_i32(r + T2OBJREC_LOOK_FLAGS, t2_add32(t2_mul32(2520, shape), 550));
+    const int32_t shape = t2_get(letter, T2DRUM_SHAPE);
+    if (r) t2_set(r, T2OBJREC_LOOK_FLAGS, t2_add32(t2_mul32(2520, shape), 550));
 
-    double f = (double)t2_rd_f32(letter + T2DRUM_FLY_IN) - 2.0 * dt;
+    double f = (double)t2_get(letter, T2DRUM_FLY_IN) - 2.0 * dt;
     if (f < 0.0) f = 0.0;
-    t2_wr_f32(letter + T2DRUM_FLY_IN, f);
-    f = t2_rd_f32(letter + T2DRUM_FLY_IN);
+    t2_set(letter, T2DRUM_FLY_IN, f);
+    f = t2_get(letter, T2DRUM_FLY_IN);
     const int32_t radius = f2i(f * f * 5000.0 + 3500.0);
 
-    const int32_t code = t2_rd_i32(letter + T2DRUM_CODE);
+    const int32_t code = t2_get(letter, T2DRUM_CODE);
     int32_t a = code - 'A' - target, b = code - 'A' - previous;
     if (a < 0) a += 26;
     if (b < 0) b += 26;
@@ -266,26 +266,26 @@ void t2m_letter_drum(GuestAddr letter, int32_t target, int32_t previous, float p
 
     // Facing: the letter turns to face out of the ring.
     const GuestAddr h = v + 12;
-    t2_wr_f32(h, (double)t2_rd_i32(r + T2OBJREC_ANGLES + 4) * T2_PI / 1024.0);
+    t2_wr_f32(h, (double)t2_get(r, T2OBJREC_ANGLES, 1) * T2_PI / 1024.0);
     if (progress < 1.0f) t2g_smooth_angle(h, (float)-K, kFacingRate);
     else t2_wr_f32(h, -K);
-    t2_wr_i32(r + T2OBJREC_ANGLES + 4, angle_word(t2_rd_f32(h)));
+    t2_set(r, T2OBJREC_ANGLES, 1, angle_word(t2_rd_f32(h)));
 
-    double tilt = t2_rd_f32(letter + T2DRUM_TILT);
-    t2_wr_i32(r + T2OBJREC_ANGLES, angle_word(tilt));
-    t2_wr_f32(letter + T2DRUM_ROLL, 0.0);
-    t2_wr_i32(r + T2OBJREC_ANGLES + 8, angle_word(t2_rd_f32(letter + T2DRUM_ROLL)));
+    double tilt = t2_get(letter, T2DRUM_TILT);
+    t2_set(r, T2OBJREC_ANGLES, 0, angle_word(tilt));
+    t2_set(letter, T2DRUM_ROLL, 0.0);
+    t2_set(r, T2OBJREC_ANGLES, 2, angle_word(t2_get(letter, T2DRUM_ROLL)));
 
     // The tilt's two ends as the stored floats hold them.
     const double lo = t2_round_f32(-0.1 * T2_PI), hi = t2_round_f32(0.9 * T2_PI);
-    if (t2_rd_i32(letter + T2DRUM_TILT_DIR) == 0) {
+    if (t2_get(letter, T2DRUM_TILT_DIR) == 0) {
         tilt -= 4.0 * T2_PI * dt;
         if (tilt < lo) tilt = lo;
     } else {
         tilt += 4.0 * T2_PI * dt;
         if (tilt > hi) tilt = hi;
     }
-    t2_wr_f32(letter + T2DRUM_TILT, tilt);
+    t2_set(letter, T2DRUM_TILT, tilt);
 }
 
 void t2m_page_title() {

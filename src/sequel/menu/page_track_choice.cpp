@@ -70,7 +70,7 @@ int strip_px(double x) { return f2i(t2m_is_high_res() ? 2.0 * x : x); }
 }  // namespace
 
 int32_t t2m_last_open_position() {
-    const int32_t level = t2_rd_i32(T2_CHOICE_RECORD_ADDR + T2CHOICE_TRACKS_OPEN);
+    const int32_t level = t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_TRACKS_OPEN);
     if (level >= 0 && level <= kHighestLevel) return level + 2;
     std::fprintf(stderr, "tarvok 2: the choices' tracks-open level %d is out of range; 0 is taken\n", level);
     return 2;
@@ -100,7 +100,7 @@ void t2m_page_track_choice_3d() {
     for (int k = 0; k < T2_MENU_TRACKS; k++) {
         if (const GuestAddr r = t2m_entry_record(map_entry(k))) {
             t2_guest_fill(r + T2OBJREC_X, 7 * 4, 0);
-            t2_wr_i32(r + T2OBJREC_LOOK_VALUE, 0);
+            t2_set(r, T2OBJREC_LOOK_VALUE, 0);
         }
         t2m_drawlist_add(map_entry(k));
         t2m_obj_show(map_entry(k));
@@ -157,9 +157,9 @@ void t2m_page_track_choice_3d() {
         put3(look, 1116, 75, 588);
         put3(cam, 1104, 3300, -1428);
         t2g_angles_between(T2_VIEW_TARGET_ADDR, look, cam);
-        t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_PITCH, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR)));
-        t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_YAW, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR + 4)));
-        t2_wr_i32(T2_MENU_VIEW_ADDR + T2VIEW_ROLL, 0);
+        t2_set(T2_MENU_VIEW_ADDR, T2VIEW_PITCH, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR)));
+        t2_set(T2_MENU_VIEW_ADDR, T2VIEW_YAW, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR + 4)));
+        t2_set(T2_MENU_VIEW_ADDR, T2VIEW_ROLL, 0);
         t2m_set_view(T2_MENU_VIEW_ADDR);
         t2m_draw_scene(0);
 

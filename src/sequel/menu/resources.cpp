@@ -111,7 +111,7 @@ struct GuestFile {
     }
     bool cut_said = false;
     void skip(uint64_t n) {
-        const uint64_t to = (uint64_t)(uint32_t)t2_rd_i32(ctl + T2FILE_POS) + n;
+        const uint64_t to = (uint64_t)(uint32_t)t2_get(ctl, T2FILE_POS) + n;
         t2_file_seek(ctl, to > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32_t)to);
     }
 };
@@ -139,7 +139,7 @@ void load_font(GuestAddr frame) {
     for (uint32_t i = 0; i < count; i++) f.read(headers + T2_MFNT_HEADER_SIZE * i, T2_MFNT_HEADER_SIZE);
     for (uint32_t i = 0; i < count; i++) {
         // A font's table holds 160 characters; the file's others are passed over.
-        const int32_t chars = t2_rd_i32(headers + T2_MFNT_HEADER_SIZE * i + T2MFNT_CHARS);
+        const int32_t chars = t2_get(headers + T2_MFNT_HEADER_SIZE * i, T2MFNT_CHARS);
         const uint32_t room = T2_MFNT_TABLE_SIZE / T2_MFNT_CHAR_SIZE;
         const uint32_t kept = chars < 0 ? 0 : (uint32_t)chars > room ? room : (uint32_t)chars;
         f.read(tables + T2_MFNT_TABLE_SIZE * i, (uint64_t)kept * T2_MFNT_CHAR_SIZE);
@@ -181,7 +181,7 @@ void load_picture(GuestAddr frame) {
     t2_guest_sprintf(path, T2_STR_GRAF_PICTURE_ADDR, '1');
     t2_load_picture(pic, path, T2_PICTURE_NAME_ADDR);
     t2m_blank_screen();
-    t2_guest_copy(T2_MENU_PALETTE_ADDR, t2_rd_u32(pic + T2PIC_PALETTE_WORD), T2_PALETTE_SIZE);
+    t2_guest_copy(T2_MENU_PALETTE_ADDR, t2_get(pic, T2PIC_PALETTE_WORD), T2_PALETTE_SIZE);
     uint8_t pal[T2_PALETTE_SIZE];
     t2_guest_read(T2_MENU_PALETTE_ADDR, pal, sizeof pal);
     t2m_set_screen_palette(pal);
@@ -502,12 +502,12 @@ int t2m_in_pool(GuestAddr a) {
 void t2m_release_all_objects() {
     for (int n = 0; n < T2_OBJECT_ROWS; n++) {
         const GuestAddr row = t2_obj_row(n);
-        pool_give(t2_rd_u32(row + T2OBJ_RECORD_WORD));
+        pool_give(t2_get(row, T2OBJ_RECORD_WORD));
         t2_wr_i32(t2_obj_name_area(n), 0);
-        t2_wr_i32(row + T2OBJ_RECORD_WORD, 0);
-        t2_wr_i32(row + T2OBJ_PARTS_WORD, 0);
-        t2_wr_i32(row + T2OBJ_IN_USE, 0);
-        t2_wr_i32(row + T2OBJ_DRAW_SLOT, -1);
+        t2_set(row, T2OBJ_RECORD_WORD, 0);
+        t2_set(row, T2OBJ_PARTS_WORD, 0);
+        t2_set(row, T2OBJ_IN_USE, 0);
+        t2_set(row, T2OBJ_DRAW_SLOT, -1);
     }
 }
 
@@ -515,24 +515,24 @@ void t2m_obj_release(GuestAddr object) {
     const int32_t n = t2_rd_i32(object);
     if (n < 0 || n >= T2_OBJECT_ROWS) return;
     const GuestAddr row = t2_obj_row(n);
-    const GuestAddr record = t2_rd_u32(row + T2OBJ_RECORD_WORD);
-    const int32_t slot = t2_rd_i32(row + T2OBJ_DRAW_SLOT);
+    const GuestAddr record = t2_get(row, T2OBJ_RECORD_WORD);
+    const int32_t slot = t2_get(row, T2OBJ_DRAW_SLOT);
     if (env_get("GV_T2MLOG"))
         std::printf("menu: let go of object %d (record 0x%x, in the list at %d)\n", n, record, slot);
     if (record == 0 || slot != -1) return;
     pool_give(record);
     t2_wr_u8(t2_obj_name_area(n), 0);
-    t2_wr_i32(row + T2OBJ_RECORD_WORD, 0);
-    t2_wr_i32(row + T2OBJ_PARTS_WORD, 0);
-    t2_wr_i32(row + T2OBJ_IN_USE, 0);
+    t2_set(row, T2OBJ_RECORD_WORD, 0);
+    t2_set(row, T2OBJ_PARTS_WORD, 0);
+    t2_set(row, T2OBJ_IN_USE, 0);
 }
 
 void t2m_picture_release(GuestAddr pic) {
     if (!pic) return;
-    pool_give(t2_rd_u32(pic + T2PIC_PIXELS_WORD));
-    pool_give(t2_rd_u32(pic + T2PIC_PALETTE_WORD));
-    t2_wr_i32(pic + T2PIC_PIXELS_WORD, 0);
-    t2_wr_i32(pic + T2PIC_PALETTE_WORD, 0);
+    pool_give(t2_get(pic, T2PIC_PIXELS_WORD));
+    pool_give(t2_get(pic, T2PIC_PALETTE_WORD));
+    t2_set(pic, T2PIC_PIXELS_WORD, 0);
+    t2_set(pic, T2PIC_PALETTE_WORD, 0);
     t2_guest_fill(pic + T2PIC_HEADER, T2_PICTURE_HEADER_SIZE, 0);
 }
 

@@ -32,7 +32,7 @@ constexpr int kLandingSlot = 4;
 // class the tables do not have.
 int32_t bump_mask(int32_t kind) {
     int32_t bump_class = -1;
-    if (kind >= 0 && kind < T2_SURFACE_KINDS) bump_class = t2_rd_i32(t2_surface_row(kind) + T2SURF_BUMP_CLASS);
+    if (kind >= 0 && kind < T2_SURFACE_KINDS) bump_class = t2_get(t2_surface_row(kind), T2SURF_BUMP_CLASS);
     if (bump_class >= 0 && bump_class < T2_BUMP_CLASSES) return t2_rd_i32(t2_at(T2_BUMP_MASKS_ADDR, 4, bump_class));
     if (!g_att.surface_noted) {
         g_att.surface_noted = true;
@@ -60,43 +60,43 @@ void mean_corner_velocities(GuestAddr state) {
 
 void t2r_wheels_vertical(GuestAddr car) {
     const GuestAddr state = t2_car_state(car), prev = t2_car_prev_state(car);
-    t2_wr_i32(state + T2STATE_HEIGHT, 0);
-    t2_wr_i32(state + T2STATE_SUSPENSION, 0);
-    t2_wr_f32(state + T2STATE_CONTACT, 0.0);
+    t2_set(state, T2STATE_HEIGHT, 0);
+    t2_set(state, T2STATE_SUSPENSION, 0);
+    t2_set(state, T2STATE_CONTACT, 0.0);
     const double dt = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
-    const double speed_share = share(t2_rd_f32(state + T2STATE_SPEED), t2_rd_f32(car + T2CAR_TOP_SPEED));
-    const double setting = t2_rd_f32(car + T2CAR_SUSPENSION);
-    const bool jitter_shows = std::fabs(t2_rd_f32(car + T2CAR_SLIP)) < kJitterSlip;
-    const bool held = (t2_rd_u8(car + T2CAR_FLAGS) & T2CAR_FLAG_COLLIDED) != 0 ||
-                      t2_rd_i32(car + T2CAR_EDGE_CAR + T2EDGE_AT_WALL) != 0;
+    const double speed_share = share(t2_get(state, T2STATE_SPEED), t2_get(car, T2CAR_TOP_SPEED));
+    const double setting = t2_get(car, T2CAR_SUSPENSION);
+    const bool jitter_shows = std::fabs(t2_get(car, T2CAR_SLIP)) < kJitterSlip;
+    const bool held = (t2_get(car, T2CAR_FLAGS) & T2CAR_FLAG_COLLIDED) != 0 ||
+                      t2_get(car + T2CAR_EDGE_CAR, T2EDGE_AT_WALL) != 0;
     int32_t ground_sum = 0;
 
     for (int i = 0; i < T2_WHEELS; i++) {
         const GuestAddr w = t2_state_wheel(state, i);
         const GuestAddr susp = w + T2WHEEL_SUSPENSION;
-        const int32_t h0 = t2_rd_i32(w + T2WHEEL_CORNER_HEIGHT);
-        const double rest = t2_rd_f32(w + T2WHEEL_REST_LENGTH), travel = t2_rd_f32(w + T2WHEEL_TRAVEL);
-        const bool found = t2_rd_i32(w + T2WHEEL_GROUND_FOUND) != 0;
+        const int32_t h0 = t2_get(w, T2WHEEL_CORNER_HEIGHT);
+        const double rest = t2_get(w, T2WHEEL_REST_LENGTH), travel = t2_get(w, T2WHEEL_TRAVEL);
+        const bool found = t2_get(w, T2WHEEL_GROUND_FOUND) != 0;
 
         // The surface's bump: part of it the wheel swallows (its drop), the
         // rest lifts the ground this wheel feels.
         int32_t bump = 0;
         if (!found) {
-            t2_wr_i32(w + T2WHEEL_DROP, 0);
+            t2_set(w, T2WHEEL_DROP, 0);
         } else {
-            const int32_t s = t2_add32(t2_rd_i32(w + T2WHEEL_CORNER_X), t2_rd_i32(w + T2WHEEL_CORNER_Z));
-            int32_t u = bump_mask(t2_rd_i32(w + T2WHEEL_SURFACE)) & s;
+            const int32_t s = t2_add32(t2_get(w, T2WHEEL_CORNER_X), t2_get(w, T2WHEEL_CORNER_Z));
+            int32_t u = bump_mask(t2_get(w, T2WHEEL_SURFACE)) & s;
             if (s & 2) u = t2_neg32(u);
             const int32_t p = f2i(speed_share * (double)u);
             const int32_t drop = f2i((double)p * (1.0 - setting / 10.0));
             bump = t2_sub32(p, drop);
-            t2_wr_i32(w + T2WHEEL_DROP, drop);
+            t2_set(w, T2WHEEL_DROP, drop);
         }
-        const int32_t ground = t2_add32(t2_rd_i32(w + T2WHEEL_GROUND_HEIGHT), bump);
+        const int32_t ground = t2_add32(t2_get(w, T2WHEEL_GROUND_HEIGHT), bump);
 
         // The fall, stopped at the travel's end.
-        t2_wr_f32(w + T2WHEEL_VERTICAL_SPEED, t2_rd_f32(w + T2WHEEL_VERTICAL_SPEED) - dt * kGravity);
-        int32_t height = f2i((double)h0 + dt * t2_rd_f32(w + T2WHEEL_VERTICAL_SPEED));
+        t2_set(w, T2WHEEL_VERTICAL_SPEED, t2_get(w, T2WHEEL_VERTICAL_SPEED) - dt * kGravity);
+        int32_t height = f2i((double)h0 + dt * t2_get(w, T2WHEEL_VERTICAL_SPEED));
         const double lowest = (double)ground + rest - travel;
         if ((double)height < lowest) height = f2i(lowest);
 
@@ -111,53 +111,53 @@ void t2r_wheels_vertical(GuestAddr car) {
                 if ((double)g < t2_rd_f32(susp)) t2_wr_f32(susp, (double)g);
             } else {
                 t2_wr_f32(susp, (double)g);
-                t2g_smooth_float(susp, t2_round_f32(rest), t2_rd_i32(w + T2WHEEL_SPRING_RATE));
+                t2g_smooth_float(susp, t2_round_f32(rest), t2_get(w, T2WHEEL_SPRING_RATE));
                 height = f2i((double)ground + t2_rd_f32(susp));
             }
         } else {
             t2g_smooth_float(susp, t2_round_f32(hang), kHangRate);
         }
-        t2_wr_i32(w + T2WHEEL_ON_GROUND, on);
-        t2_wr_i32(w + T2WHEEL_CORNER_HEIGHT, height);
-        t2_wr_f32(state + T2STATE_CONTACT, t2_rd_f32(state + T2STATE_CONTACT) + on);
+        t2_set(w, T2WHEEL_ON_GROUND, on);
+        t2_set(w, T2WHEEL_CORNER_HEIGHT, height);
+        t2_set(state, T2STATE_CONTACT, t2_get(state, T2STATE_CONTACT) + on);
 
         // The wheel drop follows the corner's own height change.
         const GuestAddr corner_y = t2_state_corner(state, i) + 4;
-        double drop = (double)t2_div32(t2_rd_i32(w + T2WHEEL_DROP), 2) + (t2_rd_f32(corner_y) - (double)height);
+        double drop = (double)t2_div32(t2_get(w, T2WHEEL_DROP), 2) + (t2_rd_f32(corner_y) - (double)height);
         if (drop < -travel) drop = -travel;
         if (drop > travel) drop = travel;
-        t2_wr_i32(w + T2WHEEL_DROP, f2i(drop));
+        t2_set(w, T2WHEEL_DROP, f2i(drop));
         double y = (double)height;
-        if (jitter_shows) y += (double)t2_rd_i32(w + T2WHEEL_SKID_JITTER);
+        if (jitter_shows) y += (double)t2_get(w, T2WHEEL_SKID_JITTER);
         t2_wr_f32(corner_y, y);
 
         const double length = t2_rd_f32(susp);
-        t2_wr_i32(state + T2STATE_HEIGHT, f2i((double)t2_rd_i32(state + T2STATE_HEIGHT) + (double)height - length));
-        t2_wr_i32(state + T2STATE_SUSPENSION, f2i((double)t2_rd_i32(state + T2STATE_SUSPENSION) + length));
+        t2_set(state, T2STATE_HEIGHT, f2i((double)t2_get(state, T2STATE_HEIGHT) + (double)height - length));
+        t2_set(state, T2STATE_SUSPENSION, f2i((double)t2_get(state, T2STATE_SUSPENSION) + length));
 
         // The vertical speed the corner really had; a wheel that just found
         // ground again does not bounce on it.
-        double vs = t2_rd_f32(w + T2WHEEL_VERTICAL_SPEED);
+        double vs = t2_get(w, T2WHEEL_VERTICAL_SPEED);
         if (!held)
             vs = dt > 0.0 ? (double)t2_sub32(height, h0) / dt : 0.0;
         else if (vs > 0.0)
             vs = 0.0;
-        if (found && t2_rd_i32(t2_state_wheel(prev, i) + T2WHEEL_GROUND_FOUND) != 1) vs = 0.0;
-        t2_wr_f32(w + T2WHEEL_VERTICAL_SPEED, vs);
-        ground_sum = t2_add32(ground_sum, t2_rd_i32(w + T2WHEEL_GROUND_HEIGHT));
+        if (found && t2_get(t2_state_wheel(prev, i), T2WHEEL_GROUND_FOUND) != 1) vs = 0.0;
+        t2_set(w, T2WHEEL_VERTICAL_SPEED, vs);
+        ground_sum = t2_add32(ground_sum, t2_get(w, T2WHEEL_GROUND_HEIGHT));
     }
 
-    t2_wr_i32(state + T2STATE_SUSPENSION, f2i((double)t2_rd_i32(state + T2STATE_SUSPENSION) * 0.25));
-    t2_wr_f32(state + T2STATE_CONTACT, t2_rd_f32(state + T2STATE_CONTACT) * 0.25);
-    t2_wr_i32(state + T2STATE_HEIGHT, f2i((double)t2_rd_i32(state + T2STATE_HEIGHT) * 0.25));
+    t2_set(state, T2STATE_SUSPENSION, f2i((double)t2_get(state, T2STATE_SUSPENSION) * 0.25));
+    t2_set(state, T2STATE_CONTACT, t2_get(state, T2STATE_CONTACT) * 0.25);
+    t2_set(state, T2STATE_HEIGHT, f2i((double)t2_get(state, T2STATE_HEIGHT) * 0.25));
 
-    const bool landed = t2_rd_f32(prev + T2STATE_CONTACT) == 0.0 && t2_rd_f32(state + T2STATE_CONTACT) != 0.0;
-    const bool watched = t2_rd_i32(car + T2CAR_INDEX) == t2_rd_i32(T2_WATCHED_CAR_ADDR);
+    const bool landed = t2_get(prev, T2STATE_CONTACT) == 0.0 && t2_get(state, T2STATE_CONTACT) != 0.0;
+    const bool watched = t2_get(car, T2CAR_INDEX) == t2_rd_i32(T2_WATCHED_CAR_ADDR);
     const bool attract = (t2_rd_u8(t2_race_addr(T2RACE_MODE)) & T2MODE_ATTRACT) != 0;
     if (landed && watched && !attract && t2_snd_sample_ready(kLandingSample))
         t2_snd_slot_start(kLandingSample, kLandingSlot, 0, 0, 0);
 
-    t2_wr_i32(state + T2STATE_GROUND, f2i((double)ground_sum * 0.25));
+    t2_set(state, T2STATE_GROUND, f2i((double)ground_sum * 0.25));
 }
 
 void t2r_car_attitude(GuestAddr car) {
@@ -166,11 +166,11 @@ void t2r_car_attitude(GuestAddr car) {
 
     // A wall-follow or stuck-car turn steers the heading until it has got
     // there or the driver steers against it.
-    if (const int32_t d = t2_rd_i32(car + T2CAR_TURN_DIRECTION)) {
-        const double target = t2_rd_f32(car + T2CAR_TURN_TARGET);
-        const double e = t2_wrap_pi(target - t2_rd_f32(state + T2STATE_HEADING));
+    if (const int32_t d = t2_get(car, T2CAR_TURN_DIRECTION)) {
+        const double target = t2_get(car, T2CAR_TURN_TARGET);
+        const double e = t2_wrap_pi(target - t2_get(state, T2STATE_HEADING));
         if (e * d < 0.0 || d * t2_rd_f32(steer2) < 0.0)
-            t2_wr_i32(car + T2CAR_TURN_DIRECTION, 0);
+            t2_set(car, T2CAR_TURN_DIRECTION, 0);
         else
             t2g_smooth_angle(state + T2STATE_HEADING, t2_round_f32(d * kTurnLead + target), kTurnRate);
     }
@@ -181,13 +181,13 @@ void t2r_car_attitude(GuestAddr car) {
     t2r_wheels_vertical(car);
     t2r_car_kinematics(car);
 
-    const double speed = t2_rd_f32(state + T2STATE_SPEED);
-    const double top = t2_rd_f32(car + T2CAR_TOP_SPEED);
-    const bool at_wall = t2_rd_i32(car + T2CAR_EDGE_CAR + T2EDGE_AT_WALL) != 0;
+    const double speed = t2_get(state, T2STATE_SPEED);
+    const double top = t2_get(car, T2CAR_TOP_SPEED);
+    const bool at_wall = t2_get(car + T2CAR_EDGE_CAR, T2EDGE_AT_WALL) != 0;
 
     // Along a wall a fast car's corners keep only their motion along it.
     if (at_wall) {
-        const double a = (double)t2_round_f32(t2_rd_f32(car + T2CAR_EDGE_CAR + T2EDGE_WALL_DIRECTION) + T2_PI_2) + T2_PI_2;
+        const double a = (double)t2_round_f32(t2_get(car + T2CAR_EDGE_CAR, T2EDGE_WALL_DIRECTION) + T2_PI_2) + T2_PI_2;
         const double s = std::sin(a), c = std::cos(a);
         const double r = share(speed, top) - 0.5;
         if (r > 0.0) {
@@ -203,11 +203,11 @@ void t2r_car_attitude(GuestAddr car) {
     }
 
     // A car swinging round moves as one piece.
-    if (t2_rd_i32(car + T2CAR_TURN_DIRECTION) != 0) mean_corner_velocities(state);
+    if (t2_get(car, T2CAR_TURN_DIRECTION) != 0) mean_corner_velocities(state);
 
     const double fixed = t2_rd_f32(T2_STEP_RAW_ADDR);
-    const double e = t2_wrap_pi(t2_rd_f32(state + T2STATE_HEADING) - t2_rd_f32(car + T2CAR_TRACK_HEADING));
-    double forward = t2_rd_f32(car + T2CAR_FORWARD);
+    const double e = t2_wrap_pi(t2_get(state, T2STATE_HEADING) - t2_get(car, T2CAR_TRACK_HEADING));
+    double forward = t2_get(car, T2CAR_FORWARD);
     if (std::fabs(e) < T2_PI_2) {
         forward = t2_round_f32(forward + fixed);
         if (forward > 1.0) forward = 1.0;
@@ -215,36 +215,36 @@ void t2r_car_attitude(GuestAddr car) {
         forward = t2_round_f32(forward - fixed);
         if (forward < -1.0) forward = -1.0;
     }
-    t2_wr_f32(car + T2CAR_FORWARD, forward);
+    t2_set(car, T2CAR_FORWARD, forward);
 
-    if ((t2_rd_u8(car + T2CAR_FLAGS) & T2CAR_FLAG_COLLIDED) || at_wall) {
-        t2_wr_f32(car + T2CAR_BODY_PITCH, 0.0);
-        t2_wr_f32(car + T2CAR_BODY_ROLL, 0.0);
+    if ((t2_get(car, T2CAR_FLAGS) & T2CAR_FLAG_COLLIDED) || at_wall) {
+        t2_set(car, T2CAR_BODY_PITCH, 0.0);
+        t2_set(car, T2CAR_BODY_ROLL, 0.0);
         return;
     }
 
     // Weight transfer: braking loads the front, sliding the outer side.
-    const double slip = t2_rd_f32(car + T2CAR_SLIP);
-    const double load = share(kLoadScale, t2_rd_f32(t2_car_wheel(car, 2) + T2WHEEL_TRAVEL));
-    const double v0 = t2_rd_f32(t2_car_prev_state(car) + T2STATE_SPEED);
+    const double slip = t2_get(car, T2CAR_SLIP);
+    const double load = share(kLoadScale, t2_get(t2_car_wheel(car, 2), T2WHEEL_TRAVEL));
+    const double v0 = t2_get(t2_car_prev_state(car), T2STATE_SPEED);
     const double o = share((v0 - speed) * load * std::cos(slip), t2_rd_f32(T2_STEP_SMOOTH_ADDR));
     const double r = -load * std::sin(slip) * speed;
     const double factor[T2_WHEELS] = {(1.0 - o) + r, r + (1.0 + o), (1.0 - o) - r, (1.0 + o) - r};
     double length[T2_WHEELS];
     for (int i = 0; i < T2_WHEELS; i++) {
         const GuestAddr w = t2_car_wheel(car, i);
-        const double rest = t2_rd_f32(w + T2WHEEL_REST_LENGTH), travel = t2_rd_f32(w + T2WHEEL_TRAVEL);
+        const double rest = t2_get(w, T2WHEEL_REST_LENGTH), travel = t2_get(w, T2WHEEL_TRAVEL);
         const double f = factor[i];
         if (f != 1.0) {
             const double change = std::fabs(1.0 - f) / kLoadSpan * travel;
-            t2_wr_f32(w + T2WHEEL_TARGET_LENGTH, f > 1.0 ? rest + change : rest - change);
+            t2_set(w, T2WHEEL_TARGET_LENGTH, f > 1.0 ? rest + change : rest - change);
         }
-        const double target = t2_rd_f32(w + T2WHEEL_TARGET_LENGTH);
+        const double target = t2_get(w, T2WHEEL_TARGET_LENGTH);
         length[i] = target;
         if (std::fabs(target - rest) > travel) length[i] = target > rest ? rest + travel : rest - travel;
     }
-    const int rate = f2i(t2_rd_f32(car + T2CAR_IMPACT_TIMER) * 68.0 + 30.0);
-    const double wheelbase = t2_rd_i32(car + T2CAR_WHEELBASE), width = t2_rd_i32(car + T2CAR_TRACK_WIDTH);
+    const int rate = f2i(t2_get(car, T2CAR_IMPACT_TIMER) * 68.0 + 30.0);
+    const double wheelbase = t2_get(car, T2CAR_WHEELBASE), width = t2_get(car, T2CAR_TRACK_WIDTH);
     const double pitch = 2.0 * std::atan(share(((length[0] - length[1]) + (length[2] - length[3])) * 0.5, wheelbase));
     const double roll = 2.0 * std::atan(share(((length[0] - length[2]) + (length[1] - length[3])) * 0.5, width));
     t2g_smooth_float(car + T2CAR_BODY_PITCH, t2_round_f32(pitch), rate);

@@ -60,31 +60,29 @@ constexpr uint32_t kE = 0, kA = 12, kJ = 24;
 // a / b, 0 for a zero b (a car without its parameters has no top speed).
 double over(double a, double b) { return b != 0.0 ? a / b : 0.0; }
 
-double rd(GuestAddr car, uint32_t field) { return t2_rd_f32(car + field); }
-void wr(GuestAddr car, uint32_t field, double v) { t2_wr_f32(car + field, v); }
+// The car's own floats that the driver reads through its current state.
+constexpr T2Field<float> kDemand{T2CAR_STATE.off + T2STATE_WHEELS.off + 2 * T2_WHEEL_SIZE + T2WHEEL_STEER.off};
+constexpr T2Field<float> kWheel0Steer{T2CAR_STATE.off + T2STATE_WHEELS.off + T2WHEEL_STEER.off};
+constexpr T2Field<float> kSpeed{T2CAR_STATE.off + T2STATE_SPEED.off};
+constexpr T2Field<float> kFrontShare{t2_addr(0, T2CAR_DRIVE_SHARE, 2)};  // wheel 2, front right
+constexpr T2Field<float> kRearShare{t2_addr(0, T2CAR_DRIVE_SHARE, 3)};   // wheel 3, rear right
 
-constexpr uint32_t kDemand = T2CAR_STATE + T2STATE_WHEELS + 2 * T2_WHEEL_SIZE + T2WHEEL_STEER;
-constexpr uint32_t kWheel0Steer = T2CAR_STATE + T2STATE_WHEELS + T2WHEEL_STEER;
-constexpr uint32_t kSpeed = T2CAR_STATE + T2STATE_SPEED;
-constexpr uint32_t kFrontShare = T2CAR_DRIVE_SHARE + 8;  // wheel 2, front right
-constexpr uint32_t kRearShare = T2CAR_DRIVE_SHARE + 12;  // wheel 3, rear right
-
-bool done(GuestAddr car) { return (t2_rd_u8(car + T2CAR_FLAGS) & T2CAR_FLAG_DONE) != 0; }
+bool done(GuestAddr car) { return (t2_get(car, T2CAR_FLAGS) & T2CAR_FLAG_DONE) != 0; }
 
 // Step 3: the player's steering demand from the left binding's kind.
 void player_steering(GuestAddr car, GuestAddr controls) {
-    const int32_t kind = t2_rd_i32(t2_binding_addr(controls, kLeft) + T2BIND_KIND);
+    const int32_t kind = t2_get(t2_binding_addr(controls, kLeft), T2BIND_KIND);
     double s = -(double)t2_rd_i32(t2_control_value(controls, kLeft)) / kValueScale;
     if (kind == kKeys) s += (double)t2_rd_i32(t2_control_value(controls, kRight)) / kValueScale;
-    const double limit = rd(car, T2CAR_STEER_LOCK);
+    const double limit = t2_get(car, T2CAR_STEER_LOCK);
     if (s == 0.0) {
-        wr(car, kDemand, 0.0);
+        t2_set(car, kDemand, 0.0);
         return;
     }
     if (kind == kKeys) {
-        wr(car, kDemand, s > 0.0 ? -limit : limit);
+        t2_set(car, kDemand, s > 0.0 ? -limit : limit);
     } else if (kind == kSnapAxis) {
-        wr(car, kDemand, s >= 0.5 ? limit : s <= -0.5 ? -limit : 0.0);
+        t2_set(car, kDemand, s >= 0.5 ? limit : s <= -0.5 ? -limit : 0.0);
     } else if (kind == kAxis) {
         s /= t2_rd_f32(T2_STEER_DIVISOR_ADDR);
         double v;
@@ -99,17 +97,17 @@ void player_steering(GuestAddr car, GuestAddr controls) {
         double demand = v * limit;
         if (demand > limit) demand = limit;
         if (demand < -limit) demand = -limit;
-        wr(car, kDemand, demand);
+        t2_set(car, kDemand, demand);
     }
 }
 
 // The mean grip of the four wheels' surfaces for the car's tyres; a kind
 // or tyre type outside the tables gives no grip.
 double mean_grip(GuestAddr car) {
-    const int32_t tyre = t2_rd_i32(car + T2CAR_TYRE_TYPE);
+    const int32_t tyre = t2_get(car, T2CAR_TYRE_TYPE);
     double sum = 0.0;
     for (int k : {2, 0, 3, 1}) {
-        const int32_t kind = t2_rd_i32(t2_car_wheel(car, k) + T2WHEEL_SURFACE);
+        const int32_t kind = t2_get(t2_car_wheel(car, k), T2WHEEL_SURFACE);
         if (kind < 0 || kind >= T2_SURFACE_KINDS || tyre < 0 || tyre > 2) {
             if (!g_drv.surface_noted) {
                 g_drv.surface_noted = true;
@@ -118,7 +116,7 @@ double mean_grip(GuestAddr car) {
             }
             continue;
         }
-        sum += t2_rd_f32(t2_surface_row(kind) + T2SURF_GRIP + 4u * (uint32_t)tyre);
+        sum += t2_get(t2_surface_row(kind), T2SURF_GRIP, (uint32_t)tyre);
     }
     return sum / 4.0;
 }
@@ -145,15 +143,15 @@ enum class Next { THROTTLE, LOCK };
 // Step 5.6, for the plain steering: the demand scaled by the drive's axle,
 // and a hold-back cuts the throttle.
 Next steering_factor(GuestAddr car, bool hold) {
-    const double slip = rd(car, T2CAR_SLIP);
+    const double slip = t2_get(car, T2CAR_SLIP);
     double factor;
-    if (rd(car, kRearShare) > kShareMostly)
-        factor = rd(car, kDemand) * slip <= 0.0 ? 3.0 : 5.0;
+    if (t2_get(car, kRearShare) > kShareMostly)
+        factor = t2_get(car, kDemand) * slip <= 0.0 ? 3.0 : 5.0;
     else
-        factor = rd(car, kFrontShare) > kShareMostly ? 2.0 : 3.0;
-    wr(car, kDemand, rd(car, kDemand) * factor);
+        factor = t2_get(car, kFrontShare) > kShareMostly ? 2.0 : 3.0;
+    t2_set(car, kDemand, t2_get(car, kDemand) * factor);
     if (!hold) return Next::THROTTLE;
-    wr(car, T2CAR_THROTTLE, 0.0);
+    t2_set(car, T2CAR_THROTTLE, 0.0);
     return Next::LOCK;
 }
 
@@ -161,34 +159,34 @@ Next steering_factor(GuestAddr car, bool hold) {
 Next racing_steering(GuestAddr car, double grip, double bend) {
     const GuestAddr state = t2_car_state(car), f = car + T2CAR_FOLLOWER;
     const double clock = t2_rd_f32(T2_RACE_CLOCK_ADDR), dt = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
-    const double speed = rd(car, kSpeed), top = rd(car, T2CAR_TOP_SPEED);
+    const double speed = t2_get(car, kSpeed), top = t2_get(car, T2CAR_TOP_SPEED);
 
     // A refused frame is the scratch sink, which no live frame uses.
     T2ScratchFrame frame(kFrameSize);
     const GuestAddr e_at = frame.addr + kE, a_at = frame.addr + kA, j_at = frame.addr + kJ;
-    const double lead = kPredictSteps * dt * speed * kUnitsPerSpeed, motion = t2_rd_f32(state + T2STATE_DIRECTION);
-    const double x = t2_rd_i32(state + T2STATE_X), z = t2_rd_i32(state + T2STATE_Z);
+    const double lead = kPredictSteps * dt * speed * kUnitsPerSpeed, motion = t2_get(state, T2STATE_DIRECTION);
+    const double x = t2_get(state, T2STATE_X), z = t2_get(state, T2STATE_Z);
     put_vec(e_at, x + lead * std::sin(motion), 0.0, z - lead * std::cos(motion));
-    put_vec(a_at, (double)t2_rd_i32(f + T2FOLLOW_X), 0.0, (double)t2_rd_i32(f + T2FOLLOW_Z));
+    put_vec(a_at, (double)t2_get(f, T2FOLLOW_X), 0.0, (double)t2_get(f, T2FOLLOW_Z));
     const Vec e = read_vec(e_at), a = read_vec(a_at);
-    const double turn = rd(car, kFrontShare) > kShareMostly ? -1.0 : -2.0;
-    const double predicted = t2_wrap_pi(t2_rd_f32(state + T2STATE_HEADING) - turn * rd(car, T2CAR_YAW_RATE) * dt);
+    const double turn = t2_get(car, kFrontShare) > kShareMostly ? -1.0 : -2.0;
+    const double predicted = t2_wrap_pi(t2_get(state, T2STATE_HEADING) - turn * t2_get(car, T2CAR_YAW_RATE) * dt);
     const double aim = t2_heading(a.x - e.x, a.z - e.z);
     const double plain = t2_wrap_pi(aim - predicted);
     const int n = t2r_car_count();
-    const double own_width = t2_rd_i32(car + T2CAR_TRACK_WIDTH), own_base = t2_rd_i32(car + T2CAR_WHEELBASE);
+    const double own_width = t2_get(car, T2CAR_TRACK_WIDTH), own_base = t2_get(car, T2CAR_WHEELBASE);
 
     if (bend >= kBend || clock <= kEarlyClock) {
-        wr(car, kDemand, plain);
+        t2_set(car, kDemand, plain);
         // Another car just ahead and level: hold back at speed.
         const double k = 3.0 - grip;
         bool hold = false;
         for (int j = 0; j < n; j++) {
             const GuestAddr other = t2_car_addr(j);
             if (other == car) continue;
-            const double dd = rd(other, T2CAR_DISTANCE) - rd(car, T2CAR_DISTANCE);
+            const double dd = t2_get(other, T2CAR_DISTANCE) - t2_get(car, T2CAR_DISTANCE);
             if (dd > 0.0 && dd < k * own_base &&
-                std::fabs(rd(other, T2CAR_LATERAL) - rd(car, T2CAR_LATERAL)) < 3.0 * k * own_width &&
+                std::fabs(t2_get(other, T2CAR_LATERAL) - t2_get(car, T2CAR_LATERAL)) < 3.0 * k * own_width &&
                 speed > kHoldBackSpeed * top)
                 hold = true;
         }
@@ -202,14 +200,14 @@ Next racing_steering(GuestAddr car, double grip, double bend) {
     double room = 0.0;
     for (int j = 0; j < n; j++) {
         const GuestAddr other = t2_car_addr(j);
-        if (other == car || !(rd(other, kSpeed) < speed)) continue;
+        if (other == car || !(t2_get(other, kSpeed) < speed)) continue;
         const GuestAddr os = t2_car_state(other);
-        put_vec(j_at, (double)t2_rd_i32(os + T2STATE_X), 0.0, (double)t2_rd_i32(os + T2STATE_Z));
+        put_vec(j_at, (double)t2_get(os, T2STATE_X), 0.0, (double)t2_get(os, T2STATE_Z));
         const double s = t2g_segment_param(nullptr, j_at, e_at, a_at);
         if (!(s >= kPassFrom && s <= kPassTo && s < best)) continue;
         const Vec jv = read_vec(j_at);
         const Vec dv = offset_from(s, a, e, jv);
-        const double r = (t2_rd_i32(other + T2CAR_TRACK_WIDTH) + own_width) * kPassRoom;
+        const double r = (t2_get(other, T2CAR_TRACK_WIDTH) + own_width) * kPassRoom;
         if (length(dv) < r) {
             best = s;
             obstacle = j;
@@ -219,12 +217,12 @@ Next racing_steering(GuestAddr car, double grip, double bend) {
         }
     }
     if (obstacle < 0) {
-        wr(car, kDemand, plain);
+        t2_set(car, kDemand, plain);
         return steering_factor(car, false);
     }
     const GuestAddr other = t2_car_addr(obstacle);
-    if (t2_rd_u32(other + T2CAR_CONTROLS_WORD) == 0)
-        t2_wr_u8(other + T2CAR_FLAGS, (uint8_t)(t2_rd_u8(other + T2CAR_FLAGS) | T2CAR_FLAG_PASSED));
+    if (t2_get(other, T2CAR_CONTROLS_WORD) == 0)
+        t2_set(other, T2CAR_FLAGS, (uint8_t)(t2_get(other, T2CAR_FLAGS) | T2CAR_FLAG_PASSED));
     const double reach = length({a.x - e.x, a.y - e.y, a.z - e.z});
     // Not closer than two wheelbases ahead (a target on the predicted point
     // gives no length to measure that by).  The passing points then stand
@@ -243,11 +241,11 @@ Next racing_steering(GuestAddr car, double grip, double bend) {
     const double h1 = t2_heading(jpos.x - room * u.x - e.x, jpos.z - room * u.z - e.z);
     const double h2 = t2_heading(jpos.x + room * u.x - e.x, jpos.z + room * u.z - e.z);
     const double side = std::fabs(t2_wrap_pi(h2 - aim)) <= std::fabs(t2_wrap_pi(h1 - aim)) ? h2 : h1;
-    wr(car, kDemand, t2_wrap_pi(side - predicted));
-    if (std::fabs(rd(car, kDemand)) > kPassTurnMost) {
-        wr(car, kDemand, plain);
+    t2_set(car, kDemand, t2_wrap_pi(side - predicted));
+    if (std::fabs(t2_get(car, kDemand)) > kPassTurnMost) {
+        t2_set(car, kDemand, plain);
         if (best > kPassBrake) {
-            wr(car, T2CAR_THROTTLE, 0.0);
+            t2_set(car, T2CAR_THROTTLE, 0.0);
             return Next::LOCK;
         }
     }
@@ -256,31 +254,31 @@ Next racing_steering(GuestAddr car, double grip, double bend) {
 
 // Steps 5.7 and 5.8: throttle, the steering lock and the brake.
 void racing_pedals(GuestAddr car, Next next, double bend, double permission) {
-    const double speed = rd(car, kSpeed), top = rd(car, T2CAR_TOP_SPEED), pace = rd(car, T2CAR_PACE);
+    const double speed = t2_get(car, kSpeed), top = t2_get(car, T2CAR_TOP_SPEED), pace = t2_get(car, T2CAR_PACE);
     if (next == Next::THROTTLE)
-        wr(car, T2CAR_THROTTLE, 1.0 - over((bend < 1.0 ? bend : 1.0) * kBendThrottle * pace * speed, top));
-    const double limit = rd(car, T2CAR_STEER_LOCK);
+        t2_set(car, T2CAR_THROTTLE, 1.0 - over((bend < 1.0 ? bend : 1.0) * kBendThrottle * pace * speed, top));
+    const double limit = t2_get(car, T2CAR_STEER_LOCK);
     double target = 1.0;
     bool locked_hard = false;
-    if (std::fabs(rd(car, kDemand)) > limit) {
-        wr(car, kDemand, rd(car, kDemand) < 0.0 ? -limit : limit);
+    if (std::fabs(t2_get(car, kDemand)) > limit) {
+        t2_set(car, kDemand, t2_get(car, kDemand) < 0.0 ? -limit : limit);
         const double r = over(kLockBrake * pace * speed, top);
         if (r > 1.0) {
-            wr(car, T2CAR_THROTTLE, 0.0);
+            t2_set(car, T2CAR_THROTTLE, 0.0);
             locked_hard = true;
         } else {
-            wr(car, T2CAR_THROTTLE, rd(car, T2CAR_THROTTLE) * (1.0 - r));
+            t2_set(car, T2CAR_THROTTLE, t2_get(car, T2CAR_THROTTLE) * (1.0 - r));
         }
     }
     if (!locked_hard) {
-        if (rd(car, T2CAR_THROTTLE) > kFullThrottle) wr(car, T2CAR_THROTTLE, 1.0);
-        wr(car, T2CAR_THROTTLE, rd(car, T2CAR_THROTTLE) * permission);
-        const double throttle = rd(car, T2CAR_THROTTLE);
+        if (t2_get(car, T2CAR_THROTTLE) > kFullThrottle) t2_set(car, T2CAR_THROTTLE, 1.0);
+        t2_set(car, T2CAR_THROTTLE, t2_get(car, T2CAR_THROTTLE) * permission);
+        const double throttle = t2_get(car, T2CAR_THROTTLE);
         target = throttle > kNoBrakeThrottle ? 0.0 : 1.0 - throttle;
     }
-    if (t2_rd_f32(t2_car_state(car) + T2STATE_CONTACT) == 0.0) {
+    if (t2_get(t2_car_state(car), T2STATE_CONTACT) == 0.0) {
         target = 0.0;
-        wr(car, T2CAR_FRONT_BRAKE, 0.0);
+        t2_set(car, T2CAR_FRONT_BRAKE, 0.0);
     }
     t2g_smooth_float(car + T2CAR_REAR_BRAKE, t2_round_f32(target), kBrakeRate);
 }
@@ -289,11 +287,11 @@ void racing_pedals(GuestAddr car, Next next, double bend, double permission) {
 void computer_driver(GuestAddr car) {
     const GuestAddr f = car + T2CAR_FOLLOWER;
     const double grip = mean_grip(car);
-    t2_wr_u8(car + T2CAR_FLAGS, (uint8_t)(t2_rd_u8(car + T2CAR_FLAGS) & ~T2CAR_FLAG_PASSED));
-    const double speed = rd(car, kSpeed), top = rd(car, T2CAR_TOP_SPEED);
-    if (speed < kSlowInTurn && t2_rd_i32(car + T2CAR_TURN_DIRECTION) != 0) {
-        wr(car, T2CAR_THROTTLE, 1.0);
-        wr(car, kDemand, 0.0);
+    t2_set(car, T2CAR_FLAGS, (uint8_t)(t2_get(car, T2CAR_FLAGS) & ~T2CAR_FLAG_PASSED));
+    const double speed = t2_get(car, kSpeed), top = t2_get(car, T2CAR_TOP_SPEED);
+    if (speed < kSlowInTurn && t2_get(car, T2CAR_TURN_DIRECTION) != 0) {
+        t2_set(car, T2CAR_THROTTLE, 1.0);
+        t2_set(car, kDemand, 0.0);
     }
     const double clock = t2_rd_f32(T2_RACE_CLOCK_ADDR);
     double ahead;
@@ -308,13 +306,13 @@ void computer_driver(GuestAddr car) {
 
     // The slow-down of the point the car is at, before the follower moves.
     const GuestAddr table = t2_rd_u32(T2_OPP_SPLINES_WORD);
-    const int32_t index = t2_rd_i32(f + T2FOLLOW_SPLINE);
+    const int32_t index = t2_get(f, T2FOLLOW_SPLINE);
     const GuestAddr path = t2_spline(table, index);
-    const bool have_path = table != 0 && index >= 0 && index < T2_OPP_SPLINES && t2_rd_i32(path + T2SPLINE_COUNT) >= 1;
-    const int32_t point = t2_rd_i32(f + T2FOLLOW_NODE);
+    const bool have_path = table != 0 && index >= 0 && index < T2_OPP_SPLINES && t2_get(path, T2SPLINE_COUNT) >= 1;
+    const int32_t point = t2_get(f, T2FOLLOW_NODE);
     double slow_down = 0.0;
-    if (have_path && point >= 0 && point < t2_rd_i32(path + T2SPLINE_COUNT))
-        slow_down = t2_rd_i32(t2_spline_node(path, point) + T2NODE_VALUE);
+    if (have_path && point >= 0 && point < t2_get(path, T2SPLINE_COUNT))
+        slow_down = t2_get(t2_spline_node(path, point), T2NODE_VALUE);
     double limit_ratio;
     if (t2_rd_u32(t2_race_addr(T2RACE_MODE)) & T2MODE_SINGLE) {
         limit_ratio = (100.0 - slow_down) * 0.01;
@@ -329,32 +327,32 @@ void computer_driver(GuestAddr car) {
 
     if (!(t2_rd_u32(T2_RACE_STATE_ADDR) & T2_RACE_STATE_STARTED)) {
         // Blips staggered by car index; no steering.
-        const double k = 0.4 * t2_rd_i32(car + T2CAR_INDEX);
-        wr(car, T2CAR_THROTTLE, t2_mod32(f2i(k + (k + 3.0) * clock), 4) == 0 ? 1.0 : 0.0);
+        const double k = 0.4 * t2_get(car, T2CAR_INDEX);
+        t2_set(car, T2CAR_THROTTLE, t2_mod32(f2i(k + (k + 3.0) * clock), 4) == 0 ? 1.0 : 0.0);
         t2g_smooth_float(car + T2CAR_REAR_BRAKE, 0.0f, kBrakeRate);
     } else {
-        const double bend = std::fabs(t2_wrap_pi(rd(car, T2CAR_TRACK_HEADING) - t2_rd_f32(f + T2FOLLOW_HEADING)));
+        const double bend = std::fabs(t2_wrap_pi(t2_get(car, T2CAR_TRACK_HEADING) - t2_get(f, T2FOLLOW_HEADING)));
         const Next next = racing_steering(car, grip, bend);
         racing_pedals(car, next, bend, permission);
     }
-    if (done(car) && rd(car, T2CAR_COUNTDOWN) == 0.0) {
-        wr(car, T2CAR_THROTTLE, 0.0);
-        wr(car, T2CAR_REAR_BRAKE, 1.0);
+    if (done(car) && t2_get(car, T2CAR_COUNTDOWN) == 0.0) {
+        t2_set(car, T2CAR_THROTTLE, 0.0);
+        t2_set(car, T2CAR_REAR_BRAKE, 1.0);
     }
 }
 
 // Step 6: the front wheels' angle for the tyres.
 void front_wheels(GuestAddr car, GuestAddr controls) {
-    const double slip = rd(car, T2CAR_SLIP);
+    const double slip = t2_get(car, T2CAR_SLIP);
     const double c = std::cos(slip);
-    double e = rd(car, kDemand) / (over(kSteerSpeed * rd(car, kSpeed), rd(car, T2CAR_TOP_SPEED)) + kSteerBase) *
-               (kSteerThrottleBase - kSteerThrottle * rd(car, T2CAR_THROTTLE)) * std::pow(c, 4.0);
+    double e = t2_get(car, kDemand) / (over(kSteerSpeed * t2_get(car, kSpeed), t2_get(car, T2CAR_TOP_SPEED)) + kSteerBase) *
+               (kSteerThrottleBase - kSteerThrottle * t2_get(car, T2CAR_THROTTLE)) * std::pow(c, 4.0);
     if ((e > 0.0 && slip > 0.0) || (e < 0.0 && slip < 0.0)) e *= 1.0 + kSteerSlip * std::fabs(std::sin(slip));
     if (controls == 0)
-        wr(car, T2CAR_FRONT_WHEEL_ANGLE, e);
+        t2_set(car, T2CAR_FRONT_WHEEL_ANGLE, e);
     else
         t2g_smooth_float(car + T2CAR_FRONT_WHEEL_ANGLE, t2_round_f32(e),
-                         f2i(kSteerRateBase - kSteerRatePerSetting * rd(car, T2CAR_SUSPENSION)));
+                         f2i(kSteerRateBase - kSteerRatePerSetting * t2_get(car, T2CAR_SUSPENSION)));
 }
 
 }  // namespace
@@ -363,11 +361,11 @@ void t2r_car_driver_reset_run() { g_drv = DriverRun{}; }
 
 void t2r_car_driver(GuestAddr car) {
     t2r_race_progress(car);
-    const GuestAddr controls = t2_rd_u32(car + T2CAR_CONTROLS_WORD);
+    const GuestAddr controls = t2_get(car, T2CAR_CONTROLS_WORD);
     if (controls != 0 && !done(car))
         player_steering(car, controls);
     else
         computer_driver(car);
     front_wheels(car, controls);
-    t2_wr_u32(car + kWheel0Steer, t2_rd_u32(car + kDemand));
+    t2_set_bits(car, kWheel0Steer, t2_get_bits(car, kDemand));
 }

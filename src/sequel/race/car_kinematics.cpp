@@ -36,24 +36,24 @@ constexpr double kCornerSpeedFloor = 3330.0;  // corner speeds up to this are ne
 
 void t2r_car_kinematics(GuestAddr car) {
     const GuestAddr cur = t2_car_state(car), prev = t2_car_prev_state(car);
-    const int32_t ix = t2_sub32(t2_rd_i32(cur + T2STATE_X), t2_rd_i32(prev + T2STATE_X));
-    const int32_t iy = t2_sub32(t2_rd_i32(cur + T2STATE_HEIGHT), t2_rd_i32(prev + T2STATE_HEIGHT));
-    const int32_t iz = t2_sub32(t2_rd_i32(cur + T2STATE_Z), t2_rd_i32(prev + T2STATE_Z));
+    const int32_t ix = t2_sub32(t2_get(cur, T2STATE_X), t2_get(prev, T2STATE_X));
+    const int32_t iy = t2_sub32(t2_get(cur, T2STATE_HEIGHT), t2_get(prev, T2STATE_HEIGHT));
+    const int32_t iz = t2_sub32(t2_get(cur, T2STATE_Z), t2_get(prev, T2STATE_Z));
     const double dx = ix, dy = iy, dz = iz;
     const double step = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
     const bool no_step = step_is_zero();
 
     // Direction of travel, from -z toward +x; the heading when the car stood.
-    if (ix == 0 && iz == 0) t2_wr_u32(cur + T2STATE_DIRECTION, t2_rd_u32(cur + T2STATE_HEADING));
-    else t2_wr_f32(cur + T2STATE_DIRECTION, t2_heading(dx, dz));
+    if (ix == 0 && iz == 0) t2_set_bits(cur, T2STATE_DIRECTION, t2_get_bits(cur, T2STATE_HEADING));
+    else t2_set(cur, T2STATE_DIRECTION, t2_heading(dx, dz));
 
-    t2_wr_f32(cur + T2STATE_SPEED, no_step ? 0.0 : length3(dx, dy, dz) / step * 3600 / 400000);
+    t2_set(cur, T2STATE_SPEED, no_step ? 0.0 : length3(dx, dy, dz) / step * 3600 / 400000);
 
     // Corner velocities; with the limit request, a corner faster than its
     // last speed (and the floor) is slowed to it and pulled back, and the
     // largest pull moves the whole car.
     double fix[3] = {0.0, 0.0, 0.0}, fix_len = 0.0;
-    const bool limit_on = t2_rd_f32(car + T2CAR_WALL_CAP) > 0.0;
+    const bool limit_on = t2_get(car, T2CAR_WALL_CAP) > 0.0;
     for (int k = 0; k < T2_WHEELS; k++) {
         const GuestAddr pc = t2_state_corner(cur, k), pp = t2_state_corner(prev, k);
         const GuestAddr vc = t2_state_corner_velocity(cur, k), vp = t2_state_corner_velocity(prev, k);
@@ -77,9 +77,9 @@ void t2r_car_kinematics(GuestAddr car) {
             for (int a = 0; a < 3; a++) fix[a] = moved[a];
         }
     }
-    t2_wr_f32(car + T2CAR_WALL_CAP, 0.0);
-    t2_wr_i32(cur + T2STATE_X, f2i((double)t2_rd_i32(cur + T2STATE_X) + fix[0]));
-    t2_wr_i32(cur + T2STATE_Z, f2i((double)t2_rd_i32(cur + T2STATE_Z) + fix[2]));
+    t2_set(car, T2CAR_WALL_CAP, 0.0);
+    t2_set(cur, T2STATE_X, f2i((double)t2_get(cur, T2STATE_X) + fix[0]));
+    t2_set(cur, T2STATE_Z, f2i((double)t2_get(cur, T2STATE_Z) + fix[2]));
 
     // Climb angle, in [0, 2 pi): a fall is a turn below the level.
     const double h = std::sqrt(dx * dx + dz * dz);
@@ -88,12 +88,11 @@ void t2r_car_kinematics(GuestAddr car) {
         climb = std::atan(std::fabs(dy / h));
         if (dy < 0) climb = T2_2PI - climb;
     }
-    t2_wr_f32(cur + T2STATE_CLIMB, climb);
+    t2_set(cur, T2STATE_CLIMB, climb);
 
-    const double heading = t2_rd_f32(cur + T2STATE_HEADING);
-    t2_wr_f32(car + T2CAR_YAW_RATE,
-              no_step ? 0.0 : t2_wrap_pi(heading - t2_rd_f32(prev + T2STATE_HEADING)) / step);
-    t2_wr_f32(car + T2CAR_SLIP, t2_wrap_pi(t2_rd_f32(cur + T2STATE_DIRECTION) - heading));
+    const double heading = t2_get(cur, T2STATE_HEADING);
+    t2_set(car, T2CAR_YAW_RATE, no_step ? 0.0 : t2_wrap_pi(heading - t2_get(prev, T2STATE_HEADING)) / step);
+    t2_set(car, T2CAR_SLIP, t2_wrap_pi(t2_get(cur, T2STATE_DIRECTION) - heading));
 }
 
 void t2r_apply_setup(GuestAddr car, GuestAddr setup) {
@@ -109,13 +108,13 @@ void t2r_apply_setup(GuestAddr car, GuestAddr setup) {
         static constexpr int32_t kTrackTyre[7] = {1, 1, 2, 0, 2, 0, 0};
         tyre = track >= 0 && track <= 6 ? kTrackTyre[track] : 0;
     }
-    t2_wr_i32(car + T2CAR_TYRE_TYPE, tyre);
+    t2_set(car, T2CAR_TYRE_TYPE, tyre);
     const int32_t preferred = t2_rd_i32(t2_at(T2_TRACK_DATA_ADDR + T2TRACK_PREFERRED_SETUP, 4, tyre));
     // The drive shares of wheels 2 and 3 (parameters +144 and +148).
-    const double share2 = t2_rd_f32(car + T2CAR_DRIVE_SHARE + 8), share3 = t2_rd_f32(car + T2CAR_DRIVE_SHARE + 12);
+    const double share2 = t2_get(car, T2CAR_DRIVE_SHARE, 2), share3 = t2_get(car, T2CAR_DRIVE_SHARE, 3);
     const bool uneven = std::fabs(share3 - share2) > 0.4;
 
-    if (t2_rd_u32(car + T2CAR_CONTROLS_WORD) == 0) {
+    if (t2_get(car, T2CAR_CONTROLS_WORD) == 0) {
         if (share3 > 0.8) s[0] = 1;
         if ((t2_rd_u32(t2_race_addr(T2RACE_MODE)) & T2MODE_SINGLE) == 0) {
             s[1] = preferred;
@@ -130,9 +129,8 @@ void t2r_apply_setup(GuestAddr car, GuestAddr setup) {
     }
 
     const double step = uneven ? 0.005 : 0.01;
-    t2_wr_f32(car + T2CAR_POWER, 1.0);
-    t2_wr_f32(car + T2CAR_TYRE_GRIP,
-              t2_rd_f32(car + T2CAR_TYRE_GRIP) * (1.1 - 0.05 * std::fabs((double)t2_sub32(preferred, s[1]))));
+    t2_set(car, T2CAR_POWER, 1.0);
+    t2_set(car, T2CAR_TYRE_GRIP, t2_get(car, T2CAR_TYRE_GRIP) * (1.1 - 0.05 * std::fabs((double)t2_sub32(preferred, s[1]))));
 
     // The front pair (wheels 0 and 2) from word 3, the rear pair (1 and 3)
     // from word 4: the grip of the pair's first wheel, copied to its second,
@@ -145,10 +143,10 @@ void t2r_apply_setup(GuestAddr car, GuestAddr setup) {
                   put_f32(grip, t2_rd_f32(grip) + step * (double)t2_sub32(2, s[word])));
         for (int k : {first, second}) {
             const GuestAddr wh = t2_car_wheel(car, k);
-            t2_wr_i32(wh + T2WHEEL_SPRING_RATE, t2_add32(t2_rd_i32(car + T2CAR_SPRING_BASE), w));
-            const double spring = (double)t2_add32(t2_rd_i32(car + T2CAR_TRAVEL), w);
-            t2_wr_f32(wh + T2WHEEL_TRAVEL, spring);
-            t2_wr_f32(wh + T2WHEEL_REST_LENGTH, spring);
+            t2_set(wh, T2WHEEL_SPRING_RATE, t2_add32(t2_get(car, T2CAR_SPRING_BASE), w));
+            const double spring = (double)t2_add32(t2_get(car, T2CAR_TRAVEL), w);
+            t2_set(wh, T2WHEEL_TRAVEL, spring);
+            t2_set(wh, T2WHEEL_REST_LENGTH, spring);
         }
     }
 
@@ -161,55 +159,55 @@ void t2r_apply_setup(GuestAddr car, GuestAddr setup) {
     // controls has a kind (a pad).
     const GuestAddr lock = car + T2CAR_STEER_LOCK;
     put_f32(lock, t2_rd_f32(lock) * (0.7 + 0.15 * (double)t2_sub32(s[0], 2)));
-    const GuestAddr controls = t2_rd_u32(car + T2CAR_CONTROLS_WORD);
-    if (controls == 0 || t2_rd_i32(t2_binding_addr(controls, 2) + T2BIND_KIND) == 0)
+    const GuestAddr controls = t2_get(car, T2CAR_CONTROLS_WORD);
+    if (controls == 0 || t2_get(t2_binding_addr(controls, 2), T2BIND_KIND) == 0)
         t2_wr_f32(lock, t2_rd_f32(lock) * 1.3);
 
-    t2_wr_f32(car + T2CAR_FRONT_BRAKE_SHARE, 0.25 * (double)s[5]);
+    t2_set(car, T2CAR_FRONT_BRAKE_SHARE, 0.25 * (double)s[5]);
 
-    t2_wr_f32(car + T2CAR_DAMAGE, 0.0);
+    t2_set(car, T2CAR_DAMAGE, 0.0);
     for (int k = 0; k < T2_WHEELS; k++) {
-        t2_wr_f32(car + T2CAR_WHEEL_DAMAGE + 4 * k, 0.0);
-        t2_wr_f32(car + T2CAR_SIDE_DAMAGE + 4 * k, 0.0);
+        t2_set(car, T2CAR_WHEEL_DAMAGE, k, 0.0);
+        t2_set(car, T2CAR_SIDE_DAMAGE, k, 0.0);
     }
-    t2_wr_f32(car + T2CAR_SUSPENSION, 0.5 * (double)t2_add32(s[3], s[4]));
+    t2_set(car, T2CAR_SUSPENSION, 0.5 * (double)t2_add32(s[3], s[4]));
 }
 
 void t2r_car_puffs_update(GuestAddr car) {
     // The puffs ride with the car while the main camera is the chase view
     // on it: kept as offsets turned with the car, placed from its drawn state.
     const GuestAddr camera = t2_main_camera();
-    const bool ride = t2_rd_i32(camera + T2CAM_MODE) == T2CAM_MODE_CHASE &&
-                      t2_rd_i32(t2_camera_target(camera) + T2CAR_INDEX) == t2_rd_i32(car + T2CAR_INDEX);
+    const bool ride = t2_get(camera, T2CAM_MODE) == T2CAM_MODE_CHASE &&
+                      t2_get(t2_camera_target(camera), T2CAR_INDEX) == t2_get(car, T2CAR_INDEX);
     const GuestAddr drawn = t2_car_draw_state(car);
     const double step = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
     for (int j = 0; j < T2_PUFFS; j++) {
         const GuestAddr r = t2_car_puff(car, j);
-        if (t2_rd_i32(r + T2PUFF_IN_USE) == 0) continue;
-        const int32_t row = t2_rd_i32(r + T2PUFF_ROW);
+        if (t2_get(r, T2PUFF_IN_USE) == 0) continue;
+        const int32_t row = t2_get(r, T2PUFF_ROW);
         const GuestAddr block = t2_obj_record(row);
         if (ride) {
             T2ScratchFrame v(T2_POINT_SIZE);
-            t2g_rotate_y(v.addr, r + T2PUFF_X, t2_round_f32(-t2_rd_f32(drawn + T2STATE_HEADING)));
-            const double pitch = t2_rd_f32(drawn + T2STATE_PITCH), s = std::sin(pitch), c = std::cos(pitch);
+            t2g_rotate_y(v.addr, r + T2PUFF_X, t2_round_f32(-t2_get(drawn, T2STATE_HEADING)));
+            const double pitch = t2_get(drawn, T2STATE_PITCH), s = std::sin(pitch), c = std::cos(pitch);
             const double y = t2_rd_i32(v.addr + 4), z = t2_rd_i32(v.addr + 8);
-            t2_wr_i32(r + T2PUFF_RELATIVE, t2_rd_i32(v.addr));
-            t2_wr_i32(r + T2PUFF_RELATIVE + 4, f2i(c * y - s * z));
-            t2_wr_i32(r + T2PUFF_RELATIVE + 8, f2i(c * z + s * y));
+            t2_set(r, T2PUFF_RELATIVE, 0, t2_rd_i32(v.addr));
+            t2_set(r, T2PUFF_RELATIVE, 1, f2i(c * y - s * z));
+            t2_set(r, T2PUFF_RELATIVE, 2, f2i(c * z + s * y));
         }
         for (int a = 0; a < 3; a++)
             t2_wr_i32(block + T2OBJREC_X + 4 * a,
-                      ride ? t2_add32(t2_rd_i32(r + T2PUFF_RELATIVE + 4 * a), t2_rd_i32(drawn + T2STATE_X + 4 * a))
+                      ride ? t2_add32(t2_get(r, T2PUFF_RELATIVE, a), t2_rd_i32(drawn + T2STATE_X + 4 * a))
                            : t2_rd_i32(r + T2PUFF_X + 4 * a));
         // Ageing: the phase runs 1.5 times round a second; past its end the
         // puff is freed and its object hidden.
-        if (t2_rd_i32(t2_obj_row(row) + T2OBJ_IN_USE) == 0) continue;
+        if (t2_get(t2_obj_row(row), T2OBJ_IN_USE) == 0) continue;
         const GuestAddr phase_at = block + T2OBJREC_LOOK_FLAGS;
         const int32_t phase = f2i(t2_rd_i32(phase_at) + step * 1.5 * 65535);
         t2_wr_i32(phase_at, phase);
         if (phase > 65535) {
             t2_wr_i32(phase_at, t2_sub32(phase, 65536));
-            t2_wr_i32(r + T2PUFF_IN_USE, 0);
+            t2_set(r, T2PUFF_IN_USE, 0);
             t2m_obj_hide(r + T2PUFF_ROW);
         }
     }
@@ -227,7 +225,7 @@ void t2r_damage_hit(GuestAddr car, int side, int corner, float spread, float str
     if (put_f32(side_at, t2_rd_f32(side_at) + st * (1 - sp) / 20000) >= 1.0) {
         t2_wr_f32(side_at, 1.0);
         if (strength > 2000)
-            t2_wr_u8(car + T2CAR_BROKEN_PARTS, t2_rd_u8(car + T2CAR_BROKEN_PARTS) | T2_BROKEN_SIDE_BITS[side]);
+            t2_set(car, T2CAR_BROKEN_PARTS, t2_get(car, T2CAR_BROKEN_PARTS) | T2_BROKEN_SIDE_BITS[side]);
     }
     if (t2_rd_i32(t2_race_addr(T2RACE_DAMAGE)) == 0) return;
 
@@ -243,7 +241,7 @@ void t2r_damage_hit(GuestAddr car, int side, int corner, float spread, float str
     if (corner == 0 || corner == 2) put_f32(body, t2_rd_f32(body) + d * sp / 100000);
     if (side == 1) put_f32(body, t2_rd_f32(body) + d * (1 - sp) / 100000);
     if (t2_rd_f32(body) > 2.0) t2_wr_f32(body, 2.0);
-    if (corner_ok) t2_wr_i32(t2_car_wheel(car, corner) + T2WHEEL_SPRING_RATE, f2i(99 * w + 55 * (1 - w)));
+    if (corner_ok) t2_set(t2_car_wheel(car, corner), T2WHEEL_SPRING_RATE, f2i(99 * w + 55 * (1 - w)));
 }
 
 float t2r_knock_take() {

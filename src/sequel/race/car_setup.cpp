@@ -36,7 +36,7 @@ int refuse(int index, const char *why) {
 
 // The (x, height, z) offsets of part `index` of the body's part table.
 GuestAddr body_part(int32_t body_row, int32_t index) {
-    return t2_at(t2_rd_u32(t2_obj_row(body_row) + T2OBJ_PARTS_WORD), T2_PART_SIZE, index);
+    return t2_at(t2_get(t2_obj_row(body_row), T2OBJ_PARTS_WORD), T2_PART_SIZE, index);
 }
 
 // The driver's controls block by the race's mode, first match wins.
@@ -46,7 +46,7 @@ GuestAddr controls_for(GuestAddr car, int index, uint32_t mode) {
         const int32_t local = t2_rd_i32(t2_race_addr(T2RACE_LINK_CAR));
         const int32_t humans = t2_rd_i32(t2_race_addr(T2RACE_LINK_PLAYERS));
         t2_guest_fill(car + T2CAR_LINK, T2_CAR_LINK_SIZE, 0);
-        t2_wr_i32(car + T2CAR_LINK_MARK, index == local ? T2_LINK_LOCAL_MARK : 0);
+        t2_set(car, T2CAR_LINK_MARK, index == local ? T2_LINK_LOCAL_MARK : 0);
         if (index == local) return t2_controls_addr(0);
         if (index < humans) return t2_controls_addr(index < local ? index + 1 : index);
         return 0;
@@ -76,7 +76,7 @@ void check_setup_words(int index, GuestAddr words) {
 }
 
 bool usable_top_speed(GuestAddr car) {
-    const double top = t2_rd_f32(car + T2CAR_TOP_SPEED);
+    const double top = t2_get(car, T2CAR_TOP_SPEED);
     return top > 0.0 && std::isfinite(top);
 }
 
@@ -91,13 +91,13 @@ void settle(GuestAddr car) {
     t2r_wheels_ground(car);
     for (int k = 0; k < T2_WHEELS; k++) {
         const GuestAddr w = t2_state_wheel(state, k);
-        t2_wr_f32(w + T2WHEEL_VERTICAL_SPEED, 0.0);
-        const int32_t h = f2i((double)(float)t2_rd_i32(w + T2WHEEL_GROUND_HEIGHT) + t2_rd_f32(w + T2WHEEL_REST_LENGTH));
-        t2_wr_i32(w + T2WHEEL_CORNER_HEIGHT, h);
+        t2_set(w, T2WHEEL_VERTICAL_SPEED, 0.0);
+        const int32_t h = f2i((double)(float)t2_get(w, T2WHEEL_GROUND_HEIGHT) + t2_get(w, T2WHEEL_REST_LENGTH));
+        t2_set(w, T2WHEEL_CORNER_HEIGHT, h);
         t2_wr_f32(t2_state_corner(state, k) + 4, (double)(float)h);
     }
     t2r_wheels_vertical(car);
-    for (int k = 0; k < T2_WHEELS; k++) t2_wr_f32(t2_state_wheel(state, k) + T2WHEEL_VERTICAL_SPEED, 0.0);
+    for (int k = 0; k < T2_WHEELS; k++) t2_set(t2_state_wheel(state, k), T2WHEEL_VERTICAL_SPEED, 0.0);
     t2_guest_copy(prev, state, T2_CAR_STATE_SIZE);
     t2r_car_kinematics(car);
     t2r_car_track_edges(car);
@@ -106,12 +106,12 @@ void settle(GuestAddr car) {
 
 void put_position(GuestAddr car, int32_t x, int32_t z) {
     const GuestAddr state = t2_car_state(car);
-    t2_wr_i32(state + T2STATE_X, x);
-    t2_wr_i32(state + T2STATE_Z, z);
+    t2_set(state, T2STATE_X, x);
+    t2_set(state, T2STATE_Z, z);
     t2_wr_i32(T2_QUERY_X_ADDR, x);
     t2_wr_i32(T2_QUERY_Z_ADDR, z);
-    t2_wr_i32(car + T2CAR_FOLLOWER + T2FOLLOW_X, x);
-    t2_wr_i32(car + T2CAR_FOLLOWER + T2FOLLOW_Z, z);
+    t2_set(car + T2CAR_FOLLOWER, T2FOLLOW_X, x);
+    t2_set(car + T2CAR_FOLLOWER, T2FOLLOW_Z, z);
 }
 
 }  // namespace
@@ -130,21 +130,21 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
     t2_guest_fill(car, T2_CAR_SIZE, 0);
     t2_guest_write(car + T2CAR_PUFF_BLOCK, puffs, sizeof puffs);
 
-    t2_wr_f32_bits(car + T2CAR_BEST_LAP, T2_EMPTY_TIME_BITS);
+    t2_set_bits(car, T2CAR_BEST_LAP, T2_EMPTY_TIME_BITS);
     for (int i = 0; i < T2_SPLITS; i++) {
         t2_wr_f32_bits(t2_at(car + T2CAR_SPLITS, 4, i), T2_EMPTY_TIME_BITS);
         t2_wr_u32(t2_at(car + T2CAR_BEST_SPLITS, 4, i), t2_rd_u32(t2_at(t2_race_addr(T2RACE_SPLITS), 4, i)));
     }
 
-    t2_wr_i32(car + T2CAR_INDEX, index);
-    t2_wr_u8(car + T2CAR_FLAGS, T2CAR_FLAG_SET_UP);
-    t2_wr_i32(car + T2CAR_PLACE, t2_sub32(count, index));
-    t2_wr_u32(car + T2CAR_DRAW_STATE_WORD, state);
+    t2_set(car, T2CAR_INDEX, index);
+    t2_set(car, T2CAR_FLAGS, T2CAR_FLAG_SET_UP);
+    t2_set(car, T2CAR_PLACE, t2_sub32(count, index));
+    t2_set(car, T2CAR_DRAW_STATE_WORD, state);
 
     const GuestAddr controls = controls_for(car, index, mode);
-    t2_wr_u32(car + T2CAR_CONTROLS_WORD, controls);
+    t2_set(car, T2CAR_CONTROLS_WORD, controls);
 
-    const int32_t team = t2_rd_i32(entry + T2ENTRY_TEAM), number = t2_rd_i32(entry + T2ENTRY_CAR);
+    const int32_t team = t2_get(entry, T2ENTRY_TEAM), number = t2_get(entry, T2ENTRY_CAR);
     if (team < 0 || team >= T2_TEAMS || number < 0 || number >= T2_CARS_PER_TEAM) {
         char why[96];
         std::snprintf(why, sizeof why, "its entry names team %d car %d, which the car table does not have", (int)team,
@@ -157,10 +157,10 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
     // Shadow, body and the blocks the drawing moves.
     if (t2_obj_register(T2_STR_ASHADOW_ADDR, car + T2CAR_SHADOW_ROW) != 0) return T2R_CAR_NO_OBJECT_ROW;
     t2_car_model_load(car + T2CAR_BODY_ROW);
-    const int32_t body = t2_rd_i32(car + T2CAR_BODY_ROW);
+    const int32_t body = t2_get(car, T2CAR_BODY_ROW);
     // Row 0 means no model: the shadow took a row before it.
     if (body <= 0) return refuse(index, "its model is missing");
-    for (uint32_t pair : {T2CAR_FAUTO_ROW, T2CAR_RAUTO_ROW, T2CAR_FAI_ROW}) t2_wr_i32(car + pair, body);
+    for (uint32_t pair : {T2CAR_FAUTO_ROW.off, T2CAR_RAUTO_ROW, T2CAR_FAI_ROW}) t2_wr_i32(car + pair, body);
     t2_model_find_block(T2_STR_FAUTO_ADDR, car + T2CAR_FAUTO_ROW);
     t2_model_find_block(T2_STR_MV_MAUTO_ADDR, car + T2CAR_BODY_ROW);
     t2_model_find_block(T2_STR_RAUTO_ADDR, car + T2CAR_RAUTO_ROW);
@@ -168,36 +168,36 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
     const uint32_t part_words[4] = {T2CAR_FAUTO_PART, T2CAR_BODY_PART, T2CAR_RAUTO_PART, T2CAR_FAI_PART};
     for (int i = 0; i < 4; i++)
         t2_wr_i32(t2_at(car + T2CAR_PART_HEIGHTS, 4, i),
-                  t2_rd_i32(body_part(body, t2_rd_i32(car + part_words[i])) + T2PART_HEIGHT));
+                  t2_get(body_part(body, t2_rd_i32(car + part_words[i])), T2PART_HEIGHT));
 
     // A car without a driver has an automatic gearbox.
-    t2_wr_i32(car + T2CAR_AUTO_GEARBOX, controls == 0 ? 1 : t2_rd_i32(entry + T2ENTRY_AUTO));
-    t2_wr_f32(car + T2CAR_DRAWN_STEER, 0.0);
+    t2_set(car, T2CAR_AUTO_GEARBOX, controls == 0 ? 1 : t2_get(entry, T2ENTRY_AUTO));
+    t2_set(car, T2CAR_DRAWN_STEER, 0.0);
     t2_wr_i32(car + T2CAR_RESERVED[0], 0);
 
     t2_guest_fill(state, T2_CAR_STATE_SIZE, 0);
     t2_guest_fill(prev, T2_CAR_STATE_SIZE, 0);
-    t2_wr_f32(state + T2STATE_CONTACT, 1.0);
-    t2_wr_f32(prev + T2STATE_CONTACT, 1.0);
+    t2_set(state, T2STATE_CONTACT, 1.0);
+    t2_set(prev, T2STATE_CONTACT, 1.0);
 
     // Wheels: their blocks, offsets, outline corners and springs.
     for (int k = 0; k < T2_WHEELS; k++) {
         const GuestAddr w = t2_state_wheel(state, k);
-        t2_wr_i32(w + T2WHEEL_SPIN_ROW, body);
-        t2_wr_i32(w + T2WHEEL_FIXED_ROW, body);
+        t2_set(w, T2WHEEL_SPIN_ROW, body);
+        t2_set(w, T2WHEEL_FIXED_ROW, body);
         const GuestAddr names = t2_at(T2_WHEEL_NAMES_ADDR, kWheelNameStride, k);
         t2_model_find_block(names, w + T2WHEEL_SPIN_ROW);
         t2_model_find_block(names + 4, w + T2WHEEL_FIXED_ROW);
-        const GuestAddr part = body_part(body, t2_rd_i32(w + T2WHEEL_SPIN_PART));
-        const int32_t ox = t2_rd_i32(part + T2PART_X), oz = t2_rd_i32(part + T2PART_Z);
-        t2_wr_i32(w + T2WHEEL_BLOCK_OFFSET, ox);
-        t2_wr_i32(w + T2WHEEL_BLOCK_OFFSET + 4, t2_rd_i32(part + T2PART_HEIGHT));
-        t2_wr_i32(w + T2WHEEL_BLOCK_OFFSET + 8, oz);
+        const GuestAddr part = body_part(body, t2_get(w, T2WHEEL_SPIN_PART));
+        const int32_t ox = t2_get(part, T2PART_X), oz = t2_get(part, T2PART_Z);
+        t2_set(w, T2WHEEL_BLOCK_OFFSET, 0, ox);
+        t2_set(w, T2WHEEL_BLOCK_OFFSET, 1, t2_get(part, T2PART_HEIGHT));
+        t2_set(w, T2WHEEL_BLOCK_OFFSET, 2, oz);
         const GuestAddr outline = t2_car_edge_corner(car, k);
-        t2_wr_i32(outline + T2EDGE_OUTLINE_X, ox);
-        t2_wr_i32(outline + T2EDGE_OUTLINE_Z, t2_add32(oz, k % 2 == 0 ? kFrontOutline : kRearOutline));
-        t2_wr_f32(w + T2WHEEL_REST_LENGTH, (double)t2_rd_i32(car + T2CAR_REST_LENGTH));
-        t2_wr_f32(w + T2WHEEL_TRAVEL, (double)t2_rd_i32(car + T2CAR_TRAVEL));
+        t2_set(outline, T2EDGE_OUTLINE_X, ox);
+        t2_set(outline, T2EDGE_OUTLINE_Z, t2_add32(oz, k % 2 == 0 ? kFrontOutline : kRearOutline));
+        t2_set(w, T2WHEEL_REST_LENGTH, (double)t2_get(car, T2CAR_REST_LENGTH));
+        t2_set(w, T2WHEEL_TRAVEL, (double)t2_get(car, T2CAR_TRAVEL));
     }
     auto spacing = [state](int a, int b, uint32_t axis) {
         const int64_t d = (int64_t)t2_rd_i32(t2_state_wheel(state, a) + T2WHEEL_BLOCK_OFFSET + axis) -
@@ -205,8 +205,8 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
         return t2_low32(d < 0 ? -d : d);
     };
     const int32_t width = spacing(0, 2, 0), wheelbase = spacing(0, 1, 8);
-    t2_wr_i32(car + T2CAR_TRACK_WIDTH, width);
-    t2_wr_i32(car + T2CAR_WHEELBASE, wheelbase);
+    t2_set(car, T2CAR_TRACK_WIDTH, width);
+    t2_set(car, T2CAR_WHEELBASE, wheelbase);
     // Without both the corners coincide and every slope and tilt divides
     // by zero.
     if (width <= 0 || wheelbase <= 0) {
@@ -216,34 +216,34 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
         return refuse(index, why);
     }
 
-    for (uint32_t word : {T2CAR_YAW_RATE, T2CAR_TURN_DIRECTION, T2CAR_TURN_TARGET, T2CAR_LAP_COUNT, T2CAR_HIGHEST_LAP,
-                          T2CAR_FIFTH, T2CAR_HIGHEST_FIFTH, T2CAR_PROGRESS, T2CAR_DISTANCE, T2CAR_LATERAL,
-                          T2CAR_SHIFT_TIMER, T2CAR_FORWARD, T2CAR_LOOK_FLAGS, T2CAR_CORNER_SHIFT})
+    for (uint32_t word : {T2CAR_YAW_RATE.off, T2CAR_TURN_DIRECTION.off, T2CAR_TURN_TARGET.off, T2CAR_LAP_COUNT.off, T2CAR_HIGHEST_LAP.off,
+                          T2CAR_FIFTH.off, T2CAR_HIGHEST_FIFTH.off, T2CAR_PROGRESS.off, T2CAR_DISTANCE.off, T2CAR_LATERAL.off,
+                          T2CAR_SHIFT_TIMER.off, T2CAR_FORWARD.off, T2CAR_LOOK_FLAGS.off, T2CAR_CORNER_SHIFT.off})
         t2_wr_u32(car + word, 0);
-    t2_wr_f32(car + T2CAR_GRIP, 1.0);
+    t2_set(car, T2CAR_GRIP, 1.0);
     t2_guest_fill(car + T2CAR_FOLLOWER, T2_FOLLOWER_SIZE, 0);
 
     // The start point: path 0's first point.
     const GuestAddr paths = t2_rd_u32(T2_OPP_SPLINES_WORD);
-    if (paths == 0 || t2_rd_i32(paths + T2SPLINE_COUNT) < 1 || t2_rd_u32(paths + T2SPLINE_NODES_WORD) == 0)
+    if (paths == 0 || t2_get(paths, T2SPLINE_COUNT) < 1 || t2_get(paths, T2SPLINE_NODES_WORD) == 0)
         return refuse(index, "the track has no path to start on");
     t2g_path_follow_eval(paths, car + T2CAR_FOLLOWER);
     const GuestAddr first = t2_spline_node(paths, 0);
-    const int32_t x0 = f2i((float)t2_rd_i32(first + T2NODE_X)), z0 = f2i((float)t2_rd_i32(first + T2NODE_Z));
+    const int32_t x0 = f2i((float)t2_get(first, T2NODE_X)), z0 = f2i((float)t2_get(first, T2NODE_Z));
     put_position(car, x0, z0);
-    t2_wr_i32(state + T2STATE_HEIGHT, kNoHeight);
+    t2_set(state, T2STATE_HEIGHT, kNoHeight);
     t2_wr_i32(T2_QUERY_HEIGHT_ADDR, kNoHeight);
-    t2_wr_i32(car + T2CAR_FOLLOWER + T2FOLLOW_HEIGHT, kNoHeight);
+    t2_set(car + T2CAR_FOLLOWER, T2FOLLOW_HEIGHT, kNoHeight);
 
     for (int k = 0; k < T2_WHEELS; k++) {
         const GuestAddr w = t2_state_wheel(state, k);
-        for (uint32_t word : {T2WHEEL_VERTICAL_SPEED, T2WHEEL_ON_GROUND, T2WHEEL_STEER, T2WHEEL_SPIN,
-                              T2WHEEL_TARGET_LENGTH, T2WHEEL_UNUSED_36, T2WHEEL_CORNER_X, T2WHEEL_CORNER_Z,
-                              T2WHEEL_DROP, T2WHEEL_SURFACE})
+        for (uint32_t word : {T2WHEEL_VERTICAL_SPEED.off, T2WHEEL_ON_GROUND.off, T2WHEEL_STEER.off, T2WHEEL_SPIN.off,
+                              T2WHEEL_TARGET_LENGTH.off, T2WHEEL_UNUSED_36.off, T2WHEEL_CORNER_X.off, T2WHEEL_CORNER_Z.off,
+                              T2WHEEL_DROP.off, T2WHEEL_SURFACE.off})
             t2_wr_u32(w + word, 0);
-        t2_wr_i32(w + T2WHEEL_CORNER_HEIGHT, kNoHeight);
-        t2_wr_u32(w + T2WHEEL_SUSPENSION, t2_rd_u32(w + T2WHEEL_REST_LENGTH));
-        t2_wr_i32(w + T2WHEEL_GROUND_FOUND, 1);
+        t2_set(w, T2WHEEL_CORNER_HEIGHT, kNoHeight);
+        t2_set_bits(w, T2WHEEL_SUSPENSION, t2_get_bits(w, T2WHEEL_REST_LENGTH));
+        t2_set(w, T2WHEEL_GROUND_FOUND, 1);
     }
 
     // The heading of the road at the start point.
@@ -260,13 +260,13 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
     // In time attack the cars stand level.
     int32_t g;
     if (mode & (T2MODE_LINK1 | T2MODE_LINK2)) {
-        g = t2_rd_i32(entry + T2ENTRY_GRID);
+        g = t2_get(entry, T2ENTRY_GRID);
     } else {
         g = t2_sub32(t2_sub32(count, 1), index);
-        t2_wr_i32(entry + T2ENTRY_GRID, g);
+        t2_set(entry, T2ENTRY_GRID, g);
     }
     const double side = (g & 1) ? 1.0 : -1.0;
-    const double h = t2_rd_f32(state + T2STATE_HEADING);
+    const double h = t2_get(state, T2STATE_HEADING);
     double x = (double)x0 + kSideSpacing * side * std::sin(h + T2_PI_2);
     double z = (double)z0 - kSideSpacing * side * std::cos(h + T2_PI_2);
     if (!(mode & T2MODE_TIME_ATTACK)) {
@@ -276,12 +276,12 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
     put_position(car, f2i(t2_round_f32(x)), f2i(t2_round_f32(z)));
 
     for (uint32_t word : {T2STATE_DRIVEN_SPEED, T2STATE_SPEED}) t2_wr_u32(state + word, 0);
-    for (uint32_t word : {T2CAR_FRONT_BRAKE, T2CAR_REAR_BRAKE, T2CAR_THROTTLE, T2CAR_FRONT_WHEEL_ANGLE,
-                          T2CAR_ENGINE_SPEED, T2CAR_GEAR, T2CAR_RESERVED[2], T2CAR_LOOK_VALUE, T2CAR_OBSTACLES_HIT,
-                          T2CAR_RESERVED[3], T2CAR_EDGE_CAR + T2EDGE_AT_WALL, T2CAR_RACE_TIME, T2CAR_LAP_TIME,
-                          T2CAR_PACE, T2CAR_PUFF_TIMER})
+    for (uint32_t word : {T2CAR_FRONT_BRAKE.off, T2CAR_REAR_BRAKE.off, T2CAR_THROTTLE.off, T2CAR_FRONT_WHEEL_ANGLE.off,
+                          T2CAR_ENGINE_SPEED.off, T2CAR_GEAR.off, T2CAR_RESERVED[2], T2CAR_LOOK_VALUE.off, T2CAR_OBSTACLES_HIT.off,
+                          T2CAR_RESERVED[3], T2CAR_EDGE_CAR.off + T2EDGE_AT_WALL.off, T2CAR_RACE_TIME.off, T2CAR_LAP_TIME.off,
+                          T2CAR_PACE.off, T2CAR_PUFF_TIMER.off})
         t2_wr_u32(car + word, 0);
-    for (int j = 0; j < T2_PUFFS; j++) t2_wr_i32(t2_car_puff(car, j) + T2PUFF_IN_USE, 0);
+    for (int j = 0; j < T2_PUFFS; j++) t2_set(t2_car_puff(car, j), T2PUFF_IN_USE, 0);
 
     settle(car);
 
@@ -294,7 +294,7 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
     t2r_apply_setup(car, words);
     if (!usable_top_speed(car)) return refuse(index, "its set-up leaves it no top speed");
     for (int k = 0; k < T2_WHEELS; k++) {
-        const int32_t rate = t2_rd_i32(t2_car_wheel(car, k) + T2WHEEL_SPRING_RATE);
+        const int32_t rate = t2_get(t2_car_wheel(car, k), T2WHEEL_SPRING_RATE);
         if (rate < 0 || rate >= T2_RATE_ENTRIES) {
             char why[96];
             std::snprintf(why, sizeof why, "its springs take rate entry %d, which the rate rows do not have",

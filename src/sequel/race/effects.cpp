@@ -68,9 +68,9 @@ T2AnimPath *t2_anim_paths() { return g_effects.paths; }
 void t2r_effects_reset_run() { g_effects = EffectsRun{}; }
 
 void t2r_look_flags(GuestAddr car) {
-    uint8_t look = (uint8_t)(t2_rd_u8(car + T2CAR_LOOK_BITS) & ~kLookBits);
+    uint8_t look = (uint8_t)(t2_get(car, T2CAR_LOOK_BITS) & ~kLookBits);
     int32_t value = 0;
-    const int32_t kind = t2_rd_i32(t2_car_wheel(car, 2) + T2WHEEL_SURFACE);
+    const int32_t kind = t2_get(t2_car_wheel(car, 2), T2WHEEL_SURFACE);
     const LookRow *row = nullptr;
     for (const LookRow &r : kLookRows) {
         if (r.kind == kind) {
@@ -82,9 +82,9 @@ void t2r_look_flags(GuestAddr car) {
         look |= row->bits;
         value = row->value;
     }
-    t2_wr_u8(car + T2CAR_LOOK_BITS, look);
-    t2_wr_i32(car + T2CAR_LOOK_VALUE, value);
-    if (t2_rd_i32(car + T2CAR_INDEX) == t2_rd_i32(T2_WATCHED_CAR_ADDR))
+    t2_set(car, T2CAR_LOOK_BITS, look);
+    t2_set(car, T2CAR_LOOK_VALUE, value);
+    if (t2_get(car, T2CAR_INDEX) == t2_rd_i32(T2_WATCHED_CAR_ADDR))
         t2_wr_f32(T2_SCROLL_FACTOR_ADDR, row && row->fast_scroll ? 0.03f : 0.002f);
 }
 
@@ -118,18 +118,18 @@ void t2r_sparks_spawn(GuestAddr position, GuestAddr velocity, float speed, int k
         GuestAddr s = t2_at(table, T2_SPARK_SIZE, i);
         int32_t r[6];
         for (int32_t &v : r) v = t2_random_next();
-        t2_wr_f32(s + T2SPARK_LIFE, 2.0);
-        t2_wr_f32(s + T2OBST_X, px);
-        t2_wr_f32(s + T2OBST_HEIGHT, py + 100.0);
-        t2_wr_f32(s + T2OBST_Z, pz);
-        t2_wr_f32(s + T2OBST_VELOCITY, 0.9 * vx + r[0] % 3000 - 1500);
-        t2_wr_f32(s + T2OBST_VELOCITY + 8, 0.9 * vz + r[1] % 3000 - 1500);
-        t2_wr_f32(s + T2OBST_VELOCITY + 4, r[2] % 2000 + 1000);
-        t2_wr_f32(s + T2OBST_PITCH, r[3] % 500 * kSpinStep);
-        t2_wr_f32(s + T2OBST_ROLL, r[4] % 500 * kSpinStep);
-        t2_wr_f32(s + T2OBST_HEADING, r[5] % 500 * kSpinStep);
-        t2_wr_i32(s + T2SPARK_SHOWN, 1);
-        t2_wr_i32(s + T2SPARK_ACTIVE, 1);
+        t2_set(s, T2SPARK_LIFE, 2.0);
+        t2_set(s, T2OBST_X, px);
+        t2_set(s, T2OBST_HEIGHT, py + 100.0);
+        t2_set(s, T2OBST_Z, pz);
+        t2_set(s, T2OBST_VELOCITY, 0, 0.9 * vx + r[0] % 3000 - 1500);
+        t2_set(s, T2OBST_VELOCITY, 2, 0.9 * vz + r[1] % 3000 - 1500);
+        t2_set(s, T2OBST_VELOCITY, 1, r[2] % 2000 + 1000);
+        t2_set(s, T2OBST_PITCH, r[3] % 500 * kSpinStep);
+        t2_set(s, T2OBST_ROLL, r[4] % 500 * kSpinStep);
+        t2_set(s, T2OBST_HEADING, r[5] % 500 * kSpinStep);
+        t2_set(s, T2SPARK_SHOWN, 1);
+        t2_set(s, T2SPARK_ACTIVE, 1);
         t2m_obj_show(s + T2OBST_OBJECT);
     }
 }

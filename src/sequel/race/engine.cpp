@@ -49,17 +49,17 @@ double ratio(int32_t gear) {
 bool pressed(GuestAddr controls, int k, bool zero_counts) {
     const int32_t v = t2_rd_i32(t2_control_value(controls, k));
     if (v == 0 && !zero_counts) return false;
-    return (v >= 0 ? 1 : -1) == t2_rd_i32(t2_binding_addr(controls, k) + T2BIND_DIRECTION);
+    return (v >= 0 ? 1 : -1) == t2_get(t2_binding_addr(controls, k), T2BIND_DIRECTION);
 }
 double amount(GuestAddr controls, int k) { return std::fabs((double)t2_rd_i32(t2_control_value(controls, k))) / kFull; }
 
 // Steps 1 to 3: clocks, countdowns and the gear-change timer.
 void clocks(GuestAddr car, bool started) {
     const double step = t2_rd_f32(T2_STEP_RAW_ADDR);
-    if (started && !(t2_rd_u8(car + T2CAR_FLAGS) & T2CAR_FLAG_FINISHED)) {
-        t2_wr_f32(car + T2CAR_RACE_TIME, t2_rd_f32(car + T2CAR_RACE_TIME) + step);
-        t2_wr_f32(car + T2CAR_LAP_TIME, t2_rd_f32(car + T2CAR_LAP_TIME) + step);
-        const int32_t k = t2_mod32(t2_rd_i32(car + T2CAR_HIGHEST_FIFTH), T2_SPLITS);
+    if (started && !(t2_get(car, T2CAR_FLAGS) & T2CAR_FLAG_FINISHED)) {
+        t2_set(car, T2CAR_RACE_TIME, t2_get(car, T2CAR_RACE_TIME) + step);
+        t2_set(car, T2CAR_LAP_TIME, t2_get(car, T2CAR_LAP_TIME) + step);
+        const int32_t k = t2_mod32(t2_get(car, T2CAR_HIGHEST_FIFTH), T2_SPLITS);
         if (k >= 0) {
             const GuestAddr slot = t2_at(car + T2CAR_SPLITS, 4, k);
             t2_wr_f32(slot, t2_rd_f32(slot) + step);
@@ -69,40 +69,40 @@ void clocks(GuestAddr car, bool started) {
         const double v = t2_rd_f32(car + timer) - step;
         t2_wr_f32(car + timer, v < 0.0 ? 0.0 : v);
     }
-    if (t2_rd_i32(car + T2CAR_AUTO_GEARBOX) == 1) {
-        const double v = t2_rd_f32(car + T2CAR_SHIFT_TIMER) - step;
-        t2_wr_f32(car + T2CAR_SHIFT_TIMER, v < 0.0 ? 0.0 : v);
+    if (t2_get(car, T2CAR_AUTO_GEARBOX) == 1) {
+        const double v = t2_get(car, T2CAR_SHIFT_TIMER) - step;
+        t2_set(car, T2CAR_SHIFT_TIMER, v < 0.0 ? 0.0 : v);
     }
 }
 
 // Step 4: the gear.
 void gearbox(GuestAddr car, GuestAddr controls, bool started) {
     if (!started) {
-        t2_wr_i32(car + T2CAR_GEAR, 0);
+        t2_set(car, T2CAR_GEAR, 0);
         return;
     }
-    if (t2_rd_i32(car + T2CAR_AUTO_GEARBOX) == 0 && controls != 0) {
+    if (t2_get(car, T2CAR_AUTO_GEARBOX) == 0 && controls != 0) {
         // A held button shifts once: the next shift waits for both to be let go.
         if (pressed(controls, kGearUp, false))
             t2r_gear_shift(car, 1);
         else if (pressed(controls, kGearDown, false))
             t2r_gear_shift(car, -1);
         else
-            t2_wr_f32(car + T2CAR_SHIFT_TIMER, 0.0);
+            t2_set(car, T2CAR_SHIFT_TIMER, 0.0);
         return;
     }
-    if (t2_rd_i32(car + T2CAR_GEAR) == 0) {
-        t2_wr_i32(car + T2CAR_GEAR, 1);
-        t2_wr_f32(car + T2CAR_SHIFT_TIMER, kShiftTime);
+    if (t2_get(car, T2CAR_GEAR) == 0) {
+        t2_set(car, T2CAR_GEAR, 1);
+        t2_set(car, T2CAR_SHIFT_TIMER, kShiftTime);
     }
     const GuestAddr state = t2_car_state(car);
-    const double rpm = t2_rd_f32(car + T2CAR_ENGINE_SPEED), max = t2_rd_f32(car + T2CAR_MAX_ENGINE);
-    const double throttle = t2_rd_f32(car + T2CAR_THROTTLE);
-    const bool all_down = t2_rd_f32(state + T2STATE_CONTACT) == 1.0;
+    const double rpm = t2_get(car, T2CAR_ENGINE_SPEED), max = t2_get(car, T2CAR_MAX_ENGINE);
+    const double throttle = t2_get(car, T2CAR_THROTTLE);
+    const bool all_down = t2_get(state, T2STATE_CONTACT) == 1.0;
     if (rpm > kUpShift * max - kShiftThrottle * throttle && all_down &&
-        std::fabs(t2_rd_f32(car + T2CAR_GRIP)) > kShiftGrip)
+        std::fabs(t2_get(car, T2CAR_GRIP)) > kShiftGrip)
         t2r_gear_shift(car, 1);
-    else if (rpm < kDownShift * max + kShiftThrottle * throttle && t2_rd_i32(car + T2CAR_GEAR) >= 2 && all_down)
+    else if (rpm < kDownShift * max + kShiftThrottle * throttle && t2_get(car, T2CAR_GEAR) >= 2 && all_down)
         t2r_gear_shift(car, -1);
 }
 
@@ -110,27 +110,27 @@ void gearbox(GuestAddr car, GuestAddr controls, bool started) {
 void engine_speed(GuestAddr car, GuestAddr controls) {
     const GuestAddr state = t2_car_state(car);
     const double dt = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
-    const double max = t2_rd_f32(car + T2CAR_MAX_ENGINE), top = t2_rd_f32(car + T2CAR_TOP_SPEED);
-    const double throttle = t2_rd_f32(car + T2CAR_THROTTLE), grip = t2_rd_f32(car + T2CAR_GRIP);
-    const double speed = t2_rd_f32(state + T2STATE_SPEED), contact = t2_rd_f32(state + T2STATE_CONTACT);
-    const int32_t gear = t2_rd_i32(car + T2CAR_GEAR);
+    const double max = t2_get(car, T2CAR_MAX_ENGINE), top = t2_get(car, T2CAR_TOP_SPEED);
+    const double throttle = t2_get(car, T2CAR_THROTTLE), grip = t2_get(car, T2CAR_GRIP);
+    const double speed = t2_get(state, T2STATE_SPEED), contact = t2_get(state, T2STATE_CONTACT);
+    const int32_t gear = t2_get(car, T2CAR_GEAR);
     const bool in_gear = gear != 0;
     const double r = ratio(gear);
     // The engine speed as the car record holds it, after each change.
-    double rpm = t2_rd_f32(car + T2CAR_ENGINE_SPEED);
+    double rpm = t2_get(car, T2CAR_ENGINE_SPEED);
     auto set = [&rpm](double v) { rpm = t2_round_f32(v); };
 
     if (rpm > kOverRev * max) set(kOverRev * max);
     if (in_gear && contact > 0.0) {
         double s = kCoupling * dt * std::fabs(grip);
         if (s > 1.0) s = 1.0;
-        set(s * (over(speed * std::fabs(std::cos(t2_rd_f32(car + T2CAR_SLIP))) * max, top) * r) + (1.0 - s) * rpm);
+        set(s * (over(speed * std::fabs(std::cos(t2_get(car, T2CAR_SLIP))) * max, top) * r) + (1.0 - s) * rpm);
     }
     const double x = (in_gear ? kGearCurve : kNeutralCurve) * over(rpm, max) - 1.0 + kRatioCurve * r;
     double torque = kTorque * (r * r) * (1.0 - x * x);
     if (torque < 0.0) torque *= 2.0;
-    const double damage = t2_rd_f32(car + T2CAR_DAMAGE) - 1.0;
-    const double drive = torque * max * throttle * t2_rd_f32(car + T2CAR_POWER) *
+    const double damage = t2_get(car, T2CAR_DAMAGE) - 1.0;
+    const double drive = torque * max * throttle * t2_get(car, T2CAR_POWER) *
                          (1.0 - kDamageLoss * (damage > 0.0 ? damage : 0.0));
     double load = kIdleLoad * max;
     if (in_gear) load += over(kRoadLoad * r * grip * contact * max * speed, top);
@@ -144,36 +144,36 @@ void engine_speed(GuestAddr car, GuestAddr controls) {
 
     const GuestAddr driven = state + T2STATE_DRIVEN_SPEED;
     if (!in_gear) {
-        t2_wr_u32(driven, t2_rd_u32(state + T2STATE_SPEED));
+        t2_wr_u32(driven, t2_get_bits(state, T2STATE_SPEED));
     } else {
         if (contact > 0.0) {
             double v = over(over(rpm, r) * top, max);
-            if (t2_rd_u8(car + T2CAR_FLAGS) & T2CAR_FLAG_PASSED) v -= kPassedLoss;
-            if (controls == 0) v -= t2_rd_f32(car + T2CAR_PACE);
+            if (t2_get(car, T2CAR_FLAGS) & T2CAR_FLAG_PASSED) v -= kPassedLoss;
+            if (controls == 0) v -= t2_get(car, T2CAR_PACE);
             t2_wr_f32(driven, v);
         }
         if (t2_rd_f32(driven) < kStallSpeed && throttle < kStallThrottle) t2_wr_f32(driven, 0.0);
     }
     if (rpm < 0.0) set(0.0);
     if (rpm > max) set(max);
-    t2_wr_f32(car + T2CAR_ENGINE_SPEED, rpm);
+    t2_set(car, T2CAR_ENGINE_SPEED, rpm);
 }
 
 // Step 8: the engine's sample for the surface under the car, placed in 3D.
 void engine_sound(GuestAddr car) {
     const GuestAddr state = t2_car_state(car);
-    const int32_t index = t2_rd_i32(car + T2CAR_INDEX);
+    const int32_t index = t2_get(car, T2CAR_INDEX);
     const bool split = (t2_rd_u32(t2_race_addr(T2RACE_MODE)) & T2MODE_SPLIT) != 0;
     const GuestAddr camera = t2_rd_u32(split && index != 0 ? T2_PLAYER2_CAMERA_WORD : T2_MAIN_CAMERA_WORD);
 
     const int32_t surface = t2_rd_i32(car + kSurface2);
     int32_t note = 0;
     for (int32_t s : kNoteSurfaces) note |= surface == s ? 1 : 0;
-    t2_wr_i32(state + T2STATE_ENGINE_NOTE, note);
-    if (note != t2_rd_i32(t2_car_prev_state(car) + T2STATE_ENGINE_NOTE) && index >= 0 && index < T2_CARS) {
+    t2_set(state, T2STATE_ENGINE_NOTE, note);
+    if (note != t2_get(t2_car_prev_state(car), T2STATE_ENGINE_NOTE) && index >= 0 && index < T2_CARS) {
         const GuestAddr entry = t2_car_entry(index);
-        const int32_t number = t2_rd_i32(entry + T2ENTRY_CAR);
-        int32_t sample = number == kOwnSampleCar ? t2_add32(t2_rd_i32(entry + T2ENTRY_TEAM), 4) : number;
+        const int32_t number = t2_get(entry, T2ENTRY_CAR);
+        int32_t sample = number == kOwnSampleCar ? t2_add32(t2_get(entry, T2ENTRY_TEAM), 4) : number;
         if (note) sample = t2_add32(sample, kNoteSampleStep);
         if (T2SoundSlot *slot = t2_snd_slot(index); slot && slot->voice >= 0) {
             snd_stop(slot->voice);
@@ -183,31 +183,31 @@ void engine_sound(GuestAddr car) {
     }
 
     const GuestAddr drawn = t2_car_draw_state(car);
-    t2_snd_slot_position_at(index, camera, t2_rd_i32(drawn + T2STATE_X), t2_rd_i32(drawn + T2STATE_Z), kSoundRange,
-                            over(2.0 * t2_rd_f32(car + T2CAR_ENGINE_SPEED), t2_rd_f32(car + T2CAR_MAX_ENGINE)));
+    t2_snd_slot_position_at(index, camera, t2_get(drawn, T2STATE_X), t2_get(drawn, T2STATE_Z), kSoundRange,
+                            over(2.0 * t2_get(car, T2CAR_ENGINE_SPEED), t2_get(car, T2CAR_MAX_ENGINE)));
 }
 
 // Step 9: a player's throttle and brake; the computer's driver sets its own.
 void pedals(GuestAddr car, GuestAddr controls) {
     if (controls == 0) {
-        t2_wr_f32(car + T2CAR_FRONT_BRAKE, 0.0);
-        t2_wr_f32(car + T2CAR_REAR_BRAKE, 0.0);
+        t2_set(car, T2CAR_FRONT_BRAKE, 0.0);
+        t2_set(car, T2CAR_REAR_BRAKE, 0.0);
         return;
     }
-    if (t2_rd_f32(car + T2CAR_THROTTLE) < 0.0)
-        t2_wr_f32(car + T2CAR_THROTTLE, 0.0);
+    if (t2_get(car, T2CAR_THROTTLE) < 0.0)
+        t2_set(car, T2CAR_THROTTLE, 0.0);
     else
-        t2_wr_f32(car + T2CAR_THROTTLE, pressed(controls, kAccelerate, true) ? amount(controls, kAccelerate) : 0.0);
+        t2_set(car, T2CAR_THROTTLE, pressed(controls, kAccelerate, true) ? amount(controls, kAccelerate) : 0.0);
     const double brake = pressed(controls, kBrake, false) ? amount(controls, kBrake) : 0.0;
-    t2_wr_f32(car + T2CAR_FRONT_BRAKE, brake * t2_rd_f32(car + T2CAR_FRONT_BRAKE_SHARE));
-    t2_wr_f32(car + T2CAR_REAR_BRAKE, brake - t2_rd_f32(car + T2CAR_FRONT_BRAKE));
+    t2_set(car, T2CAR_FRONT_BRAKE, brake * t2_get(car, T2CAR_FRONT_BRAKE_SHARE));
+    t2_set(car, T2CAR_REAR_BRAKE, brake - t2_get(car, T2CAR_FRONT_BRAKE));
 }
 
 }  // namespace
 
 void t2r_car_engine(GuestAddr car) {
     const bool started = (t2_rd_u32(T2_RACE_STATE_ADDR) & T2_RACE_STATE_STARTED) != 0;
-    const GuestAddr controls = t2_rd_u32(car + T2CAR_CONTROLS_WORD);
+    const GuestAddr controls = t2_get(car, T2CAR_CONTROLS_WORD);
     clocks(car, started);
     gearbox(car, controls, started);
     engine_speed(car, controls);

@@ -172,14 +172,14 @@ void t2g_angle_terms(GuestAddr angles, const double *q, float out[7]) {
 
 void t2r_car_corners(GuestAddr car) {
     const GuestAddr state = t2_car_state(car);
-    float pitch = (float)t2_rd_f32(state + T2STATE_PITCH), heading = (float)t2_rd_f32(state + T2STATE_HEADING);
-    float roll = (float)t2_rd_f32(state + T2STATE_ROLL);
+    float pitch = (float)t2_get(state, T2STATE_PITCH), heading = (float)t2_get(state, T2STATE_HEADING);
+    float roll = (float)t2_get(state, T2STATE_ROLL);
     float forward[3] = {0.0f, 0.0f, -1.0f}, side[3] = {-1.0f, 0.0f, 0.0f};
     t2_rotate3(forward, -roll, pitch, heading);
     t2_rotate3(side, -roll, pitch, heading);
-    double half_length = 0.5 * t2_rd_i32(car + T2CAR_WHEELBASE), half_width = 0.5 * t2_rd_i32(car + T2CAR_TRACK_WIDTH);
-    double px = t2_rd_i32(state + T2STATE_X), py = t2_rd_i32(state + T2STATE_HEIGHT),
-           pz = t2_rd_i32(state + T2STATE_Z);
+    double half_length = 0.5 * t2_get(car, T2CAR_WHEELBASE), half_width = 0.5 * t2_get(car, T2CAR_TRACK_WIDTH);
+    double px = t2_get(state, T2STATE_X), py = t2_get(state, T2STATE_HEIGHT),
+           pz = t2_get(state, T2STATE_Z);
     // The corners in the order the routine writes them: front right, front
     // left, rear right, rear left (corner slots 2, 0, 3, 1).
     static constexpr struct {
@@ -196,7 +196,7 @@ void t2r_car_corners(GuestAddr car) {
     for (int k = 0; k < T2_WHEELS; k++) {
         GuestAddr corner = t2_state_corner(state, k);
         GuestAddr wheel = t2_state_wheel(state, k);
-        t2_wr_i32(wheel + T2WHEEL_CORNER_X, f2i(t2_rd_f32(corner)));
-        t2_wr_i32(wheel + T2WHEEL_CORNER_Z, f2i(t2_rd_f32(corner + 8)));
+        t2_set(wheel, T2WHEEL_CORNER_X, f2i(t2_rd_f32(corner)));
+        t2_set(wheel, T2WHEEL_CORNER_Z, f2i(t2_rd_f32(corner + 8)));
     }
 }

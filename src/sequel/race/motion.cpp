@@ -34,14 +34,14 @@ double step_grip(GuestAddr car) {
     double grips = 0.0;
     int32_t bumps = 0;
     for (int w : kWheelOrder) {
-        const GuestAddr row = t2r_surface(t2_rd_i32(t2_state_wheel(cur, w) + T2WHEEL_SURFACE));
+        const GuestAddr row = t2r_surface(t2_get(t2_state_wheel(cur, w), T2WHEEL_SURFACE));
         grips += t2_rd_f32(row + T2SURF_GRIP + column);
-        bumps = t2_add32(bumps, t2_rd_i32(row + T2SURF_BUMP_CLASS));
+        bumps = t2_add32(bumps, t2_get(row, T2SURF_BUMP_CLASS));
     }
     double g = t2_round_f32(0.25 * grips);
-    const double b = 0.25 * bumps - (4.0 - t2_rd_f32(car + T2CAR_SUSPENSION));
+    const double b = 0.25 * bumps - (4.0 - t2_get(car, T2CAR_SUSPENSION));
     // A driver feels the bumps twice as much as the computer does.
-    const bool driven = t2_rd_u32(car + T2CAR_CONTROLS_WORD) != 0;
+    const bool driven = t2_get(car, T2CAR_CONTROLS_WORD) != 0;
     if (b <= 0) g += (driven ? 0.1 : 0.05) * b;
     else g -= (driven ? 0.2 : 0.1) * b;
     return t2_round_f32(g);
@@ -58,22 +58,22 @@ double top_speed_share(double speed, double top) {
 // Grip moved from the front wheels to the rear while the car corners.
 double cornering_shift(GuestAddr car, double g) {
     const GuestAddr cur = t2_car_state(car);
-    const double steer = t2_rd_f32(t2_state_wheel(cur, 2) + T2WHEEL_STEER);
-    const double slip = t2_rd_f32(car + T2CAR_SLIP);
-    if ((slip * steer < 0 || std::fabs(slip) < 0.01) && std::fabs(steer) > 0.1 * t2_rd_f32(car + T2CAR_STEER_LOCK))
+    const double steer = t2_get(t2_state_wheel(cur, 2), T2WHEEL_STEER);
+    const double slip = t2_get(car, T2CAR_SLIP);
+    if ((slip * steer < 0 || std::fabs(slip) < 0.01) && std::fabs(steer) > 0.1 * t2_get(car, T2CAR_STEER_LOCK))
         return 0.0;
-    if (t2_rd_f32(cur + T2STATE_CONTACT) < 1.0) return 0.0;
+    if (t2_get(cur, T2STATE_CONTACT) < 1.0) return 0.0;
     const double c = std::fabs(std::cos(slip)) - 0.7;
     if (c <= 0) return 0.0;
-    return g * t2_rd_f32(car + T2CAR_CORNERING) *
-           top_speed_share(t2_rd_f32(cur + T2STATE_SPEED), t2_rd_f32(car + T2CAR_TOP_SPEED)) * c;
+    return g * t2_get(car, T2CAR_CORNERING) *
+           top_speed_share(t2_get(cur, T2STATE_SPEED), t2_get(car, T2CAR_TOP_SPEED)) * c;
 }
 
 // The skid sound at `level`, or the rolling sound of the surface under
 // wheel 2, on the car's skid slot; silence when the surface has neither.
 // Only the watched car is heard, and in a two-player race every car.
 void skid_sound(GuestAddr car, int32_t level) {
-    const int32_t index = t2_rd_i32(car + T2CAR_INDEX);
+    const int32_t index = t2_get(car, T2CAR_INDEX);
     const uint32_t mode = t2_rd_u32(t2_race_addr(T2RACE_MODE));
     const bool split = (mode & T2MODE_SPLIT) != 0;
     int32_t slot;
@@ -81,14 +81,14 @@ void skid_sound(GuestAddr car, int32_t level) {
     else if (split) slot = t2_add32(5, index);
     else return;
 
-    const GuestAddr row = t2r_surface(t2_rd_i32(t2_car_wheel(car, 2) + T2WHEEL_SURFACE));
-    const int32_t skid = t2_rd_i32(row + T2SURF_SKID_SOUND), rolling = t2_rd_i32(row + T2SURF_ROLL_SOUND);
+    const GuestAddr row = t2r_surface(t2_get(t2_car_wheel(car, 2), T2WHEEL_SURFACE));
+    const int32_t skid = t2_get(row, T2SURF_SKID_SOUND), rolling = t2_get(row, T2SURF_ROLL_SOUND);
     if (level != 0 && skid != 0) {
         t2_snd_slot_ensure(t2_add32(skid, 7), slot);
         t2_snd_slot_volume(slot, level);
     } else if (rolling != 0) {
         t2_snd_slot_ensure(t2_add32(rolling, 18), slot);
-        const double speed = t2_rd_f32(t2_car_state(car) + T2STATE_SPEED);
+        const double speed = t2_get(t2_car_state(car), T2STATE_SPEED);
         // The slot keeps its volume within 0..32767 itself.
         t2_snd_slot_volume(slot, speed < kRollFullSpeed ? f2i(speed * 655) : kRollFull);
     } else if (T2SoundSlot *s = t2_snd_slot(slot); s && s->voice >= 0) {
@@ -125,8 +125,8 @@ void pose_from_corners(GuestAddr car) {
 // (a car without its model's wheel offsets).
 double ground_slope(GuestAddr car, int high, int low, int32_t run) {
     if (run == 0) return 0.0;
-    const int32_t rise = t2_sub32(t2_rd_i32(t2_car_wheel(car, high) + T2WHEEL_GROUND_HEIGHT),
-                                  t2_rd_i32(t2_car_wheel(car, low) + T2WHEEL_GROUND_HEIGHT));
+    const int32_t rise = t2_sub32(t2_get(t2_car_wheel(car, high), T2WHEEL_GROUND_HEIGHT),
+                                  t2_get(t2_car_wheel(car, low), T2WHEEL_GROUND_HEIGHT));
     return std::atan((double)rise / run);
 }
 
@@ -136,23 +136,23 @@ void t2r_car_motion(GuestAddr car) {
     const GuestAddr cur = t2_car_state(car);
     const double g = step_grip(car);
     t2_guest_copy(t2_car_prev_state(car), cur, T2_CAR_STATE_SIZE);
-    t2_wr_f32(car + T2CAR_CORNER_SHIFT, cornering_shift(car, g));
+    t2_set(car, T2CAR_CORNER_SHIFT, cornering_shift(car, g));
 
     // The front wheels roll along the heading turned by the front-wheel angle.
     float slips = 0.0f;
     for (int w : kWheelOrder) {
-        double angle = t2_rd_f32(cur + T2STATE_HEADING);
-        if (w == 0 || w == 2) angle += t2_rd_f32(car + T2CAR_FRONT_WHEEL_ANGLE);
+        double angle = t2_get(cur, T2STATE_HEADING);
+        if (w == 0 || w == 2) angle += t2_get(car, T2CAR_FRONT_WHEEL_ANGLE);
         slips = t2_round_f32((double)slips + t2r_tyre_force(car, w, t2_round_f32(angle)));
     }
-    const double top = t2_rd_f32(car + T2CAR_TOP_SPEED);
+    const double top = t2_get(car, T2CAR_TOP_SPEED);
     // Without a top speed to measure it against, no slip shows.
-    t2_wr_f32(car + T2CAR_GRIP, top != 0.0 ? 1 - (slips * 0.25) / (top * 111.0) : 1.0);
+    t2_set(car, T2CAR_GRIP, top != 0.0 ? 1 - (slips * 0.25) / (top * 111.0) : 1.0);
 
     int32_t level = 0;
-    const double contact = t2_rd_f32(cur + T2STATE_CONTACT);
+    const double contact = t2_get(cur, T2STATE_CONTACT);
     if (!(contact <= 0)) {
-        const double grip = t2_rd_f32(car + T2CAR_GRIP);
+        const double grip = t2_get(car, T2CAR_GRIP);
         const bool puffs = t2_rd_i32(t2_race_addr(T2RACE_DETAIL)) == 2;
         if (grip >= kSkidGrip) {
             if (puffs) t2r_car_puffs(car, 0);
@@ -170,18 +170,18 @@ void t2r_car_motion(GuestAddr car) {
         mid[a] = (t2_rd_f32(t2_state_corner(cur, 2) + 4 * a) + t2_rd_f32(t2_state_corner(cur, 0) + 4 * a) +
                   t2_rd_f32(t2_state_corner(cur, 3) + 4 * a) + t2_rd_f32(t2_state_corner(cur, 1) + 4 * a)) *
                  0.25;
-    t2_wr_i32(cur + T2STATE_X, f2i(mid[0]));
-    t2_wr_i32(cur + T2STATE_Z, f2i(mid[2]));
+    t2_set(cur, T2STATE_X, f2i(mid[0]));
+    t2_set(cur, T2STATE_Z, f2i(mid[2]));
     for (int k = 0; k < T2_WHEELS; k++)
-        t2_wr_f32(t2_state_corner(cur, k) + 4, (double)t2_rd_i32(t2_state_wheel(cur, k) + T2WHEEL_CORNER_HEIGHT));
+        t2_wr_f32(t2_state_corner(cur, k) + 4, (double)t2_get(t2_state_wheel(cur, k), T2WHEEL_CORNER_HEIGHT));
 
-    t2_wr_f32(car + T2CAR_SLOPE_FRONT, ground_slope(car, 0, 2, t2_rd_i32(car + T2CAR_TRACK_WIDTH)));
-    t2_wr_f32(car + T2CAR_SLOPE_SIDE, ground_slope(car, 2, 3, t2_rd_i32(car + T2CAR_WHEELBASE)));
+    t2_set(car, T2CAR_SLOPE_FRONT, ground_slope(car, 0, 2, t2_get(car, T2CAR_TRACK_WIDTH)));
+    t2_set(car, T2CAR_SLOPE_SIDE, ground_slope(car, 2, 3, t2_get(car, T2CAR_WHEELBASE)));
 
     t2r_car_corners(car);
     // The hook answers with the last road point it found when none is near.
-    t2_wr_i32(T2_QUERY_X_ADDR, t2_rd_i32(cur + T2STATE_X));
-    t2_wr_i32(T2_QUERY_Z_ADDR, t2_rd_i32(cur + T2STATE_Z));
+    t2_wr_i32(T2_QUERY_X_ADDR, t2_get(cur, T2STATE_X));
+    t2_wr_i32(T2_QUERY_Z_ADDR, t2_get(cur, T2STATE_Z));
     t2_hook_nearest(0);
-    t2_wr_f32_bits(car + T2CAR_TRACK_HEADING, t2_rd_f32_bits(T2_NEAR_ROAD_HEADING_ADDR));
+    t2_set_bits(car, T2CAR_TRACK_HEADING, t2_rd_f32_bits(T2_NEAR_ROAD_HEADING_ADDR));
 }

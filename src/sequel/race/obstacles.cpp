@@ -27,19 +27,19 @@ void knock(GuestAddr car, GuestAddr o) {
     const GuestAddr cur = t2_car_state(car);
     // Along the direction of motion, turned by up to 7 hundredths of pi
     // chosen by where the obstacle stands.
-    const double g = ((f2i(t2_rd_f32(o + T2OBST_X) + t2_rd_f32(o + T2OBST_Z)) & 15) - 7) * 0.03141593 +
-                     t2_rd_f32(cur + T2STATE_DIRECTION);
-    const double k = t2_rd_f32(cur + T2STATE_SPEED) * 1.4 * 111.0;
-    t2_wr_f32(o + T2OBST_VELOCITY, std::sin(g) * k);
-    t2_wr_f32(o + T2OBST_VELOCITY + 4, std::sin(0.2617994 + t2_rd_f32(cur + T2STATE_CLIMB)) * k);
-    t2_wr_f32(o + T2OBST_VELOCITY + 8, -std::cos(g) * k);
+    const double g = ((f2i(t2_get(o, T2OBST_X) + t2_get(o, T2OBST_Z)) & 15) - 7) * 0.03141593 +
+                     t2_get(cur, T2STATE_DIRECTION);
+    const double k = t2_get(cur, T2STATE_SPEED) * 1.4 * 111.0;
+    t2_set(o, T2OBST_VELOCITY, 0, std::sin(g) * k);
+    t2_set(o, T2OBST_VELOCITY, 1, std::sin(0.2617994 + t2_get(cur, T2STATE_CLIMB)) * k);
+    t2_set(o, T2OBST_VELOCITY, 2, -std::cos(g) * k);
     // Counted for the first car that hits it.
-    if (t2_rd_i32(o + T2OBST_HIT_BEFORE) == 0)
-        t2_wr_i32(car + T2CAR_OBSTACLES_HIT, t2_add32(t2_rd_i32(car + T2CAR_OBSTACLES_HIT), 1));
-    t2_wr_i32(o + T2OBST_HIT_BEFORE, 1);
-    t2_wr_i32(o + T2OBST_FLYING, 1);
+    if (t2_get(o, T2OBST_HIT_BEFORE) == 0)
+        t2_set(car, T2CAR_OBSTACLES_HIT, t2_add32(t2_get(car, T2CAR_OBSTACLES_HIT), 1));
+    t2_set(o, T2OBST_HIT_BEFORE, 1);
+    t2_set(o, T2OBST_FLYING, 1);
 
-    const bool heard = t2_rd_i32(car + T2CAR_INDEX) == t2_rd_i32(T2_WATCHED_CAR_ADDR) &&
+    const bool heard = t2_get(car, T2CAR_INDEX) == t2_rd_i32(T2_WATCHED_CAR_ADDR) &&
                        !(t2_rd_u32(t2_race_addr(T2RACE_MODE)) & T2MODE_ATTRACT);
     if (heard && t2_snd_sample_ready(kHitSample))
         t2_snd_slot_start(kHitSample, 4, 0, 0, 0);
@@ -52,15 +52,15 @@ void t2r_car_obstacles(GuestAddr car) {
         car != t2_car_addr(t2_rd_i32(T2_PLAYER_CAR_ADDR)))
         return;  // the ghost passes through
     const GuestAddr cur = t2_car_state(car), prev = t2_car_prev_state(car);
-    const double slip = t2_rd_f32(car + T2CAR_SLIP);
-    const double width = t2_rd_i32(car + T2CAR_TRACK_WIDTH), base = t2_rd_i32(car + T2CAR_WHEELBASE);
+    const double slip = t2_get(car, T2CAR_SLIP);
+    const double width = t2_get(car, T2CAR_TRACK_WIDTH), base = t2_get(car, T2CAR_WHEELBASE);
     // From the track width going straight to the wheelbase sliding sideways.
     const double reach = std::fabs(std::cos(slip) * width) + std::fabs(std::sin(slip) * base);
 
     // The path of the step, moved forward by half the wheelbase; its two
     // ends in guest memory for the segment routine.
-    const double cx = t2_rd_i32(cur + T2STATE_X), ch = t2_rd_i32(cur + T2STATE_HEIGHT), cz = t2_rd_i32(cur + T2STATE_Z);
-    const double px = t2_rd_i32(prev + T2STATE_X), pz = t2_rd_i32(prev + T2STATE_Z);
+    const double cx = t2_get(cur, T2STATE_X), ch = t2_get(cur, T2STATE_HEIGHT), cz = t2_get(cur, T2STATE_Z);
+    const double px = t2_get(prev, T2STATE_X), pz = t2_get(prev, T2STATE_Z);
     const double moved = distance2d(cx, cz, px, pz);
     const double ux = moved != 0.0 ? (cx - px) / moved : 0.0, uz = moved != 0.0 ? (cz - pz) / moved : 0.0;
     const double h = base * 0.5;
@@ -74,8 +74,8 @@ void t2r_car_obstacles(GuestAddr car) {
     const int n = obstacle_count();
     for (int i = 0; i < n; i++) {
         const GuestAddr o = t2_obstacle(i);
-        const double ox = t2_rd_f32(o + T2OBST_X), oz = t2_rd_f32(o + T2OBST_Z);
-        if (!(std::fabs(ch - t2_rd_f32(o + T2OBST_HEIGHT)) < kHeightGate)) continue;
+        const double ox = t2_get(o, T2OBST_X), oz = t2_get(o, T2OBST_Z);
+        if (!(std::fabs(ch - t2_get(o, T2OBST_HEIGHT)) < kHeightGate)) continue;
         if (!(distance2d(cx, cz, ox, oz) < kDistanceGate)) continue;
         const double t = t2g_segment_param(nullptr, o, a, b);
         if (!(t >= 0 && t <= 1.0)) continue;  // beside the path's ends

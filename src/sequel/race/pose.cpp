@@ -41,21 +41,21 @@ void t2r_car_draw_pose(GuestAddr car, float t) {
         interpolate(car, t);
         shown = t2_car_drawn_copy(car);
     }
-    t2_wr_u32(car + T2CAR_DRAW_STATE_WORD, shown);
+    t2_set(car, T2CAR_DRAW_STATE_WORD, shown);
 
     // The front wheels show the steering as a quarter turn at full lock; a
     // car without a steering lock (a damaged car table) shows them straight.
-    const double lock = t2_rd_f32(car + T2CAR_STEER_LOCK);
-    const double steer = t2_rd_f32(t2_state_wheel(shown, 2) + T2WHEEL_STEER);
+    const double lock = t2_get(car, T2CAR_STEER_LOCK);
+    const double steer = t2_get(t2_state_wheel(shown, 2), T2WHEEL_STEER);
     t2g_smooth_angle(car + T2CAR_DRAWN_STEER, t2_round_f32(lock != 0.0 ? T2_PI / (lock * 4) * steer : 0.0), 80);
 
     // Spin rates as shares of the top speed: a driven pair turns at the
     // driven-wheel speed, an undriven one rolls with the car (backward when
     // the car goes backward).  Without a top speed the wheels stand.
-    const double front_share = t2_rd_f32(car + T2CAR_DRIVE_SHARE + 8), rear_share = t2_rd_f32(car + T2CAR_DRIVE_SHARE + 12);
-    const double driven = t2_rd_f32(shown + T2STATE_DRIVEN_SPEED);
-    const double rolling = t2_rd_f32(shown + T2STATE_SPEED) * std::cos(t2_rd_f32(car + T2CAR_SLIP));
-    const double top = t2_rd_f32(car + T2CAR_TOP_SPEED);
+    const double front_share = t2_get(car, T2CAR_DRIVE_SHARE, 2), rear_share = t2_get(car, T2CAR_DRIVE_SHARE, 3);
+    const double driven = t2_get(shown, T2STATE_DRIVEN_SPEED);
+    const double rolling = t2_get(shown, T2STATE_SPEED) * std::cos(t2_get(car, T2CAR_SLIP));
+    const double top = t2_get(car, T2CAR_TOP_SPEED);
     double front = front_share >= kDrivenShare ? driven : rolling;
     double rear = rear_share >= kDrivenShare ? driven : rolling;
     if (top != 0.0) {
@@ -77,9 +77,9 @@ void t2r_car_draw_pose(GuestAddr car, float t) {
         if (std::fabs(rear) > kBlurRate) look |= kLookBlur;
         if (rear_share > 0.8 && std::fabs(front) > kBlurRate) look |= kLookBlurOther;
     }
-    if (t2_rd_f32(car + T2CAR_FRONT_BRAKE) + t2_rd_f32(car + T2CAR_REAR_BRAKE) != 0) look |= kLookBraking;
-    look |= t2_rd_u32(car + T2CAR_LOOK_FLAGS);
-    const GuestAddr body = t2_obj_record(t2_rd_i32(car + T2CAR_BODY_ROW));
-    t2_wr_i32(body + T2OBJREC_LOOK_VALUE, t2_rd_i32(car + T2CAR_LOOK_VALUE));
-    t2_wr_u32(body + T2OBJREC_LOOK_FLAGS, look);
+    if (t2_get(car, T2CAR_FRONT_BRAKE) + t2_get(car, T2CAR_REAR_BRAKE) != 0) look |= kLookBraking;
+    look |= t2_get(car, T2CAR_LOOK_FLAGS);
+    const GuestAddr body = t2_obj_record(t2_get(car, T2CAR_BODY_ROW));
+    t2_set(body, T2OBJREC_LOOK_VALUE, t2_get(car, T2CAR_LOOK_VALUE));
+    t2_set(body, T2OBJREC_LOOK_FLAGS, look);
 }

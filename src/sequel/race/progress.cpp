@@ -109,13 +109,13 @@ Place search(GuestAddr car, GuestAddr path, int32_t n, GuestAddr frame) {
     const GuestAddr probe = frame + kProbe, q_at = frame + kCarPoint;
     t2_guest_copy(probe, car + T2CAR_FOLLOWER, T2_FOLLOWER_SIZE);
     const GuestAddr state = t2_car_state(car);
-    t2_wr_f32(q_at, (double)t2_rd_i32(state + T2STATE_X));
-    t2_wr_f32(q_at + 4, (double)t2_rd_i32(state + T2STATE_HEIGHT));
-    t2_wr_f32(q_at + 8, (double)t2_rd_i32(state + T2STATE_Z));
+    t2_wr_f32(q_at, (double)t2_get(state, T2STATE_X));
+    t2_wr_f32(q_at + 4, (double)t2_get(state, T2STATE_HEIGHT));
+    t2_wr_f32(q_at + 8, (double)t2_get(state, T2STATE_Z));
     const Point q = read_point(q_at);
 
-    const int32_t laps = t2_rd_i32(car + T2CAR_LAP_COUNT);
-    const double within = t2_rd_f32(car + T2CAR_PROGRESS) - (double)n * laps;
+    const int32_t laps = t2_get(car, T2CAR_LAP_COUNT);
+    const double within = t2_get(car, T2CAR_PROGRESS) - (double)n * laps;
     double t = f2i(2.0 * within) * 0.5;
     // A lap count and progress that disagree by more than a lap come only
     // from a damaged record: the walk would need a step per half segment to
@@ -181,7 +181,7 @@ Place search(GuestAddr car, GuestAddr path, int32_t n, GuestAddr frame) {
             if (!g_prog.search_noted) {
                 g_prog.search_noted = true;
                 std::fprintf(stderr, "tarvok 2: car %d's place on its path was not found in %lld steps\n",
-                             (int)t2_rd_i32(car + T2CAR_INDEX), (long long)limit);
+                             (int)t2_get(car, T2CAR_INDEX), (long long)limit);
             }
             break;
         }
@@ -203,48 +203,48 @@ void place_car(GuestAddr car, GuestAddr table, GuestAddr path, int32_t n, const 
     }
     int32_t point = t2_mod32(t2_add32(n, whole), n);
     if (point < 0) point += n;
-    t2_wr_i32(f + T2FOLLOW_NODE, point);
-    t2_wr_f32(f + T2FOLLOW_T, half_t);
-    t2_wr_i32(f + T2FOLLOW_HALF, half_flag);
+    t2_set(f, T2FOLLOW_NODE, point);
+    t2_set(f, T2FOLLOW_T, half_t);
+    t2_set(f, T2FOLLOW_HALF, half_flag);
     t2g_path_follow_eval(table, f);
-    const int32_t fx = f2i(t2_rd_f32(f + T2FOLLOW_EVAL_X)), fz = f2i(t2_rd_f32(f + T2FOLLOW_EVAL_Z));
-    t2_wr_i32(f + T2FOLLOW_X, fx);
-    t2_wr_i32(f + T2FOLLOW_Z, fz);
+    const int32_t fx = f2i(t2_get(f, T2FOLLOW_EVAL_X)), fz = f2i(t2_get(f, T2FOLLOW_EVAL_Z));
+    t2_set(f, T2FOLLOW_X, fx);
+    t2_set(f, T2FOLLOW_Z, fz);
 
-    const int32_t laps = t2_add32(t2_rd_i32(car + T2CAR_LAP_COUNT), place.lap_change);
-    t2_wr_f32(car + T2CAR_PROGRESS, frac + point + (double)n * laps);
+    const int32_t laps = t2_add32(t2_get(car, T2CAR_LAP_COUNT), place.lap_change);
+    t2_set(car, T2CAR_PROGRESS, frac + point + (double)n * laps);
 
     const GuestAddr state = t2_car_state(car);
-    const double dx = (double)(float)t2_rd_i32(state + T2STATE_X) - fx;
-    const double dz = (double)(float)t2_rd_i32(state + T2STATE_Z) - fz;
-    const double w = t2_wrap_pi(t2_heading(dx, dz) - t2_rd_f32(car + T2CAR_TRACK_HEADING));
+    const double dx = (double)(float)t2_get(state, T2STATE_X) - fx;
+    const double dz = (double)(float)t2_get(state, T2STATE_Z) - fz;
+    const double w = t2_wrap_pi(t2_heading(dx, dz) - t2_get(car, T2CAR_TRACK_HEADING));
     const double offset = std::sqrt(dx * dx + dz * dz);
-    t2_wr_f32(car + T2CAR_LATERAL, w < 0.0 ? -offset : offset);
+    t2_set(car, T2CAR_LATERAL, w < 0.0 ? -offset : offset);
 
-    auto length = [path](int32_t k) { return t2_rd_i32(t2_spline_node(path, k) + T2NODE_LENGTH); };
+    auto length = [path](int32_t k) { return t2_get(t2_spline_node(path, k), T2NODE_LENGTH); };
     double distance = point > 0 ? (1.0 - frac) * length(point - 1) + frac * length(point) : frac * length(0);
     distance += (double)t2_mul32(laps, length(n - 1));
-    t2_wr_f32(car + T2CAR_DISTANCE, distance);
+    t2_set(car, T2CAR_DISTANCE, distance);
 }
 
-bool player_car(GuestAddr car) { return t2_rd_i32(car + T2CAR_INDEX) == t2_rd_i32(T2_PLAYER_CAR_ADDR); }
+bool player_car(GuestAddr car) { return t2_get(car, T2CAR_INDEX) == t2_rd_i32(T2_PLAYER_CAR_ADDR); }
 
 // Step 10: a new fifth of the race.
 void book_fifth(GuestAddr car, int32_t n, uint32_t mode) {
-    const int32_t fifth = f2i(5.0 * t2_rd_f32(car + T2CAR_PROGRESS) / n);
-    const int32_t before = t2_rd_i32(car + T2CAR_FIFTH);
+    const int32_t fifth = f2i(5.0 * t2_get(car, T2CAR_PROGRESS) / n);
+    const int32_t before = t2_get(car, T2CAR_FIFTH);
     if (fifth == before || (mode & T2MODE_ATTRACT)) return;
-    t2_wr_i32(car + T2CAR_FIFTH, fifth);
-    if (fifth <= t2_rd_i32(car + T2CAR_HIGHEST_FIFTH)) return;
+    t2_set(car, T2CAR_FIFTH, fifth);
+    if (fifth <= t2_get(car, T2CAR_HIGHEST_FIFTH)) return;
 
-    const double race_time = t2_rd_f32(car + T2CAR_RACE_TIME);
-    if (t2_rd_i32(car + T2CAR_PLACE) == 1) {
+    const double race_time = t2_get(car, T2CAR_RACE_TIME);
+    if (t2_get(car, T2CAR_PLACE) == 1) {
         set_leader_time(fifth, f2i(race_time));
     } else if ((player_car(car) || (mode & T2MODE_SPLIT)) && leader_time_kept(fifth)) {
         put_signed_time(kMessage, '+', std::fabs((double)t2r_leader_time(fifth) - race_time));
         t2_wr_f32(T2_MESSAGE_TIMER_ADDR, kMessageTime);
     }
-    t2_wr_i32(car + T2CAR_HIGHEST_FIFTH, fifth);
+    t2_set(car, T2CAR_HIGHEST_FIFTH, fifth);
 
     // The slot of the fifth just completed.  Only a jump over two fifths
     // from behind the start gives a negative one, which has no slot.
@@ -260,8 +260,8 @@ void book_fifth(GuestAddr car, int32_t n, uint32_t mode) {
         if (k < T2_SPLITS - 1) put_signed_time(split_difference(k + 1), ' ', t2_rd_f32(record_split(k + 1)));
     }
     const GuestAddr player = t2_car_addr(t2_rd_i32(T2_PLAYER_CAR_ADDR));
-    t2_wr_u32(split_slot(car, k), t2_rd_u32(player + T2CAR_LAP_TIME));
-    put_time(split_text(k), t2_rd_f32(player + T2CAR_LAP_TIME));
+    t2_wr_u32(split_slot(car, k), t2_get_bits(player, T2CAR_LAP_TIME));
+    put_time(split_text(k), t2_get(player, T2CAR_LAP_TIME));
 }
 
 // The finish shot: the car's own camera in a two-player race, else the main
@@ -271,49 +271,49 @@ void finish_shot(GuestAddr car, uint32_t mode) {
     if (mode & T2MODE_SPLIT) {
         // Only the two players' cars have cameras of their own: the words
         // after the second player's are the mirror view and car 0's record.
-        const int32_t index = t2_rd_i32(car + T2CAR_INDEX);
+        const int32_t index = t2_get(car, T2CAR_INDEX);
         if (index < 0 || index > 1) return;
         const GuestAddr camera = t2_player_camera(index);
         if (camera == 0) return;
         t2r_cam_set_mode(camera, T2CAM_MODE_TRACKSIDE);
-        t2_wr_u32(camera + T2CAM_FLAGS, kSplitFinishShotFlags);
+        t2_set(camera, T2CAM_FLAGS, kSplitFinishShotFlags);
         return;
     }
     if (!player_car(car)) return;
     const GuestAddr camera = t2_main_camera();
     if (camera == 0) return;
-    const int32_t now = t2_rd_i32(camera + T2CAM_MODE);
+    const int32_t now = t2_get(camera, T2CAM_MODE);
     if (!playback && now != T2CAM_MODE_TRACKSIDE) t2_wr_i32(t2_race_addr(T2RACE_VIEW), now);
-    t2_wr_u32(camera + T2CAM_TARGET_WORD, car);
-    t2_wr_i32(camera + T2CAM_POINT, -1);
+    t2_set(camera, T2CAM_TARGET_WORD, car);
+    t2_set(camera, T2CAM_POINT, -1);
     t2r_cam_set_mode(camera, T2CAM_MODE_TRACKSIDE);
-    t2_wr_u32(camera + T2CAM_FLAGS, kFinishShotFlags);
+    t2_set(camera, T2CAM_FLAGS, kFinishShotFlags);
 }
 
 // Step 11: a lap completed for the first time, and the finish.
 void book_lap(GuestAddr car, int32_t lap_change, uint32_t mode) {
     if (lap_change == 0) return;
-    const int32_t laps = t2_add32(t2_rd_i32(car + T2CAR_LAP_COUNT), lap_change);
-    t2_wr_i32(car + T2CAR_LAP_COUNT, laps);
-    if (laps <= t2_rd_i32(car + T2CAR_HIGHEST_LAP)) return;
-    t2_wr_i32(car + T2CAR_HIGHEST_LAP, laps);
+    const int32_t laps = t2_add32(t2_get(car, T2CAR_LAP_COUNT), lap_change);
+    t2_set(car, T2CAR_LAP_COUNT, laps);
+    if (laps <= t2_get(car, T2CAR_HIGHEST_LAP)) return;
+    t2_set(car, T2CAR_HIGHEST_LAP, laps);
     if (mode & T2MODE_ATTRACT) {
-        t2_wr_f32(car + T2CAR_LAP_TIME, 0.0);
+        t2_set(car, T2CAR_LAP_TIME, 0.0);
         return;
     }
-    const bool controlled = t2_rd_u32(car + T2CAR_CONTROLS_WORD) != 0;
+    const bool controlled = t2_get(car, T2CAR_CONTROLS_WORD) != 0;
     const bool playback = (mode & T2MODE_PLAYBACK) != 0;
-    const double lap_time = t2_rd_f32(car + T2CAR_LAP_TIME);
-    if (controlled && lap_time < t2_rd_f32(car + T2CAR_BEST_LAP)) {
-        t2_wr_u32(car + T2CAR_BEST_LAP, t2_rd_u32(car + T2CAR_LAP_TIME));
+    const double lap_time = t2_get(car, T2CAR_LAP_TIME);
+    if (controlled && lap_time < t2_get(car, T2CAR_BEST_LAP)) {
+        t2_set_bits(car, T2CAR_BEST_LAP, t2_get_bits(car, T2CAR_LAP_TIME));
         if (lap_time < t2_rd_f32(t2_race_addr(T2RACE_BEST_LAP)) && !playback) {
-            t2_wr_u32(t2_race_addr(T2RACE_BEST_LAP), t2_rd_u32(car + T2CAR_LAP_TIME));
+            t2_wr_u32(t2_race_addr(T2RACE_BEST_LAP), t2_get_bits(car, T2CAR_LAP_TIME));
             put_time(T2_BEST_LAP_TEXT_ADDR + 1, lap_time);
             if (player_car(car)) t2_wr_f32(T2_BEST_LAP_TIMER_ADDR, kMessageTime);
         }
     }
     const double last_split = t2_rd_f32(split_slot(car, T2_SPLITS - 1));
-    if (last_split < t2_rd_f32(car + T2CAR_BEST_SPLITS + 4 * (T2_SPLITS - 1))) {
+    if (last_split < t2_get(car, T2CAR_BEST_SPLITS, (T2_SPLITS - 1))) {
         t2_guest_copy(car + T2CAR_BEST_SPLITS, car + T2CAR_SPLITS, 4 * T2_SPLITS);
         if (last_split < t2_rd_f32(record_split(T2_SPLITS - 1)))
             t2_guest_copy(t2_race_addr(T2RACE_SPLITS), car + T2CAR_SPLITS, 4 * T2_SPLITS);
@@ -321,19 +321,19 @@ void book_lap(GuestAddr car, int32_t lap_change, uint32_t mode) {
     t2_wr_f32(T2_LAP_TIMER_ADDR, kMessageTime);
 
     if (laps == t2_rd_i32(t2_race_addr(T2RACE_LAPS)) && !(mode & T2MODE_FREE_RUN)) {
-        t2_wr_u8(car + T2CAR_FLAGS, (uint8_t)(t2_rd_u8(car + T2CAR_FLAGS) | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED));
-        const int32_t behind = t2_sub32(t2_rd_i32(t2_race_addr(T2RACE_CARS)), t2_rd_i32(car + T2CAR_PLACE));
-        t2_wr_f32(car + T2CAR_COUNTDOWN, behind * kFinishGap);
+        t2_set(car, T2CAR_FLAGS, (uint8_t)(t2_get(car, T2CAR_FLAGS) | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED));
+        const int32_t behind = t2_sub32(t2_rd_i32(t2_race_addr(T2RACE_CARS)), t2_get(car, T2CAR_PLACE));
+        t2_set(car, T2CAR_COUNTDOWN, behind * kFinishGap);
         if (controlled) {
-            const double race_time = t2_rd_f32(car + T2CAR_RACE_TIME);
+            const double race_time = t2_get(car, T2CAR_RACE_TIME);
             if (race_time < t2_rd_f32(t2_race_addr(T2RACE_BEST_RACE)) && !playback) {
-                t2_wr_u32(t2_race_addr(T2RACE_BEST_RACE), t2_rd_u32(car + T2CAR_RACE_TIME));
+                t2_wr_u32(t2_race_addr(T2RACE_BEST_RACE), t2_get_bits(car, T2CAR_RACE_TIME));
                 put_time(T2_BEST_RACE_TEXT_ADDR + 1, race_time);
             }
         }
         finish_shot(car, mode);
     }
-    t2_wr_f32(car + T2CAR_LAP_TIME, 0.0);
+    t2_set(car, T2CAR_LAP_TIME, 0.0);
 }
 
 }  // namespace
@@ -348,16 +348,16 @@ void t2r_progress_reset_run() { g_prog = ProgressRun{}; }
 
 void t2r_race_progress(GuestAddr car) {
     const GuestAddr table = t2_rd_u32(T2_OPP_SPLINES_WORD);
-    const int32_t index = t2_rd_i32(car + T2CAR_FOLLOWER + T2FOLLOW_SPLINE);
+    const int32_t index = t2_get(car + T2CAR_FOLLOWER, T2FOLLOW_SPLINE);
     const GuestAddr path = t2_spline(table, index);
-    const int32_t n = index >= 0 && index < T2_OPP_SPLINES ? t2_rd_i32(path + T2SPLINE_COUNT) : 0;
+    const int32_t n = index >= 0 && index < T2_OPP_SPLINES ? t2_get(path, T2SPLINE_COUNT) : 0;
     // The set-up refuses a race without a path; a car without one (or with
     // a path index outside the table) has no progress to measure.
     if (table == 0 || n < 1 || n > T2_SPLINE_MAX_NODES) {
         if (!g_prog.no_path_noted) {
             g_prog.no_path_noted = true;
             std::fprintf(stderr, "tarvok 2: car %d has no path to measure its progress on\n",
-                         (int)t2_rd_i32(car + T2CAR_INDEX));
+                         (int)t2_get(car, T2CAR_INDEX));
         }
         return;
     }

@@ -54,9 +54,9 @@ int bad_next_point(const std::vector<uint8_t> &bytes, int32_t count) {
 }
 
 void fill_spline(GuestAddr spline, GuestAddr points, int32_t count, int32_t head) {
-    t2_wr_u32(spline + T2SPLINE_NODES_WORD, points);
-    t2_wr_i32(spline + T2SPLINE_COUNT, count);
-    t2_wr_i32(spline + T2SPLINE_HEAD, head);
+    t2_set(spline, T2SPLINE_NODES_WORD, points);
+    t2_set(spline, T2SPLINE_COUNT, count);
+    t2_set(spline, T2SPLINE_HEAD, head);
 }
 
 }  // namespace
@@ -167,6 +167,6 @@ int t2r_read_camera_points(const char *name, GuestAddr camera) {
     size_t got = std::fread(bytes, 1, want, in.f);
     t2_guest_write(t2_camera_point(camera, 0), bytes, (uint32_t)got);
     if (got != want) return 0;
-    t2_wr_i32(camera + T2CAM_POINT_COUNT, count);
+    t2_set(camera, T2CAM_POINT_COUNT, count);
     return count;
 }

@@ -161,30 +161,30 @@ void time_attack_step() {
 // One step of free flight: gravity on the upward speed, the position by the
 // speeds, the three angles turned by them.
 void fly(GuestAddr o, double s) {
-    t2_wr_f32(o + T2OBST_VELOCITY + 4, t2_rd_f32(o + T2OBST_VELOCITY + 4) - s * kGravity);
-    const double vx = t2_rd_f32(o + T2OBST_VELOCITY), vy = t2_rd_f32(o + T2OBST_VELOCITY + 4),
-                 vz = t2_rd_f32(o + T2OBST_VELOCITY + 8);
-    t2_wr_f32(o + T2OBST_X, t2_rd_f32(o + T2OBST_X) + s * vx);
-    t2_wr_f32(o + T2OBST_Z, t2_rd_f32(o + T2OBST_Z) + s * vz);
-    t2_wr_f32(o + T2OBST_HEIGHT, t2_rd_f32(o + T2OBST_HEIGHT) + s * vy);
-    t2_wr_f32(o + T2OBST_PITCH, t2_rd_f32(o + T2OBST_PITCH) - s * vx * kSpinX);
-    t2_wr_f32(o + T2OBST_HEADING, t2_rd_f32(o + T2OBST_HEADING) - s * vy * kSpinY);
-    t2_wr_f32(o + T2OBST_ROLL, t2_rd_f32(o + T2OBST_ROLL) - s * vz * kSpinZ);
+    t2_set(o, T2OBST_VELOCITY, 1, t2_get(o, T2OBST_VELOCITY, 1) - s * kGravity);
+    const double vx = t2_get(o, T2OBST_VELOCITY, 0), vy = t2_get(o, T2OBST_VELOCITY, 1),
+                 vz = t2_get(o, T2OBST_VELOCITY, 2);
+    t2_set(o, T2OBST_X, t2_get(o, T2OBST_X) + s * vx);
+    t2_set(o, T2OBST_Z, t2_get(o, T2OBST_Z) + s * vz);
+    t2_set(o, T2OBST_HEIGHT, t2_get(o, T2OBST_HEIGHT) + s * vy);
+    t2_set(o, T2OBST_PITCH, t2_get(o, T2OBST_PITCH) - s * vx * kSpinX);
+    t2_set(o, T2OBST_HEADING, t2_get(o, T2OBST_HEADING) - s * vy * kSpinY);
+    t2_set(o, T2OBST_ROLL, t2_get(o, T2OBST_ROLL) - s * vz * kSpinZ);
 }
 
 // The row's object record takes its place and angles, and is shown.  A row
 // whose object word names no object row writes nowhere.
 void place_object(GuestAddr o) {
-    const int32_t row = t2_rd_i32(o + T2OBST_OBJECT);
+    const int32_t row = t2_get(o, T2OBST_OBJECT);
     if (row < 0 || row >= T2_OBJECT_ROWS) return;
     const GuestAddr rec = t2_obj_record(row);
     if (rec == 0) return;
-    t2_wr_i32(rec + T2OBJREC_X, f2i(t2_rd_f32(o + T2OBST_X)));
-    t2_wr_i32(rec + T2OBJREC_HEIGHT, f2i(t2_rd_f32(o + T2OBST_HEIGHT)));
-    t2_wr_i32(rec + T2OBJREC_Z, f2i(t2_rd_f32(o + T2OBST_Z)));
-    t2_wr_i32(rec + T2OBJREC_ANGLES, t2_angle_2048(t2_rd_f32(o + T2OBST_PITCH)));
-    t2_wr_i32(rec + T2OBJREC_ANGLES + 4, t2_angle_2048(t2_rd_f32(o + T2OBST_HEADING)));
-    t2_wr_i32(rec + T2OBJREC_ANGLES + 8, t2_angle_2048(t2_rd_f32(o + T2OBST_ROLL)));
+    t2_set(rec, T2OBJREC_X, f2i(t2_get(o, T2OBST_X)));
+    t2_set(rec, T2OBJREC_HEIGHT, f2i(t2_get(o, T2OBST_HEIGHT)));
+    t2_set(rec, T2OBJREC_Z, f2i(t2_get(o, T2OBST_Z)));
+    t2_set(rec, T2OBJREC_ANGLES, 0, t2_angle_2048(t2_get(o, T2OBST_PITCH)));
+    t2_set(rec, T2OBJREC_ANGLES, 1, t2_angle_2048(t2_get(o, T2OBST_HEADING)));
+    t2_set(rec, T2OBJREC_ANGLES, 2, t2_angle_2048(t2_get(o, T2OBST_ROLL)));
     t2m_obj_show(o + T2OBST_OBJECT);
 }
 
@@ -198,14 +198,14 @@ constexpr uint32_t kF0 = 0, kF1 = 12, kF2 = 24;
 constexpr uint32_t kFlightFrame = 40;
 
 void fly_obstacle(GuestAddr o, GuestAddr f, double s) {
-    t2_wr_i32(o + T2OBST_MOVED, 1);
+    t2_set(o, T2OBST_MOVED, 1);
     fly(o, s);
-    set_query(t2_rd_f32(o + T2OBST_X), t2_rd_f32(o + T2OBST_Z));
+    set_query(t2_get(o, T2OBST_X), t2_get(o, T2OBST_Z));
     const int found = t2_hook_ground_query(0, 0);
     bool no_align = false;
     if (!found) {
         if (!t2_hook_nearest(1)) {
-            t2_wr_i32(T2_GROUND_HEIGHT_ADDR, f2i(t2_rd_f32(o + T2OBST_HEIGHT)));
+            t2_wr_i32(T2_GROUND_HEIGHT_ADDR, f2i(t2_get(o, T2OBST_HEIGHT)));
             no_align = true;
         } else {
             // Off the ground by a wall: back across the wall along its
@@ -218,42 +218,41 @@ void fly_obstacle(GuestAddr o, GuestAddr f, double s) {
             t2g_rotate_y(f + kF1, f + kF0, t2_round_f32(a));
             t2_wr_i32(f + kF1, 0);
             t2g_rotate_y(f + kF2, f + kF1, t2_round_f32(-a));
-            t2_wr_f32(o + T2OBST_X, t2_rd_f32(o + T2OBST_X) + (double)(t2_rd_i32(f + kF2) - (int64_t)t2_rd_i32(f + kF0)));
-            t2_wr_i32(T2_QUERY_X_ADDR, f2i(t2_rd_f32(o + T2OBST_X)));
-            t2_wr_f32(o + T2OBST_Z,
-                      t2_rd_f32(o + T2OBST_Z) + (double)(t2_rd_i32(f + kF2 + 8) - (int64_t)t2_rd_i32(f + kF0 + 8)));
-            t2_wr_i32(T2_QUERY_Z_ADDR, f2i(t2_rd_f32(o + T2OBST_Z)));
+            t2_set(o, T2OBST_X, t2_get(o, T2OBST_X) + (double)(t2_rd_i32(f + kF2) - (int64_t)t2_rd_i32(f + kF0)));
+            t2_wr_i32(T2_QUERY_X_ADDR, f2i(t2_get(o, T2OBST_X)));
+            t2_set(o, T2OBST_Z, t2_get(o, T2OBST_Z) + (double)(t2_rd_i32(f + kF2 + 8) - (int64_t)t2_rd_i32(f + kF0 + 8)));
+            t2_wr_i32(T2_QUERY_Z_ADDR, f2i(t2_get(o, T2OBST_Z)));
             const int again = t2_hook_ground_query(0, 0);
             no_align = again == 0;
-            if (!again) t2_wr_i32(T2_GROUND_HEIGHT_ADDR, f2i(t2_rd_f32(o + T2OBST_HEIGHT)));
-            const double vx = t2_rd_f32(o + T2OBST_VELOCITY), vz = t2_rd_f32(o + T2OBST_VELOCITY + 8);
+            if (!again) t2_wr_i32(T2_GROUND_HEIGHT_ADDR, f2i(t2_get(o, T2OBST_HEIGHT)));
+            const double vx = t2_get(o, T2OBST_VELOCITY, 0), vz = t2_get(o, T2OBST_VELOCITY, 2);
             double turn = t2_wrap_pi(a - t2_heading(vx, vz));
             if (std::fabs(turn) > T2_PI_2) turn = t2_wrap_pi(turn - T2_PI);
             const double twice = t2_round_f32(2.0 * turn);
             const double u = std::cos(twice), w = std::sin(twice);
             const double keep = 0.5 * std::cos(turn);
-            t2_wr_f32(o + T2OBST_VELOCITY, (u * vx - w * vz) * keep);
-            t2_wr_f32(o + T2OBST_VELOCITY + 8, (w * vx + u * vz) * keep);
-            t2_wr_f32(o + T2OBST_VELOCITY + 4, t2_rd_f32(o + T2OBST_VELOCITY + 4) * 0.5);
+            t2_set(o, T2OBST_VELOCITY, 0, (u * vx - w * vz) * keep);
+            t2_set(o, T2OBST_VELOCITY, 2, (w * vx + u * vz) * keep);
+            t2_set(o, T2OBST_VELOCITY, 1, t2_get(o, T2OBST_VELOCITY, 1) * 0.5);
         }
     }
     const double ground = t2_rd_i32(T2_GROUND_HEIGHT_ADDR);
-    if (!((double)(float)ground >= t2_rd_f32(o + T2OBST_HEIGHT))) return;
-    t2_wr_f32(o + T2OBST_HEIGHT, ground);
-    t2_wr_f32(o + T2OBST_VELOCITY, t2_rd_f32(o + T2OBST_VELOCITY) * kLandingKeep);
-    t2_wr_f32(o + T2OBST_VELOCITY + 8, t2_rd_f32(o + T2OBST_VELOCITY + 8) * kLandingKeep);
-    t2_wr_f32(o + T2OBST_VELOCITY + 4, std::fabs(t2_rd_f32(o + T2OBST_VELOCITY + 4) * kLandingKeep));
-    const double vx = t2_rd_f32(o + T2OBST_VELOCITY), vy = t2_rd_f32(o + T2OBST_VELOCITY + 4),
-                 vz = t2_rd_f32(o + T2OBST_VELOCITY + 8);
+    if (!((double)(float)ground >= t2_get(o, T2OBST_HEIGHT))) return;
+    t2_set(o, T2OBST_HEIGHT, ground);
+    t2_set(o, T2OBST_VELOCITY, 0, t2_get(o, T2OBST_VELOCITY, 0) * kLandingKeep);
+    t2_set(o, T2OBST_VELOCITY, 2, t2_get(o, T2OBST_VELOCITY, 2) * kLandingKeep);
+    t2_set(o, T2OBST_VELOCITY, 1, std::fabs(t2_get(o, T2OBST_VELOCITY, 1) * kLandingKeep));
+    const double vx = t2_get(o, T2OBST_VELOCITY, 0), vy = t2_get(o, T2OBST_VELOCITY, 1),
+                 vz = t2_get(o, T2OBST_VELOCITY, 2);
     if (!(std::sqrt(vx * vx + vy * vy + vz * vz) < kRestSpeed)) return;
-    t2_wr_i32(o + T2OBST_FLYING, 0);
+    t2_set(o, T2OBST_FLYING, 0);
     if (no_align) return;
     // At rest: lie along the ground's slope under it.
     for (uint32_t k = 0; k < 12; k += 4) t2_wr_i32(f + kF0 + k, t2_rd_i32(T2_GROUND_NORMAL_ADDR + k));
-    t2g_rotate_y(f + kF1, f + kF0, t2_round_f32(t2_rd_f32(o + T2OBST_HEADING) - T2_PI_2));
+    t2g_rotate_y(f + kF1, f + kF0, t2_round_f32(t2_get(o, T2OBST_HEADING) - T2_PI_2));
     const double ny = t2_rd_i32(f + kF1 + 4);
-    t2_wr_f32(o + T2OBST_PITCH, t2_heading(ny, t2_rd_i32(f + kF1 + 8)) + T2_PI_2);
-    t2_wr_f32(o + T2OBST_ROLL, t2_heading(ny, t2_rd_i32(f + kF1)) + T2_PI_2);
+    t2_set(o, T2OBST_PITCH, t2_heading(ny, t2_rd_i32(f + kF1 + 8)) + T2_PI_2);
+    t2_set(o, T2OBST_ROLL, t2_heading(ny, t2_rd_i32(f + kF1)) + T2_PI_2);
 }
 
 // --- The animated scenery ---
@@ -264,8 +263,8 @@ struct AnimOutcome {
 };
 
 AnimOutcome animate_row(GuestAddr row, double cx, double cz, double clock, int32_t laps_plus_one, bool all) {
-    const char mark = (char)t2_rd_u8(row + T2ANIM_NAME);
-    const int32_t flags = t2_rd_i32(row + T2ANIM_FLAGS);
+    const char mark = (char)t2_get(row, T2ANIM_NAME, 0);
+    const int32_t flags = t2_get(row, T2ANIM_FLAGS);
     const GuestAddr start = row + T2ANIM_START;
     auto out_of_range = [&]() {
         if (mark != '@' && (flags & 3) == 1 && t2_rd_f32(start) != 0.0) t2_wr_f32(start, 0.0);
@@ -273,21 +272,21 @@ AnimOutcome animate_row(GuestAddr row, double cx, double cz, double clock, int32
     };
     double dx = 0.0, dz = 0.0;
     if (!all) {
-        dx = std::fabs(cx - t2_rd_i32(row + T2ANIM_X));
-        dz = std::fabs(cz - t2_rd_i32(row + T2ANIM_Z));
+        dx = std::fabs(cx - t2_get(row, T2ANIM_X));
+        dz = std::fabs(cz - t2_get(row, T2ANIM_Z));
         if (dx >= kAnimationFar || dz >= kAnimationFar) {
             if (flags & 3) return out_of_range();
             if (mark == '@') return AnimOutcome{};
         }
     }
-    const int32_t lap = t2_rd_i32(row + T2ANIM_LAP);
+    const int32_t lap = t2_get(row, T2ANIM_LAP);
     if (lap != 0 && lap != laps_plus_one) return out_of_range();
     if (mark == '@') return AnimOutcome{0, 1};
 
-    double dist = t2_rd_f32(row + T2ANIM_TRIGGER);
+    double dist = t2_get(row, T2ANIM_TRIGGER);
     if (dist == -1.0) dist = kAnimationFar;
     if ((flags & 1) && dist > dx && dist > dz && t2_rd_f32(start) == 0.0) t2_wr_f32(start, clock);
-    double t = (clock - t2_rd_f32(start)) / t2_rd_f32(row + T2ANIM_PERIOD);
+    double t = (clock - t2_rd_f32(start)) / t2_get(row, T2ANIM_PERIOD);
     if (t < 0.0) return AnimOutcome{};
     if (!(flags & 1)) {
         if (t > 1.0 && (flags & 2)) return AnimOutcome{};
@@ -306,24 +305,24 @@ AnimOutcome animate_row(GuestAddr row, double cx, double cz, double clock, int32
 
     float pos[3] = {0, 0, 0}, dir[3] = {0, 0, 0};
     // Path numbers come from the track's file: only 0..39 name a path.
-    const int32_t path = t2_rd_i32(row + T2ANIM_PATH);
+    const int32_t path = t2_get(row, T2ANIM_PATH);
     if (path >= 0 && path < T2_ANIM_PATHS && t2_anim_paths()[path].loaded)
         t2_anim_path_eval(path, t2_round_f32(t), pos, dir);
-    t2_wr_i32(row + T2ANIM_X, f2i(pos[0]));
-    t2_wr_i32(row + T2ANIM_HEIGHT, f2i(pos[2]));
-    t2_wr_i32(row + T2ANIM_Z, f2i(pos[1]));
+    t2_set(row, T2ANIM_X, f2i(pos[0]));
+    t2_set(row, T2ANIM_HEIGHT, f2i(pos[2]));
+    t2_set(row, T2ANIM_Z, f2i(pos[1]));
     const double heading = t2_heading(dir[0], dir[1]);
     const double r = t2_round_f32(dir[1] * std::cos(heading) + dir[0] * std::sin(-heading));
     const double pitch = t2_heading(dir[2], r);
-    t2_wr_f32(row + T2ANIM_HEADING, T2_PI / 1024 * (t2_angle_2048(heading) & 0x7FF));
-    t2_wr_f32(row + T2ANIM_PITCH, T2_PI / 1024 * (t2_angle_2048(pitch) & 0x7FF));
+    t2_set(row, T2ANIM_HEADING, T2_PI / 1024 * (t2_angle_2048(heading) & 0x7FF));
+    t2_set(row, T2ANIM_PITCH, T2_PI / 1024 * (t2_angle_2048(pitch) & 0x7FF));
     return AnimOutcome{1, 1};
 }
 
 void animation_sound(GuestAddr row, int slot, int active) {
-    const int32_t sample = t2_rd_i32(row + T2ANIM_SOUND);
+    const int32_t sample = t2_get(row, T2ANIM_SOUND);
     if (sample == 0) return;
-    const int32_t on = t2_rd_i32(row + T2ANIM_SOUND_ON);
+    const int32_t on = t2_get(row, T2ANIM_SOUND_ON);
     T2SoundSlot *s = t2_snd_slot(slot);
     if (!active) {
         if (on != 0 && s && s->voice >= 0) {
@@ -333,10 +332,10 @@ void animation_sound(GuestAddr row, int slot, int active) {
     } else if (on == 0) {
         if (s && t2_snd_sample_ready(sample)) t2_snd_slot_start(sample, slot, 0, 1, 1);
     } else {
-        t2_snd_slot_position_at(slot, t2_main_camera(), t2_rd_i32(row + T2ANIM_X), t2_rd_i32(row + T2ANIM_Z),
+        t2_snd_slot_position_at(slot, t2_main_camera(), t2_get(row, T2ANIM_X), t2_get(row, T2ANIM_Z),
                                 kAnimationRange, 0.0);
     }
-    t2_wr_i32(row + T2ANIM_SOUND_ON, active);
+    t2_set(row, T2ANIM_SOUND_ON, active);
 }
 
 // --- The bend arrows, the free run's splits and the trace ---
@@ -348,21 +347,21 @@ void bend_arrows() {
     const int player = car_index(T2_PLAYER_CAR_ADDR, cars);
     if (player < 0) return;
     const GuestAddr car = t2_car_addr(player);
-    if (t2_rd_u8(car + T2CAR_FLAGS) & T2CAR_FLAG_DONE) return;
-    if (t2_rd_i32(t2_main_camera() + T2CAM_MODE) == T2CAM_MODE_TRACKSIDE) return;
-    const int32_t count = t2_rd_i32(dir + T2SPLINE_COUNT);
+    if (t2_get(car, T2CAR_FLAGS) & T2CAR_FLAG_DONE) return;
+    if (t2_get(t2_main_camera(), T2CAM_MODE) == T2CAM_MODE_TRACKSIDE) return;
+    const int32_t count = t2_get(dir, T2SPLINE_COUNT);
     int32_t next = t2_rd_i32(T2_NEXT_BEND_ADDR);
     if (count <= 0) return;
     if (next < 0 || next >= count) next = 0;  // only this step moves it, within the path
     const GuestAddr point = t2_spline_node(dir, next);
     const GuestAddr state = t2_car_state(car);
-    const double dx = 0.01 * ((double)t2_rd_i32(state + T2STATE_X) - t2_rd_i32(point + T2NODE_X));
-    const double dz = 0.01 * ((double)t2_rd_i32(state + T2STATE_Z) - t2_rd_i32(point + T2NODE_Z));
+    const double dx = 0.01 * ((double)t2_get(state, T2STATE_X) - t2_get(point, T2NODE_X));
+    const double dz = 0.01 * ((double)t2_get(state, T2STATE_Z) - t2_get(point, T2NODE_Z));
     if (std::sqrt(dx * dx + dz * dz) < kBendReach) {
         t2_wr_f32(T2_ARROW_TIMER_ADDR, 1.0);
-        t2_wr_i32(T2_ARROW_KIND_ADDR, t2_rd_i32(point + T2NODE_VALUE));
+        t2_wr_i32(T2_ARROW_KIND_ADDR, t2_get(point, T2NODE_VALUE));
         if (env_get("GV_T2BENDLOG"))
-            std::printf("bend: node %d of %d, arrow %d, clock %.1f\n", next, count, t2_rd_i32(point + T2NODE_VALUE),
+            std::printf("bend: node %d of %d, arrow %d, clock %.1f\n", next, count, t2_get(point, T2NODE_VALUE),
                         t2_rd_f32(T2_RACE_CLOCK_ADDR));
         next += 1;
         if (next >= count) next = 0;
@@ -406,9 +405,9 @@ void free_run_splits() {
     }
     if (fresh && watched >= 0) {
         const GuestAddr car = t2_car_addr(watched);
-        const int32_t highest = t2_rd_i32(car + T2CAR_HIGHEST_FIFTH);
+        const int32_t highest = t2_get(car, T2CAR_HIGHEST_FIFTH);
         const int32_t k = t2_mod32(highest, T2_SPLITS);
-        const double lap_time = t2_rd_f32(car + T2CAR_LAP_TIME);
+        const double lap_time = t2_get(car, T2CAR_LAP_TIME);
         // The highest fifth never goes below 0; a damaged one picks no slot.
         if (k >= 0) {
             t2_wr_f32(t2_at(car + T2CAR_SPLITS, 4, k), lap_time);
@@ -416,8 +415,8 @@ void free_run_splits() {
         }
         if (env_get("GV_T2FREELOG") && highest != g_frame.last_fifth) {
             g_frame.last_fifth = highest;
-            std::printf("free: markers %d (%d), lap %d, clock %.2f, this lap", highest, t2_rd_i32(car + T2CAR_FIFTH),
-                        t2_rd_i32(car + T2CAR_LAP_COUNT), lap_time);
+            std::printf("free: markers %d (%d), lap %d, clock %.2f, this lap", highest, t2_get(car, T2CAR_FIFTH),
+                        t2_get(car, T2CAR_LAP_COUNT), lap_time);
             for (int s = 0; s < T2_SPLITS; s++) std::printf(" %.2f", t2_rd_f32(t2_at(car + T2CAR_SPLITS, 4, s)));
             std::printf(" | best");
             for (int s = 0; s < T2_SPLITS; s++)
@@ -479,9 +478,9 @@ void t2r_fly_obstacles() {
     if (count > T2_OBSTACLES) count = T2_OBSTACLES;
     for (int i = 0; i < count; i++) {
         const GuestAddr o = t2_obstacle(i);
-        if (t2_rd_i32(o + T2OBST_FLYING) != 0) fly_obstacle(o, frame.addr, s);
-        if (t2_rd_i32(o + T2OBST_MOVED) != 0) {
-            t2_wr_i32(o + T2OBST_MOVED, 0);
+        if (t2_get(o, T2OBST_FLYING) != 0) fly_obstacle(o, frame.addr, s);
+        if (t2_get(o, T2OBST_MOVED) != 0) {
+            t2_set(o, T2OBST_MOVED, 0);
             place_object(o);
         }
     }
@@ -491,16 +490,16 @@ void t2r_fly_sparks() {
     const double s = t2_rd_f32(T2_STEP_SMOOTH_ADDR), fixed = t2_rd_f32(T2_STEP_RAW_ADDR);
     for (int i = 0; i < T2_SPARKS; i++) {
         const GuestAddr o = t2_spark(i);
-        if (t2_rd_i32(o + T2SPARK_ACTIVE) != 0) {
+        if (t2_get(o, T2SPARK_ACTIVE) != 0) {
             fly(o, s);
-            t2_wr_f32(o + T2SPARK_LIFE, t2_rd_f32(o + T2SPARK_LIFE) - fixed);
-            if (t2_rd_f32(o + T2SPARK_LIFE) <= 0.0) {
+            t2_set(o, T2SPARK_LIFE, t2_get(o, T2SPARK_LIFE) - fixed);
+            if (t2_get(o, T2SPARK_LIFE) <= 0.0) {
                 t2m_obj_hide(o + T2OBST_OBJECT);
-                t2_wr_i32(o + T2SPARK_SHOWN, 0);
-                t2_wr_i32(o + T2SPARK_ACTIVE, 0);
+                t2_set(o, T2SPARK_SHOWN, 0);
+                t2_set(o, T2SPARK_ACTIVE, 0);
             }
         }
-        if (t2_rd_i32(o + T2SPARK_SHOWN) != 0) place_object(o);
+        if (t2_get(o, T2SPARK_SHOWN) != 0) place_object(o);
     }
 }
 
@@ -511,14 +510,14 @@ void t2r_run_animations() {
     const int watched = car_index(T2_WATCHED_CAR_ADDR, t2r_car_count());
     const GuestAddr car = t2_car_addr(watched < 0 ? 0 : watched);
     const GuestAddr state = t2_car_state(car);
-    const double cx = t2_rd_i32(state + T2STATE_X), cz = t2_rd_i32(state + T2STATE_Z);
-    const int32_t laps_plus_one = t2_add32(t2_rd_i32(car + T2CAR_LAP_COUNT), 1);
+    const double cx = t2_get(state, T2STATE_X), cz = t2_get(state, T2STATE_Z);
+    const int32_t laps_plus_one = t2_add32(t2_get(car, T2CAR_LAP_COUNT), 1);
     const double clock = t2_rd_f32(T2_RACE_CLOCK_ADDR);
     const bool all = env_get("GV_T2ANIMALL") != nullptr;
     for (int i = 0; i < rows; i++) {
         const GuestAddr row = t2_animation(i);
         const AnimOutcome r = animate_row(row, cx, cz, clock, laps_plus_one, all);
-        t2_wr_i32(row + T2ANIM_RUNNING, r.running);
+        t2_set(row, T2ANIM_RUNNING, r.running);
         animation_sound(row, kAnimationSlot + i, r.active);
     }
 }
@@ -547,8 +546,8 @@ void t2r_race_frame(float dt) {
             const GuestAddr ps = t2_car_state(t2_car_addr(player));
             for (int c = 0; c < cars; c++) {
                 const GuestAddr s = t2_car_state(t2_car_addr(c));
-                const double gap = std::fabs((double)t2_rd_i32(s + T2STATE_X) - t2_rd_i32(ps + T2STATE_X)) +
-                                   std::fabs((double)t2_rd_i32(s + T2STATE_HEIGHT) - t2_rd_i32(ps + T2STATE_HEIGHT));
+                const double gap = std::fabs((double)t2_get(s, T2STATE_X) - t2_get(ps, T2STATE_X)) +
+                                   std::fabs((double)t2_get(s, T2STATE_HEIGHT) - t2_get(ps, T2STATE_HEIGHT));
                 if (gap < kObstacleReach) t2r_car_obstacles(t2_car_addr(c));
             }
         }
@@ -557,7 +556,7 @@ void t2r_race_frame(float dt) {
         if (!over_now && main != 0) t2r_camera_update(main);
         const GuestAddr second = t2_second_camera();
         if (t2_rd_i32(T2_SECOND_VIEW_ON_ADDR) != 0 && second != 0) {
-            t2_wr_i32(second + T2CAM_MODE, T2CAM_MODE_MIRROR);
+            t2_set(second, T2CAM_MODE, T2CAM_MODE_MIRROR);
             if (!over_now) t2r_camera_update(second);
         }
     }

@@ -45,7 +45,7 @@ void wr_vec(GuestAddr a, Vec v) {
 }
 Vec from_floats(const float c[3]) { return {c[0], c[1], c[2]}; }
 
-bool collided(GuestAddr car) { return (t2_rd_u8(car + T2CAR_FLAGS) & T2CAR_FLAG_COLLIDED) != 0; }
+bool collided(GuestAddr car) { return (t2_get(car, T2CAR_FLAGS) & T2CAR_FLAG_COLLIDED) != 0; }
 
 // Edge e of the outline: its corner pair from the edge table (kept within
 // the four corners).
@@ -133,7 +133,7 @@ T2Contact sweep(GuestAddr frame, int cars) {
             const GuestAddr cj_car = t2_car_addr(j);
             float cj[3];
             const Vec c_j = centre(t2_car_state(cj_car), cj);
-            const float reach = (float)t2_add32(t2_rd_i32(ci_car + T2CAR_WHEELBASE), t2_rd_i32(cj_car + T2CAR_WHEELBASE));
+            const float reach = (float)t2_add32(t2_get(ci_car, T2CAR_WHEELBASE), t2_get(cj_car, T2CAR_WHEELBASE));
             if (!(length(c_j - c_i) < 2.0 * reach)) continue;
             for (int m = 0; m < 4; m++) {
                 for (int e = 0; e < T2_CORNER_EDGES; e++) {
@@ -166,7 +166,7 @@ void rewind(int cars, double t) {
             const GuestAddr wc = t2_state_wheel(cur, k), wp = t2_state_wheel(prev, k);
             for (uint32_t f : {T2WHEEL_CORNER_X, T2WHEEL_CORNER_Z, T2WHEEL_CORNER_HEIGHT})
                 t2_wr_i32(wc + f, f2i(t2_rd_i32(wp + f) * w + t2_rd_i32(wc + f) * t));
-            t2_wr_f32(wc + T2WHEEL_SUSPENSION, t2_rd_f32(wp + T2WHEEL_SUSPENSION) * w + t2_rd_f32(wc + T2WHEEL_SUSPENSION) * t);
+            t2_set(wc, T2WHEEL_SUSPENSION, t2_get(wp, T2WHEEL_SUSPENSION) * w + t2_get(wc, T2WHEEL_SUSPENSION) * t);
         }
     }
 }
@@ -199,8 +199,8 @@ void exchange(GuestAddr car, Vec k_point, Vec v, double g) {
 void respond(GuestAddr frame, const T2Contact &hit, int cars) {
     const GuestAddr ci = t2_car_addr(hit.car), cj = t2_car_addr(hit.other);
     for (GuestAddr car : {ci, cj}) {
-        t2_wr_u8(car + T2CAR_FLAGS, (uint8_t)(t2_rd_u8(car + T2CAR_FLAGS) | T2CAR_FLAG_COLLIDED));
-        t2_wr_f32(car + T2CAR_IMPACT_TIMER, 1.0);
+        t2_set(car, T2CAR_FLAGS, (uint8_t)(t2_get(car, T2CAR_FLAGS) | T2CAR_FLAG_COLLIDED));
+        t2_set(car, T2CAR_IMPACT_TIMER, 1.0);
     }
     rewind(cars, hit.t);
 
@@ -312,7 +312,7 @@ void separate(int i, int j) {
     // The gate measures over x and height: cars level in both pass it
     // however far apart along z, and the inside test then finds nothing.
     const double gap = std::sqrt((c_i.x - c_j.x) * (c_i.x - c_j.x) + (c_i.y - c_j.y) * (c_i.y - c_j.y));
-    const float reach = (float)t2_add32(t2_rd_i32(ci + T2CAR_WHEELBASE), t2_rd_i32(cj + T2CAR_WHEELBASE));
+    const float reach = (float)t2_add32(t2_get(ci, T2CAR_WHEELBASE), t2_get(cj, T2CAR_WHEELBASE));
     if (!(gap < reach)) return;
     const Vec d = c_j - c_i;
     wr_vec(f + kSepLine, d);
@@ -329,15 +329,15 @@ void separate(int i, int j) {
     shift_corners(cj, dx, dz);
 
     // Two slow cars stuck nose to nose both turn away by a fifth of pi.
-    if (!(t2_rd_f32(si + T2STATE_SPEED) < 5.0 && t2_rd_f32(sj + T2STATE_SPEED) < 5.0)) return;
-    if (t2_rd_i32(ci + T2CAR_TURN_DIRECTION) != 0 || t2_rd_i32(cj + T2CAR_TURN_DIRECTION) != 0) return;
+    if (!(t2_get(si, T2STATE_SPEED) < 5.0 && t2_get(sj, T2STATE_SPEED) < 5.0)) return;
+    if (t2_get(ci, T2CAR_TURN_DIRECTION) != 0 || t2_get(cj, T2CAR_TURN_DIRECTION) != 0) return;
     const double noses = ground_distance(rd_vec(t2_state_corner(si, 2)), rd_vec(t2_state_corner(sj, 0))) +
                          ground_distance(rd_vec(t2_state_corner(si, 0)), rd_vec(t2_state_corner(sj, 2)));
-    if (!(noses < 3.0 * (double)(float)t2_rd_i32(ci + T2CAR_TRACK_WIDTH))) return;
+    if (!(noses < 3.0 * (double)(float)t2_get(ci, T2CAR_TRACK_WIDTH))) return;
     constexpr double kTurnAway = (double)0.62831855f;
     for (GuestAddr car : {ci, cj}) {
-        t2_wr_f32(car + T2CAR_TURN_TARGET, t2_wrap_pi(t2_rd_f32(t2_car_state(car) + T2STATE_HEADING) - kTurnAway));
-        t2_wr_i32(car + T2CAR_TURN_DIRECTION, -1);
+        t2_set(car, T2CAR_TURN_TARGET, t2_wrap_pi(t2_get(t2_car_state(car), T2STATE_HEADING) - kTurnAway));
+        t2_set(car, T2CAR_TURN_DIRECTION, -1);
     }
 }
 
@@ -388,7 +388,7 @@ void t2r_race_step() {
     t2_wr_i32(T2_TOUCH_COUNT_ADDR, 0);
     for (int c = 0; c < cars; c++) {
         const GuestAddr car = t2_car_addr(c);
-        t2_wr_u8(car + T2CAR_FLAGS, (uint8_t)(t2_rd_u8(car + T2CAR_FLAGS) & ~T2CAR_FLAG_COLLIDED));
+        t2_set(car, T2CAR_FLAGS, (uint8_t)(t2_get(car, T2CAR_FLAGS) & ~T2CAR_FLAG_COLLIDED));
     }
 
     for (int c = 0; c < cars; c++) t2r_car_motion(t2_car_addr(c));

@@ -31,7 +31,7 @@ void set_defaults(T2RecordsBlock *b) {
 }
 
 // The controls block of car `index` (an index the race record gives).
-GuestAddr car_controls(GuestAddr index_addr) { return t2_rd_u32(t2_car_addr(t2_rd_i32(index_addr)) + T2CAR_CONTROLS_WORD); }
+GuestAddr car_controls(GuestAddr index_addr) { return t2_get(t2_car_addr(t2_rd_i32(index_addr)), T2CAR_CONTROLS_WORD); }
 
 }  // namespace
 
@@ -95,8 +95,8 @@ void t2r_records_insert(GuestAddr table, float time, int entry) {
     const GuestAddr e = t2_car_entry(entry);
     t2_wr_f32(t2_records_cell(table, T2REC_TIME, r), time);
     t2_wr_i32(t2_records_cell(table, T2REC_REPLAY, r), 0);
-    t2_wr_u32(t2_records_cell(table, T2REC_TEAM, r), t2_rd_u32(e + T2ENTRY_TEAM));
-    t2_wr_u32(t2_records_cell(table, T2REC_CAR, r), t2_rd_u32(e + T2ENTRY_CAR));
+    t2_wr_u32(t2_records_cell(table, T2REC_TEAM, r), (uint32_t)t2_get(e, T2ENTRY_TEAM));
+    t2_wr_u32(t2_records_cell(table, T2REC_CAR, r), (uint32_t)t2_get(e, T2ENTRY_CAR));
     t2_wr_u32(t2_records_cell(table, T2REC_INITIALS, r), t2_rd_u32(e + T2ENTRY_INITIALS));
 }
 
@@ -127,7 +127,7 @@ void t2g_format_time(GuestAddr text, float seconds) {
 }
 
 void t2r_replay_record_frame() {
-    const bool attack = (t2_rd_u32(T2_RACE_RECORD_ADDR + T2RACE_MODE) & T2MODE_TIME_ATTACK) != 0;
+    const bool attack = (t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_TIME_ATTACK) != 0;
     const GuestAddr buffer = t2_rd_u32(attack ? T2_RECORD_BUFFER_WORD : T2_PLAYBACK_BUFFER_WORD);
     const int32_t index = t2_rd_i32(T2_RECORD_INDEX_ADDR);
     int32_t limit = t2_rd_i32(T2_REPLAY_CAPACITY_ADDR);
@@ -136,8 +136,8 @@ void t2r_replay_record_frame() {
     // ends the recording like a full buffer.
     if (index >= 0 && index < limit) {
         const GuestAddr frame = t2_at(buffer, T2_REPLAY_FRAME_SIZE, index);
-        t2_wr_u32(frame + T2FRAME_STEP, t2_rd_u32(T2_STEP_SMOOTH_ADDR));
-        t2_wr_u32(frame + T2FRAME_FIXED_STEP, t2_rd_u32(T2_STEP_RAW_ADDR));
+        t2_set_bits(frame, T2FRAME_STEP, t2_rd_u32(T2_STEP_SMOOTH_ADDR));
+        t2_set_bits(frame, T2FRAME_FIXED_STEP, t2_rd_u32(T2_STEP_RAW_ADDR));
         const GuestAddr controls = car_controls(T2_PLAYER_CAR_ADDR);
         for (int k = 0; k < T2_CONTROL_COUNT; k++)
             t2_wr_u32(t2_at(frame + T2FRAME_CONTROLS, 4, k), t2_rd_u32(t2_control_value(controls, k)));
@@ -159,16 +159,16 @@ void t2r_replay_play_frame() {
     if (index >= 0 && (int64_t)index + 1 < t2_rd_i32(T2_REPLAY_CAPACITY_ADDR) &&
         (int64_t)index + 1 < t2_rd_i32(T2_PLAY_FRAMES_ADDR)) {
         const GuestAddr frame = t2_at(t2_rd_u32(T2_PLAYBACK_BUFFER_WORD), T2_REPLAY_FRAME_SIZE, index);
-        t2_wr_u32(T2_STEP_SMOOTH_ADDR, t2_rd_u32(frame + T2FRAME_STEP));
-        t2_wr_u32(T2_STEP_RAW_ADDR, t2_rd_u32(frame + T2FRAME_FIXED_STEP));
+        t2_wr_u32(T2_STEP_SMOOTH_ADDR, t2_get_bits(frame, T2FRAME_STEP));
+        t2_wr_u32(T2_STEP_RAW_ADDR, t2_get_bits(frame, T2FRAME_FIXED_STEP));
         for (int k = 0; k < T2_CONTROL_COUNT; k++)
             t2_wr_u32(t2_control_value(controls, k), t2_rd_u32(t2_at(frame + T2FRAME_CONTROLS, 4, k)));
         t2_wr_i32(T2_PLAY_INDEX_ADDR, index + 1);
         return;
     }
     const GuestAddr car = t2_car_addr(t2_rd_i32(T2_GHOST_CAR_ADDR));
-    t2_wr_u8(car + T2CAR_FLAGS, (uint8_t)(t2_rd_u8(car + T2CAR_FLAGS) | T2CAR_FLAG_DONE));
-    t2_wr_i32(car + T2CAR_COUNTDOWN, 0);
+    t2_set(car, T2CAR_FLAGS, (uint8_t)(t2_get(car, T2CAR_FLAGS) | T2CAR_FLAG_DONE));
+    t2_set(car, T2CAR_COUNTDOWN, 0.0);
     for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_wr_i32(t2_control_value(controls, k), 0);
     if (t2_rd_i32(T2_PLAYBACK_END_FLAG_ADDR) != 0)
         t2_wr_u32(T2_RACE_STATE_ADDR, t2_rd_u32(T2_RACE_STATE_ADDR) | 3u);

@@ -31,7 +31,7 @@ constexpr uint32_t kNoReplayModes = 0xFC;  // time attack, free run, link, split
 
 bool flag_on(GuestAddr a) { return t2_rd_i32(a) != 0; }
 
-bool car_done(int car) { return (t2_rd_u8(t2_car_addr(car) + T2CAR_FLAGS) & T2CAR_FLAG_DONE) != 0; }
+bool car_done(int car) { return (t2_get(t2_car_addr(car), T2CAR_FLAGS) & T2CAR_FLAG_DONE) != 0; }
 
 void put_u32(std::vector<uint8_t> &out, uint32_t v) {
     for (int i = 0; i < 4; i++) out.push_back((uint8_t)(v >> (8 * i)));
@@ -253,9 +253,9 @@ int t2r_replay_watch_info(int *team, int *view) {
         car_done(p))
         return 0;
     const int32_t watched = t2_rd_i32(T2_WATCHED_CAR_ADDR);
-    *team = watched >= 0 && watched < T2_CARS ? t2_rd_i32(t2_car_entry((int)watched) + T2ENTRY_TEAM) : 0;
+    *team = watched >= 0 && watched < T2_CARS ? t2_get(t2_car_entry((int)watched), T2ENTRY_TEAM) : 0;
     const GuestAddr cam = t2_main_camera();
-    *view = cam ? t2_rd_i32(cam + T2CAM_MODE) : 0;
+    *view = cam ? t2_get(cam, T2CAM_MODE) : 0;
     return 1;
 }
 
@@ -264,8 +264,8 @@ void t2r_mark_race_over() {
     const int p = t2r_named_car(T2_PLAYER_CAR_ADDR);
     if (p < 0) return;
     const GuestAddr car = t2_car_addr(p);
-    t2_wr_u8(car + T2CAR_FLAGS, (uint8_t)(t2_rd_u8(car + T2CAR_FLAGS) | T2CAR_FLAG_DONE));
-    t2_wr_f32(car + T2CAR_COUNTDOWN, 0.0);
+    t2_set(car, T2CAR_FLAGS, (uint8_t)(t2_get(car, T2CAR_FLAGS) | T2CAR_FLAG_DONE));
+    t2_set(car, T2CAR_COUNTDOWN, 0.0);
 }
 
 void t2r_watch_next_car() {
@@ -273,13 +273,13 @@ void t2r_watch_next_car() {
     const int p = t2r_named_car(T2_PLAYER_CAR_ADDR), n = t2r_car_count();
     const GuestAddr cam = t2_main_camera();
     if (!(t2r_mode_word() & T2MODE_PLAYBACK) || p < 0 || car_done(p) || n == 0 || cam == 0) return;
-    const int32_t target = t2_rd_i32(t2_camera_target(cam) + T2CAR_INDEX);
+    const int32_t target = t2_get(t2_camera_target(cam), T2CAR_INDEX);
     // The next car after the one watched, of the race's cars (a target
     // index outside them gives car 0 or the first after it).
     const int next = (int)(((int64_t)target + 1) % n + n) % n;
     t2_wr_i32(T2_WATCHED_CAR_ADDR, next);
-    t2_wr_u32(cam + T2CAM_TARGET_WORD, t2_car_addr(next));
-    t2_wr_i32(cam + T2CAM_POINT, -1);
+    t2_set(cam, T2CAM_TARGET_WORD, t2_car_addr(next));
+    t2_set(cam, T2CAM_POINT, -1);
 }
 
 // --- The time-attack ghost ---
@@ -344,8 +344,8 @@ void t2r_ghost_save() {
             const GuestAddr car = t2_car_addr(i), s = t2_car_state(car);
             std::printf("ghost: car %d%s at %d %d, speed %.2f, clock %.3f (the ghost's %.3f), frames %d written, "
                         "%d of %d read\n",
-                        i, i == ghost ? " (the ghost)" : "", (int)t2_rd_i32(s + T2STATE_X),
-                        (int)t2_rd_i32(s + T2STATE_Z), t2_rd_f32(car + T2CAR_DISTANCE), t2_rd_f32(T2_RACE_CLOCK_ADDR),
+                        i, i == ghost ? " (the ghost)" : "", (int)t2_get(s, T2STATE_X),
+                        (int)t2_get(s, T2STATE_Z), t2_get(car, T2CAR_DISTANCE), t2_rd_f32(T2_RACE_CLOCK_ADDR),
                         t2_rd_f32(T2_GHOST_CLOCK_ADDR), (int)rec.count, (int)t2_rd_i32(T2_PLAY_INDEX_ADDR),
                         (int)t2_rd_i32(T2_PLAY_FRAMES_ADDR));
         }
@@ -354,7 +354,7 @@ void t2r_ghost_save() {
     const int32_t p = t2_rd_i32(T2_PLAYER_CAR_ADDR);
     if (p < 0 || p >= T2_CONTROL_SLOTS) return;
     const GuestAddr car = t2_car_addr((int)p);
-    const bool won = t2_rd_i32(car + T2CAR_PLACE) == 1 && car_done((int)p) && rec.count > 1;
+    const bool won = t2_get(car, T2CAR_PLACE) == 1 && car_done((int)p) && rec.count > 1;
     if (!won && !(log && std::strcmp(log, "2") == 0)) return;
     char path[64];
     ghost_name(path, g_replays.ghost.track);
@@ -371,7 +371,7 @@ void t2r_ghost_save() {
         if (!save_refused(path)) std::fprintf(stderr, "ghost: cannot write %s; the old ghost stays\n", path);
         return;
     }
-    if (log) std::printf("ghost: kept %d frames, %.2f s\n", (int)rec.frames, t2_rd_f32(car + T2CAR_RACE_TIME));
+    if (log) std::printf("ghost: kept %d frames, %.2f s\n", (int)rec.frames, t2_get(car, T2CAR_RACE_TIME));
 }
 
 // --- The running animations ---
@@ -382,16 +382,16 @@ int t2r_list_animations(T2AnimationRow *out, int max) {
     int rows = 0;
     for (int i = 0; i < n && rows < max; i++) {
         const GuestAddr a = t2_animation(i);
-        if (t2_rd_i32(a + T2ANIM_RUNNING) == 0) continue;
+        if (t2_get(a, T2ANIM_RUNNING) == 0) continue;
         T2AnimationRow &r = out[rows++];
         r.row = i;
         r.name = (const char *)t2_guest_ptr(a + T2ANIM_NAME);
-        r.x = (float)t2_rd_i32(a + T2ANIM_X);
-        r.height = (float)t2_rd_i32(a + T2ANIM_HEIGHT);
-        r.z = (float)t2_rd_i32(a + T2ANIM_Z);
-        r.heading = (float)t2_rd_f32(a + T2ANIM_HEADING);
-        r.pitch = (float)t2_rd_f32(a + T2ANIM_PITCH);
-        r.flag = (t2_rd_i32(a + T2ANIM_FLAGS) & 4) ? 1 : 0;
+        r.x = (float)t2_get(a, T2ANIM_X);
+        r.height = (float)t2_get(a, T2ANIM_HEIGHT);
+        r.z = (float)t2_get(a, T2ANIM_Z);
+        r.heading = (float)t2_get(a, T2ANIM_HEADING);
+        r.pitch = (float)t2_get(a, T2ANIM_PITCH);
+        r.flag = (t2_get(a, T2ANIM_FLAGS) & 4) ? 1 : 0;
     }
     return rows;
 }

@@ -33,7 +33,7 @@ int mode_index(uint32_t m) {
     return kNoMode;
 }
 
-uint8_t car_flags(int car) { return t2_rd_u8(t2_car_addr(car) + T2CAR_FLAGS); }
+uint8_t car_flags(int car) { return t2_get(t2_car_addr(car), T2CAR_FLAGS); }
 
 GuestAddr row_of_car(int car) { return t2_at(T2_RECORD_ROWS_ADDR, 4, car); }
 
@@ -105,7 +105,7 @@ void keep_replay(GuestAddr table, int row, int kind, const Tables &t) {
 // Enters car i's race time and best lap; its row in the race table, or -1.
 int enter_car(int i, int kind, const Tables &t) {
     const GuestAddr car = t2_car_addr(i);
-    const float race_time = (float)t2_rd_f32(car + T2CAR_RACE_TIME);
+    const float race_time = (float)t2_get(car, T2CAR_RACE_TIME);
     const int j = insert_row(t.race, race_time);
     t2r_records_insert(t.race, race_time, i);
     int row = kNoRow;
@@ -113,7 +113,7 @@ int enter_car(int i, int kind, const Tables &t) {
         row = j;
         if (t2r_mode_word() != T2MODE_TIME_ATTACK) keep_replay(t.race, j, kind, t);
     }
-    t2r_records_insert(t.best_lap, (float)t2_rd_f32(car + T2CAR_BEST_LAP), i);
+    t2r_records_insert(t.best_lap, (float)t2_get(car, T2CAR_BEST_LAP), i);
     return row;
 }
 
@@ -134,15 +134,15 @@ void save_records(T2RecordsBlock *block) {
 
 void put_places() {
     const int n = t2r_car_count();
-    t2_wr_i32(T2_RESULTS_ADDR + T2RESULTS_COUNT, t2_rd_i32(t2_race_addr(T2RACE_CARS)));
+    t2_set(T2_RESULTS_ADDR, T2RESULTS_COUNT, t2_rd_i32(t2_race_addr(T2RACE_CARS)));
     for (int i = 0; i < n; i++) {
-        const int32_t p = t2_rd_i32(t2_car_addr(i) + T2CAR_PLACE);
+        const int32_t p = t2_get(t2_car_addr(i), T2CAR_PLACE);
         if (p < 1 || p > T2_CARS) continue;
         const GuestAddr entry = t2_car_entry(i);
-        t2_wr_i32(t2_results_field(T2RESULTS_TEAM, p), t2_rd_i32(entry + T2ENTRY_TEAM));
-        t2_wr_i32(t2_results_field(T2RESULTS_CAR, p), t2_rd_i32(entry + T2ENTRY_CAR));
+        t2_wr_i32(t2_results_field(T2RESULTS_TEAM, p), t2_get(entry, T2ENTRY_TEAM));
+        t2_wr_i32(t2_results_field(T2RESULTS_CAR, p), t2_get(entry, T2ENTRY_CAR));
         t2_wr_i32(t2_results_field(T2RESULTS_INDEX, p), i);
-        t2_wr_u32(t2_results_field(T2RESULTS_TIME, p), t2_rd_u32(t2_car_addr(i) + T2CAR_RACE_TIME));
+        t2_wr_u32(t2_results_field(T2RESULTS_TIME, p), t2_get_bits(t2_car_addr(i), T2CAR_RACE_TIME));
     }
 }
 
@@ -150,7 +150,7 @@ void log_kept(bool in_replay) {
     if (!env_get("GV_T2MLOG")) return;
     std::printf("race: the result kept%s: places (car):", in_replay ? " (in a replay)" : "");
     for (int i = 0, n = t2r_car_count(); i < n; i++)
-        std::printf(" %d=car %d%s", (int)t2_rd_i32(t2_car_addr(i) + T2CAR_PLACE), i,
+        std::printf(" %d=car %d%s", (int)t2_get(t2_car_addr(i), T2CAR_PLACE), i,
                     (car_flags(i) & T2CAR_FLAG_FINISHED) ? "" : " (not finished)");
     std::printf("\n");
 }
@@ -163,14 +163,14 @@ int t2r_results_table(T2ResultRow rows[4]) {
     const int32_t laps = t2_rd_i32(t2_race_addr(T2RACE_LAPS));
     for (int i = 0; i < n; i++) {
         const GuestAddr car = t2_car_addr(i), entry = t2_car_entry(i);
-        const int32_t p = t2_rd_i32(car + T2CAR_PLACE);
+        const int32_t p = t2_get(car, T2CAR_PLACE);
         if (p < 1 || p > T2_CARS) continue;
         T2ResultRow &r = rows[p - 1];
         r.car = i;
-        r.team = t2_rd_i32(entry + T2ENTRY_TEAM);
-        r.car_number = t2_rd_i32(entry + T2ENTRY_CAR);
-        r.finished = t2_rd_i32(car + T2CAR_LAP_COUNT) >= laps ? 1 : 0;
-        r.race_time = (float)t2_rd_f32(car + T2CAR_RACE_TIME);
+        r.team = t2_get(entry, T2ENTRY_TEAM);
+        r.car_number = t2_get(entry, T2ENTRY_CAR);
+        r.finished = t2_get(car, T2CAR_LAP_COUNT) >= laps ? 1 : 0;
+        r.race_time = (float)t2_get(car, T2CAR_RACE_TIME);
     }
     // In a full field a player who did not finish is shown last.
     const int p = t2r_named_car(T2_PLAYER_CAR_ADDR);
@@ -179,7 +179,7 @@ int t2r_results_table(T2ResultRow rows[4]) {
             if (rows[k].car != p) continue;
             rows[k] = rows[T2_CARS - 1];
             const GuestAddr entry = t2_car_entry(p);
-            rows[T2_CARS - 1] = T2ResultRow{p, t2_rd_i32(entry + T2ENTRY_TEAM), t2_rd_i32(entry + T2ENTRY_CAR), 0,
+            rows[T2_CARS - 1] = T2ResultRow{p, t2_get(entry, T2ENTRY_TEAM), t2_get(entry, T2ENTRY_CAR), 0,
                                             T2_EMPTY_TIME};
             break;
         }
@@ -206,7 +206,7 @@ int t2r_records_update() {
     t2_wr_i32(T2_RECORDS_DONE_ADDR, 1);
     const int p = t2r_named_car(T2_PLAYER_CAR_ADDR);
     if (env_get("GV_T2ENDTEST") && p >= 0)
-        t2_wr_u8(t2_car_addr(p) + T2CAR_FLAGS, (uint8_t)(car_flags(p) | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED));
+        t2_set(t2_car_addr(p), T2CAR_FLAGS, (uint8_t)(car_flags(p) | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED));
     for (int i = 0; i < T2_CARS; i++) t2_wr_i32(row_of_car(i), kNoRow);
     Tables t;
     // A track or laps index the block has no tables for keeps no records
@@ -214,7 +214,7 @@ int t2r_records_update() {
     if (!race_tables(kind, &t)) return player_row();
     for (int i = 0, n = t2r_car_count(); i < n; i++) {
         if (kind == 2 && i != p) continue;
-        if (t2_rd_u32(t2_car_addr(i) + T2CAR_CONTROLS_WORD) == 0 || !(car_flags(i) & T2CAR_FLAG_FINISHED)) continue;
+        if (t2_get(t2_car_addr(i), T2CAR_CONTROLS_WORD) == 0 || !(car_flags(i) & T2CAR_FLAG_FINISHED)) continue;
         t2_wr_i32(row_of_car(i), enter_car(i, kind, t));
     }
     save_records(block);

@@ -105,7 +105,7 @@ bool load_track_data(Setup &s) {
 void copy_surfaces() {
     for (int j = 0; j < T2_TRACK_SURFACE_ROWS; j++) {
         GuestAddr row = t2_at(T2_TRACK_DATA_ADDR + T2TRACK_SURFACES, T2_SURFACE_SIZE, j);
-        int32_t kind = t2_rd_i32(row + T2SURF_KIND);
+        int32_t kind = t2_get(row, T2SURF_KIND);
         if (kind == -1) continue;
         if (kind < 0 || kind >= T2_SURFACE_KINDS) {
             std::fprintf(stderr, "tarvok 2: the track's surface row %d is of kind %d, outside 0..%d; it is dropped\n", j,
@@ -162,12 +162,12 @@ void entry_defaults(const Setup &s, const int teams[4], const int car_numbers[4]
     const char *automatic = env_get("GV_T2AUTO");
     for (int i = 0; i < s.cars; i++) {
         GuestAddr e = t2_car_entry(i);
-        t2_wr_i32(e + T2ENTRY_TEAM, teams[i]);
-        t2_wr_i32(e + T2ENTRY_CAR, car_numbers[i]);
+        t2_set(e, T2ENTRY_TEAM, teams[i]);
+        t2_set(e, T2ENTRY_CAR, car_numbers[i]);
         int32_t automatic_box = 0;
         if (i == s.player) automatic_box = automatic ? (std::atoi(automatic) != 0) : 1;
-        t2_wr_i32(e + T2ENTRY_AUTO, automatic_box);
-        for (int k = 0; k < T2_SETUP_WORDS; k++) t2_wr_i32(e + T2ENTRY_SETUP + 4 * k, T2_SETUP_CHOICE_DEFAULTS[k]);
+        t2_set(e, T2ENTRY_AUTO, automatic_box);
+        for (int k = 0; k < T2_SETUP_WORDS; k++) t2_set(e, T2ENTRY_SETUP, k, T2_SETUP_CHOICE_DEFAULTS[k]);
     }
 }
 
@@ -187,7 +187,7 @@ void setup_switch(const Setup &s) {
         }
     }
     GuestAddr e = t2_car_entry(s.player);
-    for (int k = 0; k < T2_SETUP_WORDS; k++) t2_wr_i32(e + T2ENTRY_SETUP + 4 * k, w[k]);
+    for (int k = 0; k < T2_SETUP_WORDS; k++) t2_set(e, T2ENTRY_SETUP, k, w[k]);
 }
 
 // The menu's record, but for the mode, the times and the laps.  Its car
@@ -209,12 +209,12 @@ void take_menu_record(Setup &s, const int teams[4], const int car_numbers[4]) {
     }
     for (int i = 0; i < s.cars; i++) {
         GuestAddr e = t2_car_entry(i);
-        int32_t team = t2_rd_i32(e + T2ENTRY_TEAM), car = t2_rd_i32(e + T2ENTRY_CAR);
+        int32_t team = t2_get(e, T2ENTRY_TEAM), car = t2_get(e, T2ENTRY_CAR);
         if (team < 0 || team >= T2_TEAMS || car < 0 || car >= T2_CARS_PER_TEAM) {
             std::fprintf(stderr, "tarvok 2: the menu's entry %d is team %d car %d; it races as team %d car %d\n", i,
                          (int)team, (int)car, teams[i], car_numbers[i]);
-            t2_wr_i32(e + T2ENTRY_TEAM, teams[i]);
-            t2_wr_i32(e + T2ENTRY_CAR, car_numbers[i]);
+            t2_set(e, T2ENTRY_TEAM, teams[i]);
+            t2_set(e, T2ENTRY_CAR, car_numbers[i]);
         }
     }
     // A two-player race: the second player drives with the keys the menu
@@ -312,7 +312,7 @@ void times_to_beat(Setup &s) {
     }
     GuestAddr race = t2_records_race_table(s.records_kind, s.track - 1, laps_index);
     GuestAddr lap = t2_records_best_lap_table(s.records_kind, s.track - 1);
-    double race_time = t2_rd_f32(race + T2REC_TIME), lap_time = t2_rd_f32(lap + T2REC_TIME);
+    double race_time = t2_get(race, T2REC_TIME, 0), lap_time = t2_get(lap, T2REC_TIME, 0);
     t2_wr_f32(t2_race_addr(T2RACE_BEST_RACE), race_time);
     t2_wr_f32(t2_race_addr(T2RACE_BEST_LAP), lap_time);
     t2g_format_time(T2_BEST_LAP_TEXT_ADDR + kTimeText, (float)lap_time);
@@ -472,12 +472,12 @@ bool make_cameras(const Setup &s) {
     }
     GuestAddr target = t2_car_addr(s.player);
     for (GuestAddr cam : {t2_main_camera(), t2_second_camera()}) {
-        for (uint32_t w : {T2CAM_LAST_TARGET, T2CAM_POINT, T2CAM_LAST_CUT_POINT, T2CAM_LAST_MODE}) t2_wr_i32(cam + w, -1);
-        t2_wr_u32(cam + T2CAM_TARGET_WORD, target);
+        for (uint32_t w : {T2CAM_LAST_TARGET.off, T2CAM_POINT.off, T2CAM_LAST_CUT_POINT.off, T2CAM_LAST_MODE.off}) t2_wr_i32(cam + w, -1);
+        t2_set(cam, T2CAM_TARGET_WORD, target);
     }
-    t2_wr_u32(t2_main_camera() + T2CAM_FLAGS, 9);
-    t2_wr_u32(t2_second_camera() + T2CAM_FLAGS, 1);
-    t2_wr_i32(t2_second_camera() + T2CAM_MODE, T2CAM_MODE_MIRROR);
+    t2_set(t2_main_camera(), T2CAM_FLAGS, 9);
+    t2_set(t2_second_camera(), T2CAM_FLAGS, 1);
+    t2_set(t2_second_camera(), T2CAM_MODE, T2CAM_MODE_MIRROR);
     t2_wr_i32(T2_PLAYER_CAR_ADDR, s.player);
     t2_wr_i32(T2_WATCHED_CAR_ADDR, s.player);
     return true;
@@ -487,13 +487,13 @@ void bind_player_keys(const Setup &s) {
     GuestAddr controls = t2_controls_addr(s.player);
     for (int k = 0; k < T2_CONTROL_COUNT; k++) {
         GuestAddr b = t2_binding_addr(controls, k);
-        t2_wr_i32(b + T2BIND_ENABLED, 1);
-        t2_wr_i32(b + T2BIND_SOURCE, 0);
-        t2_wr_i32(b + T2BIND_KIND, 1);
-        t2_wr_i32(b + T2BIND_AXIS, 0);
-        t2_wr_i32(b + T2BIND_DEVICE, k < 2 ? 1 : 0);
-        t2_wr_i32(b + T2BIND_DIRECTION, 1);
-        t2_wr_i32(b + T2BIND_CODE, kPlayerKeys[k]);
+        t2_set(b, T2BIND_ENABLED, 1);
+        t2_set(b, T2BIND_SOURCE, 0);
+        t2_set(b, T2BIND_KIND, 1);
+        t2_set(b, T2BIND_AXIS, 0);
+        t2_set(b, T2BIND_DEVICE, k < 2 ? 1 : 0);
+        t2_set(b, T2BIND_DIRECTION, 1);
+        t2_set(b, T2BIND_CODE, kPlayerKeys[k]);
     }
 }
 
@@ -519,7 +519,7 @@ void register_puffs(const Setup &s) {
 bool car_params_present(const Setup &s) {
     for (int i = 0; i < s.cars; i++) {
         GuestAddr e = t2_car_entry(i);
-        int32_t team = t2_rd_i32(e + T2ENTRY_TEAM), car = t2_rd_i32(e + T2ENTRY_CAR);
+        int32_t team = t2_get(e, T2ENTRY_TEAM), car = t2_get(e, T2ENTRY_CAR);
         int row = team * T2_CARS_PER_TEAM + car;
         if (row >= s.car_params_rows || !(t2_rd_f32(t2_car_params_row(row) + (T2CAR_TOP_SPEED - T2CAR_PARAMS)) > 0.0)) {
             std::fprintf(stderr, "tarvok 2: no car parameters for team %d car %d in build/dec/GAME/CARS.DTR\n", (int)team,
@@ -546,9 +546,9 @@ void ghost_log(const Setup &s) {
     for (int i = 0; i < s.cars; i++) {
         GuestAddr car = t2_car_addr(i), state = t2_car_state(car);
         std::printf("ghost: set up, mode %u: car %d at %d %d, heading %.3f, controls 0x%x, slot %d\n", t2r_mode_word(), i,
-                    (int)t2_rd_i32(state + T2STATE_X), (int)t2_rd_i32(state + T2STATE_Z),
-                    t2_rd_f32(state + T2STATE_HEADING), t2_rd_u32(car + T2CAR_CONTROLS_WORD),
-                    (int)t2_rd_i32(t2_car_entry(i) + T2ENTRY_GRID));
+                    (int)t2_get(state, T2STATE_X), (int)t2_get(state, T2STATE_Z),
+                    t2_get(state, T2STATE_HEADING), t2_get(car, T2CAR_CONTROLS_WORD),
+                    (int)t2_get(t2_car_entry(i), T2ENTRY_GRID));
     }
 }
 
@@ -561,8 +561,8 @@ void register_sparks() {
         GuestAddr spark = t2_spark(i);
         GuestAddr name = i < T2_SPARKS_PER_SET ? T2_NAME_AZTRI_ADDR : T2_NAME_AZ1TRI_ADDR;
         if (t2_obj_register(name, spark + T2OBST_OBJECT) != 0) {
-            t2_wr_i32(spark + T2SPARK_SHOWN, 0);
-            t2_wr_i32(spark + T2SPARK_ACTIVE, 0);
+            t2_set(spark, T2SPARK_SHOWN, 0);
+            t2_set(spark, T2SPARK_ACTIVE, 0);
         }
     }
 }
@@ -570,25 +570,25 @@ void register_sparks() {
 // One obstacle on its place: on the ground, turned along the road and
 // tilted with the ground.  `frame` holds the ground normal and its turn.
 void place_obstacle(GuestAddr obstacle, GuestAddr point, GuestAddr frame) {
-    int32_t x = t2_rd_i32(point + T2NODE_X), z = t2_rd_i32(point + T2NODE_Z);
-    t2_wr_f32(obstacle + T2OBST_X, x);
-    t2_wr_f32(obstacle + T2OBST_Z, z);
+    int32_t x = t2_get(point, T2NODE_X), z = t2_get(point, T2NODE_Z);
+    t2_set(obstacle, T2OBST_X, x);
+    t2_set(obstacle, T2OBST_Z, z);
     t2_wr_i32(T2_QUERY_X_ADDR, x);
     t2_wr_i32(T2_QUERY_Z_ADDR, z);
     t2_hook_ground_query(0, 0);
-    t2_wr_f32(obstacle + T2OBST_HEIGHT, t2_rd_i32(T2_GROUND_HEIGHT_ADDR));
+    t2_set(obstacle, T2OBST_HEIGHT, t2_rd_i32(T2_GROUND_HEIGHT_ADDR));
     t2_hook_nearest(0);
     double b = t2_rd_f32(T2_NEAR_ROAD_HEADING_ADDR);
-    t2_wr_f32(obstacle + T2OBST_HEADING, b);
+    t2_set(obstacle, T2OBST_HEADING, b);
     GuestAddr normal = frame, turned = frame + T2_POINT_SIZE;
     t2_guest_copy(normal, T2_GROUND_NORMAL_ADDR, T2_POINT_SIZE);
     t2g_rotate_y(turned, normal, (float)(b - T2_PI_2));
     double nx = t2_rd_i32(turned), ny = t2_rd_i32(turned + 4), nz = t2_rd_i32(turned + 8);
-    t2_wr_f32(obstacle + T2OBST_PITCH, t2_heading(ny, nz) + T2_PI_2);
-    t2_wr_f32(obstacle + T2OBST_ROLL, t2_heading(ny, nx) + T2_PI_2);
-    t2_wr_i32(obstacle + T2OBST_MOVED, 1);
-    t2_wr_i32(obstacle + T2OBST_FLYING, 0);
-    t2_wr_i32(obstacle + T2OBST_HIT_BEFORE, 0);
+    t2_set(obstacle, T2OBST_PITCH, t2_heading(ny, nz) + T2_PI_2);
+    t2_set(obstacle, T2OBST_ROLL, t2_heading(ny, nx) + T2_PI_2);
+    t2_set(obstacle, T2OBST_MOVED, 1);
+    t2_set(obstacle, T2OBST_FLYING, 0);
+    t2_set(obstacle, T2OBST_HIT_BEFORE, 0);
 }
 
 void load_obstacles(Setup &s) {
@@ -604,10 +604,10 @@ void load_obstacles(Setup &s) {
     t2_wr_i32(T2_OST_LOADED_ADDR, 1);
     T2ScratchFrame frame(2 * T2_POINT_SIZE);
     if (!frame.ok()) return;
-    int32_t count = t2_rd_i32(places + T2SPLINE_COUNT);
+    int32_t count = t2_get(places, T2SPLINE_COUNT);
     for (int i = 0; i < count; i++) {
         GuestAddr point = t2_spline_node(places, i);
-        int32_t row = t2_rd_i32(point + T2NODE_VALUE);
+        int32_t row = t2_get(point, T2NODE_VALUE);
         if (row < 0 || row >= rows) {
             std::fprintf(stderr, "tarvok 2: obstacle place %d names OSTACLES row %d of %d; the race has no obstacles\n", i,
                          (int)row, rows);
@@ -638,20 +638,20 @@ void load_animations(Setup &s) {
     g_setup.animation_rows = rows;
     for (int i = 0; i < rows; i++) {
         GuestAddr row = t2_animation(i);
-        if (t2_rd_i32(row + T2ANIM_FLAGS) & 1) t2_wr_f32(row + T2ANIM_START, 0.0);
-        int32_t n = t2_rd_i32(row + T2ANIM_PATH);
+        if (t2_get(row, T2ANIM_FLAGS) & 1) t2_set(row, T2ANIM_START, 0.0);
+        int32_t n = t2_get(row, T2ANIM_PATH);
         float pos[3] = {0.0f, 0.0f, 0.0f};
-        if (t2_rd_u8(row + T2ANIM_NAME) == '@' && anim_path_known(paths, n)) {
+        if (t2_get(row, T2ANIM_NAME, 0) == '@' && anim_path_known(paths, n)) {
             for (int c = 0; c < 3; c++) pos[c] = paths[n].channel[c].value[0];
         } else if (anim_path_known(paths, n)) {
             float dir[3];
             t2_anim_path_eval(n, 0.0f, pos, dir);
         }
-        t2_wr_i32(row + T2ANIM_X, f2i(pos[0]));
-        t2_wr_i32(row + T2ANIM_HEIGHT, f2i(pos[2]));
-        t2_wr_i32(row + T2ANIM_Z, f2i(pos[1]));
-        t2_wr_i32(row + T2ANIM_RUNNING, 0);
-        t2_wr_i32(row + T2ANIM_SOUND_ON, 0);
+        t2_set(row, T2ANIM_X, f2i(pos[0]));
+        t2_set(row, T2ANIM_HEIGHT, f2i(pos[2]));
+        t2_set(row, T2ANIM_Z, f2i(pos[1]));
+        t2_set(row, T2ANIM_RUNNING, 0);
+        t2_set(row, T2ANIM_SOUND_ON, 0);
     }
 }
 
@@ -698,7 +698,7 @@ void t2r_set_laps(int laps) { g_setup.inputs.laps = laps; }
 int t2r_animation_rows() { return g_setup.animation_rows; }
 
 int t2r_path_walk_bound(GuestAddr path) {
-    const int32_t count = t2_rd_i32(path + T2SPLINE_COUNT);
+    const int32_t count = t2_get(path, T2SPLINE_COUNT);
     if (count < 1 || count > T2_SPLINE_MAX_NODES) return 1;
     auto span = [](GuestAddr a, GuestAddr b) {
         const double dx = (double)t2_rd_i32(b) - t2_rd_i32(a), dz = (double)t2_rd_i32(b + 4) - t2_rd_i32(a + 4);
@@ -710,7 +710,7 @@ int t2r_path_walk_bound(GuestAddr path) {
     for (int32_t k = 0; k < count; k++) {
         const GuestAddr p = t2_spline_node(path, k);
         polygon += span(p + T2NODE_HANDLE1_X, p + T2NODE_HANDLE2_X);
-        const int32_t next = t2_rd_i32(p + T2NODE_NEXT);
+        const int32_t next = t2_get(p, T2NODE_NEXT);
         if (next >= 0 && next < count) polygon += span(p + T2NODE_HANDLE2_X, t2_spline_node(path, next) + T2NODE_HANDLE1_X);
     }
     // A smooth path walks round in about its polygon's length.  One whose
@@ -724,7 +724,7 @@ int t2r_path_walk_bound(GuestAddr path) {
 }
 
 int64_t t2r_path_walk_crossings(GuestAddr path) {
-    int32_t count = t2_rd_i32(path + T2SPLINE_COUNT);
+    int32_t count = t2_get(path, T2SPLINE_COUNT);
     if (count < 1 || count > T2_SPLINE_MAX_NODES) count = 1;
     // Two halves a point, a lap for each lap the step bound allows, and
     // two moves that stop at the crossing limit.
@@ -734,15 +734,15 @@ int64_t t2r_path_walk_crossings(GuestAddr path) {
 int t2r_path_distances(GuestAddr path) {
     T2ScratchFrame follower(T2_FOLLOWER_SIZE);
     if (!follower.ok()) return 0;
-    int32_t count = t2_rd_i32(path + T2SPLINE_COUNT);
+    int32_t count = t2_get(path, T2SPLINE_COUNT);
     const int bound = t2r_path_walk_bound(path);
     const int64_t crossings_most = t2r_path_walk_crossings(path);
     int64_t crossed = 0;
     t2g_path_follow_eval(path, follower.addr);
     double distance = 0.0;
-    int32_t at = t2_rd_i32(follower.addr + T2FOLLOW_NODE);
+    int32_t at = t2_get(follower.addr, T2FOLLOW_NODE);
     bool left_start = false;
-    uint32_t was_x = t2_rd_f32_bits(follower.addr + T2FOLLOW_EVAL_X), was_z = t2_rd_f32_bits(follower.addr + T2FOLLOW_EVAL_Z);
+    uint32_t was_x = t2_get_bits(follower.addr, T2FOLLOW_EVAL_X), was_z = t2_get_bits(follower.addr, T2FOLLOW_EVAL_Z);
     for (int step = 0; step < bound; step++) {
         crossed += t2g_path_advance(path, follower.addr, 100.0f);
         distance += 100.0;
@@ -750,8 +750,8 @@ int t2r_path_distances(GuestAddr path) {
         // and move the follower nowhere: past its laps' worth, the walk
         // would only go on round them.
         if (crossed > crossings_most) break;
-        int32_t now = t2_rd_i32(follower.addr + T2FOLLOW_NODE);
-        uint32_t x = t2_rd_f32_bits(follower.addr + T2FOLLOW_EVAL_X), z = t2_rd_f32_bits(follower.addr + T2FOLLOW_EVAL_Z);
+        int32_t now = t2_get(follower.addr, T2FOLLOW_NODE);
+        uint32_t x = t2_get_bits(follower.addr, T2FOLLOW_EVAL_X), z = t2_get_bits(follower.addr, T2FOLLOW_EVAL_Z);
         // A follower that stays where it was on its point (all its control
         // points in one place) goes nowhere, however long it walks.
         if (now == at && x == was_x && z == was_z) break;
@@ -759,7 +759,7 @@ int t2r_path_distances(GuestAddr path) {
         was_z = z;
         if (now == at) continue;
         if (at < 0 || at >= count) break;
-        t2_wr_i32(t2_spline_node(path, at) + T2NODE_LENGTH, f2i(distance));
+        t2_set(t2_spline_node(path, at), T2NODE_LENGTH, f2i(distance));
         if (at == 0) left_start = true;
         at = now;
         if (left_start && now == 0) return 1;
@@ -813,10 +813,10 @@ int t2r_guest_setup(int track, int condition, int car_count, const int teams[4],
 void t2r_camera_reset(int mode) {
     GuestAddr cam = t2_main_camera();
     if (!cam) return;
-    if (t2_rd_i32(cam + T2CAM_LAST_MODE) != -1 && (t2_rd_u32(cam + T2CAM_FLAGS) & T2CAM_FLAG_HOLD)) return;
+    if (t2_get(cam, T2CAM_LAST_MODE) != -1 && (t2_get(cam, T2CAM_FLAGS) & T2CAM_FLAG_HOLD)) return;
     t2r_cam_set_mode(cam, mode);
-    t2_wr_i32(cam + T2CAM_POINT, -1);
-    t2_wr_i32(cam + T2CAM_NO_OFFSET, 0);
+    t2_set(cam, T2CAM_POINT, -1);
+    t2_set(cam, T2CAM_NO_OFFSET, 0);
 }
 
 void t2r_setup_reset_run() { g_setup = T2SetupState{}; }

@@ -28,8 +28,8 @@ double length3(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] +
 // The highest engine speed's share that the engine speed has; a car without
 // a highest engine speed has none (its drive does not depend on it).
 double engine_share(GuestAddr car, double factor) {
-    const double max = t2_rd_f32(car + T2CAR_MAX_ENGINE);
-    return max != 0.0 ? t2_rd_f32(car + T2CAR_ENGINE_SPEED) * factor / max : 0.0;
+    const double max = t2_get(car, T2CAR_MAX_ENGINE);
+    return max != 0.0 ? t2_get(car, T2CAR_ENGINE_SPEED) * factor / max : 0.0;
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ GuestAddr t2r_surface(int32_t kind) {
 }
 
 int t2r_tyre_type(GuestAddr car) {
-    const int32_t tyre = t2_rd_i32(car + T2CAR_TYRE_TYPE);
+    const int32_t tyre = t2_get(car, T2CAR_TYRE_TYPE);
     if (tyre >= 0 && tyre < kTyreTypes) return tyre;
     if (!g_tyres.tyre_noted) {
         g_tyres.tyre_noted = true;
@@ -160,32 +160,32 @@ float t2r_tyre_force(GuestAddr car, int w, float angle) {
     TyreStep k{};
     k.s = std::sin((double)angle);
     k.c = std::cos((double)angle);
-    const GuestAddr surface = t2r_surface(t2_rd_i32(wheel + T2WHEEL_SURFACE));
-    k.grip = t2_rd_f32(surface + T2SURF_GRIP + 4u * (uint32_t)t2r_tyre_type(car));
-    k.tyre_grip = t2_rd_f32(car + T2CAR_TYRE_GRIP);
-    k.gear = t2_rd_i32(car + T2CAR_GEAR);
-    k.throttle = t2_rd_f32(car + T2CAR_THROTTLE);
-    const double front_brake = t2_rd_f32(car + T2CAR_FRONT_BRAKE);
-    k.rear_brake = t2_rd_f32(car + T2CAR_REAR_BRAKE);
-    for (int a = 0; a < 3; a++) k.n[a] = t2_rd_f32(wheel + T2WHEEL_NORMAL + 4u * (uint32_t)a);
+    const GuestAddr surface = t2r_surface(t2_get(wheel, T2WHEEL_SURFACE));
+    k.grip = t2_get(surface, T2SURF_GRIP, (uint32_t)t2r_tyre_type(car));
+    k.tyre_grip = t2_get(car, T2CAR_TYRE_GRIP);
+    k.gear = t2_get(car, T2CAR_GEAR);
+    k.throttle = t2_get(car, T2CAR_THROTTLE);
+    const double front_brake = t2_get(car, T2CAR_FRONT_BRAKE);
+    k.rear_brake = t2_get(car, T2CAR_REAR_BRAKE);
+    for (int a = 0; a < 3; a++) k.n[a] = t2_get(wheel, T2WHEEL_NORMAL, (uint32_t)a);
     const double n_len = length3(k.n);
     for (double &a : k.n) a = n_len != 0.0 ? a / n_len : 0.0;
-    k.heading = t2_rd_f32(cur + T2STATE_HEADING);
-    k.target_speed = t2_rd_f32(cur + T2STATE_DRIVEN_SPEED) * 111;
+    k.heading = t2_get(cur, T2STATE_HEADING);
+    k.target_speed = t2_get(cur, T2STATE_DRIVEN_SPEED) * 111;
 
     // Braking loads the front tyres and unloads the rear; the cornering
     // shift does the opposite.
     double load = k.gear == 0 ? 0.3 * front_brake : 0.3 * k.throttle * front_brake;
-    load -= t2_rd_f32(car + T2CAR_CORNER_SHIFT);
-    const double e = t2_rd_f32(car + T2CAR_WHEEL_DAMAGE + 4u * (uint32_t)w) - 1;
+    load -= t2_get(car, T2CAR_CORNER_SHIFT);
+    const double e = t2_get(car, T2CAR_WHEEL_DAMAGE, (uint32_t)w) - 1;
     double hold = e > 0 ? 1 - 0.2 * e : 1;
-    hold *= t2_rd_f32(car + T2CAR_WHEEL_GRIP + 4u * (uint32_t)w);
+    hold *= t2_get(car, T2CAR_WHEEL_GRIP, (uint32_t)w);
     k.r = w == 0 || w == 2 ? hold + load : hold - load;
-    k.share = t2_rd_f32(car + T2CAR_DRIVE_SHARE + 4u * (uint32_t)w);
+    k.share = t2_get(car, T2CAR_DRIVE_SHARE, (uint32_t)w);
     k.engine_response = engine_share(car, 0.6) + 0.7;
-    k.automatic = t2_rd_i32(car + T2CAR_AUTO_GEARBOX) != 0;
+    k.automatic = t2_get(car, T2CAR_AUTO_GEARBOX) != 0;
     k.boost_share = engine_share(car, 1.0) * 0.3 + 0.15;
-    k.contact = t2_rd_f32(cur + T2STATE_CONTACT);
+    k.contact = t2_get(cur, T2STATE_CONTACT);
 
     // The pieces; a damaged step time (NaN, negative, huge) is one piece as
     // it stands.
@@ -220,7 +220,7 @@ float t2r_tyre_force(GuestAddr car, int w, float angle) {
     }
 
     // The skid jitter from the corner before this step moves it.
-    t2_wr_i32(wheel + T2WHEEL_SKID_JITTER, slid ? f2i(t2_rd_f32(corner) + t2_rd_f32(corner + 4)) & 15 : 0);
+    t2_set(wheel, T2WHEEL_SKID_JITTER, slid ? f2i(t2_rd_f32(corner) + t2_rd_f32(corner + 4)) & 15 : 0);
     for (uint32_t a = 0; a < 3; a++) t2_wr_f32(corner + 4 * a, p[a]);
     return t2_round_f32(slip);
 }
@@ -235,39 +235,39 @@ void t2r_car_puffs(GuestAddr car, int forced) {
 
     const GuestAddr cur = t2_car_state(car), drawn = t2_car_draw_state(car);
     const GuestAddr camera = t2_main_camera();
-    const bool chase = t2_rd_i32(camera + T2CAM_MODE) == T2CAM_MODE_CHASE && t2_camera_target(camera) == car;
+    const bool chase = t2_get(camera, T2CAM_MODE) == T2CAM_MODE_CHASE && t2_camera_target(camera) == car;
     for (int w : {0, 2}) {
-        const GuestAddr surface = t2r_surface(t2_rd_i32(t2_state_wheel(cur, w) + T2WHEEL_SURFACE));
-        const int32_t flags = t2_rd_i32(surface + T2SURF_PUFF_FLAGS);
-        if (!forced && !((flags & 4) && t2_rd_f32(cur + T2STATE_SPEED) > 20.0)) continue;
+        const GuestAddr surface = t2r_surface(t2_get(t2_state_wheel(cur, w), T2WHEEL_SURFACE));
+        const int32_t flags = t2_get(surface, T2SURF_PUFF_FLAGS);
+        if (!forced && !((flags & 4) && t2_get(cur, T2STATE_SPEED) > 20.0)) continue;
         GuestAddr list;
         if ((flags & 3) == 1) list = car + T2CAR_PUFFS;
         else if ((flags & 3) == 2) list = car + T2CAR_PUFFS2;
         else continue;
         GuestAddr puff = 0;
         for (int j = 0; j < T2_PUFFS_PER_LIST && !puff; j++)
-            if (t2_rd_i32(t2_at(list, T2_PUFF_SIZE, j) + T2PUFF_IN_USE) == 0) puff = t2_at(list, T2_PUFF_SIZE, j);
+            if (t2_get(t2_at(list, T2_PUFF_SIZE, j), T2PUFF_IN_USE) == 0) puff = t2_at(list, T2_PUFF_SIZE, j);
         if (!puff) continue;  // all eight are flying
-        t2_wr_i32(puff + T2PUFF_IN_USE, 1);
-        const int32_t row = t2_rd_i32(puff + T2PUFF_ROW);
-        if (row >= 0 && row < T2_OBJECT_ROWS && t2_rd_i32(t2_obj_row(row) + T2OBJ_IN_USE) != 0)
-            t2_wr_i32(t2_obj_record(row) + T2OBJREC_LOOK_FLAGS, 0);
+        t2_set(puff, T2PUFF_IN_USE, 1);
+        const int32_t row = t2_get(puff, T2PUFF_ROW);
+        if (row >= 0 && row < T2_OBJECT_ROWS && t2_get(t2_obj_row(row), T2OBJ_IN_USE) != 0)
+            t2_set(t2_obj_record(row), T2OBJREC_LOOK_FLAGS, 0);
         t2m_obj_show(puff + T2PUFF_ROW);
 
         // +r or -r by one bit of the menu clock (a power-of-two spread).
-        const int32_t spread = t2_rd_i32(surface + T2SURF_PUFF_SPREAD);
+        const int32_t spread = t2_get(surface, T2SURF_PUFF_SPREAD);
         const int32_t j = t2_sub32(t2_mul32(2, spread) & t2_rd_i32(T2_MENU_CLOCK_ADDR), spread);
-        const int32_t jx = t2_mul32(t2_rd_i32(drawn + T2STATE_X) & 7, j);
-        const int32_t jz = t2_mul32(t2_rd_i32(drawn + T2STATE_Z) & 7, j);
+        const int32_t jx = t2_mul32(t2_get(drawn, T2STATE_X) & 7, j);
+        const int32_t jz = t2_mul32(t2_get(drawn, T2STATE_Z) & 7, j);
         const GuestAddr rear = t2_state_wheel(drawn, w + 1);  // the rear wheel on the same side
         if (chase) {
             // Placed on the car's own offsets: the puffs ride with the chased car.
-            t2_wr_i32(puff + T2PUFF_X, t2_add32(t2_rd_i32(rear + T2WHEEL_BLOCK_OFFSET), jx));
-            t2_wr_i32(puff + T2PUFF_Z, t2_add32(t2_rd_i32(rear + T2WHEEL_BLOCK_OFFSET + 8), jz));
+            t2_set(puff, T2PUFF_X, t2_add32(t2_get(rear, T2WHEEL_BLOCK_OFFSET, 0), jx));
+            t2_set(puff, T2PUFF_Z, t2_add32(t2_get(rear, T2WHEEL_BLOCK_OFFSET, 2), jz));
         } else {
-            t2_wr_i32(puff + T2PUFF_X, t2_add32(t2_rd_i32(rear + T2WHEEL_CORNER_X), jx));
-            t2_wr_i32(puff + T2PUFF_Z, t2_add32(t2_rd_i32(rear + T2WHEEL_CORNER_Z), jz));
-            t2_wr_i32(puff + T2PUFF_HEIGHT, t2_rd_i32(rear + T2WHEEL_CORNER_HEIGHT));
+            t2_set(puff, T2PUFF_X, t2_add32(t2_get(rear, T2WHEEL_CORNER_X), jx));
+            t2_set(puff, T2PUFF_Z, t2_add32(t2_get(rear, T2WHEEL_CORNER_Z), jz));
+            t2_set(puff, T2PUFF_HEIGHT, t2_get(rear, T2WHEEL_CORNER_HEIGHT));
         }
     }
 }

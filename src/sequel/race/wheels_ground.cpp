@@ -13,7 +13,7 @@ namespace {
 // points coincide): no height can be read off it.
 bool plane_height(GuestAddr state, int a, int b, int c, int m, int32_t *out) {
     auto corner = [state](int k, int axis) { return t2_rd_f32(t2_state_corner(state, k) + 4 * axis); };
-    auto height = [state](int k) { return (double)t2_rd_i32(t2_state_wheel(state, k) + T2WHEEL_GROUND_HEIGHT); };
+    auto height = [state](int k) { return (double)t2_get(t2_state_wheel(state, k), T2WHEEL_GROUND_HEIGHT); };
     double ax = corner(a, 0), ay = height(a), az = corner(a, 2);
     double d1x = corner(b, 0) - ax, d1y = height(b) - ay, d1z = corner(b, 2) - az;
     double d2x = corner(c, 0) - ax, d2y = height(c) - ay, d2z = corner(c, 2) - az;
@@ -43,14 +43,14 @@ void t2r_wheels_ground(GuestAddr car) {
         t2_wr_i32(T2_QUERY_Z_ADDR, f2i(t2_rd_f32(corner + 8)));
         got[k] = t2_hook_ground_query(0, 0) != 0;
         if (!got[k]) {
-            t2_wr_i32(w + T2WHEEL_GROUND_FOUND, 0);
+            t2_set(w, T2WHEEL_GROUND_FOUND, 0);
             continue;
         }
-        for (int c = 0; c < 3; c++) t2_wr_f32(w + T2WHEEL_NORMAL + 4 * c, (double)t2_rd_i32(T2_GROUND_NORMAL_ADDR + 4 * c));
+        for (int c = 0; c < 3; c++) t2_set(w, T2WHEEL_NORMAL, c, (double)t2_rd_i32(T2_GROUND_NORMAL_ADDR + 4 * c));
         int32_t h = t2_rd_i32(T2_GROUND_HEIGHT_ADDR);
-        t2_wr_i32(w + T2WHEEL_GROUND_HEIGHT, h);
-        t2_wr_i32(w + T2WHEEL_SURFACE, t2_rd_i32(T2_GROUND_SURFACE_ADDR));
-        t2_wr_i32(w + T2WHEEL_GROUND_FOUND, 1);
+        t2_set(w, T2WHEEL_GROUND_HEIGHT, h);
+        t2_set(w, T2WHEEL_SURFACE, t2_rd_i32(T2_GROUND_SURFACE_ADDR));
+        t2_set(w, T2WHEEL_GROUND_FOUND, 1);
         found++;
         sum += (double)h;
     }
@@ -59,8 +59,8 @@ void t2r_wheels_ground(GuestAddr car) {
         for (int k = 0; k < T2_WHEELS; k++) {
             if (got[k]) continue;
             const GuestAddr w = t2_state_wheel(state, k);
-            t2_wr_i32(w + T2WHEEL_GROUND_FOUND, 1);
-            t2_wr_i32(w + T2WHEEL_GROUND_HEIGHT, mean);
+            t2_set(w, T2WHEEL_GROUND_FOUND, 1);
+            t2_set(w, T2WHEEL_GROUND_HEIGHT, mean);
         }
     } else if (found == 3) {
         int idx[3], n = 0, m = 0;
@@ -73,8 +73,8 @@ void t2r_wheels_ground(GuestAddr car) {
         // An upright plane (a car without width or length) makes nothing up:
         // the wheel keeps its last height and stays not found.
         if (plane_height(state, idx[0], idx[1], idx[2], m, &h)) {
-            t2_wr_i32(w + T2WHEEL_GROUND_HEIGHT, h);
-            t2_wr_i32(w + T2WHEEL_GROUND_FOUND, 1);
+            t2_set(w, T2WHEEL_GROUND_HEIGHT, h);
+            t2_set(w, T2WHEEL_GROUND_FOUND, 1);
         }
     }
 }

@@ -35,25 +35,25 @@ GuestAddr t2_pool_alloc(uint32_t n) {
             std::fprintf(stderr, "menu: out of the block's memory (%llu wanted)\n", (unsigned long long)need);
             return 0;
         }
-        int64_t size = t2_rd_i32(d + T2POOL_SIZE);
+        int64_t size = t2_get(d, T2POOL_SIZE);
         // A size below 16, or one that runs past the pool's end, would have
         // the walk loop or write outside the pool.
         if (!block_sane(d, size)) {
             std::fprintf(stderr, "menu: the block's memory is broken at 0x%x\n", d);
             return 0;
         }
-        if (t2_rd_i32(d + T2POOL_FREE) != 1) {
+        if (t2_get(d, T2POOL_FREE) != 1) {
             d += (uint32_t)size;
             continue;
         }
         // Merge every free block that follows directly.
         for (;;) {
             GuestAddr next = d + (uint32_t)size;
-            if (next >= g_t2mem.pool_end || t2_rd_i32(next + T2POOL_FREE) != 1) break;
-            int64_t more = t2_rd_i32(next + T2POOL_SIZE);
+            if (next >= g_t2mem.pool_end || t2_get(next, T2POOL_FREE) != 1) break;
+            int64_t more = t2_get(next, T2POOL_SIZE);
             if (!block_sane(next, more)) break;  // the walk reports it when it gets there
             size += more;
-            t2_wr_i32(d + T2POOL_SIZE, (int32_t)size);
+            t2_set(d, T2POOL_SIZE, (int32_t)size);
         }
         if ((uint64_t)size < need) {
             d += (uint32_t)size;
@@ -61,12 +61,12 @@ GuestAddr t2_pool_alloc(uint32_t n) {
         }
         if ((uint64_t)size >= need + 32) {
             GuestAddr rest = d + (uint32_t)need;
-            t2_wr_i32(rest + T2POOL_SIZE, (int32_t)(size - (int64_t)need));
-            t2_wr_i32(rest + T2POOL_FREE, 1);
-            t2_wr_i32(d + T2POOL_SIZE, (int32_t)need);
+            t2_set(rest, T2POOL_SIZE, (int32_t)(size - (int64_t)need));
+            t2_set(rest, T2POOL_FREE, 1);
+            t2_set(d, T2POOL_SIZE, (int32_t)need);
             size = (int64_t)need;
         }
-        t2_wr_i32(d + T2POOL_FREE, 0);
+        t2_set(d, T2POOL_FREE, 0);
         t2_guest_fill(d + T2_POOL_HEADER, (uint32_t)size - T2_POOL_HEADER, 0);
         return d + T2_POOL_HEADER;
     }
@@ -85,6 +85,6 @@ void t2_pool_setup() {
     }
     g_t2mem.pool_start = start;
     g_t2mem.pool_end = T2_BLOCK_LIMIT;
-    t2_wr_i32(start + T2POOL_SIZE, (int32_t)(T2_BLOCK_LIMIT - start));
-    t2_wr_i32(start + T2POOL_FREE, 1);
+    t2_set(start, T2POOL_SIZE, (int32_t)(T2_BLOCK_LIMIT - start));
+    t2_set(start, T2POOL_FREE, 1);
 }

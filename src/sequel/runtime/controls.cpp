@@ -40,13 +40,13 @@ GuestAddr rate_row_for(double step) {
 }
 
 int32_t axis_value(GuestAddr b) {
-    GuestAddr axis = T2_PAD_AXES_ADDR + (GuestAddr)T2_PAD_DEVICE_SIZE * t2_rd_u32(b + T2BIND_DEVICE) +
-                     (GuestAddr)T2_PAD_AXIS_SIZE * t2_rd_u32(b + T2BIND_AXIS);
-    int32_t s = t2_rd_i32(axis + T2AXIS_SIGN);
+    GuestAddr axis = T2_PAD_AXES_ADDR + (GuestAddr)T2_PAD_DEVICE_SIZE * (uint32_t)t2_get(b, T2BIND_DEVICE) +
+                     (GuestAddr)T2_PAD_AXIS_SIZE * (uint32_t)t2_get(b, T2BIND_AXIS);
+    int32_t s = t2_get(axis, T2AXIS_SIGN);
     double v = t2_rd_f32(axis + (s < 0 ? T2AXIS_NEG_VALUE : T2AXIS_VALUE));
     int32_t e = f2i(v * -(double)s);
     int32_t d = e < -T2_CONTROL_FULL ? -T2_CONTROL_FULL : e > T2_CONTROL_FULL ? T2_CONTROL_FULL : e;
-    if (t2_rd_i32(b + T2BIND_KIND) == 2) {
+    if (t2_get(b, T2BIND_KIND) == 2) {
         if (e >= 512) return T2_CONTROL_FULL;
         if (d < -511) return -T2_CONTROL_FULL;
     }
@@ -94,25 +94,25 @@ void t2_controls_read(GuestAddr controls) {
     for (int i = 0; i < T2_CONTROL_COUNT; i++) {
         GuestAddr b = t2_binding_addr(controls, i);
         GuestAddr value = t2_control_value(controls, i);
-        if (t2_rd_i32(b + T2BIND_ENABLED) == 0) continue;  // keeps its old value
-        int32_t kind = t2_rd_i32(b + T2BIND_KIND);
+        if (t2_get(b, T2BIND_ENABLED) == 0) continue;  // keeps its old value
+        int32_t kind = t2_get(b, T2BIND_KIND);
         if (kind != 0 && kind != 2) {
-            GuestAddr key = T2_KEY_TABLE_ADDR + t2_rd_u32(b + T2BIND_CODE);
+            GuestAddr key = T2_KEY_TABLE_ADDR + (uint32_t)t2_get(b, T2BIND_CODE);
             t2_wr_i32(value, t2_rd_u8(key) ? T2_CONTROL_FULL : 0);
             continue;
         }
-        if (t2_rd_i32(b + T2BIND_SOURCE) != 1) {
-            t2_wr_i32(value, (t2_rd_u32(b + T2BIND_CODE) & (uint32_t)g_t2ctl.pad_bits) ? T2_CONTROL_FULL : 0);
+        if (t2_get(b, T2BIND_SOURCE) != 1) {
+            t2_wr_i32(value, ((uint32_t)t2_get(b, T2BIND_CODE) & (uint32_t)g_t2ctl.pad_bits) ? T2_CONTROL_FULL : 0);
             continue;
         }
         // Two bindings of one axis give one value: the earlier one's.
         int same = -1;
         for (int j = 0; j < i && same < 0; j++) {
             GuestAddr o = t2_binding_addr(controls, j);
-            int32_t ok = t2_rd_i32(o + T2BIND_KIND);
-            if (t2_rd_i32(o + T2BIND_ENABLED) != 0 && (ok == 0 || ok == 2) && t2_rd_i32(o + T2BIND_SOURCE) == 1 &&
-                t2_rd_i32(o + T2BIND_DEVICE) == t2_rd_i32(b + T2BIND_DEVICE) &&
-                t2_rd_i32(o + T2BIND_AXIS) == t2_rd_i32(b + T2BIND_AXIS))
+            int32_t ok = t2_get(o, T2BIND_KIND);
+            if (t2_get(o, T2BIND_ENABLED) != 0 && (ok == 0 || ok == 2) && t2_get(o, T2BIND_SOURCE) == 1 &&
+                t2_get(o, T2BIND_DEVICE) == t2_get(b, T2BIND_DEVICE) &&
+                t2_get(o, T2BIND_AXIS) == t2_get(b, T2BIND_AXIS))
                 same = j;
         }
         t2_wr_i32(value, same >= 0 ? t2_rd_i32(t2_control_value(controls, same)) : axis_value(b));

@@ -49,7 +49,7 @@ T2OpenFile *slot_of(GuestAddr ctl) {
     return nullptr;
 }
 
-void store_position(GuestAddr ctl, const T2OpenFile &s) { t2_wr_i32(ctl + T2FILE_POS, s.pos); }
+void store_position(GuestAddr ctl, const T2OpenFile &s) { t2_set(ctl, T2FILE_POS, s.pos); }
 
 const char *last_part(const char *s) {
     const char *p = s;
@@ -131,9 +131,9 @@ int t2_file_open(GuestAddr ctl, GuestAddr path, GuestAddr name) {
     data[bytes.size()] = 0;
     *s = T2OpenFile{ctl, data, (int32_t)bytes.size(), 0, {}};
     std::snprintf(s->name, sizeof s->name, "%s", logical);
-    t2_wr_i32(ctl + T2FILE_SIZE, s->size);
-    t2_wr_i32(ctl + T2FILE_POS, 0);
-    t2_wr_i32(ctl + T2FILE_STATUS, T2_FILE_STATUS_OPEN);
+    t2_set(ctl, T2FILE_SIZE, s->size);
+    t2_set(ctl, T2FILE_POS, 0);
+    t2_set(ctl, T2FILE_STATUS, T2_FILE_STATUS_OPEN);
     return 0;
 }
 
@@ -152,7 +152,7 @@ int t2_file_read_line(GuestAddr ctl, GuestAddr dst, int whole_line, uint32_t cap
     T2OpenFile *s = slot_of(ctl);
     if (!s) return -1;
     if (s->pos >= s->size) {
-        t2_wr_i32(ctl + T2FILE_STATUS, T2_FILE_STATUS_END);
+        t2_set(ctl, T2FILE_STATUS, T2_FILE_STATUS_END);
         return -1;
     }
     char item[T2_FILE_LINE_MAX];
@@ -173,7 +173,7 @@ int t2_file_read_line(GuestAddr ctl, GuestAddr dst, int whole_line, uint32_t cap
         any = true;
         if (len + 1 < room) item[len++] = c;  // the rest of a long item is dropped
     }
-    if (s->pos >= s->size) t2_wr_i32(ctl + T2FILE_STATUS, T2_FILE_STATUS_END);
+    if (s->pos >= s->size) t2_set(ctl, T2FILE_STATUS, T2_FILE_STATUS_END);
     store_position(ctl, *s);
     if (!any) return -1;
     if (room == 0) return 0;
@@ -321,7 +321,7 @@ GuestAddr t2_load_string_list(GuestAddr name, GuestAddr out, uint32_t room) {
         return 0;
     }
     t2_file_seek(ctl, 0);
-    t2_wr_i32(ctl + T2FILE_STATUS, T2_FILE_STATUS_OPEN);
+    t2_set(ctl, T2FILE_STATUS, T2_FILE_STATUS_OPEN);
     GuestAddr at = block;
     uint32_t k = 0;
     while (k + 1 < room && t2_file_read_line(ctl, line, 1, kListBlock - kListLine) == 0) {
@@ -340,7 +340,7 @@ GuestAddr t2_load_string_list(GuestAddr name, GuestAddr out, uint32_t room) {
 // --- V652 pictures ---
 
 void t2_load_picture(GuestAddr pic, GuestAddr path, GuestAddr name) {
-    if (t2_rd_u32(pic + T2PIC_PIXELS_WORD) != 0) t2m_picture_release(pic);
+    if (t2_get(pic, T2PIC_PIXELS_WORD) != 0) t2m_picture_release(pic);
     T2ScratchFrame frame(192);
     GuestAddr ctl = frame.addr;
     auto fail = [&](bool opened) {
@@ -368,7 +368,7 @@ void t2_load_picture(GuestAddr pic, GuestAddr path, GuestAddr name) {
     // The header's size is what the pixel block is taken for and what the
     // drawing reads; a file holding less gives only what it holds, so that
     // a damaged size never asks the pool for more than the file.
-    uint32_t size = t2_rd_u32(header + T2PIC_HEADER_SIZE_WORD);
+    uint32_t size = t2_get(header, T2PIC_HEADER_SIZE_WORD);
     const uint32_t left = t2_file_left(ctl);
     const uint32_t held = left > T2_PICTURE_PALETTE_SIZE ? left - T2_PICTURE_PALETTE_SIZE : 0;
     if (left < T2_PICTURE_PALETTE_SIZE || held < size) {
@@ -377,7 +377,7 @@ void t2_load_picture(GuestAddr pic, GuestAddr path, GuestAddr name) {
                      name_of, (unsigned long long)T2_PICTURE_HEADER_SIZE + left,
                      (unsigned long long)T2_PICTURE_HEADER_SIZE + T2_PICTURE_PALETTE_SIZE + size);
         if (held < size) size = held;
-        t2_wr_u32(header + T2PIC_HEADER_SIZE_WORD, size);
+        t2_set(header, T2PIC_HEADER_SIZE_WORD, size);
     }
     GuestAddr pixels = t2_pool_alloc(size ? size : 16);
     GuestAddr palette = pixels ? t2_pool_alloc(T2_PICTURE_PALETTE_SIZE) : 0;
@@ -385,8 +385,8 @@ void t2_load_picture(GuestAddr pic, GuestAddr path, GuestAddr name) {
         if (pixels) t2_pool_free(pixels);
         return fail(true);
     }
-    t2_wr_u32(pic + T2PIC_PIXELS_WORD, pixels);
-    t2_wr_u32(pic + T2PIC_PALETTE_WORD, palette);
+    t2_set(pic, T2PIC_PIXELS_WORD, pixels);
+    t2_set(pic, T2PIC_PALETTE_WORD, palette);
     t2_file_read(ctl, palette, (int)T2_PICTURE_PALETTE_SIZE);
     t2_file_read(ctl, pixels, (int)size);
     t2_file_close(ctl);

@@ -28,8 +28,8 @@ T2ObjectState g_t2obj;
 GuestAddr give_block(int row, uint32_t size) {
     GuestAddr block = t2_block_alloc(size);
     GuestAddr r = t2_obj_row(row);
-    t2_wr_u32(r + T2OBJ_RECORD_WORD, block);
-    t2_wr_u32(r + T2OBJ_PARTS_WORD, block + T2OBJREC_PARTS);
+    t2_set(r, T2OBJ_RECORD_WORD, block);
+    t2_set(r, T2OBJ_PARTS_WORD, block + T2OBJREC_PARTS);
     return block;
 }
 
@@ -67,7 +67,7 @@ int t2_obj_register(GuestAddr name, GuestAddr out) {
             reg.count = 1;
         } else {
             for (int r = 0; r < reg.count && row < 0; r++)
-                if (t2_rd_u32(t2_obj_row(r) + T2OBJ_RECORD_WORD) == 0 && t2_rd_i32(t2_obj_row(r) + T2OBJ_IN_USE) == 0)
+                if (t2_get(t2_obj_row(r), T2OBJ_RECORD_WORD) == 0 && t2_get(t2_obj_row(r), T2OBJ_IN_USE) == 0)
                     row = r;
         }
     }
@@ -76,8 +76,8 @@ int t2_obj_register(GuestAddr name, GuestAddr out) {
         row = reg.count++;
     }
     give_block(row, T2_OBJECT_RECORD_SIZE);
-    t2_wr_i32(t2_obj_row(row) + T2OBJ_IN_USE, 1);
-    t2_wr_i32(t2_obj_row(row) + T2OBJ_DRAW_SLOT, -1);
+    t2_set(t2_obj_row(row), T2OBJ_IN_USE, 1);
+    t2_set(t2_obj_row(row), T2OBJ_DRAW_SLOT, -1);
     char text[16];
     t2_guest_string(name, text, sizeof text);
     reg.model[row] = T2ModelInfo{};
@@ -102,9 +102,9 @@ int t2_obj_register_or_fail(GuestAddr name, GuestAddr out) {
 
 void t2_car_model_load(GuestAddr slot_word) {
     // The slot word is the car's T2CAR_BODY_ROW.
-    int32_t car = t2_rd_i32(slot_word - T2CAR_BODY_ROW + T2CAR_INDEX);
+    int32_t car = t2_get(slot_word - T2CAR_BODY_ROW, T2CAR_INDEX);
     GuestAddr entry = t2_car_entry(car);
-    int32_t team = t2_rd_i32(entry + T2ENTRY_TEAM), number = t2_rd_i32(entry + T2ENTRY_CAR);
+    int32_t team = t2_get(entry, T2ENTRY_TEAM), number = t2_get(entry, T2ENTRY_CAR);
     int32_t condition = t2_rd_i32(t2_race_addr(T2RACE_CONDITION));
     char path[96];
     std::snprintf(path, sizeof path, "build/dec/CARS%d%d1/AUTO%d.3DX", (int)t2_add32(team, 1), (int)(condition & 1),

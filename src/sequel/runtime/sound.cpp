@@ -183,15 +183,15 @@ void t2_snd_set_master(int v) {
 
 void t2_snd_slot_position() {
     const GuestAddr r = T2_SOUND3D_ADDR;
-    int slot = t2_rd_i32(r + T2SND3D_SLOT);
+    int slot = t2_get(r, T2SND3D_SLOT);
     if (!g_t2snd.sounds_on || !slot_ok(slot)) return;
     T2SoundSlot &s = g_t2snd.slots[slot];
     if (s.voice < 0 || !snd_is_playing(s.voice)) return;
-    double lx = t2_rd_i32(r + T2SND3D_LISTENER_X), lz = t2_rd_i32(r + T2SND3D_LISTENER_Z);
-    double h = t2_rd_f32(r + T2SND3D_LISTENER_HEADING);
-    double sx = t2_rd_i32(r + T2SND3D_SOURCE_X), sz = t2_rd_i32(r + T2SND3D_SOURCE_Z);
-    int32_t range_word = t2_rd_i32(r + T2SND3D_RANGE);
-    double p = t2_rd_f32(r + T2SND3D_PITCH);
+    double lx = t2_get(r, T2SND3D_LISTENER_X), lz = t2_get(r, T2SND3D_LISTENER_Z);
+    double h = t2_get(r, T2SND3D_LISTENER_HEADING);
+    double sx = t2_get(r, T2SND3D_SOURCE_X), sz = t2_get(r, T2SND3D_SOURCE_Z);
+    int32_t range_word = t2_get(r, T2SND3D_RANGE);
+    double p = t2_get(r, T2SND3D_PITCH);
     float d = (float)std::sqrt((sx - lx) * (sx - lx) + (sz - lz) * (sz - lz));
     if (s.last_distance == -1.0f) s.last_distance = d;
     const T2SoundSample *smp = sample_ok(s.sample) ? &g_t2snd.samples[s.sample] : nullptr;
@@ -254,13 +254,13 @@ void t2_sound_reset_run() { g_t2snd = T2SoundState{}; }
 
 void t2_snd_slot_position_at(int slot, GuestAddr camera, int32_t x, int32_t z, int32_t range, double pitch) {
     const GuestAddr r = T2_SOUND3D_ADDR;
-    t2_wr_i32(r + T2SND3D_SLOT, slot);
-    t2_wr_i32(r + T2SND3D_LISTENER_X, t2_rd_i32(camera + T2CAM_EYE_X));
-    t2_wr_i32(r + T2SND3D_LISTENER_Z, t2_rd_i32(camera + T2CAM_EYE_Z));
-    t2_wr_f32(r + T2SND3D_LISTENER_HEADING, t2_rd_f32(camera + T2CAM_YAW) - T2_PI);
-    t2_wr_i32(r + T2SND3D_SOURCE_X, x);
-    t2_wr_i32(r + T2SND3D_SOURCE_Z, z);
-    t2_wr_i32(r + T2SND3D_RANGE, range);
-    t2_wr_f32(r + T2SND3D_PITCH, pitch);
+    t2_set(r, T2SND3D_SLOT, slot);
+    t2_set(r, T2SND3D_LISTENER_X, t2_get(camera, T2CAM_EYE_X));
+    t2_set(r, T2SND3D_LISTENER_Z, t2_get(camera, T2CAM_EYE_Z));
+    t2_set(r, T2SND3D_LISTENER_HEADING, t2_get(camera, T2CAM_YAW) - T2_PI);
+    t2_set(r, T2SND3D_SOURCE_X, x);
+    t2_set(r, T2SND3D_SOURCE_Z, z);
+    t2_set(r, T2SND3D_RANGE, range);
+    t2_set(r, T2SND3D_PITCH, pitch);
     t2_snd_slot_position();
 }
