@@ -20,7 +20,7 @@ constexpr GuestAddr kCamera = 0x140000, kMirror = 0x141000, kRecord = 0x150000;
 void bridge_image() {
     t2_runtime_reset_all();
     t2_guest_reset();
-    t2_wr_i32(t2_race_addr(T2RACE_CARS.off), 4);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 4);
     for (int c = 0; c < T2_CARS; c++) {
         const GuestAddr car = t2_car_addr(c);
         t2_set(car, T2CAR_DRAW_STATE_WORD, car + T2CAR_STATE.off);

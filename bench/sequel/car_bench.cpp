@@ -46,7 +46,7 @@ bool sequel_car_ready(int camera_mode) {
     t2_wr_u32(T2_RATE_ROW_WORD, t2_rate_row(17));
     const float step = 1.1f / 17.7f;
     t2_wr_f32(T2_STEP_SMOOTH_ADDR, step);
-    t2_wr_i32(t2_race_addr(T2RACE_CARS.off), 1);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 1);
 
     const RoadPoint &r = sc->road[0];
     const GuestAddr cur = kCar + T2CAR_STATE.off, prev = kCar + T2CAR_PREV_STATE.off;

@@ -233,7 +233,8 @@ TraceCar trace_car(const Bytes &trace, size_t step, int car) {
     c.place = i32(T2CAR_PLACE.off);
     c.highest_lap = i32(T2CAR_HIGHEST_LAP.off);
     for (int w = 0; w < 4; w++)
-        c.wheels_down += i32(T2CAR_STATE.off + T2STATE_WHEELS.off + (uint32_t)w * T2_WHEEL_SIZE + T2WHEEL_GROUND_FOUND.off) == 1;
+        c.wheels_down +=
+            i32(T2CAR_STATE.off + T2STATE_WHEELS.off + (uint32_t)w * T2_WHEEL_SIZE + T2WHEEL_GROUND_FOUND.off) == 1;
     c.race_time = f32(T2CAR_RACE_TIME.off);
     c.top_speed = f32(T2CAR_TOP_SPEED.off);
     return c;

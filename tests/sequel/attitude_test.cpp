@@ -160,7 +160,7 @@ TEST_F(AttitudeTest, LandingSoundOnlyForTheWatchedCarLeavingTheAir) {
         for (int w = 0; w < 4; w++) rest_wheel(w);
         t2_set(p, T2STATE_CONTACT, k.prev_contact);
         t2_wr_i32(T2_WATCHED_CAR_ADDR, k.watched);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE.off), k.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, k.mode);
         Printed out = printed([&] { t2r_wheels_vertical(c); });
         EXPECT_EQ(out.out, k.sound ? line : "");
     }

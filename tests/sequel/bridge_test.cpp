@@ -22,8 +22,8 @@ struct BridgeTest : T2RaceTest {
         t2r_bridge_reset_run();
         t2r_car_kinematics_reset_run();
         t2_wr_u32(T2_MAIN_CAMERA_WORD, kCamera);
-        t2_wr_i32(t2_race_addr(T2RACE_CARS.off), 4);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE.off), T2MODE_SINGLE);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 4);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_SINGLE);
         for (int i = 0; i < T2_CARS; i++) t2_set(car(i), T2CAR_INDEX, i);
     }
     void TearDown() override {
@@ -127,11 +127,13 @@ TEST_F(BridgeTest, ACarSnapshotTakesEachFieldFromItsPlace) {
         return f;
     };
     const int32_t x = i32(s + T2STATE_X.off), h = i32(s + T2STATE_HEIGHT.off), z = i32(s + T2STATE_Z.off);
-    const float pitch = f32(s + T2STATE_PITCH.off), heading = f32(s + T2STATE_HEADING.off), roll = f32(s + T2STATE_ROLL.off);
+    const float pitch = f32(s + T2STATE_PITCH.off), heading = f32(s + T2STATE_HEADING.off),
+                roll = f32(s + T2STATE_ROLL.off);
     const float speed = f32(s + T2STATE_SPEED.off), wheel_steer = f32(c + T2CAR_FRONT_WHEEL_ANGLE.off);
     const float engine = f32(c + T2CAR_ENGINE_SPEED.off);
     const int32_t gear = i32(c + T2CAR_GEAR.off);
-    const float steer = f32(c + T2CAR_DRAWN_STEER.off), bp = f32(c + T2CAR_BODY_PITCH.off), br = f32(c + T2CAR_BODY_ROLL.off);
+    const float steer = f32(c + T2CAR_DRAWN_STEER.off), bp = f32(c + T2CAR_BODY_PITCH.off),
+                br = f32(c + T2CAR_BODY_ROLL.off);
     const int32_t susp = i32(s + T2STATE_SUSPENSION.off);
     const int32_t pf = i32(c + T2CAR_FAUTO_PART), pr = i32(c + T2CAR_RAUTO_PART), pt = i32(c + T2CAR_FAI_PART);
     const int32_t pb = i32(c + T2CAR_BODY_PART.off), gh = i32(s + T2STATE_GROUND.off);
@@ -213,7 +215,7 @@ TEST_F(BridgeTest, OnlyTheTimeAttackGhostIsHiddenWhileItIsNotShown) {
         {T2MODE_SINGLE | T2MODE_PLAYBACK, 1, 0, 1, 1},
     };
     for (const Case &c : cases) {
-        t2_wr_u32(t2_race_addr(T2RACE_MODE.off), c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
         t2_wr_i32(T2_GHOST_CAR_ADDR, c.ghost_car);
         t2_wr_i32(T2_GHOST_SHOWN_ADDR, c.shown);
         T2CarSnapshot o;
@@ -227,7 +229,7 @@ struct HudRecordTest : BridgeTest {
         BridgeTest::SetUp();
         t2_wr_i32(T2_WATCHED_CAR_ADDR, 1);
         t2_wr_i32(T2_PLAYER_CAR_ADDR, 1);
-        t2_wr_i32(t2_race_addr(T2RACE_LAPS.off), 3);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 3);
         for (int i = 0; i < 4; i++) {
             t2_set(car(i), T2CAR_PLACE, 4 - i);
             t2_set(t2_car_entry(i), T2ENTRY_TEAM, (i + 2) & 3);
@@ -336,14 +338,14 @@ TEST_F(HudRecordTest, TheLeaderIsShownOnlyInASingleRace) {
         {T2MODE_LEAGUE, 1, -1},
     };
     for (const Case &c : cases) {
-        t2_wr_u32(t2_race_addr(T2RACE_MODE.off), c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
         t2_wr_i32(T2_WATCHED_CAR_ADDR, c.watched);
         EXPECT_EQ(hud().leader, c.leader) << c.mode << " watched " << c.watched;
     }
     // Only the race's cars count.
-    t2_wr_u32(t2_race_addr(T2RACE_MODE.off), T2MODE_SINGLE);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_SINGLE);
     t2_wr_i32(T2_WATCHED_CAR_ADDR, 1);
-    t2_wr_i32(t2_race_addr(T2RACE_CARS.off), 3);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 3);
     EXPECT_EQ(hud().leader, 0);
 }
 
@@ -375,17 +377,17 @@ TEST_F(HudRecordTest, TheGapsAreClampedDistancesToTheWatchedCar) {
     EXPECT_EQ(h.gaps[2], (float)(-50000.0 / 200000.0));
     EXPECT_EQ(h.gaps[3], -1.0f);
     // Cars beyond the race's count get nothing.
-    t2_wr_i32(t2_race_addr(T2RACE_CARS.off), 2);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 2);
     const T2HudRecord two = hud();
     EXPECT_EQ(two.gaps[2], 0.0f);
     EXPECT_EQ(two.teams[2], 0);
     // A count beyond four fills the host's four.
-    t2_wr_i32(t2_race_addr(T2RACE_CARS.off), 9);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 9);
     EXPECT_EQ(hud().gaps[3], -1.0f);
 }
 
 TEST_F(BridgeTest, PuffsAreListedCarByCarWithTheChaseViewsOwnRidingAlong) {
-    t2_wr_i32(t2_race_addr(T2RACE_CARS.off), 2);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 2);
     const GuestAddr rec = object(40);
     t2_set(rec, T2OBJREC_X, 11);
     t2_set(rec, T2OBJREC_HEIGHT, 12);

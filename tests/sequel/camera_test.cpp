@@ -30,7 +30,7 @@ struct CameraTest : testing::Test {
         t2_rate_tables_init();
         t2_wr_u32(T2_RATE_ROW_WORD, T2_RATE_ROW_50);  // retention entry l is 0.5 + 0.005 l
         t2_wr_f32(T2_STEP_SMOOTH_ADDR, 0.05);
-        t2_wr_i32(t2_race_addr(T2RACE_CARS.off), 4);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 4);
         for (int i = 0; i < T2_CARS; i++) {
             t2_set(t2_car_addr(i), T2CAR_INDEX, i);
             t2_set(t2_car_addr(i), T2CAR_DRAW_STATE_WORD, state(i));
@@ -200,7 +200,7 @@ TEST_F(CameraTest, TheAdvanceRequestMovesToTheNextCarAtAChangeOfPoint) {
         {4, -6, 3},   // a damaged index still lands on a car: (-6 + 1) mod 4
     };
     for (const Case &c : cases) {
-        t2_wr_i32(t2_race_addr(T2RACE_CARS.off), c.count);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, c.count);
         t2_set(t2_car_addr(1), T2CAR_INDEX, c.target);
         t2_set(kCam, T2CAM_TARGET_WORD, t2_car_addr(1));
         t2_set(kCam, T2CAM_POINT, -1);
@@ -309,7 +309,7 @@ TEST_F(CameraTest, TheCockpitLensComesFromTheCarsInstrumentRow) {
     t2r_camera_update(kCam);
     EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 301);
     // In time attack every car takes the first row word.
-    t2_wr_u32(t2_race_addr(T2RACE_MODE.off), T2MODE_TIME_ATTACK);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_TIME_ATTACK);
     t2r_camera_update(kCam);
     EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 250);
     EXPECT_EQ(t2_get(t2_car_addr(2), T2CAR_VIEW_MARKER), 2);
@@ -396,7 +396,7 @@ TEST_F(CameraTest, SetModeSetsTheFarDistancesByCondition) {
     };
     for (const Case &c : cases) {
         t2_guest_patch_init();
-        t2_wr_i32(t2_race_addr(T2RACE_CONDITION.off), c.condition);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CONDITION, c.condition);
         t2r_cam_set_mode(kCam, c.mode);
         EXPECT_EQ(t2_get(kCam, T2CAM_MODE), c.mode);
         EXPECT_EQ(t2_rd_i32(T2_FAR_DISTANCE_ADDR), c.far) << c.condition << " " << c.mode;

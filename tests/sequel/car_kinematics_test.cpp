@@ -244,7 +244,7 @@ struct SetupTest : CarTest {
 };
 
 TEST_F(SetupTest, ThePlayersDefaultSetUp) {
-    t2_wr_i32(t2_race_addr(T2RACE_TRACK.off), 2);  // wet: tyre 2, penalty 6, preferred word 3
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, 2);  // wet: tyre 2, penalty 6, preferred word 3
     words({2, 2, -1, 2, 2, 2});
     t2r_apply_setup(kCar, kSetup);
     EXPECT_EQ(t2_get(kCar, T2CAR_TYRE_TYPE), 2);
@@ -270,7 +270,7 @@ TEST_F(SetupTest, ThePlayersDefaultSetUp) {
 }
 
 TEST_F(SetupTest, FrontAndRearPairsAndTheSteering) {
-    t2_wr_i32(t2_race_addr(T2RACE_TRACK.off), 3);  // dry
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, 3);  // dry
     t2_wr_i32(kControls + 64, 1);  // a kind word in the third binding: no 1.3
     words({3, 0, 1, 1, 4, 3});
     t2r_apply_setup(kCar, kSetup);
@@ -297,7 +297,7 @@ TEST_F(SetupTest, FrontAndRearPairsAndTheSteering) {
 
 TEST_F(SetupTest, AComputerCarChoosesItsSetUp) {
     t2_set(kCar, T2CAR_CONTROLS_WORD, 0);
-    t2_wr_i32(t2_race_addr(T2RACE_TRACK.off), 4);  // tyre 2, c = 2
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, 4);  // tyre 2, c = 2
     param(148, 0.9f);        // above 0.8, and 0.6 from +144: the uneven step 0.005
     param(144, 0.3f);
     words({2, 2, -1, 2, 2, 2});
@@ -315,7 +315,7 @@ TEST_F(SetupTest, AComputerCarChoosesItsSetUp) {
 
     // With bit 0 of the mode word set only word 0 changes, to 1 when
     // parameter +148 is above 0.8.
-    t2_wr_u32(t2_race_addr(T2RACE_MODE.off), 1);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, 1);
     for (float p148 : {0.9f, 0.75f}) {
         param(148, p148);
         words({2, 2, -1, 0, 1, 2});
@@ -330,7 +330,7 @@ TEST_F(SetupTest, AComputerCarChoosesItsSetUp) {
 TEST_F(SetupTest, ATrackOutsideTheTyreTableGetsTheDryTyre) {
     for (int track : {7, -1, 1000}) {
         SetUp();
-        t2_wr_i32(t2_race_addr(T2RACE_TRACK.off), track);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, track);
         words({2, 2, -1, 2, 2, 2});
         t2r_apply_setup(kCar, kSetup);
         EXPECT_EQ(t2_get(kCar, T2CAR_TYRE_TYPE), 0) << track;
@@ -345,8 +345,8 @@ TEST_F(SetupTest, ATrackOutsideTheTyreTableGetsTheDryTyre) {
 struct DamageTest : CarTest {
     void SetUp() override {
         CarTest::SetUp();
-        t2_wr_i32(t2_race_addr(T2RACE_DAMAGE.off), 1);
-        t2_wr_i32(t2_race_addr(T2RACE_LEVEL.off), 1);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_DAMAGE, 1);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_LEVEL, 1);
         t2_wr_f32(T2_DAMAGES_ADDR, 1.0);
         t2_wr_f32(T2_DAMAGES_ADDR + 4, 2.0);
         t2_wr_f32(T2_DAMAGES_ADDR + 8, 3.0);
@@ -407,7 +407,7 @@ TEST_F(DamageTest, CornerBodyAndWheel) {
 }
 
 TEST_F(DamageTest, DamageOffBooksOnlyTheSide) {
-    t2_wr_i32(t2_race_addr(T2RACE_DAMAGE.off), 0);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_DAMAGE, 0);
     t2_wr_i32(T2_PLAYER_CAR_ADDR, 0);
     std::vector<uint8_t> before = car_bytes();
     t2r_damage_hit(kCar, 2, 2, 0.2f, 5000.0f);
@@ -420,10 +420,10 @@ TEST_F(DamageTest, DamageOffBooksOnlyTheSide) {
 TEST_F(DamageTest, NothingInTheAttractRaceNorForASideOutsideTheCar) {
     t2_wr_i32(T2_PLAYER_CAR_ADDR, 0);
     std::vector<uint8_t> before = car_bytes();
-    t2_wr_u32(t2_race_addr(T2RACE_MODE.off), 0x80);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, 0x80);
     t2r_damage_hit(kCar, 1, 0, 0.5f, 9000.0f);
     EXPECT_EQ(car_bytes(), before);
-    t2_wr_u32(t2_race_addr(T2RACE_MODE.off), 0);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, 0);
     // Sides 4 and up would land on the set-up mean and beyond.
     for (int s : {4, 5, -1, 1000000})
         t2r_damage_hit(kCar, s, 0, 0.5f, 9000.0f);

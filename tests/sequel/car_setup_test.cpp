@@ -68,8 +68,8 @@ struct CarSetupTest : T2CarTest {
     }
     void model(int team, int number) { model(team, number, mk_t2_car_mesh(team, number)); }
     void race(int cars, uint32_t mode) {
-        t2_wr_i32(t2_race_addr(T2RACE_CARS.off), cars);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE.off), mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, cars);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, mode);
         for (int i = 0; i < cars; i++) entry(i, i % 4, 0);
     }
     void entry(int i, int team, int number, int automatic = 0) {
@@ -186,8 +186,8 @@ TEST_F(CarSetupTest, DriversByTheRacesMode) {
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         race(4, k.mode);
-        t2_wr_i32(t2_race_addr(T2RACE_LINK_CAR.off), 2);
-        t2_wr_i32(t2_race_addr(T2RACE_LINK_PLAYERS.off), 3);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_LINK_CAR, 2);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_LINK_PLAYERS, 3);
         for (int i = 0; i < 4; i++) t2_set(t2_car_entry(i), T2ENTRY_GRID, 3 - i);
         setup_all(4);
         for (int i = 0; i < 4; i++) {

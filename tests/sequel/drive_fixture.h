@@ -29,7 +29,7 @@ struct T2DriveTest : T2CarTest {
         t2_wr_f32_bits(t2_race_addr(T2RACE_BEST_RACE.off), T2_EMPTY_TIME_BITS);
         t2_wr_f32_bits(t2_race_addr(T2RACE_BEST_LAP.off), T2_EMPTY_TIME_BITS);
         for (int k = 0; k < 5; k++) t2_wr_f32_bits(t2_race_addr(T2RACE_SPLITS.off) + 4 * k, T2_EMPTY_TIME_BITS);
-        t2_wr_i32(t2_race_addr(T2RACE_LAPS.off), 3);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 3);
         t2_wr_i32(T2_PLAYER_CAR_ADDR, 0);
         // Step 21 of the race set-up: the player's keys, direction +1.
         for (int k = 0; k < 6; k++) binding(0, k, 1, 1);
@@ -125,8 +125,8 @@ struct T2DriveTest : T2CarTest {
         }
     }
     void race(int cars, uint32_t mode) {
-        t2_wr_i32(t2_race_addr(T2RACE_CARS.off), cars);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE.off), mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, cars);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, mode);
     }
     static void at(int i, double x, double z, int32_t height = 0) {
         t2_set(state(i), T2STATE_X, (int32_t)std::lround(x));

@@ -156,7 +156,7 @@ TEST_F(EdgesTest, ImpactSideStrengthAndSound) {
         t2_set(c, T2CAR_TURN_DIRECTION, 0);
         put3(t2_state_corner_velocity(s, 1), k.vx, 0, 0);
         t2_set(s, T2STATE_DIRECTION, T2_PI_2);  // moving away from the wall
-        t2_wr_u32(t2_race_addr(T2RACE_MODE.off), k.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, k.mode);
         t2_wr_i32(T2_WATCHED_CAR_ADDR, k.watched);
         Printed p = printed([&] { t2r_car_track_edges(c); });
         EXPECT_EQ(p.out, k.sound);

@@ -232,7 +232,7 @@ TEST_F(MotionTest, GripIndicatorAndPuffs) {
     for (const Case &c : cases) {
         SetUp();
         t2_set(t2_surface_row(1), T2SURF_PUFF_FLAGS, 1);
-        t2_wr_i32(t2_race_addr(T2RACE_DETAIL.off), c.detail);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_DETAIL, c.detail);
         t2_set(kCar, T2CAR_PUFF_TIMER, 0.05f);
         t2_set(kCar, T2CAR_REAR_BRAKE, 1.0f);
         t2_set(kCur, T2STATE_CONTACT, c.contact);
@@ -244,7 +244,7 @@ TEST_F(MotionTest, GripIndicatorAndPuffs) {
     // Bit 2 of the puff flags throws puffs without a skid (above 20 km/h).
     SetUp();
     t2_set(t2_surface_row(1), T2SURF_PUFF_FLAGS, 5);
-    t2_wr_i32(t2_race_addr(T2RACE_DETAIL.off), 2);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_DETAIL, 2);
     t2_set(kCar, T2CAR_PUFF_TIMER, 0.05f);
     t2_set(kCar, T2CAR_REAR_BRAKE, 1.0f);
     t2_set(kCur, T2STATE_SPEED, 30.0f);
@@ -417,7 +417,7 @@ TEST_F(CarSoundTest, WhichCarsAreHeardAndOnWhichSlot) {
         }
         t2_set(kCar, T2CAR_INDEX, c.index);
         t2_wr_i32(T2_WATCHED_CAR_ADDR, c.watched);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE.off), c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
         t2r_car_motion(kCar);
         for (int n = 0; n < T2_SND_SLOTS; n++)
             EXPECT_EQ(playing(n), n == c.slot) << c.what << " slot " << n;
@@ -458,7 +458,7 @@ TEST_F(CarSoundTest, AnObstacleKnockedByTheWatchedCarIsHeard) {
     };
     for (Case c : {Case{1, 0, false}, Case{0, T2MODE_ATTRACT, false}, Case{0, 0, true}}) {
         t2_wr_i32(T2_WATCHED_CAR_ADDR, c.watched);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE.off), c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
         t2r_car_obstacles(kCar);
         EXPECT_EQ(t2_get(o, T2OBST_FLYING), 1);
         EXPECT_EQ(playing(4), c.heard) << c.watched << " " << c.mode;

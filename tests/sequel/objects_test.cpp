@@ -38,7 +38,7 @@ struct ObjectsTest : T2HostTest {
         GuestAddr entry = t2_car_entry(car);
         t2_wr_i32(entry, team);
         t2_wr_i32(entry + 4, number);
-        t2_wr_i32(t2_race_addr(T2RACE_CONDITION.off), condition);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CONDITION, condition);
         GuestAddr slot = t2_car_addr(car) + T2CAR_BODY_ROW.off;
         t2_set(t2_car_addr(car), T2CAR_INDEX, car);
         t2_wr_i32(slot, -7);

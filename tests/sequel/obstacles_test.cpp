@@ -114,7 +114,7 @@ TEST_F(ObstacleTest, AKnockedObstacleFliesAlongTheCarsMotion) {
 }
 
 TEST_F(ObstacleTest, InTimeAttackOnlyThePlayersCar) {
-    t2_wr_u32(t2_race_addr(T2RACE_MODE.off), T2MODE_TIME_ATTACK);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_TIME_ATTACK);
     GuestAddr o = obstacle(0, 1000.0f, 50.0f, 2000.0f);
     t2_wr_i32(T2_PLAYER_CAR_ADDR, 1);
     t2r_car_obstacles(kCar);  // the ghost

@@ -323,7 +323,7 @@ TEST_F(LapTest, ComputerCarsKeepSplitsButNoRecords) {
 TEST_F(LapTest, ReplayPlaybackKeepsRecordsButNotSplits) {
     race(2, T2MODE_SINGLE | T2MODE_PLAYBACK);
     t2_guest_put_string(T2_BEST_LAP_TEXT_ADDR + 1, "--:--:--", 9);
-    t2_wr_i32(t2_race_addr(T2RACE_LAPS.off), 1);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 1);
     for (int k = 0; k < 5; k++) t2_set(c0, T2CAR_SPLITS, k, 5.0f * (k + 1));
     t2_set(c0, T2CAR_FIFTH, 4);
     t2_set(c0, T2CAR_HIGHEST_FIFTH, 4);
@@ -345,7 +345,7 @@ TEST_F(LapTest, ReplayPlaybackKeepsRecordsButNotSplits) {
 
 TEST_F(LapTest, AttractRacesBookNothing) {
     race(2, T2MODE_ATTRACT);
-    t2_wr_i32(t2_race_addr(T2RACE_LAPS.off), 1);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 1);
     t2_set(c1, T2CAR_LAP_TIME, 30.0f);
     drive(1, 0.0, 8.3);
     EXPECT_EQ(i32(c1 + T2CAR_LAP_COUNT.off), 1);
@@ -364,7 +364,7 @@ TEST_F(LapTest, TwoPlayerFinishShotsOnTheirOwnCameras) {
     t2_set(kCamera2, T2CAM_MODE, T2CAM_MODE_CHASE);
     for (int i = 0; i < 4; i++) {
         GuestAddr c = car(i);
-        t2_wr_i32(t2_race_addr(T2RACE_LAPS.off), 1);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 1);
         t2_set(c, T2CAR_PLACE, i + 1);
         t2_set(c, T2CAR_PROGRESS, 7.5f);
         drive(i, 7.5, 8.3);
@@ -413,7 +413,7 @@ TEST_F(LapTest, TheSearchForAnOddPlaceIsBounded) {
 
 TEST_F(LapTest, TenLapFinishKeepsTheTouchCount) {
     // The finish of a 10-lap race is fifth 50, one past the image's table.
-    t2_wr_i32(t2_race_addr(T2RACE_LAPS.off), 10);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 10);
     t2_wr_i32(T2_TOUCH_COUNT_ADDR, 7);
     t2_wr_i32(t2_at(T2_LEADER_TABLE_ADDR, 4, 49), 590);
     for (GuestAddr c : {c1, c0}) {
@@ -439,7 +439,7 @@ TEST_F(LapTest, TenLapFinishKeepsTheTouchCount) {
 TEST_F(LapTest, RacesBeyondTheKeptLeaderTimes) {
     // GV_LAPS allows any number of laps: fifths beyond those kept are not
     // recorded (one note), and show no gap.
-    t2_wr_i32(t2_race_addr(T2RACE_LAPS.off), 1000);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 1000);
     t2_wr_i32(T2_TOUCH_COUNT_ADDR, 3);
     for (GuestAddr c : {c1, c0}) {
         t2_set(c, T2CAR_LAP_COUNT, 249);

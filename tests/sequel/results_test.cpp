@@ -26,10 +26,10 @@ struct ResultsTest : SequelFolderTest {
         SequelFolderTest::SetUp();
         t2r_replays_reset_run();
         // A single race of four on track 3 (index 2), 3 laps: laps index 1.
-        t2_wr_i32(t2_race_addr(T2RACE_CARS.off), 4);
-        t2_wr_i32(t2_race_addr(T2RACE_TRACK.off), 2);
-        t2_wr_i32(t2_race_addr(T2RACE_LAPS.off), 3);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE.off), T2MODE_SINGLE);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 4);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, 2);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 3);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_SINGLE);
         t2_wr_i32(T2_LAPS_INDEX_ADDR, 1);
         t2_wr_i32(T2_PLAYER_CAR_ADDR, 0);
         for (int i = 0; i < 4; i++) {
@@ -125,7 +125,7 @@ TEST_F(ResultsTest, RowsGoByPlaceAndAPlayerWhoIsNotOverTheLineIsShownLast) {
         {"out in a race of three", 3, 1, 0, {0, 1, 2, 0}, 0, 0},
     };
     for (const Case &c : cases) {
-        t2_wr_i32(t2_race_addr(T2RACE_CARS.off), c.cars);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, c.cars);
         // The others keep their order round the player's place.
         for (int i = 1, p = 1; i < 4; i++, p++) {
             if (p == c.player_place) p++;
@@ -157,7 +157,7 @@ TEST_F(ResultsTest, FinishedMeansTheRacesLapsCountedAndOddPlacesAndCountsStayInT
     EXPECT_EQ(rows[3].car, 0);
     EXPECT_EQ(rows[3].race_time, 0.0f);
     for (int32_t n : {9, -2}) {
-        t2_wr_i32(t2_race_addr(T2RACE_CARS.off), n);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, n);
         EXPECT_EQ(t2r_results_table(rows), n < 0 ? 0 : 4) << n;
     }
 }
@@ -209,7 +209,7 @@ TEST_F(ResultsTest, OnlyPlayersOverTheLineEnterAndEachGetsItsOwnRow) {
 }
 
 TEST_F(ResultsTest, TimeAttackEntersOnlyThePlayerInItsThreeLapTableAndKeepsNoReplay) {
-    t2_wr_u32(t2_race_addr(T2RACE_MODE.off), T2MODE_TIME_ATTACK);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_TIME_ATTACK);
     t2_wr_i32(T2_LAPS_INDEX_ADDR, 3);  // not read in time attack
     drive(1);
     recorded(50);
@@ -292,7 +292,7 @@ TEST_F(ResultsTest, ASecondUpdateChangesNothingAndGivesTheSameRow) {
 }
 
 TEST_F(ResultsTest, ThePlaybackOfAReplayEntersNothing) {
-    t2_wr_u32(t2_race_addr(T2RACE_MODE.off), T2MODE_SINGLE | T2MODE_PLAYBACK);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_SINGLE | T2MODE_PLAYBACK);
     recorded(20);
     for (int pass = 0; pass < 2; pass++) {
         EXPECT_EQ(update(), -1) << pass;
@@ -357,8 +357,8 @@ TEST_F(ResultsTest, ATrackOrModeWithoutTablesKeepsNoRecords) {
     t2_guest_read(T2_RECORDS_ADDR, before.data(), (uint32_t)before.size());
     for (const Case &c : cases) {
         t2_wr_i32(T2_RECORDS_DONE_ADDR, 0);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE.off), c.mode);
-        t2_wr_i32(t2_race_addr(T2RACE_TRACK.off), c.track);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, c.track);
         t2_wr_i32(T2_LAPS_INDEX_ADDR, c.laps_index);
         t2_wr_i32(T2_RECORD_ROWS_ADDR, 7);
         update();
@@ -383,7 +383,7 @@ TEST_F(ResultsTest, TheTableOfTheRaceJustRun) {
         {T2MODE_SINGLE | T2MODE_PLAYBACK, t2_records_race_table(1, 2, 1)},
     };
     for (const Case &c : cases) {
-        t2_wr_u32(t2_race_addr(T2RACE_MODE.off), c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
         EXPECT_EQ((void *)t2r_records_table(), (void *)t2_guest_ptr(c.table)) << c.mode;
     }
 }
@@ -422,7 +422,7 @@ TEST_F(ResultsTest, AReplayLeavesTheResultOfTheRaceItReplays) {
     T2RaceResult *r = t2r_race_result(false);
     ASSERT_TRUE(r);
     const std::vector<uint8_t> kept((uint8_t *)r, (uint8_t *)r + sizeof *r);
-    t2_wr_u32(t2_race_addr(T2RACE_MODE.off), T2MODE_SINGLE | T2MODE_PLAYBACK);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_SINGLE | T2MODE_PLAYBACK);
     t2_set(car(0), T2CAR_PLACE, 4);
     t2r_keep_result();
     EXPECT_EQ(std::memcmp(kept.data(), r, sizeof *r), 0);

@@ -397,7 +397,7 @@ TEST_F(RaceSetupTest, TheModeSwitch) {
     for (const Case &c : cases) {
         sw("GV_T2MODE", c.value);
         ASSERT_EQ(run(c.mode == 8 ? 1 : 4), 1) << err_text;
-        EXPECT_EQ(t2_rd_u32(t2_race_addr(T2RACE_MODE.off)), c.mode) << c.value;
+        EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE), c.mode) << c.value;
         EXPECT_EQ(race(T2RACE_LAPS.off), c.laps) << c.value;
         EXPECT_EQ(t2_get(t2_main_camera(), T2CAM_MODE), c.camera) << c.value;
         EXPECT_EQ(t2_rd_u32(T2_RACE_STATE_ADDR), c.state) << c.value;
@@ -417,7 +417,7 @@ TEST_F(RaceSetupTest, AReplayOfAnotherCarIsNotPlayed) {
         buffer->frames = c.frames;
         buffer->car = c.car;
         ASSERT_EQ(run(), 1) << err_text;
-        EXPECT_EQ(t2_rd_u32(t2_race_addr(T2RACE_MODE.off)), c.played ? 0x101u : 0x1u) << c.car << " " << c.frames;
+        EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE), c.played ? 0x101u : 0x1u) << c.car << " " << c.frames;
         EXPECT_EQ(t2_rd_i32(T2_PLAYING_ADDR), c.played ? 1 : 0);
         EXPECT_EQ(t2_rd_i32(T2_SAVE_PENDING_ADDR), c.played ? 0 : 1);
         EXPECT_EQ(t2_rd_i32(T2_PLAY_FRAMES_ADDR), c.played ? (c.frames > 14000 ? 14000 : c.frames) : 0);

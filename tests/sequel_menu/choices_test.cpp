@@ -26,7 +26,7 @@ struct Choices : MenuTest {
         for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++) t2_wr_u32(at(4 * i), 0x9E3779B9u * (i + 1));
         t2m_choice_defaults();
         ASSERT_GT(t2m_check_choices(), 0);
-        t2_wr_i32(at(T2CHOICE_TEAM.off), 3);
+        t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM, 3);
         t2_wr_i32(at(T2CHOICE_RACES_RUN), 5);
         t2_wr_i32(at(T2CHOICE_CD_VOLUME), 1234);
     }
@@ -57,7 +57,7 @@ TEST_F(Choices, ARecordOfZerosIsStoredAsTheRunningAddend) {
 }
 
 TEST_F(Choices, WithoutAFileTheDefaults) {
-    t2_wr_i32(at(T2CHOICE_TEAM.off), 2);                 // no default: kept
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM, 2);                 // no default: kept
     t2_set(team(1), T2TEAM_LEAGUE_WON, 7);       // the flag word is left
     t2m_load_choices();
     struct Case {
@@ -95,14 +95,14 @@ TEST_F(Choices, AShortFileCountsAsNone) {
     b.resize(b.size() - 1);
     ASSERT_TRUE(mk_write_file(file(), b));
     t2_wr_i32(at(T2CHOICE_LEVEL), 0);
-    t2_wr_i32(at(T2CHOICE_TEAM.off), 1);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM, 1);
     testing::internal::CaptureStderr();
     t2m_load_choices();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "menu: gravlin.t2choice is cut short (33243 of 33244 bytes); the defaults are taken; it is kept as "
                    "gravlin.t2choice.damaged\n");
     EXPECT_EQ(t2_rd_i32(at(T2CHOICE_LEVEL)), 1) << "the default";
-    EXPECT_EQ(t2_rd_i32(at(T2CHOICE_TEAM.off)), 1) << "not taken from the cut file";
+    EXPECT_EQ(t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM), 1) << "not taken from the cut file";
     EXPECT_EQ(read_bytes(file() + ".damaged"), b);
     // The next save writes the defaults in its place; the kept one stays.
     t2m_save_choices();
@@ -290,7 +290,8 @@ TEST_F(Choices, AFailedSaveKeepsTheRecordInMemory) {
     t2m_save_choices();
     EXPECT_EQ(t2m_choices_save_failed(), 1);
     t2m_load_choices();
-    EXPECT_EQ(t2_rd_u32(t2_records_cell(T2_RECORDS_ADDR, T2REC_TIME.off, 0)), 0x42700000u) << "not the old file's, nor the defaults";
+    EXPECT_EQ(t2_rd_u32(t2_records_cell(T2_RECORDS_ADDR, T2REC_TIME.off, 0)), 0x42700000u)
+        << "not the old file's, nor the defaults";
     // Writable again: saved, and loaded from the file as before.
     std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", (tmp / "home").c_str());
     t2m_save_choices();

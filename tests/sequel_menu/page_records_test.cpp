@@ -35,7 +35,9 @@ struct RecordsPage : PageTest {
             t2_wr_i32(t2_records_cell(table, T2REC_CAR.off, r), r % 5);
         }
     }
-    static void set_id(GuestAddr table, int row, int32_t id) { t2_wr_i32(t2_records_cell(table, T2REC_REPLAY.off, row), id); }
+    static void set_id(GuestAddr table, int row, int32_t id) {
+        t2_wr_i32(t2_records_cell(table, T2REC_REPLAY.off, row), id);
+    }
     // Each key on its own frame, two apart, from frame 2.
     static std::string codes(const std::vector<int> &k) {
         std::string s;

@@ -56,7 +56,9 @@ struct SplitPage : PageTest {
         TearDown();
         SetUp();
     }
-    std::string name(int p) { return guest_text(T2_CHOICE_RECORD_ADDR + (p == 1 ? T2CHOICE_NAME.off : T2CHOICE_NAME2.off)); }
+    std::string name(int p) {
+        return guest_text(T2_CHOICE_RECORD_ADDR + (p == 1 ? T2CHOICE_NAME.off : T2CHOICE_NAME2.off));
+    }
     GuestAddr letter_record(int k) { return t2_obj_record(t2_rd_i32(T2_MOBJ_LETTERS_ADDR + 8 * (GuestAddr)k)); }
 };
 

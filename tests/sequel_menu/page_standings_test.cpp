@@ -34,8 +34,12 @@ struct Standings : PageTest {
     int32_t points(int k) { return choice(T2CHOICE_STANDINGS + T2_STANDING_SIZE * (uint32_t)k + 8); }
     int32_t row_team(int k) { return choice(T2CHOICE_STANDINGS + T2_STANDING_SIZE * (uint32_t)k); }
     std::string row_initials(int k) { return guest_text(T2_CHOICE_RECORD_ADDR + T2CHOICE_STANDINGS + T2_STANDING_SIZE * (uint32_t)k + 4); }
-    void set_team_flag(int t, int32_t v) { set_choice(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)t + T2TEAM_LEAGUE_WON.off, v); }
-    int32_t team_flag(int t) { return choice(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)t + T2TEAM_LEAGUE_WON.off); }
+    void set_team_flag(int t, int32_t v) {
+        set_choice(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)t + T2TEAM_LEAGUE_WON.off, v);
+    }
+    int32_t team_flag(int t) {
+        return choice(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)t + T2TEAM_LEAGUE_WON.off);
+    }
     // A finished race: entry order[p - 1] at place p.
     void finished_race(std::array<int, 4> order) {
         t2_set(t2_car_addr(0), T2CAR_FLAGS, T2CAR_FLAG_FINISHED | T2CAR_FLAG_DONE);

@@ -109,7 +109,8 @@ TEST_F(TrackChoice, TheOldMapSlidesOutAndTheNewOneIntoTheCentre) {
 
 TEST_F(TrackChoice, TheThreeDPagesExits) {
     // A time to beat from an earlier race is gone on entry.
-    for (uint32_t off = T2RACE_BEST_LAP.off; off <= T2RACE_SPLITS.off + 16; off += 4) t2_wr_f32(t2_race_addr(off), 61.5f);
+    for (uint32_t off = T2RACE_BEST_LAP.off; off <= T2RACE_SPLITS.off + 16; off += 4)
+        t2_wr_f32(t2_race_addr(off), 61.5f);
     t2_wr_i32(T2_SETUP_RETURN_ADDR, 1);
     {
         ScopedEnv script("GV_T2MKEYS", keys({kEnter}).c_str());
@@ -120,7 +121,7 @@ TEST_F(TrackChoice, TheThreeDPagesExits) {
     EXPECT_EQ(t2_rd_f32(T2_PAGE_FADE_ADDR), 1.0f) << "faded out";
     for (uint32_t off = T2RACE_BEST_LAP.off; off <= T2RACE_SPLITS.off + 16; off += 4)
         EXPECT_EQ(t2_rd_u32(t2_race_addr(off)), T2_EMPTY_TIME_BITS) << off;
-    EXPECT_EQ(t2_rd_f32(t2_race_addr(T2RACE_BEST_RACE.off)), 0.0f) << "the race time is not the page's";
+    EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_BEST_RACE), 0.0f) << "the race time is not the page's";
 
     ScopedEnv script("GV_T2MKEYS", keys({kEsc}).c_str());
     ASSERT_TRUE(run_page(t2m_page_track_choice_3d));

@@ -57,7 +57,7 @@ void t2m_page_loading() {
     t2m_load_by_codes(T2_RESLIST_LOADING_ADDR);
     T2ScratchFrame work(kWorkSize);
     const int32_t type = t2_rd_i32(T2_GAME_TYPE_ADDR);
-    int32_t track = t2_rd_i32(t2_race_addr(T2RACE_TRACK.off));
+    int32_t track = t2_get(T2_RACE_RECORD_ADDR, T2RACE_TRACK);
     if (track < 0 || track >= T2_MENU_TRACKS) track = 0;
     const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD);
     if (pic) load_picture(pic, work.addr, track);

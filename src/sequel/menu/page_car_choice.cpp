@@ -220,7 +220,8 @@ void draw_setups(const CarChoice &p, int32_t g) {
     if (p.m == 0) return;
     t2m_draw_sprite(t2m_px(255), t2m_px(53), 49);
     const GuestAddr words = T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)p.tc.team +
-                            T2TEAM_SETUPS.off + 4 * T2_SETUP_WORDS * (T2_SETUP_SLOTS * (uint32_t)p.tc.car + (uint32_t)p.m - 1);
+                            T2TEAM_SETUPS.off +
+                            4 * T2_SETUP_WORDS * (T2_SETUP_SLOTS * (uint32_t)p.tc.car + (uint32_t)p.m - 1);
     struct Shown {
         int word, first_sprite, x, y;
     };

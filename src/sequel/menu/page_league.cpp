@@ -143,7 +143,7 @@ void t2m_page_league_choice() {
 
     const int32_t highest = choice_word(T2CHOICE_LEAGUE_OPEN);
     int32_t league = t2m_league_index();
-    t2_wr_i32(choice(T2CHOICE_LEAGUE.off), league);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEAGUE, league);
     page_steps();
     t2_wr_i32(choice(T2CHOICE_RACES_RUN), 0);
     for (GuestAddr k = 0; k < 4; k++)
@@ -174,7 +174,7 @@ void t2m_page_league_choice() {
                 t2m_page_set_done(1.0f);
                 t2m_page_leave_to(T2PAGE_MAIN_ROOM);
             }
-            t2_wr_i32(choice(T2CHOICE_LEAGUE.off), league);
+            t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEAGUE, league);
         }
         if (league > f + 1) f = league - 1;
         if (league < f) f = league;

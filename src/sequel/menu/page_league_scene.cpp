@@ -60,10 +60,12 @@ struct OpenGuestFile {
 GuestAddr choice_addr(uint32_t field) { return T2_CHOICE_RECORD_ADDR + field; }
 int32_t team() {
     // The team names a record of four: a word of a damaged file names the first.
-    const int32_t t = t2_rd_i32(choice_addr(T2CHOICE_TEAM.off));
+    const int32_t t = t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM);
     return t >= 0 && t < 4 ? t : 0;
 }
-GuestAddr car_word() { return choice_addr(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)team() + T2TEAM_CAR.off); }
+GuestAddr car_word() {
+    return choice_addr(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)team() + T2TEAM_CAR.off);
+}
 float step() { return (float)t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
 GuestAddr object_word(int c) { return T2_SCENE_OBJECT_WORDS_ADDR + 8 * (GuestAddr)c; }
 GuestAddr name_row(GuestAddr names, int r) { return names + T2_SCENE_NAME_SIZE * (GuestAddr)r; }

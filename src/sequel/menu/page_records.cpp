@@ -70,7 +70,7 @@ void on_enter(int cursor, int row) {
         if (value(kKindLine) == 0 && value(kGameLine) != kGameTimeAttack) step_value(cursor, value_count(cursor));
         break;
     case kTrackLine: {
-        const bool all_open = t2_rd_i32(choice(T2CHOICE_TRACKS_OPEN.off)) == 4;
+        const bool all_open = t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_TRACKS_OPEN) == 4;
         const int32_t count = value_count(cursor);
         step_value(cursor, all_open || count < 2 ? count : count - 1);
         break;

@@ -291,7 +291,8 @@ void cars_entry(CarsPlayer (&pl)[kPlayers]) {
         }
         for (int32_t k = 0; k < car(p); k++) t2g_rotate_vec3_array(1, car_place(p, 0), me.n);
         for (int k = 0; k < me.n; k++)
-            if (const GuestAddr r = t2m_entry_record(car_entry(p, k))) t2_guest_copy(r + T2OBJREC_X.off, car_place(p, k), 12);
+            if (const GuestAddr r = t2m_entry_record(car_entry(p, k)))
+                t2_guest_copy(r + T2OBJREC_X.off, car_place(p, k), 12);
     }
 }
 

@@ -189,7 +189,8 @@ void t2m_logos_fly(GuestAddr entries, GuestAddr places, int32_t team, int32_t ed
         if (editing) {
             const bool mine = l == team;
             t2g_smooth_int(r + T2OBJREC_X.off, (float)t2_rd_i32(at), kLogoRate);
-            t2g_smooth_int(r + T2OBJREC_HEIGHT.off, (float)t2_add32(t2_rd_i32(at + 4), mine ? 500 : others_rise), kLogoRate);
+            t2g_smooth_int(r + T2OBJREC_HEIGHT.off, (float)t2_add32(t2_rd_i32(at + 4), mine ? 500 : others_rise),
+                           kLogoRate);
             t2g_smooth_int(r + T2OBJREC_Z.off, (float)t2_add32(t2_rd_i32(at + 8), mine ? -500 : -25000), kLogoRate);
         } else {
             t2g_smooth_int_array(r + T2OBJREC_X.off, at, kLogoRate);

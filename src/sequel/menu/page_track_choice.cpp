@@ -150,7 +150,8 @@ void t2m_page_track_choice_3d() {
         t2m_page_draw_picture();
         if (e != p) {
             // The old map slides from the centre out, the new one in to it.
-            if (const GuestAddr r = t2m_entry_record(map_entry(e))) t2g_lerp_int_array(r + T2OBJREC_X.off, slide_out, look, s);
+            if (const GuestAddr r = t2m_entry_record(map_entry(e)))
+                t2g_lerp_int_array(r + T2OBJREC_X.off, slide_out, look, s);
             if (const GuestAddr r = t2m_entry_record(map_entry(p)))
                 t2g_lerp_int_array(r + T2OBJREC_X.off, slide_in, look, 1.0 - (double)s);
         }

@@ -187,7 +187,8 @@ void t2r_car_attitude(GuestAddr car) {
 
     // Along a wall a fast car's corners keep only their motion along it.
     if (at_wall) {
-        const double a = (double)t2_round_f32(t2_get(car + T2CAR_EDGE_CAR.off, T2EDGE_WALL_DIRECTION) + T2_PI_2) + T2_PI_2;
+        const double a =
+            (double)t2_round_f32(t2_get(car + T2CAR_EDGE_CAR.off, T2EDGE_WALL_DIRECTION) + T2_PI_2) + T2_PI_2;
         const double s = std::sin(a), c = std::cos(a);
         const double r = share(speed, top) - 0.5;
         if (r > 0.0) {

@@ -140,9 +140,9 @@ void t2r_fill_hud_record(T2HudRecord *out) {
     std::memset(out, 0, sizeof *out);
     const int n = t2r_car_count();
     const uint32_t mode = t2r_mode_word();
-    const int32_t laps = t2_rd_i32(t2_race_addr(T2RACE_LAPS.off));
+    const int32_t laps = t2_get(T2_RACE_RECORD_ADDR, T2RACE_LAPS);
     const int32_t cam_mode = main_camera_mode();
-    out->car_count = t2_rd_i32(t2_race_addr(T2RACE_CARS.off));
+    out->car_count = t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS);
     out->laps = laps;
     out->clock = (float)t2_rd_f32(T2_RACE_CLOCK_ADDR);
     out->best_lap_text = image_text(T2_BEST_LAP_TEXT_ADDR);
@@ -326,7 +326,7 @@ void t2r_set_controls(int accelerate, int brake, int left, int right, int fifth,
 }
 
 int t2r_second_player_key(int k) {
-    if (k < 0 || k >= T2_CONTROL_COUNT || !(t2_rd_u32(t2_race_addr(T2RACE_MODE.off)) & T2MODE_SPLIT)) return 0;
+    if (k < 0 || k >= T2_CONTROL_COUNT || !(t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_SPLIT)) return 0;
     const GuestAddr b = t2_binding_addr(t2_controls_addr(1), k);
     const int32_t kind = t2_get(b, T2BIND_KIND);
     if (t2_get(b, T2BIND_ENABLED) == 0 || kind == 0 || kind == 2) return 0;
@@ -335,7 +335,7 @@ int t2r_second_player_key(int k) {
 }
 
 void t2r_set_second_controls(const int held[6]) {
-    if (!(t2_rd_u32(t2_race_addr(T2RACE_MODE.off)) & T2MODE_SPLIT)) return;
+    if (!(t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_SPLIT)) return;
     const GuestAddr controls = t2_controls_addr(1);
     for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_wr_i32(t2_control_value(controls, k), held[k] ? T2_CONTROL_FULL : 0);
 }

@@ -94,7 +94,7 @@ void driver_view(GuestAddr k, GuestAddr car, GuestAddr s) {
 void cockpit(GuestAddr k, GuestAddr car, GuestAddr s) {
     t2r_cam_on_car(k, 0);
     t2_set(k, T2CAM_EYE_HEIGHT, t2_add32(eye_height(car, s), 300));
-    const bool attack = (t2_rd_u32(t2_race_addr(T2RACE_MODE.off)) & T2MODE_TIME_ATTACK) != 0;
+    const bool attack = (t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_TIME_ATTACK) != 0;
     const int32_t row =
         t2_rd_i32(attack ? T2_COCKPIT_ROWS_ADDR : t2_at(T2_COCKPIT_ROWS_ADDR, 4, t2_get(car, T2CAR_INDEX)));
     const int32_t v = t2_rd_i32(t2_cruscotti_row(row));
@@ -141,7 +141,7 @@ void trackside_choose(GuestAddr k) {
         if (t2_get(k, T2CAM_ADVANCE) == 0) return;
         // The next car by index; with no car count there is no other car
         // to go to, so the walk starts again at car 0.
-        const int32_t count = t2_rd_i32(t2_race_addr(T2RACE_CARS.off));
+        const int32_t count = t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS);
         int32_t next = 0;
         if (count > 0) {
             int64_t i = ((int64_t)t2_get(car, T2CAR_INDEX) + 1) % count;
@@ -242,7 +242,7 @@ void t2r_cam_set_mode(GuestAddr camera, int mode) {
     t2_set(camera, T2CAM_MODE, mode);
     if (mode == T2CAM_MODE_MIRROR) return;
     int32_t far, fog;
-    switch (t2_rd_i32(t2_race_addr(T2RACE_CONDITION.off))) {
+    switch (t2_get(T2_RACE_RECORD_ADDR, T2RACE_CONDITION)) {
     case 1:  // night
         far = mode == T2CAM_MODE_TRACKSIDE ? -27000 : -35000;
         fog = mode == T2CAM_MODE_TRACKSIDE ? 0 : -6000;

@@ -314,7 +314,7 @@ void computer_driver(GuestAddr car) {
     if (have_path && point >= 0 && point < t2_get(path, T2SPLINE_COUNT))
         slow_down = t2_get(t2_spline_node(path, point), T2NODE_VALUE);
     double limit_ratio;
-    if (t2_rd_u32(t2_race_addr(T2RACE_MODE.off)) & T2MODE_SINGLE) {
+    if (t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_SINGLE) {
         limit_ratio = (100.0 - slow_down) * 0.01;
     } else {
         ahead *= kOtherModesAhead;

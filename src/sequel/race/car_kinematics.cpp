@@ -98,7 +98,7 @@ void t2r_car_kinematics(GuestAddr car) {
 void t2r_apply_setup(GuestAddr car, GuestAddr setup) {
     int32_t s[T2_SETUP_WORDS];
     for (int i = 0; i < T2_SETUP_WORDS; i++) s[i] = t2_rd_i32(setup + 4 * i);
-    const int32_t track = t2_rd_i32(t2_race_addr(T2RACE_TRACK.off));
+    const int32_t track = t2_get(T2_RACE_RECORD_ADDR, T2RACE_TRACK);
 
     // The tyre the track asks for; a track outside the table's seven gets
     // the dry tyre (type 0) rather than -1, which would index the tables
@@ -116,7 +116,7 @@ void t2r_apply_setup(GuestAddr car, GuestAddr setup) {
 
     if (t2_get(car, T2CAR_CONTROLS_WORD) == 0) {
         if (share3 > 0.8) s[0] = 1;
-        if ((t2_rd_u32(t2_race_addr(T2RACE_MODE.off)) & T2MODE_SINGLE) == 0) {
+        if ((t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_SINGLE) == 0) {
             s[1] = preferred;
             s[3] = 4;
             s[4] = uneven ? 3 : 4;
@@ -214,7 +214,7 @@ void t2r_car_puffs_update(GuestAddr car) {
 }
 
 void t2r_damage_hit(GuestAddr car, int side, int corner, float spread, float strength) {
-    if (t2_rd_u32(t2_race_addr(T2RACE_MODE.off)) & T2MODE_ATTRACT) return;  // the attract race takes no damage
+    if (t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_ATTRACT) return;  // the attract race takes no damage
     // Sides 4 and up would book on the set-up mean and the fields beyond.
     if (side < 0 || side > 3) return;
     const GuestAddr player = t2_car_addr(t2_rd_i32(T2_PLAYER_CAR_ADDR));
@@ -227,9 +227,10 @@ void t2r_damage_hit(GuestAddr car, int side, int corner, float spread, float str
         if (strength > 2000)
             t2_set(car, T2CAR_BROKEN_PARTS, t2_get(car, T2CAR_BROKEN_PARTS) | T2_BROKEN_SIDE_BITS[side]);
     }
-    if (t2_rd_i32(t2_race_addr(T2RACE_DAMAGE.off)) == 0) return;
+    if (t2_get(T2_RACE_RECORD_ADDR, T2RACE_DAMAGE) == 0) return;
 
-    const double d = st * t2_rd_f32(t2_at(T2_DAMAGES_ADDR, T2_DAMAGES_ROW_SIZE, t2_rd_i32(t2_race_addr(T2RACE_LEVEL.off))));
+    const double d =
+        st * t2_rd_f32(t2_at(T2_DAMAGES_ADDR, T2_DAMAGES_ROW_SIZE, t2_get(T2_RACE_RECORD_ADDR, T2RACE_LEVEL)));
     const bool corner_ok = corner >= 0 && corner <= 3;
     double w = 0.0;
     if (corner_ok) {

@@ -43,8 +43,8 @@ GuestAddr body_part(int32_t body_row, int32_t index) {
 GuestAddr controls_for(GuestAddr car, int index, uint32_t mode) {
     if (mode & T2MODE_ATTRACT) return 0;
     if (mode & (T2MODE_LINK1 | T2MODE_LINK2)) {
-        const int32_t local = t2_rd_i32(t2_race_addr(T2RACE_LINK_CAR.off));
-        const int32_t humans = t2_rd_i32(t2_race_addr(T2RACE_LINK_PLAYERS.off));
+        const int32_t local = t2_get(T2_RACE_RECORD_ADDR, T2RACE_LINK_CAR);
+        const int32_t humans = t2_get(T2_RACE_RECORD_ADDR, T2RACE_LINK_PLAYERS);
         t2_guest_fill(car + T2CAR_LINK.off, T2_CAR_LINK_SIZE, 0);
         t2_set(car, T2CAR_LINK_MARK, index == local ? T2_LINK_LOCAL_MARK : 0);
         if (index == local) return t2_controls_addr(0);
@@ -121,8 +121,8 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
     if (index < 0 || index >= T2_CARS) return refuse(index, "there are only four car records");
     const GuestAddr state = t2_car_state(car), prev = t2_car_prev_state(car);
     const GuestAddr entry = t2_car_entry(index);
-    const int32_t count = t2_rd_i32(t2_race_addr(T2RACE_CARS.off));
-    const uint32_t mode = t2_rd_u32(t2_race_addr(T2RACE_MODE.off));
+    const int32_t count = t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS);
+    const uint32_t mode = t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE);
 
     // The record cleared around the puffs the race set-up registered.
     uint8_t puffs[T2_CAR_PUFF_BLOCK_SIZE];
@@ -251,8 +251,9 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
     const uint32_t heading_bits = t2_rd_u32(T2_NEAR_ROAD_HEADING_ADDR);
     for (GuestAddr a : {car + T2CAR_TRACK_HEADING.off, state + T2STATE_HEADING.off, state + T2STATE_DIRECTION.off})
         t2_wr_u32(a, heading_bits);
-    for (GuestAddr a : {car + T2CAR_SLIP.off, car + T2CAR_BODY_PITCH.off, car + T2CAR_HEADING_OFFSET.off, car + T2CAR_BODY_ROLL.off,
-                        state + T2STATE_PITCH.off, state + T2STATE_ROLL.off, state + T2STATE_UNUSED_44.off, state + T2STATE_CLIMB.off})
+    for (GuestAddr a : {car + T2CAR_SLIP.off, car + T2CAR_BODY_PITCH.off, car + T2CAR_HEADING_OFFSET.off,
+                        car + T2CAR_BODY_ROLL.off, state + T2STATE_PITCH.off, state + T2STATE_ROLL.off,
+                        state + T2STATE_UNUSED_44.off, state + T2STATE_CLIMB.off})
         t2_wr_f32(a, 0.0);
 
     // The grid: slot g stands 2000 behind the start point along the track,

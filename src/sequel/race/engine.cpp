@@ -163,7 +163,7 @@ void engine_speed(GuestAddr car, GuestAddr controls) {
 void engine_sound(GuestAddr car) {
     const GuestAddr state = t2_car_state(car);
     const int32_t index = t2_get(car, T2CAR_INDEX);
-    const bool split = (t2_rd_u32(t2_race_addr(T2RACE_MODE.off)) & T2MODE_SPLIT) != 0;
+    const bool split = (t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_SPLIT) != 0;
     const GuestAddr camera = t2_rd_u32(split && index != 0 ? T2_PLAYER2_CAMERA_WORD : T2_MAIN_CAMERA_WORD);
 
     const int32_t surface = t2_rd_i32(car + kSurface2);

@@ -415,8 +415,8 @@ void records_page(float c, float dt) {
             text(50, yi, line, 8, 3);
         else
             text(50, yi, line, 7, 1);
-        car_sprite_at(t2_rd_i32(t2_records_cell(t, T2REC_TEAM.off, k)), t2_rd_i32(t2_records_cell(t, T2REC_CAR.off, k)), 134,
-                      yi - 1);
+        car_sprite_at(t2_rd_i32(t2_records_cell(t, T2REC_TEAM.off, k)), t2_rd_i32(t2_records_cell(t, T2REC_CAR.off, k)),
+                      134, yi - 1);
     }
 }
 

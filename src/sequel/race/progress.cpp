@@ -283,7 +283,7 @@ void finish_shot(GuestAddr car, uint32_t mode) {
     const GuestAddr camera = t2_main_camera();
     if (camera == 0) return;
     const int32_t now = t2_get(camera, T2CAM_MODE);
-    if (!playback && now != T2CAM_MODE_TRACKSIDE) t2_wr_i32(t2_race_addr(T2RACE_VIEW.off), now);
+    if (!playback && now != T2CAM_MODE_TRACKSIDE) t2_set(T2_RACE_RECORD_ADDR, T2RACE_VIEW, now);
     t2_set(camera, T2CAM_TARGET_WORD, car);
     t2_set(camera, T2CAM_POINT, -1);
     t2r_cam_set_mode(camera, T2CAM_MODE_TRACKSIDE);
@@ -306,8 +306,8 @@ void book_lap(GuestAddr car, int32_t lap_change, uint32_t mode) {
     const double lap_time = t2_get(car, T2CAR_LAP_TIME);
     if (controlled && lap_time < t2_get(car, T2CAR_BEST_LAP)) {
         t2_set_bits(car, T2CAR_BEST_LAP, t2_get_bits(car, T2CAR_LAP_TIME));
-        if (lap_time < t2_rd_f32(t2_race_addr(T2RACE_BEST_LAP.off)) && !playback) {
-            t2_wr_u32(t2_race_addr(T2RACE_BEST_LAP.off), t2_get_bits(car, T2CAR_LAP_TIME));
+        if (lap_time < t2_get(T2_RACE_RECORD_ADDR, T2RACE_BEST_LAP) && !playback) {
+            t2_set_bits(T2_RACE_RECORD_ADDR, T2RACE_BEST_LAP, t2_get_bits(car, T2CAR_LAP_TIME));
             put_time(T2_BEST_LAP_TEXT_ADDR + 1, lap_time);
             if (player_car(car)) t2_wr_f32(T2_BEST_LAP_TIMER_ADDR, kMessageTime);
         }
@@ -320,14 +320,14 @@ void book_lap(GuestAddr car, int32_t lap_change, uint32_t mode) {
     }
     t2_wr_f32(T2_LAP_TIMER_ADDR, kMessageTime);
 
-    if (laps == t2_rd_i32(t2_race_addr(T2RACE_LAPS.off)) && !(mode & T2MODE_FREE_RUN)) {
+    if (laps == t2_get(T2_RACE_RECORD_ADDR, T2RACE_LAPS) && !(mode & T2MODE_FREE_RUN)) {
         t2_set(car, T2CAR_FLAGS, (uint8_t)(t2_get(car, T2CAR_FLAGS) | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED));
-        const int32_t behind = t2_sub32(t2_rd_i32(t2_race_addr(T2RACE_CARS.off)), t2_get(car, T2CAR_PLACE));
+        const int32_t behind = t2_sub32(t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS), t2_get(car, T2CAR_PLACE));
         t2_set(car, T2CAR_COUNTDOWN, behind * kFinishGap);
         if (controlled) {
             const double race_time = t2_get(car, T2CAR_RACE_TIME);
-            if (race_time < t2_rd_f32(t2_race_addr(T2RACE_BEST_RACE.off)) && !playback) {
-                t2_wr_u32(t2_race_addr(T2RACE_BEST_RACE.off), t2_get_bits(car, T2CAR_RACE_TIME));
+            if (race_time < t2_get(T2_RACE_RECORD_ADDR, T2RACE_BEST_RACE) && !playback) {
+                t2_set_bits(T2_RACE_RECORD_ADDR, T2RACE_BEST_RACE, t2_get_bits(car, T2CAR_RACE_TIME));
                 put_time(T2_BEST_RACE_TEXT_ADDR + 1, race_time);
             }
         }
@@ -368,7 +368,7 @@ void t2r_race_progress(GuestAddr car) {
         place = search(car, path, n, frame.addr);
         place_car(car, table, path, n, place);
     }
-    const uint32_t mode = t2_rd_u32(t2_race_addr(T2RACE_MODE.off));
+    const uint32_t mode = t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE);
     book_fifth(car, n, mode);
     book_lap(car, place.lap_change, mode);
 }

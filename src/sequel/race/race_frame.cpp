@@ -431,7 +431,7 @@ void free_run_splits() {
     if (laps) {
         for (int s = 0; s < T2_SPLITS; s++)
             laps->laps[s] = (float)t2_rd_f32(t2_at(t2_race_addr(T2RACE_SPLITS.off), 4, s));
-        laps->best_lap = (float)t2_rd_f32(t2_race_addr(T2RACE_BEST_LAP.off));
+        laps->best_lap = (float)t2_get(T2_RACE_RECORD_ADDR, T2RACE_BEST_LAP);
     }
 }
 

@@ -224,7 +224,7 @@ void respond(GuestAddr frame, const T2Contact &hit, int cars) {
     t2r_sparks_spawn(frame + kSweepPoint, frame + kSweepVelocity, t2_round_f32(sigma), 1);
 
     const int32_t watched = t2_rd_i32(T2_WATCHED_CAR_ADDR);
-    const bool attract = (t2_rd_u32(t2_race_addr(T2RACE_MODE.off)) & T2MODE_ATTRACT) != 0;
+    const bool attract = (t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_ATTRACT) != 0;
     if ((watched == hit.car || watched == hit.other) && !attract) {
         const int sample = t2r_crash_sample(sigma);
         if (t2_snd_sample_ready(sample)) t2_snd_slot_start(sample, 4, 0, 0, 0);

@@ -89,7 +89,8 @@ void t2r_records_insert(GuestAddr table, float time, int entry) {
     int r = 0;
     while (r < T2_RECORD_ROWS && !(t2_rd_f32(t2_records_cell(table, T2REC_TIME.off, r)) >= (double)time)) r++;
     if (r == T2_RECORD_ROWS) return;
-    static constexpr uint32_t kColumns[] = {T2REC_TIME.off, T2REC_INITIALS.off, T2REC_REPLAY.off, T2REC_TEAM.off, T2REC_CAR.off};
+    static constexpr uint32_t kColumns[] = {T2REC_TIME.off, T2REC_INITIALS.off, T2REC_REPLAY.off, T2REC_TEAM.off,
+                                            T2REC_CAR.off};
     for (int k = T2_RECORD_ROWS - 2; k >= r; k--)
         for (uint32_t c : kColumns) t2_wr_u32(t2_records_cell(table, c, k + 1), t2_rd_u32(t2_records_cell(table, c, k)));
     const GuestAddr e = t2_car_entry(entry);

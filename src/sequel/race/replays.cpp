@@ -146,7 +146,8 @@ const char *t2r_replay_header_refusal(const uint8_t *header, size_t size) {
     if (track < 0 || track >= T2_RECORD_TRACKS) return "is on a track outside 1..7";
     for (int i = 0; i < cars; i++) {
         const uint64_t e = T2RPL_RACE + T2RACE_ENTRIES.off + (uint64_t)i * T2_CAR_ENTRY_SIZE;
-        if (rd_u32(h, e + T2ENTRY_TEAM.off) >= (uint32_t)T2_TEAMS || rd_u32(h, e + T2ENTRY_CAR.off) >= (uint32_t)T2_CARS_PER_TEAM)
+        if (rd_u32(h, e + T2ENTRY_TEAM.off) >= (uint32_t)T2_TEAMS ||
+            rd_u32(h, e + T2ENTRY_CAR.off) >= (uint32_t)T2_CARS_PER_TEAM)
             return "has an entry outside the 4 teams and 5 cars";
     }
     return nullptr;
@@ -196,7 +197,7 @@ int t2r_replay_read(const char *name) {
     if (const char *why = t2r_replay_header_refusal(header, got)) {
         std::fclose(f);
         std::fprintf(stderr, "replay: %s %s\n", path, why);
-        replay_log(path, "NOT read", buffer->frames, t2_rd_i32(t2_race_addr(T2RACE_TRACK.off)), t2r_mode_word());
+        replay_log(path, "NOT read", buffer->frames, t2_get(T2_RACE_RECORD_ADDR, T2RACE_TRACK), t2r_mode_word());
         return 0;
     }
     const ByteSpan h{header, sizeof header};
@@ -214,7 +215,8 @@ int t2r_replay_read(const char *name) {
     buffer->loaded = std::fread(buffer->frame_bytes, T2_REPLAY_FRAME_SIZE, (size_t)n, f) == (size_t)n ? 1 : 0;
     std::fclose(f);
     if (!buffer->loaded) std::fprintf(stderr, "replay: %s is cut short in its frames\n", path);
-    replay_log(path, buffer->loaded ? "read" : "NOT read", n, t2_rd_i32(t2_race_addr(T2RACE_TRACK.off)), t2r_mode_word());
+    replay_log(path, buffer->loaded ? "read" : "NOT read", n, t2_get(T2_RACE_RECORD_ADDR, T2RACE_TRACK),
+               t2r_mode_word());
     return buffer->loaded;
 }
 

@@ -50,7 +50,7 @@ struct Tables {
 };
 
 bool race_tables(int kind, Tables *out) {
-    out->track = t2_rd_i32(t2_race_addr(T2RACE_TRACK.off));
+    out->track = t2_get(T2_RACE_RECORD_ADDR, T2RACE_TRACK);
     out->laps_index = kind == 2 ? kTimeAttackLaps : t2_rd_i32(T2_LAPS_INDEX_ADDR);
     if (!t2_records_index_ok(kind, out->track, out->laps_index)) return false;
     out->race = t2_records_race_table(kind, out->track, out->laps_index);
@@ -134,7 +134,7 @@ void save_records(T2RecordsBlock *block) {
 
 void put_places() {
     const int n = t2r_car_count();
-    t2_set(T2_RESULTS_ADDR, T2RESULTS_COUNT, t2_rd_i32(t2_race_addr(T2RACE_CARS.off)));
+    t2_set(T2_RESULTS_ADDR, T2RESULTS_COUNT, t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS));
     for (int i = 0; i < n; i++) {
         const int32_t p = t2_get(t2_car_addr(i), T2CAR_PLACE);
         if (p < 1 || p > T2_CARS) continue;
@@ -160,7 +160,7 @@ void log_kept(bool in_replay) {
 int t2r_results_table(T2ResultRow rows[4]) {
     std::memset(rows, 0, 4 * sizeof(T2ResultRow));
     const int n = t2r_car_count();
-    const int32_t laps = t2_rd_i32(t2_race_addr(T2RACE_LAPS.off));
+    const int32_t laps = t2_get(T2_RACE_RECORD_ADDR, T2RACE_LAPS);
     for (int i = 0; i < n; i++) {
         const GuestAddr car = t2_car_addr(i), entry = t2_car_entry(i);
         const int32_t p = t2_get(car, T2CAR_PLACE);
@@ -174,7 +174,7 @@ int t2r_results_table(T2ResultRow rows[4]) {
     }
     // In a full field a player who did not finish is shown last.
     const int p = t2r_named_car(T2_PLAYER_CAR_ADDR);
-    if (t2_rd_i32(t2_race_addr(T2RACE_CARS.off)) == T2_CARS && p >= 0 && !(car_flags(p) & T2CAR_FLAG_FINISHED)) {
+    if (t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS) == T2_CARS && p >= 0 && !(car_flags(p) & T2CAR_FLAG_FINISHED)) {
         for (int k = 0; k < T2_CARS - 1; k++) {
             if (rows[k].car != p) continue;
             rows[k] = rows[T2_CARS - 1];

@@ -49,8 +49,12 @@ constexpr GuestAddr t2_car_prev_state(GuestAddr car) { return car + T2CAR_PREV_S
 constexpr GuestAddr t2_car_drawn_copy(GuestAddr car) { return car + T2CAR_DRAWN_STATE.off; }
 // The state to draw, as the car's draw pointer says.
 inline GuestAddr t2_car_draw_state(GuestAddr car) { return t2_get(car, T2CAR_DRAW_STATE_WORD); }
-constexpr GuestAddr t2_state_wheel(GuestAddr state, int k) { return t2_at(state + T2STATE_WHEELS.off, T2_WHEEL_SIZE, k); }
-constexpr GuestAddr t2_state_corner(GuestAddr state, int k) { return t2_at(state + T2STATE_CORNERS.off, T2_POINT_SIZE, k); }
+constexpr GuestAddr t2_state_wheel(GuestAddr state, int k) {
+    return t2_at(state + T2STATE_WHEELS.off, T2_WHEEL_SIZE, k);
+}
+constexpr GuestAddr t2_state_corner(GuestAddr state, int k) {
+    return t2_at(state + T2STATE_CORNERS.off, T2_POINT_SIZE, k);
+}
 constexpr GuestAddr t2_state_corner_velocity(GuestAddr state, int k) {
     return t2_at(state + T2STATE_CORNER_VELOCITIES.off, T2_POINT_SIZE, k);
 }
@@ -74,7 +78,9 @@ constexpr GuestAddr t2_camera_point(GuestAddr camera, int i) {
 
 // The race record and its entries.
 constexpr GuestAddr t2_race_addr(uint32_t field) { return T2_RACE_RECORD_ADDR + field; }
-constexpr GuestAddr t2_car_entry(int i) { return t2_at(T2_RACE_RECORD_ADDR + T2RACE_ENTRIES.off, T2_CAR_ENTRY_SIZE, i); }
+constexpr GuestAddr t2_car_entry(int i) {
+    return t2_at(T2_RACE_RECORD_ADDR + T2RACE_ENTRIES.off, T2_CAR_ENTRY_SIZE, i);
+}
 // Field `field` (T2RESULTS_TEAM ...) of place 1..4 in the results block.
 constexpr GuestAddr t2_results_field(uint32_t field, int place) { return t2_at(T2_RESULTS_ADDR + field, 4, place - 1); }
 
@@ -214,7 +220,8 @@ static_assert(T2_EYE_NODES_ADDR == T2_BLOCK_LISTS_ADDR && T2_EYE_NODES_ADDR + 4 
               "the scene's slot tables fill the 420 words");
 static_assert(T2_SCENE_OBJECT_WORDS_ADDR + 8 * T2_SCENE_OBJECTS == T2_SCENE_NAMES_WORD &&
               T2_SCENE_WHEEL_ADDR + 4 <= T2_MAIN_CAMERA_WORD);
-static_assert(T2SNAME_SOURCE.off + 4 == T2_SCENE_NAME_SIZE && T2SNAME_SECOND.off + T2_SCENE_NAME_TEXT == T2SNAME_NUMBER.off);
+static_assert(T2SNAME_SOURCE.off + 4 == T2_SCENE_NAME_SIZE &&
+              T2SNAME_SECOND.off + T2_SCENE_NAME_TEXT == T2SNAME_NUMBER.off);
 static_assert(T2ANODE_FLAGS.off + 4 == T2_ANIM_NODE_SIZE && T2ANODE_NAME.off + T2ANODE_NAME_SIZE == T2ANODE_START.off,
               "T2AnimNode is 100 bytes");
 static_assert(T2ACHAN_COUNT.off + 4 <= T2_ANIM_CHANNEL_SIZE && T2AKEY_KIND.off + 4 <= T2_ANIM_KEY_SIZE);

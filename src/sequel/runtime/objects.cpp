@@ -105,7 +105,7 @@ void t2_car_model_load(GuestAddr slot_word) {
     int32_t car = t2_get(slot_word - T2CAR_BODY_ROW.off, T2CAR_INDEX);
     GuestAddr entry = t2_car_entry(car);
     int32_t team = t2_get(entry, T2ENTRY_TEAM), number = t2_get(entry, T2ENTRY_CAR);
-    int32_t condition = t2_rd_i32(t2_race_addr(T2RACE_CONDITION.off));
+    int32_t condition = t2_get(T2_RACE_RECORD_ADDR, T2RACE_CONDITION);
     char path[96];
     std::snprintf(path, sizeof path, "build/dec/CARS%d%d1/AUTO%d.3DX", (int)t2_add32(team, 1), (int)(condition & 1),
                   (int)t2_add32(number, 1));

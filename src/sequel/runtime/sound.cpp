@@ -219,7 +219,7 @@ void t2_snd_slot_position() {
 
 void t2_fx_volume_fade(float x, int fade) {
     if (fade == 0) {
-        t2_snd_set_master(t2_rd_i32(t2_race_addr(T2RACE_FX_VOLUME.off)));
+        t2_snd_set_master(t2_get(T2_RACE_RECORD_ADDR, T2RACE_FX_VOLUME));
         return;
     }
     int64_t m = (int64_t)g_t2snd.master - f2i((double)x * 32767.0);
