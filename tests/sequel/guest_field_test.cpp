@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "sequel/runtime/guest_map.h"
+#include "sequel/runtime/runtime_reset.h"
 
 namespace {
 
@@ -42,10 +43,10 @@ static_assert(t2_addr(0x1000, T2CAR_STATE) == 0x1000 + 1240);
 
 struct GuestFieldTest : testing::Test {
     void SetUp() override {
-        t2_runtime_reset();
+        t2_runtime_reset_all();
         t2_guest_reset();
     }
-    void TearDown() override { t2_runtime_reset(); }
+    void TearDown() override { t2_runtime_reset_all(); }
 };
 
 TEST_F(GuestFieldTest, FloatFieldsRoundAndWidenAsTheAccessorsDo) {
