@@ -67,6 +67,27 @@ int pak_container_sound(const uint8_t *buf, int64_t size, int *files) {
     return 1;
 }
 
+// The next code of `width` bits from `*bit` on, least significant bit first;
+// -1 once fewer than `width` bits are left.
+static inline int lzw_next_code(const uint8_t *packed, int32_t packed_size, uint64_t *bit, int width) {
+    if (*bit + (uint64_t)width > (uint64_t)packed_size * 8) return -1;
+    const uint64_t byte = *bit >> 3;
+    uint32_t v = packed[byte];
+    if (byte + 1 < (uint64_t)packed_size) v |= (uint32_t)packed[byte + 1] << 8;
+    if (byte + 2 < (uint64_t)packed_size) v |= (uint32_t)packed[byte + 2] << 16;
+    const int code = (int)((v >> (*bit & 7)) & ((1u << width) - 1));
+    *bit += (uint64_t)width;
+    return code;
+}
+
+// Codes widen as the table passes 512, 1024 and 2048 entries.
+static inline int lzw_width_after(int next_free, int width) {
+    if (next_free == 512) return 10;
+    if (next_free == 1024) return 11;
+    if (next_free == 2048) return 12;
+    return width;
+}
+
 int32_t lzw_unpack(const uint8_t *packed, int32_t packed_size, uint8_t *out, int32_t out_size) {
     if (out_size <= 0 || packed_size <= 0) return 0;
     uint16_t prefix[4096];
@@ -77,15 +98,9 @@ int32_t lzw_unpack(const uint8_t *packed, int32_t packed_size, uint8_t *out, int
     int prev = -1;
     int32_t written = 0;
     uint64_t bit = 0;
-    const uint64_t total_bits = (uint64_t)packed_size * 8;
-    while (bit + (uint64_t)width <= total_bits) {
-        uint64_t byte = bit >> 3;
-        uint32_t v = packed[byte];
-        if (byte + 1 < (uint64_t)packed_size) v |= (uint32_t)packed[byte + 1] << 8;
-        if (byte + 2 < (uint64_t)packed_size) v |= (uint32_t)packed[byte + 2] << 16;
-        int code = (int)((v >> (bit & 7)) & ((1u << width) - 1));
-        bit += (uint64_t)width;
-        if (code == 257) break;
+    for (;;) {
+        const int code = lzw_next_code(packed, packed_size, &bit, width);
+        if (code < 0 || code == 257) break;
         if (code == 256) {
             width = 9;
             next_free = 258;
@@ -127,9 +142,7 @@ int32_t lzw_unpack(const uint8_t *packed, int32_t packed_size, uint8_t *out, int
             prefix[next_free] = (uint16_t)prev;
             suffix[next_free] = first;
             next_free++;
-            if (next_free == 512) width = 10;
-            else if (next_free == 1024) width = 11;
-            else if (next_free == 2048) width = 12;
+            width = lzw_width_after(next_free, width);
         }
         prev = code;
         if (written >= out_size) break;
@@ -147,16 +160,10 @@ int32_t lzw_unpacked_size(const uint8_t *packed, int32_t packed_size, int32_t ou
     int prev = -1;
     int32_t written = 0;
     uint64_t bit = 0;
-    const uint64_t total_bits = (uint64_t)packed_size * 8;
     auto length_of = [&](int code) { return code < 256 ? 1 : (int)length[code]; };
-    while (bit + (uint64_t)width <= total_bits) {
-        uint64_t byte = bit >> 3;
-        uint32_t v = packed[byte];
-        if (byte + 1 < (uint64_t)packed_size) v |= (uint32_t)packed[byte + 1] << 8;
-        if (byte + 2 < (uint64_t)packed_size) v |= (uint32_t)packed[byte + 2] << 16;
-        int code = (int)((v >> (bit & 7)) & ((1u << width) - 1));
-        bit += (uint64_t)width;
-        if (code == 257) break;
+    for (;;) {
+        const int code = lzw_next_code(packed, packed_size, &bit, width);
+        if (code < 0 || code == 257) break;
         if (code == 256) {
             width = 9;
             next_free = 258;
@@ -173,9 +180,7 @@ int32_t lzw_unpacked_size(const uint8_t *packed, int32_t packed_size, int32_t ou
         if (prev >= 0 && next_free <= 4095) {
             length[next_free] = (uint16_t)(length_of(prev) + 1);
             next_free++;
-            if (next_free == 512) width = 10;
-            else if (next_free == 1024) width = 11;
-            else if (next_free == 2048) width = 12;
+            width = lzw_width_after(next_free, width);
         }
         prev = code;
         if (written >= out_size) break;

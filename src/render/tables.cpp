@@ -4,6 +4,10 @@
 
 #include "world/material.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 BlendTable g_blend;
 DimRemap g_dim;
 
@@ -11,15 +15,65 @@ namespace {
 
 float six_bit(uint32_t argb, int shift) { return (float)((argb >> shift) & 63); }
 
+// The palette's 6-bit channels, one array per channel, for the search below.
+struct BlendCandidates {
+    alignas(16) float r[256], g[256], b[256];
+};
+
+// The first entry at the least squared distance from (cr, cg, cb).  The SSE2
+// form takes four entries at a time with the same float operations in the
+// same order per entry, and keeps the first of equal distances, so it picks
+// exactly the entry the plain loop picks.
+int nearest_candidate(const BlendCandidates &cand, float cr, float cg, float cb) {
+#if defined(__SSE2__)
+    const __m128 tr = _mm_set1_ps(cr), tg = _mm_set1_ps(cg), tb = _mm_set1_ps(cb);
+    __m128 best_d = _mm_set1_ps(5000000.0f);
+    __m128i best = _mm_setzero_si128();
+    __m128i index = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i step = _mm_set1_epi32(4);
+    for (int e = 0; e < 256; e += 4) {
+        const __m128 dr = _mm_sub_ps(_mm_load_ps(cand.r + e), tr);
+        const __m128 dg = _mm_sub_ps(_mm_load_ps(cand.g + e), tg);
+        const __m128 db = _mm_sub_ps(_mm_load_ps(cand.b + e), tb);
+        const __m128 dist = _mm_add_ps(_mm_add_ps(_mm_mul_ps(dr, dr), _mm_mul_ps(dg, dg)), _mm_mul_ps(db, db));
+        const __m128 less = _mm_cmplt_ps(dist, best_d);
+        best_d = _mm_min_ps(dist, best_d);
+        const __m128i keep = _mm_castps_si128(less);
+        best = _mm_or_si128(_mm_and_si128(keep, index), _mm_andnot_si128(keep, best));
+        index = _mm_add_epi32(index, step);
+    }
+    alignas(16) float d[4];
+    alignas(16) int32_t at[4];
+    _mm_store_ps(d, best_d);
+    _mm_store_si128((__m128i *)at, best);
+    int pick = 0;
+    for (int l = 1; l < 4; l++)
+        if (d[l] < d[pick] || (d[l] == d[pick] && at[l] < at[pick])) pick = l;
+    return d[pick] < 5000000.0f ? at[pick] : 0;
+#else
+    float best_d = 5000000.0f;
+    int best = 0;
+    for (int e = 0; e < 256; e++) {
+        float dr = cand.r[e] - cr, dg = cand.g[e] - cg, db = cand.b[e] - cb;
+        float dist = dr * dr + dg * dg + db * db;
+        if (dist < best_d) {
+            best_d = dist;
+            best = e;
+        }
+    }
+    return best;
+#endif
+}
+
 }  // namespace
 
 void r_blend_rows(int first, int count, float r, float g, float b, int brighten) {
     const uint32_t *pal = trk_palette.colour;
-    float cand[256][3];
+    BlendCandidates cand;
     for (int j = 0; j < 256; j++) {
-        cand[j][0] = six_bit(pal[j], 18);
-        cand[j][1] = six_bit(pal[j], 10);
-        cand[j][2] = six_bit(pal[j], 2);
+        cand.r[j] = six_bit(pal[j], 18);
+        cand.g[j] = six_bit(pal[j], 10);
+        cand.b[j] = six_bit(pal[j], 2);
     }
     const float target[3] = {r, g, b};
     for (int i = 0; i < count; i++) {
@@ -29,26 +83,17 @@ void r_blend_rows(int first, int count, float r, float g, float b, int brighten)
         const float f = (float)i / 15.0f + 1.0f;
         const float d = count > 1 ? (float)i / (float)(count - 1) : 0.0f;
         for (int j = 0; j < 256; j++) {
+            const float own[3] = {cand.r[j], cand.g[j], cand.b[j]};
             float c[3];
             for (int k = 0; k < 3; k++) {
                 if (brighten) {
-                    c[k] = cand[j][k] * f;
+                    c[k] = own[k] * f;
                     if (c[k] > 63.0f) c[k] = 63.0f;
                 } else {
-                    c[k] = cand[j][k] + (target[k] - cand[j][k]) * d;
+                    c[k] = own[k] + (target[k] - own[k]) * d;
                 }
             }
-            float best_d = 5000000.0f;
-            int best = 0;
-            for (int e = 0; e < 256; e++) {
-                float dr = cand[e][0] - c[0], dg = cand[e][1] - c[1], db = cand[e][2] - c[2];
-                float dist = dr * dr + dg * dg + db * db;
-                if (dist < best_d) {
-                    best_d = dist;
-                    best = e;
-                }
-            }
-            g_blend.rows[row][j] = (uint8_t)best;
+            g_blend.rows[row][j] = (uint8_t)nearest_candidate(cand, c[0], c[1], c[2]);
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "world/ground.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/app.h"
 #include "platform/arith.h"
@@ -159,18 +160,13 @@ int trk_ground_at(float x, float y, int mode, float *height) {
     return 0;
 }
 
-int trk_ground_height(float x, float y, float reference, int mode, float *height) {
-    Scene *sc = scene_current;
-    if (!sc) return 0;
-    bool found = false;
-    float best = 0.0f;
-    int n_pieces = sc->piece_count > SCENE_MAX_PIECES ? SCENE_MAX_PIECES : sc->piece_count;
-    for (int pi = 0; pi < n_pieces; pi++) {
-        const Drawable &d = sc->pieces[pi];
-        const Mesh *m = d.mesh;
-        if (!m) continue;
-        float dx = x - d.x, dy = y - d.y;
-        if (dx * dx + dy * dy > d.radius * d.radius) continue;
+namespace {
+
+// One piece's faces for trk_ground_height: the candidate heights of the
+// faces holding the point, taken by the mode's rule.
+void piece_height(const Drawable &d, int pi, float x, float y, float reference, int mode, bool &found, float &best) {
+    const Mesh *m = d.mesh;
+    {
         float ch = std::cos(d.heading), sh = std::sin(d.heading);
         for (int f = 0; f < m->face_count; f++) {
             if (std::fabs(m->face_normals[3 * f + 1]) < 0.5f) continue;
@@ -213,9 +209,75 @@ int trk_ground_height(float x, float y, float reference, int mode, float *height
             }
         }
     }
+}
+
+}  // namespace
+
+int trk_ground_height(float x, float y, float reference, int mode, float *height) {
+    Scene *sc = scene_current;
+    if (!sc) return 0;
+    bool found = false;
+    float best = 0.0f;
+    int n_pieces = sc->piece_count > SCENE_MAX_PIECES ? SCENE_MAX_PIECES : sc->piece_count;
+    for (int pi = 0; pi < n_pieces; pi++) {
+        const Drawable &d = sc->pieces[pi];
+        if (!d.mesh) continue;
+        float dx = x - d.x, dy = y - d.y;
+        if (dx * dx + dy * dy > d.radius * d.radius) continue;
+        piece_height(d, pi, x, y, reference, mode, found, best);
+    }
     if (!found) return 0;
     if (height) *height = best;
     return mode == 0 ? 1 : mode;
+}
+
+int trk_ground_heights_along(int count, const float (*points)[3], float reference, int mode, float *heights,
+                             uint8_t *over) {
+    Scene *sc = scene_current;
+    if (!sc || count <= 0) return 0;
+    const int n_pieces = sc->piece_count > SCENE_MAX_PIECES ? SCENE_MAX_PIECES : sc->piece_count;
+    // The circle test over the pieces with a mesh, packed: the scan over
+    // every piece for every point is most of the work, and the Drawables'
+    // stride spends a cache line on each.  The same float operations as
+    // trk_ground_height's, so the same pieces pass.
+    float px[SCENE_MAX_PIECES], py[SCENE_MAX_PIECES], pr2[SCENE_MAX_PIECES];
+    int32_t index[SCENE_MAX_PIECES];
+    // Whole words of flags, so that a word of misses is passed over at once.
+    alignas(8) uint8_t hit[SCENE_MAX_PIECES + 8];
+    int packed = 0;
+    for (int pi = 0; pi < n_pieces; pi++) {
+        const Drawable &d = sc->pieces[pi];
+        if (!d.mesh) continue;
+        px[packed] = d.x;
+        py[packed] = d.y;
+        pr2[packed] = d.radius * d.radius;
+        index[packed++] = pi;
+    }
+    int n_over = 0;
+    for (int i = 0; i < count; i++) {
+        const float x = points[i][0], y = points[i][1];
+        for (int k = 0; k < packed; k++) {
+            const float dx = x - px[k], dy = y - py[k];
+            hit[k] = !(dx * dx + dy * dy > pr2[k]);
+        }
+        for (int k = packed; k < packed + 8; k++) hit[k] = 0;
+        bool found = false;
+        float best = 0.0f;
+        for (int w = 0; w < packed; w += 8) {
+            uint64_t word;
+            std::memcpy(&word, hit + w, sizeof word);
+            if (word == 0) continue;
+            for (int k = w; k < w + 8 && k < packed; k++)
+                if (hit[k]) piece_height(sc->pieces[index[k]], index[k], x, y, reference, mode, found, best);
+        }
+        over[i] = found;
+        if (found) {
+            heights[i] = best;
+            reference = best;
+            n_over++;
+        }
+    }
+    return n_over;
 }
 
 int trk_ground_pose(float front, float rear, float x, float y, float height, float heading, float *out_height,

@@ -34,6 +34,12 @@ const GroundGrid *trk_build_ground_grid();
 int trk_ground_at(float x, float y, int mode, float *height);
 // Mode 0: the surface nearest the reference; other modes: the highest not above it.
 int trk_ground_height(float x, float y, float reference, int mode, float *height);
+// trk_ground_height for each of `count` points in turn, each point's
+// reference the height last found (from `reference` on): heights[i] and
+// over[i] = 1 where a surface holds point i, over[i] = 0 (heights[i] left)
+// where none does.  The number of points over a surface.
+int trk_ground_heights_along(int count, const float (*points)[3], float reference, int mode, float *heights,
+                             uint8_t *over);
 int trk_ground_pose(float front, float rear, float x, float y, float height, float heading,
                     float *out_height, float *out_pitch, float *out_roll);
 float trk_slope_push(float heading, float *along, float *across);

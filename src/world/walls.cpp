@@ -85,12 +85,12 @@ void trk_path_heights(LapPath *path) {
         }
     }
     bool log = env_get("GV_PATHLOG") != nullptr;
-    int over = 0;
+    float heights[LAP_PATH_MAX];
+    uint8_t found[LAP_PATH_MAX];
+    const int over = trk_ground_heights_along(n, path->point, last, 0, heights, found);
     for (int i = 0; i < n; i++) {
-        float h = 0.0f;
-        if (trk_ground_height(path->point[i][0], path->point[i][1], last, 0, &h)) {
-            last = h;
-            over++;
+        if (found[i]) {
+            last = heights[i];
         } else if (log) {
             std::printf("path: sample %d (%.0f, %.0f) is over no track surface\n", i, path->point[i][0],
                         path->point[i][1]);

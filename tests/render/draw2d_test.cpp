@@ -68,6 +68,55 @@ TEST_F(Draw2DTest, EveryRampStartsAtTheEntryItselfUnlessAnEarlierDuplicate) {
     for (int j = 0; j < 256; j++) EXPECT_EQ(g_blend.rows[111][j], whitest) << j;
 }
 
+// The nearest-entry search against a plain one over a palette of few
+// colours in a scattered order: every distance ties with others, in every
+// position of a group of four, and the first of the equals must win.
+TEST_F(Draw2DTest, EveryRowPicksTheFirstOfTheNearestEntries) {
+    uint32_t seed = 12345;
+    for (int j = 0; j < 256; j++) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t k = (seed >> 16) % 7;
+        const uint32_t r = (k * 9) & 63, g = (k * 23) & 63, b = (k * 41) & 63;
+        trk_palette.colour[j] = 0xFF000000u | r << 18 | g << 10 | b << 2;
+    }
+    const int c1[3] = {40, 200, 120}, c2[3] = {250, 16, 90};
+    r_build_blend_table(c1, c2);
+    auto ch = [](int e, int shift) { return (float)((trk_palette.colour[e] >> shift) & 63); };
+    auto plain = [&](float r, float g, float b) {
+        float best_d = 5000000.0f;
+        int best = 0;
+        for (int e = 0; e < 256; e++) {
+            float dr = ch(e, 18) - r, dg = ch(e, 10) - g, db = ch(e, 2) - b;
+            float dist = dr * dr + dg * dg + db * db;
+            if (dist < best_d) {
+                best_d = dist;
+                best = e;
+            }
+        }
+        return best;
+    };
+    struct Ramp {
+        int first, count;
+        float r, g, b;
+        int brighten;
+    };
+    const Ramp ramps[] = {{0, 32, 10, 50, 30, 0}, {32, 16, 0, 0, 0, 0}, {48, 32, 62, 4, 22, 0},
+                          {80, 16, 0, 0, 0, 1},   {96, 16, 63, 63, 63, 0}};
+    for (const Ramp &q : ramps) {
+        for (int i = 0; i < q.count; i++) {
+            const float f = (float)i / 15.0f + 1.0f, d = (float)i / (float)(q.count - 1);
+            const float t[3] = {q.r, q.g, q.b};
+            for (int j = 0; j < 256; j++) {
+                float c[3];
+                const float own[3] = {ch(j, 18), ch(j, 10), ch(j, 2)};
+                for (int k = 0; k < 3; k++)
+                    c[k] = q.brighten ? std::fmin(own[k] * f, 63.0f) : own[k] + (t[k] - own[k]) * d;
+                ASSERT_EQ(g_blend.rows[q.first + i][j], plain(c[0], c[1], c[2])) << q.first + i << " " << j;
+            }
+        }
+    }
+}
+
 TEST_F(Draw2DTest, ARampOfOneRowDoesNotDivideByZero) {
     r_blend_rows(5, 1, 63, 0, 0, 0);
     for (int j = 0; j < 64; j++) EXPECT_EQ(g_blend.rows[5][j], j);

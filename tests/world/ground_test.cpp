@@ -272,3 +272,46 @@ TEST(RotateTest, TheTwoAnglesTurnInTurn) {
     EXPECT_FLOAT_EQ(o[0], std::cos(b) - 2 * std::sin(b));
     EXPECT_FLOAT_EQ(o[2], 3);
 }
+
+// The walk along points gives what trk_ground_height gives point by point,
+// each from the height found last: overlapping and stacked pieces (ties on
+// the reference), a pitched one, a piece without a mesh, gaps over nothing.
+TEST_F(GroundTest, HeightsAlongPointsAreThoseOfOnePointAtATime) {
+    const float levels[] = {0, 40, 80, 40, 120, 0};
+    for (int k = 0; k < 6; k++) {
+        TestMesh &m = mesh();
+        square(m, 700, levels[k], 16 * k);
+        Drawable &d = place(m.build(1000), 900.0f * (float)k, (float)(k % 2) * 300.0f, k == 4 ? 60.0f : 0.0f);
+        if (k == 2) d.pitch = 0.15f;
+        if (k == 3) d.heading = 0.7f;
+    }
+    {
+        TestMesh &m = mesh();
+        square(m, 700, 500);
+        place(m.build(1000), 2000, 0, 0).mesh = nullptr;
+    }
+    float points[200][3] = {};
+    for (int i = 0; i < 200; i++) {
+        points[i][0] = -1500.0f + 45.0f * (float)i;
+        points[i][1] = (float)((i * 37) % 900) - 300.0f;
+    }
+    float heights[200];
+    uint8_t over[200];
+    for (int i = 0; i < 200; i++) heights[i] = -12345.0f;
+    const int n = trk_ground_heights_along(200, points, 70.0f, 0, heights, over);
+    float reference = 70.0f;
+    int expect_over = 0;
+    for (int i = 0; i < 200; i++) {
+        float h = -12345.0f;
+        const int found = trk_ground_height(points[i][0], points[i][1], reference, 0, &h);
+        ASSERT_EQ(over[i], found) << i;
+        ASSERT_EQ(heights[i], h) << i;  // exactly: the same operations
+        if (found) {
+            reference = h;
+            expect_over++;
+        }
+    }
+    EXPECT_EQ(n, expect_over);
+    EXPECT_GT(n, 50);
+    EXPECT_LT(n, 200);
+}
