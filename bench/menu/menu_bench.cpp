@@ -220,7 +220,7 @@ void BM_T2MenuFrame(benchmark::State &state) {
     t2_guest_put_string(0x300040, "CHOOSE YOUR CAR", 64);
     for (auto _ : state) {
         const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD);
-        t2m_draw_picture(pic + T2PIC_HEADER, t2_get(pic, T2PIC_PIXELS_WORD));
+        t2m_draw_picture(pic + T2PIC_HEADER.off, t2_get(pic, T2PIC_PIXELS_WORD));
         t2m_draw_scene(1);
         t2m_shade_rect(0, 0, 320 * s, 42 * s);
         t2m_text_centred(0x300000, 2);

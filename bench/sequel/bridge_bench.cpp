@@ -20,10 +20,10 @@ constexpr GuestAddr kCamera = 0x140000, kMirror = 0x141000, kRecord = 0x150000;
 void bridge_image() {
     t2_runtime_reset_all();
     t2_guest_reset();
-    t2_wr_i32(t2_race_addr(T2RACE_CARS), 4);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 4);
     for (int c = 0; c < T2_CARS; c++) {
         const GuestAddr car = t2_car_addr(c);
-        t2_set(car, T2CAR_DRAW_STATE_WORD, car + T2CAR_STATE);
+        t2_set(car, T2CAR_DRAW_STATE_WORD, car + T2CAR_STATE.off);
         for (uint32_t off = 0; off < T2_CAR_SIZE; off += 4) t2_wr_i32(car + off, (int32_t)(off * 7 + (uint32_t)c));
         t2_set(car, T2CAR_BODY_ROW, 10 + c);
         t2_set(t2_obj_row(10 + c), T2OBJ_RECORD_WORD, kRecord + 128u * (uint32_t)c);
@@ -62,8 +62,8 @@ void BM_T2PlainCopyTick(benchmark::State &state) {
     for (auto _ : state) {
         for (int c = 0; c < T2_CARS; c++)
             std::memcpy(&cars[c], t2_guest_ptr(t2_car_state(t2_car_addr(c))), sizeof cars[c]);
-        std::memcpy(&views[0], t2_guest_ptr(kCamera + T2CAM_EYE_X), sizeof views[0]);
-        std::memcpy(&views[1], t2_guest_ptr(kMirror + T2CAM_EYE_X), sizeof views[1]);
+        std::memcpy(&views[0], t2_guest_ptr(kCamera + T2CAM_EYE_X.off), sizeof views[0]);
+        std::memcpy(&views[1], t2_guest_ptr(kMirror + T2CAM_EYE_X.off), sizeof views[1]);
         benchmark::DoNotOptimize(cars);
         benchmark::DoNotOptimize(views);
         benchmark::ClobberMemory();

@@ -46,10 +46,10 @@ bool sequel_car_ready(int camera_mode) {
     t2_wr_u32(T2_RATE_ROW_WORD, t2_rate_row(17));
     const float step = 1.1f / 17.7f;
     t2_wr_f32(T2_STEP_SMOOTH_ADDR, step);
-    t2_wr_i32(t2_race_addr(T2RACE_CARS), 1);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 1);
 
     const RoadPoint &r = sc->road[0];
-    const GuestAddr cur = kCar + T2CAR_STATE, prev = kCar + T2CAR_PREV_STATE;
+    const GuestAddr cur = kCar + T2CAR_STATE.off, prev = kCar + T2CAR_PREV_STATE.off;
     t2_set(kCar, T2CAR_DRAW_STATE_WORD, cur);
     t2_set(kCar, T2CAR_TRACK_WIDTH, 1600);
     t2_set(kCar, T2CAR_WHEELBASE, 2800);
@@ -64,7 +64,7 @@ bool sequel_car_ready(int camera_mode) {
         t2_set(s, T2STATE_SPEED, 100.0);
     }
     t2r_car_corners(kCar);
-    t2_guest_copy(prev + T2STATE_CORNERS, cur + T2STATE_CORNERS, 48);
+    t2_guest_copy(prev + T2STATE_CORNERS.off, cur + T2STATE_CORNERS.off, 48);
     t2r_wheels_ground(kCar);
 
     t2_wr_u32(T2_MAIN_CAMERA_WORD, kCamera);
@@ -92,7 +92,7 @@ void BM_t2r_car_kinematics(benchmark::State &state) {
         return;
     }
     for (auto _ : state) t2r_car_kinematics(kCar);
-    state.counters["km/h"] = t2_get(kCar + T2CAR_STATE, T2STATE_SPEED);
+    state.counters["km/h"] = t2_get(kCar + T2CAR_STATE.off, T2STATE_SPEED);
 }
 BENCHMARK(BM_t2r_car_kinematics);
 

@@ -32,7 +32,7 @@ float trace_f32(const Bytes &trace, size_t step, int car, uint32_t off) {
     return v;
 }
 uint8_t trace_flags(const Bytes &trace, size_t step, int car) {
-    return trace[(step * kCars + (size_t)car) * T2_CAR_SIZE + T2CAR_FLAGS];
+    return trace[(step * kCars + (size_t)car) * T2_CAR_SIZE + T2CAR_FLAGS.off];
 }
 
 }  // namespace
@@ -64,14 +64,14 @@ TEST_F(T2RaceFolderTest, FourComputerCarsRaceApartToTheFinish) {
             touch = touch || (flags & T2CAR_FLAG_COLLIDED) != 0;
             if (!finish[c] && (flags & T2CAR_FLAG_DONE)) {
                 finish[c] = s;
-                race_time[c] = trace_f32(trace, s, c, T2CAR_RACE_TIME);
+                race_time[c] = trace_f32(trace, s, c, T2CAR_RACE_TIME.off);
             }
         }
         if (*std::min_element(finish.begin(), finish.end()) == 0) touching += touch;
     }
     for (int c = 0; c < kCars; c++) {
         ASSERT_GT(finish[c], 0u) << "car " << c << " never finished";
-        EXPECT_EQ(trace_i32(trace, kTicks - 1, c, T2CAR_HIGHEST_LAP), 2) << c;
+        EXPECT_EQ(trace_i32(trace, kTicks - 1, c, T2CAR_HIGHEST_LAP.off), 2) << c;
     }
     std::vector<size_t> order = finish;
     std::sort(order.begin(), order.end());

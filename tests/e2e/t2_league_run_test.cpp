@@ -180,11 +180,11 @@ TEST_F(T2LeagueRunTest, FourRacesFromTheLeagueChoiceToTheLeaguesEnd) {
     // cleared its progress for the next league.
     const Bytes file = choices();
     ASSERT_EQ(file.size(), 4u * T2_CHOICE_WORDS);
-    EXPECT_EQ(choice_word(file, T2CHOICE_LEAGUE), 0);
+    EXPECT_EQ(choice_word(file, T2CHOICE_LEAGUE.off), 0);
     EXPECT_EQ(choice_word(file, T2CHOICE_LEAGUE_OPEN), 0);
-    EXPECT_EQ(choice_word(file, T2CHOICE_TRACKS_OPEN), 0);
+    EXPECT_EQ(choice_word(file, T2CHOICE_TRACKS_OPEN.off), 0);
     for (uint32_t t = 0; t < 4; t++)
-        EXPECT_EQ(choice_word(file, T2CHOICE_TEAMS + t * T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON), 0) << t;
+        EXPECT_EQ(choice_word(file, T2CHOICE_TEAMS.off + t * T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON.off), 0) << t;
     EXPECT_EQ(choice_word(file, T2CHOICE_RACES_RUN), 0);
     for (uint32_t k = 0; k < 4; k++) EXPECT_EQ(choice_word(file, T2CHOICE_STANDINGS + k * T2_STANDING_SIZE + 8), 0);
 }
@@ -246,8 +246,8 @@ TEST_F(T2LeagueRunTest, TheLastRaceOfALeagueWonShowsTheLeaguesScene) {
     // The first league's win opens the second league and the first tracks
     // level, and gives no team flag.
     EXPECT_EQ(choice_word(file, T2CHOICE_LEAGUE_OPEN), 1);
-    EXPECT_EQ(choice_word(file, T2CHOICE_TRACKS_OPEN), 1);
-    EXPECT_EQ(choice_word(file, T2CHOICE_TEAMS + T2TEAM_LEAGUE_WON), 0);
+    EXPECT_EQ(choice_word(file, T2CHOICE_TRACKS_OPEN.off), 1);
+    EXPECT_EQ(choice_word(file, T2CHOICE_TEAMS.off + T2TEAM_LEAGUE_WON.off), 0);
 
     // The scene: its objects in the team's room, its camera moving (the
     // draw lines every 30th frame name the camera's place).

@@ -116,9 +116,9 @@ TEST_F(T2MenuRecordsTest, AReplayIsWatchedFromTheRecordsPage) {
     words[T2CHOICE_MUSIC_OFF / 4] = 1;
     words[T2CHOICE_REC_LAPS / 4] = 1;
     const uint32_t table = (T2CHOICE_RECORDS + t2_records_race_offset(1, 0, 1)) / 4;
-    words[table + T2REC_TIME / 4] = std::bit_cast<uint32_t>(61.5f);
-    words[table + T2REC_INITIALS / 4] = 'J' | 'R' << 8 | 'V' << 16;
-    words[table + T2REC_REPLAY / 4] = 1;
+    words[table + T2REC_TIME.off / 4] = std::bit_cast<uint32_t>(61.5f);
+    words[table + T2REC_INITIALS.off / 4] = 'J' | 'R' << 8 | 'V' << 16;
+    words[table + T2REC_REPLAY.off / 4] = 1;
     const Bytes choices = mk_t2_choice_bytes(words);
     write_text(tmp / "home/gravlin.t2choice", std::string(choices.begin(), choices.end()));
     mk_make_dirs(tmp / "home/gravlin.t2replays");

@@ -292,13 +292,13 @@ TEST_F(T2MenuRunTest, CycleBThroughASingleRaceAndBackToItsPage) {
     ASSERT_EQ(choices.size(), 4u * T2_CHOICE_WORDS);
     int32_t time_bits;
     std::memcpy(&time_bits, &rows[0].time, sizeof time_bits);
-    EXPECT_EQ(choice_word(choices, T2CHOICE_RECORDS + table + T2REC_TIME), time_bits);
-    EXPECT_EQ(choice_word(choices, T2CHOICE_RECORDS + table + T2REC_CAR), 2);
+    EXPECT_EQ(choice_word(choices, T2CHOICE_RECORDS + table + T2REC_TIME.off), time_bits);
+    EXPECT_EQ(choice_word(choices, T2CHOICE_RECORDS + table + T2REC_CAR.off), 2);
 
     // The choices: the track position and the car chosen; the values the
     // script stepped round are as they were.
     EXPECT_EQ(choice_word(choices, T2CHOICE_POSITION), 1);
-    EXPECT_EQ(choice_word(choices, T2CHOICE_TEAMS + T2TEAM_CAR), 2);
+    EXPECT_EQ(choice_word(choices, T2CHOICE_TEAMS.off + T2TEAM_CAR.off), 2);
     EXPECT_EQ(choice_word(choices, T2CHOICE_GEARBOX), 0);
     EXPECT_EQ(choice_word(choices, T2CHOICE_GEARBOX_TRACK), 0);
     EXPECT_EQ(choice_word(choices, T2CHOICE_DETAIL), 2);

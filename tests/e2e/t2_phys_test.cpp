@@ -226,16 +226,17 @@ TraceCar trace_car(const Bytes &trace, size_t step, int car) {
         return v;
     };
     TraceCar c{};
-    c.x = i32(T2CAR_STATE + T2STATE_X);
-    c.z = i32(T2CAR_STATE + T2STATE_Z);
-    c.height = i32(T2CAR_STATE + T2STATE_HEIGHT);
-    c.flags = trace[at + T2CAR_FLAGS];
-    c.place = i32(T2CAR_PLACE);
-    c.highest_lap = i32(T2CAR_HIGHEST_LAP);
+    c.x = i32(T2CAR_STATE.off + T2STATE_X.off);
+    c.z = i32(T2CAR_STATE.off + T2STATE_Z.off);
+    c.height = i32(T2CAR_STATE.off + T2STATE_HEIGHT.off);
+    c.flags = trace[at + T2CAR_FLAGS.off];
+    c.place = i32(T2CAR_PLACE.off);
+    c.highest_lap = i32(T2CAR_HIGHEST_LAP.off);
     for (int w = 0; w < 4; w++)
-        c.wheels_down += i32(T2CAR_STATE + T2STATE_WHEELS + (uint32_t)w * T2_WHEEL_SIZE + T2WHEEL_GROUND_FOUND) == 1;
-    c.race_time = f32(T2CAR_RACE_TIME);
-    c.top_speed = f32(T2CAR_TOP_SPEED);
+        c.wheels_down +=
+            i32(T2CAR_STATE.off + T2STATE_WHEELS.off + (uint32_t)w * T2_WHEEL_SIZE + T2WHEEL_GROUND_FOUND.off) == 1;
+    c.race_time = f32(T2CAR_RACE_TIME.off);
+    c.top_speed = f32(T2CAR_TOP_SPEED.off);
     return c;
 }
 

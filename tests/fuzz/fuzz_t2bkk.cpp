@@ -14,7 +14,7 @@ constexpr GuestAddr kList = 0x300000;
 void load_and_draw(void *) {
     t2m_load_by_codes(kList);
     const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD);
-    t2m_draw_picture(pic + T2PIC_HEADER, t2_get(pic, T2PIC_PIXELS_WORD));
+    t2m_draw_picture(pic + T2PIC_HEADER.off, t2_get(pic, T2PIC_PIXELS_WORD));
     t2m_release_by_codes(kList, 0);
 }
 

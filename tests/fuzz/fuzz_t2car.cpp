@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     t2_guest_patch_init();
     // Car 0 of the race record is team 0's car 0; its slot word is a word
     // of its car record.
-    const GuestAddr slot = T2_CARS_ADDR + T2CAR_BODY_ROW, io = 0x13F000, name = 0x13F010;
+    const GuestAddr slot = T2_CARS_ADDR + T2CAR_BODY_ROW.off, io = 0x13F000, name = 0x13F010;
     t2_set(T2_CARS_ADDR, T2CAR_INDEX, 0);
     t2_car_model_load(slot);
     static const char *const names[] = {"fauto", "MV_mauto", "rauto", "fai"};

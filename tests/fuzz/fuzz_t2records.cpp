@@ -23,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     t2_records_save(block);
     // A race's end over the tables as they stand: the player over the line
     // on track 3 enters a race time and a best lap.
-    t2_wr_i32(t2_race_addr(T2RACE_CARS), 1);
-    t2_wr_i32(t2_race_addr(T2RACE_TRACK), 2);
-    t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 1);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, 2);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_SINGLE);
     t2_wr_i32(T2_LAPS_INDEX_ADDR, 1);
     t2_set(t2_car_addr(0), T2CAR_CONTROLS_WORD, t2_controls_addr(0));
     t2_set(t2_car_addr(0), T2CAR_FLAGS, T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED);

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     t2_guest_reset();
     if (!t2r_replay_read("x")) return 0;
     int teams[4], cars[4];
-    const int n = t2_rd_i32(t2_race_addr(T2RACE_CARS));
+    const int n = t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS);
     for (int i = 0; i < 4; i++) {
         teams[i] = t2_get(t2_car_entry(i), T2ENTRY_TEAM);
         cars[i] = t2_get(t2_car_entry(i), T2ENTRY_CAR);

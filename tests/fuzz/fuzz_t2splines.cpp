@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (t2_get(g_names + T2_SCENE_NAME_SIZE * (GuestAddr)g_rows, T2SNAME_NUMBER) != -1) std::abort();
     for (int r = 0; r < g_rows; r++) {
         const GuestAddr row = g_names + T2_SCENE_NAME_SIZE * (GuestAddr)r;
-        if (t2_rd_u8(row + T2SNAME_FIRST + T2_SCENE_NAME_TEXT - 1) != 0) std::abort();
-        if (t2_rd_u8(row + T2SNAME_SECOND + T2_SCENE_NAME_TEXT - 1) != 0) std::abort();
+        if (t2_rd_u8(row + T2SNAME_FIRST.off + T2_SCENE_NAME_TEXT - 1) != 0) std::abort();
+        if (t2_rd_u8(row + T2SNAME_SECOND.off + T2_SCENE_NAME_TEXT - 1) != 0) std::abort();
     }
     t2_menu_set_live(0);
     return 0;

@@ -132,7 +132,7 @@ TEST_F(AttitudeTest, VerticalSpeedAfterTheStep) {
         }
         t2_set(t2_state_wheel(p, 0), T2WHEEL_GROUND_FOUND, k.prev_found0);
         t2_set(c, T2CAR_FLAGS, k.flags);
-        t2_set(c + T2CAR_EDGE_CAR, T2EDGE_AT_WALL, k.at_wall);
+        t2_set(c + T2CAR_EDGE_CAR.off, T2EDGE_AT_WALL, k.at_wall);
         t2r_wheels_vertical(c);
         EXPECT_FLOAT_EQ((float)vs(0), (float)k.want0);
         for (int w = 1; w < 4; w++) EXPECT_FLOAT_EQ((float)vs(w), (float)k.want1) << w;
@@ -160,7 +160,7 @@ TEST_F(AttitudeTest, LandingSoundOnlyForTheWatchedCarLeavingTheAir) {
         for (int w = 0; w < 4; w++) rest_wheel(w);
         t2_set(p, T2STATE_CONTACT, k.prev_contact);
         t2_wr_i32(T2_WATCHED_CAR_ADDR, k.watched);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), k.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, k.mode);
         Printed out = printed([&] { t2r_wheels_vertical(c); });
         EXPECT_EQ(out.out, k.sound ? line : "");
     }
@@ -189,7 +189,7 @@ TEST_F(BodyTest, CollidedOrAtAWallLevelsTheBodyAtOnce) {
         t2_set(c, T2CAR_BODY_PITCH, 0.3);
         t2_set(c, T2CAR_BODY_ROLL, -0.2);
         t2_set(c, T2CAR_FLAGS, which == 0 ? T2CAR_FLAG_COLLIDED : 0);
-        t2_set(c + T2CAR_EDGE_CAR, T2EDGE_AT_WALL, which);
+        t2_set(c + T2CAR_EDGE_CAR.off, T2EDGE_AT_WALL, which);
         t2r_car_attitude(c);
         EXPECT_EQ(pitch(), 0.0f) << which;
         EXPECT_EQ(roll(), 0.0f) << which;
@@ -289,8 +289,8 @@ TEST_F(BodyTest, AlongAWallAFastCarKeepsOnlyItsMotionAlongIt) {
     // of 100.
     t2_set(s, T2STATE_X, 100);
     t2_set(s, T2STATE_Z, -200);
-    t2_set(c + T2CAR_EDGE_CAR, T2EDGE_AT_WALL, 1);
-    t2_set(c + T2CAR_EDGE_CAR, T2EDGE_WALL_DIRECTION, 0.3);
+    t2_set(c + T2CAR_EDGE_CAR.off, T2EDGE_AT_WALL, 1);
+    t2_set(c + T2CAR_EDGE_CAR.off, T2EDGE_WALL_DIRECTION, 0.3);
     t2r_car_attitude(c);
     const double speed = t2_get(s, T2STATE_SPEED);
     ASSERT_NEAR(speed, std::sqrt(100.0 * 100 + 200.0 * 200) / 0.02 * 3600 / 400000, 0.01);

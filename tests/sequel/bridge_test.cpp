@@ -22,8 +22,8 @@ struct BridgeTest : T2RaceTest {
         t2r_bridge_reset_run();
         t2r_car_kinematics_reset_run();
         t2_wr_u32(T2_MAIN_CAMERA_WORD, kCamera);
-        t2_wr_i32(t2_race_addr(T2RACE_CARS), 4);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 4);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_SINGLE);
         for (int i = 0; i < T2_CARS; i++) t2_set(car(i), T2CAR_INDEX, i);
     }
     void TearDown() override {
@@ -126,27 +126,29 @@ TEST_F(BridgeTest, ACarSnapshotTakesEachFieldFromItsPlace) {
         t2_wr_f32(a, f);
         return f;
     };
-    const int32_t x = i32(s + T2STATE_X), h = i32(s + T2STATE_HEIGHT), z = i32(s + T2STATE_Z);
-    const float pitch = f32(s + T2STATE_PITCH), heading = f32(s + T2STATE_HEADING), roll = f32(s + T2STATE_ROLL);
-    const float speed = f32(s + T2STATE_SPEED), wheel_steer = f32(c + T2CAR_FRONT_WHEEL_ANGLE);
-    const float engine = f32(c + T2CAR_ENGINE_SPEED);
-    const int32_t gear = i32(c + T2CAR_GEAR);
-    const float steer = f32(c + T2CAR_DRAWN_STEER), bp = f32(c + T2CAR_BODY_PITCH), br = f32(c + T2CAR_BODY_ROLL);
-    const int32_t susp = i32(s + T2STATE_SUSPENSION);
+    const int32_t x = i32(s + T2STATE_X.off), h = i32(s + T2STATE_HEIGHT.off), z = i32(s + T2STATE_Z.off);
+    const float pitch = f32(s + T2STATE_PITCH.off), heading = f32(s + T2STATE_HEADING.off),
+                roll = f32(s + T2STATE_ROLL.off);
+    const float speed = f32(s + T2STATE_SPEED.off), wheel_steer = f32(c + T2CAR_FRONT_WHEEL_ANGLE.off);
+    const float engine = f32(c + T2CAR_ENGINE_SPEED.off);
+    const int32_t gear = i32(c + T2CAR_GEAR.off);
+    const float steer = f32(c + T2CAR_DRAWN_STEER.off), bp = f32(c + T2CAR_BODY_PITCH.off),
+                br = f32(c + T2CAR_BODY_ROLL.off);
+    const int32_t susp = i32(s + T2STATE_SUSPENSION.off);
     const int32_t pf = i32(c + T2CAR_FAUTO_PART), pr = i32(c + T2CAR_RAUTO_PART), pt = i32(c + T2CAR_FAI_PART);
-    const int32_t pb = i32(c + T2CAR_BODY_PART), gh = i32(s + T2STATE_GROUND);
-    const float ss = f32(c + T2CAR_SLOPE_SIDE), sf = f32(c + T2CAR_SLOPE_FRONT);
+    const int32_t pb = i32(c + T2CAR_BODY_PART.off), gh = i32(s + T2STATE_GROUND.off);
+    const float ss = f32(c + T2CAR_SLOPE_SIDE.off), sf = f32(c + T2CAR_SLOPE_FRONT.off);
     float spin[4];
     int32_t drop[4], parts[4][2], found[4], ground[4], surface[4];
     for (int j = 0; j < 4; j++) {
         const GuestAddr w = wheel(2, j);
-        spin[j] = f32(w + T2WHEEL_SPIN);
-        drop[j] = i32(w + T2WHEEL_DROP);
-        parts[j][0] = i32(w + T2WHEEL_SPIN_PART);
-        parts[j][1] = i32(w + T2WHEEL_FIXED_PART);
-        found[j] = i32(w + T2WHEEL_GROUND_FOUND);
-        ground[j] = i32(w + T2WHEEL_GROUND_HEIGHT);
-        surface[j] = i32(w + T2WHEEL_SURFACE);
+        spin[j] = f32(w + T2WHEEL_SPIN.off);
+        drop[j] = i32(w + T2WHEEL_DROP.off);
+        parts[j][0] = i32(w + T2WHEEL_SPIN_PART.off);
+        parts[j][1] = i32(w + T2WHEEL_FIXED_PART.off);
+        found[j] = i32(w + T2WHEEL_GROUND_FOUND.off);
+        ground[j] = i32(w + T2WHEEL_GROUND_HEIGHT.off);
+        surface[j] = i32(w + T2WHEEL_SURFACE.off);
     }
     t2_set(c, T2CAR_BODY_ROW, 12);
     const GuestAddr rec = object(12);
@@ -213,7 +215,7 @@ TEST_F(BridgeTest, OnlyTheTimeAttackGhostIsHiddenWhileItIsNotShown) {
         {T2MODE_SINGLE | T2MODE_PLAYBACK, 1, 0, 1, 1},
     };
     for (const Case &c : cases) {
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
         t2_wr_i32(T2_GHOST_CAR_ADDR, c.ghost_car);
         t2_wr_i32(T2_GHOST_SHOWN_ADDR, c.shown);
         T2CarSnapshot o;
@@ -227,7 +229,7 @@ struct HudRecordTest : BridgeTest {
         BridgeTest::SetUp();
         t2_wr_i32(T2_WATCHED_CAR_ADDR, 1);
         t2_wr_i32(T2_PLAYER_CAR_ADDR, 1);
-        t2_wr_i32(t2_race_addr(T2RACE_LAPS), 3);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 3);
         for (int i = 0; i < 4; i++) {
             t2_set(car(i), T2CAR_PLACE, 4 - i);
             t2_set(t2_car_entry(i), T2ENTRY_TEAM, (i + 2) & 3);
@@ -336,14 +338,14 @@ TEST_F(HudRecordTest, TheLeaderIsShownOnlyInASingleRace) {
         {T2MODE_LEAGUE, 1, -1},
     };
     for (const Case &c : cases) {
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
         t2_wr_i32(T2_WATCHED_CAR_ADDR, c.watched);
         EXPECT_EQ(hud().leader, c.leader) << c.mode << " watched " << c.watched;
     }
     // Only the race's cars count.
-    t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_SINGLE);
     t2_wr_i32(T2_WATCHED_CAR_ADDR, 1);
-    t2_wr_i32(t2_race_addr(T2RACE_CARS), 3);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 3);
     EXPECT_EQ(hud().leader, 0);
 }
 
@@ -375,17 +377,17 @@ TEST_F(HudRecordTest, TheGapsAreClampedDistancesToTheWatchedCar) {
     EXPECT_EQ(h.gaps[2], (float)(-50000.0 / 200000.0));
     EXPECT_EQ(h.gaps[3], -1.0f);
     // Cars beyond the race's count get nothing.
-    t2_wr_i32(t2_race_addr(T2RACE_CARS), 2);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 2);
     const T2HudRecord two = hud();
     EXPECT_EQ(two.gaps[2], 0.0f);
     EXPECT_EQ(two.teams[2], 0);
     // A count beyond four fills the host's four.
-    t2_wr_i32(t2_race_addr(T2RACE_CARS), 9);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 9);
     EXPECT_EQ(hud().gaps[3], -1.0f);
 }
 
 TEST_F(BridgeTest, PuffsAreListedCarByCarWithTheChaseViewsOwnRidingAlong) {
-    t2_wr_i32(t2_race_addr(T2RACE_CARS), 2);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 2);
     const GuestAddr rec = object(40);
     t2_set(rec, T2OBJREC_X, 11);
     t2_set(rec, T2OBJREC_HEIGHT, 12);
@@ -660,7 +662,7 @@ TEST_F(BridgeTest, TheSmallSettersWriteTheirWords) {
 
 TEST_F(BridgeTest, TheAutopilotTakesThePlayersControlsAndGivesThemBack) {
     t2_wr_i32(T2_PLAYER_CAR_ADDR, 1);
-    const GuestAddr word = car(1) + T2CAR_CONTROLS_WORD, controls = t2_controls_addr(1);
+    const GuestAddr word = car(1) + T2CAR_CONTROLS_WORD.off, controls = t2_controls_addr(1);
     t2r_set_autopilot(0);  // nothing saved: nothing changes
     EXPECT_EQ(t2_rd_u32(word), 0u);
     t2_wr_u32(word, controls);

@@ -19,7 +19,7 @@ constexpr GuestAddr kCar0 = T2_CARS_ADDR;
 constexpr float kPiF = 3.1415927f;
 
 float f32(GuestAddr a) { return (float)t2_rd_f32(a); }
-GuestAddr state(int car) { return t2_car_addr(car) + T2CAR_STATE; }
+GuestAddr state(int car) { return t2_car_addr(car) + T2CAR_STATE.off; }
 
 struct CameraTest : testing::Test {
     ScreenGeometry saved = g_geom;
@@ -30,7 +30,7 @@ struct CameraTest : testing::Test {
         t2_rate_tables_init();
         t2_wr_u32(T2_RATE_ROW_WORD, T2_RATE_ROW_50);  // retention entry l is 0.5 + 0.005 l
         t2_wr_f32(T2_STEP_SMOOTH_ADDR, 0.05);
-        t2_wr_i32(t2_race_addr(T2RACE_CARS), 4);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 4);
         for (int i = 0; i < T2_CARS; i++) {
             t2_set(t2_car_addr(i), T2CAR_INDEX, i);
             t2_set(t2_car_addr(i), T2CAR_DRAW_STATE_WORD, state(i));
@@ -86,7 +86,7 @@ struct CameraTest : testing::Test {
             if (t2_snd_slot(i)->last_distance != -1.0f) return false;
         return true;
     }
-    int eye(int a) { return t2_rd_i32(kCam + T2CAM_EYE_X + 4 * a); }
+    int eye(int a) { return t2_rd_i32(kCam + T2CAM_EYE_X.off + 4 * a); }
 };
 
 // --- Trackside points ---
@@ -121,8 +121,8 @@ TEST_F(CameraTest, TracksidePointsMoveByOneAndWrapAtBothEnds) {
     EXPECT_EQ(eye(0), 8000);
     EXPECT_EQ(eye(1), 708);
     EXPECT_EQ(eye(2), 0);
-    EXPECT_EQ(f32(kCam + T2CAM_PITCH), 0.01f * 8);
-    EXPECT_EQ(f32(kCam + T2CAM_ROLL), 0.125f);
+    EXPECT_EQ(f32(kCam + T2CAM_PITCH.off), 0.01f * 8);
+    EXPECT_EQ(f32(kCam + T2CAM_ROLL.off), 0.125f);
     EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 200);
     EXPECT_EQ(t2_get(kCar0, T2CAR_VIEW_MARKER), 0);
 }
@@ -200,7 +200,7 @@ TEST_F(CameraTest, TheAdvanceRequestMovesToTheNextCarAtAChangeOfPoint) {
         {4, -6, 3},   // a damaged index still lands on a car: (-6 + 1) mod 4
     };
     for (const Case &c : cases) {
-        t2_wr_i32(t2_race_addr(T2RACE_CARS), c.count);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, c.count);
         t2_set(t2_car_addr(1), T2CAR_INDEX, c.target);
         t2_set(kCam, T2CAM_TARGET_WORD, t2_car_addr(1));
         t2_set(kCam, T2CAM_POINT, -1);
@@ -229,7 +229,7 @@ TEST_F(CameraTest, TracksideKinds) {
     EXPECT_EQ(eye(0), 1000 + 4000);
     EXPECT_EQ(eye(1), (int)(100 + 0.8 * (700 - 100)));
     EXPECT_EQ(eye(2), 2000 + 1600);
-    EXPECT_EQ(f32(kCam + T2CAM_ROLL), 0.125f);
+    EXPECT_EQ(f32(kCam + T2CAM_ROLL.off), 0.125f);
     EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 200);
 
     // Panning without a cut: the eye moves along its yaw by
@@ -260,7 +260,7 @@ TEST_F(CameraTest, TracksideKinds) {
     EXPECT_EQ(eye(0), 1000 + (int)(std::cos(a) * 1570));
     EXPECT_EQ(eye(1), 100 + 650);
     EXPECT_EQ(eye(2), 2000 + (int)(-std::sin(a) * 1570));
-    EXPECT_EQ(f32(kCam + T2CAM_ROLL), 0.0f);
+    EXPECT_EQ(f32(kCam + T2CAM_ROLL.off), 0.0f);
 
     // A kind above 4 places nothing and sets no lens.
     point(0, 6000, 4000, 5);
@@ -309,7 +309,7 @@ TEST_F(CameraTest, TheCockpitLensComesFromTheCarsInstrumentRow) {
     t2r_camera_update(kCam);
     EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 301);
     // In time attack every car takes the first row word.
-    t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_TIME_ATTACK);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_TIME_ATTACK);
     t2r_camera_update(kCam);
     EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 250);
     EXPECT_EQ(t2_get(t2_car_addr(2), T2CAR_VIEW_MARKER), 2);
@@ -325,9 +325,9 @@ TEST_F(CameraTest, TheRearViewLooksBackWithLens70Or35) {
     mode(T2CAM_MODE_MIRROR, T2CAM_MODE_MIRROR);
     t2r_camera_update(kCam);
     EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 35);
-    EXPECT_EQ(f32(kCam + T2CAM_PITCH), (float)(-(double)0.1f - (double)0.05f));
-    EXPECT_EQ(f32(kCam + T2CAM_YAW), (float)(1.0 + (double)kPiF));
-    EXPECT_EQ(f32(kCam + T2CAM_ROLL), (float)(-(double)0.2f - 0.25));
+    EXPECT_EQ(f32(kCam + T2CAM_PITCH.off), (float)(-(double)0.1f - (double)0.05f));
+    EXPECT_EQ(f32(kCam + T2CAM_YAW.off), (float)(1.0 + (double)kPiF));
+    EXPECT_EQ(f32(kCam + T2CAM_ROLL.off), (float)(-(double)0.2f - 0.25));
     EXPECT_EQ(eye(0), 1007);
     EXPECT_EQ(eye(1), 450);
     EXPECT_EQ(eye(2), -2000);
@@ -339,9 +339,9 @@ TEST_F(CameraTest, TheRearViewLooksBackWithLens70Or35) {
     mode(T2CAM_MODE_CAR, T2CAM_MODE_CAR);
     t2r_camera_update(kCam);
     EXPECT_EQ(t2_get(kCam, T2CAM_LENS), 400);
-    EXPECT_EQ(f32(kCam + T2CAM_PITCH), (float)((double)0.1f + (double)0.05f));
-    EXPECT_EQ(f32(kCam + T2CAM_YAW), 1.0f);
-    EXPECT_EQ(f32(kCam + T2CAM_ROLL), (float)((double)0.2f + 0.25));
+    EXPECT_EQ(f32(kCam + T2CAM_PITCH.off), (float)((double)0.1f + (double)0.05f));
+    EXPECT_EQ(f32(kCam + T2CAM_YAW.off), 1.0f);
+    EXPECT_EQ(f32(kCam + T2CAM_ROLL.off), (float)((double)0.2f + 0.25));
 }
 
 TEST_F(CameraTest, TheChaseViewsFirstStepAndItsSmoothing) {
@@ -350,12 +350,12 @@ TEST_F(CameraTest, TheChaseViewsFirstStepAndItsSmoothing) {
     t2_set(kCar0, T2CAR_TOP_SPEED, 200.0);
     mode(T2CAM_MODE_CHASE, T2CAM_MODE_CAR);
     t2r_camera_update(kCam);
-    EXPECT_EQ(f32(state(0) + T2STATE_DIRECTION), (float)(-(double)0.5f + (double)6.2831855f));
-    EXPECT_EQ(f32(kCam + T2CAM_CHASE_DISTANCE), 1300.0f);
-    EXPECT_EQ(f32(kCam + T2CAM_ROLL), 0.0f);
+    EXPECT_EQ(f32(state(0) + T2STATE_DIRECTION.off), (float)(-(double)0.5f + (double)6.2831855f));
+    EXPECT_EQ(f32(kCam + T2CAM_CHASE_DISTANCE.off), 1300.0f);
+    EXPECT_EQ(f32(kCam + T2CAM_ROLL.off), 0.0f);
     const double pitch = (double)-0.274f;
-    EXPECT_EQ(f32(kCam + T2CAM_PITCH), (float)pitch);
-    EXPECT_EQ(f32(kCam + T2CAM_YAW), 0.5f);  // at speed 0 the yaw is the heading
+    EXPECT_EQ(f32(kCam + T2CAM_PITCH.off), (float)pitch);
+    EXPECT_EQ(f32(kCam + T2CAM_YAW.off), 0.5f);  // at speed 0 the yaw is the heading
     EXPECT_EQ(eye(1), (int)(50 + 200 - std::sin(pitch) * 1300));
     EXPECT_EQ(eye(0), (int)(1000 - std::sin((double)0.5f) * 1300 * std::cos(pitch)));
     EXPECT_EQ(eye(2), (int)(2000 + std::cos((double)0.5f) * 1300 * std::cos(pitch)));
@@ -366,7 +366,7 @@ TEST_F(CameraTest, TheChaseViewsFirstStepAndItsSmoothing) {
     // of the 50-a-second row) of its distance from 1300.
     t2_set(kCam, T2CAM_CHASE_DISTANCE, 2000.0);
     t2r_camera_update(kCam);
-    EXPECT_EQ(f32(kCam + T2CAM_CHASE_DISTANCE), (float)(1300.0 + (double)0.9f * (2000.0 - 1300.0)));
+    EXPECT_EQ(f32(kCam + T2CAM_CHASE_DISTANCE.off), (float)(1300.0 + (double)0.9f * (2000.0 - 1300.0)));
 }
 
 TEST_F(CameraTest, TheDriversViewFirstStep) {
@@ -378,8 +378,8 @@ TEST_F(CameraTest, TheDriversViewFirstStep) {
     mode(T2CAM_MODE_DRIVER, T2CAM_MODE_CAR);
     t2_set(kCam, T2CAM_NO_OFFSET, 1);  // no offsets: the eye on the car itself
     t2r_camera_update(kCam);
-    EXPECT_EQ(f32(kCam + T2CAM_PITCH), (float)(0.5 * (double)0.2f - 0.3));
-    EXPECT_EQ(f32(kCam + T2CAM_ROLL), (float)(0.5 * (double)-0.1f));
+    EXPECT_EQ(f32(kCam + T2CAM_PITCH.off), (float)(0.5 * (double)0.2f - 0.3));
+    EXPECT_EQ(f32(kCam + T2CAM_ROLL.off), (float)(0.5 * (double)-0.1f));
     EXPECT_EQ(eye(0), 1000);
     EXPECT_EQ(eye(1), 150);
     EXPECT_EQ(eye(2), 2000);
@@ -396,7 +396,7 @@ TEST_F(CameraTest, SetModeSetsTheFarDistancesByCondition) {
     };
     for (const Case &c : cases) {
         t2_guest_patch_init();
-        t2_wr_i32(t2_race_addr(T2RACE_CONDITION), c.condition);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CONDITION, c.condition);
         t2r_cam_set_mode(kCam, c.mode);
         EXPECT_EQ(t2_get(kCam, T2CAM_MODE), c.mode);
         EXPECT_EQ(t2_rd_i32(T2_FAR_DISTANCE_ADDR), c.far) << c.condition << " " << c.mode;

@@ -32,7 +32,7 @@ struct DriverTest : T2DriveTest {
         t2_set(state(i), T2STATE_DIRECTION, kHalfPi);
     }
     void speed(int i, float v) { t2_set(state(i), T2STATE_SPEED, v); }
-    float demand() { return f(wheel(0, 2) + T2WHEEL_STEER); }
+    float demand() { return f(wheel(0, 2) + T2WHEEL_STEER.off); }
     static double r40() { return rate(40); }
 };
 
@@ -92,7 +92,7 @@ TEST_F(PlayerSteerTest, FrontWheelsFollowSmoothly) {
     // trunc(21 - 5 x 2) = 11.
     steer(1, 1023, 0);
     const double e = kLock / 2.0 * 1.6;
-    EXPECT_FLOAT_EQ(f(c + T2CAR_FRONT_WHEEL_ANGLE), (float)(e + rate(11) * (0.0 - e)));
+    EXPECT_FLOAT_EQ(f(c + T2CAR_FRONT_WHEEL_ANGLE.off), (float)(e + rate(11) * (0.0 - e)));
 }
 
 // --- The computer driver ---
@@ -116,8 +116,8 @@ TEST_F(DriverTest, LookAheadByModeAndSpeed) {
         t2_wr_f32(T2_RACE_CLOCK_ADDR, k.clock);
         speed(0, k.speed);
         driver(0);
-        EXPECT_NEAR(i32(c + T2CAR_FOLLOWER + T2FOLLOW_X), 10550 + k.ahead, 2);
-        EXPECT_EQ(i32(c + T2CAR_FOLLOWER + T2FOLLOW_Z), 0);
+        EXPECT_NEAR(i32(c + T2CAR_FOLLOWER.off + T2FOLLOW_X.off), 10550 + k.ahead, 2);
+        EXPECT_EQ(i32(c + T2CAR_FOLLOWER.off + T2FOLLOW_Z.off), 0);
     }
 }
 
@@ -127,14 +127,14 @@ TEST_F(DriverTest, CornerSlowDownForbidsThrottleInASingleRace) {
     t2_set(node(10), T2NODE_VALUE, 100);
     speed(0, 50);  // a quarter of the top speed
     driver(0);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), 0.0f);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE), (float)(1.0 + r40() * (0.0 - 1.0)));  // toward 1
+    EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE.off), 0.0f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE.off), (float)(1.0 + r40() * (0.0 - 1.0)));  // toward 1
     race(1, T2MODE_LEAGUE);
     put_car(0, 10550, 0);
     t2_set(c, T2CAR_REAR_BRAKE, 0.0f);
     driver(0);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), 1.0f);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE), 0.0f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE.off), 1.0f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE.off), 0.0f);
 }
 
 TEST_F(DriverTest, AllWheelsInTheAirBrakeNothing) {
@@ -144,8 +144,8 @@ TEST_F(DriverTest, AllWheelsInTheAirBrakeNothing) {
     t2_set(c, T2CAR_FRONT_BRAKE, 0.4f);
     t2_set(c, T2CAR_REAR_BRAKE, 0.5f);
     driver(0);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_FRONT_BRAKE), 0.0f);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE), (float)(r40() * 0.5));  // toward 0
+    EXPECT_FLOAT_EQ(f(c + T2CAR_FRONT_BRAKE.off), 0.0f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE.off), (float)(r40() * 0.5));  // toward 0
 }
 
 TEST_F(DriverTest, SteeringLockAtSpeedBrakes) {
@@ -166,8 +166,8 @@ TEST_F(DriverTest, SteeringLockAtSpeedBrakes) {
         t2_set(c, T2CAR_REAR_BRAKE, 0.0f);
         driver(0);
         EXPECT_FLOAT_EQ(demand(), kLock);
-        EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), k.throttle);
-        EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE), (float)(k.target + r40() * (0.0 - k.target)));
+        EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE.off), k.throttle);
+        EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE.off), (float)(k.target + r40() * (0.0 - k.target)));
     }
 }
 
@@ -188,9 +188,9 @@ TEST_F(DriverTest, BlipsBeforeTheStart) {
         t2_set(wheel(k.car, 2), T2WHEEL_STEER, 0.25f);
         t2_set(car(k.car), T2CAR_REAR_BRAKE, 0.5f);
         driver(k.car);
-        EXPECT_FLOAT_EQ(f(car(k.car) + T2CAR_THROTTLE), k.throttle);
-        EXPECT_FLOAT_EQ(f(wheel(k.car, 2) + T2WHEEL_STEER), 0.25f);
-        EXPECT_FLOAT_EQ(f(car(k.car) + T2CAR_REAR_BRAKE), (float)(r40() * 0.5));
+        EXPECT_FLOAT_EQ(f(car(k.car) + T2CAR_THROTTLE.off), k.throttle);
+        EXPECT_FLOAT_EQ(f(wheel(k.car, 2) + T2WHEEL_STEER.off), 0.25f);
+        EXPECT_FLOAT_EQ(f(car(k.car) + T2CAR_REAR_BRAKE.off), (float)(r40() * 0.5));
     }
 }
 
@@ -203,12 +203,12 @@ TEST_F(DriverTest, DoneAndCountedDownBrakesToAStop) {
     t2_set(c, T2CAR_FLAGS, T2CAR_FLAG_SET_UP | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED);
     t2_set(c, T2CAR_COUNTDOWN, 0.3f);
     driver(0);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), 1.0f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE.off), 1.0f);
     t2_set(c, T2CAR_COUNTDOWN, 0.0f);
     put_car(0, 10550, 0);
     driver(0);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), 0.0f);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE), 1.0f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE.off), 0.0f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE.off), 1.0f);
 }
 
 TEST_F(DriverTest, HoldsBackBehindALevelCarEarlyInTheRace) {
@@ -226,7 +226,7 @@ TEST_F(DriverTest, HoldsBackBehindALevelCarEarlyInTheRace) {
         speed(0, v);
         t2_set(c, T2CAR_REAR_BRAKE, 0.0f);
         driver(0);
-        EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), v > 80 ? 0.0f : 1.0f);
+        EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE.off), v > 80 ? 0.0f : 1.0f);
     }
 }
 
@@ -264,7 +264,7 @@ TEST_F(DriverTest, SteersPastASlowerCarAndMarksIt) {
         const double h2 = std::atan(k.ahead / (r - 1000));  // the point at (ahead, 1000 - r) from E
         EXPECT_NEAR(demand(), h2 - (double)kHalfPi, 5e-4);
         EXPECT_LT(demand(), 0.0f) << "steers away from the car beside it";
-        EXPECT_GT(f(c + T2CAR_THROTTLE), 0.9f);
+        EXPECT_GT(f(c + T2CAR_THROTTLE.off), 0.9f);
     }
     // The mark lasts until the marked car's own computer driver runs.
     driver(1);
@@ -299,11 +299,11 @@ TEST_F(DriverTest, FrontWheelsOfAComputerCar) {
     speed(0, 100);
     t2_set(c, T2CAR_SLIP, -0.2f);
     driver(0);
-    const double d = demand(), thr = f(c + T2CAR_THROTTLE), slip = (double)-0.2f;
+    const double d = demand(), thr = f(c + T2CAR_THROTTLE.off), slip = (double)-0.2f;
     double e = d / (4 * 0.5 + 2) * (1.6 - 0.6 * thr) * std::pow(std::cos(slip), 4);
     ASSERT_LT(e, 0.0);
     e *= 1 + 1.5 * std::fabs(std::sin(slip));
-    EXPECT_FLOAT_EQ(f(c + T2CAR_FRONT_WHEEL_ANGLE), (float)e);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_FRONT_WHEEL_ANGLE.off), (float)e);
 }
 
 // --- Safe forms ---
@@ -319,9 +319,9 @@ TEST_F(DriverTest, SurfaceKindsAndTyresOutsideTheTableGiveNoGrip) {
         int32_t kind, tyre;
         GuestAddr planted;
     } cases[] = {
-        {64, 0, t2_surface_row(64) + T2SURF_GRIP},
-        {-1, 0, t2_surface_row(-1) + T2SURF_GRIP},
-        {3, 3, t2_surface_row(3) + T2SURF_GRIP + 12},
+        {64, 0, t2_surface_row(64) + T2SURF_GRIP.off},
+        {-1, 0, t2_surface_row(-1) + T2SURF_GRIP.off},
+        {3, 3, t2_surface_row(3) + T2SURF_GRIP.off + 12},
     };
     race(2, T2MODE_SINGLE);
     make_car(1, false);
@@ -343,7 +343,7 @@ TEST_F(DriverTest, SurfaceKindsAndTyresOutsideTheTableGiveNoGrip) {
         t2_wr_u32(k.planted, kept);
         EXPECT_EQ(p.err, "tarvok 2: the surface table has no grip for surface kind " + std::to_string(k.kind) +
                              " and tyre type " + std::to_string(k.tyre) + "; the driver takes none\n");
-        EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), 0.0f);
+        EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE.off), 0.0f);
     }
 }
 
@@ -353,10 +353,10 @@ TEST_F(DriverTest, NoTopSpeedAndATargetOnThePredictedPoint) {
     t2_set(c, T2CAR_TOP_SPEED, 0.0f);
     speed(0, 50);
     driver(0);
-    for (uint32_t field : {T2CAR_THROTTLE, T2CAR_REAR_BRAKE, T2CAR_FRONT_WHEEL_ANGLE})
+    for (uint32_t field : {T2CAR_THROTTLE.off, T2CAR_REAR_BRAKE.off, T2CAR_FRONT_WHEEL_ANGLE.off})
         EXPECT_TRUE(std::isfinite(f(c + field))) << field;
     EXPECT_TRUE(std::isfinite(demand()));
-    EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), 1.0f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE.off), 1.0f);
 
     // A standing car whose look-ahead point is its own place (no path moves
     // the follower) with a reversing car beside it: the way to the target
@@ -369,14 +369,14 @@ TEST_F(DriverTest, NoTopSpeedAndATargetOnThePredictedPoint) {
     put_car(1, 10550, 1500);
     speed(0, 0);
     speed(1, -5);
-    t2_set(c + T2CAR_FOLLOWER, T2FOLLOW_X, 10550);
-    t2_set(c + T2CAR_FOLLOWER, T2FOLLOW_Z, 0);
-    t2_set(c + T2CAR_FOLLOWER, T2FOLLOW_HEADING, kHalfPi);
+    t2_set(c + T2CAR_FOLLOWER.off, T2FOLLOW_X, 10550);
+    t2_set(c + T2CAR_FOLLOWER.off, T2FOLLOW_Z, 0);
+    t2_set(c + T2CAR_FOLLOWER.off, T2FOLLOW_HEADING, kHalfPi);
     Printed p = printed([&] { driver(0); });
     EXPECT_EQ(p.err, "tarvok 2: car 0 has no path to measure its progress on\n");
     EXPECT_EQ(t2_get(car(1), T2CAR_FLAGS) & T2CAR_FLAG_PASSED, T2CAR_FLAG_PASSED);
     EXPECT_TRUE(std::isfinite(demand()));
-    EXPECT_TRUE(std::isfinite(f(c + T2CAR_THROTTLE)));
+    EXPECT_TRUE(std::isfinite(f(c + T2CAR_THROTTLE.off)));
 }
 
 }  // namespace

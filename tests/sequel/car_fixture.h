@@ -21,7 +21,7 @@ struct T2CarTest : T2HostTest {
         t2_rate_tables_init();
         t2_wr_u32(T2_RATE_ROW_WORD, T2_RATE_ROW_50);
         step(0.02);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_SINGLE);
     }
     // Step time and fixed step.
     void step(double dt) {

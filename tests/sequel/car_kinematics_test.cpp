@@ -16,12 +16,12 @@
 namespace {
 
 constexpr GuestAddr kCar = T2_CARS_ADDR;
-constexpr GuestAddr kCur = kCar + T2CAR_STATE;
-constexpr GuestAddr kPrev = kCar + T2CAR_PREV_STATE;
+constexpr GuestAddr kCur = kCar + T2CAR_STATE.off;
+constexpr GuestAddr kPrev = kCar + T2CAR_PREV_STATE.off;
 constexpr GuestAddr kPreferredSetup = T2_TRACK_DATA_ADDR + T2TRACK_PREFERRED_SETUP;
 constexpr float kPiF = 3.1415927f, kHalfPiF = 1.5707964f, kTwoPiF = 6.2831855f;
 
-GuestAddr wheel(int k) { return kCur + T2STATE_WHEELS + T2_WHEEL_SIZE * k; }
+GuestAddr wheel(int k) { return kCur + T2STATE_WHEELS.off + T2_WHEEL_SIZE * k; }
 float f32(GuestAddr a) { return (float)t2_rd_f32(a); }
 
 struct CarTest : testing::Test {
@@ -39,9 +39,9 @@ struct CarTest : testing::Test {
         t2_set(st, T2STATE_Z, z);
     }
     void corner(GuestAddr st, int k, float x, float y, float z) {
-        t2_wr_f32(st + T2STATE_CORNERS + 12 * k, x);
-        t2_wr_f32(st + T2STATE_CORNERS + 12 * k + 4, y);
-        t2_wr_f32(st + T2STATE_CORNERS + 12 * k + 8, z);
+        t2_wr_f32(st + T2STATE_CORNERS.off + 12 * k, x);
+        t2_wr_f32(st + T2STATE_CORNERS.off + 12 * k + 4, y);
+        t2_wr_f32(st + T2STATE_CORNERS.off + 12 * k + 8, z);
     }
     std::vector<uint8_t> car_bytes() {
         std::vector<uint8_t> b(T2_CAR_SIZE);
@@ -69,10 +69,10 @@ TEST_F(CarTest, DirectionOfTravelFromMinusZTowardPlusX) {
         pos(kCur, 1000 + c.dx, 0, 2000 + c.dz);
         t2_set(kCur, T2STATE_HEADING, 0.25);
         t2r_car_kinematics(kCar);
-        EXPECT_EQ(f32(kCur + T2STATE_DIRECTION), c.want) << c.dx << " " << c.dz;
+        EXPECT_EQ(f32(kCur + T2STATE_DIRECTION.off), c.want) << c.dx << " " << c.dz;
         // Speed: distance per step in units of 400000 an hour.
         double dist = std::sqrt((double)c.dx * c.dx + (double)c.dz * c.dz);
-        EXPECT_EQ(f32(kCur + T2STATE_SPEED), (float)(dist / (double)0.05f * 3600 / 400000));
+        EXPECT_EQ(f32(kCur + T2STATE_SPEED.off), (float)(dist / (double)0.05f * 3600 / 400000));
     }
 }
 
@@ -83,11 +83,11 @@ TEST_F(CarTest, ACarThatDidNotMove) {
     t2_set(kCur, T2STATE_HEADING, 1.25);
     t2_set(kCur, T2STATE_CLIMB, 0.5);
     t2r_car_kinematics(kCar);
-    EXPECT_EQ(f32(kCur + T2STATE_DIRECTION), 1.25f);
-    EXPECT_EQ(f32(kCur + T2STATE_SPEED), 0.0f);
-    EXPECT_EQ(f32(kCur + T2STATE_CLIMB), 0.0f);
-    EXPECT_EQ(f32(kCar + T2CAR_SLIP), 0.0f);
-    EXPECT_EQ(f32(kCar + T2CAR_YAW_RATE), 0.0f);
+    EXPECT_EQ(f32(kCur + T2STATE_DIRECTION.off), 1.25f);
+    EXPECT_EQ(f32(kCur + T2STATE_SPEED.off), 0.0f);
+    EXPECT_EQ(f32(kCur + T2STATE_CLIMB.off), 0.0f);
+    EXPECT_EQ(f32(kCar + T2CAR_SLIP.off), 0.0f);
+    EXPECT_EQ(f32(kCar + T2CAR_YAW_RATE.off), 0.0f);
 }
 
 TEST_F(CarTest, ClimbYawRateAndSlipAngle) {
@@ -98,21 +98,21 @@ TEST_F(CarTest, ClimbYawRateAndSlipAngle) {
     t2_set(kPrev, T2STATE_HEADING, 6.2f);
     t2_set(kCur, T2STATE_HEADING, 0.1f);
     t2r_car_kinematics(kCar);
-    EXPECT_EQ(f32(kCur + T2STATE_CLIMB), (float)((double)kTwoPiF - std::atan(1.0)));
-    EXPECT_EQ(f32(kCar + T2CAR_YAW_RATE),
+    EXPECT_EQ(f32(kCur + T2STATE_CLIMB.off), (float)((double)kTwoPiF - std::atan(1.0)));
+    EXPECT_EQ(f32(kCar + T2CAR_YAW_RATE.off),
               (float)(((double)0.1f - (double)6.2f + (double)kTwoPiF) / (double)0.05f));
     // Travel toward (+x, +z) is pi - atan(3/4); minus the heading 0.1.
     float dir = (float)((double)kPiF - std::atan(0.75));
-    EXPECT_EQ(f32(kCur + T2STATE_DIRECTION), dir);
-    EXPECT_EQ(f32(kCar + T2CAR_SLIP), (float)((double)dir - (double)0.1f));
+    EXPECT_EQ(f32(kCur + T2STATE_DIRECTION.off), dir);
+    EXPECT_EQ(f32(kCar + T2CAR_SLIP.off), (float)((double)dir - (double)0.1f));
 
     // Up (dy > 0) the climb is atan(dy / h) itself; a slip past -pi wraps.
     pos(kPrev, 0, 0, 0);
     pos(kCur, 0, 100, -100);  // direction 0
     t2_set(kCur, T2STATE_HEADING, 4.0f);
     t2r_car_kinematics(kCar);
-    EXPECT_EQ(f32(kCur + T2STATE_CLIMB), (float)std::atan(1.0));
-    EXPECT_EQ(f32(kCar + T2CAR_SLIP), (float)(0.0 - (double)4.0f + (double)kTwoPiF));
+    EXPECT_EQ(f32(kCur + T2STATE_CLIMB.off), (float)std::atan(1.0));
+    EXPECT_EQ(f32(kCar + T2CAR_SLIP.off), (float)(0.0 - (double)4.0f + (double)kTwoPiF));
 }
 
 TEST_F(CarTest, AnEndlessHeadingDoesNotHangTheWrap) {
@@ -121,8 +121,8 @@ TEST_F(CarTest, AnEndlessHeadingDoesNotHangTheWrap) {
     t2_set(kCur, T2STATE_HEADING, INFINITY);
     t2_set(kPrev, T2STATE_HEADING, NAN);
     t2r_car_kinematics(kCar);  // returns: the wraps are bounded
-    EXPECT_EQ(f32(kCur + T2STATE_DIRECTION), kHalfPiF);
-    EXPECT_FALSE(std::isfinite(f32(kCar + T2CAR_SLIP)));
+    EXPECT_EQ(f32(kCur + T2STATE_DIRECTION.off), kHalfPiF);
+    EXPECT_FALSE(std::isfinite(f32(kCar + T2CAR_SLIP.off)));
 }
 
 TEST_F(CarTest, AStepOfZeroMovesNothingAndStillClearsTheRequest) {
@@ -132,19 +132,19 @@ TEST_F(CarTest, AStepOfZeroMovesNothingAndStillClearsTheRequest) {
         pos(kCur, 400, 10, 300);
         corner(kPrev, 0, 0, 0, 0);
         corner(kCur, 0, 9000, 0, 0);  // would be far too fast
-        for (int k = 0; k < 4; k++) t2_wr_f32(kCur + T2STATE_CORNER_VELOCITIES + 12 * k + 4, 77.0);
+        for (int k = 0; k < 4; k++) t2_wr_f32(kCur + T2STATE_CORNER_VELOCITIES.off + 12 * k + 4, 77.0);
         t2_set(kCar, T2CAR_WALL_CAP, 0.3);
         t2_set(kPrev, T2STATE_HEADING, 1.0);
         t2_set(kCur, T2STATE_HEADING, 2.0);
         t2r_car_kinematics(kCar);
         EXPECT_EQ(t2_get(kCur, T2STATE_X), 400);
         EXPECT_EQ(t2_get(kCur, T2STATE_Z), 300);
-        EXPECT_EQ(f32(kCur + T2STATE_CORNERS), 9000.0f);
+        EXPECT_EQ(f32(kCur + T2STATE_CORNERS.off), 9000.0f);
         for (int k = 0; k < 4; k++)
-            for (int a = 0; a < 3; a++) EXPECT_EQ(f32(kCur + T2STATE_CORNER_VELOCITIES + 12 * k + 4 * a), 0.0f);
-        EXPECT_EQ(f32(kCur + T2STATE_SPEED), 0.0f);
-        EXPECT_EQ(f32(kCar + T2CAR_YAW_RATE), 0.0f);
-        EXPECT_EQ(f32(kCar + T2CAR_WALL_CAP), 0.0f);
+            for (int a = 0; a < 3; a++) EXPECT_EQ(f32(kCur + T2STATE_CORNER_VELOCITIES.off + 12 * k + 4 * a), 0.0f);
+        EXPECT_EQ(f32(kCur + T2STATE_SPEED.off), 0.0f);
+        EXPECT_EQ(f32(kCar + T2CAR_YAW_RATE.off), 0.0f);
+        EXPECT_EQ(f32(kCar + T2CAR_WALL_CAP.off), 0.0f);
     }
 }
 
@@ -168,7 +168,7 @@ TEST_F(CarTest, CornerVelocitiesAndTheLimit) {
         pos(kCur, 1000, 0, 2000);
         for (int k = 0; k < 4; k++) {
             corner(kPrev, k, 1000, 0, 1000);
-            t2_wr_f32(kPrev + T2STATE_CORNER_VELOCITIES + 12 * k, 0.0);
+            t2_wr_f32(kPrev + T2STATE_CORNER_VELOCITIES.off + 12 * k, 0.0);
             corner(kCur, k, 1100, 0, 1000);
         }
         if (c.fast0) corner(kCur, 0, 1500, 0, 1000);
@@ -177,15 +177,15 @@ TEST_F(CarTest, CornerVelocitiesAndTheLimit) {
         t2r_car_kinematics(kCar);
         EXPECT_EQ(t2_get(kCur, T2STATE_X), c.want_x);
         EXPECT_EQ(t2_get(kCur, T2STATE_Z), c.want_z);
-        EXPECT_EQ(f32(kCur + T2STATE_CORNER_VELOCITIES + 12 * 2), (float)(100.0 / (double)0.1f));
+        EXPECT_EQ(f32(kCur + T2STATE_CORNER_VELOCITIES.off + 12 * 2), (float)(100.0 / (double)0.1f));
         if (c.request && c.fast0) {
-            EXPECT_EQ(f32(kCur + T2STATE_CORNER_VELOCITIES), 3330.0f);
-            EXPECT_EQ(f32(kCur + T2STATE_CORNERS), 1333.0f);
+            EXPECT_EQ(f32(kCur + T2STATE_CORNER_VELOCITIES.off), 3330.0f);
+            EXPECT_EQ(f32(kCur + T2STATE_CORNERS.off), 1333.0f);
         } else if (c.fast0) {
-            EXPECT_EQ(f32(kCur + T2STATE_CORNER_VELOCITIES), (float)(500.0 / (double)0.1f));
-            EXPECT_EQ(f32(kCur + T2STATE_CORNERS), 1500.0f);
+            EXPECT_EQ(f32(kCur + T2STATE_CORNER_VELOCITIES.off), (float)(500.0 / (double)0.1f));
+            EXPECT_EQ(f32(kCur + T2STATE_CORNERS.off), 1500.0f);
         }
-        EXPECT_EQ(f32(kCar + T2CAR_WALL_CAP), 0.0f);
+        EXPECT_EQ(f32(kCar + T2CAR_WALL_CAP.off), 0.0f);
     }
 
     // A corner that was already fast may keep its speed: the limit is its
@@ -197,7 +197,7 @@ TEST_F(CarTest, CornerVelocitiesAndTheLimit) {
     t2_set(kCar, T2CAR_WALL_CAP, 1.0);
     t2r_car_kinematics(kCar);
     EXPECT_EQ(t2_get(kCur, T2STATE_X), 1000);
-    EXPECT_EQ(f32(kCur + T2STATE_CORNERS), 1500.0f);
+    EXPECT_EQ(f32(kCur + T2STATE_CORNERS.off), 1500.0f);
 }
 
 TEST_F(CarTest, MovesFarApartKeepTheirDistance) {
@@ -207,7 +207,7 @@ TEST_F(CarTest, MovesFarApartKeepTheirDistance) {
     pos(kCur, 2000000000, 0, 0);
     t2r_car_kinematics(kCar);
     double dx = (double)(int32_t)(uint32_t)(4000000000u), dz = 2000000000.0;
-    EXPECT_EQ(f32(kCur + T2STATE_SPEED), (float)(std::sqrt(dx * dx + dz * dz) / (double)0.05f * 3600 / 400000));
+    EXPECT_EQ(f32(kCur + T2STATE_SPEED.off), (float)(std::sqrt(dx * dx + dz * dz) / (double)0.05f * 3600 / 400000));
 }
 
 // --- Set-up ---
@@ -232,7 +232,7 @@ struct SetupTest : CarTest {
         t2_wr_i32(kCar + 160, 7);
         t2_wr_i32(kCar + 168, 300);
         t2_set(kCar, T2CAR_CONTROLS_WORD, kControls);
-        for (int k = 0; k < 9; k++) t2_wr_f32(kCar + T2CAR_DAMAGE + 4 * k, 0.75);
+        for (int k = 0; k < 9; k++) t2_wr_f32(kCar + T2CAR_DAMAGE.off + 4 * k, 0.75);
     }
     void param(int off, float v) { t2_wr_f32(kCar + off, v); }
     float p(int off) { return f32(kCar + off); }
@@ -244,7 +244,7 @@ struct SetupTest : CarTest {
 };
 
 TEST_F(SetupTest, ThePlayersDefaultSetUp) {
-    t2_wr_i32(t2_race_addr(T2RACE_TRACK), 2);  // wet: tyre 2, penalty 6, preferred word 3
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, 2);  // wet: tyre 2, penalty 6, preferred word 3
     words({2, 2, -1, 2, 2, 2});
     t2r_apply_setup(kCar, kSetup);
     EXPECT_EQ(t2_get(kCar, T2CAR_TYRE_TYPE), 2);
@@ -259,18 +259,18 @@ TEST_F(SetupTest, ThePlayersDefaultSetUp) {
     EXPECT_EQ(p(156), 0.5f);
     for (int k = 0; k < 4; k++) {
         EXPECT_EQ(t2_get(wheel(k), T2WHEEL_SPRING_RATE), 7);  // W = 10 - 5 x 2 = 0
-        EXPECT_EQ(f32(wheel(k) + T2WHEEL_REST_LENGTH), 300.0f);
-        EXPECT_EQ(f32(wheel(k) + T2WHEEL_TRAVEL), 300.0f);
+        EXPECT_EQ(f32(wheel(k) + T2WHEEL_REST_LENGTH.off), 300.0f);
+        EXPECT_EQ(f32(wheel(k) + T2WHEEL_TRAVEL.off), 300.0f);
     }
-    for (int k = 0; k < 9; k++) EXPECT_EQ(f32(kCar + T2CAR_DAMAGE + 4 * k), 0.0f) << k;
-    EXPECT_EQ(f32(kCar + T2CAR_SUSPENSION), 2.0f);
+    for (int k = 0; k < 9; k++) EXPECT_EQ(f32(kCar + T2CAR_DAMAGE.off + 4 * k), 0.0f) << k;
+    EXPECT_EQ(f32(kCar + T2CAR_SUSPENSION.off), 2.0f);
     // The player's words stay as they were.
     EXPECT_EQ(word(0), 2);
     EXPECT_EQ(word(2), -1);
 }
 
 TEST_F(SetupTest, FrontAndRearPairsAndTheSteering) {
-    t2_wr_i32(t2_race_addr(T2RACE_TRACK), 3);  // dry
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, 3);  // dry
     t2_wr_i32(kControls + 64, 1);  // a kind word in the third binding: no 1.3
     words({3, 0, 1, 1, 4, 3});
     t2r_apply_setup(kCar, kSetup);
@@ -286,18 +286,18 @@ TEST_F(SetupTest, FrontAndRearPairsAndTheSteering) {
     // Front W = 10 - 5 = 5, rear W = 10 - 20 = -10.
     for (int k : {0, 2}) {
         EXPECT_EQ(t2_get(wheel(k), T2WHEEL_SPRING_RATE), 12);
-        EXPECT_EQ(f32(wheel(k) + T2WHEEL_REST_LENGTH), 305.0f);
+        EXPECT_EQ(f32(wheel(k) + T2WHEEL_REST_LENGTH.off), 305.0f);
     }
     for (int k : {1, 3}) {
         EXPECT_EQ(t2_get(wheel(k), T2WHEEL_SPRING_RATE), -3);
-        EXPECT_EQ(f32(wheel(k) + T2WHEEL_TRAVEL), 290.0f);
+        EXPECT_EQ(f32(wheel(k) + T2WHEEL_TRAVEL.off), 290.0f);
     }
-    EXPECT_EQ(f32(kCar + T2CAR_SUSPENSION), 2.5f);
+    EXPECT_EQ(f32(kCar + T2CAR_SUSPENSION.off), 2.5f);
 }
 
 TEST_F(SetupTest, AComputerCarChoosesItsSetUp) {
     t2_set(kCar, T2CAR_CONTROLS_WORD, 0);
-    t2_wr_i32(t2_race_addr(T2RACE_TRACK), 4);  // tyre 2, c = 2
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, 4);  // tyre 2, c = 2
     param(148, 0.9f);        // above 0.8, and 0.6 from +144: the uneven step 0.005
     param(144, 0.3f);
     words({2, 2, -1, 2, 2, 2});
@@ -311,11 +311,11 @@ TEST_F(SetupTest, AComputerCarChoosesItsSetUp) {
     EXPECT_EQ(p(120), 0.5f);                                  // 2 - S3 = 0
     EXPECT_EQ(p(124), (float)((double)0.25f + 0.005 * 1));  // 2 - S4 = 1
     EXPECT_EQ(p(116), 1.0f * (float)1.1);
-    EXPECT_EQ(f32(kCar + T2CAR_SUSPENSION), 1.5f);
+    EXPECT_EQ(f32(kCar + T2CAR_SUSPENSION.off), 1.5f);
 
     // With bit 0 of the mode word set only word 0 changes, to 1 when
     // parameter +148 is above 0.8.
-    t2_wr_u32(t2_race_addr(T2RACE_MODE), 1);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, 1);
     for (float p148 : {0.9f, 0.75f}) {
         param(148, p148);
         words({2, 2, -1, 0, 1, 2});
@@ -330,7 +330,7 @@ TEST_F(SetupTest, AComputerCarChoosesItsSetUp) {
 TEST_F(SetupTest, ATrackOutsideTheTyreTableGetsTheDryTyre) {
     for (int track : {7, -1, 1000}) {
         SetUp();
-        t2_wr_i32(t2_race_addr(T2RACE_TRACK), track);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, track);
         words({2, 2, -1, 2, 2, 2});
         t2r_apply_setup(kCar, kSetup);
         EXPECT_EQ(t2_get(kCar, T2CAR_TYRE_TYPE), 0) << track;
@@ -345,15 +345,15 @@ TEST_F(SetupTest, ATrackOutsideTheTyreTableGetsTheDryTyre) {
 struct DamageTest : CarTest {
     void SetUp() override {
         CarTest::SetUp();
-        t2_wr_i32(t2_race_addr(T2RACE_DAMAGE), 1);
-        t2_wr_i32(t2_race_addr(T2RACE_LEVEL), 1);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_DAMAGE, 1);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_LEVEL, 1);
         t2_wr_f32(T2_DAMAGES_ADDR, 1.0);
         t2_wr_f32(T2_DAMAGES_ADDR + 4, 2.0);
         t2_wr_f32(T2_DAMAGES_ADDR + 8, 3.0);
     }
-    float side(int s) { return f32(kCar + T2CAR_SIDE_DAMAGE + 4 * s); }
-    float corner_damage(int k) { return f32(kCar + T2CAR_WHEEL_DAMAGE + 4 * k); }
-    float body() { return f32(kCar + T2CAR_DAMAGE); }
+    float side(int s) { return f32(kCar + T2CAR_SIDE_DAMAGE.off + 4 * s); }
+    float corner_damage(int k) { return f32(kCar + T2CAR_WHEEL_DAMAGE.off + 4 * k); }
+    float body() { return f32(kCar + T2CAR_DAMAGE.off); }
     int broken() { return t2_get(kCar, T2CAR_BROKEN_PARTS); }
 };
 
@@ -407,7 +407,7 @@ TEST_F(DamageTest, CornerBodyAndWheel) {
 }
 
 TEST_F(DamageTest, DamageOffBooksOnlyTheSide) {
-    t2_wr_i32(t2_race_addr(T2RACE_DAMAGE), 0);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_DAMAGE, 0);
     t2_wr_i32(T2_PLAYER_CAR_ADDR, 0);
     std::vector<uint8_t> before = car_bytes();
     t2r_damage_hit(kCar, 2, 2, 0.2f, 5000.0f);
@@ -420,10 +420,10 @@ TEST_F(DamageTest, DamageOffBooksOnlyTheSide) {
 TEST_F(DamageTest, NothingInTheAttractRaceNorForASideOutsideTheCar) {
     t2_wr_i32(T2_PLAYER_CAR_ADDR, 0);
     std::vector<uint8_t> before = car_bytes();
-    t2_wr_u32(t2_race_addr(T2RACE_MODE), 0x80);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, 0x80);
     t2r_damage_hit(kCar, 1, 0, 0.5f, 9000.0f);
     EXPECT_EQ(car_bytes(), before);
-    t2_wr_u32(t2_race_addr(T2RACE_MODE), 0);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, 0);
     // Sides 4 and up would land on the set-up mean and beyond.
     for (int s : {4, 5, -1, 1000000})
         t2r_damage_hit(kCar, s, 0, 0.5f, 9000.0f);
@@ -434,7 +434,7 @@ TEST_F(DamageTest, NothingInTheAttractRaceNorForASideOutsideTheCar) {
     t2r_damage_hit(kCar, 1, 4, 0.5f, 10000.0f);
     EXPECT_EQ(side(1), 0.25f);
     EXPECT_EQ(body(), 0.1f);
-    EXPECT_EQ(f32(kCar + T2CAR_SIDE_DAMAGE), 0.0f);  // where corner 4 would lie
+    EXPECT_EQ(f32(kCar + T2CAR_SIDE_DAMAGE.off), 0.0f);  // where corner 4 would lie
     for (int k = 0; k < 4; k++) EXPECT_EQ(corner_damage(k), 0.0f);
 }
 
@@ -476,7 +476,7 @@ struct PuffTest : CarTest {
         t2_set(kCam, T2CAM_TARGET_WORD, kCar);
         t2_set(kCam, T2CAM_MODE, T2CAM_MODE_CAR);
     }
-    int block_word(GuestAddr b, int a) { return t2_rd_i32(b + T2OBJREC_X + 4 * a); }
+    int block_word(GuestAddr b, int a) { return t2_rd_i32(b + T2OBJREC_X.off + 4 * a); }
 };
 
 TEST_F(PuffTest, APuffAgesAndExpiresAfterTwoThirdsOfASecond) {

@@ -25,7 +25,7 @@ struct CarSetupTest : T2CarTest {
         road(0.0f, (float)kStartX, (float)kStartZ);
         path();
         for (int row = 0; row < T2_CAR_PARAMS_ROWS; row++) params(row);
-        for (int i = 0; i < 5; i++) t2_wr_f32(t2_at(t2_race_addr(T2RACE_SPLITS), 4, i), kSplits[i]);
+        for (int i = 0; i < 5; i++) t2_wr_f32(t2_at(t2_race_addr(T2RACE_SPLITS.off), 4, i), kSplits[i]);
     }
     // Path 0: four points down the z axis from the start point, a loop.
     void path() {
@@ -68,8 +68,8 @@ struct CarSetupTest : T2CarTest {
     }
     void model(int team, int number) { model(team, number, mk_t2_car_mesh(team, number)); }
     void race(int cars, uint32_t mode) {
-        t2_wr_i32(t2_race_addr(T2RACE_CARS), cars);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, cars);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, mode);
         for (int i = 0; i < cars; i++) entry(i, i % 4, 0);
     }
     void entry(int i, int team, int number, int automatic = 0) {
@@ -108,12 +108,12 @@ TEST_F(CarSetupTest, FourCarsOnTheGrid) {
         EXPECT_EQ(t2_get(t2_car_entry(i), T2ENTRY_GRID), want[i].grid);
         EXPECT_EQ(x(i), want[i].x);
         EXPECT_EQ(z(i), want[i].z);
-        EXPECT_EQ(t2_get(c + T2CAR_FOLLOWER, T2FOLLOW_X), want[i].x);
-        EXPECT_EQ(t2_get(c + T2CAR_FOLLOWER, T2FOLLOW_Z), want[i].z);
+        EXPECT_EQ(t2_get(c + T2CAR_FOLLOWER.off, T2FOLLOW_X), want[i].x);
+        EXPECT_EQ(t2_get(c + T2CAR_FOLLOWER.off, T2FOLLOW_Z), want[i].z);
         EXPECT_EQ(t2_get(c, T2CAR_PLACE), want[i].place);
         EXPECT_EQ(t2_get(c, T2CAR_INDEX), i);
         EXPECT_EQ(t2_get(c, T2CAR_FLAGS), 0x80);
-        EXPECT_EQ(t2_get(c, T2CAR_DRAW_STATE_WORD), c + T2CAR_STATE);
+        EXPECT_EQ(t2_get(c, T2CAR_DRAW_STATE_WORD), c + T2CAR_STATE.off);
         EXPECT_EQ(t2_get_bits(c, T2CAR_BEST_LAP), T2_EMPTY_TIME_BITS);
         for (int k = 0; k < 5; k++) {
             EXPECT_EQ(t2_get_bits(c, T2CAR_SPLITS, k), T2_EMPTY_TIME_BITS) << k;
@@ -151,7 +151,7 @@ TEST_F(CarSetupTest, FourCarsOnTheGrid) {
         // Settled on flat ground at the road's heading, nothing moving.
         EXPECT_EQ(t2_get(state(i), T2STATE_HEADING), 0.0);
         EXPECT_EQ(t2_get(state(i), T2STATE_SPEED), 0.0);
-        for (uint32_t off = T2STATE_CORNERS; off < T2STATE_WHEELS; off += 4)
+        for (uint32_t off = T2STATE_CORNERS.off; off < T2STATE_WHEELS.off; off += 4)
             EXPECT_TRUE(std::isfinite(t2_rd_f32(state(i) + off))) << off;
     }
 }
@@ -186,8 +186,8 @@ TEST_F(CarSetupTest, DriversByTheRacesMode) {
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         race(4, k.mode);
-        t2_wr_i32(t2_race_addr(T2RACE_LINK_CAR), 2);
-        t2_wr_i32(t2_race_addr(T2RACE_LINK_PLAYERS), 3);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_LINK_CAR, 2);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_LINK_PLAYERS, 3);
         for (int i = 0; i < 4; i++) t2_set(t2_car_entry(i), T2ENTRY_GRID, 3 - i);
         setup_all(4);
         for (int i = 0; i < 4; i++) {

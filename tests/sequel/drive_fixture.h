@@ -26,10 +26,10 @@ struct T2DriveTest : T2CarTest {
         t2_wr_u32(T2_MAIN_CAMERA_WORD, kCamera);
         t2_wr_u32(T2_PLAYER2_CAMERA_WORD, kCamera2);
         t2_set(kCamera, T2CAM_MODE, T2CAM_MODE_CHASE);
-        t2_wr_f32_bits(t2_race_addr(T2RACE_BEST_RACE), T2_EMPTY_TIME_BITS);
-        t2_wr_f32_bits(t2_race_addr(T2RACE_BEST_LAP), T2_EMPTY_TIME_BITS);
-        for (int k = 0; k < 5; k++) t2_wr_f32_bits(t2_race_addr(T2RACE_SPLITS) + 4 * k, T2_EMPTY_TIME_BITS);
-        t2_wr_i32(t2_race_addr(T2RACE_LAPS), 3);
+        t2_wr_f32_bits(t2_race_addr(T2RACE_BEST_RACE.off), T2_EMPTY_TIME_BITS);
+        t2_wr_f32_bits(t2_race_addr(T2RACE_BEST_LAP.off), T2_EMPTY_TIME_BITS);
+        for (int k = 0; k < 5; k++) t2_wr_f32_bits(t2_race_addr(T2RACE_SPLITS.off) + 4 * k, T2_EMPTY_TIME_BITS);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 3);
         t2_wr_i32(T2_PLAYER_CAR_ADDR, 0);
         // Step 21 of the race set-up: the player's keys, direction +1.
         for (int k = 0; k < 6; k++) binding(0, k, 1, 1);
@@ -73,8 +73,8 @@ struct T2DriveTest : T2CarTest {
         for (int i = 0; i < count; i++)
             for (int h = 0; h < 2; h++) {
                 auto c = handle(2 * i + h);
-                t2_wr_i32(node(i) + (h ? T2NODE_HANDLE2_X : T2NODE_HANDLE1_X), (int32_t)c[0]);
-                t2_wr_i32(node(i) + (h ? T2NODE_HANDLE2_Z : T2NODE_HANDLE1_Z), (int32_t)c[1]);
+                t2_wr_i32(node(i) + (h ? T2NODE_HANDLE2_X.off : T2NODE_HANDLE1_X.off), (int32_t)c[0]);
+                t2_wr_i32(node(i) + (h ? T2NODE_HANDLE2_Z.off : T2NODE_HANDLE1_Z.off), (int32_t)c[1]);
             }
     }
     std::array<double, 2> handle(int j) {
@@ -121,12 +121,12 @@ struct T2DriveTest : T2CarTest {
         t2_set_bits(c, T2CAR_BEST_LAP, T2_EMPTY_TIME_BITS);
         for (int k = 0; k < 5; k++) {
             t2_set_bits(c, T2CAR_SPLITS, k, T2_EMPTY_TIME_BITS);
-            t2_set_bits(c, T2CAR_BEST_SPLITS, k, t2_rd_u32(t2_race_addr(T2RACE_SPLITS) + 4 * k));
+            t2_set_bits(c, T2CAR_BEST_SPLITS, k, t2_rd_u32(t2_race_addr(T2RACE_SPLITS.off) + 4 * k));
         }
     }
     void race(int cars, uint32_t mode) {
-        t2_wr_i32(t2_race_addr(T2RACE_CARS), cars);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, cars);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, mode);
     }
     static void at(int i, double x, double z, int32_t height = 0) {
         t2_set(state(i), T2STATE_X, (int32_t)std::lround(x));

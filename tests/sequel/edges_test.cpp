@@ -32,7 +32,7 @@ struct EdgesTest : T2CarTest {
         t2_set(s, T2STATE_SPEED, speed);
     }
     GuestAddr edge(int k) { return t2_car_edge_corner(c, k); }
-    int32_t at_wall() { return t2_get(c + T2CAR_EDGE_CAR, T2EDGE_AT_WALL); }
+    int32_t at_wall() { return t2_get(c + T2CAR_EDGE_CAR.off, T2EDGE_AT_WALL); }
     float side_damage(int side) { return (float)t2_get(c, T2CAR_SIDE_DAMAGE, side); }
     // Rows of the second spark set that a burst started.
     int sparks() {
@@ -45,7 +45,7 @@ struct EdgesTest : T2CarTest {
 TEST_F(EdgesTest, AllCornersOnTheTrackOnlyClearTheWallWord) {
     wall(kWallPi, 0, 0);
     place(500, 900, 0.0);
-    t2_set(c + T2CAR_EDGE_CAR, T2EDGE_AT_WALL, 1);
+    t2_set(c + T2CAR_EDGE_CAR.off, T2EDGE_AT_WALL, 1);
     t2_set(edge(1), T2EDGE_PUSH_X, 77);
     t2r_car_track_edges(c);
     EXPECT_EQ(at_wall(), 0);
@@ -71,7 +71,7 @@ TEST_F(EdgesTest, OffTrackCornersArePushedTwoInsideAndTiesGoToTheLaterCorner) {
         EXPECT_EQ(t2_get(edge(k), T2EDGE_PUSH_Z), 0) << k;
         EXPECT_EQ(t2_get(edge(k), T2EDGE_WALL_DIRECTION), 0.0) << k;
     }
-    EXPECT_EQ(t2_get(c + T2CAR_EDGE_CAR, T2EDGE_PUSH_X), 102);
+    EXPECT_EQ(t2_get(c + T2CAR_EDGE_CAR.off, T2EDGE_PUSH_X), 102);
     EXPECT_EQ(t2_get(s, T2STATE_X), 100 + 102);
     EXPECT_EQ(t2_get(s, T2STATE_Z), 0);
     // Both left corners push alike; the sparks fly from the later one.
@@ -156,7 +156,7 @@ TEST_F(EdgesTest, ImpactSideStrengthAndSound) {
         t2_set(c, T2CAR_TURN_DIRECTION, 0);
         put3(t2_state_corner_velocity(s, 1), k.vx, 0, 0);
         t2_set(s, T2STATE_DIRECTION, T2_PI_2);  // moving away from the wall
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), k.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, k.mode);
         t2_wr_i32(T2_WATCHED_CAR_ADDR, k.watched);
         Printed p = printed([&] { t2r_car_track_edges(c); });
         EXPECT_EQ(p.out, k.sound);
@@ -198,7 +198,7 @@ TEST_F(EdgesTest, AComputerCarHeadingIntoTheWallTurnsAlongIt) {
     const double heading = (double)(float)(3 * T2_PI_2 - 0.3);
     place(-100, 300, heading, 10.0);
     t2r_car_track_edges(c);
-    EXPECT_EQ((float)t2_get(c + T2CAR_EDGE_CAR, T2EDGE_WALL_DIRECTION), -3.14159274f);
+    EXPECT_EQ((float)t2_get(c + T2CAR_EDGE_CAR.off, T2EDGE_WALL_DIRECTION), -3.14159274f);
     EXPECT_EQ(t2_get(c, T2CAR_TURN_DIRECTION), 1);
     EXPECT_FLOAT_EQ((float)t2_get(c, T2CAR_TURN_TARGET), (float)(3.14159274 * 0.06));
 }

@@ -166,16 +166,16 @@ TEST_F(SparksTest, EachSparkTakesSixDrawsFromTheClockSeed) {
         }
         int r[6];
         for (int &v : r) v = draw();
-        EXPECT_EQ(f32(s + T2SPARK_LIFE), 2.0f);
-        EXPECT_EQ(f32(s + T2OBST_X), 10.0f);
-        EXPECT_EQ(f32(s + T2OBST_HEIGHT), 120.0f);
-        EXPECT_EQ(f32(s + T2OBST_Z), 30.0f);
-        EXPECT_EQ(f32(s + T2OBST_VELOCITY), (float)(900.0 + r[0] % 3000 - 1500));
-        EXPECT_EQ(f32(s + T2OBST_VELOCITY + 4), (float)(r[2] % 2000 + 1000));
-        EXPECT_EQ(f32(s + T2OBST_VELOCITY + 8), (float)(-1800.0 + r[1] % 3000 - 1500));
-        EXPECT_EQ(f32(s + T2OBST_PITCH), (float)(r[3] % 500 * 0.012566371));
-        EXPECT_EQ(f32(s + T2OBST_ROLL), (float)(r[4] % 500 * 0.012566371));
-        EXPECT_EQ(f32(s + T2OBST_HEADING), (float)(r[5] % 500 * 0.012566371));
+        EXPECT_EQ(f32(s + T2SPARK_LIFE.off), 2.0f);
+        EXPECT_EQ(f32(s + T2OBST_X.off), 10.0f);
+        EXPECT_EQ(f32(s + T2OBST_HEIGHT.off), 120.0f);
+        EXPECT_EQ(f32(s + T2OBST_Z.off), 30.0f);
+        EXPECT_EQ(f32(s + T2OBST_VELOCITY.off), (float)(900.0 + r[0] % 3000 - 1500));
+        EXPECT_EQ(f32(s + T2OBST_VELOCITY.off + 4), (float)(r[2] % 2000 + 1000));
+        EXPECT_EQ(f32(s + T2OBST_VELOCITY.off + 8), (float)(-1800.0 + r[1] % 3000 - 1500));
+        EXPECT_EQ(f32(s + T2OBST_PITCH.off), (float)(r[3] % 500 * 0.012566371));
+        EXPECT_EQ(f32(s + T2OBST_ROLL.off), (float)(r[4] % 500 * 0.012566371));
+        EXPECT_EQ(f32(s + T2OBST_HEADING.off), (float)(r[5] % 500 * 0.012566371));
         EXPECT_EQ(t2_get(s, T2SPARK_ACTIVE), 1);
     }
 }

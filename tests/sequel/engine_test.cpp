@@ -34,9 +34,9 @@ struct EngineTest : T2DriveTest {
         t2_set(c, T2CAR_GEAR, g);
         t2_set(c, T2CAR_SHIFT_TIMER, timer);
     }
-    int32_t gear_now() { return i32(c + T2CAR_GEAR); }
+    int32_t gear_now() { return i32(c + T2CAR_GEAR.off); }
     void rpm(float v) { t2_set(c, T2CAR_ENGINE_SPEED, v); }
-    float rpm_now() { return f(c + T2CAR_ENGINE_SPEED); }
+    float rpm_now() { return f(c + T2CAR_ENGINE_SPEED.off); }
     void contact(float v) { t2_set(state(0), T2STATE_CONTACT, v); }
     void manual() { t2_set(c, T2CAR_AUTO_GEARBOX, 0); }
     void computer() { t2_set(c, T2CAR_CONTROLS_WORD, 0); }
@@ -55,21 +55,21 @@ TEST_F(EngineTest, ClocksRunOnTheFixedStep) {
     t2_set(c, T2CAR_IMPACT_TIMER, 1.0f);
     gear(1, 0.5f);
     engine(0);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_RACE_TIME), 10.05f);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_LAP_TIME), 4.05f);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_SPLITS + 8), 1.05f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_RACE_TIME.off), 10.05f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_LAP_TIME.off), 4.05f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_SPLITS.off + 8), 1.05f);
     EXPECT_EQ(t2_get_bits(c, T2CAR_SPLITS, 1), T2_EMPTY_TIME_BITS);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_COUNTDOWN), 0.0f);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_IMPACT_TIMER), 0.95f);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_SHIFT_TIMER), 0.45f);  // automatic: counts down
+    EXPECT_FLOAT_EQ(f(c + T2CAR_COUNTDOWN.off), 0.0f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_IMPACT_TIMER.off), 0.95f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_SHIFT_TIMER.off), 0.45f);  // automatic: counts down
     // Finished: the clocks stop; before the start they do not run either.
     t2_set(c, T2CAR_FLAGS, T2CAR_FLAG_SET_UP | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED);
     engine(0);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_RACE_TIME), 10.05f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_RACE_TIME.off), 10.05f);
     t2_set(c, T2CAR_FLAGS, T2CAR_FLAG_SET_UP);
     started(false);
     engine(0);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_LAP_TIME), 4.05f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_LAP_TIME.off), 4.05f);
     EXPECT_EQ(gear_now(), 0);  // before the start: neutral
 }
 
@@ -80,8 +80,8 @@ TEST_F(EngineTest, ANegativeFifthHasNoSplitSlot) {
     t2_set(c, T2CAR_BEST_LAP, 30.0f);
     t2_set(c, T2CAR_LAP_TIME, 4.0f);
     engine(0);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_LAP_TIME), 4.02f);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_BEST_LAP), 30.0f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_LAP_TIME.off), 4.02f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_BEST_LAP.off), 30.0f);
     for (int k = 0; k < 5; k++) EXPECT_EQ(t2_get_bits(c, T2CAR_SPLITS, k), T2_EMPTY_TIME_BITS) << k;
 }
 
@@ -117,7 +117,7 @@ TEST_F(EngineTest, AutomaticDropsIntoFirstAtTheStart) {
     rpm(6500);
     engine(0);
     EXPECT_EQ(gear_now(), 1);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_SHIFT_TIMER), 0.5f);  // so no further shift in this step
+    EXPECT_FLOAT_EQ(f(c + T2CAR_SHIFT_TIMER.off), 0.5f);  // so no further shift in this step
 }
 
 TEST_F(EngineTest, AutopilotOnAManualCarSticksInFirst) {
@@ -132,7 +132,7 @@ TEST_F(EngineTest, AutopilotOnAManualCarSticksInFirst) {
         engine(0);
         ASSERT_EQ(gear_now(), 1) << step;
     }
-    EXPECT_FLOAT_EQ(f(c + T2CAR_SHIFT_TIMER), 0.5f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_SHIFT_TIMER.off), 0.5f);
     // With the timer at 0 it shifts once, then keeps that gear.
     gear(2, 0.0f);
     for (int step = 0; step < 5; step++) {
@@ -153,10 +153,10 @@ TEST_F(EngineTest, HeldGearButtonShiftsOnce) {
         engine(0);
         EXPECT_EQ(gear_now(), 2) << step;
     }
-    EXPECT_FLOAT_EQ(f(c + T2CAR_SHIFT_TIMER), 0.5f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_SHIFT_TIMER.off), 0.5f);
     control(0, 4, 0);
     engine(0);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_SHIFT_TIMER), 0.0f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_SHIFT_TIMER.off), 0.0f);
     control(0, 4, 1023);
     engine(0);
     EXPECT_EQ(gear_now(), 3);
@@ -208,7 +208,7 @@ TEST_F(EngineTest, NeutralWithoutThrottleFallsByAFifthOfMaxASecond) {
     // In neutral the driven-wheel speed is the car's speed.
     t2_set(state(0), T2STATE_SPEED, 33.5f);
     engine(0);
-    EXPECT_FLOAT_EQ(f(state(0) + T2STATE_DRIVEN_SPEED), 33.5f);
+    EXPECT_FLOAT_EQ(f(state(0) + T2STATE_DRIVEN_SPEED.off), 33.5f);
 }
 
 TEST_F(EngineTest, EngineSpeedLimits) {
@@ -265,7 +265,7 @@ TEST_F(EngineTest, InGearTheEngineFollowsTheWheels) {
     const double want = (double)(float)(coupled - (double)0.02f * load);
     EXPECT_FLOAT_EQ(rpm_now(), (float)want);
     // The driven-wheel speed: engine speed / ratio x top / max.
-    EXPECT_FLOAT_EQ(f(state(0) + T2STATE_DRIVEN_SPEED), (float)(want / (double)1.6f * 200 / 7000));
+    EXPECT_FLOAT_EQ(f(state(0) + T2STATE_DRIVEN_SPEED.off), (float)(want / (double)1.6f * 200 / 7000));
 }
 
 TEST_F(EngineTest, DrivenWheelSpeedOfACarBeingPassed) {
@@ -281,7 +281,7 @@ TEST_F(EngineTest, DrivenWheelSpeedOfACarBeingPassed) {
         t2_set(c, T2CAR_PACE, pace);
         t2_set(c, T2CAR_THROTTLE, throttle);
         engine(0);
-        return (double)f(state(0) + T2STATE_DRIVEN_SPEED);
+        return (double)f(state(0) + T2STATE_DRIVEN_SPEED.off);
     };
     const double plain = driven(T2CAR_FLAG_SET_UP, 0.0f, 1.0f);
     EXPECT_NEAR(driven(T2CAR_FLAG_SET_UP | T2CAR_FLAG_PASSED, 0.0f, 1.0f), plain - 2.5, 1e-3);
@@ -293,7 +293,7 @@ TEST_F(EngineTest, DrivenWheelSpeedOfACarBeingPassed) {
     t2_set(state(0), T2STATE_DRIVEN_SPEED, 42.0f);
     t2_set(c, T2CAR_THROTTLE, 1.0f);
     engine(0);
-    EXPECT_FLOAT_EQ(f(state(0) + T2STATE_DRIVEN_SPEED), 42.0f);
+    EXPECT_FLOAT_EQ(f(state(0) + T2STATE_DRIVEN_SPEED.off), 42.0f);
     // Below 10 with the throttle under 0.1 it is 0.
     contact(1.0f);
     place(0);
@@ -302,12 +302,12 @@ TEST_F(EngineTest, DrivenWheelSpeedOfACarBeingPassed) {
     t2_set(state(0), T2STATE_SPEED, 0.0f);
     t2_set(c, T2CAR_THROTTLE, 0.05f);
     engine(0);
-    EXPECT_FLOAT_EQ(f(state(0) + T2STATE_DRIVEN_SPEED), 0.0f);
+    EXPECT_FLOAT_EQ(f(state(0) + T2STATE_DRIVEN_SPEED.off), 0.0f);
 }
 
 TEST_F(EngineTest, ZeroTopSpeedAndMaxDivideNothing) {
     // The set-up refuses such cars; the engine still gives numbers.
-    for (uint32_t field : {T2CAR_TOP_SPEED, T2CAR_MAX_ENGINE}) {
+    for (uint32_t field : {T2CAR_TOP_SPEED.off, T2CAR_MAX_ENGINE.off}) {
         SCOPED_TRACE(field);
         make_car(0, false);
         place(0);
@@ -318,9 +318,9 @@ TEST_F(EngineTest, ZeroTopSpeedAndMaxDivideNothing) {
         t2_set(c, T2CAR_THROTTLE, 1.0f);
         engine(0);
         EXPECT_TRUE(std::isfinite(rpm_now()));
-        EXPECT_TRUE(std::isfinite(f(state(0) + T2STATE_DRIVEN_SPEED)));
-        EXPECT_TRUE(std::isfinite(f(T2_SOUND3D_ADDR + T2SND3D_PITCH)));
-        EXPECT_TRUE(std::isfinite(f(c + T2CAR_FRONT_WHEEL_ANGLE)));
+        EXPECT_TRUE(std::isfinite(f(state(0) + T2STATE_DRIVEN_SPEED.off)));
+        EXPECT_TRUE(std::isfinite(f(T2_SOUND3D_ADDR + T2SND3D_PITCH.off)));
+        EXPECT_TRUE(std::isfinite(f(c + T2CAR_FRONT_WHEEL_ANGLE.off)));
     }
 }
 
@@ -344,20 +344,20 @@ TEST_F(EngineTest, PedalsFromTheControls) {
         control(0, 1, k.brake);
         t2_set(c, T2CAR_THROTTLE, 0.0f);
         engine(0);
-        EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), k.throttle);
-        EXPECT_FLOAT_EQ(f(c + T2CAR_FRONT_BRAKE), k.front);
-        EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE), k.rear);
+        EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE.off), k.throttle);
+        EXPECT_FLOAT_EQ(f(c + T2CAR_FRONT_BRAKE.off), k.front);
+        EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE.off), k.rear);
     }
     t2_set(c, T2CAR_FRONT_BRAKE_SHARE, 0.75f);
     control(0, 1, 1023);
     engine(0);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_FRONT_BRAKE), 0.75f);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE), 0.25f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_FRONT_BRAKE.off), 0.75f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_REAR_BRAKE.off), 0.25f);
     // A negative throttle is only set to 0 in that step.
     control(0, 0, 1023);
     t2_set(c, T2CAR_THROTTLE, -0.5f);
     engine(0);
-    EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE), 0.0f);
+    EXPECT_FLOAT_EQ(f(c + T2CAR_THROTTLE.off), 0.0f);
 }
 
 // --- The engine sound ---
@@ -381,14 +381,14 @@ TEST_F(EngineTest, SoundRequestFromTheListenersCamera) {
         t2_set(car(k.car), T2CAR_ENGINE_SPEED, 3500.0f);
         engine(k.car);
         const GuestAddr r = T2_SOUND3D_ADDR;
-        EXPECT_EQ(i32(r + T2SND3D_SLOT), k.car);
-        EXPECT_EQ(i32(r + T2SND3D_LISTENER_X), k.lx);
-        EXPECT_EQ(i32(r + T2SND3D_LISTENER_Z), k.lz);
-        EXPECT_FLOAT_EQ(f(r + T2SND3D_LISTENER_HEADING), (float)(1.0 - (double)3.1415927f));
-        EXPECT_EQ(i32(r + T2SND3D_SOURCE_X), k.sx);
-        EXPECT_EQ(i32(r + T2SND3D_SOURCE_Z), k.sz);
-        EXPECT_EQ(i32(r + T2SND3D_RANGE), 50000);
-        EXPECT_FLOAT_EQ(f(r + T2SND3D_PITCH), 2.0f * f(car(k.car) + T2CAR_ENGINE_SPEED) / kMax);
+        EXPECT_EQ(i32(r + T2SND3D_SLOT.off), k.car);
+        EXPECT_EQ(i32(r + T2SND3D_LISTENER_X.off), k.lx);
+        EXPECT_EQ(i32(r + T2SND3D_LISTENER_Z.off), k.lz);
+        EXPECT_FLOAT_EQ(f(r + T2SND3D_LISTENER_HEADING.off), (float)(1.0 - (double)3.1415927f));
+        EXPECT_EQ(i32(r + T2SND3D_SOURCE_X.off), k.sx);
+        EXPECT_EQ(i32(r + T2SND3D_SOURCE_Z.off), k.sz);
+        EXPECT_EQ(i32(r + T2SND3D_RANGE.off), 50000);
+        EXPECT_FLOAT_EQ(f(r + T2SND3D_PITCH.off), 2.0f * f(car(k.car) + T2CAR_ENGINE_SPEED.off) / kMax);
     }
 }
 
@@ -418,7 +418,7 @@ TEST_F(EngineTest, EngineNoteFollowsTheSurface) {
         Printed p = printed([&] { engine(0); });
         EXPECT_EQ(p.out, k.log);
         const bool note = k.surface == 13 || k.surface == 43;
-        EXPECT_EQ(i32(state(0) + T2STATE_ENGINE_NOTE), note ? 1 : 0);
+        EXPECT_EQ(i32(state(0) + T2STATE_ENGINE_NOTE.off), note ? 1 : 0);
     }
 }
 

@@ -214,7 +214,7 @@ struct CornersTest : T2RaceTest {
     const GuestAddr car = t2_car_addr(1);
     void place(int32_t x, int32_t y, int32_t z, float heading) {
         const GuestAddr s = t2_car_state(car);
-        put3i(s + T2STATE_X, x, y, z);
+        put3i(s + T2STATE_X.off, x, y, z);
         t2_set(s, T2STATE_HEADING, heading);
         t2_set(car, T2CAR_WHEELBASE, 400);
         t2_set(car, T2CAR_TRACK_WIDTH, 200);

@@ -36,6 +36,24 @@ concept SetsBits = requires(GuestAddr a, F f) { t2_set_bits(a, f, 0u); };
 static_assert(SetsBits<decltype(T2CAR_COUNTDOWN)>);
 static_assert(!SetsBits<decltype(T2CAR_INDEX)>);
 
+// The raw accessors take an address, and a field is not one: its offset has
+// to be spelt out as .off, so a read of the wrong width cannot slip through.
+static_assert(!std::is_convertible_v<T2Field<float>, uint32_t>);
+static_assert(!std::is_convertible_v<T2Array<int32_t>, uint32_t>);
+static_assert(!std::is_convertible_v<T2Sub, uint32_t>);
+template <class F>
+concept RawReadable = requires(GuestAddr a, F f) { t2_rd_i32(a + f); };
+template <class F>
+concept RawWritable = requires(GuestAddr a, F f) { t2_wr_f32(a + f, 0.0); };
+template <class S, class F>
+concept RawInSub = requires(GuestAddr a, S s, F f) { t2_rd_f32(a + s + f); };
+static_assert(!RawReadable<decltype(T2CAR_COUNTDOWN)>);
+static_assert(!RawReadable<decltype(T2CAR_WHEEL_DAMAGE)>);
+static_assert(!RawWritable<decltype(T2CAR_INDEX)>);
+static_assert(!RawInSub<decltype(T2CAR_STATE), decltype(T2STATE_HEADING)>);
+static_assert(RawReadable<decltype(T2CAR_COUNTDOWN.off)>);
+static_assert(RawInSub<decltype(T2CAR_STATE.off), decltype(T2STATE_HEADING.off)>);
+
 // Offsets and addresses stay what the map says.
 static_assert(t2_addr(0x1000, T2CAR_COUNTDOWN) == 0x1004);
 static_assert(t2_addr(0x1000, T2CAR_WHEEL_DAMAGE, 3) == 0x1000 + 12 + 12);

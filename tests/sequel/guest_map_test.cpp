@@ -57,20 +57,20 @@ TEST(GuestMap, AddressesOfTheCarRecord) {
         EXPECT_EQ(t2_car_state(car), car + 1240);
         EXPECT_EQ(t2_car_prev_state(car), car + 1844);
         EXPECT_EQ(t2_car_drawn_copy(car), car + 2452);
-        EXPECT_EQ(t2_car_state(car) + T2STATE_SPEED, car + 1280);
-        EXPECT_EQ(t2_car_state(car) + T2STATE_Z, car + 1248);
-        EXPECT_EQ(t2_car_state(car) + T2STATE_PITCH, car + 1252);
-        EXPECT_EQ(t2_car_state(car) + T2STATE_ROLL, car + 1260);
-        EXPECT_EQ(t2_car_state(car) + T2STATE_DRIVEN_SPEED, car + 1276);
+        EXPECT_EQ(t2_car_state(car) + T2STATE_SPEED.off, car + 1280);
+        EXPECT_EQ(t2_car_state(car) + T2STATE_Z.off, car + 1248);
+        EXPECT_EQ(t2_car_state(car) + T2STATE_PITCH.off, car + 1252);
+        EXPECT_EQ(t2_car_state(car) + T2STATE_ROLL.off, car + 1260);
+        EXPECT_EQ(t2_car_state(car) + T2STATE_DRIVEN_SPEED.off, car + 1276);
         for (int k = 0; k < 4; k++) {
             EXPECT_EQ(t2_car_wheel(car, k), car + 1396 + 112 * k);
             EXPECT_EQ(t2_state_wheel(t2_car_prev_state(car), k), car + 1844 + 156 + 112 * k);
             EXPECT_EQ(t2_state_corner(t2_car_state(car), k), car + 1300 + 12 * k);
             EXPECT_EQ(t2_car_edge_corner(car, k), car + 356 + 32 * k);
         }
-        EXPECT_EQ(t2_car_wheel(car, 2) + T2WHEEL_SURFACE, car + 1712);
+        EXPECT_EQ(t2_car_wheel(car, 2) + T2WHEEL_SURFACE.off, car + 1712);
         EXPECT_EQ(t2_car_puff(car, 8), car + 872);
-        EXPECT_EQ(t2_car_puff(car, 15) + T2_PUFF_SIZE, car + T2CAR_LAP_COUNT);
+        EXPECT_EQ(t2_car_puff(car, 15) + T2_PUFF_SIZE, car + T2CAR_LAP_COUNT.off);
     }
     EXPECT_EQ(t2_car_addr(4), T2_CAR_PARAMS_ADDR);
 }
@@ -78,40 +78,40 @@ TEST(GuestMap, AddressesOfTheCarRecord) {
 TEST(GuestMap, AddressesOfTheRaceRecordAndTables) {
     for (int i = 0; i < 4; i++) {
         EXPECT_EQ(t2_car_entry(i), 0x130C48u + 16 + 44u * i);
-        EXPECT_EQ(t2_car_entry(i) + T2ENTRY_SETUP, 0x130C6Cu + 44u * i);
+        EXPECT_EQ(t2_car_entry(i) + T2ENTRY_SETUP.off, 0x130C6Cu + 44u * i);
     }
     const struct {
         uint32_t field;
         GuestAddr at;
-    } words[] = {{T2RACE_TRACK, 0x130C4C}, {T2RACE_CONDITION, 0x130C50},  {T2RACE_MODE, 0x130D10},
-                 {T2RACE_BEST_RACE, 0x130D14}, {T2RACE_SPLITS, 0x130D1C}, {T2RACE_TRACK_FLAGS, 0x130D30},
-                 {T2RACE_REPLAY_NAME, 0x130D34}, {T2RACE_LAPS, 0x130D48}, {T2RACE_LEVEL, 0x130D4C},
-                 {T2RACE_DAMAGE, 0x130D54},   {T2RACE_FX_VOLUME, 0x130D58}, {T2RACE_CD_VOLUME, 0x130D5C},
-                 {T2RACE_MUSIC, 0x130D64},    {T2RACE_VIEW, 0x130D68}};
+    } words[] = {{T2RACE_TRACK.off, 0x130C4C}, {T2RACE_CONDITION.off, 0x130C50},  {T2RACE_MODE.off, 0x130D10},
+                 {T2RACE_BEST_RACE.off, 0x130D14}, {T2RACE_SPLITS.off, 0x130D1C}, {T2RACE_TRACK_FLAGS.off, 0x130D30},
+                 {T2RACE_REPLAY_NAME.off, 0x130D34}, {T2RACE_LAPS.off, 0x130D48}, {T2RACE_LEVEL.off, 0x130D4C},
+                 {T2RACE_DAMAGE.off, 0x130D54},   {T2RACE_FX_VOLUME.off, 0x130D58}, {T2RACE_CD_VOLUME.off, 0x130D5C},
+                 {T2RACE_MUSIC.off, 0x130D64},    {T2RACE_VIEW.off, 0x130D68}};
     for (const auto &w : words) EXPECT_EQ(t2_race_addr(w.field), w.at) << w.field;
     // Records: race table (m, t, l) and best-lap table (m, t).
     EXPECT_EQ(t2_records_race_table(1, 6, 3), 0x1290BCu + 8400 + 1200 * 6 + 300 * 3);
     EXPECT_EQ(t2_records_race_table(2, 3, 1), 0x12D388u + 1200 * 3);
     EXPECT_EQ(t2_records_best_lap_table(2, 6), 0x12F32Cu + 2100 * 2 + 300 * 6);
-    EXPECT_EQ(t2_records_cell(t2_records_race_table(0, 0, 0), T2REC_TEAM, 14), 0x1290BCu + 180 + 56);
+    EXPECT_EQ(t2_records_cell(t2_records_race_table(0, 0, 0), T2REC_TEAM.off, 14), 0x1290BCu + 180 + 56);
     EXPECT_TRUE(t2_records_index_ok(2, 6, 3));
     EXPECT_FALSE(t2_records_index_ok(3, 0, 0));
     EXPECT_FALSE(t2_records_index_ok(0, 7, 0));
     EXPECT_FALSE(t2_records_index_ok(0, -1, 0));
     EXPECT_FALSE(t2_records_index_ok(0, 0, 4));
-    EXPECT_EQ(t2_results_field(T2RESULTS_TIME, 4), 0x132384u + 48 + 16);
-    EXPECT_EQ(t2_results_field(T2RESULTS_TEAM, 1), 0x132388u);
+    EXPECT_EQ(t2_results_field(T2RESULTS_TIME.off, 4), 0x132384u + 48 + 16);
+    EXPECT_EQ(t2_results_field(T2RESULTS_TEAM.off, 1), 0x132388u);
     // Tables by row.
-    EXPECT_EQ(t2_surface_row(5) + T2SURF_PUFF_FLAGS, 0x11CE00u + 36 * 5);
+    EXPECT_EQ(t2_surface_row(5) + T2SURF_PUFF_FLAGS.off, 0x11CE00u + 36 * 5);
     EXPECT_EQ(T2_TRACK_DATA_ADDR + T2TRACK_PREFERRED_SETUP + 4 * 2, 0x12412Cu);
-    EXPECT_EQ(T2_TRACK_DATA_ADDR + T2TRACK_SURFACES + 36 * 5, 0x124130u + 180);
+    EXPECT_EQ(T2_TRACK_DATA_ADDR + T2TRACK_SURFACES.off + 36 * 5, 0x124130u + 180);
     EXPECT_EQ(t2_skills_row(2), 0x11F0F4u + 56);
     EXPECT_EQ(t2_car_params_row(3 * 5 + 4), 0x11C600u + 88 * 19);
     EXPECT_EQ(t2_spark(30), 0x1264DCu);
     EXPECT_EQ(t2_control_value(t2_controls_addr(1), 0), 0x1277C8u + 168);
     EXPECT_EQ(t2_rate_row(1), 0x11F2A0u);
     EXPECT_EQ(t2_rate_row(26), 0x11F2A0u + 400 * 25);
-    EXPECT_EQ(t2_camera_point(0x200000, 79) + T2_CAMERA_POINT_SIZE, 0x200000u + T2CAM_POINT_COUNT);
+    EXPECT_EQ(t2_camera_point(0x200000, 79) + T2_CAMERA_POINT_SIZE, 0x200000u + T2CAM_POINT_COUNT.off);
 }
 
 // The strings and start-up constants the routines reach by name are there.
@@ -165,11 +165,11 @@ TEST_F(GuestMapTest, ObjectRowsHaveOneBase) {
         EXPECT_EQ(t2_rd_i32(other + 20), 1);
         EXPECT_EQ(t2_rd_i32(other + 24), -1);
         EXPECT_EQ(t2_obj_name_area(n), other);
-        EXPECT_EQ(t2_obj_row(n) + T2OBJ_DRAW_SLOT, other + 24);
+        EXPECT_EQ(t2_obj_row(n) + T2OBJ_DRAW_SLOT.off, other + 24);
     }
     // A row's name area is the end of the row before it.
     EXPECT_EQ(t2_obj_name_area(1), t2_obj_row(0) + 16);
-    EXPECT_EQ(t2_obj_part(t2_obj_record(0), 3) + T2PART_X, t2_obj_record(0) + 84 + 32 * 3);
+    EXPECT_EQ(t2_obj_part(t2_obj_record(0), 3) + T2PART_X.off, t2_obj_record(0) + 84 + 32 * 3);
     EXPECT_EQ(t2_draw_list_entry(199) + 4, T2_OBJECT_NAME_AREA_ADDR);
 }
 

@@ -26,7 +26,7 @@ constexpr double kTiltTarget = (double)0.9424778f;
 // ahead at heading 0).
 void straight(GuestAddr car, float v) {
     for (int k = 0; k < 4; k++) {
-        GuestAddr c = t2_state_corner_velocity(car + T2CAR_STATE, k);
+        GuestAddr c = t2_state_corner_velocity(car + T2CAR_STATE.off, k);
         t2_wr_f32(c, 0.0);
         t2_wr_f32(c + 4, 0.0);
         t2_wr_f32(c + 8, -v);
@@ -77,9 +77,9 @@ TEST_F(MotionTest, ThePoseFollowsTheCorners) {
     for (const Case &c : cases) {
         shape(c.x, c.z, c.h, c.rise, c.drop);
         t2r_car_motion(kCar);  // still and in neutral: the corners stay where they are
-        EXPECT_NEAR(angle(T2STATE_HEADING), c.heading, 1e-6) << c.h;
-        EXPECT_NEAR(angle(T2STATE_PITCH), c.pitch, 1e-6) << c.h;
-        EXPECT_NEAR(angle(T2STATE_ROLL), c.roll, 1e-6) << c.h;
+        EXPECT_NEAR(angle(T2STATE_HEADING.off), c.heading, 1e-6) << c.h;
+        EXPECT_NEAR(angle(T2STATE_PITCH.off), c.pitch, 1e-6) << c.h;
+        EXPECT_NEAR(angle(T2STATE_ROLL.off), c.roll, 1e-6) << c.h;
         EXPECT_EQ(t2_get(kCur, T2STATE_X), (int)c.x) << "truncated";
         EXPECT_EQ(t2_get(kCur, T2STATE_Z), (int)c.z);
         EXPECT_EQ(t2_get(kCur, T2STATE_HEIGHT), 50) << "the height is left";
@@ -99,10 +99,10 @@ TEST_F(MotionTest, OnlyTheFrontWheelsRollAlongTheFrontWheelAngle) {
     const double along = 2000 * std::cos(0.5);  // what the front corners keep
     const double fx = kStep * along * std::sin(0.5), fz = -kStep * along * std::cos(0.5), rz = -kStep * 2000;
     // The length axis, front minus rear: (fx, 0, -2000 + fz - rz).
-    EXPECT_NEAR(angle(T2STATE_HEADING), std::atan(fx / (2000 - fz + rz)), 1e-5);
+    EXPECT_NEAR(angle(T2STATE_HEADING.off), std::atan(fx / (2000 - fz + rz)), 1e-5);
     EXPECT_EQ(t2_get(kCur, T2STATE_X), (int)(1000 + fx / 2));
     EXPECT_EQ(t2_get(kCur, T2STATE_Z), (int)(2000 + (fz + rz) / 2));
-    EXPECT_EQ(f32(kCar + T2CAR_GRIP), 1.0f) << "no slip";
+    EXPECT_EQ(f32(kCar + T2CAR_GRIP.off), 1.0f) << "no slip";
 }
 
 TEST_F(MotionTest, TiltIsDrawnBackAndLeftInZeroToTwoPi) {
@@ -110,15 +110,15 @@ TEST_F(MotionTest, TiltIsDrawnBackAndLeftInZeroToTwoPi) {
     // A pitch of 1.0 is drawn halfway back to 0.3 pi.
     shape(0, 0, 0.0, 2000 * std::tan(1.0), 0);
     t2r_car_motion(kCar);
-    EXPECT_NEAR(angle(T2STATE_PITCH), kTiltTarget + (1.0 - kTiltTarget) * 0.5, 1e-6);
+    EXPECT_NEAR(angle(T2STATE_PITCH.off), kTiltTarget + (1.0 - kTiltTarget) * 0.5, 1e-6);
     // Beyond 0.45 pi it is first cut there.
     shape(0, 0, 0.0, 2000 * std::tan(1.5), 0);
     t2r_car_motion(kCar);
-    EXPECT_NEAR(angle(T2STATE_PITCH), kTiltTarget + ((double)1.4137168f - kTiltTarget) * 0.5, 1e-6);
+    EXPECT_NEAR(angle(T2STATE_PITCH.off), kTiltTarget + ((double)1.4137168f - kTiltTarget) * 0.5, 1e-6);
     // A roll of -1.0, drawn back, ends above pi.
     shape(0, 0, 0.0, 0, -1000 * std::tan(1.0));
     t2r_car_motion(kCar);
-    EXPECT_NEAR(angle(T2STATE_ROLL), kTwoPi - (kTiltTarget + (1.0 - kTiltTarget) * 0.5), 1e-6);
+    EXPECT_NEAR(angle(T2STATE_ROLL.off), kTwoPi - (kTiltTarget + (1.0 - kTiltTarget) * 0.5), 1e-6);
 }
 
 TEST_F(MotionTest, TheStepKeepsThePreviousState) {
@@ -170,7 +170,7 @@ TEST_F(MotionTest, GripOfTheStep) {
         t2_set(kCar, T2CAR_SLIP, 0.5f);
         t2_set(kCur, T2STATE_SPEED, 100.0f);
         t2r_car_motion(kCar);
-        EXPECT_EQ(f32(kCar + T2CAR_CORNER_SHIFT), (float)((double)(float)c.g * (std::cos(0.5) - 0.7))) << c.what;
+        EXPECT_EQ(f32(kCar + T2CAR_CORNER_SHIFT.off), (float)((double)(float)c.g * (std::cos(0.5) - 0.7))) << c.what;
     }
 }
 
@@ -205,8 +205,8 @@ TEST_F(MotionTest, CorneringShift) {
         t2_set(kCur, T2STATE_SPEED, c.speed);
         t2_set(kCar, T2CAR_TOP_SPEED, c.top);
         t2r_car_motion(kCar);
-        EXPECT_EQ(f32(kCar + T2CAR_CORNER_SHIFT), (float)c.shift) << c.what;
-        EXPECT_FALSE(std::isnan(f32(kCar + T2CAR_GRIP))) << c.what;
+        EXPECT_EQ(f32(kCar + T2CAR_CORNER_SHIFT.off), (float)c.shift) << c.what;
+        EXPECT_FALSE(std::isnan(f32(kCar + T2CAR_GRIP.off))) << c.what;
     }
 }
 
@@ -232,19 +232,19 @@ TEST_F(MotionTest, GripIndicatorAndPuffs) {
     for (const Case &c : cases) {
         SetUp();
         t2_set(t2_surface_row(1), T2SURF_PUFF_FLAGS, 1);
-        t2_wr_i32(t2_race_addr(T2RACE_DETAIL), c.detail);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_DETAIL, c.detail);
         t2_set(kCar, T2CAR_PUFF_TIMER, 0.05f);
         t2_set(kCar, T2CAR_REAR_BRAKE, 1.0f);
         t2_set(kCur, T2STATE_CONTACT, c.contact);
         straight(kCar, c.f);
         t2r_car_motion(kCar);
-        EXPECT_EQ(f32(kCar + T2CAR_GRIP), c.grip) << c.what;
+        EXPECT_EQ(f32(kCar + T2CAR_GRIP.off), c.grip) << c.what;
         EXPECT_EQ(puffs(), c.puffs) << c.what;
     }
     // Bit 2 of the puff flags throws puffs without a skid (above 20 km/h).
     SetUp();
     t2_set(t2_surface_row(1), T2SURF_PUFF_FLAGS, 5);
-    t2_wr_i32(t2_race_addr(T2RACE_DETAIL), 2);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_DETAIL, 2);
     t2_set(kCar, T2CAR_PUFF_TIMER, 0.05f);
     t2_set(kCar, T2CAR_REAR_BRAKE, 1.0f);
     t2_set(kCur, T2STATE_SPEED, 30.0f);
@@ -258,7 +258,7 @@ TEST_F(MotionTest, GripIndicatorAndPuffs) {
     t2_set(kCar, T2CAR_REAR_BRAKE, 1.0f);
     straight(kCar, 2000.0f);
     t2r_car_motion(kCar);
-    EXPECT_EQ(f32(kCar + T2CAR_GRIP), 1.0f);
+    EXPECT_EQ(f32(kCar + T2CAR_GRIP.off), 1.0f);
 }
 
 TEST_F(MotionTest, GroundSlopesUnderTheCar) {
@@ -278,8 +278,8 @@ TEST_F(MotionTest, GroundSlopesUnderTheCar) {
         t2_set(kCar, T2CAR_TRACK_WIDTH, c.width);
         t2_set(kCar, T2CAR_WHEELBASE, c.base);
         t2r_car_motion(kCar);
-        EXPECT_EQ(f32(kCar + T2CAR_SLOPE_FRONT), (float)c.front) << c.width;
-        EXPECT_EQ(f32(kCar + T2CAR_SLOPE_SIDE), (float)c.side) << c.base;
+        EXPECT_EQ(f32(kCar + T2CAR_SLOPE_FRONT.off), (float)c.front) << c.width;
+        EXPECT_EQ(f32(kCar + T2CAR_SLOPE_SIDE.off), (float)c.side) << c.base;
     }
 }
 
@@ -291,7 +291,7 @@ TEST_F(MotionTest, TheTracksDirectionAtTheCar) {
     t2r_car_motion(kCar);
     EXPECT_EQ(t2_rd_i32(T2_QUERY_X_ADDR), 4321);
     EXPECT_EQ(t2_rd_i32(T2_QUERY_Z_ADDR), -1234);
-    EXPECT_EQ(f32(kCar + T2CAR_TRACK_HEADING), 1.25f);
+    EXPECT_EQ(f32(kCar + T2CAR_TRACK_HEADING.off), 1.25f);
 }
 
 TEST_F(MotionTest, AWheelOnASurfaceOutsideTheTableHasNoGrip) {
@@ -301,14 +301,14 @@ TEST_F(MotionTest, AWheelOnASurfaceOutsideTheTableHasNoGrip) {
     t2_set(wheel(3), T2WHEEL_SURFACE, 1000);
     Printed p = printed([] { t2r_car_motion(kCar); });
     EXPECT_EQ(p.err, "tarvok 2: surface kind 1000 is not in the surface table; it counts as an empty surface\n");
-    EXPECT_EQ(f32(kCar + T2CAR_CORNER_SHIFT), (float)((double)0.75f * (std::cos(0.5) - 0.7)));
+    EXPECT_EQ(f32(kCar + T2CAR_CORNER_SHIFT.off), (float)((double)0.75f * (std::cos(0.5) - 0.7)));
 }
 
 // --- Sounds, over the real mixer in capture mode ---
 
 struct CarSoundTest : T2HostTest {
     static constexpr GuestAddr kCar = T2_CARS_ADDR;
-    static constexpr GuestAddr kCur = kCar + T2CAR_STATE;
+    static constexpr GuestAddr kCur = kCar + T2CAR_STATE.off;
     void SetUp() override {
         T2HostTest::SetUp();
         std::snprintf(rec->data_dir, sizeof rec->data_dir, "%s", (tmp / "game").c_str());
@@ -417,7 +417,7 @@ TEST_F(CarSoundTest, WhichCarsAreHeardAndOnWhichSlot) {
         }
         t2_set(kCar, T2CAR_INDEX, c.index);
         t2_wr_i32(T2_WATCHED_CAR_ADDR, c.watched);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
         t2r_car_motion(kCar);
         for (int n = 0; n < T2_SND_SLOTS; n++)
             EXPECT_EQ(playing(n), n == c.slot) << c.what << " slot " << n;
@@ -458,7 +458,7 @@ TEST_F(CarSoundTest, AnObstacleKnockedByTheWatchedCarIsHeard) {
     };
     for (Case c : {Case{1, 0, false}, Case{0, T2MODE_ATTRACT, false}, Case{0, 0, true}}) {
         t2_wr_i32(T2_WATCHED_CAR_ADDR, c.watched);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
         t2r_car_obstacles(kCar);
         EXPECT_EQ(t2_get(o, T2OBST_FLYING), 1);
         EXPECT_EQ(playing(4), c.heard) << c.watched << " " << c.mode;

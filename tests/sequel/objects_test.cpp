@@ -38,8 +38,8 @@ struct ObjectsTest : T2HostTest {
         GuestAddr entry = t2_car_entry(car);
         t2_wr_i32(entry, team);
         t2_wr_i32(entry + 4, number);
-        t2_wr_i32(t2_race_addr(T2RACE_CONDITION), condition);
-        GuestAddr slot = t2_car_addr(car) + T2CAR_BODY_ROW;
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CONDITION, condition);
+        GuestAddr slot = t2_car_addr(car) + T2CAR_BODY_ROW.off;
         t2_set(t2_car_addr(car), T2CAR_INDEX, car);
         t2_wr_i32(slot, -7);
         return slot;
@@ -67,11 +67,11 @@ TEST_F(ObjectsTest, TwoHundredRowsThenTheTableIsFull) {
     for (int r = 0; r < 200; r++) {
         ASSERT_EQ(reg(r % 2 ? "tree" : "a_very_long_object_name"), 0) << r;
         ASSERT_EQ(t2_rd_i32(kOut), r);
-        GuestAddr block = (GuestAddr)row_word(r, T2OBJ_RECORD_WORD);
+        GuestAddr block = (GuestAddr)row_word(r, T2OBJ_RECORD_WORD.off);
         EXPECT_NE(block, 0u);
-        EXPECT_EQ((GuestAddr)row_word(r, T2OBJ_PARTS_WORD), block + 64);
-        EXPECT_EQ(row_word(r, T2OBJ_IN_USE), 1);
-        EXPECT_EQ(row_word(r, T2OBJ_DRAW_SLOT), -1);
+        EXPECT_EQ((GuestAddr)row_word(r, T2OBJ_PARTS_WORD.off), block + 64);
+        EXPECT_EQ(row_word(r, T2OBJ_IN_USE.off), 1);
+        EXPECT_EQ(row_word(r, T2OBJ_DRAW_SLOT.off), -1);
         if (r) {
             EXPECT_EQ(block, blocks.back() + 96) << "96-byte blocks from the block top";
         }
@@ -106,7 +106,7 @@ TEST_F(ObjectsTest, TheMenuReusesEmptiedRows) {
     EXPECT_EQ(p.out, "menu: object 5 lamp of MENU1\n");
     EXPECT_EQ(t2_rd_i32(kOut), 5);
     EXPECT_EQ(t2_obj_registry()->count, 10);
-    EXPECT_GE((GuestAddr)row_word(5, T2OBJ_RECORD_WORD), g_t2mem.pool_start) << "a pool block";
+    EXPECT_GE((GuestAddr)row_word(5, T2OBJ_RECORD_WORD.off), g_t2mem.pool_start) << "a pool block";
     EXPECT_STREQ(t2_obj_registry()->container[5], "MENU1");
     EXPECT_STREQ(t2_obj_registry()->materials[5], "MENU1/ROOM.MLB");
     reg("next");
@@ -139,10 +139,10 @@ TEST_F(ObjectsTest, CarModelBlocksAndPositions) {
     ASSERT_EQ(t2_rd_i32(slot), 1);
     const T2ModelInfo &info = t2_obj_registry()->model[1];
     ASSERT_EQ(info.block_count, MK_T2_CAR_BLOCK_COUNT);
-    GuestAddr block = (GuestAddr)row_word(1, T2OBJ_RECORD_WORD);
-    EXPECT_EQ((GuestAddr)row_word(1, T2OBJ_PARTS_WORD), block + 64);
-    EXPECT_EQ(row_word(1, T2OBJ_IN_USE), 0);
-    EXPECT_EQ(row_word(1, T2OBJ_DRAW_SLOT), 0);
+    GuestAddr block = (GuestAddr)row_word(1, T2OBJ_RECORD_WORD.off);
+    EXPECT_EQ((GuestAddr)row_word(1, T2OBJ_PARTS_WORD.off), block + 64);
+    EXPECT_EQ(row_word(1, T2OBJ_IN_USE.off), 0);
+    EXPECT_EQ(row_word(1, T2OBJ_DRAW_SLOT.off), 0);
     for (int k = 0; k < MK_T2_CAR_BLOCK_COUNT; k++) {
         EXPECT_STREQ(info.names[k], MK_T2_CAR_BLOCKS[k]) << k;
         int32_t pivot[3];
@@ -166,7 +166,7 @@ TEST_F(ObjectsTest, SixteenBlocksAtMostAndATruncatedThird) {
     const T2ModelInfo &info = t2_obj_registry()->model[0];
     EXPECT_EQ(info.block_count, 16);
     EXPECT_STREQ(info.names[15], "blk15");
-    GuestAddr block = (GuestAddr)row_word(0, T2OBJ_RECORD_WORD);
+    GuestAddr block = (GuestAddr)row_word(0, T2OBJ_RECORD_WORD.off);
     EXPECT_EQ(t2_rd_i32(block + 84 + 32 * 15), 150);
     EXPECT_EQ(t2_rd_i32(block + 84 + 32 * 15 + 8), 1015);
 
@@ -218,7 +218,7 @@ TEST_F(ObjectsTest, DamagedDirectories) {
         }
         row++;
     }
-    GuestAddr block = (GuestAddr)row_word(3, T2OBJ_RECORD_WORD);
+    GuestAddr block = (GuestAddr)row_word(3, T2OBJ_RECORD_WORD.off);
     EXPECT_EQ(t2_rd_i32(block + 84), 0) << "no position from a part record past the end";
     EXPECT_STREQ(t2_obj_registry()->model[3].names[0], "blk0");
 }

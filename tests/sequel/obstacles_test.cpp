@@ -32,12 +32,12 @@ struct ObstacleTest : T2PhysicsTest {
 TEST_F(ObstacleTest, AStillCarKnocksWhatIsWithinItsReach) {
     GuestAddr near = obstacle(0, 1500.0f, 50.0f, 2300.0f);  // 583 away
     GuestAddr far = obstacle(1, 1000.0f, 50.0f, 3001.0f);   // 1001 away
-    put3f(near + T2OBST_VELOCITY, 9.0f, 9.0f, 9.0f);
+    put3f(near + T2OBST_VELOCITY.off, 9.0f, 9.0f, 9.0f);
     t2r_car_obstacles(kCar);
     EXPECT_TRUE(flying(near));
     EXPECT_EQ(t2_get(near, T2OBST_HIT_BEFORE), 1);
     // Its velocity is scaled by the car's speed: 0.
-    for (int a = 0; a < 3; a++) EXPECT_EQ(f32(near + T2OBST_VELOCITY + 4 * a), 0.0f) << a;
+    for (int a = 0; a < 3; a++) EXPECT_EQ(f32(near + T2OBST_VELOCITY.off + 4 * a), 0.0f) << a;
     EXPECT_FALSE(flying(far));
     EXPECT_EQ(hits(), 1);
     // Hit again: knocked again, but counted once.
@@ -108,13 +108,13 @@ TEST_F(ObstacleTest, AKnockedObstacleFliesAlongTheCarsMotion) {
     GuestAddr o = obstacle(0, 1003.0f, 50.0f, 2006.0f);
     t2r_car_obstacles(kCar);
     const double g = -6 * 0.03141593 + (double)0.3f, k = 20.0 * 1.4 * 111.0;
-    EXPECT_EQ(f32(o + T2OBST_VELOCITY), (float)(std::sin(g) * k));
-    EXPECT_EQ(f32(o + T2OBST_VELOCITY + 4), (float)(std::sin(0.2617994 + (double)0.1f) * k));
-    EXPECT_EQ(f32(o + T2OBST_VELOCITY + 8), (float)(-std::cos(g) * k));
+    EXPECT_EQ(f32(o + T2OBST_VELOCITY.off), (float)(std::sin(g) * k));
+    EXPECT_EQ(f32(o + T2OBST_VELOCITY.off + 4), (float)(std::sin(0.2617994 + (double)0.1f) * k));
+    EXPECT_EQ(f32(o + T2OBST_VELOCITY.off + 8), (float)(-std::cos(g) * k));
 }
 
 TEST_F(ObstacleTest, InTimeAttackOnlyThePlayersCar) {
-    t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_TIME_ATTACK);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_TIME_ATTACK);
     GuestAddr o = obstacle(0, 1000.0f, 50.0f, 2000.0f);
     t2_wr_i32(T2_PLAYER_CAR_ADDR, 1);
     t2r_car_obstacles(kCar);  // the ghost

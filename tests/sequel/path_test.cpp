@@ -39,7 +39,7 @@ struct PathTest : T2RaceTest {
     }
     int32_t node_now() { return t2_get(kF, T2FOLLOW_NODE); }
     int32_t half_now() { return t2_get(kF, T2FOLLOW_HALF); }
-    float t_now() { return f32(kF + T2FOLLOW_T); }
+    float t_now() { return f32(kF + T2FOLLOW_T.off); }
 };
 
 TEST_F(PathTest, QuadraticBSplineWeights) {
@@ -159,12 +159,12 @@ TEST_F(PathTest, HeadingsFollowTheDirectionOfTravel) {
         line(10, c.ux, c.uz);
         at(4, 0, 0.0f);
         t2g_path_advance(kTable, kF, 10.0f);
-        const float h = f32(kF + T2FOLLOW_HEADING);
+        const float h = f32(kF + T2FOLLOW_HEADING.off);
         EXPECT_NEAR(h, c.heading, 2e-6) << c.ux << " " << c.uz;
         EXPECT_GE(h, 0.0f);
         EXPECT_LT(h, kTwoPi);
-        EXPECT_EQ(f32(kF + T2FOLLOW_DIR_X), (float)c.ux);
-        EXPECT_EQ(f32(kF + T2FOLLOW_PREV_HEADING), h);  // the same direction one move before
+        EXPECT_EQ(f32(kF + T2FOLLOW_DIR_X.off), (float)c.ux);
+        EXPECT_EQ(f32(kF + T2FOLLOW_PREV_HEADING.off), h);  // the same direction one move before
     }
 }
 
@@ -192,9 +192,9 @@ TEST_F(PathTest, EndlessDistancesAndCoincidentPointsEnd) {
     t2_set(kF, T2FOLLOW_EVAL_DIR_X, 0.6f);
     t2_set(kF, T2FOLLOW_EVAL_DIR_Z, 0.8f);
     t2g_path_advance(kTable, kF, 5.0f);
-    EXPECT_EQ(f32(kF + T2FOLLOW_EVAL_DIR_X), 0.6f);  // the last direction stands
-    EXPECT_EQ(f32(kF + T2FOLLOW_EVAL_DIR_Z), 0.8f);
-    EXPECT_TRUE(std::isfinite(f32(kF + T2FOLLOW_HEADING)));
+    EXPECT_EQ(f32(kF + T2FOLLOW_EVAL_DIR_X.off), 0.6f);  // the last direction stands
+    EXPECT_EQ(f32(kF + T2FOLLOW_EVAL_DIR_Z.off), 0.8f);
+    EXPECT_TRUE(std::isfinite(f32(kF + T2FOLLOW_HEADING.off)));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "tarvok 2: a follower's move stopped after 2048 crossings\n");
 }
 
@@ -212,11 +212,11 @@ TEST_F(PathTest, ANextNodeOutsideTheSplineIsRefused) {
         // Evaluating there is refused too: the outputs stay.
         t2_set(kF, T2FOLLOW_EVAL_X, -1.0f);
         t2g_path_follow_eval(kTable, kF);
-        EXPECT_EQ(f32(kF + T2FOLLOW_EVAL_X), -1.0f);
+        EXPECT_EQ(f32(kF + T2FOLLOW_EVAL_X.off), -1.0f);
     }
     t2_set(kF, T2FOLLOW_NODE, 12);  // the follower's own node
     t2g_path_eval(kTable, kF);
-    EXPECT_EQ(f32(kF + T2FOLLOW_EVAL_X), -1.0f);
+    EXPECT_EQ(f32(kF + T2FOLLOW_EVAL_X.off), -1.0f);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ struct PauseTest : PresentationTest {
 };
 
 TEST_F(PauseTest, EscInTheCdPlayerUnpausesTheRaceAtOnce) {
-    t2_wr_i32(t2_race_addr(T2RACE_FX_VOLUME), 20000);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_FX_VOLUME, 20000);
     t2_snd_set_master(20000);
     open({T2_PAUSE_RESUME, T2_PAUSE_AGAIN, T2_PAUSE_CD, T2_PAUSE_QUIT}, 5);
     t2r_pause_panel(0.25f);

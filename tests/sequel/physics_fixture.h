@@ -12,7 +12,7 @@
 
 // The plain car: car 0's record at `car`, as above.
 inline void t2_plain_car(GuestAddr car) {
-    const GuestAddr cur = car + T2CAR_STATE, prev = car + T2CAR_PREV_STATE;
+    const GuestAddr cur = car + T2CAR_STATE.off, prev = car + T2CAR_PREV_STATE.off;
     GuestAddr row = t2_surface_row(1);
     t2_set(row, T2SURF_KIND, 1);
     for (int t = 0; t < 3; t++) t2_set(row, T2SURF_GRIP, t, 1.0f);
@@ -52,8 +52,8 @@ inline void t2_plain_car(GuestAddr car) {
 
 struct T2PhysicsTest : T2RaceTest {
     static constexpr GuestAddr kCar = T2_CARS_ADDR;
-    static constexpr GuestAddr kCur = kCar + T2CAR_STATE;
-    static constexpr GuestAddr kPrev = kCar + T2CAR_PREV_STATE;
+    static constexpr GuestAddr kCur = kCar + T2CAR_STATE.off;
+    static constexpr GuestAddr kPrev = kCar + T2CAR_PREV_STATE.off;
     static constexpr double kStep = 0.0625;
 
     void SetUp() override {

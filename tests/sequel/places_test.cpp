@@ -23,7 +23,7 @@ struct PlacesTest : T2RaceTest {
     int32_t place(int i) { return t2_get(car(i), T2CAR_PLACE); }
     void human(int i) { t2_set(car(i), T2CAR_CONTROLS_WORD, kControls); }
     void pace_from(int i, float distance) { t2_set(car(i), T2CAR_DISTANCE, distance); }
-    float pace(int i) { return f32(car(i) + T2CAR_PACE); }
+    float pace(int i) { return f32(car(i) + T2CAR_PACE.off); }
     void clock(float s) { t2_wr_f32(T2_RACE_CLOCK_ADDR, s); }
 };
 
@@ -153,8 +153,8 @@ TEST_F(GearShiftTest, AShiftSetsTheEngineSpeedAndTheTimer) {
     t2r_gear_shift(car, +1);
     EXPECT_EQ(t2_get(car, T2CAR_GEAR), 2);
     // 0.3 x 5000 + 0.7 x (1.6 x 8000 x 100 / 200)
-    EXPECT_FLOAT_EQ(f32(car + T2CAR_ENGINE_SPEED), 1500.0f + 4480.0f);
-    EXPECT_EQ(f32(car + T2CAR_SHIFT_TIMER), 0.5f);
+    EXPECT_FLOAT_EQ(f32(car + T2CAR_ENGINE_SPEED.off), 1500.0f + 4480.0f);
+    EXPECT_EQ(f32(car + T2CAR_SHIFT_TIMER.off), 0.5f);
 }
 
 TEST_F(GearShiftTest, RefusedShifts) {
@@ -170,7 +170,7 @@ TEST_F(GearShiftTest, RefusedShifts) {
         t2_set(car, T2CAR_SHIFT_TIMER, c.timer);
         t2r_gear_shift(car, c.step);
         EXPECT_EQ(t2_get(car, T2CAR_GEAR), c.gear) << c.gear << " " << c.step;
-        EXPECT_EQ(f32(car + T2CAR_ENGINE_SPEED), 5000.0f);
+        EXPECT_EQ(f32(car + T2CAR_ENGINE_SPEED.off), 5000.0f);
     }
 }
 
@@ -193,15 +193,15 @@ TEST_F(TiltTest, PitchAndRollAreHeldWithinTheirLimits) {
         {-0.9f, -0.9f},
     };
     for (const Case &c : cases) {
-        for (int offset : {T2CAR_STATE + T2STATE_PITCH, T2CAR_STATE + T2STATE_ROLL}) {
+        for (int offset : {T2CAR_STATE.off + T2STATE_PITCH.off, T2CAR_STATE.off + T2STATE_ROLL.off}) {
             t2_wr_f32(car + (GuestAddr)offset, c.a);
             t2r_limit_tilt(car, offset);
             EXPECT_NEAR(f32(car + (GuestAddr)offset), c.want, 1e-6) << c.a;
         }
     }
-    t2_set(car + T2CAR_STATE, T2STATE_PITCH, NAN);
-    t2g_limit_tilt(car, T2CAR_STATE + T2STATE_PITCH);
-    EXPECT_TRUE(std::isnan(f32(car + T2CAR_STATE + T2STATE_PITCH)));
+    t2_set(car + T2CAR_STATE.off, T2STATE_PITCH, NAN);
+    t2g_limit_tilt(car, T2CAR_STATE.off + T2STATE_PITCH.off);
+    EXPECT_TRUE(std::isnan(f32(car + T2CAR_STATE.off + T2STATE_PITCH.off)));
 }
 
 }  // namespace

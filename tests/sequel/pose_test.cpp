@@ -13,7 +13,7 @@ constexpr double kPi = (double)3.1415927f;
 constexpr double kTwoPi = (double)6.2831855f;
 
 struct PoseTest : T2PhysicsTest {
-    static constexpr GuestAddr kCopy = kCar + T2CAR_DRAWN_STATE;
+    static constexpr GuestAddr kCopy = kCar + T2CAR_DRAWN_STATE.off;
     static constexpr GuestAddr kBody = 0x310000;
     void SetUp() override {
         T2PhysicsTest::SetUp();
@@ -26,7 +26,7 @@ struct PoseTest : T2PhysicsTest {
         t2_guest_read(a, b.data(), n);
         return b;
     }
-    float spin(int k) { return f32(wheel(k) + T2WHEEL_SPIN); }
+    float spin(int k) { return f32(wheel(k) + T2WHEEL_SPIN.off); }
     uint32_t look() { return (uint32_t)t2_get(kBody, T2OBJREC_LOOK_FLAGS); }
     // The drive shares of the front and the rear pair (wheels 2 and 3), and
     // the current state's driven-wheel speed and speed.
@@ -48,12 +48,12 @@ TEST_F(PoseTest, OneDrawsTheCurrentStateAndLeavesTheCopy) {
 
 TEST_F(PoseTest, ZeroDrawsThePreviousPlaceWithTheCurrentWheels) {
     put3i(kPrev, -10, 7, 100);
-    put3f(kPrev + T2STATE_PITCH, 0.1f, 0.2f, 0.3f);
+    put3f(kPrev + T2STATE_PITCH.off, 0.1f, 0.2f, 0.3f);
     t2_set(kPrev, T2STATE_SUSPENSION, 40);
     t2_set(kPrev, T2STATE_GROUND, -60);
     t2_set(kPrev, T2STATE_SPEED, 99.0f);
     put3i(kCur, 1, 8, 301);
-    put3f(kCur + T2STATE_PITCH, 0.4f, 0.5f, 0.6f);
+    put3f(kCur + T2STATE_PITCH.off, 0.4f, 0.5f, 0.6f);
     t2_set(kCur, T2STATE_SUSPENSION, 41);
     t2_set(kCur, T2STATE_GROUND, -61);
     t2_set(kCur, T2STATE_SPEED, 12.0f);
@@ -66,29 +66,29 @@ TEST_F(PoseTest, ZeroDrawsThePreviousPlaceWithTheCurrentWheels) {
     EXPECT_EQ(t2_get(kCopy, T2STATE_X), -10);
     EXPECT_EQ(t2_get(kCopy, T2STATE_HEIGHT), 7);
     EXPECT_EQ(t2_get(kCopy, T2STATE_Z), 100);
-    EXPECT_EQ(f32(kCopy + T2STATE_PITCH), 0.1f);
-    EXPECT_EQ(f32(kCopy + T2STATE_HEADING), 0.2f);
-    EXPECT_EQ(f32(kCopy + T2STATE_ROLL), 0.3f);
+    EXPECT_EQ(f32(kCopy + T2STATE_PITCH.off), 0.1f);
+    EXPECT_EQ(f32(kCopy + T2STATE_HEADING.off), 0.2f);
+    EXPECT_EQ(f32(kCopy + T2STATE_ROLL.off), 0.3f);
     EXPECT_EQ(t2_get(kCopy, T2STATE_SUSPENSION), 40);
     EXPECT_EQ(t2_get(kCopy, T2STATE_GROUND), -60);
     // The rest is the current state's: speed, wheels.
-    EXPECT_EQ(f32(kCopy + T2STATE_SPEED), 12.0f);
-    EXPECT_EQ(f32(t2_state_wheel(kCopy, 1) + T2WHEEL_SUSPENSION), 4.0f);
+    EXPECT_EQ(f32(kCopy + T2STATE_SPEED.off), 12.0f);
+    EXPECT_EQ(f32(t2_state_wheel(kCopy, 1) + T2WHEEL_SUSPENSION.off), 4.0f);
     EXPECT_EQ(bytes(t2_state_wheel(kCopy, 0), 4 * T2_WHEEL_SIZE), bytes(wheel(0), 4 * T2_WHEEL_SIZE));
 
     // Between: integers truncated, angles the short way round, across the
     // seam out of [-pi, pi].
-    put3f(kPrev + T2STATE_PITCH, -3.0f, 3.0f, 0.0f);
-    put3f(kCur + T2STATE_PITCH, 3.0f, -3.0f, 1.0f);
+    put3f(kPrev + T2STATE_PITCH.off, -3.0f, 3.0f, 0.0f);
+    put3f(kCur + T2STATE_PITCH.off, 3.0f, -3.0f, 1.0f);
     t2r_car_draw_pose(kCar, 0.75f);
     EXPECT_EQ(t2_get(kCopy, T2STATE_X), -1);  // -10 + 11 x 0.75 = -1.75
     EXPECT_EQ(t2_get(kCopy, T2STATE_HEIGHT), 7);      // 7.75
     EXPECT_EQ(t2_get(kCopy, T2STATE_Z), 250);         // 250.75
     EXPECT_EQ(t2_get(kCopy, T2STATE_GROUND), -60);    // -60.75
-    EXPECT_EQ(f32(kCopy + T2STATE_PITCH), (float)(-3.0 + 0.75 * (6.0 - kTwoPi)));
-    EXPECT_EQ(f32(kCopy + T2STATE_HEADING), (float)(3.0 + 0.75 * (-6.0 + kTwoPi)));
-    EXPECT_GT(f32(kCopy + T2STATE_HEADING), kPi);
-    EXPECT_EQ(f32(kCopy + T2STATE_ROLL), 0.75f);
+    EXPECT_EQ(f32(kCopy + T2STATE_PITCH.off), (float)(-3.0 + 0.75 * (6.0 - kTwoPi)));
+    EXPECT_EQ(f32(kCopy + T2STATE_HEADING.off), (float)(3.0 + 0.75 * (-6.0 + kTwoPi)));
+    EXPECT_GT(f32(kCopy + T2STATE_HEADING.off), kPi);
+    EXPECT_EQ(f32(kCopy + T2STATE_ROLL.off), 0.75f);
 }
 
 TEST_F(PoseTest, SteeringShown) {
@@ -109,7 +109,7 @@ TEST_F(PoseTest, SteeringShown) {
         t2_set(kCar, T2CAR_STEER_LOCK, c.lock);
         t2_set(wheel(2), T2WHEEL_STEER, c.steer);
         t2r_car_draw_pose(kCar, 1.0f);
-        EXPECT_NEAR(f32(kCar + T2CAR_DRAWN_STEER), c.shown, 1e-6) << c.lock << " " << c.steer;
+        EXPECT_NEAR(f32(kCar + T2CAR_DRAWN_STEER.off), c.shown, 1e-6) << c.lock << " " << c.steer;
     }
 }
 
@@ -135,7 +135,7 @@ TEST_F(PoseTest, WheelsSpinFromTheDrivenOrTheRollingSpeed) {
         t2r_car_draw_pose(kCar, 0.5f);  // spun in the current state, not in the copy
         for (int k : {0, 2}) EXPECT_NEAR(spin(k), 10.0 - c.front * kPi, 1e-5) << c.what << " " << k;
         for (int k : {1, 3}) EXPECT_NEAR(spin(k), 10.0 - c.rear * kPi, 1e-5) << c.what << " " << k;
-        EXPECT_EQ(f32(t2_state_wheel(kCopy, 0) + T2WHEEL_SPIN), 10.0f) << c.what;
+        EXPECT_EQ(f32(t2_state_wheel(kCopy, 0) + T2WHEEL_SPIN.off), 10.0f) << c.what;
     }
 }
 

@@ -49,22 +49,22 @@ TEST_F(LineTest, FollowerProgressDistanceAndOffset) {
         t2_set(c0, T2CAR_PROGRESS, from);
         at(0, 10550, 300);
         progress(0);
-        const GuestAddr fw = c0 + T2CAR_FOLLOWER;
-        EXPECT_EQ(i32(fw + T2FOLLOW_NODE), 10);
-        EXPECT_FLOAT_EQ(f(fw + T2FOLLOW_T), 0.6f);
-        EXPECT_EQ(i32(fw + T2FOLLOW_HALF), 0);
-        EXPECT_EQ(i32(fw + T2FOLLOW_X), 10550);
-        EXPECT_EQ(i32(fw + T2FOLLOW_Z), 0);
-        EXPECT_FLOAT_EQ(f(c0 + T2CAR_PROGRESS), 10.3f);
+        const GuestAddr fw = c0 + T2CAR_FOLLOWER.off;
+        EXPECT_EQ(i32(fw + T2FOLLOW_NODE.off), 10);
+        EXPECT_FLOAT_EQ(f(fw + T2FOLLOW_T.off), 0.6f);
+        EXPECT_EQ(i32(fw + T2FOLLOW_HALF.off), 0);
+        EXPECT_EQ(i32(fw + T2FOLLOW_X.off), 10550);
+        EXPECT_EQ(i32(fw + T2FOLLOW_Z.off), 0);
+        EXPECT_FLOAT_EQ(f(c0 + T2CAR_PROGRESS.off), 10.3f);
         // Heading +x: +z lies to the right, a positive offset.
-        EXPECT_FLOAT_EQ(f(c0 + T2CAR_LATERAL), 300.0f);
+        EXPECT_FLOAT_EQ(f(c0 + T2CAR_LATERAL.off), 300.0f);
         // 0.7 x the length word of point 9 (10000) + 0.3 x point 10's (11000).
-        EXPECT_FLOAT_EQ(f(c0 + T2CAR_DISTANCE), 10300.0f);
-        EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT), 0);
+        EXPECT_FLOAT_EQ(f(c0 + T2CAR_DISTANCE.off), 10300.0f);
+        EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT.off), 0);
     }
     at(0, 10550, -300);
     progress(0);
-    EXPECT_FLOAT_EQ(f(c0 + T2CAR_LATERAL), -300.0f);
+    EXPECT_FLOAT_EQ(f(c0 + T2CAR_LATERAL.off), -300.0f);
 }
 
 TEST_F(LineTest, FinalParameterNearTheNextHalfPoint) {
@@ -86,9 +86,9 @@ TEST_F(LineTest, FinalParameterNearTheNextHalfPoint) {
         t2_set(c0, T2CAR_PROGRESS, 10.0f);
         at(0, k.x, 0);
         progress(0);
-        EXPECT_FLOAT_EQ(f(c0 + T2CAR_PROGRESS), k.progress);
-        EXPECT_EQ(i32(c0 + T2CAR_FOLLOWER + T2FOLLOW_NODE), 10);
-        EXPECT_FLOAT_EQ(f(c0 + T2CAR_FOLLOWER + T2FOLLOW_T), k.half_t);
+        EXPECT_FLOAT_EQ(f(c0 + T2CAR_PROGRESS.off), k.progress);
+        EXPECT_EQ(i32(c0 + T2CAR_FOLLOWER.off + T2FOLLOW_NODE.off), 10);
+        EXPECT_FLOAT_EQ(f(c0 + T2CAR_FOLLOWER.off + T2FOLLOW_T.off), k.half_t);
     }
 }
 
@@ -100,11 +100,11 @@ TEST_F(LineTest, DamagedProgressStillEndsInTheLap) {
         t2_set(c0, T2CAR_PROGRESS, bad);
         at(0, 10550, 0);
         progress(0);
-        const float p = f(c0 + T2CAR_PROGRESS);
+        const float p = f(c0 + T2CAR_PROGRESS.off);
         EXPECT_TRUE(std::isfinite(p));
         EXPECT_GE(p, -20.0f);
         EXPECT_LT(p, 40.0f);
-        const int32_t node = i32(c0 + T2CAR_FOLLOWER + T2FOLLOW_NODE);
+        const int32_t node = i32(c0 + T2CAR_FOLLOWER.off + T2FOLLOW_NODE.off);
         EXPECT_GE(node, 0);
         EXPECT_LT(node, 20);
     }
@@ -118,7 +118,7 @@ TEST_F(LineTest, NoPathChangesNothing) {
         t2r_progress_reset_run();
         if (variant == 0) t2_set(kTable, T2SPLINE_COUNT, 0);
         if (variant == 1) t2_wr_u32(T2_OPP_SPLINES_WORD, 0);
-        if (variant == 2) t2_set(c0 + T2CAR_FOLLOWER, T2FOLLOW_SPLINE, 16);
+        if (variant == 2) t2_set(c0 + T2CAR_FOLLOWER.off, T2FOLLOW_SPLINE, 16);
         t2_set(c0, T2CAR_PROGRESS, 3.5f);
         at(0, 10550, 0);
         Printed p = printed([&] {
@@ -126,12 +126,12 @@ TEST_F(LineTest, NoPathChangesNothing) {
             progress(0);
         });
         EXPECT_EQ(p.err, "tarvok 2: car 0 has no path to measure its progress on\n");
-        EXPECT_FLOAT_EQ(f(c0 + T2CAR_PROGRESS), 3.5f);
-        EXPECT_EQ(i32(c0 + T2CAR_FIFTH), 0);
+        EXPECT_FLOAT_EQ(f(c0 + T2CAR_PROGRESS.off), 3.5f);
+        EXPECT_EQ(i32(c0 + T2CAR_FIFTH.off), 0);
         EXPECT_EQ(t2_scratch_top(), T2_SCRATCH_BASE);
         line(20);
         t2_wr_u32(T2_OPP_SPLINES_WORD, kTable);
-        t2_set(c0 + T2CAR_FOLLOWER, T2FOLLOW_SPLINE, 0);
+        t2_set(c0 + T2CAR_FOLLOWER.off, T2FOLLOW_SPLINE, 0);
     }
 }
 
@@ -154,41 +154,41 @@ TEST_F(LapTest, StartBehindTheLineCountsLapMinusOne) {
     // when the car crosses forward to lap 0.
     on_path(0, -0.3);
     progress(0);
-    EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT), -1);
-    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP), 0);
-    EXPECT_NEAR(f(c0 + T2CAR_PROGRESS), -0.3f, 0.02f);
-    EXPECT_EQ(i32(c0 + T2CAR_FIFTH), 0);
+    EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT.off), -1);
+    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP.off), 0);
+    EXPECT_NEAR(f(c0 + T2CAR_PROGRESS.off), -0.3f, 0.02f);
+    EXPECT_EQ(i32(c0 + T2CAR_FIFTH.off), 0);
     t2_set(c0, T2CAR_LAP_TIME, 12.0f);
     drive(0, -0.3, 0.3);
-    EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT), 0);
-    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP), 0);
-    EXPECT_FLOAT_EQ(f(c0 + T2CAR_LAP_TIME), 12.0f);
+    EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT.off), 0);
+    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP.off), 0);
+    EXPECT_FLOAT_EQ(f(c0 + T2CAR_LAP_TIME.off), 12.0f);
     EXPECT_FLOAT_EQ(f(T2_LAP_TIMER_ADDR), 0.0f);
-    EXPECT_NEAR(f(c0 + T2CAR_PROGRESS), 0.3f, 0.02f);
+    EXPECT_NEAR(f(c0 + T2CAR_PROGRESS.off), 0.3f, 0.02f);
 }
 
 TEST_F(LapTest, BackwardOverTheLineCountsNothingTwice) {
     drive(0, 0.0, 8.3);
-    EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT), 1);
-    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP), 1);
-    EXPECT_EQ(i32(c0 + T2CAR_FIFTH), 5);          // trunc(5 x 8.3 / 8)
-    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_FIFTH), 5);
+    EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT.off), 1);
+    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP.off), 1);
+    EXPECT_EQ(i32(c0 + T2CAR_FIFTH.off), 5);          // trunc(5 x 8.3 / 8)
+    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_FIFTH.off), 5);
     EXPECT_FLOAT_EQ(f(T2_LAP_TIMER_ADDR), 4.0f);
     // Back over the line: the lap and the fifth go down, the highest stay.
     drive(0, 8.3, 7.6);
-    EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT), 0);
-    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP), 1);
-    EXPECT_EQ(i32(c0 + T2CAR_FIFTH), 4);          // trunc(5 x 7.6 / 8)
-    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_FIFTH), 5);
+    EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT.off), 0);
+    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP.off), 1);
+    EXPECT_EQ(i32(c0 + T2CAR_FIFTH.off), 4);          // trunc(5 x 7.6 / 8)
+    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_FIFTH.off), 5);
     // Forward again: no lap, no fifth booked a second time.
     t2_wr_f32(T2_LAP_TIMER_ADDR, 0.0f);
     t2_set(c0, T2CAR_LAP_TIME, 7.5f);
     t2_wr_f32(T2_MESSAGE_TIMER_ADDR, 0.0f);
     drive(0, 7.6, 8.3);
-    EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT), 1);
-    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP), 1);
+    EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT.off), 1);
+    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP.off), 1);
     EXPECT_FLOAT_EQ(f(T2_LAP_TIMER_ADDR), 0.0f);
-    EXPECT_FLOAT_EQ(f(c0 + T2CAR_LAP_TIME), 7.5f);
+    EXPECT_FLOAT_EQ(f(c0 + T2CAR_LAP_TIME.off), 7.5f);
     EXPECT_FLOAT_EQ(f(T2_MESSAGE_TIMER_ADDR), 0.0f);
 }
 
@@ -205,12 +205,12 @@ TEST_F(LapTest, LeaderTableAndGapMessage) {
     drive(0, 0.0, 1.7);
     EXPECT_EQ(text(T2_MESSAGE_TEXT_ADDR + 1), "+00:03:25");
     EXPECT_FLOAT_EQ(f(T2_MESSAGE_TIMER_ADDR), 4.0f);
-    EXPECT_EQ(i32(c0 + T2CAR_FIFTH), 1);
-    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_FIFTH), 1);
+    EXPECT_EQ(i32(c0 + T2CAR_FIFTH.off), 1);
+    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_FIFTH.off), 1);
     // Fifth 0 was completed: its split slot and text take the player's
     // lap time; so does the leader's slot, although it is another car's.
-    EXPECT_FLOAT_EQ(f(c0 + T2CAR_SPLITS), 15.25f);
-    EXPECT_FLOAT_EQ(f(c1 + T2CAR_SPLITS), 0.0f);  // the player's lap time when car 1 got there
+    EXPECT_FLOAT_EQ(f(c0 + T2CAR_SPLITS.off), 15.25f);
+    EXPECT_FLOAT_EQ(f(c1 + T2CAR_SPLITS.off), 0.0f);  // the player's lap time when car 1 got there
     EXPECT_EQ(text(T2_SPLIT_TEXTS_ADDR + 1), "00:15:25");
 }
 
@@ -240,34 +240,34 @@ TEST_F(LapTest, ThreeLapFinishOfThePlayer) {
     t2_set(c0, T2CAR_RACE_TIME, 95.5f);
     t2_set(c0, T2CAR_LAP_TIME, 31.2f);
     drive(0, 23.5, 24.3);
-    EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT), 3);
+    EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT.off), 3);
     EXPECT_EQ(t2_get(c0, T2CAR_FLAGS), T2CAR_FLAG_SET_UP | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED);
-    EXPECT_FLOAT_EQ(f(c0 + T2CAR_COUNTDOWN), 0.4f);  // (4 cars - place 2) x 0.2
-    EXPECT_FLOAT_EQ(f(c0 + T2CAR_LAP_TIME), 0.0f);
-    EXPECT_FLOAT_EQ(f(c0 + T2CAR_BEST_LAP), 31.2f);
-    EXPECT_FLOAT_EQ(f(t2_race_addr(T2RACE_BEST_LAP)), 31.2f);
+    EXPECT_FLOAT_EQ(f(c0 + T2CAR_COUNTDOWN.off), 0.4f);  // (4 cars - place 2) x 0.2
+    EXPECT_FLOAT_EQ(f(c0 + T2CAR_LAP_TIME.off), 0.0f);
+    EXPECT_FLOAT_EQ(f(c0 + T2CAR_BEST_LAP.off), 31.2f);
+    EXPECT_FLOAT_EQ(f(t2_race_addr(T2RACE_BEST_LAP.off)), 31.2f);
     EXPECT_EQ(text(T2_BEST_LAP_TEXT_ADDR + 1), "00:31:20");
     EXPECT_FLOAT_EQ(f(T2_BEST_LAP_TIMER_ADDR), 4.0f);
-    EXPECT_FLOAT_EQ(f(t2_race_addr(T2RACE_BEST_RACE)), 95.5f);
+    EXPECT_FLOAT_EQ(f(t2_race_addr(T2RACE_BEST_RACE.off)), 95.5f);
     EXPECT_EQ(text(T2_BEST_RACE_TEXT_ADDR + 1), "01:35:50");
     EXPECT_FLOAT_EQ(f(T2_LAP_TIMER_ADDR), 4.0f);
     // The finish shot on the main camera; the view it had is kept.
-    EXPECT_EQ(i32(t2_race_addr(T2RACE_VIEW)), T2CAM_MODE_CHASE);
+    EXPECT_EQ(i32(t2_race_addr(T2RACE_VIEW.off)), T2CAM_MODE_CHASE);
     EXPECT_EQ(t2_get(kCamera, T2CAM_TARGET_WORD), c0);
-    EXPECT_EQ(i32(kCamera + T2CAM_POINT), -1);
-    EXPECT_EQ(i32(kCamera + T2CAM_MODE), T2CAM_MODE_TRACKSIDE);
+    EXPECT_EQ(i32(kCamera + T2CAM_POINT.off), -1);
+    EXPECT_EQ(i32(kCamera + T2CAM_MODE.off), T2CAM_MODE_TRACKSIDE);
     EXPECT_EQ(t2_get(kCamera, T2CAM_FLAGS), 11u);
 }
 
 TEST_F(LapTest, FreeRunNeverFinishes) {
     race(1, T2MODE_FREE_RUN);
     drive(0, 0.0, 24.3);
-    EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT), 3);
-    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP), 3);
+    EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT.off), 3);
+    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP.off), 3);
     EXPECT_EQ(t2_get(c0, T2CAR_FLAGS), T2CAR_FLAG_SET_UP);
-    EXPECT_EQ(i32(kCamera + T2CAM_MODE), T2CAM_MODE_CHASE);
+    EXPECT_EQ(i32(kCamera + T2CAM_MODE.off), T2CAM_MODE_CHASE);
     drive(0, 24.3, 40.3);
-    EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT), 5);
+    EXPECT_EQ(i32(c0 + T2CAR_LAP_COUNT.off), 5);
     EXPECT_EQ(t2_get(c0, T2CAR_FLAGS), T2CAR_FLAG_SET_UP);
 }
 
@@ -285,17 +285,17 @@ TEST_F(LapTest, WinnerOfFourCarsCountsDownFromPointSix) {
         t2_set(c, T2CAR_HIGHEST_LAP, 2);
         t2_set(c, T2CAR_PROGRESS, 23.5f);
         drive(k.car, 23.5, 24.3);
-        EXPECT_FLOAT_EQ(f(c + T2CAR_COUNTDOWN), k.countdown) << k.car;
+        EXPECT_FLOAT_EQ(f(c + T2CAR_COUNTDOWN.off), k.countdown) << k.car;
         EXPECT_EQ(t2_get(c, T2CAR_FLAGS) & 3, 3) << k.car;
     }
     // Computer cars take no finish shot.
-    EXPECT_EQ(i32(kCamera + T2CAM_MODE), T2CAM_MODE_CHASE);
+    EXPECT_EQ(i32(kCamera + T2CAM_MODE.off), T2CAM_MODE_CHASE);
 }
 
 TEST_F(LapTest, ComputerCarsKeepSplitsButNoRecords) {
     const float record_splits[5] = {9.0f, 18.0f, 27.0f, 36.0f, 45.0f};
     for (int k = 0; k < 5; k++) {
-        t2_wr_f32(t2_race_addr(T2RACE_SPLITS) + 4 * k, record_splits[k]);
+        t2_wr_f32(t2_race_addr(T2RACE_SPLITS.off) + 4 * k, record_splits[k]);
         t2_set(c1, T2CAR_BEST_SPLITS, k, record_splits[k]);
     }
     const float splits[5] = {8.0f, 16.0f, 24.0f, 32.0f, 40.0f};
@@ -309,21 +309,21 @@ TEST_F(LapTest, ComputerCarsKeepSplitsButNoRecords) {
     t2_set(c1, T2CAR_RACE_TIME, 40.5f);
     for (int k = 0; k < 5; k++) t2_set(c1, T2CAR_SPLITS, k, splits[k]);
     drive(1, 7.5, 8.3);
-    EXPECT_EQ(i32(c1 + T2CAR_HIGHEST_LAP), 1);
+    EXPECT_EQ(i32(c1 + T2CAR_HIGHEST_LAP.off), 1);
     for (int k = 0; k < 5; k++) {
-        EXPECT_FLOAT_EQ(f(c1 + T2CAR_BEST_SPLITS + 4 * k), splits[k]) << k;
-        EXPECT_FLOAT_EQ(f(t2_race_addr(T2RACE_SPLITS) + 4 * k), splits[k]) << k;
+        EXPECT_FLOAT_EQ(f(c1 + T2CAR_BEST_SPLITS.off + 4 * k), splits[k]) << k;
+        EXPECT_FLOAT_EQ(f(t2_race_addr(T2RACE_SPLITS.off) + 4 * k), splits[k]) << k;
     }
     EXPECT_EQ(t2_get_bits(c1, T2CAR_BEST_LAP), T2_EMPTY_TIME_BITS);
-    EXPECT_EQ(t2_rd_f32_bits(t2_race_addr(T2RACE_BEST_LAP)), T2_EMPTY_TIME_BITS);
+    EXPECT_EQ(t2_rd_f32_bits(t2_race_addr(T2RACE_BEST_LAP.off)), T2_EMPTY_TIME_BITS);
     EXPECT_FLOAT_EQ(f(T2_LAP_TIMER_ADDR), 4.0f);
-    EXPECT_FLOAT_EQ(f(c1 + T2CAR_LAP_TIME), 0.0f);
+    EXPECT_FLOAT_EQ(f(c1 + T2CAR_LAP_TIME.off), 0.0f);
 }
 
 TEST_F(LapTest, ReplayPlaybackKeepsRecordsButNotSplits) {
     race(2, T2MODE_SINGLE | T2MODE_PLAYBACK);
     t2_guest_put_string(T2_BEST_LAP_TEXT_ADDR + 1, "--:--:--", 9);
-    t2_wr_i32(t2_race_addr(T2RACE_LAPS), 1);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 1);
     for (int k = 0; k < 5; k++) t2_set(c0, T2CAR_SPLITS, k, 5.0f * (k + 1));
     t2_set(c0, T2CAR_FIFTH, 4);
     t2_set(c0, T2CAR_HIGHEST_FIFTH, 4);
@@ -332,25 +332,25 @@ TEST_F(LapTest, ReplayPlaybackKeepsRecordsButNotSplits) {
     t2_set(c0, T2CAR_RACE_TIME, 25.0f);
     drive(0, 7.5, 8.3);
     EXPECT_EQ(t2_get(c0, T2CAR_FLAGS) & 3, 3);
-    EXPECT_FLOAT_EQ(f(c0 + T2CAR_BEST_LAP), 25.0f);  // the car's own best
-    EXPECT_EQ(t2_rd_f32_bits(t2_race_addr(T2RACE_BEST_LAP)), T2_EMPTY_TIME_BITS);
-    EXPECT_EQ(t2_rd_f32_bits(t2_race_addr(T2RACE_BEST_RACE)), T2_EMPTY_TIME_BITS);
+    EXPECT_FLOAT_EQ(f(c0 + T2CAR_BEST_LAP.off), 25.0f);  // the car's own best
+    EXPECT_EQ(t2_rd_f32_bits(t2_race_addr(T2RACE_BEST_LAP.off)), T2_EMPTY_TIME_BITS);
+    EXPECT_EQ(t2_rd_f32_bits(t2_race_addr(T2RACE_BEST_RACE.off)), T2_EMPTY_TIME_BITS);
     EXPECT_EQ(text(T2_BEST_LAP_TEXT_ADDR + 1), "--:--:--");
     EXPECT_FLOAT_EQ(f(T2_BEST_LAP_TIMER_ADDR), 0.0f);
-    EXPECT_FLOAT_EQ(f(t2_race_addr(T2RACE_SPLITS) + 4 * 4), 25.0f);  // slot 4 took the lap time at the line
+    EXPECT_FLOAT_EQ(f(t2_race_addr(T2RACE_SPLITS.off) + 4 * 4), 25.0f);  // slot 4 took the lap time at the line
     // A playback does not change the view to restore.
-    EXPECT_EQ(i32(t2_race_addr(T2RACE_VIEW)), 0);
-    EXPECT_EQ(i32(kCamera + T2CAM_MODE), T2CAM_MODE_TRACKSIDE);
+    EXPECT_EQ(i32(t2_race_addr(T2RACE_VIEW.off)), 0);
+    EXPECT_EQ(i32(kCamera + T2CAM_MODE.off), T2CAM_MODE_TRACKSIDE);
 }
 
 TEST_F(LapTest, AttractRacesBookNothing) {
     race(2, T2MODE_ATTRACT);
-    t2_wr_i32(t2_race_addr(T2RACE_LAPS), 1);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 1);
     t2_set(c1, T2CAR_LAP_TIME, 30.0f);
     drive(1, 0.0, 8.3);
-    EXPECT_EQ(i32(c1 + T2CAR_LAP_COUNT), 1);
-    EXPECT_EQ(i32(c1 + T2CAR_FIFTH), 0);  // fifths are not counted
-    EXPECT_FLOAT_EQ(f(c1 + T2CAR_LAP_TIME), 0.0f);
+    EXPECT_EQ(i32(c1 + T2CAR_LAP_COUNT.off), 1);
+    EXPECT_EQ(i32(c1 + T2CAR_FIFTH.off), 0);  // fifths are not counted
+    EXPECT_FLOAT_EQ(f(c1 + T2CAR_LAP_TIME.off), 0.0f);
     EXPECT_EQ(t2_get(c1, T2CAR_FLAGS), T2CAR_FLAG_SET_UP);
     EXPECT_FLOAT_EQ(f(T2_LAP_TIMER_ADDR), 0.0f);
 }
@@ -364,21 +364,21 @@ TEST_F(LapTest, TwoPlayerFinishShotsOnTheirOwnCameras) {
     t2_set(kCamera2, T2CAM_MODE, T2CAM_MODE_CHASE);
     for (int i = 0; i < 4; i++) {
         GuestAddr c = car(i);
-        t2_wr_i32(t2_race_addr(T2RACE_LAPS), 1);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 1);
         t2_set(c, T2CAR_PLACE, i + 1);
         t2_set(c, T2CAR_PROGRESS, 7.5f);
         drive(i, 7.5, 8.3);
         EXPECT_EQ(t2_get(c, T2CAR_FLAGS) & 3, 3) << i;
     }
-    EXPECT_EQ(i32(kCamera + T2CAM_MODE), T2CAM_MODE_TRACKSIDE);
+    EXPECT_EQ(i32(kCamera + T2CAM_MODE.off), T2CAM_MODE_TRACKSIDE);
     EXPECT_EQ(t2_get(kCamera, T2CAM_FLAGS), 43u);
-    EXPECT_EQ(i32(kCamera2 + T2CAM_MODE), T2CAM_MODE_TRACKSIDE);
+    EXPECT_EQ(i32(kCamera2 + T2CAM_MODE.off), T2CAM_MODE_TRACKSIDE);
     EXPECT_EQ(t2_get(kCamera2, T2CAM_FLAGS), 43u);
     // Cars 2 and 3 have no camera of their own: the mirror keeps its mode,
     // and car 0's record (the word after the mirror's) is not taken for one.
-    EXPECT_EQ(i32(mirror + T2CAM_MODE), T2CAM_MODE_MIRROR);
+    EXPECT_EQ(i32(mirror + T2CAM_MODE.off), T2CAM_MODE_MIRROR);
     EXPECT_EQ(t2_get(mirror, T2CAM_FLAGS), 0u);
-    EXPECT_EQ(i32(t2_race_addr(T2RACE_VIEW)), 0);
+    EXPECT_EQ(i32(t2_race_addr(T2RACE_VIEW.off)), 0);
 }
 
 TEST_F(LapTest, TheSearchForAnOddPlaceIsBounded) {
@@ -399,11 +399,11 @@ TEST_F(LapTest, TheSearchForAnOddPlaceIsBounded) {
         progress(0);
     });
     EXPECT_EQ(p.err, "tarvok 2: car 0's place on its path was not found in 36 steps\n");
-    const float progress_now = f(c0 + T2CAR_PROGRESS);
+    const float progress_now = f(c0 + T2CAR_PROGRESS.off);
     EXPECT_TRUE(std::isfinite(progress_now));
     EXPECT_GT(progress_now, -3 * 8.0f);
     EXPECT_LT(progress_now, 3 * 8.0f);
-    const int32_t node_now = i32(c0 + T2CAR_FOLLOWER + T2FOLLOW_NODE);
+    const int32_t node_now = i32(c0 + T2CAR_FOLLOWER.off + T2FOLLOW_NODE.off);
     EXPECT_GE(node_now, 0);
     EXPECT_LT(node_now, 8);
     EXPECT_EQ(t2_scratch_top(), T2_SCRATCH_BASE);
@@ -413,7 +413,7 @@ TEST_F(LapTest, TheSearchForAnOddPlaceIsBounded) {
 
 TEST_F(LapTest, TenLapFinishKeepsTheTouchCount) {
     // The finish of a 10-lap race is fifth 50, one past the image's table.
-    t2_wr_i32(t2_race_addr(T2RACE_LAPS), 10);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 10);
     t2_wr_i32(T2_TOUCH_COUNT_ADDR, 7);
     t2_wr_i32(t2_at(T2_LEADER_TABLE_ADDR, 4, 49), 590);
     for (GuestAddr c : {c1, c0}) {
@@ -425,7 +425,7 @@ TEST_F(LapTest, TenLapFinishKeepsTheTouchCount) {
     }
     t2_set(c1, T2CAR_RACE_TIME, 600.9f);
     drive(1, 79.7, 80.3);
-    EXPECT_EQ(i32(c1 + T2CAR_HIGHEST_FIFTH), 50);
+    EXPECT_EQ(i32(c1 + T2CAR_HIGHEST_FIFTH.off), 50);
     EXPECT_EQ(t2r_leader_time(50), 600);
     EXPECT_EQ(i32(T2_TOUCH_COUNT_ADDR), 7);
     EXPECT_EQ(i32(t2_at(T2_LEADER_TABLE_ADDR, 4, 49)), 590);
@@ -439,7 +439,7 @@ TEST_F(LapTest, TenLapFinishKeepsTheTouchCount) {
 TEST_F(LapTest, RacesBeyondTheKeptLeaderTimes) {
     // GV_LAPS allows any number of laps: fifths beyond those kept are not
     // recorded (one note), and show no gap.
-    t2_wr_i32(t2_race_addr(T2RACE_LAPS), 1000);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 1000);
     t2_wr_i32(T2_TOUCH_COUNT_ADDR, 3);
     for (GuestAddr c : {c1, c0}) {
         t2_set(c, T2CAR_LAP_COUNT, 249);
@@ -454,12 +454,12 @@ TEST_F(LapTest, RacesBeyondTheKeptLeaderTimes) {
         drive(0, 249 * 8 + 7.7, 250 * 8 + 0.3);
     });
     EXPECT_EQ(p.err, "tarvok 2: the leader's times are kept for 200 laps; later gaps are not shown\n");
-    EXPECT_EQ(i32(c1 + T2CAR_HIGHEST_FIFTH), 1250);
+    EXPECT_EQ(i32(c1 + T2CAR_HIGHEST_FIFTH.off), 1250);
     EXPECT_EQ(t2r_leader_time(1250), 0);
     EXPECT_EQ(i32(T2_TOUCH_COUNT_ADDR), 3);
     EXPECT_FLOAT_EQ(f(T2_MESSAGE_TIMER_ADDR), 0.0f);
     // Only the lap timer; the splits' own room is untouched beyond slot 4.
-    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP), 250);
+    EXPECT_EQ(i32(c0 + T2CAR_HIGHEST_LAP.off), 250);
 }
 
 TEST_F(LapTest, TimesOfAHundredMinutesKeepTheirFields) {
@@ -491,7 +491,7 @@ TEST_F(LapTest, FreeRunSplitDifferences) {
     race(1, T2MODE_FREE_RUN);
     t2_set(c0, T2CAR_PLACE, 1);
     const float record[5] = {10.0f, 20.0f, 30.0f, 40.0f, 50.0f};
-    for (int k = 0; k < 5; k++) t2_wr_f32(t2_race_addr(T2RACE_SPLITS) + 4 * k, record[k]);
+    for (int k = 0; k < 5; k++) t2_wr_f32(t2_race_addr(T2RACE_SPLITS.off) + 4 * k, record[k]);
     // The race step keeps the watched car's slot of its highest fifth at its
     // lap time; at the fifth the slot is compared with the record split.
     t2_set(c0, T2CAR_SPLITS, 0, 9.5f);
@@ -501,7 +501,7 @@ TEST_F(LapTest, FreeRunSplitDifferences) {
     EXPECT_EQ(text(T2_MESSAGE_TEXT_ADDR + 1), "-00:00:50");
     EXPECT_FLOAT_EQ(f(T2_MESSAGE_TIMER_ADDR), 4.0f);
     EXPECT_EQ(text(T2_SPLIT_DIFFS_ADDR + T2_TIME_FIELD + 1), " 00:20:00");
-    EXPECT_FLOAT_EQ(f(c0 + T2CAR_SPLITS), 9.75f);
+    EXPECT_FLOAT_EQ(f(c0 + T2CAR_SPLITS.off), 9.75f);
     EXPECT_EQ(text(T2_SPLIT_TEXTS_ADDR + 1), "00:09:75");
     // Slower than the record: "+".
     t2_set(c0, T2CAR_SPLITS, 1, 21.0f);
@@ -509,7 +509,7 @@ TEST_F(LapTest, FreeRunSplitDifferences) {
     EXPECT_EQ(text(T2_SPLIT_DIFFS_ADDR + T2_TIME_FIELD + 1), "+00:01:00");
     // The fifth completed last (slot 4) primes no entry after it; a record
     // split that is empty gives no difference.
-    t2_wr_f32_bits(t2_race_addr(T2RACE_SPLITS) + 4 * 2, T2_EMPTY_TIME_BITS);
+    t2_wr_f32_bits(t2_race_addr(T2RACE_SPLITS.off) + 4 * 2, T2_EMPTY_TIME_BITS);
     t2_wr_f32(T2_MESSAGE_TIMER_ADDR, 0.0f);
     drive(0, 3.3, 4.9);
     EXPECT_FLOAT_EQ(f(T2_MESSAGE_TIMER_ADDR), 0.0f);

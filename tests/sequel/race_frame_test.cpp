@@ -30,7 +30,7 @@ struct RaceFrameTest : T2CarTest {
         T2CarTest::SetUp();
         t2r_race_frame_reset_run();
         t2r_bridge_reset_run();
-        t2_wr_i32(t2_race_addr(T2RACE_CARS), 2);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 2);
         t2_wr_i32(T2_PLAYER_CAR_ADDR, 0);
         t2_wr_i32(T2_WATCHED_CAR_ADDR, 0);
         for (int c = 0; c < 2; c++) t2_set(car(c), T2CAR_DRAW_STATE_WORD, state(c));
@@ -46,7 +46,7 @@ struct RaceFrameTest : T2CarTest {
     // Time attack with car 1 the ghost, playing `count` frames of step
     // time `step` and fixed step `fixed`.
     void ghost(int count, float step, float fixed) {
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_TIME_ATTACK);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_TIME_ATTACK);
         t2_wr_i32(T2_GHOST_CAR_ADDR, 1);
         t2_set(car(1), T2CAR_CONTROLS_WORD, t2_controls_addr(1));
         t2_wr_i32(T2_PLAYING_ADDR, 1);
@@ -163,7 +163,7 @@ TEST_F(RaceFrameTest, AnObstacleFliesAndLands) {
         const GuestAddr o = t2_obstacle(i);
         t2_set(o, T2OBST_OBJECT, -1);
         t2_set(o, T2OBST_HEIGHT, rows[i].height);
-        put3(o + T2OBST_VELOCITY, rows[i].vx, rows[i].vy, rows[i].vz);
+        put3(o + T2OBST_VELOCITY.off, rows[i].vx, rows[i].vy, rows[i].vz);
         t2_set(o, T2OBST_FLYING, 1);
     }
     step(0.05);
@@ -197,7 +197,7 @@ TEST_F(RaceFrameTest, AFastLandingBouncesOn) {
     const GuestAddr o = t2_obstacle(0);
     t2_set(o, T2OBST_OBJECT, -1);
     t2_set(o, T2OBST_HEIGHT, -10.5);
-    put3(o + T2OBST_VELOCITY, 500, 0, 0);
+    put3(o + T2OBST_VELOCITY.off, 500, 0, 0);
     t2_set(o, T2OBST_FLYING, 1);
     step(0.05);
     t2r_fly_obstacles();
@@ -213,7 +213,7 @@ TEST_F(RaceFrameTest, SparksBurnOut) {
         t2_set(sp, T2OBST_OBJECT, -1);
         t2_set(sp, T2SPARK_ACTIVE, 1);
         t2_set(sp, T2SPARK_SHOWN, 1);
-        put3(sp + T2OBST_VELOCITY, 10, 20, 30);
+        put3(sp + T2OBST_VELOCITY.off, 10, 20, 30);
     }
     t2_set(a, T2SPARK_LIFE, 0.5);
     t2_set(b, T2SPARK_LIFE, 0.02);
@@ -311,7 +311,7 @@ TEST_F(RaceFrameTest, NoBendArrowsWhereTheyDoNotBelong) {
         bend_path(2);
         t2_wr_i32(T2_NEXT_BEND_ADDR, 0);
         t2_wr_f32(T2_ARROW_TIMER_ADDR, 0.0);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
         t2_set(car(0), T2CAR_FLAGS, c.flags);
         t2_set(camera, T2CAM_MODE, c.camera_mode);
         t2_wr_u32(T2_RACE_STATE_ADDR, T2_RACE_STATE_OVER);
@@ -351,9 +351,9 @@ GuestAddr split_text(int k) { return T2_SPLIT_TEXTS_ADDR + 1 + T2_TIME_FIELD * k
 // split; from then on the watched car's slot of its highest fifth follows
 // its lap time.
 TEST_F(RaceFrameTest, FreeRunSplitTexts) {
-    t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_FREE_RUN);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_FREE_RUN);
     t2_wr_u32(T2_RACE_STATE_ADDR, T2_RACE_STATE_OVER);
-    t2_wr_f32(t2_race_addr(T2RACE_SPLITS), 65.25);
+    t2_wr_f32(t2_race_addr(T2RACE_SPLITS.off), 65.25);
     t2_set(car(0), T2CAR_HIGHEST_FIFTH, 7);  // slot 2
     t2_set(car(0), T2CAR_LAP_TIME, 12.34);
     t2_guest_put_string(split_text(2), "00:01:00", 9);

@@ -103,13 +103,13 @@ TEST_F(T2RaceRunTest, FourComputerCarsRaceThreeLapsToTheFinish) {
         // km/h to world units a second: 400000 units to 3600 s.
         const double fastest = t2_get(car(c), T2CAR_TOP_SPEED) * 400000.0 / 3600.0;
         const double crawl = 30.0 * 400000.0 / 3600.0;
-        const double race_time = f32(car(c) + T2CAR_RACE_TIME);
+        const double race_time = f32(car(c) + T2CAR_RACE_TIME.off);
         ASSERT_TRUE(std::isfinite(race_time)) << c;
         EXPECT_GT(race_time, 3 * lap_length / fastest) << c;
         EXPECT_LT(race_time, 3 * lap_length / crawl) << c;
     }
     for (int p = 1; p < 4; p++)
-        EXPECT_LE(f32(car(by_place[p]) + T2CAR_RACE_TIME), f32(car(by_place[p + 1]) + T2CAR_RACE_TIME)) << p;
+        EXPECT_LE(f32(car(by_place[p]) + T2CAR_RACE_TIME.off), f32(car(by_place[p + 1]) + T2CAR_RACE_TIME.off)) << p;
 }
 
 namespace {
@@ -173,7 +173,7 @@ namespace {
 // Row `i` of the race's animated scenery made a row of the test's own.
 void anim_row(int i, const char *name, int flags, double period, double start, double trigger, int path, int lap) {
     const GuestAddr a = t2_animation(i);
-    t2_guest_put_string(a + T2ANIM_NAME, name, 12);
+    t2_guest_put_string(a + T2ANIM_NAME.off, name, 12);
     t2_set(a, T2ANIM_FLAGS, flags);
     t2_set(a, T2ANIM_PERIOD, period);
     t2_set(a, T2ANIM_START, start);

@@ -171,8 +171,8 @@ TEST_F(RaceStepTest, TheResponseToAContact) {
     t2_set(t2_car_prev_state(car(0)), T2STATE_X, 100);
     t2_set(state(0), T2STATE_X, 100);
     for (int k = 0; k < 4; k++) put3(t2_state_corner_velocity(state(0), k), 0, 0, -5000);
-    t2_wr_i32(t2_race_addr(T2RACE_DAMAGE), 1);
-    t2_wr_i32(t2_race_addr(T2RACE_LEVEL), 0);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_DAMAGE, 1);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_LEVEL, 0);
     t2_wr_f32(T2_DAMAGES_ADDR, 1.0);
     t2_wr_i32(T2_WATCHED_CAR_ADDR, 1);
     sample_loaded(15);
@@ -239,7 +239,7 @@ TEST_F(RaceStepTest, ContactsWithoutACrashSound) {
         moving(0, 100, 3000, 100, 2600);
         standing(1, 0, 0);
         t2_wr_i32(T2_WATCHED_CAR_ADDR, variant == 0 ? 2 : 0);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), variant == 0 ? T2MODE_SINGLE : T2MODE_SINGLE | T2MODE_ATTRACT);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, variant == 0 ? T2MODE_SINGLE : T2MODE_SINGLE | T2MODE_ATTRACT);
         const T2Contact hit = t2r_sweep_contacts(2);
         ASSERT_EQ(hit.found, 1);
         env_set("GV_SNDLOG", "1");

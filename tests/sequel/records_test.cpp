@@ -183,19 +183,19 @@ struct RecordsTableTest : T2RaceTest {
     void SetUp() override {
         T2RaceTest::SetUp();
         for (int r = 0; r < T2_RECORD_ROWS; r++) {
-            t2_wr_f32(t2_records_cell(table, T2REC_TIME, r), 10.0f * (float)(r + 1));
-            t2_wr_i32(t2_records_cell(table, T2REC_REPLAY, r), 100 + r);
-            t2_wr_i32(t2_records_cell(table, T2REC_TEAM, r), r & 3);
-            t2_wr_i32(t2_records_cell(table, T2REC_CAR, r), 200 + r);
-            t2_wr_u32(t2_records_cell(table, T2REC_INITIALS, r), 0x41414100u + (uint32_t)r);
+            t2_wr_f32(t2_records_cell(table, T2REC_TIME.off, r), 10.0f * (float)(r + 1));
+            t2_wr_i32(t2_records_cell(table, T2REC_REPLAY.off, r), 100 + r);
+            t2_wr_i32(t2_records_cell(table, T2REC_TEAM.off, r), r & 3);
+            t2_wr_i32(t2_records_cell(table, T2REC_CAR.off, r), 200 + r);
+            t2_wr_u32(t2_records_cell(table, T2REC_INITIALS.off, r), 0x41414100u + (uint32_t)r);
         }
         const GuestAddr e = t2_car_entry(2);
         t2_set(e, T2ENTRY_TEAM, 3);
         t2_set(e, T2ENTRY_CAR, 1);
-        t2_guest_put_string(e + T2ENTRY_INITIALS, "XYZ", 4);
+        t2_guest_put_string(e + T2ENTRY_INITIALS.off, "XYZ", 4);
     }
-    float time(int r) { return f32(t2_records_cell(table, T2REC_TIME, r)); }
-    int32_t car(int r) { return t2_rd_i32(t2_records_cell(table, T2REC_CAR, r)); }
+    float time(int r) { return f32(t2_records_cell(table, T2REC_TIME.off, r)); }
+    int32_t car(int r) { return t2_rd_i32(t2_records_cell(table, T2REC_CAR.off, r)); }
 };
 
 TEST_F(RecordsTableTest, ATieGoesInFrontAndTheRowsBelowMoveDown) {
@@ -203,16 +203,16 @@ TEST_F(RecordsTableTest, ATieGoesInFrontAndTheRowsBelowMoveDown) {
     EXPECT_EQ(time(2), 30.0f);
     EXPECT_EQ(time(3), 40.0f);
     EXPECT_EQ(car(3), 1);
-    EXPECT_EQ(t2_rd_i32(t2_records_cell(table, T2REC_TEAM, 3)), 3);
-    EXPECT_EQ(t2_rd_i32(t2_records_cell(table, T2REC_REPLAY, 3)), 0);
+    EXPECT_EQ(t2_rd_i32(t2_records_cell(table, T2REC_TEAM.off, 3)), 3);
+    EXPECT_EQ(t2_rd_i32(t2_records_cell(table, T2REC_REPLAY.off, 3)), 0);
     char initials[8];
-    t2_guest_string(t2_records_cell(table, T2REC_INITIALS, 3), initials, sizeof initials);
+    t2_guest_string(t2_records_cell(table, T2REC_INITIALS.off, 3), initials, sizeof initials);
     EXPECT_STREQ(initials, "XYZ");
     // The old row 3 is row 4 in all five columns; the last row is gone.
     EXPECT_EQ(time(4), 40.0f);
     EXPECT_EQ(car(4), 203);
-    EXPECT_EQ(t2_rd_i32(t2_records_cell(table, T2REC_REPLAY, 4)), 103);
-    EXPECT_EQ(t2_rd_u32(t2_records_cell(table, T2REC_INITIALS, 4)), 0x41414103u);
+    EXPECT_EQ(t2_rd_i32(t2_records_cell(table, T2REC_REPLAY.off, 4)), 103);
+    EXPECT_EQ(t2_rd_u32(t2_records_cell(table, T2REC_INITIALS.off, 4)), 0x41414103u);
     EXPECT_EQ(time(14), 140.0f);
     EXPECT_EQ(car(14), 213);
 }
@@ -305,8 +305,8 @@ TEST_F(ReplayFrameTest, FramesAreRecordedInOrder) {
     }
     EXPECT_EQ(t2_rd_i32(T2_RECORD_INDEX_ADDR), 3);
     EXPECT_EQ(t2_rd_i32(T2_RECORDED_FRAMES_ADDR), 3);
-    EXPECT_EQ(f32(frame(kBuffer, 2) + T2FRAME_STEP), 2.05f);
-    EXPECT_EQ(f32(frame(kBuffer, 2) + T2FRAME_FIXED_STEP), 0.06f);
+    EXPECT_EQ(f32(frame(kBuffer, 2) + T2FRAME_STEP.off), 2.05f);
+    EXPECT_EQ(f32(frame(kBuffer, 2) + T2FRAME_FIXED_STEP.off), 0.06f);
     for (int k = 0; k < 6; k++) EXPECT_EQ(t2_get(frame(kBuffer, 1), T2FRAME_CONTROLS, k), 10 + k);
     EXPECT_EQ(t2_rd_i32(T2_SAVE_PENDING_ADDR), 1);
 }

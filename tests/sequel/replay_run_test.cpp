@@ -45,14 +45,14 @@ CarBytes car_bytes(int car) {
 // The bytes of a car record that follow the camera rather than the race:
 // the puffs carried in the chase view's own frame, and the view marker.
 bool camera_byte(uint32_t off) {
-    return (off >= T2CAR_PUFFS && off < T2CAR_PUFFS + T2_PUFFS * T2_PUFF_SIZE) || (off >= 3188 && off < 3192);
+    return (off >= T2CAR_PUFFS.off && off < T2CAR_PUFFS.off + T2_PUFFS * T2_PUFF_SIZE) || (off >= 3188 && off < 3192);
 }
 
 // The bytes in which a ghost differs from the car it replays: the view
 // marker, and the count of obstacles hit (only the player's car meets the
 // obstacles).
 bool ghost_byte(uint32_t off) {
-    return (off >= 3188 && off < 3192) || (off >= T2CAR_OBSTACLES_HIT && off < T2CAR_OBSTACLES_HIT + 4);
+    return (off >= 3188 && off < 3192) || (off >= T2CAR_OBSTACLES_HIT.off && off < T2CAR_OBSTACLES_HIT.off + 4);
 }
 
 // The first byte two car records differ in, outside the masked bytes; -1
@@ -78,7 +78,7 @@ constexpr int kGhostTicks = 240, kStartTicks = 60;
 }  // namespace
 
 TEST_F(ReplayRunTest, ARacePlayedBackRepeatsItsCarsTickByTick) {
-    static_assert(T2CAR_PUFFS == 552 && T2_PUFFS * T2_PUFF_SIZE == 640);
+    static_assert(T2CAR_PUFFS.off == 552 && T2_PUFFS * T2_PUFF_SIZE == 640);
     ASSERT_TRUE(race(4));
     t2r_set_started();
     ASSERT_EQ(t2r_replay_offered(), 1);

@@ -27,8 +27,8 @@ struct ReplaysTest : SequelFolderTest {
         SequelFolderTest::SetUp();
         t2r_replays_reset_run();
         t2r_setup_reset_run();
-        t2_wr_i32(t2_race_addr(T2RACE_CARS), 4);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 4);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_SINGLE);
         for (int i = 0; i < 4; i++) t2_set(t2_car_addr(i), T2CAR_INDEX, i);
         t2_wr_u32(T2_MAIN_CAMERA_WORD, kCamera);
     }
@@ -80,7 +80,7 @@ TEST_F(ReplaysTest, TheReplayFileIsTheHeaderThenTheFramesFieldByField) {
     t2_wr_i32(T2_PLAYER_CAR_ADDR, 1);
     t2_wr_u32(t2_controls_addr(0), 0x11223344);
     t2_wr_u32(t2_controls_addr(1) + 164, 0x55667788);
-    t2_wr_u32(t2_race_addr(T2RACE_LAPS), 5);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 5);
     env_set("GV_T2REPLAYLOG", "1");
     testing::internal::CaptureStdout();
     t2r_replay_write();
@@ -119,7 +119,7 @@ TEST_F(ReplaysTest, NothingIsWrittenUnlessARecordingIsPendingAndNoReplayPlays) {
         recorded(4);
         t2_wr_i32(T2_RECORDING_ADDR, c.recording);
         t2_wr_i32(T2_SAVE_PENDING_ADDR, c.pending);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
         t2r_replay_write();
         EXPECT_FALSE(file_exists(home("gravlin.t2replays/TEMP.RPL"))) << c.what;
         EXPECT_FALSE(t2r_replay_written_this_run()) << c.what;
@@ -127,7 +127,7 @@ TEST_F(ReplaysTest, NothingIsWrittenUnlessARecordingIsPendingAndNoReplayPlays) {
 }
 
 TEST_F(ReplaysTest, ATimeAttacksBufferAndFileBothHoldThePlayersRecording) {
-    t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_TIME_ATTACK);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_TIME_ATTACK);
     recorded(5, kFrames + T2_REPLAY_HALF);
     t2_wr_i32(kFrames, 7);  // the ghost's first frame
     t2r_replay_write();
@@ -139,15 +139,16 @@ TEST_F(ReplaysTest, ATimeAttacksBufferAndFileBothHoldThePlayersRecording) {
 
 TEST_F(ReplaysTest, AReplayIsReadIntoTheBufferAndTheImageKeepingThisMachinesSettings) {
     put_replay("REP112C.RPL", mk_t2replay_bytes(30, 2, race4(), mk_t2_frames(30)));
-    const uint32_t kept[][2] = {{T2RACE_DETAIL, 1}, {T2RACE_FX_VOLUME, 111}, {T2RACE_CD_VOLUME, 222}, {T2RACE_VIEW, 3}};
+    const uint32_t kept[][2] = {
+        {T2RACE_DETAIL.off, 1}, {T2RACE_FX_VOLUME.off, 111}, {T2RACE_CD_VOLUME.off, 222}, {T2RACE_VIEW.off, 3}};
     for (const auto &k : kept) t2_wr_u32(t2_race_addr(k[0]), k[1]);
     env_set("GV_T2REPLAYLOG", "1");
     std::string out;
     ASSERT_EQ(read("rep112c", &out), 1);
     EXPECT_EQ(out, "replay: T2REPLAYS/REP112C.RPL read, 30 frames, track 3, mode 0x1\n");
     for (const auto &k : kept) EXPECT_EQ(t2_rd_u32(t2_race_addr(k[0])), k[1]) << k[0];
-    EXPECT_EQ(t2_rd_i32(t2_race_addr(T2RACE_TRACK)), 2);
-    EXPECT_EQ(t2_rd_i32(t2_race_addr(T2RACE_LAPS)), 5);
+    EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_TRACK), 2);
+    EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_LAPS), 5);
     EXPECT_EQ(t2_get(t2_car_entry(2), T2ENTRY_CAR), 3);
     // The bindings: key bindings with the arrows' codes (the second set + 0x40).
     EXPECT_EQ(t2_get(t2_controls_addr(0), T2BIND_CODE), 0x48);
@@ -196,8 +197,8 @@ TEST_F(ReplaysTest, AReplayHeaderIsCheckedBeforeAnyOfItReachesTheImage) {
     env_set("GV_T2REPLAYLOG", "1");
     for (const Case &c : cases) {
         t2_guest_reset();
-        t2_wr_i32(t2_race_addr(T2RACE_TRACK), 4);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), 0x41);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, 4);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, 0x41);
         put_replay("X.RPL", c.bytes);
         std::string out, err;
         const int ok = read("x", &out, &err);
@@ -205,7 +206,7 @@ TEST_F(ReplaysTest, AReplayHeaderIsCheckedBeforeAnyOfItReachesTheImage) {
         if (!c.why) continue;
         EXPECT_EQ(err, std::string("replay: T2REPLAYS/X.RPL ") + c.why + "\n") << c.what;
         EXPECT_EQ(out, "replay: T2REPLAYS/X.RPL NOT read, 2 frames, track 5, mode 0x41\n") << c.what;
-        EXPECT_EQ(t2_rd_i32(t2_race_addr(T2RACE_TRACK)), 4) << c.what;
+        EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_TRACK), 4) << c.what;
         EXPECT_EQ(t2_get(t2_controls_addr(0), T2BIND_CODE), 0) << c.what;
     }
 }
@@ -294,7 +295,7 @@ TEST_F(ReplaysTest, TheReplayIsOfferedOnlyForRacesWithoutSpecialModes) {
     for (const Case &c : cases) {
         t2_wr_i32(T2_RECORDING_ADDR, c.recording);
         t2_wr_i32(T2_SAVE_PENDING_ADDR, c.pending);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
         EXPECT_EQ(t2r_replay_offered(), c.offered) << c.mode << " " << c.recording << c.pending;
         EXPECT_EQ(t2r_is_playback(), (c.mode & T2MODE_PLAYBACK) ? 1 : 0);
     }
@@ -321,7 +322,7 @@ TEST_F(ReplaysTest, ThePlaybackLineShowsTheWatchedTeamAndTheView) {
     for (const Case &c : cases) {
         t2_wr_i32(T2_RECORDING_ADDR, c.recording);
         t2_wr_i32(T2_PLAYING_ADDR, c.playing);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
         t2_set(t2_car_addr(0), T2CAR_FLAGS, c.player_flags);
         int team = -7, view = -7;
         EXPECT_EQ(t2r_replay_watch_info(&team, &view), c.result);
@@ -342,8 +343,8 @@ TEST_F(ReplaysTest, MarkingTheRaceOverEndsThePlayersRace) {
 }
 
 TEST_F(ReplaysTest, TheNextCarIsWatchedRoundTheRacesCarsOnlyDuringAReplay) {
-    t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE | T2MODE_PLAYBACK);
-    t2_wr_i32(t2_race_addr(T2RACE_CARS), 3);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_SINGLE | T2MODE_PLAYBACK);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 3);
     t2_set(kCamera, T2CAM_TARGET_WORD, t2_car_addr(0));
     t2_set(kCamera, T2CAM_POINT, 5);
     std::string seen;
@@ -357,7 +358,7 @@ TEST_F(ReplaysTest, TheNextCarIsWatchedRoundTheRacesCarsOnlyDuringAReplay) {
     // Once the player's car is done, or outside a replay, nothing moves.
     for (int pass = 0; pass < 2; pass++) {
         if (pass == 0) t2_set(t2_car_addr(0), T2CAR_FLAGS, T2CAR_FLAG_DONE);
-        else t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE);
+        else t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_SINGLE);
         if (pass == 1) t2_set(t2_car_addr(0), T2CAR_FLAGS, 0);
         t2r_watch_next_car();
         EXPECT_EQ(t2_rd_i32(T2_WATCHED_CAR_ADDR), 1) << pass;
@@ -494,8 +495,8 @@ TEST_F(GhostTest, ABadGhostIsIgnoredAndTheRaceRunsWithoutOne) {
 struct GhostSaveTest : GhostTest {
     void SetUp() override {
         GhostTest::SetUp();
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_TIME_ATTACK);
-        t2_wr_i32(t2_race_addr(T2RACE_CARS), 2);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_TIME_ATTACK);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 2);
         load(3);  // no file: the state names track 3
         recorded(25, kFrames + T2_REPLAY_HALF);
         t2_wr_i32(T2_PLAYER_CAR_ADDR, 1);
@@ -590,7 +591,7 @@ TEST_F(GhostSaveTest, ARunThatDidNotWinIsKeptOnlyWhenTheLogAsksForEveryRun) {
     // Outside time attack, or with nothing pending, nothing is written.
     std::filesystem::remove(file());
     t2_wr_i32(T2_SAVE_PENDING_ADDR, 1);
-    t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_SINGLE);
     t2r_ghost_save();
     EXPECT_FALSE(file_exists(file()));
     EXPECT_EQ(t2_rd_i32(T2_SAVE_PENDING_ADDR), 1);

@@ -26,10 +26,10 @@ struct ResultsTest : SequelFolderTest {
         SequelFolderTest::SetUp();
         t2r_replays_reset_run();
         // A single race of four on track 3 (index 2), 3 laps: laps index 1.
-        t2_wr_i32(t2_race_addr(T2RACE_CARS), 4);
-        t2_wr_i32(t2_race_addr(T2RACE_TRACK), 2);
-        t2_wr_i32(t2_race_addr(T2RACE_LAPS), 3);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 4);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, 2);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 3);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_SINGLE);
         t2_wr_i32(T2_LAPS_INDEX_ADDR, 1);
         t2_wr_i32(T2_PLAYER_CAR_ADDR, 0);
         for (int i = 0; i < 4; i++) {
@@ -40,7 +40,7 @@ struct ResultsTest : SequelFolderTest {
             t2_set(car(i), T2CAR_LAP_COUNT, 3);
             t2_set(t2_car_entry(i), T2ENTRY_TEAM, 3 - i);
             t2_set(t2_car_entry(i), T2ENTRY_CAR, i);
-            t2_guest_put_string(t2_car_entry(i) + T2ENTRY_INITIALS, i == 0 ? "ABC" : "CPU", 4);
+            t2_guest_put_string(t2_car_entry(i) + T2ENTRY_INITIALS.off, i == 0 ? "ABC" : "CPU", 4);
         }
         drive(0);
         t2_guest_write(T2_RECORDS_ADDR, mk_t2records_block().data(), T2_RECORDS_BLOCK_SIZE);
@@ -76,11 +76,11 @@ struct ResultsTest : SequelFolderTest {
     }
     static GuestAddr race_table() { return t2_records_race_table(1, 2, 1); }
     static GuestAddr lap_table() { return t2_records_best_lap_table(1, 2); }
-    static float time_at(GuestAddr table, int r) { return (float)t2_rd_f32(t2_records_cell(table, T2REC_TIME, r)); }
-    static int32_t id_at(GuestAddr table, int r) { return t2_rd_i32(t2_records_cell(table, T2REC_REPLAY, r)); }
+    static float time_at(GuestAddr table, int r) { return (float)t2_rd_f32(t2_records_cell(table, T2REC_TIME.off, r)); }
+    static int32_t id_at(GuestAddr table, int r) { return t2_rd_i32(t2_records_cell(table, T2REC_REPLAY.off, r)); }
     static void set_row(GuestAddr table, int r, float time, int32_t id) {
-        t2_wr_f32(t2_records_cell(table, T2REC_TIME, r), time);
-        t2_wr_i32(t2_records_cell(table, T2REC_REPLAY, r), id);
+        t2_wr_f32(t2_records_cell(table, T2REC_TIME.off, r), time);
+        t2_wr_i32(t2_records_cell(table, T2REC_REPLAY.off, r), id);
     }
     // A race recorded for the replay file: recording on, a save pending.
     static void recorded(int frames) {
@@ -125,7 +125,7 @@ TEST_F(ResultsTest, RowsGoByPlaceAndAPlayerWhoIsNotOverTheLineIsShownLast) {
         {"out in a race of three", 3, 1, 0, {0, 1, 2, 0}, 0, 0},
     };
     for (const Case &c : cases) {
-        t2_wr_i32(t2_race_addr(T2RACE_CARS), c.cars);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, c.cars);
         // The others keep their order round the player's place.
         for (int i = 1, p = 1; i < 4; i++, p++) {
             if (p == c.player_place) p++;
@@ -157,7 +157,7 @@ TEST_F(ResultsTest, FinishedMeansTheRacesLapsCountedAndOddPlacesAndCountsStayInT
     EXPECT_EQ(rows[3].car, 0);
     EXPECT_EQ(rows[3].race_time, 0.0f);
     for (int32_t n : {9, -2}) {
-        t2_wr_i32(t2_race_addr(T2RACE_CARS), n);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, n);
         EXPECT_EQ(t2r_results_table(rows), n < 0 ? 0 : 4) << n;
     }
 }
@@ -184,7 +184,7 @@ TEST_F(ResultsTest, ARaceTimeGoesAboveTheFirstRowThatIsNotFaster) {
         if (c.row >= 0) {
             EXPECT_EQ(time_at(race_table(), c.row), c.time) << c.what;
             EXPECT_EQ(time_at(race_table(), c.row + 1), 80.0f + 5 * c.row) << c.what;
-            EXPECT_EQ(t2_rd_u32(t2_records_cell(race_table(), T2REC_INITIALS, c.row)), 0x434241u) << c.what;
+            EXPECT_EQ(t2_rd_u32(t2_records_cell(race_table(), T2REC_INITIALS.off, c.row)), 0x434241u) << c.what;
         } else {
             EXPECT_EQ(time_at(race_table(), 14), 150.0f) << c.what;
         }
@@ -209,7 +209,7 @@ TEST_F(ResultsTest, OnlyPlayersOverTheLineEnterAndEachGetsItsOwnRow) {
 }
 
 TEST_F(ResultsTest, TimeAttackEntersOnlyThePlayerInItsThreeLapTableAndKeepsNoReplay) {
-    t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_TIME_ATTACK);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_TIME_ATTACK);
     t2_wr_i32(T2_LAPS_INDEX_ADDR, 3);  // not read in time attack
     drive(1);
     recorded(50);
@@ -237,7 +237,7 @@ TEST_F(ResultsTest, ARecordKeepsTheReplayUnderAFreeIdAndNamesItInTheRaceRecord) 
     EXPECT_EQ(out, "replay: T2REPLAYS/TEMP.RPL written, 20 frames\nreplay: kept as REP112C (row 3)\n");
     EXPECT_FALSE(exists("gravlin.t2replays/TEMP.RPL"));
     EXPECT_TRUE(exists("gravlin.t2replays/REP112C.RPL"));
-    EXPECT_EQ(guest_text(t2_race_addr(T2RACE_REPLAY_NAME)), "REP112C");
+    EXPECT_EQ(guest_text(t2_race_addr(T2RACE_REPLAY_NAME.off)), "REP112C");
 }
 
 TEST_F(ResultsTest, AnIdPushedOutOfTheTableIsFreeAgain) {
@@ -262,7 +262,7 @@ TEST_F(ResultsTest, OnlyTheReplayThisRaceWroteIsKept) {
     EXPECT_EQ(update(), 0);
     EXPECT_EQ(id_at(race_table(), 0), 0);
     EXPECT_EQ(read_text(home("gravlin.t2replays/TEMP.RPL")), "an earlier race");
-    EXPECT_EQ(guest_text(t2_race_addr(T2RACE_REPLAY_NAME)), "");
+    EXPECT_EQ(guest_text(t2_race_addr(T2RACE_REPLAY_NAME.off)), "");
 }
 
 TEST_F(ResultsTest, AReplayThatCannotTakeItsNameLeavesTheRecordWithoutOne) {
@@ -274,7 +274,7 @@ TEST_F(ResultsTest, AReplayThatCannotTakeItsNameLeavesTheRecordWithoutOne) {
     EXPECT_EQ(err, "replay: T2REPLAYS/TEMP.RPL cannot become T2REPLAYS/REP112B.RPL; the record keeps no replay\n");
     EXPECT_EQ(id_at(race_table(), 0), 0);
     EXPECT_TRUE(exists("gravlin.t2replays/TEMP.RPL"));
-    EXPECT_EQ(guest_text(t2_race_addr(T2RACE_REPLAY_NAME)), "");
+    EXPECT_EQ(guest_text(t2_race_addr(T2RACE_REPLAY_NAME.off)), "");
 }
 
 TEST_F(ResultsTest, ASecondUpdateChangesNothingAndGivesTheSameRow) {
@@ -292,7 +292,7 @@ TEST_F(ResultsTest, ASecondUpdateChangesNothingAndGivesTheSameRow) {
 }
 
 TEST_F(ResultsTest, ThePlaybackOfAReplayEntersNothing) {
-    t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE | T2MODE_PLAYBACK);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_SINGLE | T2MODE_PLAYBACK);
     recorded(20);
     for (int pass = 0; pass < 2; pass++) {
         EXPECT_EQ(update(), -1) << pass;
@@ -357,8 +357,8 @@ TEST_F(ResultsTest, ATrackOrModeWithoutTablesKeepsNoRecords) {
     t2_guest_read(T2_RECORDS_ADDR, before.data(), (uint32_t)before.size());
     for (const Case &c : cases) {
         t2_wr_i32(T2_RECORDS_DONE_ADDR, 0);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), c.mode);
-        t2_wr_i32(t2_race_addr(T2RACE_TRACK), c.track);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, c.track);
         t2_wr_i32(T2_LAPS_INDEX_ADDR, c.laps_index);
         t2_wr_i32(T2_RECORD_ROWS_ADDR, 7);
         update();
@@ -383,7 +383,7 @@ TEST_F(ResultsTest, TheTableOfTheRaceJustRun) {
         {T2MODE_SINGLE | T2MODE_PLAYBACK, t2_records_race_table(1, 2, 1)},
     };
     for (const Case &c : cases) {
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
         EXPECT_EQ((void *)t2r_records_table(), (void *)t2_guest_ptr(c.table)) << c.mode;
     }
 }
@@ -407,14 +407,14 @@ TEST_F(ResultsTest, TheResultKeptHoldsThePlacesTheRaceTheCarsAndTheRecords) {
     EXPECT_EQ(std::memcmp(r->cars, t2_guest_ptr(T2_CARS_ADDR), sizeof r->cars), 0);
     EXPECT_EQ(std::memcmp(r->records, t2_guest_ptr(T2_RECORDS_ADDR), T2_RECORDS_BLOCK_SIZE), 0);
     const ByteSpan b{r->results, sizeof r->results};
-    EXPECT_EQ(rd_i32(b, T2RESULTS_COUNT), 4);
+    EXPECT_EQ(rd_i32(b, T2RESULTS_COUNT.off), 4);
     // Place 1 is car 1 (team 2, car 1, 110 s); place 2 car 0.
-    EXPECT_EQ(rd_i32(b, T2RESULTS_TEAM), 2);
-    EXPECT_EQ(rd_i32(b, T2RESULTS_CAR), 1);
-    EXPECT_EQ(rd_i32(b, T2RESULTS_INDEX), 1);
-    EXPECT_EQ(rd_f32(b, T2RESULTS_TIME), 110.0f);
-    EXPECT_EQ(rd_i32(b, T2RESULTS_INDEX + 4), 0);
-    EXPECT_EQ(rd_f32(b, T2RESULTS_TIME + 12), 130.0f);
+    EXPECT_EQ(rd_i32(b, T2RESULTS_TEAM.off), 2);
+    EXPECT_EQ(rd_i32(b, T2RESULTS_CAR.off), 1);
+    EXPECT_EQ(rd_i32(b, T2RESULTS_INDEX.off), 1);
+    EXPECT_EQ(rd_f32(b, T2RESULTS_TIME.off), 110.0f);
+    EXPECT_EQ(rd_i32(b, T2RESULTS_INDEX.off + 4), 0);
+    EXPECT_EQ(rd_f32(b, T2RESULTS_TIME.off + 12), 130.0f);
 }
 
 TEST_F(ResultsTest, AReplayLeavesTheResultOfTheRaceItReplays) {
@@ -422,7 +422,7 @@ TEST_F(ResultsTest, AReplayLeavesTheResultOfTheRaceItReplays) {
     T2RaceResult *r = t2r_race_result(false);
     ASSERT_TRUE(r);
     const std::vector<uint8_t> kept((uint8_t *)r, (uint8_t *)r + sizeof *r);
-    t2_wr_u32(t2_race_addr(T2RACE_MODE), T2MODE_SINGLE | T2MODE_PLAYBACK);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_SINGLE | T2MODE_PLAYBACK);
     t2_set(car(0), T2CAR_PLACE, 4);
     t2r_keep_result();
     EXPECT_EQ(std::memcmp(kept.data(), r, sizeof *r), 0);
@@ -435,7 +435,7 @@ TEST_F(ResultsTest, AReplayLeavesTheResultOfTheRaceItReplays) {
               0u);
     EXPECT_EQ(r->valid, 1);
     // The places of the race that was run stand: place 4 is still car 3.
-    EXPECT_EQ(rd_i32(ByteSpan{r->results, sizeof r->results}, T2RESULTS_INDEX + 12), 3);
+    EXPECT_EQ(rd_i32(ByteSpan{r->results, sizeof r->results}, T2RESULTS_INDEX.off + 12), 3);
 }
 
 TEST_F(ResultsTest, TheFreeRunLapsAreForgottenAndThePlayersSlotSaysWhetherItIsDone) {

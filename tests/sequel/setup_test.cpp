@@ -115,24 +115,24 @@ TEST_F(RaceSetupTest, AFreshSingleRace) {
     load_scene();
     ASSERT_EQ(run(), 1) << err_text;
     // The race record's defaults.
-    EXPECT_EQ(race(T2RACE_CARS), 4);
-    EXPECT_EQ(race(T2RACE_TRACK), 0);
-    EXPECT_EQ(race(T2RACE_DETAIL), 2);
-    EXPECT_EQ(race(T2RACE_MODE), 1);
-    EXPECT_EQ(race(T2RACE_LAPS), 3);
-    EXPECT_EQ(race(T2RACE_LEVEL), 1);
-    EXPECT_EQ(race(T2RACE_DAMAGE), 1);
-    EXPECT_EQ(race(T2RACE_MUSIC), 1);
-    EXPECT_EQ(race(T2RACE_FX_VOLUME), 0x7FFF);
-    EXPECT_EQ(race(T2RACE_CD_VOLUME), 0x7FFF);
-    EXPECT_EQ(bits(t2_race_addr(T2RACE_BEST_RACE)), T2_EMPTY_TIME_BITS);  // the default records
-    EXPECT_EQ(bits(t2_race_addr(T2RACE_BEST_LAP)), T2_EMPTY_TIME_BITS);
+    EXPECT_EQ(race(T2RACE_CARS.off), 4);
+    EXPECT_EQ(race(T2RACE_TRACK.off), 0);
+    EXPECT_EQ(race(T2RACE_DETAIL.off), 2);
+    EXPECT_EQ(race(T2RACE_MODE.off), 1);
+    EXPECT_EQ(race(T2RACE_LAPS.off), 3);
+    EXPECT_EQ(race(T2RACE_LEVEL.off), 1);
+    EXPECT_EQ(race(T2RACE_DAMAGE.off), 1);
+    EXPECT_EQ(race(T2RACE_MUSIC.off), 1);
+    EXPECT_EQ(race(T2RACE_FX_VOLUME.off), 0x7FFF);
+    EXPECT_EQ(race(T2RACE_CD_VOLUME.off), 0x7FFF);
+    EXPECT_EQ(bits(t2_race_addr(T2RACE_BEST_RACE.off)), T2_EMPTY_TIME_BITS);  // the default records
+    EXPECT_EQ(bits(t2_race_addr(T2RACE_BEST_LAP.off)), T2_EMPTY_TIME_BITS);
     EXPECT_EQ(guest_str(T2_BEST_LAP_TEXT_ADDR), "\x01--:--:--");
     EXPECT_EQ(guest_str(T2_BEST_RACE_TEXT_ADDR), "\x01--:--:--");
     EXPECT_EQ(t2_rd_i32(T2_LAPS_INDEX_ADDR), 1);
     EXPECT_EQ(f32(T2_STEER_DIVISOR_ADDR), (double)0.8f);
     for (int i = 0; i < T2_SPLITS; i++) {
-        EXPECT_EQ(bits(t2_race_addr(T2RACE_SPLITS) + 4 * i), T2_EMPTY_TIME_BITS);
+        EXPECT_EQ(bits(t2_race_addr(T2RACE_SPLITS.off) + 4 * i), T2_EMPTY_TIME_BITS);
         EXPECT_EQ(guest_str(T2_SPLIT_TEXTS_ADDR + 11 * i), "\x01--:--:--");
         EXPECT_EQ(guest_str(T2_SPLIT_DIFFS_ADDR + 11 * i), "\x01 --:--:--");
     }
@@ -141,7 +141,7 @@ TEST_F(RaceSetupTest, AFreshSingleRace) {
         GuestAddr e = t2_car_entry(i);
         EXPECT_EQ(t2_get(e, T2ENTRY_TEAM), teams[i]);
         EXPECT_EQ(t2_get(e, T2ENTRY_CAR), numbers[i]);
-        EXPECT_EQ(guest_str(e + T2ENTRY_INITIALS), i == 0 ? "JRV" : "CPU");
+        EXPECT_EQ(guest_str(e + T2ENTRY_INITIALS.off), i == 0 ? "JRV" : "CPU");
         EXPECT_EQ(t2_get(e, T2ENTRY_AUTO), i == 0 ? 1 : 0);
     }
     // The player's set-up words (the computer cars' are chosen by the car set-up).
@@ -203,12 +203,12 @@ TEST_F(RaceSetupTest, EveryCarReadyOnTheGround) {
     for (int i = 0; i < 4; i++) {
         GuestAddr car = t2_car_addr(i);
         EXPECT_EQ(t2_get_bits(car, T2CAR_BEST_LAP), T2_EMPTY_TIME_BITS);
-        for (int k = 0; k < T2_SPLITS; k++) EXPECT_EQ(bits(car + T2CAR_SPLITS + 4 * k), T2_EMPTY_TIME_BITS);
+        for (int k = 0; k < T2_SPLITS; k++) EXPECT_EQ(bits(car + T2CAR_SPLITS.off + 4 * k), T2_EMPTY_TIME_BITS);
         EXPECT_EQ(t2_get(car, T2CAR_FLAGS), 0x80);
         EXPECT_EQ(t2_get(car, T2CAR_PLACE), 4 - i);
-        EXPECT_EQ(t2_get(car, T2CAR_DRAW_STATE_WORD), car + T2CAR_STATE);
-        EXPECT_EQ(f32(car + T2CAR_STATE + T2STATE_CONTACT), 1.0);
-        EXPECT_EQ(f32(car + T2CAR_PREV_STATE + T2STATE_CONTACT), 1.0);
+        EXPECT_EQ(t2_get(car, T2CAR_DRAW_STATE_WORD), car + T2CAR_STATE.off);
+        EXPECT_EQ(f32(car + T2CAR_STATE.off + T2STATE_CONTACT.off), 1.0);
+        EXPECT_EQ(f32(car + T2CAR_PREV_STATE.off + T2STATE_CONTACT.off), 1.0);
         EXPECT_EQ(t2_get(car, T2CAR_CONTROLS_WORD), i == 0 ? t2_controls_addr(0) : 0u);
         for (int w = 0; w < 4; w++) EXPECT_EQ(t2_get(t2_car_wheel(car, w), T2WHEEL_GROUND_FOUND), 1) << i << " " << w;
         // Its puffs were registered before it was set up, and kept.
@@ -243,13 +243,13 @@ TEST_F(RaceSetupTest, SparksObstaclesAndAnimations) {
         GuestAddr o = t2_obstacle((int)i);
         int32_t row = t2_get(o, T2OBST_OBJECT);
         EXPECT_STREQ(reg->name[row], MK_T2_OBSTACLE_NAMES[places.nodes[i].height]) << i;
-        EXPECT_EQ(f32(o + T2OBST_X), (double)places.nodes[i].x);
-        EXPECT_EQ(f32(o + T2OBST_Z), (double)places.nodes[i].y);
-        EXPECT_EQ(f32(o + T2OBST_HEIGHT), 0.0);  // the generated ground is flat at 0
+        EXPECT_EQ(f32(o + T2OBST_X.off), (double)places.nodes[i].x);
+        EXPECT_EQ(f32(o + T2OBST_Z.off), (double)places.nodes[i].y);
+        EXPECT_EQ(f32(o + T2OBST_HEIGHT.off), 0.0);  // the generated ground is flat at 0
         EXPECT_EQ(t2_get(o, T2OBST_MOVED), 1);
         // Flat ground: the normal points up, both tilts are pi/2 + pi/2.
-        EXPECT_NEAR(f32(o + T2OBST_PITCH), T2_PI, 1e-6);
-        EXPECT_NEAR(f32(o + T2OBST_ROLL), T2_PI, 1e-6);
+        EXPECT_NEAR(f32(o + T2OBST_PITCH.off), T2_PI, 1e-6);
+        EXPECT_NEAR(f32(o + T2OBST_ROLL.off), T2_PI, 1e-6);
     }
     // Animations: the rows placed at their paths' first keys.
     EXPECT_EQ(t2_rd_i32(T2_ANIMATIONS_ON_ADDR), 1);
@@ -296,7 +296,7 @@ TEST_F(RaceSetupTest, LapsIndex) {
         t2r_setup_inputs().mode = c.mode;
         ASSERT_EQ(run(c.mode == 4 ? 2 : 4), 1) << err_text;
         EXPECT_EQ(t2_rd_i32(T2_LAPS_INDEX_ADDR), c.index) << c.laps << " laps, mode " << c.mode;
-        EXPECT_EQ(race(T2RACE_LAPS), c.laps_after) << c.laps;
+        EXPECT_EQ(race(T2RACE_LAPS.off), c.laps_after) << c.laps;
     }
 }
 
@@ -312,19 +312,19 @@ TEST_F(RaceSetupTest, TimesToBeatFromTheRecords) {
     put(t2_records_best_lap_offset(2, 0), 31.0f);
     t2r_setup_inputs().laps = 7;  // none of 1, 3, 5, 10: the 3-lap tables
     ASSERT_EQ(run(), 1) << err_text;
-    EXPECT_EQ(f32(t2_race_addr(T2RACE_BEST_RACE)), 100.0);
-    EXPECT_EQ(f32(t2_race_addr(T2RACE_BEST_LAP)), 33.5);
+    EXPECT_EQ(f32(t2_race_addr(T2RACE_BEST_RACE.off)), 100.0);
+    EXPECT_EQ(f32(t2_race_addr(T2RACE_BEST_LAP.off)), 33.5);
     EXPECT_EQ(guest_str(T2_BEST_RACE_TEXT_ADDR), "\x01" "01:40:00");
     EXPECT_EQ(guest_str(T2_BEST_LAP_TEXT_ADDR), "\x01" "00:33:50");
     EXPECT_EQ(t2_rd_f32(t2_records_race_table(1, 0, 2)), 200.0);  // the block is in the image
     t2r_setup_inputs().mode = T2MODE_TIME_ATTACK;
     ASSERT_EQ(run(2), 1) << err_text;
-    EXPECT_EQ(f32(t2_race_addr(T2RACE_BEST_RACE)), 95.25);
-    EXPECT_EQ(f32(t2_race_addr(T2RACE_BEST_LAP)), 31.0);
+    EXPECT_EQ(f32(t2_race_addr(T2RACE_BEST_RACE.off)), 95.25);
+    EXPECT_EQ(f32(t2_race_addr(T2RACE_BEST_LAP.off)), 31.0);
     // Free run keeps no records: the times stay empty.
     t2r_setup_inputs().mode = T2MODE_FREE_RUN;
     ASSERT_EQ(run(1), 1) << err_text;
-    EXPECT_EQ(bits(t2_race_addr(T2RACE_BEST_RACE)), T2_EMPTY_TIME_BITS);
+    EXPECT_EQ(bits(t2_race_addr(T2RACE_BEST_RACE.off)), T2_EMPTY_TIME_BITS);
 }
 
 TEST_F(RaceSetupTest, ATrackPastTheSeventhKeepsNoRecords) {
@@ -336,8 +336,8 @@ TEST_F(RaceSetupTest, ATrackPastTheSeventhKeepsNoRecords) {
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(run(4, 8), 1) << err_text;
     EXPECT_TRUE(said("tarvok 2: track 8 has no records tables; the race keeps no records\n")) << err_text;
-    EXPECT_EQ(bits(t2_race_addr(T2RACE_BEST_RACE)), T2_EMPTY_TIME_BITS);
-    EXPECT_EQ(race(T2RACE_TRACK), 7);
+    EXPECT_EQ(bits(t2_race_addr(T2RACE_BEST_RACE.off)), T2_EMPTY_TIME_BITS);
+    EXPECT_EQ(race(T2RACE_TRACK.off), 7);
 }
 
 TEST_F(RaceSetupTest, Initials) {
@@ -352,8 +352,8 @@ TEST_F(RaceSetupTest, Initials) {
         else
             env_unset("GV_T2NAME");
         ASSERT_EQ(run(), 1) << err_text;
-        EXPECT_EQ(guest_str(t2_car_entry(0) + T2ENTRY_INITIALS), c.want) << (c.name ? c.name : "unset");
-        EXPECT_EQ(guest_str(t2_car_entry(3) + T2ENTRY_INITIALS), "CPU");
+        EXPECT_EQ(guest_str(t2_car_entry(0) + T2ENTRY_INITIALS.off), c.want) << (c.name ? c.name : "unset");
+        EXPECT_EQ(guest_str(t2_car_entry(3) + T2ENTRY_INITIALS.off), "CPU");
     }
 }
 
@@ -397,8 +397,8 @@ TEST_F(RaceSetupTest, TheModeSwitch) {
     for (const Case &c : cases) {
         sw("GV_T2MODE", c.value);
         ASSERT_EQ(run(c.mode == 8 ? 1 : 4), 1) << err_text;
-        EXPECT_EQ(t2_rd_u32(t2_race_addr(T2RACE_MODE)), c.mode) << c.value;
-        EXPECT_EQ(race(T2RACE_LAPS), c.laps) << c.value;
+        EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE), c.mode) << c.value;
+        EXPECT_EQ(race(T2RACE_LAPS.off), c.laps) << c.value;
         EXPECT_EQ(t2_get(t2_main_camera(), T2CAM_MODE), c.camera) << c.value;
         EXPECT_EQ(t2_rd_u32(T2_RACE_STATE_ADDR), c.state) << c.value;
     }
@@ -417,7 +417,7 @@ TEST_F(RaceSetupTest, AReplayOfAnotherCarIsNotPlayed) {
         buffer->frames = c.frames;
         buffer->car = c.car;
         ASSERT_EQ(run(), 1) << err_text;
-        EXPECT_EQ(t2_rd_u32(t2_race_addr(T2RACE_MODE)), c.played ? 0x101u : 0x1u) << c.car << " " << c.frames;
+        EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE), c.played ? 0x101u : 0x1u) << c.car << " " << c.frames;
         EXPECT_EQ(t2_rd_i32(T2_PLAYING_ADDR), c.played ? 1 : 0);
         EXPECT_EQ(t2_rd_i32(T2_SAVE_PENDING_ADDR), c.played ? 0 : 1);
         EXPECT_EQ(t2_rd_i32(T2_PLAY_FRAMES_ADDR), c.played ? (c.frames > 14000 ? 14000 : c.frames) : 0);
@@ -446,15 +446,15 @@ TEST_F(RaceSetupTest, TimeAttackAgainstTheGhost) {
     teams[1] = 2;
     numbers[1] = 4;
     ASSERT_EQ(run(2), 1) << err_text;
-    EXPECT_EQ(race(T2RACE_LAPS), 3);
-    EXPECT_EQ(race(T2RACE_GHOST), 1);
+    EXPECT_EQ(race(T2RACE_LAPS.off), 3);
+    EXPECT_EQ(race(T2RACE_GHOST.off), 1);
     EXPECT_EQ(t2_rd_i32(T2_GHOST_SHOWN_ADDR), 1);
     EXPECT_EQ(t2_rd_i32(T2_GHOST_CAR_ADDR), 1);
     EXPECT_EQ(t2_rd_i32(T2_PLAYING_ADDR), 1);
     EXPECT_EQ(t2_rd_i32(T2_PLAY_FRAMES_ADDR), 5);
     EXPECT_EQ(t2_rd_i32(T2_SAVE_PENDING_ADDR), 1);
     EXPECT_EQ(t2_rd_u32(T2_RACE_STATE_ADDR), T2_RACE_STATE_REPLAY);
-    EXPECT_EQ(guest_str(t2_car_entry(1) + T2ENTRY_INITIALS), "ABC");  // the whole entry, after the initials
+    EXPECT_EQ(guest_str(t2_car_entry(1) + T2ENTRY_INITIALS.off), "ABC");  // the whole entry, after the initials
     EXPECT_EQ(t2_get(t2_car_entry(1), T2ENTRY_CAR), 4);
     for (int i = 0; i < 168; i++) ASSERT_EQ(t2_rd_u8(t2_controls_addr(1) + i), (uint8_t)(200 - i));
     GuestAddr played = t2_rd_u32(T2_PLAYBACK_BUFFER_WORD);
@@ -486,12 +486,12 @@ TEST_F(RaceSetupTest, FreeRunLapsOfTheSameTrack) {
         ASSERT_EQ(run(1, track), 1) << err_text;
         bool same = track == 1;
         for (int i = 0; i < 5; i++)
-            EXPECT_EQ(bits(t2_race_addr(T2RACE_SPLITS) + 4 * i),
+            EXPECT_EQ(bits(t2_race_addr(T2RACE_SPLITS.off) + 4 * i),
                       same ? std::bit_cast<uint32_t>(laps[i]) : T2_EMPTY_TIME_BITS);
         EXPECT_EQ(guest_str(T2_BEST_LAP_TEXT_ADDR), same ? "\x01" "01:00:75" : "\x01--:--:--");
         EXPECT_EQ(guest_str(T2_SPLIT_DIFFS_ADDR), same ? "\x01 01:01:50" : "\x01 --:--:--");
         EXPECT_EQ(kept->track, track);
-        EXPECT_EQ(race(T2RACE_LAPS), 1);
+        EXPECT_EQ(race(T2RACE_LAPS.off), 1);
         EXPECT_EQ(t2_rd_u32(T2_RACE_STATE_ADDR), 0u);  // free run records nothing
     }
 }
@@ -503,7 +503,7 @@ TEST_F(RaceSetupTest, TheGhostLog) {
     ASSERT_EQ(run(2), 1) << err_text;
     std::string out = testing::internal::GetCapturedStdout(), want;
     for (int i = 0; i < 2; i++) {
-        GuestAddr car = t2_car_addr(i), st = car + T2CAR_STATE;
+        GuestAddr car = t2_car_addr(i), st = car + T2CAR_STATE.off;
         char line[200];
         std::snprintf(line, sizeof line, "ghost: set up, mode 4: car %d at %d %d, heading %.3f, controls 0x%x, slot %d\n", i,
                       t2_get(st, T2STATE_X), t2_get(st, T2STATE_Z), t2_get(st, T2STATE_HEADING),
@@ -517,39 +517,39 @@ TEST_F(RaceSetupTest, TheGhostLog) {
 
 TEST_F(RaceSetupTest, TheMenusRecord) {
     menu_record();
-    menu_i32(T2RACE_CARS, 4);
-    menu_i32(T2RACE_CONDITION, 0);
-    menu_i32(T2RACE_DETAIL, 1);
+    menu_i32(T2RACE_CARS.off, 4);
+    menu_i32(T2RACE_CONDITION.off, 0);
+    menu_i32(T2RACE_DETAIL.off, 1);
     for (int i = 0; i < 4; i++) {
-        menu_i32(T2RACE_ENTRIES + 44 * i + T2ENTRY_TEAM, teams[i]);
-        menu_i32(T2RACE_ENTRIES + 44 * i + T2ENTRY_CAR, numbers[i]);
-        for (int k = 0; k < 6; k++) menu_i32(T2RACE_ENTRIES + 44 * i + T2ENTRY_SETUP + 4 * k, k % 5);
+        menu_i32(T2RACE_ENTRIES.off + 44 * i + T2ENTRY_TEAM.off, teams[i]);
+        menu_i32(T2RACE_ENTRIES.off + 44 * i + T2ENTRY_CAR.off, numbers[i]);
+        for (int k = 0; k < 6; k++) menu_i32(T2RACE_ENTRIES.off + 44 * i + T2ENTRY_SETUP.off + 4 * k, k % 5);
     }
-    menu_i32(T2RACE_MODE, 0x55);
-    menu_i32(T2RACE_BEST_RACE, 77);
-    menu_i32(T2RACE_LAPS, 5);
-    menu_i32(T2RACE_DAMAGE, 0);
-    menu_i32(T2RACE_FX_VOLUME, 1000);
-    menu_i32(T2RACE_CD_VOLUME, 2000);
-    menu_i32(T2RACE_MUSIC, 0);
-    menu_i32(T2RACE_VIEW, 3);
+    menu_i32(T2RACE_MODE.off, 0x55);
+    menu_i32(T2RACE_BEST_RACE.off, 77);
+    menu_i32(T2RACE_LAPS.off, 5);
+    menu_i32(T2RACE_DAMAGE.off, 0);
+    menu_i32(T2RACE_FX_VOLUME.off, 1000);
+    menu_i32(T2RACE_CD_VOLUME.off, 2000);
+    menu_i32(T2RACE_MUSIC.off, 0);
+    menu_i32(T2RACE_VIEW.off, 3);
     // Without GV_FROM_MENU the snapshot is not looked at.
     ASSERT_EQ(run(), 1) << err_text;
-    EXPECT_EQ(race(T2RACE_DETAIL), 2);
+    EXPECT_EQ(race(T2RACE_DETAIL.off), 2);
     sw("GV_FROM_MENU", "1");
     sw("GV_T2MLOG", "1");
     testing::internal::CaptureStdout();
     ASSERT_EQ(run(), 1) << err_text;
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "race: the menu's record: 4 cars, damage 0, detail 1, set-up 0 1 2 3 4 0, view 3\n");
-    EXPECT_EQ(race(T2RACE_DETAIL), 1);
-    EXPECT_EQ(race(T2RACE_DAMAGE), 0);
-    EXPECT_EQ(race(T2RACE_FX_VOLUME), 1000);
-    EXPECT_EQ(race(T2RACE_CD_VOLUME), 2000);
+    EXPECT_EQ(race(T2RACE_DETAIL.off), 1);
+    EXPECT_EQ(race(T2RACE_DAMAGE.off), 0);
+    EXPECT_EQ(race(T2RACE_FX_VOLUME.off), 1000);
+    EXPECT_EQ(race(T2RACE_CD_VOLUME.off), 2000);
     EXPECT_EQ(t2_snd_master(), 1000);
-    EXPECT_EQ(race(T2RACE_MODE), 1);                              // not the menu's
-    EXPECT_EQ(race(T2RACE_LAPS), 3);
-    EXPECT_EQ(f32(t2_race_addr(T2RACE_BEST_RACE)), 0.0);  // from the menu's records (empty here), not its 77
+    EXPECT_EQ(race(T2RACE_MODE.off), 1);                              // not the menu's
+    EXPECT_EQ(race(T2RACE_LAPS.off), 3);
+    EXPECT_EQ(f32(t2_race_addr(T2RACE_BEST_RACE.off)), 0.0);  // from the menu's records (empty here), not its 77
     EXPECT_EQ(t2_get(t2_car_entry(0), T2ENTRY_SETUP, 3), 3);  // the menu's set-up
     EXPECT_EQ(t2_get(t2_main_camera(), T2CAM_MODE), 3);       // the menu's view
     // Detail 1: no puffs, no animations.
@@ -560,19 +560,19 @@ TEST_F(RaceSetupTest, TheMenusRecord) {
 
 TEST_F(RaceSetupTest, AMenuRecordOfOtherCarsIsMended) {
     menu_record();
-    menu_i32(T2RACE_CARS, 3);
-    menu_i32(T2RACE_TRACK, 5);
-    menu_i32(T2RACE_DETAIL, 2);
+    menu_i32(T2RACE_CARS.off, 3);
+    menu_i32(T2RACE_TRACK.off, 5);
+    menu_i32(T2RACE_DETAIL.off, 2);
     for (int i = 0; i < 4; i++) {
-        menu_i32(T2RACE_ENTRIES + 44 * i + T2ENTRY_TEAM, i == 2 ? 9 : teams[i]);
-        menu_i32(T2RACE_ENTRIES + 44 * i + T2ENTRY_CAR, numbers[i]);
+        menu_i32(T2RACE_ENTRIES.off + 44 * i + T2ENTRY_TEAM.off, i == 2 ? 9 : teams[i]);
+        menu_i32(T2RACE_ENTRIES.off + 44 * i + T2ENTRY_CAR.off, numbers[i]);
     }
     sw("GV_FROM_MENU", "1");
     ASSERT_EQ(run(), 1) << err_text;
     EXPECT_TRUE(said("tarvok 2: the menu's record is for 3 cars on track 6; the race has 4 on track 1\n")) << err_text;
     EXPECT_TRUE(said("tarvok 2: the menu's entry 2 is team 9 car 3; it races as team 2 car 3\n")) << err_text;
-    EXPECT_EQ(race(T2RACE_CARS), 4);
-    EXPECT_EQ(race(T2RACE_TRACK), 0);
+    EXPECT_EQ(race(T2RACE_CARS.off), 4);
+    EXPECT_EQ(race(T2RACE_TRACK.off), 0);
     EXPECT_EQ(t2_get(t2_car_entry(2), T2ENTRY_TEAM), 2);
     // A snapshot the menu did not finish writing is not taken.
     int32_t zero = 0;
@@ -589,11 +589,11 @@ TEST_F(RaceSetupTest, ATwoPlayerRaceFromTheMenuTakesTheSecondPlayersKeys) {
     for (const Case c : {Case{T2MODE_SPLIT, true}, Case{T2MODE_SINGLE, false}}) {
         SCOPED_TRACE(c.mode);
         menu_record();
-        menu_i32(T2RACE_CARS, 2);
-        menu_i32(T2RACE_MODE, (int32_t)c.mode);
+        menu_i32(T2RACE_CARS.off, 2);
+        menu_i32(T2RACE_MODE.off, (int32_t)c.mode);
         for (int i = 0; i < 2; i++) {
-            menu_i32(T2RACE_ENTRIES + 44 * i + T2ENTRY_TEAM, teams[i]);
-            menu_i32(T2RACE_ENTRIES + 44 * i + T2ENTRY_CAR, numbers[i]);
+            menu_i32(T2RACE_ENTRIES.off + 44 * i + T2ENTRY_TEAM.off, teams[i]);
+            menu_i32(T2RACE_ENTRIES.off + 44 * i + T2ENTRY_CAR.off, numbers[i]);
         }
         // The menu's controls block of player 2: keyboard bindings of E, D, S, F, W, Q.
         const int32_t codes[6] = {0x12, 0x20, 0x1F, 0x21, 0x11, 0x10};
@@ -619,11 +619,11 @@ TEST_F(RaceSetupTest, ATwoPlayerRaceFromTheMenuTakesTheSecondPlayersKeys) {
 
 TEST_F(RaceSetupTest, TheMenusRecords) {
     menu_record();
-    menu_i32(T2RACE_CARS, 4);
-    menu_i32(T2RACE_DETAIL, 2);
+    menu_i32(T2RACE_CARS.off, 4);
+    menu_i32(T2RACE_DETAIL.off, 2);
     for (int i = 0; i < 4; i++) {
-        menu_i32(T2RACE_ENTRIES + 44 * i + T2ENTRY_TEAM, teams[i]);
-        menu_i32(T2RACE_ENTRIES + 44 * i + T2ENTRY_CAR, numbers[i]);
+        menu_i32(T2RACE_ENTRIES.off + 44 * i + T2ENTRY_TEAM.off, teams[i]);
+        menu_i32(T2RACE_ENTRIES.off + 44 * i + T2ENTRY_CAR.off, numbers[i]);
     }
     float best = 88.5f;
     std::memcpy((uint8_t *)snapshot + T2_SNAPSHOT_IMAGE + (t2_records_race_table(1, 0, 1) - T2_IMAGE_BASE), &best, 4);
@@ -631,7 +631,7 @@ TEST_F(RaceSetupTest, TheMenusRecords) {
     ASSERT_NE(block, nullptr);
     sw("GV_FROM_MENU", "1");
     ASSERT_EQ(run(), 1) << err_text;
-    EXPECT_EQ(f32(t2_race_addr(T2RACE_BEST_RACE)), 88.5);
+    EXPECT_EQ(f32(t2_race_addr(T2RACE_BEST_RACE.off)), 88.5);
     float kept;
     std::memcpy(&kept, block->bytes + t2_records_race_offset(1, 0, 1), 4);
     EXPECT_EQ(kept, 88.5f);  // back into the slot's block
@@ -730,7 +730,7 @@ TEST_F(RaceSetupTest, OptionalFilesMissing) {
     // The animation rows stand at the origin without their paths.
     ASSERT_EQ(t2r_animation_rows(), 3);
     for (int i = 0; i < 3; i++)
-        for (uint32_t w : {T2ANIM_X, T2ANIM_HEIGHT, T2ANIM_Z}) EXPECT_EQ(t2_rd_i32(t2_animation(i) + w), 0);
+        for (uint32_t w : {T2ANIM_X.off, T2ANIM_HEIGHT.off, T2ANIM_Z.off}) EXPECT_EQ(t2_rd_i32(t2_animation(i) + w), 0);
     sw("GV_NOANIMS", "1");
     ASSERT_EQ(run(), 1) << err_text;
     EXPECT_EQ(t2r_animation_rows(), 0);

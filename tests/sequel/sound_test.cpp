@@ -277,7 +277,7 @@ TEST_F(SoundTest, MasterFadeAndVolumeWords) {
     t2_volume_set(0, -5);
     EXPECT_EQ(t2_volume_get(0), 0);
     t2_volume_set(1, 1234);
-    EXPECT_EQ(t2_rd_i32(t2_race_addr(T2RACE_FX_VOLUME)), 1234);
+    EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_FX_VOLUME), 1234);
     t2_fx_volume_fade(0.5f, 0);
     EXPECT_EQ(t2_snd_master(), 1234);
 }

@@ -190,7 +190,7 @@ TEST_F(TyreTest, InTheAirACornerKeepsItsVelocityAndTheSlopePush) {
     // rolls along z).  The slip is still worked out.
     t2_set(kCur, T2STATE_CONTACT, 0.0f);
     gear(1, 1.0f);
-    put3f(wheel(2) + T2WHEEL_NORMAL, 0.0f, 4.0f, 3.0f);
+    put3f(wheel(2) + T2WHEEL_NORMAL.off, 0.0f, 4.0f, 3.0f);
     const double push = 3.0 / 5.0 * 0.8 * 9.81 * 400 * kStep;
     const double f = 1000 - push;
     EXPECT_EQ(roll(400.0f, -1000.0f), (float)(f - (1 - kM) * f));
@@ -247,8 +247,8 @@ struct PuffStartTest : T2PhysicsTest {
         t2_set(kCar, T2CAR_PUFF_TIMER, 0.05f);
         put3i(kCur, 1003, 50, 2005);  // x AND 7 = 3, z AND 7 = 5
         for (int k = 0; k < 4; k++) {
-            put3i(wheel(k) + T2WHEEL_CORNER_X, 100 * k, 10 + k, 1000 * k);
-            put3i(wheel(k) + T2WHEEL_BLOCK_OFFSET, -7 * k, 0, 70 * k);
+            put3i(wheel(k) + T2WHEEL_CORNER_X.off, 100 * k, 10 + k, 1000 * k);
+            put3i(wheel(k) + T2WHEEL_BLOCK_OFFSET.off, -7 * k, 0, 70 * k);
         }
         for (int j = 0; j < 16; j++) t2_set(puff(j), T2PUFF_ROW, 20 + j);
         // Puff 0's object is in use, with an age phase that a new puff clears.
@@ -269,12 +269,12 @@ TEST_F(PuffStartTest, EveryTwentiethOfASecond) {
     t2_set(kCar, T2CAR_PUFF_TIMER, 0.03f);
     t2_wr_f32(T2_STEP_RAW_ADDR, 0.01f);
     t2r_car_puffs(kCar, 1);
-    EXPECT_EQ(f32(kCar + T2CAR_PUFF_TIMER), (float)((double)0.03f + (double)0.01f));
+    EXPECT_EQ(f32(kCar + T2CAR_PUFF_TIMER.off), (float)((double)0.03f + (double)0.01f));
     for (int j = 0; j < 16; j++) EXPECT_EQ(in_use(j), 0);
 
     t2_set(kCar, T2CAR_PUFF_TIMER, 0.05f);
     t2r_car_puffs(kCar, 1);
-    EXPECT_EQ(f32(kCar + T2CAR_PUFF_TIMER), 0.0f);
+    EXPECT_EQ(f32(kCar + T2CAR_PUFF_TIMER.off), 0.0f);
     // One puff per front wheel, behind it at the rear wheel of its side,
     // spread by -4 (the menu clock is 0 in a race).
     EXPECT_EQ(in_use(0), 1);
@@ -322,7 +322,7 @@ TEST_F(PuffStartTest, AFullListThrowsNothingAndTheTimerStillRestarts) {
     for (int j = 0; j < 8; j++) t2_set(puff(j), T2PUFF_IN_USE, 1);
     place_is(0, 0, 0, 0);
     t2r_car_puffs(kCar, 1);
-    EXPECT_EQ(f32(kCar + T2CAR_PUFF_TIMER), 0.0f);
+    EXPECT_EQ(f32(kCar + T2CAR_PUFF_TIMER.off), 0.0f);
     for (int j = 0; j < 8; j++) place_is(j, 0, 0, 0);
     EXPECT_EQ(in_use(8), 0);
     EXPECT_EQ(t2_get(kRecord, T2OBJREC_LOOK_FLAGS), 12345);

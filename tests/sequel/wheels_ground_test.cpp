@@ -10,9 +10,9 @@
 namespace {
 
 constexpr GuestAddr kCar = T2_CARS_ADDR;
-constexpr GuestAddr kState = kCar + T2CAR_STATE;
+constexpr GuestAddr kState = kCar + T2CAR_STATE.off;
 
-GuestAddr wheel(int k) { return kState + T2STATE_WHEELS + T2_WHEEL_SIZE * k; }
+GuestAddr wheel(int k) { return kState + T2STATE_WHEELS.off + T2_WHEEL_SIZE * k; }
 
 struct Wheel {
     int found, height, surface;
@@ -40,9 +40,9 @@ struct WheelsGroundTest : T2HostTest {
     // Corner k of the current state; the wheel starts with values that a
     // wheel not found must keep.
     void corner(int k, float x, float z) {
-        t2_wr_f32(kState + T2STATE_CORNERS + 12 * k, x);
-        t2_wr_f32(kState + T2STATE_CORNERS + 12 * k + 4, 0.0);
-        t2_wr_f32(kState + T2STATE_CORNERS + 12 * k + 8, z);
+        t2_wr_f32(kState + T2STATE_CORNERS.off + 12 * k, x);
+        t2_wr_f32(kState + T2STATE_CORNERS.off + 12 * k + 4, 0.0);
+        t2_wr_f32(kState + T2STATE_CORNERS.off + 12 * k + 8, z);
         t2_set(wheel(k), T2WHEEL_GROUND_FOUND, 7);
         t2_set(wheel(k), T2WHEEL_GROUND_HEIGHT, 4242 + k);
         t2_set(wheel(k), T2WHEEL_SURFACE, 90 + k);

@@ -109,8 +109,8 @@ TEST_F(Bindings, TheSecondPlayerDrivesTheirOwnCarInATwoPlayerRace) {
     };
     for (const Case c : {Case{T2MODE_SPLIT, true}, Case{T2MODE_SINGLE, false}}) {
         SCOPED_TRACE(c.mode);
-        t2_wr_u32(t2_race_addr(T2RACE_MODE), c.mode);
-        t2_guest_fill(t2_controls_addr(1) + T2CTRL_VALUES, 4 * T2_CONTROL_COUNT, 0);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
+        t2_guest_fill(t2_controls_addr(1) + T2CTRL_VALUES.off, 4 * T2_CONTROL_COUNT, 0);
         for (int i = 0; i < 6; i++) {
             SCOPED_TRACE(i);
             std::fill(std::begin(keyboard), std::end(keyboard), 0);

@@ -93,19 +93,19 @@ TEST_F(Draw, APictureIsDrawnOnlyWithinItsSizeWord) {
     menu_palette();
     // A 320 x 200 header whose size word holds 10 rows.
     const GuestAddr pic = 0x300000, pixels = t2_pool_alloc(320 * 10);
-    t2_wr_i32(pic + T2PIC_HEADER + 8, 320);
-    t2_wr_i32(pic + T2PIC_HEADER + 12, 200);
-    t2_wr_u32(pic + T2PIC_HEADER + 16, 320 * 10);
+    t2_wr_i32(pic + T2PIC_HEADER.off + 8, 320);
+    t2_wr_i32(pic + T2PIC_HEADER.off + 12, 200);
+    t2_wr_u32(pic + T2PIC_HEADER.off + 16, 320 * 10);
     t2_guest_fill(pixels, 320 * 10, 33);
     fill_frame(0xFF000000u, -1);
-    t2m_draw_picture(pic + T2PIC_HEADER, pixels);
+    t2m_draw_picture(pic + T2PIC_HEADER.off, pixels);
     EXPECT_EQ(index_at(319, 9), 33);
     EXPECT_EQ(at(0, 9), trk_palette.colour[33]);
     EXPECT_EQ(index_at(0, 10), -1) << "row 10 is past the size word";
     // Wider than the frame: cut at its edge; no width, no rows.
-    t2_wr_i32(pic + T2PIC_HEADER + 8, 0);
+    t2_wr_i32(pic + T2PIC_HEADER.off + 8, 0);
     fill_frame(0xFF000000u, -1);
-    t2m_draw_picture(pic + T2PIC_HEADER, pixels);
+    t2m_draw_picture(pic + T2PIC_HEADER.off, pixels);
     EXPECT_EQ(index_at(0, 0), -1);
 }
 
@@ -315,7 +315,7 @@ TEST_F(Draw, TheFifthFrameIsTheShotAndTheMenuThenLeaves) {
         for (;;) {
             t2_menu_frame_tick();
             const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD);
-            t2m_draw_picture(pic + T2PIC_HEADER, t2_get(pic, T2PIC_PIXELS_WORD));
+            t2m_draw_picture(pic + T2PIC_HEADER.off, t2_get(pic, T2PIC_PIXELS_WORD));
             frames++;
             if (!t2m_present_and_poll()) t2_menu_quit();
         }

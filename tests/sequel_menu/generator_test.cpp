@@ -50,8 +50,8 @@ TEST_P(Generated, EveryPagePictureInBothResolutions) {
             ASSERT_EQ(in_menu([&] { t2_load_picture(pic, str(0x301000, "gfx\\graf1.dat"), T2_PICTURE_NAME_ADDR); }), 0)
                 << n << r;
             const int scale = r[0] == 'H' ? 2 : 1;
-            EXPECT_EQ(t2_rd_i32(pic + T2PIC_HEADER + 8), 320 * scale) << n;
-            EXPECT_EQ(t2_rd_i32(pic + T2PIC_HEADER + 12), 200 * scale) << n;
+            EXPECT_EQ(t2_rd_i32(pic + T2PIC_HEADER.off + 8), 320 * scale) << n;
+            EXPECT_EQ(t2_rd_i32(pic + T2PIC_HEADER.off + 12), 200 * scale) << n;
             EXPECT_EQ(t2_rd_u8(t2_get(pic, T2PIC_PALETTE_WORD) + 3 * 9), pal[3 * 9]);
             EXPECT_EQ(t2_rd_u8(t2_get(pic, T2PIC_PIXELS_WORD)), 9) << "the frame";
             t2m_picture_release(pic);

@@ -93,13 +93,13 @@ TEST_F(Input, AcceleratingOnAKeyGivesEnterOnlyWhenAsked) {
 }
 
 TEST_F(Input, TheLocalPlayersSyncRecord) {
-    t2_wr_i32(choice(T2CHOICE_TEAM), 2);
-    t2_guest_put_string(choice(T2CHOICE_NAME), "ABC", 4);
-    t2_wr_i32(choice(T2CHOICE_TEAMS + 2 * T2_TEAM_RECORD_SIZE + T2TEAM_CAR), 1);
-    const GuestAddr setup = choice(T2CHOICE_TEAMS + 2 * T2_TEAM_RECORD_SIZE + T2TEAM_SETUPS + 96 * 1 + 24 * 3);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM, 2);
+    t2_guest_put_string(choice(T2CHOICE_NAME.off), "ABC", 4);
+    t2_wr_i32(choice(T2CHOICE_TEAMS.off + 2 * T2_TEAM_RECORD_SIZE + T2TEAM_CAR.off), 1);
+    const GuestAddr setup = choice(T2CHOICE_TEAMS.off + 2 * T2_TEAM_RECORD_SIZE + T2TEAM_SETUPS.off + 96 * 1 + 24 * 3);
     for (GuestAddr k = 0; k < 6; k++) t2_wr_i32(setup + 4 * k, (int32_t)k + 10);
     t2_wr_i32(T2_SETUP_SLOT_ADDR, 3);
-    t2_wr_i32(choice(T2CHOICE_TRACKS_OPEN), 4);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TRACKS_OPEN, 4);
     t2_wr_i32(choice(T2CHOICE_LAPS), 2);
     t2_wr_i32(choice(T2CHOICE_LEVEL), 1);
     t2_wr_i32(choice(T2CHOICE_LINK_OPTION), 7);
@@ -130,7 +130,7 @@ TEST_F(Input, TheLocalPlayersSyncRecord) {
         for (GuestAddr k = 0; k < 6; k++) EXPECT_EQ(t2_rd_i32(sync(T2SYNC_SETUP + 4 * k)), expect[k]) << car_slot;
     }
     t2_wr_i32(T2_SETUP_SLOT_ADDR, 0);
-    t2_wr_i32(choice(T2CHOICE_TEAMS + 2 * T2_TEAM_RECORD_SIZE + T2TEAM_CAR), 4);
+    t2_wr_i32(choice(T2CHOICE_TEAMS.off + 2 * T2_TEAM_RECORD_SIZE + T2TEAM_CAR.off), 4);
     t2m_sync_publish(T2_SYNC_TAG_LOBBY, 0);
     EXPECT_EQ(t2_rd_i32(sync(T2SYNC_SETUP + 8)), -1);
     // A counter past 0: the sent copy stays.

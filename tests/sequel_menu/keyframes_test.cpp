@@ -315,7 +315,7 @@ TEST_F(KeyframeTest, TheNumberInANodesName) {
     const Case cases[] = {{"eye   1", 1}, {"look  10", 10}, {"car   0", 0}, {"car", -1}, {"camera", -1}, {"", -1}};
     for (const Case &cs : cases) {
         t2_guest_fill(record, 100, 0);
-        t2_guest_put_string(record + T2ANODE_NAME, cs.name, 32);
+        t2_guest_put_string(record + T2ANODE_NAME.off, cs.name, 32);
         EXPECT_EQ(t2g_anim_node_number(record), cs.number) << cs.name;
     }
 }

@@ -57,14 +57,14 @@ struct LoopTest : MenuTest {
         app_slot_set(SLOT_T2_RACE_RESULT, r);
         int32_t one = 1;
         std::memcpy(r + T2RESULT_VALID, &one, 4);
-        std::memcpy(r + T2RESULT_RACE + T2RACE_CARS, &cars, 4);
+        std::memcpy(r + T2RESULT_RACE + T2RACE_CARS.off, &cars, 4);
         return r;
     }
 };
 
 TEST_F(LoopTest, SnapshotBringsBackTheImageAndTheBookkeeping) {
     t2_wr_i32(0x200000, 0x12345678);
-    t2_wr_i32(race(T2RACE_TRACK), 5);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, 5);
     T2ObjectRegistry *reg = t2_obj_registry();
     reg->count = 7;
     std::strcpy(reg->name[3], "auto1");
@@ -89,7 +89,7 @@ TEST_F(LoopTest, SnapshotBringsBackTheImageAndTheBookkeeping) {
     GuestAddr picture = 0;
     ASSERT_EQ(t2m_snapshot_restore(&picture), 1);
     EXPECT_EQ(t2_rd_i32(0x200000), 0x12345678);
-    EXPECT_EQ(t2_rd_i32(race(T2RACE_TRACK)), 5);
+    EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_TRACK), 5);
     EXPECT_EQ(reg->count, 7);
     EXPECT_STREQ(reg->name[3], "auto1");
     EXPECT_STREQ(reg->materials[199], "cars101/auto1");
@@ -115,18 +115,18 @@ TEST_F(LoopTest, SnapshotOfAnotherScreenSizeIsNotTrusted) {
 }
 
 TEST_F(LoopTest, RaceResultReplacesTheSnapshotsRecordOnlyWhenValid) {
-    t2_wr_i32(race(T2RACE_CARS), 4);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 4);
     uint8_t *r = race_result(2);
     int32_t zero = 0;
     std::memcpy(r, &zero, 4);  // an invalid result: the snapshot's record stays
     EXPECT_EQ(t2m_result_restore(), 0);
-    EXPECT_EQ(t2_rd_i32(race(T2RACE_CARS)), 4);
+    EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS), 4);
     int32_t one = 1;
     std::memcpy(r, &one, 4);
     const float best = 61.25f;
     std::memcpy(r + T2RESULT_RECORDS, &best, 4);
     EXPECT_EQ(t2m_result_restore(), 1);
-    EXPECT_EQ(t2_rd_i32(race(T2RACE_CARS)), 2);
+    EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS), 2);
     EXPECT_EQ(t2_rd_f32(T2_RECORDS_ADDR), 61.25);
     EXPECT_EQ(t2m_result_restore(), 0);  // read once
 }
@@ -155,9 +155,9 @@ TEST_F(LoopTest, FirstPageAfterTheRaceByGameType) {
         SCOPED_TRACE(c.page);
         t2_wr_i32(T2_MENU_ON_ADDR, 1);
         t2_wr_i32(T2_GAME_TYPE_ADDR, c.type);
-        t2_wr_u32(race(T2RACE_MODE), c.mode);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
         t2_wr_i32(choice(T2CHOICE_RACES_RUN), 2);
-        t2_wr_i32(race(T2RACE_VIEW), 4);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_VIEW, 4);
         t2_wr_i32(choice(T2CHOICE_MUSIC_OFF), 1);
         t2m_save_choices();
         ASSERT_EQ(t2m_snapshot_write(0), 1);
@@ -240,15 +240,15 @@ TEST_F(LoopTest, EntriesSetUpDefaults) {
     t2_entries_setup_defaults();
     for (int i = 0; i < T2_CARS; i++)
         for (int k = 0; k < T2_SETUP_WORDS; k++)
-            EXPECT_EQ(t2_rd_i32(entry(i, T2ENTRY_SETUP) + 4 * (GuestAddr)k), k == 2 ? -1 : 2);
+            EXPECT_EQ(t2_rd_i32(entry(i, T2ENTRY_SETUP.off) + 4 * (GuestAddr)k), k == 2 ? -1 : 2);
 }
 
 // The race record per game type from one synthetic choice record.
 TEST_F(LoopTest, RaceRecordPerGameType) {
-    t2_wr_i32(choice(T2CHOICE_TEAM), 2);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM, 2);
     t2_wr_i32(choice(T2CHOICE_TEAM2), 1);
-    t2_guest_write(choice(T2CHOICE_NAME), "ABC", 4);
-    t2_guest_write(choice(T2CHOICE_NAME2), "XYZ", 4);
+    t2_guest_write(choice(T2CHOICE_NAME.off), "ABC", 4);
+    t2_guest_write(choice(T2CHOICE_NAME2.off), "XYZ", 4);
     t2_wr_i32(choice(T2CHOICE_GEARBOX), 1);
     t2_wr_i32(choice(T2CHOICE_GEARBOX2), 0);
     t2_wr_i32(choice(T2CHOICE_CAR1), 3);
@@ -260,9 +260,10 @@ TEST_F(LoopTest, RaceRecordPerGameType) {
     t2_wr_i32(choice(T2CHOICE_GHOST_OFF), 0);
     t2_wr_i32(choice(T2CHOICE_VIEW), 3);
     t2_wr_i32(choice(T2CHOICE_MUSIC_OFF), 1);
-    const GuestAddr team = choice(T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * 2);
+    const GuestAddr team = choice(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * 2);
     t2_set(team, T2TEAM_CAR, 1);
-    for (int k = 0; k < T2_SETUP_WORDS; k++) t2_wr_i32(team + T2TEAM_SETUPS + 96 + 24 * 3 + 4 * (GuestAddr)k, 10 + k);
+    for (int k = 0; k < T2_SETUP_WORDS; k++)
+        t2_wr_i32(team + T2TEAM_SETUPS.off + 96 + 24 * 3 + 4 * (GuestAddr)k, 10 + k);
     t2_wr_i32(T2_SETUP_SLOT_ADDR, 3);
     t2_wr_f32(t2_records_race_table(1, 2, 2), 77.5);
     t2_wr_f32(t2_records_best_lap_table(2, 2), 15.25);
@@ -286,39 +287,39 @@ TEST_F(LoopTest, RaceRecordPerGameType) {
         t2_guest_fill(t2_controls_addr(1), 4, 0);
         t2_wr_i32(T2_GAME_TYPE_ADDR, c.type);
         t2m_build_race();
-        EXPECT_EQ(t2_rd_u32(race(T2RACE_MODE)), c.mode);
-        EXPECT_EQ(t2_rd_i32(race(T2RACE_CARS)), c.cars);
-        EXPECT_EQ(t2_rd_i32(race(T2RACE_LAPS)), c.laps);
-        EXPECT_EQ(t2_rd_i32(race(T2RACE_TRACK)), 2);
-        EXPECT_EQ(t2_rd_i32(race(T2RACE_VIEW)), 3);
-        EXPECT_EQ(t2_rd_i32(race(T2RACE_MUSIC)), 0);
-        EXPECT_EQ(t2_rd_i32(entry(0, T2ENTRY_TEAM)), 2);
-        EXPECT_EQ(t2_rd_i32(entry(0, T2ENTRY_CAR)), c.car0);
-        EXPECT_EQ(t2_rd_i32(entry(1, T2ENTRY_CAR)), c.car1);
-        EXPECT_EQ(t2_rd_i32(entry(1, T2ENTRY_TEAM)), c.team1);
-        EXPECT_EQ(t2_rd_i32(entry(0, T2ENTRY_AUTO)), c.auto0);
-        EXPECT_EQ(t2_rd_i32(entry(1, T2ENTRY_AUTO)), c.type == T2GAME_SPLIT ? c.auto1 : 0);
-        EXPECT_EQ(t2_rd_i32(entry(0, T2ENTRY_SETUP)), c.setup0);
-        EXPECT_EQ(guest_text(entry(1, T2ENTRY_INITIALS)), c.initials1);
-        EXPECT_EQ(guest_text(entry(0, T2ENTRY_INITIALS)), c.type == T2GAME_FREE_RUN ? "" : "ABC");
+        EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE), c.mode);
+        EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS), c.cars);
+        EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_LAPS), c.laps);
+        EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_TRACK), 2);
+        EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_VIEW), 3);
+        EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_MUSIC), 0);
+        EXPECT_EQ(t2_get(t2_car_entry(0), T2ENTRY_TEAM), 2);
+        EXPECT_EQ(t2_get(t2_car_entry(0), T2ENTRY_CAR), c.car0);
+        EXPECT_EQ(t2_get(t2_car_entry(1), T2ENTRY_CAR), c.car1);
+        EXPECT_EQ(t2_get(t2_car_entry(1), T2ENTRY_TEAM), c.team1);
+        EXPECT_EQ(t2_get(t2_car_entry(0), T2ENTRY_AUTO), c.auto0);
+        EXPECT_EQ(t2_get(t2_car_entry(1), T2ENTRY_AUTO), c.type == T2GAME_SPLIT ? c.auto1 : 0);
+        EXPECT_EQ(t2_rd_i32(entry(0, T2ENTRY_SETUP.off)), c.setup0);
+        EXPECT_EQ(guest_text(entry(1, T2ENTRY_INITIALS.off)), c.initials1);
+        EXPECT_EQ(guest_text(entry(0, T2ENTRY_INITIALS.off)), c.type == T2GAME_FREE_RUN ? "" : "ABC");
         EXPECT_EQ(t2_rd_i32(t2_controls_addr(0)), c.type == T2GAME_SPLIT || c.type <= 4 ? 0x11 : 0);
         EXPECT_EQ(t2_rd_i32(t2_controls_addr(1)), c.controls1);
     }
     // The arcade game's records and level.
     t2_wr_i32(T2_GAME_TYPE_ADDR, T2GAME_ARCADE);
     t2m_build_race();
-    EXPECT_EQ(t2_rd_f32(race(T2RACE_BEST_RACE)), 77.5);
-    EXPECT_EQ(t2_rd_i32(race(T2RACE_LEVEL)), 2);
+    EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_BEST_RACE), 77.5);
+    EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_LEVEL), 2);
     t2_wr_i32(T2_GAME_TYPE_ADDR, T2GAME_TIME_ATTACK);
     t2m_build_race();
-    EXPECT_EQ(t2_rd_f32(race(T2RACE_BEST_LAP)), 15.25);
-    EXPECT_EQ(t2_rd_i32(race(T2RACE_GHOST)), 1);
+    EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_BEST_LAP), 15.25);
+    EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_GHOST), 1);
 }
 
 // The fifth car has no saved set-ups, and choice words out of range are
 // taken as their defaults rather than reading neighbouring tables.
 TEST_F(LoopTest, ChoiceWordsAreCheckedBeforeUse) {
-    const GuestAddr team = choice(T2CHOICE_TEAMS);
+    const GuestAddr team = choice(T2CHOICE_TEAMS.off);
     t2_set(team, T2TEAM_CAR, 4);
     t2_wr_i32(T2_SETUP_SLOT_ADDR, 2);
     t2_wr_i32(choice(T2CHOICE_POSITION), 9);
@@ -328,16 +329,16 @@ TEST_F(LoopTest, ChoiceWordsAreCheckedBeforeUse) {
     t2m_build_race();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("track position 9 is out of range"), std::string::npos) << err;
-    EXPECT_EQ(t2_rd_i32(race(T2RACE_TRACK)), 0);
+    EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_TRACK), 0);
     for (int k = 0; k < T2_SETUP_WORDS; k++)
-        EXPECT_EQ(t2_rd_i32(entry(0, T2ENTRY_SETUP) + 4 * (GuestAddr)k), T2_SETUP_CHOICE_DEFAULTS[k]);
+        EXPECT_EQ(t2_rd_i32(entry(0, T2ENTRY_SETUP.off) + 4 * (GuestAddr)k), T2_SETUP_CHOICE_DEFAULTS[k]);
     t2_wr_i32(T2_GAME_TYPE_ADDR, T2GAME_ARCADE);
     testing::internal::CaptureStderr();
     t2m_build_race();
     testing::internal::GetCapturedStderr();
-    EXPECT_EQ(t2_rd_i32(race(T2RACE_LAPS)), 3);  // the laps choice's default
+    EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_LAPS), 3);  // the laps choice's default
     // A track outside 0..6 is published as track 1.
-    t2_wr_i32(race(T2RACE_TRACK), 40);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, 40);
     testing::internal::CaptureStderr();
     EXPECT_TRUE(hand_over());
     testing::internal::GetCapturedStderr();
@@ -345,8 +346,8 @@ TEST_F(LoopTest, ChoiceWordsAreCheckedBeforeUse) {
 }
 
 TEST_F(LoopTest, LeagueRaceConditionsAndTheFourthLeague) {
-    t2_wr_i32(choice(T2CHOICE_TEAM), 1);
-    t2_wr_i32(choice(T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE + T2TEAM_CAR), 2);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM, 1);
+    t2_wr_i32(choice(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE + T2TEAM_CAR.off), 2);
     t2_wr_i32(choice(T2CHOICE_LEAGUE_CARS), 4);
     t2_wr_i32(T2_GAME_TYPE_ADDR, T2GAME_LEAGUE);
     t2_wr_u32(T2_LEAGUE_SEED_ADDR, 7);
@@ -370,18 +371,19 @@ TEST_F(LoopTest, LeagueRaceConditionsAndTheFourthLeague) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.league);
-        t2_wr_i32(choice(T2CHOICE_LEAGUE), c.league);
+        t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEAGUE, c.league);
         t2_wr_i32(choice(T2CHOICE_RACES_RUN), c.races);
         t2_wr_i32(choice(T2CHOICE_SPECIALS), c.specials);
         t2m_build_race();
-        EXPECT_EQ(t2_rd_u32(race(T2RACE_MODE)), T2MODE_LEAGUE);
-        EXPECT_EQ(t2_rd_i32(race(T2RACE_CONDITION)), c.condition);
+        EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE), T2MODE_LEAGUE);
+        EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_CONDITION), c.condition);
         EXPECT_EQ(t2_rd_i32(choice(T2CHOICE_SPECIALS)), c.specials_after);
         EXPECT_EQ(t2m_random_seed(), c.seed);
-        EXPECT_EQ(t2_rd_i32(race(T2RACE_LEVEL)), t2_rd_i32(T2_LEAGUE_TABLE_ADDR + 28 * (GuestAddr)c.league + 16));
+        EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_LEVEL),
+                  t2_rd_i32(T2_LEAGUE_TABLE_ADDR + 28 * (GuestAddr)c.league + 16));
         for (int k = 1; k <= 3; k++) {
-            EXPECT_EQ(t2_rd_i32(entry(k, T2ENTRY_TEAM)), (1 + k) & 3);
-            EXPECT_EQ(t2_rd_i32(entry(k, T2ENTRY_CAR)), c.league == 3 ? 4 : (2 + k) & 3);
+            EXPECT_EQ(t2_get(t2_car_entry(k), T2ENTRY_TEAM), (1 + k) & 3);
+            EXPECT_EQ(t2_get(t2_car_entry(k), T2ENTRY_CAR), c.league == 3 ? 4 : (2 + k) & 3);
         }
     }
 }
@@ -392,8 +394,8 @@ TEST_F(LoopTest, HandOverPublishesTheRaceAndKeepsTheState) {
     t2_wr_i32(choice(T2CHOICE_POSITION), 2);  // track 3
     t2_wr_i32(choice(T2CHOICE_DAMAGE), 1);
     t2_wr_i32(choice(T2CHOICE_DETAIL), 2);
-    t2_guest_write(choice(T2CHOICE_NAME), "JRV", 4);
-    t2_wr_i32(choice(T2CHOICE_TEAMS + T2TEAM_CAR), 0);
+    t2_guest_write(choice(T2CHOICE_NAME.off), "JRV", 4);
+    t2_wr_i32(choice(T2CHOICE_TEAMS.off + T2TEAM_CAR.off), 0);
     t2m_build_race();
     ScopedEnv laps("GV_T2MTESTLAPS", "2");
     ScopedEnv log("GV_T2MLOG", "1");
@@ -404,7 +406,7 @@ TEST_F(LoopTest, HandOverPublishesTheRaceAndKeepsTheState) {
               "menu: the race: track 4, condition 0, level 1, laps 5, mode 0x1, team 0 car 0, automatic 1, JRV\n"
               "menu: the race's cars: 4 0 0 1 1 2 2 3 3; damage 1, 0x130d64 1, detail 2, 0x130c64 1\n");
     EXPECT_EQ(env("GV_LAPS"), "2");  // the record keeps its 5
-    EXPECT_EQ(t2_rd_i32(race(T2RACE_LAPS)), 5);
+    EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_LAPS), 5);
     EXPECT_EQ(env("GV_TRACK"), "4");
     EXPECT_EQ(env("GV_DIFF"), "1");
     EXPECT_EQ(env("GV_T2SEED"), "1");
@@ -415,7 +417,7 @@ TEST_F(LoopTest, HandOverPublishesTheRaceAndKeepsTheState) {
     EXPECT_STREQ(rec->restart_text[1], "4");
     EXPECT_TRUE(file_exists((tmp / "home") + "/gravlin.t2choice"));
     // The race reads its record out of the snapshot.
-    const uint8_t *kept = t2r_snapshot_guest_bytes(race(T2RACE_LAPS), 4);
+    const uint8_t *kept = t2r_snapshot_guest_bytes(race(T2RACE_LAPS.off), 4);
     ASSERT_NE(kept, nullptr);
     int32_t kept_laps;
     std::memcpy(&kept_laps, kept, 4);

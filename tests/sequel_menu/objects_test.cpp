@@ -240,12 +240,12 @@ TEST_F(Objects, TheGeneratorsRoomPathsReadBack) {
     ASSERT_EQ(in_menu([&] { t2m_load_room_paths(str(0x301000, "p_2.mcm")); }), 0);
     const std::vector<MkRoomPath> want = mk_t2_room_paths(2);
     for (int r = 0; r < 3; r++) {
-        EXPECT_EQ(path_word(r, T2ROOM_COUNT), MK_T2_ROOM_PATH_POINTS);
+        EXPECT_EQ(path_word(r, T2ROOM_COUNT.off), MK_T2_ROOM_PATH_POINTS);
         const MkRoomPoint &last = want[(size_t)r].second.back();
-        const uint32_t at = T2ROOM_SECOND + 12 * (MK_T2_ROOM_PATH_POINTS - 1);
+        const uint32_t at = T2ROOM_SECOND.off + 12 * (MK_T2_ROOM_PATH_POINTS - 1);
         EXPECT_EQ(path_word(r, at), last.x);
         EXPECT_EQ(path_word(r, at + 8), last.z);
-        EXPECT_EQ(path_word(r, T2ROOM_FIRST + 4), want[(size_t)r].first[0].y);
+        EXPECT_EQ(path_word(r, T2ROOM_FIRST.off + 4), want[(size_t)r].first[0].y);
     }
 }
 
@@ -264,21 +264,21 @@ TEST_F(Objects, RoomPathCountsAreHeldToTheLists) {
     room_paths("P_1.MCM", mk_room_paths_bytes({path(0, 0), path(20, 100), negative}));
     for (GuestAddr i = 0; i < 3 * T2_ROOM_PATH_SIZE; i += 4) t2_wr_i32(T2_ROOM_PATHS_ADDR + i, 77);
     ASSERT_EQ(in_menu([&] { t2m_load_room_paths(str(0x301000, "p_1.mcm")); }), 0);
-    EXPECT_EQ(path_word(0, T2ROOM_COUNT), 0);
-    EXPECT_EQ(path_word(0, T2ROOM_FIRST), 77) << "no points read";
-    EXPECT_EQ(path_word(1, T2ROOM_COUNT), 15);
-    EXPECT_EQ(path_word(1, T2ROOM_FIRST + 12 * 14), 114);
-    EXPECT_EQ(path_word(1, T2ROOM_SECOND), -100) << "the second list from its own place in the file";
-    EXPECT_EQ(path_word(1, T2ROOM_SECOND + 12 * 14), -114);
-    EXPECT_EQ(path_word(2, T2ROOM_COUNT), 0);
-    EXPECT_EQ(path_word(2, T2ROOM_FIRST), 77);
+    EXPECT_EQ(path_word(0, T2ROOM_COUNT.off), 0);
+    EXPECT_EQ(path_word(0, T2ROOM_FIRST.off), 77) << "no points read";
+    EXPECT_EQ(path_word(1, T2ROOM_COUNT.off), 15);
+    EXPECT_EQ(path_word(1, T2ROOM_FIRST.off + 12 * 14), 114);
+    EXPECT_EQ(path_word(1, T2ROOM_SECOND.off), -100) << "the second list from its own place in the file";
+    EXPECT_EQ(path_word(1, T2ROOM_SECOND.off + 12 * 14), -114);
+    EXPECT_EQ(path_word(2, T2ROOM_COUNT.off), 0);
+    EXPECT_EQ(path_word(2, T2ROOM_FIRST.off), 77);
     EXPECT_EQ(t2_rd_i32(T2_ROOM_PATHS_ADDR + 3 * T2_ROOM_PATH_SIZE), 0) << "the station word after the paths";
 
     room_paths("P_3.MCM", mk_room_paths_bytes({path(15, 10), path(1, 5), path(2, 6)}));
     ASSERT_EQ(in_menu([&] { t2m_load_room_paths(str(0x301000, "p_3.mcm")); }), 0);
-    EXPECT_EQ(path_word(0, T2ROOM_COUNT), 15);
-    EXPECT_EQ(path_word(0, T2ROOM_SECOND + 12 * 14 + 8), 4);
-    EXPECT_EQ(path_word(2, T2ROOM_FIRST + 12), 7);
+    EXPECT_EQ(path_word(0, T2ROOM_COUNT.off), 15);
+    EXPECT_EQ(path_word(0, T2ROOM_SECOND.off + 12 * 14 + 8), 4);
+    EXPECT_EQ(path_word(2, T2ROOM_FIRST.off + 12), 7);
 }
 
 TEST_F(Objects, ARoomPathFileCutShortIsSaid) {
@@ -294,8 +294,8 @@ TEST_F(Objects, ARoomPathFileCutShortIsSaid) {
     ASSERT_EQ(in_menu([&] { t2m_load_room_paths(str(0x301000, "p_4.mcm")); }), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "menu: build/dec/GEN/P_4.MCM is cut short in its camera path 1; the paths after it are not read\n");
-    EXPECT_EQ(path_word(0, T2ROOM_SECOND + 12 * 3), -3);
-    EXPECT_EQ(path_word(1, T2ROOM_FIRST + 12 * 3), 3);
+    EXPECT_EQ(path_word(0, T2ROOM_SECOND.off + 12 * 3), -3);
+    EXPECT_EQ(path_word(1, T2ROOM_FIRST.off + 12 * 3), 3);
 }
 
 TEST_F(Objects, AMissingRoomPathFileIsSaidAndTheOldPathsStay) {

@@ -17,10 +17,10 @@ struct ArcadeCarPage : PageTest {
         PageTest::SetUp();
         t2_rate_tables_init();
     }
-    GuestAddr team_word(uint32_t off) { return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + off; }
-    int32_t car() { return t2_rd_i32(team_word(T2TEAM_CAR)); }
-    void set_car(int32_t c) { t2_wr_i32(team_word(T2TEAM_CAR), c); }
-    void set_fifth(int32_t f) { t2_wr_i32(team_word(T2TEAM_LEAGUE_WON), f); }
+    GuestAddr team_word(uint32_t off) { return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off + off; }
+    int32_t car() { return t2_rd_i32(team_word(T2TEAM_CAR.off)); }
+    void set_car(int32_t c) { t2_wr_i32(team_word(T2TEAM_CAR.off), c); }
+    void set_fifth(int32_t f) { t2_wr_i32(team_word(T2TEAM_LEAGUE_WON.off), f); }
     GuestAddr place(int k) { return T2_CAROUSEL_PLACES_ADDR + 12 * (GuestAddr)k; }
     double angle_of(int k) { return std::atan2((double)t2_rd_i32(place(k)), (double)t2_rd_i32(place(k) + 8)); }
     double radius_of(int k) {

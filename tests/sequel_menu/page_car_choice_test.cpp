@@ -26,11 +26,11 @@ struct CarChoicePage : PageTest {
         t2_wr_i32(T2_GAME_TYPE_ADDR, T2GAME_LEAGUE);
     }
     GuestAddr team_word(int t, uint32_t off) {
-        return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * (uint32_t)t + off;
+        return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)t + off;
     }
-    int32_t car() { return t2_rd_i32(team_word(0, T2TEAM_CAR)); }
-    void set_car(int32_t c) { t2_wr_i32(team_word(0, T2TEAM_CAR), c); }
-    void set_fifth(int32_t f) { t2_wr_i32(team_word(0, T2TEAM_LEAGUE_WON), f); }
+    int32_t car() { return t2_rd_i32(team_word(0, T2TEAM_CAR.off)); }
+    void set_car(int32_t c) { t2_wr_i32(team_word(0, T2TEAM_CAR.off), c); }
+    void set_fifth(int32_t f) { t2_wr_i32(team_word(0, T2TEAM_LEAGUE_WON.off), f); }
     int32_t stage() { return t2_rd_i32(T2_SETUP_RETURN_ADDR); }
 };
 
@@ -115,7 +115,7 @@ TEST_F(CarChoicePage, WordsUsedAsIndicesAreCheckedFirst) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.team << " " << c.car << " " << c.line << " " << c.stage);
-        set_choice(T2CHOICE_TEAM, c.team);
+        set_choice(T2CHOICE_TEAM.off, c.team);
         set_fifth(c.fifth);
         set_car(c.car);
         t2_wr_i32(T2_CAR_SETUP_CURSOR_ADDR, c.line);
@@ -126,7 +126,7 @@ TEST_F(CarChoicePage, WordsUsedAsIndicesAreCheckedFirst) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("tarvok 2: the "), std::string::npos) << err;
         EXPECT_NE(err.find(" is out of range; "), std::string::npos) << err;
-        EXPECT_EQ(choice(T2CHOICE_TEAM), c.team_after);
+        EXPECT_EQ(choice(T2CHOICE_TEAM.off), c.team_after);
         EXPECT_EQ(car(), c.car_after);
         EXPECT_EQ(t2_rd_i32(T2_CAR_SETUP_CURSOR_ADDR), c.line_after);
         EXPECT_EQ(stage(), c.stage_after);
@@ -146,7 +146,7 @@ TEST_F(CarChoicePage, TheCarsStandOnTheRoomsStandsAndTheCameraCirclesTheChosenOn
         ASSERT_NE(car, 0u);
         ASSERT_NE(shadow, 0u);
         const GuestAddr stand = T2_CAR_STANDS_ADDR + 12 * (GuestAddr)k;
-        for (GuestAddr a = 0; a < 3; a++) EXPECT_EQ(t2_rd_i32(car + T2OBJREC_X + 4 * a), t2_rd_i32(stand + 4 * a));
+        for (GuestAddr a = 0; a < 3; a++) EXPECT_EQ(t2_rd_i32(car + T2OBJREC_X.off + 4 * a), t2_rd_i32(stand + 4 * a));
         // The shadow: 30 below, 30 units from the car away from the camera.
         EXPECT_EQ(t2_get(shadow, T2OBJREC_HEIGHT), t2_rd_i32(stand + 4) - 30);
         const double dx = t2_get(shadow, T2OBJREC_X) - t2_rd_i32(stand),
@@ -248,8 +248,8 @@ TEST_F(CarFigures, TheChosenCarsRowWithTheStandardSetUp) {
     // Row 5 t + c of CAR_PARAMS, told apart by its drive shares.
     for (int row = 0; row < T2_CAR_PARAMS_ROWS; row++) {
         const GuestAddr r = t2_car_params_row(row);
-        t2_wr_f32(r + (T2CAR_TOP_SPEED - T2CAR_PARAMS), 900.0);
-        for (int w = 0; w < 4; w++) t2_wr_f32(r + (T2CAR_DRIVE_SHARE - T2CAR_PARAMS) + 4 * w, 0.01 * row);
+        t2_wr_f32(r + (T2CAR_TOP_SPEED.off - T2CAR_PARAMS.off), 900.0);
+        for (int w = 0; w < 4; w++) t2_wr_f32(r + (T2CAR_DRIVE_SHARE.off - T2CAR_PARAMS.off) + 4 * w, 0.01 * row);
     }
     struct Case {
         int32_t team, car;
@@ -262,8 +262,8 @@ TEST_F(CarFigures, TheChosenCarsRowWithTheStandardSetUp) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.team << " " << c.car);
         const GuestAddr r = t2_car_params_row(5 * c.team + c.car);
-        t2_wr_f32(r + (T2CAR_DRIVE_SHARE - T2CAR_PARAMS) + 8, c.share2);
-        t2_wr_f32(r + (T2CAR_DRIVE_SHARE - T2CAR_PARAMS) + 12, c.share3);
+        t2_wr_f32(r + (T2CAR_DRIVE_SHARE.off - T2CAR_PARAMS.off) + 8, c.share2);
+        t2_wr_f32(r + (T2CAR_DRIVE_SHARE.off - T2CAR_PARAMS.off) + 12, c.share3);
         T2mTeamCar tc;
         tc.team = c.team;
         tc.car = c.car;

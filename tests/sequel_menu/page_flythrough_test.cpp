@@ -72,13 +72,13 @@ TEST_F(FlythroughPage, EscapeLeavesAtOnceForTheMainRoom) {
     // The cars were at their take-0 curves' places on frame 2: x from -4000 - 700 k
     // toward 8000 further, a straight line (its tangents are its slope), at
     // the same small r for all four.
-    const int32_t moved = car_word(0, T2OBJREC_X) + 4000;
+    const int32_t moved = car_word(0, T2OBJREC_X.off) + 4000;
     EXPECT_GT(moved, 0);
     EXPECT_LT(moved, 8000 / 100);
     for (int k = 0; k < 4; k++) {
-        EXPECT_NEAR(car_word(k, T2OBJREC_X), -4000 - 700 * k + moved, 1) << k;
-        EXPECT_EQ(car_word(k, T2OBJREC_Z), -900 + 600 * k);
-        EXPECT_EQ(car_word(k, T2OBJREC_ANGLES + 4), 512);  // driving along +x
+        EXPECT_NEAR(car_word(k, T2OBJREC_X.off), -4000 - 700 * k + moved, 1) << k;
+        EXPECT_EQ(car_word(k, T2OBJREC_Z.off), -900 + 600 * k);
+        EXPECT_EQ(car_word(k, T2OBJREC_ANGLES.off + 4), 512);  // driving along +x
     }
     // The take's nodes went back to the pool.
     for (int s = 0; s < 16; s++) EXPECT_NE(t2_rd_u32(T2_OBJ_NODES_ADDR + 4 * (GuestAddr)s), 0u);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint32_t kCarWord = T2CHOICE_TEAMS + T2TEAM_CAR;
+constexpr uint32_t kCarWord = T2CHOICE_TEAMS.off + T2TEAM_CAR.off;
 
 struct LeagueScenePage : PageTest {
     std::map<std::string, std::string> saved;  // member path -> its bytes ("" = it was not there)
@@ -26,8 +26,8 @@ struct LeagueScenePage : PageTest {
     void SetUp() override {
         PageTest::SetUp();
         set_choice(T2CHOICE_MUSIC_OFF, 1);
-        set_choice(T2CHOICE_TEAM, 0);
-        set_choice(T2CHOICE_LEAGUE, 0);
+        set_choice(T2CHOICE_TEAM.off, 0);
+        set_choice(T2CHOICE_LEAGUE.off, 0);
         set_choice(kCarWord, 0);
     }
     void TearDown() override {
@@ -129,46 +129,46 @@ TEST_F(LeagueScenePage, TheSceneEndsByItselfAndEnterShortensIt) {
 
 TEST_F(LeagueScenePage, TheFourthLeagueIsFollowedByTheFinalSceneOnce) {
     ScopedEnv k("GV_T2MKEYS", keys({kEnter}).c_str());
-    set_choice(T2CHOICE_LEAGUE, 3);
+    set_choice(T2CHOICE_LEAGUE.off, 3);
     ASSERT_TRUE(run_page(t2m_page_league_scene));
     EXPECT_EQ(t2_rd_i32(T2_SCENE_NUMBER_ADDR), 3);
     EXPECT_EQ(next(), T2PAGE_LEAGUE_SCENE);
-    EXPECT_EQ(choice(T2CHOICE_LEAGUE), 4);
+    EXPECT_EQ(choice(T2CHOICE_LEAGUE.off), 4);
     EXPECT_EQ(choice(kCarWord), 4);
     // The final scene, then the league choice with the league at 3.
     ASSERT_TRUE(run_page(t2m_page_league_scene));
     EXPECT_EQ(t2_rd_i32(T2_SCENE_NUMBER_ADDR), 4);
     EXPECT_EQ(next(), T2PAGE_LEAGUE_CHOICE);
-    EXPECT_EQ(choice(T2CHOICE_LEAGUE), 3);
+    EXPECT_EQ(choice(T2CHOICE_LEAGUE.off), 3);
     // Won again: the fourth league's scene only.
     ASSERT_TRUE(run_page(t2m_page_league_scene));
     EXPECT_EQ(t2_rd_i32(T2_SCENE_NUMBER_ADDR), 3);
     EXPECT_EQ(next(), T2PAGE_LEAGUE_CHOICE);
-    EXPECT_EQ(choice(T2CHOICE_LEAGUE), 3);
+    EXPECT_EQ(choice(T2CHOICE_LEAGUE.off), 3);
     // Over the link the final scene is not chained.
     set_choice(kCarWord, 0);
     t2_wr_i32(T2_LINK_WORD_ADDR, 1);
     ASSERT_TRUE(run_page(t2m_page_league_scene));
     EXPECT_EQ(next(), T2PAGE_LEAGUE_CHOICE);
-    EXPECT_EQ(choice(T2CHOICE_LEAGUE), 3);
+    EXPECT_EQ(choice(T2CHOICE_LEAGUE.off), 3);
     EXPECT_EQ(choice(kCarWord), 0);
 }
 
 TEST_F(LeagueScenePage, AWindowClosedDuringTheFinalSceneLeavesTheLeagueInTheTable) {
-    set_choice(T2CHOICE_LEAGUE, 4);
+    set_choice(T2CHOICE_LEAGUE.off, 4);
     set_choice(kCarWord, 4);
     run_until(3);
     EXPECT_EQ(t2_rd_i32(T2_SCENE_NUMBER_ADDR), 4);
-    EXPECT_EQ(choice(T2CHOICE_LEAGUE), 3);
+    EXPECT_EQ(choice(T2CHOICE_LEAGUE.off), 3);
 }
 
 TEST_F(LeagueScenePage, TheFinalScenesWheelTurnsOnceAFramePerObject) {
     // The same script to frame 2 and to frame 3: the third frame turned the
     // wheel four times (four objects) by its step x 0.7 turns a second.
-    set_choice(T2CHOICE_LEAGUE, 4);
+    set_choice(T2CHOICE_LEAGUE.off, 4);
     run_until(2);
     const double w2 = t2_rd_f32(T2_SCENE_WHEEL_ADDR);
-    set_choice(T2CHOICE_LEAGUE, 4);
+    set_choice(T2CHOICE_LEAGUE.off, 4);
     run_until(3);
     EXPECT_EQ(t2_rd_i32(T2_SCENE_NUMBER_ADDR), 4);
     const double w3 = t2_rd_f32(T2_SCENE_WHEEL_ADDR), step = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
@@ -257,8 +257,8 @@ TEST_F(SceneFiles, TheNameRowsAreBoundedToTheirTable) {
     EXPECT_EQ(t2_rd_u32(names + T2_SCENE_NAME_ROWS * T2_SCENE_NAME_SIZE), 0x5EA1ED00u);
     EXPECT_EQ(t2_rd_f32(T2_SCENE_LENGTH_ADDR), 2.5f);
     EXPECT_EQ(t2_get(names + 49 * T2_SCENE_NAME_SIZE, T2SNAME_NUMBER), -1);
-    EXPECT_EQ(guest_text(names + T2SNAME_FIRST), "a_name_of_thirty_ch");
-    EXPECT_EQ(guest_text(names + T2SNAME_SECOND), "another_long_second");
+    EXPECT_EQ(guest_text(names + T2SNAME_FIRST.off), "a_name_of_thirty_ch");
+    EXPECT_EQ(guest_text(names + T2SNAME_SECOND.off), "another_long_second");
     struct Case {
         int row;
         int32_t source, number;
@@ -292,10 +292,10 @@ TEST_F(SceneFiles, CameraNumbersAndObjectNodesAreBoundedToTheirSlots) {
     open("N.PTH", std::string(bytes.begin() + 4, bytes.end()));  // read after its head
     const GuestAddr names = t2_pool_alloc(T2_SCENE_NAME_ROWS * T2_SCENE_NAME_SIZE);
     t2_wr_u32(T2_SCENE_NAMES_WORD, names);
-    t2_guest_put_string(names + T2SNAME_FIRST, "post_node", 20);
-    t2_guest_put_string(names + T2SNAME_SECOND, "post", 20);
+    t2_guest_put_string(names + T2SNAME_FIRST.off, "post_node", 20);
+    t2_guest_put_string(names + T2SNAME_SECOND.off, "post", 20);
     t2_set(names, T2SNAME_SOURCE, T2SCENE_FROM_SCENE);
-    t2_guest_put_string(names + T2_SCENE_NAME_SIZE + T2SNAME_FIRST, "zero_node", 20);
+    t2_guest_put_string(names + T2_SCENE_NAME_SIZE + T2SNAME_FIRST.off, "zero_node", 20);
     t2_set(names + T2_SCENE_NAME_SIZE, T2SNAME_SOURCE, 0);
     t2_set(names + 2 * T2_SCENE_NAME_SIZE, T2SNAME_NUMBER, -1);
     t2_wr_i32(T2_SCENE_OBJECT_WORDS_ADDR, 5);  // a word left from before names object 5

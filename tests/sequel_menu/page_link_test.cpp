@@ -59,8 +59,8 @@ TEST_F(LinkPage, EscapeLeavesForTheMainRoomWithoutInstallingBindings) {
 }
 
 TEST_F(LinkPage, TheLobbyPublishesTheLocalRecordUntilEscapeClosesIt) {
-    t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME, "ABC", 4);
-    set_choice(T2CHOICE_TEAM, 2);
+    t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME.off, "ABC", 4);
+    set_choice(T2CHOICE_TEAM.off, 2);
     // Into the lobby; stopped there by a shot.
     {
         ScopedEnv script_env("GV_T2MKEYS", keys({kDown, kEnter}).c_str());

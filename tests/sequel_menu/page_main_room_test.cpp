@@ -111,11 +111,11 @@ TEST_F(CodeWords, EachWordOpensItsContent) {
         uint32_t choice;
         int32_t value;
     };
-    const Case cases[] = {{"QVLPZ", T2CHOICE_TRACKS_OPEN, 4},
-                          {"GJUYX", T2CHOICE_TEAMS + T2TEAM_LEAGUE_WON, 1},
-                          {"HKWEQ", T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON, 1},
-                          {"PLMZO", T2CHOICE_TEAMS + 2 * T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON, 1},
-                          {"XDFUV", T2CHOICE_TEAMS + 3 * T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON, 1},
+    const Case cases[] = {{"QVLPZ", T2CHOICE_TRACKS_OPEN.off, 4},
+                          {"GJUYX", T2CHOICE_TEAMS.off + T2TEAM_LEAGUE_WON.off, 1},
+                          {"HKWEQ", T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON.off, 1},
+                          {"PLMZO", T2CHOICE_TEAMS.off + 2 * T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON.off, 1},
+                          {"XDFUV", T2CHOICE_TEAMS.off + 3 * T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON.off, 1},
                           {"WIZOB", T2CHOICE_LEAGUE_OPEN, 3}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.word);
@@ -139,7 +139,7 @@ TEST_F(CodeWords, AWrongLetterEmptiesTheBuffer) {
     EXPECT_EQ(t2_rd_i32(T2_CODE_BUFFER_ADDR), 0);
     // After the wrong letter a whole word still counts.
     type("QVLPZ");
-    EXPECT_EQ(choice(T2CHOICE_TRACKS_OPEN), 4);
+    EXPECT_EQ(choice(T2CHOICE_TRACKS_OPEN.off), 4);
 }
 
 TEST_F(CodeWords, ALetterCountsWhenItsKeyIsReleasedOneAFrame) {

@@ -21,15 +21,15 @@ struct SetupView : PageTest {
         PageTest::SetUp();
         str(0x300000, "p_2.mcm");
         t2m_load_room_paths(0x300000);
-        set_choice(T2CHOICE_TEAM, kTeam);
-        team_word(T2TEAM_CAR, kCar);
+        set_choice(T2CHOICE_TEAM.off, kTeam);
+        team_word(T2TEAM_CAR.off, kCar);
         t2_wr_i32(T2_SETUP_SLOT_ADDR, kSlot);
         put(kStored);
     }
-    void team_word(uint32_t off, int32_t v) { set_choice(T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * kTeam + off, v); }
+    void team_word(uint32_t off, int32_t v) { set_choice(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * kTeam + off, v); }
     // The stored set-up: team 1's record + 8 + 96 x car + 24 x slot.
     GuestAddr slot_addr() {
-        return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * kTeam + 8 + 96 * kCar + 24 * kSlot;
+        return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * kTeam + 8 + 96 * kCar + 24 * kSlot;
     }
     void put(const Words &w) {
         for (int k = 0; k < 6; k++) t2_wr_i32(slot_addr() + 4 * (GuestAddr)k, w[(size_t)k]);
@@ -108,10 +108,10 @@ TEST_F(SetupView, TheFifthCarAndSlotsThatNameNoSetUpAreNotEdited) {
         int32_t car, slot;
     };
     // The words past car 3's set-ups (the next team's record) stay.
-    const GuestAddr past = T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * (kTeam + 1);
+    const GuestAddr past = T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (kTeam + 1);
     for (const Case c : {Case{4, 0}, Case{4, 3}, Case{2, -1}, Case{2, 4}, Case{-1, 0}}) {
         SCOPED_TRACE(c.car * 10 + c.slot);
-        team_word(T2TEAM_CAR, c.car);
+        team_word(T2TEAM_CAR.off, c.car);
         t2_wr_i32(T2_SETUP_SLOT_ADDR, c.slot);
         for (GuestAddr k = 0; k < 96; k += 4) t2_wr_i32(past + k, 7);
         t2_wr_i32(T2_SETUP_RETURN_ADDR, 0);
@@ -129,7 +129,7 @@ TEST_F(SetupView, ASavedSetUpsWordsLieInItsTeamsRecord) {
         int32_t team, car, slot;
         GuestAddr expected;  // 0 = none
     };
-    const GuestAddr teams = T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS;
+    const GuestAddr teams = T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off;
     const Case cases[] = {
         {0, 0, 0, teams + 8},
         {3, 3, 3, teams + 3 * 392 + 8 + 3 * 96 + 3 * 24},
@@ -155,7 +155,7 @@ TEST_F(SetupView, ItsPictureShowsTheRoomAndTheCarWithThePanel) {
     EXPECT_GT(s.lit, 0.5);
     // The camera has flown to row 0's stop: point 1 of the first list.
     const GuestAddr paths = T2_ROOM_PATHS_ADDR + 2 * T2_ROOM_PATH_SIZE;
-    EXPECT_EQ(t2_rd_i32(T2_PAGE_VECTOR_ADDR), t2_rd_i32(paths + T2ROOM_SECOND + 12));
+    EXPECT_EQ(t2_rd_i32(T2_PAGE_VECTOR_ADDR), t2_rd_i32(paths + T2ROOM_SECOND.off + 12));
 }
 
 }  // namespace

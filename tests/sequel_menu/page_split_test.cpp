@@ -31,8 +31,8 @@ struct SplitPage : PageTest {
         t2_rate_tables_init();
         t2_bindings_write_keys(t2_controls_addr(0), kP1);
         t2_bindings_write_keys(t2_controls_addr(1), kP2);
-        t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME, "AAA", 4);
-        t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME2, "AAA", 4);
+        t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME.off, "AAA", 4);
+        t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME2.off, "AAA", 4);
         for (uint32_t off : {T2CHOICE_TEAM.off, T2CHOICE_TEAM2, T2CHOICE_GEARBOX, T2CHOICE_GEARBOX2, T2CHOICE_CAR1,
                              T2CHOICE_CAR2})
             set_choice(off, 0);
@@ -56,7 +56,9 @@ struct SplitPage : PageTest {
         TearDown();
         SetUp();
     }
-    std::string name(int p) { return guest_text(T2_CHOICE_RECORD_ADDR + (p == 1 ? T2CHOICE_NAME : T2CHOICE_NAME2)); }
+    std::string name(int p) {
+        return guest_text(T2_CHOICE_RECORD_ADDR + (p == 1 ? T2CHOICE_NAME.off : T2CHOICE_NAME2.off));
+    }
     GuestAddr letter_record(int k) { return t2_obj_record(t2_rd_i32(T2_MOBJ_LETTERS_ADDR + 8 * (GuestAddr)k)); }
 };
 
@@ -108,7 +110,7 @@ TEST_F(SplitPage, EachPlayerChangesOnlyTheirOwnTeamAndInitials) {
                                   .c_str());
     ASSERT_TRUE(run_page(t2m_page_split_names));
     EXPECT_EQ(next(), T2PAGE_SPLIT_CARS);
-    EXPECT_EQ(choice(T2CHOICE_TEAM), 3);
+    EXPECT_EQ(choice(T2CHOICE_TEAM.off), 3);
     EXPECT_EQ(choice(T2CHOICE_TEAM2), 2);
     EXPECT_EQ(name(1), "AAA");
     EXPECT_EQ(name(2), "BDA");
@@ -161,7 +163,7 @@ TEST_F(SplitPage, CarsPageStatesPerPlayer) {
 
 TEST_F(SplitPage, CarsAndGearboxesArePerPlayerAndTheFifthCarPerTeam) {
     // Team 0 has its fifth car, team 1 not.
-    const GuestAddr team0 = T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS;
+    const GuestAddr team0 = T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off;
     t2_set(team0, T2TEAM_LEAGUE_WON, 1);
     t2_set(team0 + T2_TEAM_RECORD_SIZE, T2TEAM_LEAGUE_WON, 0);
     // Left from car 0 on each carousel (far enough apart to settle), then

@@ -13,10 +13,10 @@
 namespace {
 
 struct TitlePage : PageTest {
-    std::string initials() { return guest_text(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME); }
+    std::string initials() { return guest_text(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME.off); }
     // The room paths' first camera point: z = 2500 + 10 x team number in
     // the generated rooms.
-    int32_t room_paths_z() { return t2_rd_i32(T2_ROOM_PATHS_ADDR + T2ROOM_FIRST + 8); }
+    int32_t room_paths_z() { return t2_rd_i32(T2_ROOM_PATHS_ADDR + T2ROOM_FIRST.off + 8); }
     std::array<int32_t, 3> place(int l) {
         const GuestAddr p = T2_LOGO_PLACES_ADDR + 12 * (GuestAddr)l;
         return {t2_rd_i32(p), t2_rd_i32(p + 4), t2_rd_i32(p + 8)};
@@ -29,10 +29,10 @@ TEST_F(TitlePage, LeftAndRightWrapTheTeamAndEscapeLeavesTheGame) {
     };
     for (const Case c : {Case{3, kRight, 0}, Case{0, kLeft, 3}, Case{1, kRight, 2}}) {
         SCOPED_TRACE(c.team);
-        set_choice(T2CHOICE_TEAM, c.team);
+        set_choice(T2CHOICE_TEAM.off, c.team);
         ScopedEnv script("GV_T2MKEYS", keys({c.key, kEsc}).c_str());
         ASSERT_TRUE(run_page(t2m_page_title));
-        EXPECT_EQ(choice(T2CHOICE_TEAM), c.expected);
+        EXPECT_EQ(choice(T2CHOICE_TEAM.off), c.expected);
         EXPECT_EQ(next(), 0);
         EXPECT_EQ(t2_rd_i32(T2_MENU_ON_ADDR), 0);
         // The new team's logo heads for the front place.
@@ -44,7 +44,7 @@ TEST_F(TitlePage, LeftAndRightWrapTheTeamAndEscapeLeavesTheGame) {
 }
 
 TEST_F(TitlePage, TheTeamsLogoHeadsForTheFrontPlaceAndTurnsFaster) {
-    set_choice(T2CHOICE_TEAM, 2);
+    set_choice(T2CHOICE_TEAM.off, 2);
     // Stopped by a shot at frame 40, before the page lets its logos go.
     ScopedEnv shot("GV_T2MSHOT", ("40," + tmp / "logos.ppm").c_str());
     ASSERT_FALSE(run_page(t2m_page_title));
@@ -67,7 +67,7 @@ TEST_F(TitlePage, TheTeamsLogoHeadsForTheFrontPlaceAndTurnsFaster) {
 }
 
 TEST_F(TitlePage, TypedLettersFillTheInitialsOnReleaseAndEnterGoesToTheRoom) {
-    t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME, "JRV", 4);
+    t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME.off, "JRV", 4);
     // Enter opens the name entry; B, C, D, E typed (each down one frame):
     // the cursor stays on the third, which E replaces; Enter leaves.
     ScopedEnv script("GV_T2MKEYS", "2:1c,4:30,7:2e,10:20,13:12,16:1c");
@@ -78,7 +78,7 @@ TEST_F(TitlePage, TypedLettersFillTheInitialsOnReleaseAndEnterGoesToTheRoom) {
 }
 
 TEST_F(TitlePage, EscapeInTheNameEntryKeepsTheInitialsAndTheIdleTimerStartsTheAttractRace) {
-    t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME, "JRV", 4);
+    t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME.off, "JRV", 4);
     // In and out of the name entry, then no key: 30 s at 1/30 s a frame.
     ScopedEnv script("GV_T2MKEYS", "2:1c,4:1");
     ScopedEnv shot("GV_T2MSHOT", ("3000," + (tmp / "idle.ppm")).c_str());

@@ -46,20 +46,20 @@ TEST_F(TrackChoice, OnlyTheOpenPositionsCanBeChosen) {
         const bool in_3d = page == t2m_page_track_choice_3d;
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(in_3d ? "3D: " : "2D: ") + c.what);
-            set_choice(T2CHOICE_TRACKS_OPEN, c.level);
+            set_choice(T2CHOICE_TRACKS_OPEN.off, c.level);
             set_choice(T2CHOICE_POSITION, c.start);
             t2_wr_i32(T2_GAME_TYPE_ADDR, T2GAME_ARCADE);
             ScopedEnv script("GV_T2MKEYS", spaced(repeat(c.key, c.presses, kEsc), in_3d ? kSlideGap : 2).c_str());
             ASSERT_TRUE(run_page(page));
             EXPECT_EQ(position(), c.expected);
             EXPECT_EQ(next(), T2PAGE_MAIN_ROOM);
-            EXPECT_EQ(choice(T2CHOICE_TRACKS_OPEN), c.level) << "the level itself is left";
+            EXPECT_EQ(choice(T2CHOICE_TRACKS_OPEN.off), c.level) << "the level itself is left";
         }
     }
 }
 
 TEST_F(TrackChoice, TheThreeDPageRefusesAMoveUntilTheSlideHasFinished) {
-    set_choice(T2CHOICE_TRACKS_OPEN, 4);
+    set_choice(T2CHOICE_TRACKS_OPEN.off, 4);
     struct Case {
         int gap;
         int32_t expected;
@@ -76,7 +76,7 @@ TEST_F(TrackChoice, TheThreeDPageRefusesAMoveUntilTheSlideHasFinished) {
 }
 
 TEST_F(TrackChoice, TheOldMapSlidesOutAndTheNewOneIntoTheCentre) {
-    set_choice(T2CHOICE_TRACKS_OPEN, 4);
+    set_choice(T2CHOICE_TRACKS_OPEN.off, 4);
     struct Case {
         int key;
         int32_t from, to;
@@ -95,8 +95,8 @@ TEST_F(TrackChoice, TheOldMapSlidesOutAndTheNewOneIntoTheCentre) {
         ASSERT_NE(old_map, 0u);
         ASSERT_NE(new_map, 0u);
         for (int k = 0; k < 3; k++) {
-            EXPECT_EQ(t2_rd_i32(old_map + T2OBJREC_X + 4 * (GuestAddr)k), c.out[k]) << k;
-            EXPECT_EQ(t2_rd_i32(new_map + T2OBJREC_X + 4 * (GuestAddr)k), 0) << k;
+            EXPECT_EQ(t2_rd_i32(old_map + T2OBJREC_X.off + 4 * (GuestAddr)k), c.out[k]) << k;
+            EXPECT_EQ(t2_rd_i32(new_map + T2OBJREC_X.off + 4 * (GuestAddr)k), 0) << k;
         }
         // The other maps are hidden, the two of the slide shown.
         for (int k = 0; k < T2_MENU_TRACKS; k++) {
@@ -109,7 +109,8 @@ TEST_F(TrackChoice, TheOldMapSlidesOutAndTheNewOneIntoTheCentre) {
 
 TEST_F(TrackChoice, TheThreeDPagesExits) {
     // A time to beat from an earlier race is gone on entry.
-    for (uint32_t off = T2RACE_BEST_LAP; off <= T2RACE_SPLITS + 16; off += 4) t2_wr_f32(t2_race_addr(off), 61.5f);
+    for (uint32_t off = T2RACE_BEST_LAP.off; off <= T2RACE_SPLITS.off + 16; off += 4)
+        t2_wr_f32(t2_race_addr(off), 61.5f);
     t2_wr_i32(T2_SETUP_RETURN_ADDR, 1);
     {
         ScopedEnv script("GV_T2MKEYS", keys({kEnter}).c_str());
@@ -118,9 +119,9 @@ TEST_F(TrackChoice, TheThreeDPagesExits) {
     EXPECT_EQ(next(), T2PAGE_CAR_CHOICE);
     EXPECT_EQ(t2_rd_i32(T2_SETUP_RETURN_ADDR), 0);
     EXPECT_EQ(t2_rd_f32(T2_PAGE_FADE_ADDR), 1.0f) << "faded out";
-    for (uint32_t off = T2RACE_BEST_LAP; off <= T2RACE_SPLITS + 16; off += 4)
+    for (uint32_t off = T2RACE_BEST_LAP.off; off <= T2RACE_SPLITS.off + 16; off += 4)
         EXPECT_EQ(t2_rd_u32(t2_race_addr(off)), T2_EMPTY_TIME_BITS) << off;
-    EXPECT_EQ(t2_rd_f32(t2_race_addr(T2RACE_BEST_RACE)), 0.0f) << "the race time is not the page's";
+    EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_BEST_RACE), 0.0f) << "the race time is not the page's";
 
     ScopedEnv script("GV_T2MKEYS", keys({kEsc}).c_str());
     ASSERT_TRUE(run_page(t2m_page_track_choice_3d));
@@ -175,7 +176,7 @@ TEST_F(TrackChoice, TheStripPutsTheChosenPlateUnderTheCursor) {
 }
 
 TEST_F(TrackChoice, TheStripAndTheCursorReachTheirPlaces) {
-    set_choice(T2CHOICE_TRACKS_OPEN, 4);
+    set_choice(T2CHOICE_TRACKS_OPEN.off, 4);
     struct Case {
         int presses;
         float offset, cursor;
@@ -203,7 +204,7 @@ TEST_F(TrackChoice, TheStripAndTheCursorReachTheirPlaces) {
 struct TrackChoicePicture : TrackChoice {
     void SetUp() override {
         TrackChoice::SetUp();
-        set_choice(T2CHOICE_TRACKS_OPEN, 4);
+        set_choice(T2CHOICE_TRACKS_OPEN.off, 4);
         set_choice(T2CHOICE_POSITION, 3);
     }
 };

@@ -94,12 +94,12 @@ TEST_F(Resources, ThePageEndLetsGoOfItsThirdList) {
     const GuestAddr pic = picture("logol.bkk");
     ASSERT_EQ(in_menu([] { t2m_load_by_codes(T2_RESLIST_TITLE_ADDR); }), 0);
     ASSERT_NE(t2_get(pic, T2PIC_PIXELS_WORD), 0u);
-    EXPECT_EQ(t2_rd_i32(pic + T2PIC_HEADER + 8), 320);
+    EXPECT_EQ(t2_rd_i32(pic + T2PIC_HEADER.off + 8), 320);
     t2m_release_by_codes(T2_RESLIST_TITLE_ADDR, 0);
     for (int code : {7, 4, 8}) EXPECT_FALSE(t2m_resource_loaded(code)) << code;
     for (int code : {12, 1, 2, 3}) EXPECT_TRUE(t2m_resource_loaded(code)) << code;
     EXPECT_EQ(t2_get(pic, T2PIC_PIXELS_WORD), 0u);
-    EXPECT_EQ(t2_rd_i32(pic + T2PIC_HEADER + 8), 0);
+    EXPECT_EQ(t2_rd_i32(pic + T2PIC_HEADER.off + 8), 0);
 }
 
 TEST_F(Resources, WithoutSoundTheBankIsReadButNotPlayed) {

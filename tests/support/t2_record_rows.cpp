@@ -26,11 +26,11 @@ std::vector<TimedRow> timed_rows(const Bytes &file) {
     for (int t = 0; t < MK_T2_RECORD_TABLES; t++) {
         const size_t table = 8 + (size_t)t * T2_RECORDS_TABLE_SIZE;
         for (int r = 0; r < MK_T2_RECORD_ROWS; r++) {
-            const float time = f32_at(file, table + T2REC_TIME + 4 * r);
+            const float time = f32_at(file, table + T2REC_TIME.off + 4 * r);
             if (time >= 3599.0f) continue;
-            out.push_back({t, r, time, std::string((const char *)file.data() + table + T2REC_INITIALS + 4 * r, 3),
-                           i32_at(file, table + T2REC_REPLAY + 4 * r), i32_at(file, table + T2REC_TEAM + 4 * r),
-                           i32_at(file, table + T2REC_CAR + 4 * r)});
+            out.push_back({t, r, time, std::string((const char *)file.data() + table + T2REC_INITIALS.off + 4 * r, 3),
+                           i32_at(file, table + T2REC_REPLAY.off + 4 * r), i32_at(file, table + T2REC_TEAM.off + 4 * r),
+                           i32_at(file, table + T2REC_CAR.off + 4 * r)});
         }
     }
     return out;

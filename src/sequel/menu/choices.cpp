@@ -25,9 +25,9 @@ constexpr uint32_t kFileSize = 4 * T2_CHOICE_WORDS;
 constexpr uint32_t kPathRoom = 128;
 
 GuestAddr field(uint32_t offset) { return T2_CHOICE_RECORD_ADDR + offset; }
-GuestAddr team_record(int t) { return field(T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * (uint32_t)t); }
+GuestAddr team_record(int t) { return field(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)t); }
 GuestAddr setup_words(int t, int car, int slot) {
-    return team_record(t) + T2TEAM_SETUPS + 96 * (uint32_t)car + 24 * (uint32_t)slot;
+    return team_record(t) + T2TEAM_SETUPS.off + 96 * (uint32_t)car + 24 * (uint32_t)slot;
 }
 
 // The saved set-ups' defaults: 2, 2, 0, 2, 2, 2.
@@ -45,9 +45,9 @@ constexpr int32_t kPointsMost = 60;
 // A table's replay ids: 0 none, else the smallest id its other 14 rows do not hold.
 constexpr int32_t kReplayIdMost = 15;
 constexpr Checked kChecked[] = {
-    {T2CHOICE_TEAM, 0, 3, 0},          {T2CHOICE_TEAM2, 0, 3, 0},         {T2CHOICE_GEARBOX, 0, 1, 0},
+    {T2CHOICE_TEAM.off, 0, 3, 0},          {T2CHOICE_TEAM2, 0, 3, 0},         {T2CHOICE_GEARBOX, 0, 1, 0},
     {T2CHOICE_GEARBOX2, 0, 1, 0},      {T2CHOICE_CAR1, 0, 4, 0},          {T2CHOICE_CAR2, 0, 4, 0},
-    {T2CHOICE_POSITION, 0, 6, 0},      {T2CHOICE_LEAGUE, 0, 3, 0},        {T2CHOICE_TRACKS_OPEN, 0, 4, 0},
+    {T2CHOICE_POSITION, 0, 6, 0},      {T2CHOICE_LEAGUE.off, 0, 3, 0},        {T2CHOICE_TRACKS_OPEN.off, 0, 4, 0},
     {T2CHOICE_LEAGUE_OPEN, 0, 3, 0},   {T2CHOICE_RACES_RUN, 0, 6, 0},     {T2CHOICE_LEAGUE_CARS, 0, 4, 0},
     {T2CHOICE_SPECIALS, 0, 2, 0},      {T2CHOICE_GEARBOX_TRACK, 0, 1, 0}, {T2CHOICE_DETAIL, 0, 2, 2},
     {T2CHOICE_LAPS, 0, 3, 1},          {T2CHOICE_LEVEL, 0, 2, 1},         {T2CHOICE_LINK_OPTION, 0, 1, 0},
@@ -109,11 +109,11 @@ int check_records() {
     for (uint32_t table = 0; table < T2_RECORDS_BLOCK_SIZE / T2_RECORDS_TABLE_SIZE; table++) {
         const GuestAddr t = T2_RECORDS_ADDR + T2_RECORDS_TABLE_SIZE * table;
         for (int row = 0; row < T2_RECORD_ROWS; row++) {
-            n += check_time(t2_records_cell(t, T2REC_TIME, row));
-            n += check_row_initials(t2_records_cell(t, T2REC_INITIALS, row));
-            n += check_word(t2_records_cell(t, T2REC_REPLAY, row), 0, kReplayIdMost, 0);
-            n += check_word(t2_records_cell(t, T2REC_TEAM, row), 0, 3, row & 3);
-            n += check_word(t2_records_cell(t, T2REC_CAR, row), 0, 4, 0);
+            n += check_time(t2_records_cell(t, T2REC_TIME.off, row));
+            n += check_row_initials(t2_records_cell(t, T2REC_INITIALS.off, row));
+            n += check_word(t2_records_cell(t, T2REC_REPLAY.off, row), 0, kReplayIdMost, 0);
+            n += check_word(t2_records_cell(t, T2REC_TEAM.off, row), 0, 3, row & 3);
+            n += check_word(t2_records_cell(t, T2REC_CAR.off, row), 0, 4, 0);
         }
     }
     return n;
@@ -123,11 +123,11 @@ void records_defaults() {
     for (uint32_t table = 0; table < T2_RECORDS_BLOCK_SIZE / T2_RECORDS_TABLE_SIZE; table++) {
         const GuestAddr t = T2_RECORDS_ADDR + T2_RECORDS_TABLE_SIZE * table;
         for (int row = 0; row < T2_RECORD_ROWS; row++) {
-            t2_wr_f32_bits(t2_records_cell(t, T2REC_TIME, row), T2_EMPTY_TIME_BITS);
-            t2_guest_put_string(t2_records_cell(t, T2REC_INITIALS, row), "JRV", 4);
-            t2_wr_i32(t2_records_cell(t, T2REC_REPLAY, row), 0);
-            t2_wr_i32(t2_records_cell(t, T2REC_TEAM, row), row & 3);
-            t2_wr_i32(t2_records_cell(t, T2REC_CAR, row), 0);
+            t2_wr_f32_bits(t2_records_cell(t, T2REC_TIME.off, row), T2_EMPTY_TIME_BITS);
+            t2_guest_put_string(t2_records_cell(t, T2REC_INITIALS.off, row), "JRV", 4);
+            t2_wr_i32(t2_records_cell(t, T2REC_REPLAY.off, row), 0);
+            t2_wr_i32(t2_records_cell(t, T2REC_TEAM.off, row), row & 3);
+            t2_wr_i32(t2_records_cell(t, T2REC_CAR.off, row), 0);
         }
     }
 }
@@ -240,8 +240,8 @@ void t2m_choice_defaults() {
     records_defaults();
     t2_wr_i32(field(T2CHOICE_REC_LAPS), 1);
     t2_wr_i32(field(T2CHOICE_LAPS), 1);
-    t2_guest_put_string(field(T2CHOICE_NAME), "JRV", 4);
-    t2_guest_put_string(field(T2CHOICE_NAME2), "JRV", 4);
+    t2_guest_put_string(field(T2CHOICE_NAME.off), "JRV", 4);
+    t2_guest_put_string(field(T2CHOICE_NAME2.off), "JRV", 4);
     for (int t = 0; t < T2_TEAMS; t++) {
         t2_set(team_record(t), T2TEAM_CAR, 1);
         for (int car = 0; car < T2_SETUP_CARS; car++)
@@ -254,7 +254,7 @@ void t2m_choice_defaults() {
 int t2m_check_choices() {
     int n = 0;
     for (const Checked &c : kChecked) n += check_word(field(c.offset), c.lo, c.hi, c.fallback);
-    for (uint32_t name : {T2CHOICE_NAME, T2CHOICE_NAME2}) n += check_initials(field(name), false, "JRV");
+    for (uint32_t name : {T2CHOICE_NAME.off, T2CHOICE_NAME2.off}) n += check_initials(field(name), false, "JRV");
     for (int k = 0; k < T2_CARS; k++) {
         const GuestAddr row = field(T2CHOICE_STANDINGS + T2_STANDING_SIZE * (uint32_t)k);
         n += check_word(row, 0, 3, 0);
@@ -262,8 +262,8 @@ int t2m_check_choices() {
         n += check_word(row + 8, 0, kPointsMost, 0);
     }
     for (int t = 0; t < T2_TEAMS; t++) {
-        n += check_word(team_record(t) + T2TEAM_CAR, 0, 4, 1);
-        n += check_word(team_record(t) + T2TEAM_LEAGUE_WON, 0, 1, 0);
+        n += check_word(team_record(t) + T2TEAM_CAR.off, 0, 4, 1);
+        n += check_word(team_record(t) + T2TEAM_LEAGUE_WON.off, 0, 1, 0);
         for (int car = 0; car < T2_SETUP_CARS; car++)
             for (int slot = 0; slot < T2_SETUP_SLOTS; slot++)
                 for (int k = 0; k < T2_SETUP_WORDS; k++) {

@@ -43,7 +43,7 @@ void load_picture(GuestAddr pic, GuestAddr work, int track) {
     }
     t2_file_close(probe.addr);
     t2_load_picture(pic, path, name);
-    t2m_draw_picture(pic + T2PIC_HEADER, t2_get(pic, T2PIC_PIXELS_WORD));
+    t2m_draw_picture(pic + T2PIC_HEADER.off, t2_get(pic, T2PIC_PIXELS_WORD));
     const GuestAddr palette = t2_get(pic, T2PIC_PALETTE_WORD);
     if (palette) t2_guest_copy(T2_MENU_PALETTE_ADDR, palette, T2_PALETTE_SIZE);
     uint8_t pal[T2_PALETTE_SIZE];
@@ -57,7 +57,7 @@ void t2m_page_loading() {
     t2m_load_by_codes(T2_RESLIST_LOADING_ADDR);
     T2ScratchFrame work(kWorkSize);
     const int32_t type = t2_rd_i32(T2_GAME_TYPE_ADDR);
-    int32_t track = t2_rd_i32(t2_race_addr(T2RACE_TRACK));
+    int32_t track = t2_get(T2_RACE_RECORD_ADDR, T2RACE_TRACK);
     if (track < 0 || track >= T2_MENU_TRACKS) track = 0;
     const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD);
     if (pic) load_picture(pic, work.addr, track);

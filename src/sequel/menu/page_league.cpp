@@ -87,9 +87,9 @@ void place_view(GuestAddr look_at) {
     const GuestAddr view = T2_MENU_VIEW_ADDR;
     for (GuestAddr k = 0; k < 3; k++) {
         t2_wr_i32(look_at + 4 * k, kLookAt[k]);
-        t2_wr_i32(view + T2VIEW_X + 4 * k, kEye[k]);
+        t2_wr_i32(view + T2VIEW_X.off + 4 * k, kEye[k]);
     }
-    t2g_angles_between(T2_VIEW_TARGET_ADDR, look_at, view + T2VIEW_X);
+    t2g_angles_between(T2_VIEW_TARGET_ADDR, look_at, view + T2VIEW_X.off);
     t2_set(view, T2VIEW_PITCH, angle_word(T2_VIEW_TARGET_ADDR));
     t2_set(view, T2VIEW_YAW, angle_word(T2_VIEW_TARGET_ADDR + 4));
     t2_set(view, T2VIEW_ROLL, 0);
@@ -126,7 +126,7 @@ void leave_league() {
 }  // namespace
 
 int32_t t2m_league_index() {
-    const int32_t league = choice_word(T2CHOICE_LEAGUE);
+    const int32_t league = choice_word(T2CHOICE_LEAGUE.off);
     if (league >= 0 && league <= kLeagueLast) return league;
     std::fprintf(stderr, "tarvok 2: the choices' league %d is out of range; 0 is taken\n", league);
     return 0;
@@ -143,7 +143,7 @@ void t2m_page_league_choice() {
 
     const int32_t highest = choice_word(T2CHOICE_LEAGUE_OPEN);
     int32_t league = t2m_league_index();
-    t2_wr_i32(choice(T2CHOICE_LEAGUE), league);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEAGUE, league);
     page_steps();
     t2_wr_i32(choice(T2CHOICE_RACES_RUN), 0);
     for (GuestAddr k = 0; k < 4; k++)
@@ -174,7 +174,7 @@ void t2m_page_league_choice() {
                 t2m_page_set_done(1.0f);
                 t2m_page_leave_to(T2PAGE_MAIN_ROOM);
             }
-            t2_wr_i32(choice(T2CHOICE_LEAGUE), league);
+            t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEAGUE, league);
         }
         if (league > f + 1) f = league - 1;
         if (league < f) f = league;
@@ -204,7 +204,7 @@ void t2m_page_league_next_race() {
     }
     const GuestAddr map = t2m_entry_record(map_entry(races));
     if (map) {
-        for (GuestAddr off = T2OBJREC_X; off <= T2OBJREC_LOOK_FLAGS; off += 4) t2_wr_i32(map + off, 0);
+        for (GuestAddr off = T2OBJREC_X.off; off <= T2OBJREC_LOOK_FLAGS.off; off += 4) t2_wr_i32(map + off, 0);
         t2_set(map, T2OBJREC_LOOK_VALUE, 0);
     }
     t2m_obj_show(map_entry(races));
@@ -219,7 +219,7 @@ void t2m_page_league_next_race() {
         t2m_page_draw_picture();
         place_view(look_at);
         if (map) {
-            const GuestAddr yaw = map + T2OBJREC_ANGLES + 4;
+            const GuestAddr yaw = map + T2OBJREC_ANGLES.off + 4;
             t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, 256.0f) & 0x7FF);
         }
         t2m_draw_scene(0);

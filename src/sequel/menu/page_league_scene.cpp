@@ -60,10 +60,12 @@ struct OpenGuestFile {
 GuestAddr choice_addr(uint32_t field) { return T2_CHOICE_RECORD_ADDR + field; }
 int32_t team() {
     // The team names a record of four: a word of a damaged file names the first.
-    const int32_t t = t2_rd_i32(choice_addr(T2CHOICE_TEAM));
+    const int32_t t = t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM);
     return t >= 0 && t < 4 ? t : 0;
 }
-GuestAddr car_word() { return choice_addr(T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * (uint32_t)team() + T2TEAM_CAR); }
+GuestAddr car_word() {
+    return choice_addr(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)team() + T2TEAM_CAR.off);
+}
 float step() { return (float)t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
 GuestAddr object_word(int c) { return T2_SCENE_OBJECT_WORDS_ADDR + 8 * (GuestAddr)c; }
 GuestAddr name_row(GuestAddr names, int r) { return names + T2_SCENE_NAME_SIZE * (GuestAddr)r; }
@@ -115,12 +117,12 @@ int32_t source_of(char letter) {
 GuestAddr row_for(GuestAddr names, GuestAddr record) {
     if (!names) return 0;
     char node[T2ANODE_NAME_SIZE];
-    t2_guest_string(record + T2ANODE_NAME, node, sizeof node);
+    t2_guest_string(record + T2ANODE_NAME.off, node, sizeof node);
     for (int r = 0; r < kRowsKept; r++) {
         const GuestAddr row = name_row(names, r);
         if (t2_get(row, T2SNAME_NUMBER) == -1) break;
         char first[T2_SCENE_NAME_TEXT];
-        t2_guest_string(row + T2SNAME_FIRST, first, sizeof first);
+        t2_guest_string(row + T2SNAME_FIRST.off, first, sizeof first);
         if (std::strstr(first, node)) return row;
     }
     return 0;
@@ -128,7 +130,7 @@ GuestAddr row_for(GuestAddr names, GuestAddr record) {
 
 // Registers the object of a row into object word c from where the row says.
 void register_object(GuestAddr row, int c, int scene, GuestAddr paths) {
-    const GuestAddr path = paths + kPath, name = paths + kName, second = row + T2SNAME_SECOND;
+    const GuestAddr path = paths + kPath, name = paths + kName, second = row + T2SNAME_SECOND.off;
     const int32_t from = t2_get(row, T2SNAME_SOURCE);
     const char t = (char)('1' + team());
     if (from == T2SCENE_FROM_TEAM) {
@@ -199,7 +201,7 @@ void camera(GuestAddr view, float t) {
     const GuestAddr look = t2g_anim_node_eval(t2_rd_u32(T2_LOOK_NODES_ADDR), t);
     // A scene without its camera nodes keeps the view it has.
     if (!eye || !look) return;
-    const GuestAddr pos = T2_MENU_VIEW_ADDR + T2VIEW_X;
+    const GuestAddr pos = T2_MENU_VIEW_ADDR + T2VIEW_X.off;
     for (const auto &[node, at] : {std::pair{eye, pos}, std::pair{look, view + kLook}}) {
         t2_wr_i32(at, f2i(t2_get(node, T2ANODE_VALUE, 0)));
         t2_wr_i32(at + 4, f2i(t2_get(node, T2ANODE_VALUE, 2)));
@@ -253,7 +255,7 @@ void end_page() {
     t2m_blank_screen();
     t2m_page_set_next(T2PAGE_LEAGUE_CHOICE);
     if (t2_rd_i32(T2_LINK_WORD_ADDR) != 0) return;
-    const GuestAddr league = choice_addr(T2CHOICE_LEAGUE);
+    const GuestAddr league = choice_addr(T2CHOICE_LEAGUE.off);
     if (t2_rd_i32(league) == 3 && t2_rd_i32(car_word()) != 4) {
         t2m_page_set_next(T2PAGE_LEAGUE_SCENE);
         t2_wr_i32(league, 4);
@@ -298,8 +300,8 @@ int t2m_scene_read_names(GuestAddr file, GuestAddr names) {
         }
         const GuestAddr row = name_row(names, rows++);
         t2_guest_fill(row, T2_SCENE_NAME_SIZE, 0);
-        t2_guest_put_string(row + T2SNAME_FIRST, first, T2_SCENE_NAME_TEXT);
-        t2_guest_put_string(row + T2SNAME_SECOND, second, T2_SCENE_NAME_TEXT);
+        t2_guest_put_string(row + T2SNAME_FIRST.off, first, T2_SCENE_NAME_TEXT);
+        t2_guest_put_string(row + T2SNAME_SECOND.off, second, T2_SCENE_NAME_TEXT);
         t2_set(row, T2SNAME_NUMBER, (int32_t)std::strtol(kind + (kind[0] ? 1 : 0), nullptr, 10));
         t2_set(row, T2SNAME_SOURCE, source_of(kind[0]));
     }
@@ -345,7 +347,7 @@ void t2m_scene_load_nodes(GuestAddr file, GuestAddr record, GuestAddr scratch, i
             if (!row) {
                 // Which file is at fault, before the game's own words.
                 char node[T2ANODE_NAME_SIZE];
-                t2_guest_string(record + T2ANODE_NAME, node, sizeof node);
+                t2_guest_string(record + T2ANODE_NAME.off, node, sizeof node);
                 std::string names_file = t2_file_name(file);
                 names_file = names_file.substr(0, names_file.rfind('/') + 1) + "SPLINES.TXT";
                 std::fprintf(stderr, "menu: the object \"%s\" of %s is named in no row of %s\n", node,
@@ -382,7 +384,7 @@ void t2m_page_league_scene() {
     t2m_set_clip_rect(0, 0, 0, w, h);
     t2m_set_clip_rect(1, 0, 0, w, h);
 
-    const GuestAddr league = choice_addr(T2CHOICE_LEAGUE);
+    const GuestAddr league = choice_addr(T2CHOICE_LEAGUE.off);
     const int scene = t2m_scene_of_league(t2_rd_i32(league));
     // The final scene comes with the league word at 4; it goes back to 3 at
     // once, so that choices saved while it plays (a closed window) name a

@@ -34,11 +34,11 @@ bool leaving() { return t2m_page_leaving() != 0.0f; }
 
 // The player's choice words: each of player 2's follows player 1's.
 GuestAddr choice(uint32_t first, int p) { return T2_CHOICE_RECORD_ADDR + first + 4 * (GuestAddr)p; }
-int32_t team(int p) { return t2_rd_i32(choice(T2CHOICE_TEAM, p)) & 3; }
-GuestAddr initials(int p) { return choice(T2CHOICE_NAME, p); }
+int32_t team(int p) { return t2_rd_i32(choice(T2CHOICE_TEAM.off, p)) & 3; }
+GuestAddr initials(int p) { return choice(T2CHOICE_NAME.off, p); }
 GuestAddr key_bits(int p) { return T2_MENU_KEY_BITS_ADDR + 4 * (GuestAddr)p; }
 GuestAddr team_record(int32_t t) {
-    return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS + T2_TEAM_RECORD_SIZE * (GuestAddr)(t & 3);
+    return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (GuestAddr)(t & 3);
 }
 
 // A letter index 0..25 from a letter code; anything else counts as 'A'.
@@ -189,7 +189,7 @@ void names_keys(NamesPlayer (&pl)[kPlayers], int p, int r) {
             me.progress = 0.0f;
         }
     } else if (r == 1) {
-        t2_wr_i32(choice(T2CHOICE_TEAM, p), (team(p) + d) & 3);
+        t2_wr_i32(choice(T2CHOICE_TEAM.off, p), (team(p) + d) & 3);
         t2g_rotate_vec3_array(d > 0 ? 1 : 0, logo_place(p, 0), T2_MENU_LOGOS);
         t2m_menu_sound_on(p, 4, 0, 0);
     }
@@ -282,7 +282,7 @@ void cars_entry(CarsPlayer (&pl)[kPlayers]) {
             const GuestAddr e = car_entry(p, k);
             t2m_drawlist_add(e);
             if (const GuestAddr r = t2m_entry_record(e)) {
-                t2_guest_copy(r + T2OBJREC_X, car_place(p, k), 12);
+                t2_guest_copy(r + T2OBJREC_X.off, car_place(p, k), 12);
                 for (GuestAddr c = 0; c < 3; c++) t2_set(r, T2OBJREC_ANGLES, c, 0);
                 t2_set(r, T2OBJREC_LOOK_FLAGS, 0);
                 t2_set(r, T2OBJREC_LOOK_VALUE, 0);
@@ -291,7 +291,8 @@ void cars_entry(CarsPlayer (&pl)[kPlayers]) {
         }
         for (int32_t k = 0; k < car(p); k++) t2g_rotate_vec3_array(1, car_place(p, 0), me.n);
         for (int k = 0; k < me.n; k++)
-            if (const GuestAddr r = t2m_entry_record(car_entry(p, k))) t2_guest_copy(r + T2OBJREC_X, car_place(p, k), 12);
+            if (const GuestAddr r = t2m_entry_record(car_entry(p, k)))
+                t2_guest_copy(r + T2OBJREC_X.off, car_place(p, k), 12);
     }
 }
 
@@ -344,18 +345,18 @@ void move_cars(CarsPlayer &me, int p) {
     for (int k = 0; k < me.n; k++) {
         const GuestAddr r = t2m_entry_record(car_entry(p, k));
         if (!r) continue;
-        const GuestAddr yaw = r + T2OBJREC_ANGLES + 4, place = car_place(p, k);
+        const GuestAddr yaw = r + T2OBJREC_ANGLES.off + 4, place = car_place(p, k);
         const int32_t px = t2_rd_i32(place), ph = t2_rd_i32(place + 4), pz = t2_rd_i32(place + 8);
         if (k == c) {
             t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, 512.0f) & 2047);
-            t2g_smooth_int(r + T2OBJREC_X, (float)px, kCarRate);
-            t2g_smooth_int(r + T2OBJREC_HEIGHT, (float)t2_add32(ph, 200 * s), kCarRate + 20 * s);
-            t2g_smooth_int(r + T2OBJREC_Z, (float)t2_add32(pz, 200 * s), kCarRate + 20 * s);
+            t2g_smooth_int(r + T2OBJREC_X.off, (float)px, kCarRate);
+            t2g_smooth_int(r + T2OBJREC_HEIGHT.off, (float)t2_add32(ph, 200 * s), kCarRate + 20 * s);
+            t2g_smooth_int(r + T2OBJREC_Z.off, (float)t2_add32(pz, 200 * s), kCarRate + 20 * s);
         } else {
             t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, 128.0f) & 2047);
-            t2g_smooth_int(r + T2OBJREC_X, (float)(s ? offset(p) : px), kCarRate);
-            t2g_smooth_int(r + T2OBJREC_HEIGHT, (float)t2_add32(ph, -1200 * s), kCarRate);
-            t2g_smooth_int(r + T2OBJREC_Z, (float)t2_add32(pz, -4000 * s), kCarRate);
+            t2g_smooth_int(r + T2OBJREC_X.off, (float)(s ? offset(p) : px), kCarRate);
+            t2g_smooth_int(r + T2OBJREC_HEIGHT.off, (float)t2_add32(ph, -1200 * s), kCarRate);
+            t2g_smooth_int(r + T2OBJREC_Z.off, (float)t2_add32(pz, -4000 * s), kCarRate);
         }
     }
     const GuestAddr last = t2m_entry_record(car_entry(p, me.n - 1));

@@ -31,7 +31,9 @@ constexpr int kPlaces = 4;
 GuestAddr choice(uint32_t offset) { return T2_CHOICE_RECORD_ADDR + offset; }
 int32_t choice_word(uint32_t offset) { return t2_rd_i32(choice(offset)); }
 GuestAddr standing(int k) { return choice(T2CHOICE_STANDINGS) + T2_STANDING_SIZE * (GuestAddr)k; }
-GuestAddr team_flag(int32_t t) { return choice(T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (GuestAddr)t + T2TEAM_LEAGUE_WON; }
+GuestAddr team_flag(int32_t t) {
+    return choice(T2CHOICE_TEAMS.off) + T2_TEAM_RECORD_SIZE * (GuestAddr)t + T2TEAM_LEAGUE_WON.off;
+}
 GuestAddr entry(int k, uint32_t field) { return t2_car_entry(k) + field; }
 GuestAddr league_word(int32_t league, int w) {
     return T2_LEAGUE_TABLE_ADDR + T2_LEAGUE_ROW_SIZE * (GuestAddr)league + 4 * (GuestAddr)w;
@@ -46,7 +48,7 @@ int checked_count(int32_t n, const char *what) {
     return n < 0 ? 0 : kPlaces;
 }
 
-int record_cars() { return checked_count(t2_rd_i32(t2_race_addr(T2RACE_CARS)), "race's car count"); }
+int record_cars() { return checked_count(t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS), "race's car count"); }
 
 void copy_place(int to, int from) {
     for (uint32_t field : {T2RESULTS_TEAM.off, T2RESULTS_CAR.off, T2RESULTS_TIME.off, T2RESULTS_INDEX.off})
@@ -65,38 +67,38 @@ void rebuild_results(int count) {
             std::fprintf(stderr, "tarvok 2: car %d's place %d is out of range; it gets no points\n", k, p);
             continue;
         }
-        t2_wr_u32(result(T2RESULTS_TEAM, p), t2_rd_u32(entry(k, T2ENTRY_TEAM)));
-        t2_wr_u32(result(T2RESULTS_CAR, p), t2_rd_u32(entry(k, T2ENTRY_CAR)));
-        t2_wr_i32(result(T2RESULTS_INDEX, p), k);
-        t2_wr_u32(result(T2RESULTS_TIME, p), t2_get_bits(car, T2CAR_RACE_TIME));
+        t2_wr_u32(result(T2RESULTS_TEAM.off, p), (uint32_t)t2_get(t2_car_entry(k), T2ENTRY_TEAM));
+        t2_wr_u32(result(T2RESULTS_CAR.off, p), (uint32_t)t2_get(t2_car_entry(k), T2ENTRY_CAR));
+        t2_wr_i32(result(T2RESULTS_INDEX.off, p), k);
+        t2_wr_u32(result(T2RESULTS_TIME.off, p), t2_get_bits(car, T2CAR_RACE_TIME));
     }
-    const int32_t team = t2_rd_i32(entry(0, T2ENTRY_TEAM));
+    const int32_t team = t2_get(t2_car_entry(0), T2ENTRY_TEAM);
     int e = 0;
-    while (e < kPlaces && t2_rd_i32(result(T2RESULTS_TEAM, e + 1)) != team) e++;
+    while (e < kPlaces && t2_rd_i32(result(T2RESULTS_TEAM.off, e + 1)) != team) e++;
     if (e >= kPlaces - 1) return;
     copy_place(e + 1, kPlaces);
-    t2_wr_i32(result(T2RESULTS_TEAM, kPlaces), team);
-    t2_wr_u32(result(T2RESULTS_CAR, kPlaces), t2_rd_u32(entry(0, T2ENTRY_CAR)));
-    t2_wr_f32(result(T2RESULTS_TIME, kPlaces), T2_EMPTY_TIME);
-    t2_wr_i32(result(T2RESULTS_INDEX, kPlaces), 0);
+    t2_wr_i32(result(T2RESULTS_TEAM.off, kPlaces), team);
+    t2_wr_u32(result(T2RESULTS_CAR.off, kPlaces), (uint32_t)t2_get(t2_car_entry(0), T2ENTRY_CAR));
+    t2_wr_f32(result(T2RESULTS_TIME.off, kPlaces), T2_EMPTY_TIME);
+    t2_wr_i32(result(T2RESULTS_INDEX.off, kPlaces), 0);
 }
 
 void award_points(int count) {
     const int places = checked_count(t2_get(T2_RESULTS_ADDR, T2RESULTS_COUNT), "results' car count");
     for (int j = 0; j < places; j++) {
-        const int32_t k = t2_rd_i32(result(T2RESULTS_INDEX, j + 1));
+        const int32_t k = t2_rd_i32(result(T2RESULTS_INDEX.off, j + 1));
         if (k < 0 || k >= count) {
             std::fprintf(stderr, "tarvok 2: place %d names car entry %d, which the race has not; no points\n", j + 1, k);
             continue;
         }
-        const int32_t team = t2_rd_i32(entry(k, T2ENTRY_TEAM));
+        const int32_t team = t2_get(t2_car_entry(k), T2ENTRY_TEAM);
         int n = 0;
-        for (int m = 0; m < count; m++) n += t2_rd_i32(entry(m, T2ENTRY_TEAM)) == team;
+        for (int m = 0; m < count; m++) n += t2_get(t2_car_entry(m), T2ENTRY_TEAM) == team;
         const int32_t points = t2_rd_i32(T2_LEAGUE_POINTS_ADDR + 16 * (GuestAddr)(n - 1) + 4 * (GuestAddr)j);
         const GuestAddr row = standing(k);
         t2_wr_i32(row + 8, t2_add32(t2_rd_i32(row + 8), points));
         t2_wr_i32(row, team);
-        t2_guest_copy(row + 4, entry(k, T2ENTRY_INITIALS), 4);
+        t2_guest_copy(row + 4, entry(k, T2ENTRY_INITIALS.off), 4);
     }
 }
 
@@ -128,7 +130,7 @@ Order sorted_standings(int count) {
 }
 
 void win_league(int32_t league) {
-    const int32_t team = choice_word(T2CHOICE_TEAM);
+    const int32_t team = choice_word(T2CHOICE_TEAM.off);
     if (t2_rd_i32(league_word(league, 2)) != 0) {
         if (team >= 0 && team < T2_TEAMS) t2_wr_i32(team_flag(team), 1);
         else std::fprintf(stderr, "tarvok 2: the choices' team %d is out of range; no team flag is set\n", team);
@@ -136,11 +138,11 @@ void win_league(int32_t league) {
     if (const int32_t opens = t2_rd_i32(league_word(league, 3)); opens != 0 && opens > choice_word(T2CHOICE_LEAGUE_OPEN))
         t2_wr_i32(choice(T2CHOICE_LEAGUE_OPEN), opens);
     if (const int32_t tracks = t2_rd_i32(league_word(league, 1)); tracks != 0) {
-        if (tracks > choice_word(T2CHOICE_TRACKS_OPEN)) t2_wr_i32(choice(T2CHOICE_TRACKS_OPEN), tracks);
+        if (tracks > choice_word(T2CHOICE_TRACKS_OPEN.off)) t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TRACKS_OPEN, tracks);
     } else {
         bool all = true;
         for (int32_t t = 0; t < T2_TEAMS; t++) all = all && t2_rd_i32(team_flag(t)) != 0;
-        if (all) t2_wr_i32(choice(T2CHOICE_TRACKS_OPEN), 4);
+        if (all) t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TRACKS_OPEN, 4);
     }
 }
 
@@ -250,7 +252,7 @@ void t2m_page_standings() {
         t2m_page_fade_out(2.0);
         t2m_page_present();
     }
-    for (int r = 0; r < order.count; r++) t2_wr_i32(entry(order.entry[r], T2ENTRY_GRID), 3 - r);
+    for (int r = 0; r < order.count; r++) t2_set(t2_car_entry(order.entry[r]), T2ENTRY_GRID, 3 - r);
     t2m_blank_screen();
     t2m_release_by_codes(T2_RESLIST_PICTURE_PAGES_ADDR, 0);
 }

@@ -140,9 +140,9 @@ void t2r_fill_hud_record(T2HudRecord *out) {
     std::memset(out, 0, sizeof *out);
     const int n = t2r_car_count();
     const uint32_t mode = t2r_mode_word();
-    const int32_t laps = t2_rd_i32(t2_race_addr(T2RACE_LAPS));
+    const int32_t laps = t2_get(T2_RACE_RECORD_ADDR, T2RACE_LAPS);
     const int32_t cam_mode = main_camera_mode();
-    out->car_count = t2_rd_i32(t2_race_addr(T2RACE_CARS));
+    out->car_count = t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS);
     out->laps = laps;
     out->clock = (float)t2_rd_f32(T2_RACE_CLOCK_ADDR);
     out->best_lap_text = image_text(T2_BEST_LAP_TEXT_ADDR);
@@ -209,7 +209,7 @@ int t2r_list_puffs(T2PuffRow *out, int max) {
             r.cockpit = chase && target == i ? 1 : 0;
             // In the chase view on this car the puff rides with it.
             if (r.cockpit || record) {
-                const GuestAddr at = r.cockpit ? puff + T2PUFF_RELATIVE : record + T2OBJREC_X;
+                const GuestAddr at = r.cockpit ? puff + T2PUFF_RELATIVE.off : record + T2OBJREC_X.off;
                 r.x = t2_rd_i32(at);
                 r.height = t2_rd_i32(at + 4);
                 r.z = t2_rd_i32(at + 8);
@@ -326,7 +326,7 @@ void t2r_set_controls(int accelerate, int brake, int left, int right, int fifth,
 }
 
 int t2r_second_player_key(int k) {
-    if (k < 0 || k >= T2_CONTROL_COUNT || !(t2_rd_u32(t2_race_addr(T2RACE_MODE)) & T2MODE_SPLIT)) return 0;
+    if (k < 0 || k >= T2_CONTROL_COUNT || !(t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_SPLIT)) return 0;
     const GuestAddr b = t2_binding_addr(t2_controls_addr(1), k);
     const int32_t kind = t2_get(b, T2BIND_KIND);
     if (t2_get(b, T2BIND_ENABLED) == 0 || kind == 0 || kind == 2) return 0;
@@ -335,7 +335,7 @@ int t2r_second_player_key(int k) {
 }
 
 void t2r_set_second_controls(const int held[6]) {
-    if (!(t2_rd_u32(t2_race_addr(T2RACE_MODE)) & T2MODE_SPLIT)) return;
+    if (!(t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_SPLIT)) return;
     const GuestAddr controls = t2_controls_addr(1);
     for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_wr_i32(t2_control_value(controls, k), held[k] ? T2_CONTROL_FULL : 0);
 }
@@ -363,7 +363,7 @@ void t2r_move_car(int car, int rise, float distance, float factor) {
     for (int j = 0; j < T2_WHEELS; j++) {
         const GuestAddr corner = t2_state_corner(s, j) + 4;
         t2_wr_f32(corner, t2_rd_f32(corner) + rise);
-        const GuestAddr wheel = t2_state_wheel(s, j) + T2WHEEL_CORNER_HEIGHT;
+        const GuestAddr wheel = t2_state_wheel(s, j) + T2WHEEL_CORNER_HEIGHT.off;
         t2_wr_i32(wheel, t2_add32(t2_rd_i32(wheel), rise));
     }
     copy_state(c);
@@ -390,7 +390,7 @@ void t2r_set_clock(float seconds) { t2_wr_f32(T2_RACE_CLOCK_ADDR, seconds); }
 void t2r_set_autopilot(int on) {
     const int p = t2r_named_car(T2_PLAYER_CAR_ADDR);
     if (p < 0) return;
-    const GuestAddr word = t2_car_addr(p) + T2CAR_CONTROLS_WORD;
+    const GuestAddr word = t2_car_addr(p) + T2CAR_CONTROLS_WORD.off;
     const bool out = (flags(t2_car_addr(p)) & T2CAR_FLAG_FINISHED) != 0;
     if (on && !out) {
         if (GuestAddr controls = t2_rd_u32(word)) {

@@ -94,7 +94,7 @@ int impact_sample(double strength) {
 
 void t2r_car_track_edges(GuestAddr car) {
     const GuestAddr state = t2_car_state(car);
-    const GuestAddr edge = car + T2CAR_EDGE_CAR;
+    const GuestAddr edge = car + T2CAR_EDGE_CAR.off;
 
     // Which corners have no track under them.
     t2_set(edge, T2EDGE_AT_WALL, 0);
@@ -243,7 +243,7 @@ void t2r_car_track_edges(GuestAddr car) {
     }
 
     const bool watched = t2_rd_i32(T2_WATCHED_CAR_ADDR) == t2_get(car, T2CAR_INDEX);
-    const bool attract = (t2_rd_u32(t2_race_addr(T2RACE_MODE)) & T2MODE_ATTRACT) != 0;
+    const bool attract = (t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_ATTRACT) != 0;
     const int sample = impact_sample(strength);
     if (watched && !attract && sample >= 0 && t2_snd_sample_ready(sample))
         t2_snd_slot_start(sample, kImpactSlot, 0, 0, 0);

@@ -33,7 +33,7 @@ constexpr int32_t kNoteSampleStep = 25;
 constexpr int32_t kOwnSampleCar = 4;  // each team's fifth car has a sample of its own
 constexpr int32_t kSoundRange = 50000;
 
-constexpr uint32_t kSurface2 = T2CAR_STATE + T2STATE_WHEELS + 2 * T2_WHEEL_SIZE + T2WHEEL_SURFACE;
+constexpr uint32_t kSurface2 = T2CAR_STATE.off + T2STATE_WHEELS.off + 2 * T2_WHEEL_SIZE + T2WHEEL_SURFACE.off;
 
 // a / b, 0 for a zero b (a car without its parameters has no top speed
 // and no engine speed range).
@@ -61,11 +61,11 @@ void clocks(GuestAddr car, bool started) {
         t2_set(car, T2CAR_LAP_TIME, t2_get(car, T2CAR_LAP_TIME) + step);
         const int32_t k = t2_mod32(t2_get(car, T2CAR_HIGHEST_FIFTH), T2_SPLITS);
         if (k >= 0) {
-            const GuestAddr slot = t2_at(car + T2CAR_SPLITS, 4, k);
+            const GuestAddr slot = t2_at(car + T2CAR_SPLITS.off, 4, k);
             t2_wr_f32(slot, t2_rd_f32(slot) + step);
         }
     }
-    for (uint32_t timer : {T2CAR_COUNTDOWN, T2CAR_IMPACT_TIMER}) {
+    for (uint32_t timer : {T2CAR_COUNTDOWN.off, T2CAR_IMPACT_TIMER.off}) {
         const double v = t2_rd_f32(car + timer) - step;
         t2_wr_f32(car + timer, v < 0.0 ? 0.0 : v);
     }
@@ -142,7 +142,7 @@ void engine_speed(GuestAddr car, GuestAddr controls) {
     else if (contact == 0.0 && rpm > max)
         set(max);
 
-    const GuestAddr driven = state + T2STATE_DRIVEN_SPEED;
+    const GuestAddr driven = state + T2STATE_DRIVEN_SPEED.off;
     if (!in_gear) {
         t2_wr_u32(driven, t2_get_bits(state, T2STATE_SPEED));
     } else {
@@ -163,7 +163,7 @@ void engine_speed(GuestAddr car, GuestAddr controls) {
 void engine_sound(GuestAddr car) {
     const GuestAddr state = t2_car_state(car);
     const int32_t index = t2_get(car, T2CAR_INDEX);
-    const bool split = (t2_rd_u32(t2_race_addr(T2RACE_MODE)) & T2MODE_SPLIT) != 0;
+    const bool split = (t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_SPLIT) != 0;
     const GuestAddr camera = t2_rd_u32(split && index != 0 ? T2_PLAYER2_CAMERA_WORD : T2_MAIN_CAMERA_WORD);
 
     const int32_t surface = t2_rd_i32(car + kSurface2);

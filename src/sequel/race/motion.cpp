@@ -35,7 +35,7 @@ double step_grip(GuestAddr car) {
     int32_t bumps = 0;
     for (int w : kWheelOrder) {
         const GuestAddr row = t2r_surface(t2_get(t2_state_wheel(cur, w), T2WHEEL_SURFACE));
-        grips += t2_rd_f32(row + T2SURF_GRIP + column);
+        grips += t2_rd_f32(row + T2SURF_GRIP.off + column);
         bumps = t2_add32(bumps, t2_get(row, T2SURF_BUMP_CLASS));
     }
     double g = t2_round_f32(0.25 * grips);
@@ -74,7 +74,7 @@ double cornering_shift(GuestAddr car, double g) {
 // Only the watched car is heard, and in a two-player race every car.
 void skid_sound(GuestAddr car, int32_t level) {
     const int32_t index = t2_get(car, T2CAR_INDEX);
-    const uint32_t mode = t2_rd_u32(t2_race_addr(T2RACE_MODE));
+    const uint32_t mode = t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE);
     const bool split = (mode & T2MODE_SPLIT) != 0;
     int32_t slot;
     if (index == t2_rd_i32(T2_WATCHED_CAR_ADDR) && !(mode & T2MODE_ATTRACT)) slot = split ? t2_add32(5, index) : 5;
@@ -108,7 +108,8 @@ void pose_from_corners(GuestAddr car) {
         along[a] = t2_round_f32(((c2 - c3) + (c0 - c1)) * 0.5);
         across[a] = t2_round_f32(((c2 - c0) + (c3 - c1)) * 0.5);
     }
-    const GuestAddr pitch_at = cur + T2STATE_PITCH, heading_at = cur + T2STATE_HEADING, roll_at = cur + T2STATE_ROLL;
+    const GuestAddr pitch_at = cur + T2STATE_PITCH.off, heading_at = cur + T2STATE_HEADING.off,
+                    roll_at = cur + T2STATE_ROLL.off;
     t2_wr_f32(heading_at, t2_heading(along[0], along[2]));
     const double s = std::sin(-t2_rd_f32(heading_at)), c = std::cos(-t2_rd_f32(heading_at));
     t2_wr_f32(pitch_at, t2_heading(along[1], along[0] * s + along[2] * c));
@@ -117,8 +118,8 @@ void pose_from_corners(GuestAddr car) {
     const double v = (c * across[2] + s * across[0]) * sp + cp * across[1];
     t2_wr_f32(roll_at, -t2_heading(v, u));
     for (GuestAddr at : {pitch_at, heading_at, roll_at}) t2_wr_f32(at, t2_wrap_pi(t2_rd_f32(at)));
-    t2g_limit_tilt(car, T2CAR_STATE + T2STATE_PITCH);
-    t2g_limit_tilt(car, T2CAR_STATE + T2STATE_ROLL);
+    t2g_limit_tilt(car, T2CAR_STATE.off + T2STATE_PITCH.off);
+    t2g_limit_tilt(car, T2CAR_STATE.off + T2STATE_ROLL.off);
 }
 
 // atan(rise / run) of two wheels' ground heights; level over a run of 0
@@ -153,7 +154,7 @@ void t2r_car_motion(GuestAddr car) {
     const double contact = t2_get(cur, T2STATE_CONTACT);
     if (!(contact <= 0)) {
         const double grip = t2_get(car, T2CAR_GRIP);
-        const bool puffs = t2_rd_i32(t2_race_addr(T2RACE_DETAIL)) == 2;
+        const bool puffs = t2_get(T2_RACE_RECORD_ADDR, T2RACE_DETAIL) == 2;
         if (grip >= kSkidGrip) {
             if (puffs) t2r_car_puffs(car, 0);
         } else {

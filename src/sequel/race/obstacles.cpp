@@ -40,7 +40,7 @@ void knock(GuestAddr car, GuestAddr o) {
     t2_set(o, T2OBST_FLYING, 1);
 
     const bool heard = t2_get(car, T2CAR_INDEX) == t2_rd_i32(T2_WATCHED_CAR_ADDR) &&
-                       !(t2_rd_u32(t2_race_addr(T2RACE_MODE)) & T2MODE_ATTRACT);
+                       !(t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_ATTRACT);
     if (heard && t2_snd_sample_ready(kHitSample))
         t2_snd_slot_start(kHitSample, 4, 0, 0, 0);
 }
@@ -48,7 +48,7 @@ void knock(GuestAddr car, GuestAddr o) {
 }  // namespace
 
 void t2r_car_obstacles(GuestAddr car) {
-    if ((t2_rd_u32(t2_race_addr(T2RACE_MODE)) & T2MODE_TIME_ATTACK) &&
+    if ((t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_TIME_ATTACK) &&
         car != t2_car_addr(t2_rd_i32(T2_PLAYER_CAR_ADDR)))
         return;  // the ghost passes through
     const GuestAddr cur = t2_car_state(car), prev = t2_car_prev_state(car);

@@ -53,21 +53,21 @@ bool path_eval(GuestAddr table, GuestAddr f) {
     GuestAddr q = node_addr(s, t2_get(p, T2NODE_NEXT));
     if (!q) return false;
     const int32_t half = t2_get(f, T2FOLLOW_HALF);
-    const GuestAddr pts[2][3] = {{p + T2NODE_HANDLE1_X, p + T2NODE_HANDLE2_X, q + T2NODE_HANDLE1_X},
-                                 {p + T2NODE_HANDLE2_X, q + T2NODE_HANDLE1_X, q + T2NODE_HANDLE2_X}};
+    const GuestAddr pts[2][3] = {{p + T2NODE_HANDLE1_X.off, p + T2NODE_HANDLE2_X.off, q + T2NODE_HANDLE1_X.off},
+                                 {p + T2NODE_HANDLE2_X.off, q + T2NODE_HANDLE1_X.off, q + T2NODE_HANDLE2_X.off}};
     for (uint32_t k = 0; k < 3; k++) {
         GuestAddr handle = pts[half == 0 ? 0 : 1][k];
-        t2_wr_f32(f + T2FOLLOW_CONTROL + 12 * k, t2_rd_i32(handle));
-        t2_wr_f32(f + T2FOLLOW_CONTROL + 12 * k + 4, t2_rd_i32(handle + 4));
+        t2_wr_f32(f + T2FOLLOW_CONTROL.off + 12 * k, t2_rd_i32(handle));
+        t2_wr_f32(f + T2FOLLOW_CONTROL.off + 12 * k + 4, t2_rd_i32(handle + 4));
     }
     const float t = (float)t2_get(f, T2FOLLOW_T);
     float x, z, x2, z2;
-    t2g_qspline_eval(f + T2FOLLOW_CONTROL, t, &x, &z);
+    t2g_qspline_eval(f + T2FOLLOW_CONTROL.off, t, &x, &z);
     t2_set(f, T2FOLLOW_EVAL_X, x);
     t2_set(f, T2FOLLOW_EVAL_Z, z);
     const double h0 = t2_get(p, T2NODE_VALUE), h1 = t2_get(q, T2NODE_VALUE);
     t2_set(f, T2FOLLOW_EVAL_HEIGHT, h0 + ((double)half + t) * (h1 - h0) * 0.5);
-    t2g_qspline_eval(f + T2FOLLOW_CONTROL, t2_round_f32((double)t + 0.002), &x2, &z2);
+    t2g_qspline_eval(f + T2FOLLOW_CONTROL.off, t2_round_f32((double)t + 0.002), &x2, &z2);
     const double dx = (double)x2 - x, dz = (double)z2 - z;
     const double len = std::sqrt(dx * dx + dz * dz);
     // Coincident control points give no direction: the last one stands.
@@ -132,7 +132,7 @@ int t2g_path_advance(GuestAddr table, GuestAddr f, float d) {
             }
             break;
         }
-        const GuestAddr c = f + T2FOLLOW_CONTROL;
+        const GuestAddr c = f + T2FOLLOW_CONTROL.off;
         const double t = t2_get(f, T2FOLLOW_T);
         const double dx = t * (t2_rd_f32(c) - 2 * t2_rd_f32(c + 12) + t2_rd_f32(c + 24)) + t2_rd_f32(c + 12) -
                           t2_rd_f32(c);

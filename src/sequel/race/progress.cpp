@@ -74,11 +74,11 @@ void put_signed_time(GuestAddr dst, char sign, double seconds) {
     put_time(dst + 1, seconds);
 }
 
-GuestAddr split_slot(GuestAddr car, int k) { return t2_at(car + T2CAR_SPLITS, 4, k); }
+GuestAddr split_slot(GuestAddr car, int k) { return t2_at(car + T2CAR_SPLITS.off, 4, k); }
 GuestAddr split_text(int k) { return t2_at(T2_SPLIT_TEXTS_ADDR, T2_TIME_FIELD, k) + 1; }
 // Entry k of the split differences: its sign, then the time text.
 GuestAddr split_difference(int k) { return t2_at(T2_SPLIT_DIFFS_ADDR, T2_TIME_FIELD, k) + 1; }
-GuestAddr record_split(int k) { return t2_at(t2_race_addr(T2RACE_SPLITS), 4, k); }
+GuestAddr record_split(int k) { return t2_at(t2_race_addr(T2RACE_SPLITS.off), 4, k); }
 constexpr GuestAddr kMessage = T2_MESSAGE_TEXT_ADDR + 1;
 
 void set_leader_time(int32_t fifth, int32_t seconds) {
@@ -107,7 +107,7 @@ struct Place {
 // the middle one was.
 Place search(GuestAddr car, GuestAddr path, int32_t n, GuestAddr frame) {
     const GuestAddr probe = frame + kProbe, q_at = frame + kCarPoint;
-    t2_guest_copy(probe, car + T2CAR_FOLLOWER, T2_FOLLOWER_SIZE);
+    t2_guest_copy(probe, car + T2CAR_FOLLOWER.off, T2_FOLLOWER_SIZE);
     const GuestAddr state = t2_car_state(car);
     t2_wr_f32(q_at, (double)t2_get(state, T2STATE_X));
     t2_wr_f32(q_at + 4, (double)t2_get(state, T2STATE_HEIGHT));
@@ -192,7 +192,7 @@ Place search(GuestAddr car, GuestAddr path, int32_t n, GuestAddr frame) {
 
 // Steps 6 to 9: the follower, progress, lateral offset and distance.
 void place_car(GuestAddr car, GuestAddr table, GuestAddr path, int32_t n, const Place &place) {
-    const GuestAddr f = car + T2CAR_FOLLOWER;
+    const GuestAddr f = car + T2CAR_FOLLOWER.off;
     const int32_t whole = f2i(place.t);
     const double frac = place.t - whole;
     double half_t = 2.0 * frac;
@@ -283,7 +283,7 @@ void finish_shot(GuestAddr car, uint32_t mode) {
     const GuestAddr camera = t2_main_camera();
     if (camera == 0) return;
     const int32_t now = t2_get(camera, T2CAM_MODE);
-    if (!playback && now != T2CAM_MODE_TRACKSIDE) t2_wr_i32(t2_race_addr(T2RACE_VIEW), now);
+    if (!playback && now != T2CAM_MODE_TRACKSIDE) t2_set(T2_RACE_RECORD_ADDR, T2RACE_VIEW, now);
     t2_set(camera, T2CAM_TARGET_WORD, car);
     t2_set(camera, T2CAM_POINT, -1);
     t2r_cam_set_mode(camera, T2CAM_MODE_TRACKSIDE);
@@ -306,28 +306,28 @@ void book_lap(GuestAddr car, int32_t lap_change, uint32_t mode) {
     const double lap_time = t2_get(car, T2CAR_LAP_TIME);
     if (controlled && lap_time < t2_get(car, T2CAR_BEST_LAP)) {
         t2_set_bits(car, T2CAR_BEST_LAP, t2_get_bits(car, T2CAR_LAP_TIME));
-        if (lap_time < t2_rd_f32(t2_race_addr(T2RACE_BEST_LAP)) && !playback) {
-            t2_wr_u32(t2_race_addr(T2RACE_BEST_LAP), t2_get_bits(car, T2CAR_LAP_TIME));
+        if (lap_time < t2_get(T2_RACE_RECORD_ADDR, T2RACE_BEST_LAP) && !playback) {
+            t2_set_bits(T2_RACE_RECORD_ADDR, T2RACE_BEST_LAP, t2_get_bits(car, T2CAR_LAP_TIME));
             put_time(T2_BEST_LAP_TEXT_ADDR + 1, lap_time);
             if (player_car(car)) t2_wr_f32(T2_BEST_LAP_TIMER_ADDR, kMessageTime);
         }
     }
     const double last_split = t2_rd_f32(split_slot(car, T2_SPLITS - 1));
     if (last_split < t2_get(car, T2CAR_BEST_SPLITS, (T2_SPLITS - 1))) {
-        t2_guest_copy(car + T2CAR_BEST_SPLITS, car + T2CAR_SPLITS, 4 * T2_SPLITS);
+        t2_guest_copy(car + T2CAR_BEST_SPLITS.off, car + T2CAR_SPLITS.off, 4 * T2_SPLITS);
         if (last_split < t2_rd_f32(record_split(T2_SPLITS - 1)))
-            t2_guest_copy(t2_race_addr(T2RACE_SPLITS), car + T2CAR_SPLITS, 4 * T2_SPLITS);
+            t2_guest_copy(t2_race_addr(T2RACE_SPLITS.off), car + T2CAR_SPLITS.off, 4 * T2_SPLITS);
     }
     t2_wr_f32(T2_LAP_TIMER_ADDR, kMessageTime);
 
-    if (laps == t2_rd_i32(t2_race_addr(T2RACE_LAPS)) && !(mode & T2MODE_FREE_RUN)) {
+    if (laps == t2_get(T2_RACE_RECORD_ADDR, T2RACE_LAPS) && !(mode & T2MODE_FREE_RUN)) {
         t2_set(car, T2CAR_FLAGS, (uint8_t)(t2_get(car, T2CAR_FLAGS) | T2CAR_FLAG_DONE | T2CAR_FLAG_FINISHED));
-        const int32_t behind = t2_sub32(t2_rd_i32(t2_race_addr(T2RACE_CARS)), t2_get(car, T2CAR_PLACE));
+        const int32_t behind = t2_sub32(t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS), t2_get(car, T2CAR_PLACE));
         t2_set(car, T2CAR_COUNTDOWN, behind * kFinishGap);
         if (controlled) {
             const double race_time = t2_get(car, T2CAR_RACE_TIME);
-            if (race_time < t2_rd_f32(t2_race_addr(T2RACE_BEST_RACE)) && !playback) {
-                t2_wr_u32(t2_race_addr(T2RACE_BEST_RACE), t2_get_bits(car, T2CAR_RACE_TIME));
+            if (race_time < t2_get(T2_RACE_RECORD_ADDR, T2RACE_BEST_RACE) && !playback) {
+                t2_set_bits(T2_RACE_RECORD_ADDR, T2RACE_BEST_RACE, t2_get_bits(car, T2CAR_RACE_TIME));
                 put_time(T2_BEST_RACE_TEXT_ADDR + 1, race_time);
             }
         }
@@ -348,7 +348,7 @@ void t2r_progress_reset_run() { g_prog = ProgressRun{}; }
 
 void t2r_race_progress(GuestAddr car) {
     const GuestAddr table = t2_rd_u32(T2_OPP_SPLINES_WORD);
-    const int32_t index = t2_get(car + T2CAR_FOLLOWER, T2FOLLOW_SPLINE);
+    const int32_t index = t2_get(car + T2CAR_FOLLOWER.off, T2FOLLOW_SPLINE);
     const GuestAddr path = t2_spline(table, index);
     const int32_t n = index >= 0 && index < T2_OPP_SPLINES ? t2_get(path, T2SPLINE_COUNT) : 0;
     // The set-up refuses a race without a path; a car without one (or with
@@ -368,7 +368,7 @@ void t2r_race_progress(GuestAddr car) {
         place = search(car, path, n, frame.addr);
         place_car(car, table, path, n, place);
     }
-    const uint32_t mode = t2_rd_u32(t2_race_addr(T2RACE_MODE));
+    const uint32_t mode = t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE);
     book_fifth(car, n, mode);
     book_lap(car, place.lap_change, mode);
 }

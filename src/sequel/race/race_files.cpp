@@ -47,7 +47,7 @@ GuestAddr read_points(InFile &in, int32_t count, std::vector<uint8_t> &bytes) {
 int bad_next_point(const std::vector<uint8_t> &bytes, int32_t count) {
     ByteSpan s{bytes.data(), bytes.size()};
     for (int32_t i = 0; i < count; i++) {
-        int32_t next = rd_i32(s, (uint64_t)i * T2_SPLINE_NODE_SIZE + T2NODE_NEXT);
+        int32_t next = rd_i32(s, (uint64_t)i * T2_SPLINE_NODE_SIZE + T2NODE_NEXT.off);
         if (next < 0 || next >= count) return i;
     }
     return -1;
@@ -74,10 +74,12 @@ int t2r_read_paths(const char *name, GuestAddr table, int max_paths, bool check_
         if (check_next) {
             int bad = bad_next_point(bytes, count);
             if (bad >= 0) {
-                std::fprintf(stderr, "tarvok 2: %s: point %d of path %d leads to point %d of %d; the paths from there are dropped\n",
-                             name, bad, paths,
-                             rd_i32(ByteSpan{bytes.data(), bytes.size()}, (uint64_t)bad * T2_SPLINE_NODE_SIZE + T2NODE_NEXT),
-                             count);
+                std::fprintf(
+                    stderr,
+                    "tarvok 2: %s: point %d of path %d leads to point %d of %d; the paths from there are dropped\n",
+                    name, bad, paths,
+                    rd_i32(ByteSpan{bytes.data(), bytes.size()}, (uint64_t)bad * T2_SPLINE_NODE_SIZE + T2NODE_NEXT.off),
+                    count);
                 break;
             }
         }

@@ -7,11 +7,11 @@
 #include "sequel/runtime/guest.h"
 #include "sequel/runtime/guest_map.h"
 
-inline uint32_t t2r_mode_word() { return t2_rd_u32(t2_race_addr(T2RACE_MODE)); }
+inline uint32_t t2r_mode_word() { return t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE); }
 
 // The race's car count, 0..4.
 inline int t2r_car_count() {
-    const int32_t n = t2_rd_i32(t2_race_addr(T2RACE_CARS));
+    const int32_t n = t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS);
     return n < 0 ? 0 : n > T2_CARS ? T2_CARS : (int)n;
 }
 

@@ -26,7 +26,7 @@ struct T2ReplaysRun {
 
 T2ReplaysRun g_replays;
 
-constexpr uint32_t kPlaybackKept[] = {T2RACE_DETAIL, T2RACE_FX_VOLUME, T2RACE_CD_VOLUME, T2RACE_VIEW};
+constexpr uint32_t kPlaybackKept[] = {T2RACE_DETAIL.off, T2RACE_FX_VOLUME.off, T2RACE_CD_VOLUME.off, T2RACE_VIEW.off};
 constexpr uint32_t kNoReplayModes = 0xFC;  // time attack, free run, link, split, attract
 
 bool flag_on(GuestAddr a) { return t2_rd_i32(a) != 0; }
@@ -72,7 +72,7 @@ bool ghost_frames_sound(const uint8_t *bytes, int32_t frames) {
     const ByteSpan span{bytes, (uint64_t)frames * T2_REPLAY_FRAME_SIZE};
     for (int32_t k = 0; k < frames; k++) {
         const uint64_t f = (uint64_t)k * T2_REPLAY_FRAME_SIZE;
-        const float step = rd_f32(span, f + T2FRAME_STEP), fixed = rd_f32(span, f + T2FRAME_FIXED_STEP);
+        const float step = rd_f32(span, f + T2FRAME_STEP.off), fixed = rd_f32(span, f + T2FRAME_FIXED_STEP.off);
         if (!std::isfinite(step) || !std::isfinite(fixed) || !(fixed > 0.0f)) return false;
     }
     return true;
@@ -100,7 +100,7 @@ const char *read_ghost(FILE *f, int track, T2GhostState &g) {
         std::fread(g.frame_bytes, T2_REPLAY_FRAME_SIZE, frames, f) != frames)
         return "is cut short";
     const ByteSpan e{g.entry, sizeof g.entry};
-    if (rd_u32(e, T2ENTRY_TEAM) >= (uint32_t)T2_TEAMS || rd_u32(e, T2ENTRY_CAR) >= (uint32_t)T2_CARS_PER_TEAM)
+    if (rd_u32(e, T2ENTRY_TEAM.off) >= (uint32_t)T2_TEAMS || rd_u32(e, T2ENTRY_CAR.off) >= (uint32_t)T2_CARS_PER_TEAM)
         return "has a car outside the 4 teams and 5 cars";
     if (!ghost_frames_sound(g.frame_bytes, (int32_t)frames)) return "has a frame whose steps cannot be raced";
     g.frames = (int32_t)frames;
@@ -140,13 +140,14 @@ const char *t2r_replay_header_refusal(const uint8_t *header, size_t size) {
     if (car < 0 || car >= T2_CARS) return "names a recorded car outside 0..3";
     // The race record goes into the image, where the set-up and the host's
     // four-car arrays take its car count, track and entries.
-    const int32_t cars = rd_i32(h, T2RPL_RACE + T2RACE_CARS), track = rd_i32(h, T2RPL_RACE + T2RACE_TRACK);
+    const int32_t cars = rd_i32(h, T2RPL_RACE + T2RACE_CARS.off), track = rd_i32(h, T2RPL_RACE + T2RACE_TRACK.off);
     if (cars < 1 || cars > T2_CARS) return "races a car count outside 1..4";
     if (car >= cars) return "names a recorded car the race does not have";
     if (track < 0 || track >= T2_RECORD_TRACKS) return "is on a track outside 1..7";
     for (int i = 0; i < cars; i++) {
-        const uint64_t e = T2RPL_RACE + T2RACE_ENTRIES + (uint64_t)i * T2_CAR_ENTRY_SIZE;
-        if (rd_u32(h, e + T2ENTRY_TEAM) >= (uint32_t)T2_TEAMS || rd_u32(h, e + T2ENTRY_CAR) >= (uint32_t)T2_CARS_PER_TEAM)
+        const uint64_t e = T2RPL_RACE + T2RACE_ENTRIES.off + (uint64_t)i * T2_CAR_ENTRY_SIZE;
+        if (rd_u32(h, e + T2ENTRY_TEAM.off) >= (uint32_t)T2_TEAMS ||
+            rd_u32(h, e + T2ENTRY_CAR.off) >= (uint32_t)T2_CARS_PER_TEAM)
             return "has an entry outside the 4 teams and 5 cars";
     }
     return nullptr;
@@ -196,7 +197,7 @@ int t2r_replay_read(const char *name) {
     if (const char *why = t2r_replay_header_refusal(header, got)) {
         std::fclose(f);
         std::fprintf(stderr, "replay: %s %s\n", path, why);
-        replay_log(path, "NOT read", buffer->frames, t2_rd_i32(t2_race_addr(T2RACE_TRACK)), t2r_mode_word());
+        replay_log(path, "NOT read", buffer->frames, t2_get(T2_RACE_RECORD_ADDR, T2RACE_TRACK), t2r_mode_word());
         return 0;
     }
     const ByteSpan h{header, sizeof header};
@@ -214,7 +215,8 @@ int t2r_replay_read(const char *name) {
     buffer->loaded = std::fread(buffer->frame_bytes, T2_REPLAY_FRAME_SIZE, (size_t)n, f) == (size_t)n ? 1 : 0;
     std::fclose(f);
     if (!buffer->loaded) std::fprintf(stderr, "replay: %s is cut short in its frames\n", path);
-    replay_log(path, buffer->loaded ? "read" : "NOT read", n, t2_rd_i32(t2_race_addr(T2RACE_TRACK)), t2r_mode_word());
+    replay_log(path, buffer->loaded ? "read" : "NOT read", n, t2_get(T2_RACE_RECORD_ADDR, T2RACE_TRACK),
+               t2r_mode_word());
     return buffer->loaded;
 }
 
@@ -324,8 +326,8 @@ int t2r_ghost_load(int track, int teams[2], int cars[2]) {
     const ByteSpan e{g.entry, sizeof g.entry};
     g.loaded = 1;
     g.player_slot = 1 - g.slot;
-    teams[g.slot] = rd_i32(e, T2ENTRY_TEAM);
-    cars[g.slot] = rd_i32(e, T2ENTRY_CAR);
+    teams[g.slot] = rd_i32(e, T2ENTRY_TEAM.off);
+    cars[g.slot] = rd_i32(e, T2ENTRY_CAR.off);
     teams[g.player_slot] = team;
     cars[g.player_slot] = car;
     hand_ghost_to_setup(g);
@@ -385,7 +387,7 @@ int t2r_list_animations(T2AnimationRow *out, int max) {
         if (t2_get(a, T2ANIM_RUNNING) == 0) continue;
         T2AnimationRow &r = out[rows++];
         r.row = i;
-        r.name = (const char *)t2_guest_ptr(a + T2ANIM_NAME);
+        r.name = (const char *)t2_guest_ptr(a + T2ANIM_NAME.off);
         r.x = (float)t2_get(a, T2ANIM_X);
         r.height = (float)t2_get(a, T2ANIM_HEIGHT);
         r.z = (float)t2_get(a, T2ANIM_Z);

@@ -50,7 +50,7 @@ struct Tables {
 };
 
 bool race_tables(int kind, Tables *out) {
-    out->track = t2_rd_i32(t2_race_addr(T2RACE_TRACK));
+    out->track = t2_get(T2_RACE_RECORD_ADDR, T2RACE_TRACK);
     out->laps_index = kind == 2 ? kTimeAttackLaps : t2_rd_i32(T2_LAPS_INDEX_ADDR);
     if (!t2_records_index_ok(kind, out->track, out->laps_index)) return false;
     out->race = t2_records_race_table(kind, out->track, out->laps_index);
@@ -62,7 +62,7 @@ bool race_tables(int kind, Tables *out) {
 // smaller; T2_RECORD_ROWS when the time enters nowhere.
 int insert_row(GuestAddr table, float time) {
     int r = 0;
-    while (r < T2_RECORD_ROWS && !(t2_rd_f32(t2_records_cell(table, T2REC_TIME, r)) >= (double)time)) r++;
+    while (r < T2_RECORD_ROWS && !(t2_rd_f32(t2_records_cell(table, T2REC_TIME.off, r)) >= (double)time)) r++;
     return r;
 }
 
@@ -74,7 +74,7 @@ int32_t free_replay_id(GuestAddr table) {
     for (int pass = 0; pass <= T2_RECORD_ROWS; pass++) {
         bool taken = false;
         for (int r = 0; r < T2_RECORD_ROWS && !taken; r++)
-            taken = t2_rd_i32(t2_records_cell(table, T2REC_REPLAY, r)) == g;
+            taken = t2_rd_i32(t2_records_cell(table, T2REC_REPLAY.off, r)) == g;
         if (!taken) break;
         g++;
     }
@@ -97,8 +97,8 @@ void keep_replay(GuestAddr table, int row, int kind, const Tables &t) {
         return;
     }
     t2r_replay_forget_written();
-    t2_wr_i32(t2_records_cell(table, T2REC_REPLAY, row), id);
-    t2_guest_put_string(t2_race_addr(T2RACE_REPLAY_NAME), name, T2_REPLAY_NAME_SIZE);
+    t2_wr_i32(t2_records_cell(table, T2REC_REPLAY.off, row), id);
+    t2_guest_put_string(t2_race_addr(T2RACE_REPLAY_NAME.off), name, T2_REPLAY_NAME_SIZE);
     if (env_get("GV_T2REPLAYLOG")) std::printf("replay: kept as %s (row %d)\n", name, row + 1);
 }
 
@@ -134,15 +134,15 @@ void save_records(T2RecordsBlock *block) {
 
 void put_places() {
     const int n = t2r_car_count();
-    t2_set(T2_RESULTS_ADDR, T2RESULTS_COUNT, t2_rd_i32(t2_race_addr(T2RACE_CARS)));
+    t2_set(T2_RESULTS_ADDR, T2RESULTS_COUNT, t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS));
     for (int i = 0; i < n; i++) {
         const int32_t p = t2_get(t2_car_addr(i), T2CAR_PLACE);
         if (p < 1 || p > T2_CARS) continue;
         const GuestAddr entry = t2_car_entry(i);
-        t2_wr_i32(t2_results_field(T2RESULTS_TEAM, p), t2_get(entry, T2ENTRY_TEAM));
-        t2_wr_i32(t2_results_field(T2RESULTS_CAR, p), t2_get(entry, T2ENTRY_CAR));
-        t2_wr_i32(t2_results_field(T2RESULTS_INDEX, p), i);
-        t2_wr_u32(t2_results_field(T2RESULTS_TIME, p), t2_get_bits(t2_car_addr(i), T2CAR_RACE_TIME));
+        t2_wr_i32(t2_results_field(T2RESULTS_TEAM.off, p), t2_get(entry, T2ENTRY_TEAM));
+        t2_wr_i32(t2_results_field(T2RESULTS_CAR.off, p), t2_get(entry, T2ENTRY_CAR));
+        t2_wr_i32(t2_results_field(T2RESULTS_INDEX.off, p), i);
+        t2_wr_u32(t2_results_field(T2RESULTS_TIME.off, p), t2_get_bits(t2_car_addr(i), T2CAR_RACE_TIME));
     }
 }
 
@@ -160,7 +160,7 @@ void log_kept(bool in_replay) {
 int t2r_results_table(T2ResultRow rows[4]) {
     std::memset(rows, 0, 4 * sizeof(T2ResultRow));
     const int n = t2r_car_count();
-    const int32_t laps = t2_rd_i32(t2_race_addr(T2RACE_LAPS));
+    const int32_t laps = t2_get(T2_RACE_RECORD_ADDR, T2RACE_LAPS);
     for (int i = 0; i < n; i++) {
         const GuestAddr car = t2_car_addr(i), entry = t2_car_entry(i);
         const int32_t p = t2_get(car, T2CAR_PLACE);
@@ -174,7 +174,7 @@ int t2r_results_table(T2ResultRow rows[4]) {
     }
     // In a full field a player who did not finish is shown last.
     const int p = t2r_named_car(T2_PLAYER_CAR_ADDR);
-    if (t2_rd_i32(t2_race_addr(T2RACE_CARS)) == T2_CARS && p >= 0 && !(car_flags(p) & T2CAR_FLAG_FINISHED)) {
+    if (t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS) == T2_CARS && p >= 0 && !(car_flags(p) & T2CAR_FLAG_FINISHED)) {
         for (int k = 0; k < T2_CARS - 1; k++) {
             if (rows[k].car != p) continue;
             rows[k] = rows[T2_CARS - 1];

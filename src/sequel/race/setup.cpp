@@ -64,8 +64,8 @@ const char *track_file(Setup &s, const char *format) {
     return s.name;
 }
 
-void set_mode_word(uint32_t m) { t2_wr_u32(t2_race_addr(T2RACE_MODE), m); }
-void set_laps(int laps) { t2_wr_i32(t2_race_addr(T2RACE_LAPS), laps); }
+void set_mode_word(uint32_t m) { t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, m); }
+void set_laps(int laps) { t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, laps); }
 void put_empty_time(GuestAddr a) { t2_wr_f32_bits(a, T2_EMPTY_TIME_BITS); }
 
 // A time text field: colour byte, an optional sign byte, "--:--:--".
@@ -104,7 +104,7 @@ bool load_track_data(Setup &s) {
 // table would land on the draw list and the object rows behind it.
 void copy_surfaces() {
     for (int j = 0; j < T2_TRACK_SURFACE_ROWS; j++) {
-        GuestAddr row = t2_at(T2_TRACK_DATA_ADDR + T2TRACK_SURFACES, T2_SURFACE_SIZE, j);
+        GuestAddr row = t2_at(T2_TRACK_DATA_ADDR + T2TRACK_SURFACES.off, T2_SURFACE_SIZE, j);
         int32_t kind = t2_get(row, T2SURF_KIND);
         if (kind == -1) continue;
         if (kind < 0 || kind >= T2_SURFACE_KINDS) {
@@ -140,22 +140,22 @@ void load_bend_points(Setup &s) {
 // --- Steps 7-11: the race record ---
 
 void record_defaults(Setup &s, int condition) {
-    put_empty_time(t2_race_addr(T2RACE_BEST_RACE));
-    put_empty_time(t2_race_addr(T2RACE_BEST_LAP));
+    put_empty_time(t2_race_addr(T2RACE_BEST_RACE.off));
+    put_empty_time(t2_race_addr(T2RACE_BEST_LAP.off));
     reset_time_text(T2_BEST_LAP_TEXT_ADDR, false);
     reset_time_text(T2_BEST_RACE_TEXT_ADDR, false);
     t2_wr_f32(T2_MESSAGE_TIMER_ADDR, 0.0);
     t2_wr_f32(T2_BEST_LAP_TIMER_ADDR, 0.0);
-    t2_wr_i32(t2_race_addr(T2RACE_CARS), s.cars);
-    t2_wr_i32(t2_race_addr(T2RACE_TRACK), s.track - 1);
-    t2_wr_i32(t2_race_addr(T2RACE_CONDITION), condition);
-    t2_wr_i32(t2_race_addr(T2RACE_DETAIL), 2);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, s.cars);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, s.track - 1);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CONDITION, condition);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_DETAIL, 2);
     const char *mode = env_get("GV_T2MODE");
     set_mode_word(mode ? (uint32_t)std::strtoul(mode, nullptr, 0) : T2MODE_SINGLE);
     set_laps(g_setup.inputs.laps);
-    t2_wr_i32(t2_race_addr(T2RACE_LEVEL), g_setup.inputs.difficulty);
-    t2_wr_i32(t2_race_addr(T2RACE_DAMAGE), 1);
-    t2_wr_i32(t2_race_addr(T2RACE_MUSIC), 1);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_LEVEL, g_setup.inputs.difficulty);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_DAMAGE, 1);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_MUSIC, 1);
 }
 
 void entry_defaults(const Setup &s, const int teams[4], const int car_numbers[4]) {
@@ -197,15 +197,15 @@ void take_menu_record(Setup &s, const int teams[4], const int car_numbers[4]) {
     const uint8_t *menu = t2r_snapshot_guest_bytes(T2_RACE_RECORD_ADDR, T2_RACE_RECORD_SIZE);
     if (!menu || !env_get("GV_FROM_MENU")) return;
     s.from_menu = true;
-    static constexpr uint32_t kCopied[][2] = {{0, T2RACE_MODE}, {T2RACE_TRACK_FLAGS, T2RACE_LAPS},
-                                              {T2RACE_LEVEL, T2_RACE_RECORD_SIZE}};
+    static constexpr uint32_t kCopied[][2] = {{0, T2RACE_MODE.off}, {T2RACE_TRACK_FLAGS.off, T2RACE_LAPS.off},
+                                              {T2RACE_LEVEL.off, T2_RACE_RECORD_SIZE}};
     for (const auto &r : kCopied) t2_guest_write(t2_race_addr(r[0]), menu + r[0], r[1] - r[0]);
-    int32_t cars = t2_rd_i32(t2_race_addr(T2RACE_CARS)), track = t2_rd_i32(t2_race_addr(T2RACE_TRACK));
+    int32_t cars = t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS), track = t2_get(T2_RACE_RECORD_ADDR, T2RACE_TRACK);
     if (cars != s.cars || track != s.track - 1) {
         std::fprintf(stderr, "tarvok 2: the menu's record is for %d cars on track %d; the race has %d on track %d\n",
                      (int)cars, (int)t2_add32(track, 1), s.cars, s.track);
-        t2_wr_i32(t2_race_addr(T2RACE_CARS), s.cars);
-        t2_wr_i32(t2_race_addr(T2RACE_TRACK), s.track - 1);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, s.cars);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, s.track - 1);
     }
     for (int i = 0; i < s.cars; i++) {
         GuestAddr e = t2_car_entry(i);
@@ -220,26 +220,26 @@ void take_menu_record(Setup &s, const int teams[4], const int car_numbers[4]) {
     // A two-player race: the second player drives with the keys the menu
     // installed in their controls block.
     uint32_t menu_mode = 0;
-    std::memcpy(&menu_mode, menu + T2RACE_MODE, 4);
+    std::memcpy(&menu_mode, menu + T2RACE_MODE.off, 4);
     if (menu_mode & T2MODE_SPLIT)
         if (const uint8_t *keys = t2r_snapshot_guest_bytes(t2_controls_addr(1), T2_CONTROL_BINDINGS_SIZE))
             t2_guest_write(t2_controls_addr(1), keys, T2_CONTROL_BINDINGS_SIZE);
     if (env_get("GV_T2MLOG")) {
-        GuestAddr w = t2_car_entry(0) + T2ENTRY_SETUP;
+        GuestAddr w = t2_car_entry(0) + T2ENTRY_SETUP.off;
         std::printf("race: the menu's record: %d cars, damage %d, detail %d, set-up %d %d %d %d %d %d, view %d\n",
-                    (int)t2_rd_i32(t2_race_addr(T2RACE_CARS)), (int)t2_rd_i32(t2_race_addr(T2RACE_DAMAGE)),
-                    (int)t2_rd_i32(t2_race_addr(T2RACE_DETAIL)), (int)t2_rd_i32(w), (int)t2_rd_i32(w + 4),
+                    (int)t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS), (int)t2_get(T2_RACE_RECORD_ADDR, T2RACE_DAMAGE),
+                    (int)t2_get(T2_RACE_RECORD_ADDR, T2RACE_DETAIL), (int)t2_rd_i32(w), (int)t2_rd_i32(w + 4),
                     (int)t2_rd_i32(w + 8), (int)t2_rd_i32(w + 12), (int)t2_rd_i32(w + 16), (int)t2_rd_i32(w + 20),
-                    (int)t2_rd_i32(t2_race_addr(T2RACE_VIEW)));
+                    (int)t2_get(T2_RACE_RECORD_ADDR, T2RACE_VIEW));
     }
-    t2_snd_set_master(t2_rd_i32(t2_race_addr(T2RACE_FX_VOLUME)));
+    t2_snd_set_master(t2_get(T2_RACE_RECORD_ADDR, T2RACE_FX_VOLUME));
 }
 
 void settle_mode(const Setup &s) {
     if (!env_get("GV_T2MODE")) set_mode_word(g_setup.inputs.mode);
     if (!s.from_menu) {
-        t2_wr_i32(t2_race_addr(T2RACE_FX_VOLUME), 0x7FFF);
-        t2_wr_i32(t2_race_addr(T2RACE_CD_VOLUME), 0x7FFF);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_FX_VOLUME, 0x7FFF);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_CD_VOLUME, 0x7FFF);
     }
 }
 
@@ -247,13 +247,13 @@ void settle_mode(const Setup &s) {
 
 void choose_music(const Setup &s) {
     t2_dtr_load_table(T2_DTR_CD_TRACKS);
-    cd_set_volume((float)((t2_rd_i32(t2_race_addr(T2RACE_CD_VOLUME)) >> 7) / 255.0));
+    cd_set_volume((float)((t2_get(T2_RACE_RECORD_ADDR, T2RACE_CD_VOLUME) >> 7) / 255.0));
     int track = 0;
     if (const char *cd = env_get("GV_CDTRACK"))
         track = std::atoi(cd);
     else if (s.track >= 1 && s.track <= T2_CD_TRACKS)
         track = t2_rd_i32(t2_at(T2_CD_TRACKS_ADDR, 4, s.track - 1));
-    if (s.from_menu && t2_rd_i32(t2_race_addr(T2RACE_MUSIC)) == 0)
+    if (s.from_menu && t2_get(T2_RACE_RECORD_ADDR, T2RACE_MUSIC) == 0)
         t2_snd_set_cd_track(0);
     else
         t2_snd_set_cd_track(env_get("GV_NOMUSIC") ? 0 : track);
@@ -293,7 +293,7 @@ void choose_laps_index(Setup &s) {
         set_laps(3);
         s.laps_index = 1;
     } else {
-        int32_t laps = t2_rd_i32(t2_race_addr(T2RACE_LAPS));
+        int32_t laps = t2_get(T2_RACE_RECORD_ADDR, T2RACE_LAPS);
         s.laps_index = 1;
         for (int i = 0; i < T2_LAPS_CHOICES; i++)
             if (laps == T2_LAPS_TABLE[i]) s.laps_index = i;
@@ -313,8 +313,8 @@ void times_to_beat(Setup &s) {
     GuestAddr race = t2_records_race_table(s.records_kind, s.track - 1, laps_index);
     GuestAddr lap = t2_records_best_lap_table(s.records_kind, s.track - 1);
     double race_time = t2_get(race, T2REC_TIME, 0), lap_time = t2_get(lap, T2REC_TIME, 0);
-    t2_wr_f32(t2_race_addr(T2RACE_BEST_RACE), race_time);
-    t2_wr_f32(t2_race_addr(T2RACE_BEST_LAP), lap_time);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_BEST_RACE, race_time);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_BEST_LAP, lap_time);
     t2g_format_time(T2_BEST_LAP_TEXT_ADDR + kTimeText, (float)lap_time);
     t2g_format_time(T2_BEST_RACE_TEXT_ADDR + kTimeText, (float)race_time);
 }
@@ -325,7 +325,7 @@ void set_initials(const Setup &s) {
     const char *name = env_get("GV_T2NAME");
     if (name && std::strlen(name) == 3) std::memcpy(g_setup.inputs.initials, name, 4);
     for (int i = 0; i < s.cars; i++) {
-        GuestAddr at = t2_car_entry(i) + T2ENTRY_INITIALS;
+        GuestAddr at = t2_car_entry(i) + T2ENTRY_INITIALS.off;
         if (i == s.player)
             t2_guest_write(at, g_setup.inputs.initials, 4);
         else
@@ -338,7 +338,7 @@ void free_run_laps(const Setup &s) {
     T2FreeRunLaps *kept = t2r_free_run_laps(true);
     bool keep = kept && kept->track == s.track && (t2r_mode_word() & T2MODE_FREE_RUN);
     for (int i = 0; i < T2_SPLITS; i++) {
-        GuestAddr split = t2_race_addr(T2RACE_SPLITS) + 4 * (uint32_t)i;
+        GuestAddr split = t2_race_addr(T2RACE_SPLITS.off) + 4 * (uint32_t)i;
         if (keep)
             t2_wr_f32(split, kept->laps[i]);
         else
@@ -347,10 +347,10 @@ void free_run_laps(const Setup &s) {
         reset_time_text(t2_at(T2_SPLIT_DIFFS_ADDR, T2_TIME_FIELD, i), true);
     }
     if (keep && kept->best_lap > 0.0f) {
-        t2_wr_f32(t2_race_addr(T2RACE_BEST_LAP), kept->best_lap);
+        t2_set(T2_RACE_RECORD_ADDR, T2RACE_BEST_LAP, kept->best_lap);
         t2g_format_time(T2_BEST_LAP_TEXT_ADDR + kTimeText, kept->best_lap);
     }
-    t2g_format_time(T2_SPLIT_DIFFS_ADDR + kTimeText + 1, (float)t2_rd_f32(t2_race_addr(T2RACE_SPLITS)));
+    t2g_format_time(T2_SPLIT_DIFFS_ADDR + kTimeText + 1, (float)t2_rd_f32(t2_race_addr(T2RACE_SPLITS.off)));
     t2_wr_f32(T2_LAP_TIMER_ADDR, 0.0);
     if (kept) kept->track = s.track;
 }
@@ -375,7 +375,7 @@ void time_attack_buffers(const Setup &s) {
     bool ghost = in.ghost_present && in.ghost_wanted != 0 && s.cars > 1;
     GuestAddr block = t2_block_alloc(T2_REPLAY_BLOCK_SIZE);
     set_laps(3);
-    t2_wr_i32(t2_race_addr(T2RACE_GHOST), in.ghost_wanted);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_GHOST, in.ghost_wanted);
     int ghost_entry = 1 - s.player;
     if (in.ghost_present && s.cars > 1) {
         t2_guest_write(t2_car_entry(ghost_entry), in.ghost_entry, T2_CAR_ENTRY_SIZE);
@@ -502,15 +502,15 @@ void bind_player_keys(const Setup &s) {
 // The cars' puff objects, registered before the cars are set up: the car
 // set-up keeps them through its clearing of the record.
 void register_puffs(const Setup &s) {
-    if (t2_rd_i32(t2_race_addr(T2RACE_DETAIL)) != 2) return;
+    if (t2_get(T2_RACE_RECORD_ADDR, T2RACE_DETAIL) != 2) return;
     t2_guest_put_string(T2_NAME_ASMOKE_ADDR, "asmoke", T2_OBJECT_NAME_ROOM);
     t2_guest_put_string(T2_NAME_A2SMOKE_ADDR, "a2smoke", T2_OBJECT_NAME_ROOM);
     for (int i = 0; i < s.cars; i++) {
         GuestAddr car = t2_car_addr(i);
         for (int j = 0; j < T2_PUFFS_PER_LIST; j++)
-            t2_obj_register(T2_NAME_ASMOKE_ADDR, t2_car_puff(car, j) + T2PUFF_ROW);
+            t2_obj_register(T2_NAME_ASMOKE_ADDR, t2_car_puff(car, j) + T2PUFF_ROW.off);
         for (int j = 0; j < T2_PUFFS_PER_LIST; j++)
-            t2_obj_register(T2_NAME_A2SMOKE_ADDR, t2_car_puff(car, T2_PUFFS_PER_LIST + j) + T2PUFF_ROW);
+            t2_obj_register(T2_NAME_A2SMOKE_ADDR, t2_car_puff(car, T2_PUFFS_PER_LIST + j) + T2PUFF_ROW.off);
     }
 }
 
@@ -521,7 +521,8 @@ bool car_params_present(const Setup &s) {
         GuestAddr e = t2_car_entry(i);
         int32_t team = t2_get(e, T2ENTRY_TEAM), car = t2_get(e, T2ENTRY_CAR);
         int row = team * T2_CARS_PER_TEAM + car;
-        if (row >= s.car_params_rows || !(t2_rd_f32(t2_car_params_row(row) + (T2CAR_TOP_SPEED - T2CAR_PARAMS)) > 0.0)) {
+        if (row >= s.car_params_rows ||
+            !(t2_rd_f32(t2_car_params_row(row) + (T2CAR_TOP_SPEED.off - T2CAR_PARAMS.off)) > 0.0)) {
             std::fprintf(stderr, "tarvok 2: no car parameters for team %d car %d in build/dec/GAME/CARS.DTR\n", (int)team,
                          (int)car);
             return false;
@@ -560,7 +561,7 @@ void register_sparks() {
     for (int i = 0; i < T2_SPARKS; i++) {
         GuestAddr spark = t2_spark(i);
         GuestAddr name = i < T2_SPARKS_PER_SET ? T2_NAME_AZTRI_ADDR : T2_NAME_AZ1TRI_ADDR;
-        if (t2_obj_register(name, spark + T2OBST_OBJECT) != 0) {
+        if (t2_obj_register(name, spark + T2OBST_OBJECT.off) != 0) {
             t2_set(spark, T2SPARK_SHOWN, 0);
             t2_set(spark, T2SPARK_ACTIVE, 0);
         }
@@ -613,7 +614,7 @@ void load_obstacles(Setup &s) {
                          (int)row, rows);
             return;
         }
-        if (t2_obj_register(t2_ostacles_row(row), t2_obstacle(i) + T2OBST_OBJECT) != 0) {
+        if (t2_obj_register(t2_ostacles_row(row), t2_obstacle(i) + T2OBST_OBJECT.off) != 0) {
             std::fprintf(stderr, "tarvok 2: the obstacles could not all be made\n");
             return;
         }
@@ -626,7 +627,7 @@ bool anim_path_known(const T2AnimPath *paths, int32_t n) { return n >= 0 && n < 
 
 void load_animations(Setup &s) {
     g_setup.animation_rows = 0;
-    if (t2_rd_i32(t2_race_addr(T2RACE_DETAIL)) != 2 || env_get("GV_NOANIMS")) {
+    if (t2_get(T2_RACE_RECORD_ADDR, T2RACE_DETAIL) != 2 || env_get("GV_NOANIMS")) {
         t2_wr_i32(T2_ANIMATIONS_ON_ADDR, 0);
         return;
     }
@@ -660,7 +661,7 @@ void load_animations(Setup &s) {
 void first_camera(Setup &s) {
     t2r_read_camera_points(track_file(s, "build/dec/MAP%d/CAMERAS%d.MCM"), t2_main_camera());
     int mode = T2CAM_MODE_CAR;
-    int32_t view = t2_rd_i32(t2_race_addr(T2RACE_VIEW));
+    int32_t view = t2_get(T2_RACE_RECORD_ADDR, T2RACE_VIEW);
     if (t2r_mode_word() & (T2MODE_ATTRACT | T2MODE_PLAYBACK))
         mode = T2CAM_MODE_TRACKSIDE;
     else if (view == T2CAM_MODE_CHASE || view == T2CAM_MODE_DRIVER || view == T2CAM_MODE_COCKPIT)
@@ -709,9 +710,10 @@ int t2r_path_walk_bound(GuestAddr path) {
     double polygon = 0.0;
     for (int32_t k = 0; k < count; k++) {
         const GuestAddr p = t2_spline_node(path, k);
-        polygon += span(p + T2NODE_HANDLE1_X, p + T2NODE_HANDLE2_X);
+        polygon += span(p + T2NODE_HANDLE1_X.off, p + T2NODE_HANDLE2_X.off);
         const int32_t next = t2_get(p, T2NODE_NEXT);
-        if (next >= 0 && next < count) polygon += span(p + T2NODE_HANDLE2_X, t2_spline_node(path, next) + T2NODE_HANDLE1_X);
+        if (next >= 0 && next < count)
+            polygon += span(p + T2NODE_HANDLE2_X.off, t2_spline_node(path, next) + T2NODE_HANDLE1_X.off);
     }
     // A smooth path walks round in about its polygon's length.  One whose
     // control positions sit on its points starts each half at a standstill

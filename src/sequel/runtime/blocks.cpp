@@ -73,7 +73,7 @@ GuestAddr t2_pool_alloc(uint32_t n) {
 }
 
 void t2_pool_free(GuestAddr user) {
-    GuestAddr flag = user - T2_POOL_HEADER + T2POOL_FREE;
+    GuestAddr flag = user - T2_POOL_HEADER + T2POOL_FREE.off;
     if (t2_rd_i32(flag) == 0) t2_wr_i32(flag, 1);
 }
 

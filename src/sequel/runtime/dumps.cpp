@@ -13,9 +13,9 @@ __attribute__((weak)) uint32_t t2_hook_log_size() { return 0; }
 int t2_is_built_in() { return 1; }
 
 void t2_debug_print_state() {
-    int32_t level = t2_rd_i32(t2_race_addr(T2RACE_LEVEL));
+    int32_t level = t2_get(T2_RACE_RECORD_ADDR, T2RACE_LEVEL);
     std::printf("clock %.2f (0x13335c)  mode 0x%x (0x130d10)  flags 0x%x (0x11f0a8)  level %d  skills",
-                t2_rd_f32(T2_RACE_CLOCK_ADDR), t2_rd_u32(t2_race_addr(T2RACE_MODE)), t2_rd_u32(T2_RACE_STATE_ADDR),
+                t2_rd_f32(T2_RACE_CLOCK_ADDR), t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE), t2_rd_u32(T2_RACE_STATE_ADDR),
                 level);
     GuestAddr row = t2_skills_row(level);
     for (uint32_t i = 0; i < 7; i++) std::printf(" %.1f", t2_rd_f32(row + 4 * i));

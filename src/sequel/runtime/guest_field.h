@@ -29,22 +29,17 @@ using T2Value = std::conditional_t<std::is_same_v<T, float>, double, T>;
 
 template <T2GuestScalar T>
 struct T2Field {
-    uint32_t off = 0;
-    // The byte offset, for the address arithmetic that has not moved to
-    // t2_get / t2_set / t2_addr yet.
-    constexpr operator uint32_t() const { return off; }
+    uint32_t off = 0;  // the byte offset: spelt out where arithmetic needs it
 };
 
 template <T2GuestScalar T>
 struct T2Array {
     uint32_t off = 0;  // element 0
     static constexpr uint32_t stride = sizeof(T);
-    constexpr operator uint32_t() const { return off; }
 };
 
 struct T2Sub {
     uint32_t off = 0;
-    constexpr operator uint32_t() const { return off; }
 };
 
 template <T2GuestScalar T>

@@ -44,20 +44,24 @@ constexpr GuestAddr t2_at(GuestAddr base, uint32_t stride, int index) {
 
 // Cars, their states, wheels, corners and puffs.
 constexpr GuestAddr t2_car_addr(int i) { return t2_at(T2_CARS_ADDR, T2_CAR_SIZE, i); }
-constexpr GuestAddr t2_car_state(GuestAddr car) { return car + T2CAR_STATE; }
-constexpr GuestAddr t2_car_prev_state(GuestAddr car) { return car + T2CAR_PREV_STATE; }
-constexpr GuestAddr t2_car_drawn_copy(GuestAddr car) { return car + T2CAR_DRAWN_STATE; }
+constexpr GuestAddr t2_car_state(GuestAddr car) { return car + T2CAR_STATE.off; }
+constexpr GuestAddr t2_car_prev_state(GuestAddr car) { return car + T2CAR_PREV_STATE.off; }
+constexpr GuestAddr t2_car_drawn_copy(GuestAddr car) { return car + T2CAR_DRAWN_STATE.off; }
 // The state to draw, as the car's draw pointer says.
 inline GuestAddr t2_car_draw_state(GuestAddr car) { return t2_get(car, T2CAR_DRAW_STATE_WORD); }
-constexpr GuestAddr t2_state_wheel(GuestAddr state, int k) { return t2_at(state + T2STATE_WHEELS, T2_WHEEL_SIZE, k); }
-constexpr GuestAddr t2_state_corner(GuestAddr state, int k) { return t2_at(state + T2STATE_CORNERS, T2_POINT_SIZE, k); }
+constexpr GuestAddr t2_state_wheel(GuestAddr state, int k) {
+    return t2_at(state + T2STATE_WHEELS.off, T2_WHEEL_SIZE, k);
+}
+constexpr GuestAddr t2_state_corner(GuestAddr state, int k) {
+    return t2_at(state + T2STATE_CORNERS.off, T2_POINT_SIZE, k);
+}
 constexpr GuestAddr t2_state_corner_velocity(GuestAddr state, int k) {
-    return t2_at(state + T2STATE_CORNER_VELOCITIES, T2_POINT_SIZE, k);
+    return t2_at(state + T2STATE_CORNER_VELOCITIES.off, T2_POINT_SIZE, k);
 }
 // Wheel k of the car's current state.
-constexpr GuestAddr t2_car_wheel(GuestAddr car, int k) { return t2_state_wheel(car + T2CAR_STATE, k); }
+constexpr GuestAddr t2_car_wheel(GuestAddr car, int k) { return t2_state_wheel(car + T2CAR_STATE.off, k); }
 // Puff j of both lists (0..7 the first, 8..15 the second).
-constexpr GuestAddr t2_car_puff(GuestAddr car, int j) { return t2_at(car + T2CAR_PUFFS, T2_PUFF_SIZE, j); }
+constexpr GuestAddr t2_car_puff(GuestAddr car, int j) { return t2_at(car + T2CAR_PUFFS.off, T2_PUFF_SIZE, j); }
 constexpr GuestAddr t2_car_edge_corner(GuestAddr car, int k) {
     return t2_at(car + T2CAR_EDGE_CORNERS, T2_EDGE_SIZE, k);
 }
@@ -69,19 +73,21 @@ inline GuestAddr t2_second_camera() { return t2_rd_u32(T2_SECOND_CAMERA_WORD); }
 inline GuestAddr t2_player_camera(int p) { return t2_rd_u32(t2_at(T2_MAIN_CAMERA_WORD, 4, p)); }
 inline GuestAddr t2_camera_target(GuestAddr camera) { return t2_get(camera, T2CAM_TARGET_WORD); }
 constexpr GuestAddr t2_camera_point(GuestAddr camera, int i) {
-    return t2_at(camera + T2CAM_POINTS, T2_CAMERA_POINT_SIZE, i);
+    return t2_at(camera + T2CAM_POINTS.off, T2_CAMERA_POINT_SIZE, i);
 }
 
 // The race record and its entries.
 constexpr GuestAddr t2_race_addr(uint32_t field) { return T2_RACE_RECORD_ADDR + field; }
-constexpr GuestAddr t2_car_entry(int i) { return t2_at(T2_RACE_RECORD_ADDR + T2RACE_ENTRIES, T2_CAR_ENTRY_SIZE, i); }
+constexpr GuestAddr t2_car_entry(int i) {
+    return t2_at(T2_RACE_RECORD_ADDR + T2RACE_ENTRIES.off, T2_CAR_ENTRY_SIZE, i);
+}
 // Field `field` (T2RESULTS_TEAM ...) of place 1..4 in the results block.
 constexpr GuestAddr t2_results_field(uint32_t field, int place) { return t2_at(T2_RESULTS_ADDR + field, 4, place - 1); }
 
 // Controls.
 constexpr GuestAddr t2_controls_addr(int slot) { return t2_at(T2_CONTROLS_ADDR, T2_CONTROLS_SIZE, slot); }
 constexpr GuestAddr t2_binding_addr(GuestAddr controls, int k) { return t2_at(controls, T2_BINDING_SIZE, k); }
-constexpr GuestAddr t2_control_value(GuestAddr controls, int k) { return t2_at(controls + T2CTRL_VALUES, 4, k); }
+constexpr GuestAddr t2_control_value(GuestAddr controls, int k) { return t2_at(controls + T2CTRL_VALUES.off, 4, k); }
 
 // Tables by row.
 constexpr GuestAddr t2_car_params_row(int row) { return t2_at(T2_CAR_PARAMS_ADDR, T2_CAR_PARAMS_ROW_SIZE, row); }
@@ -132,55 +138,55 @@ constexpr GuestAddr t2_records_cell(GuestAddr table, uint32_t column, int row) {
 // ===========================================================================
 
 // Record sizes.
-static_assert(T2CAR_LINK + T2_CAR_LINK_SIZE == T2_CAR_SIZE, "T2Car is 3264 bytes");
-static_assert(T2CAR_PARAMS + T2_CAR_PARAMS_ROW_SIZE == T2CAR_CONTROLS_WORD);
-static_assert(T2CAR_FOLLOWER + T2_FOLLOWER_SIZE == T2CAR_DRAWN_STEER);
-static_assert(T2CAR_EDGE_CAR + T2_EDGE_RECORDS * T2_EDGE_SIZE == T2CAR_FRONT_BRAKE);
-static_assert(T2CAR_PUFF_BLOCK + T2_CAR_PUFF_BLOCK_SIZE == T2CAR_LAP_COUNT);
-static_assert(T2CAR_PUFFS + T2_PUFFS_PER_LIST * T2_PUFF_SIZE == T2CAR_PUFFS2);
-static_assert(T2CAR_PUFFS + T2_PUFFS * T2_PUFF_SIZE == T2CAR_LAP_COUNT);
-static_assert(T2CAR_STATE + T2_CAR_STATE_SIZE == T2CAR_PREV_STATE);
-static_assert(T2CAR_PREV_STATE + T2_CAR_STATE_SIZE == T2CAR_DRAW_STATE_WORD);
-static_assert(T2CAR_DRAWN_STATE + T2_CAR_STATE_SIZE == T2CAR_BODY_ROW);
-static_assert(T2CAR_BEST_SPLITS + 4 * T2_SPLITS <= T2CAR_RESERVED[2]);
-static_assert(T2STATE_WHEELS + T2_WHEELS * T2_WHEEL_SIZE == T2_CAR_STATE_SIZE, "T2CarState is 604 bytes");
-static_assert(T2STATE_CORNERS + 4 * T2_POINT_SIZE == T2STATE_CORNER_VELOCITIES);
-static_assert(T2STATE_CORNER_VELOCITIES + 4 * T2_POINT_SIZE == T2STATE_WHEELS);
-static_assert(T2WHEEL_NORMAL + T2_POINT_SIZE == T2_WHEEL_SIZE, "T2Wheel is 112 bytes");
-static_assert(T2PUFF_Z + 8 == T2_PUFF_SIZE, "T2Puff is 40 bytes");
-static_assert(T2FOLLOW_EVAL_DIR_Z + 8 == T2_FOLLOWER_SIZE, "T2PathFollower is 120 bytes");
-static_assert(T2FOLLOW_CONTROL + 3 * T2_POINT_SIZE == T2FOLLOW_EVAL_X);
-static_assert(T2SURF_SKID_SOUND + 4 == T2_SURFACE_SIZE, "T2Surface is 36 bytes");
-static_assert(T2TRACK_SURFACES + T2_TRACK_SURFACE_ROWS * T2_SURFACE_SIZE == T2_TRACK_DATA_SIZE,
+static_assert(T2CAR_LINK.off + T2_CAR_LINK_SIZE == T2_CAR_SIZE, "T2Car is 3264 bytes");
+static_assert(T2CAR_PARAMS.off + T2_CAR_PARAMS_ROW_SIZE == T2CAR_CONTROLS_WORD.off);
+static_assert(T2CAR_FOLLOWER.off + T2_FOLLOWER_SIZE == T2CAR_DRAWN_STEER.off);
+static_assert(T2CAR_EDGE_CAR.off + T2_EDGE_RECORDS * T2_EDGE_SIZE == T2CAR_FRONT_BRAKE.off);
+static_assert(T2CAR_PUFF_BLOCK.off + T2_CAR_PUFF_BLOCK_SIZE == T2CAR_LAP_COUNT.off);
+static_assert(T2CAR_PUFFS.off + T2_PUFFS_PER_LIST * T2_PUFF_SIZE == T2CAR_PUFFS2.off);
+static_assert(T2CAR_PUFFS.off + T2_PUFFS * T2_PUFF_SIZE == T2CAR_LAP_COUNT.off);
+static_assert(T2CAR_STATE.off + T2_CAR_STATE_SIZE == T2CAR_PREV_STATE.off);
+static_assert(T2CAR_PREV_STATE.off + T2_CAR_STATE_SIZE == T2CAR_DRAW_STATE_WORD.off);
+static_assert(T2CAR_DRAWN_STATE.off + T2_CAR_STATE_SIZE == T2CAR_BODY_ROW.off);
+static_assert(T2CAR_BEST_SPLITS.off + 4 * T2_SPLITS <= T2CAR_RESERVED[2]);
+static_assert(T2STATE_WHEELS.off + T2_WHEELS * T2_WHEEL_SIZE == T2_CAR_STATE_SIZE, "T2CarState is 604 bytes");
+static_assert(T2STATE_CORNERS.off + 4 * T2_POINT_SIZE == T2STATE_CORNER_VELOCITIES.off);
+static_assert(T2STATE_CORNER_VELOCITIES.off + 4 * T2_POINT_SIZE == T2STATE_WHEELS.off);
+static_assert(T2WHEEL_NORMAL.off + T2_POINT_SIZE == T2_WHEEL_SIZE, "T2Wheel is 112 bytes");
+static_assert(T2PUFF_Z.off + 8 == T2_PUFF_SIZE, "T2Puff is 40 bytes");
+static_assert(T2FOLLOW_EVAL_DIR_Z.off + 8 == T2_FOLLOWER_SIZE, "T2PathFollower is 120 bytes");
+static_assert(T2FOLLOW_CONTROL.off + 3 * T2_POINT_SIZE == T2FOLLOW_EVAL_X.off);
+static_assert(T2SURF_SKID_SOUND.off + 4 == T2_SURFACE_SIZE, "T2Surface is 36 bytes");
+static_assert(T2TRACK_SURFACES.off + T2_TRACK_SURFACE_ROWS * T2_SURFACE_SIZE == T2_TRACK_DATA_SIZE,
               "T2TrackData is 272 bytes");
-static_assert(T2TRACK_PREFERRED_SETUP + 3 * 4 <= T2TRACK_SURFACES);
-static_assert(T2OBST_HIT_BEFORE + 4 == T2_OBSTACLE_SIZE, "T2Obstacle is 60 bytes");
-static_assert(T2ANIM_SOUND_ON + 4 == T2_ANIMATION_SIZE, "T2Animation is 76 bytes");
-static_assert(T2ANIM_SOUND + 4 == T2_ANIMATION_FILE_BYTES);
-static_assert(T2SPLINE_HEAD + 4 == T2_SPLINE_SIZE, "T2SplineRecord is 36 bytes");
-static_assert(T2NODE_LENGTH + 4 == T2_SPLINE_NODE_SIZE, "a spline node is 56 bytes");
-static_assert(T2CAM_POINTS + T2_CAMERA_POINTS * T2_CAMERA_POINT_SIZE == T2CAM_POINT_COUNT);
-static_assert(T2CAM_ADVANCE + 4 == T2_CAMERA_SIZE, "T2Camera is 2796 bytes");
-static_assert(T2CAMPT_ZOOM + 4 == T2_CAMERA_POINT_SIZE, "T2CameraPoint is 32 bytes");
-static_assert(T2FRAME_CONTROLS + 4 * T2_CONTROL_COUNT == T2_REPLAY_FRAME_SIZE, "T2ReplayFrame is 32 bytes");
+static_assert(T2TRACK_PREFERRED_SETUP + 3 * 4 <= T2TRACK_SURFACES.off);
+static_assert(T2OBST_HIT_BEFORE.off + 4 == T2_OBSTACLE_SIZE, "T2Obstacle is 60 bytes");
+static_assert(T2ANIM_SOUND_ON.off + 4 == T2_ANIMATION_SIZE, "T2Animation is 76 bytes");
+static_assert(T2ANIM_SOUND.off + 4 == T2_ANIMATION_FILE_BYTES);
+static_assert(T2SPLINE_HEAD.off + 4 == T2_SPLINE_SIZE, "T2SplineRecord is 36 bytes");
+static_assert(T2NODE_LENGTH.off + 4 == T2_SPLINE_NODE_SIZE, "a spline node is 56 bytes");
+static_assert(T2CAM_POINTS.off + T2_CAMERA_POINTS * T2_CAMERA_POINT_SIZE == T2CAM_POINT_COUNT.off);
+static_assert(T2CAM_ADVANCE.off + 4 == T2_CAMERA_SIZE, "T2Camera is 2796 bytes");
+static_assert(T2CAMPT_ZOOM.off + 4 == T2_CAMERA_POINT_SIZE, "T2CameraPoint is 32 bytes");
+static_assert(T2FRAME_CONTROLS.off + 4 * T2_CONTROL_COUNT == T2_REPLAY_FRAME_SIZE, "T2ReplayFrame is 32 bytes");
 static_assert(T2_REPLAY_FRAMES * T2_REPLAY_FRAME_SIZE == T2_REPLAY_BLOCK_SIZE);
 static_assert(T2_REPLAY_HALF * 2 == T2_REPLAY_BLOCK_SIZE);
-static_assert(T2REC_CAR + 4 * T2_RECORD_ROWS == T2_RECORDS_TABLE_SIZE, "T2RecordsTable is 300 bytes");
+static_assert(T2REC_CAR.off + 4 * T2_RECORD_ROWS == T2_RECORDS_TABLE_SIZE, "T2RecordsTable is 300 bytes");
 static_assert(t2_records_best_lap_offset(T2_RECORD_KINDS, 0) == T2_RECORDS_BLOCK_SIZE, "T2RecordsBlock is 105 tables");
 static_assert(t2_records_race_offset(T2_RECORD_KINDS, 0, 0) == T2_RECORDS_BEST_LAPS);
-static_assert(T2RACE_VIEW + 4 == T2_RACE_RECORD_SIZE, "T2RaceRecord is 292 bytes");
-static_assert(T2RACE_ENTRIES + T2_CARS * T2_CAR_ENTRY_SIZE == T2RACE_LINK_CAR);
-static_assert(T2RACE_SPLITS + 4 * T2_SPLITS == T2RACE_TRACK_FLAGS);
-static_assert(T2RACE_REPLAY_NAME + T2_REPLAY_NAME_SIZE == T2RACE_SPARE);
-static_assert(T2ENTRY_SETUP + 4 * T2_SETUP_WORDS == T2_CAR_ENTRY_SIZE, "T2CarEntry is 44 bytes");
-static_assert(T2RESULTS_TIME + 4 * 4 == T2_RESULTS_SIZE, "T2ResultsBlock is 68 bytes");
-static_assert(T2CTRL_VALUES + 4 * T2_CONTROL_COUNT == T2_CONTROLS_SIZE, "T2Controls is 192 bytes");
-static_assert(T2_CONTROL_COUNT * T2_BINDING_SIZE == T2CTRL_VALUES && T2CTRL_VALUES == T2_CONTROL_BINDINGS_SIZE);
-static_assert(T2BIND_CODE + 4 == T2_BINDING_SIZE, "T2Binding is 28 bytes");
-static_assert(T2SND3D_PITCH + 4 == T2_SOUND3D_SIZE);
-static_assert(T2OBJ_DRAW_SLOT + 4 + T2_OBJECT_NAME_AREA_SIZE == T2_OBJECT_ROW_SIZE);
+static_assert(T2RACE_VIEW.off + 4 == T2_RACE_RECORD_SIZE, "T2RaceRecord is 292 bytes");
+static_assert(T2RACE_ENTRIES.off + T2_CARS * T2_CAR_ENTRY_SIZE == T2RACE_LINK_CAR.off);
+static_assert(T2RACE_SPLITS.off + 4 * T2_SPLITS == T2RACE_TRACK_FLAGS.off);
+static_assert(T2RACE_REPLAY_NAME.off + T2_REPLAY_NAME_SIZE == T2RACE_SPARE.off);
+static_assert(T2ENTRY_SETUP.off + 4 * T2_SETUP_WORDS == T2_CAR_ENTRY_SIZE, "T2CarEntry is 44 bytes");
+static_assert(T2RESULTS_TIME.off + 4 * 4 == T2_RESULTS_SIZE, "T2ResultsBlock is 68 bytes");
+static_assert(T2CTRL_VALUES.off + 4 * T2_CONTROL_COUNT == T2_CONTROLS_SIZE, "T2Controls is 192 bytes");
+static_assert(T2_CONTROL_COUNT * T2_BINDING_SIZE == T2CTRL_VALUES.off && T2CTRL_VALUES.off == T2_CONTROL_BINDINGS_SIZE);
+static_assert(T2BIND_CODE.off + 4 == T2_BINDING_SIZE, "T2Binding is 28 bytes");
+static_assert(T2SND3D_PITCH.off + 4 == T2_SOUND3D_SIZE);
+static_assert(T2OBJ_DRAW_SLOT.off + 4 + T2_OBJECT_NAME_AREA_SIZE == T2_OBJECT_ROW_SIZE);
 static_assert(T2OBJREC_PARTS + T2_MODEL_PARTS * T2_PART_SIZE == T2_CAR_MODEL_RECORD_SIZE);
-static_assert(T2OBJREC_LOOK_VALUE + 4 == T2OBJREC_PARTS && T2OBJREC_PARTS < T2_OBJECT_RECORD_SIZE);
+static_assert(T2OBJREC_LOOK_VALUE.off + 4 == T2OBJREC_PARTS && T2OBJREC_PARTS < T2_OBJECT_RECORD_SIZE);
 
 // The menu's tables and variables.
 static_assert(T2_LEAGUE_TABLE_ADDR + T2_LEAGUES * T2_LEAGUE_ROW_SIZE <= T2_MENU_LAPS_TABLE_ADDR);
@@ -214,10 +220,11 @@ static_assert(T2_EYE_NODES_ADDR == T2_BLOCK_LISTS_ADDR && T2_EYE_NODES_ADDR + 4 
               "the scene's slot tables fill the 420 words");
 static_assert(T2_SCENE_OBJECT_WORDS_ADDR + 8 * T2_SCENE_OBJECTS == T2_SCENE_NAMES_WORD &&
               T2_SCENE_WHEEL_ADDR + 4 <= T2_MAIN_CAMERA_WORD);
-static_assert(T2SNAME_SOURCE + 4 == T2_SCENE_NAME_SIZE && T2SNAME_SECOND + T2_SCENE_NAME_TEXT == T2SNAME_NUMBER);
-static_assert(T2ANODE_FLAGS + 4 == T2_ANIM_NODE_SIZE && T2ANODE_NAME + T2ANODE_NAME_SIZE == T2ANODE_START,
+static_assert(T2SNAME_SOURCE.off + 4 == T2_SCENE_NAME_SIZE &&
+              T2SNAME_SECOND.off + T2_SCENE_NAME_TEXT == T2SNAME_NUMBER.off);
+static_assert(T2ANODE_FLAGS.off + 4 == T2_ANIM_NODE_SIZE && T2ANODE_NAME.off + T2ANODE_NAME_SIZE == T2ANODE_START.off,
               "T2AnimNode is 100 bytes");
-static_assert(T2ACHAN_COUNT + 4 <= T2_ANIM_CHANNEL_SIZE && T2AKEY_KIND + 4 <= T2_ANIM_KEY_SIZE);
+static_assert(T2ACHAN_COUNT.off + 4 <= T2_ANIM_CHANNEL_SIZE && T2AKEY_KIND.off + 4 <= T2_ANIM_KEY_SIZE);
 static_assert(T2_SCENE_FOLDER_TEXT_ADDR + 64 <= T2_PLAYBACK_END_FLAG_ADDR && T2_FOLDER_TEXT_ADDR + 104 == T2_SCENE_FOLDER_TEXT_ADDR);
 static_assert(T2_ANIMATIONS_ON_ADDR + 4 == T2_MSPR_DATA_WORD && T2_MSPR_COUNT_ADDR + 4 <= T2_MFNT_BITMAP_WORD);
 static_assert(T2_MFNT_SIZE_ADDR + 4 <= T2_SOUND3D_ADDR);
@@ -231,9 +238,9 @@ static_assert(T2_CODE_BUFFER_ADDR + 4 * (T2_CODE_LETTERS + 1) <= T2_CODE_COUNT_A
               T2_KEYS_HELD_ADDR + 4 * T2_KEYS_HELD == T2_CHOICE_RECORD_ADDR);
 static_assert(T2_CONTROLS_ADDR + T2_CONTROL_SLOTS * T2_CONTROLS_SIZE <= T2_STRINGS_TABLE_ADDR);
 static_assert(T2CHOICE_LAPS == T2_LAPS_INDEX_ADDR - T2_CHOICE_RECORD_ADDR && T2CHOICE_RECORDS == 1744);
-static_assert(T2CHOICE_STANDINGS + 4 * T2_STANDING_SIZE == T2CHOICE_TEAMS);
-static_assert(T2CHOICE_TEAMS + 4 * T2_TEAM_RECORD_SIZE == T2CHOICE_RECORDS);
-static_assert(T2TEAM_SETUPS + 4u * T2_SETUP_CARS * T2_SETUP_SLOTS * T2_SETUP_WORDS == T2_TEAM_RECORD_SIZE);
+static_assert(T2CHOICE_STANDINGS + 4 * T2_STANDING_SIZE == T2CHOICE_TEAMS.off);
+static_assert(T2CHOICE_TEAMS.off + 4 * T2_TEAM_RECORD_SIZE == T2CHOICE_RECORDS);
+static_assert(T2TEAM_SETUPS.off + 4u * T2_SETUP_CARS * T2_SETUP_SLOTS * T2_SETUP_WORDS == T2_TEAM_RECORD_SIZE);
 static_assert(4 * T2_CHOICE_WORDS == T2_CHOICE_RECORD_SIZE);
 static_assert(T2_PICTURE_NAME_ADDR + T2_PICTURE_NAME_SIZE == T2_RACE_RECORD_ADDR);
 static_assert(T2_RACE_RECORD_ADDR + T2_RACE_RECORD_SIZE <= T2_MOBJ_LOGOS_ADDR);
@@ -246,21 +253,21 @@ static_assert(T2_MOBJ_LOGOS_ADDR + 4 * T2_MOBJ_ENTRY_SIZE == T2_MOBJ_LOGOS2_ADDR
               T2_MOBJ_MAPS_ADDR + 7 * T2_MOBJ_ENTRY_SIZE == T2_MOBJ_LETTERS_ADDR &&
               T2_MOBJ_LETTERS_ADDR + T2_MENU_LETTERS * T2_MOBJ_ENTRY_SIZE == T2_OBJECT_PATHS_ADDR,
               "the object entries one after another, none shared");
-static_assert(T2PATH_LEG + 4 == T2_OBJECT_PATH_SIZE, "T2ObjectPath is 76 bytes");
+static_assert(T2PATH_LEG.off + 4 == T2_OBJECT_PATH_SIZE, "T2ObjectPath is 76 bytes");
 static_assert(T2_OBJECT_PATHS_ADDR + 7 * T2_OBJECT_PATH_SIZE == T2_DRUM_LETTERS_ADDR &&
               T2_DRUM_LETTERS_ADDR + T2_MENU_LETTERS * T2_DRUM_LETTER_SIZE == T2_MENU_VIEW_ADDR &&
-              T2DRUM_DELAY + 4 == T2_DRUM_LETTER_SIZE);
+              T2DRUM_DELAY.off + 4 == T2_DRUM_LETTER_SIZE);
 static_assert(T2_LOGO_PLACES_ADDR + 4 * 12 == T2_LOGO_PLACES2_ADDR && T2_LOGO_PLACES2_ADDR + 4 * 12 == T2_CAROUSEL_PLACES_ADDR &&
               T2_CAROUSEL_PLACES_ADDR + 5 * 12 == T2_CAROUSEL_PLACES2_ADDR && T2_CAROUSEL_PLACES2_ADDR + 5 * 12 <= T2_MOBJ_LOGOS_ADDR);
 static_assert(T2_RACE_RECORD_ADDR + T2_RACE_RECORD_SIZE <= T2_LOGO_PLACES_ADDR &&
               T2_LOGO_PLACES_ADDR + 4 * 12 <= T2_MOBJ_LOGOS_ADDR);
-static_assert(T2CODE_TOGGLE + 4 == T2_CODE_WORD_SIZE);
+static_assert(T2CODE_TOGGLE.off + 4 == T2_CODE_WORD_SIZE);
 static_assert(T2_VIEW_TARGET_ADDR + 12 <= T2_EDITING_ADDR && T2_PAGE_DONE_ADDR + 4 <= T2_VIEW_TARGET_ADDR);
-static_assert(T2VIEW_Z + 4 == T2_MENU_VIEW_SIZE && T2_MENU_VIEW_ADDR + T2_MENU_VIEW_SIZE <= T2_MENU_KEY_FLAG_ADDR);
+static_assert(T2VIEW_Z.off + 4 == T2_MENU_VIEW_SIZE && T2_MENU_VIEW_ADDR + T2_MENU_VIEW_SIZE <= T2_MENU_KEY_FLAG_ADDR);
 static_assert(T2_MENU_KEY_BITS_ADDR + 8 == T2_LINK_LOCAL_ADDR && T2_LINK_SYNC_ADDR + 4 == T2_ROOM_PATHS_ADDR);
-static_assert(T2ROOM_SECOND + 12 * T2_ROOM_PATH_POINTS == T2_ROOM_PATH_SIZE, "a room path is 364 bytes");
+static_assert(T2ROOM_SECOND.off + 12 * T2_ROOM_PATH_POINTS == T2_ROOM_PATH_SIZE, "a room path is 364 bytes");
 static_assert(T2_ROOM_PATHS_ADDR + T2_ROOM_PATHS * T2_ROOM_PATH_SIZE == T2_ROOM_STATION_ADDR);
-static_assert(T2_CAR_STANDS_ADDR == T2_ROOM_PATHS_ADDR + T2_ROOM_PATH_SIZE + T2ROOM_SECOND);
+static_assert(T2_CAR_STANDS_ADDR == T2_ROOM_PATHS_ADDR + T2_ROOM_PATH_SIZE + T2ROOM_SECOND.off);
 static_assert(T2_ROOM_STATION_ADDR + 4 == T2_CAR_SETUP_CURSOR_ADDR && T2_CAR_SETUP_CURSOR_ADDR + 4 <= T2_RESULTS_ADDR);
 static_assert(T2_PAGE_DONE_ADDR + 4 == T2_ORBIT_TURN_ADDR && T2_ORBIT_TURN_ADDR + 4 == T2_VIEW_TARGET_ADDR &&
               T2_PAGE_VECTOR_ADDR + 12 <= T2_EDITING_ADDR && T2_VIEW_TARGET_ADDR + 12 == T2_PAGE_VECTOR_ADDR);

@@ -49,7 +49,7 @@ void read_model_blocks(int row, GuestAddr block, ByteSpan s) {
         name[15] = 0;
         int32_t part = rd_i32(s, (uint64_t)offset + 12);
         if (part > 0 && s.has((uint64_t)part + 16, 12)) {
-            GuestAddr at = t2_obj_part(block, (int)k - 1) + T2PART_X;
+            GuestAddr at = t2_obj_part(block, (int)k - 1) + T2PART_X.off;
             for (int c = 0; c < 3; c++) t2_wr_i32(at + 4 * (GuestAddr)c, rd_i32(s, (uint64_t)part + 16 + 4 * c));
         }
         info.block_count = (int32_t)k;
@@ -102,10 +102,10 @@ int t2_obj_register_or_fail(GuestAddr name, GuestAddr out) {
 
 void t2_car_model_load(GuestAddr slot_word) {
     // The slot word is the car's T2CAR_BODY_ROW.
-    int32_t car = t2_get(slot_word - T2CAR_BODY_ROW, T2CAR_INDEX);
+    int32_t car = t2_get(slot_word - T2CAR_BODY_ROW.off, T2CAR_INDEX);
     GuestAddr entry = t2_car_entry(car);
     int32_t team = t2_get(entry, T2ENTRY_TEAM), number = t2_get(entry, T2ENTRY_CAR);
-    int32_t condition = t2_rd_i32(t2_race_addr(T2RACE_CONDITION));
+    int32_t condition = t2_get(T2_RACE_RECORD_ADDR, T2RACE_CONDITION);
     char path[96];
     std::snprintf(path, sizeof path, "build/dec/CARS%d%d1/AUTO%d.3DX", (int)t2_add32(team, 1), (int)(condition & 1),
                   (int)t2_add32(number, 1));

@@ -219,17 +219,17 @@ void t2_snd_slot_position() {
 
 void t2_fx_volume_fade(float x, int fade) {
     if (fade == 0) {
-        t2_snd_set_master(t2_rd_i32(t2_race_addr(T2RACE_FX_VOLUME)));
+        t2_snd_set_master(t2_get(T2_RACE_RECORD_ADDR, T2RACE_FX_VOLUME));
         return;
     }
     int64_t m = (int64_t)g_t2snd.master - f2i((double)x * 32767.0);
     t2_snd_set_master(m < 0 ? 0 : (int)m);
 }
 
-int t2_volume_get(int fx) { return t2_rd_i32(t2_race_addr(fx ? T2RACE_FX_VOLUME : T2RACE_CD_VOLUME)); }
+int t2_volume_get(int fx) { return t2_rd_i32(t2_race_addr(fx ? T2RACE_FX_VOLUME.off : T2RACE_CD_VOLUME.off)); }
 
 void t2_volume_set(int fx, int v) {
-    t2_wr_i32(t2_race_addr(fx ? T2RACE_FX_VOLUME : T2RACE_CD_VOLUME), clamp_level(v));
+    t2_wr_i32(t2_race_addr(fx ? T2RACE_FX_VOLUME.off : T2RACE_CD_VOLUME.off), clamp_level(v));
 }
 
 void t2_snd_set_cd_track(int track) { g_t2snd.cd_track = track; }
