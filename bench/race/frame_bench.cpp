@@ -75,6 +75,25 @@ void race_draw() {
     hud_draw(1);
 }
 
+// The filler's counters over the timed frames, per frame: the worker's
+// share of the entry-lanes filled, the main thread's filling and where it
+// waited.
+void report_filler(benchmark::State &state, bool worker, int frames) {
+    const FillerStats m = r_filler_stats(0), w = r_filler_stats(1);
+    const uint64_t lanes = m.entry_lanes + w.entry_lanes;
+    state.counters["worker_share"] = lanes ? (double)w.entry_lanes / (double)lanes : 0.0;
+    // One thread: the whole fill of the queue; with the worker: the main
+    // thread's filling beside it after the last triangle.
+    const double f = (double)frames * 1e6;
+    state.counters["closing_ms"] = (double)m.closing_ns / f;
+    if (!worker) return;
+    state.counters["sky_wait_ms"] = (double)m.sky_wait_ns / f;
+    state.counters["done_wait_ms"] = (double)m.done_wait_ns / f;
+    state.counters["worker_idle_ms"] = (double)w.idle_ns / f;
+    const uint64_t walked = m.objects_walked + w.objects_walked;
+    state.counters["worker_walks"] = walked ? (double)w.objects_walked / (double)walked : 0.0;
+}
+
 void BM_RaceFrame(benchmark::State &state) {
     const int width = (int)state.range(0);
     const bool worker = state.range(1) > 1;
@@ -103,6 +122,7 @@ void BM_RaceFrame(benchmark::State &state) {
     for (auto _ : state) {
         ms.clear();
         for (int f = -kWarmUp; f < kFrames; f++) {
+            if (f == 0) r_filler_stats_clear();
             auto t0 = std::chrono::steady_clock::now();
             race_step(path);
             race_draw();
@@ -116,6 +136,7 @@ void BM_RaceFrame(benchmark::State &state) {
     state.counters["opponents"] = g_opp.count;
     state.counters["km/h"] = car_speed_kmh(&g_cars.car);
     state.counters["laps"] = g_race_state.laps_done;
+    report_filler(state, worker, kFrames);
     bench_use_threads(false);
     env_unset("GV_DRIVE_DEMO");
     env_unset("GV_NOREPLAY");
@@ -160,6 +181,7 @@ void BM_T2RaceFrame(benchmark::State &state) {
     for (auto _ : state) {
         ms.clear();
         for (int f = -kWarmUp; f < kFrames; f++) {
+            if (f == 0) r_filler_stats_clear();
             auto t0 = std::chrono::steady_clock::now();
             t2_race_frame(kDt, &pose);
             auto t1 = std::chrono::steady_clock::now();
@@ -182,6 +204,7 @@ void BM_T2RaceFrame(benchmark::State &state) {
     state.counters["draw_share"] = draw_ms / total;
     state.counters["hud_share"] = hud_ms / total;
     state.counters["cars"] = g_t2_host.car_count;
+    report_filler(state, worker, kFrames);
     bench_use_threads(false);
     env_unset("GV_T2ROBOT");
 }
