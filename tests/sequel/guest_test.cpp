@@ -49,6 +49,28 @@ TEST_F(GuestTest, ZeroPageReadsZeroAfterAWrite) {
     EXPECT_LE(t2_guest_ptr(0xFFF) + T2_ACCESS_SLACK, g_t2mem.zero_page + T2_ZERO_PAGE_SIZE);
 }
 
+// Raw pointers into the zero page read whole runs of it (a text, a row):
+// the page reads as zeros through them after typed writes, and typed reads
+// see zeros after a holder wrote through one.
+TEST_F(GuestTest, ZeroPageReadsZeroThroughRawPointersToo) {
+    auto all_zero = [](const uint8_t *p, size_t n) {
+        for (size_t i = 0; i < n; i++)
+            if (p[i]) return false;
+        return true;
+    };
+    t2_wr_u32(0x20, 0xDEADBEEF);
+    t2_wr_u8(0xFFF, 0x55);
+    EXPECT_TRUE(all_zero(t2_guest_ptr(0), 4096));
+    uint8_t *w = t2_guest_ptr(0x100);
+    std::memset(w, 0xAB, 64);
+    EXPECT_EQ(t2_rd_u32(0x100), 0u);
+    EXPECT_EQ(t2_rd_u32(0x13C), 0u);
+    std::memset(w, 0xAB, 64);  // the holder writes again, after a typed read
+    t2_wr_u32(0x400, 7);
+    EXPECT_EQ(t2_rd_u8(0x120), 0u);
+    EXPECT_TRUE(all_zero(t2_guest_ptr(0), 4096));
+}
+
 TEST_F(GuestTest, LowPagesKeepTheirContents) {
     t2_wr_i32(0x4CB98, 1234);
     t2_wr_u16(0x4CE0A, 77);  // unaligned

@@ -198,6 +198,34 @@ TEST_F(PathTest, EndlessDistancesAndCoincidentPointsEnd) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "tarvok 2: a follower's move stopped after 2048 crossings\n");
 }
 
+// A move that ends where no direction is found keeps the direction of the
+// last half it crossed that had one, not the one it started with.
+TEST_F(PathTest, TheDirectionThatStandsIsTheLastHalfCrossed) {
+    struct Case {
+        const char *what;
+        bool stuck_at_node_9;  // node 9 is one point and names itself next
+    };
+    for (Case c : {Case{"stops at a bad node", false}, Case{"ends on halves of one point", true}}) {
+        t2g_path_reset_run();
+        line(10);
+        if (c.stuck_at_node_9) {
+            t2_set(node(9), T2NODE_HANDLE2_X, 9000);
+            t2_set(node(9), T2NODE_NEXT, 9);
+        } else {
+            t2_set(node(9), T2NODE_NEXT, 10);
+        }
+        at(7, 1, 0.5f);  // x 8000: two halves with a direction, then node 9
+        t2_set(kF, T2FOLLOW_EVAL_DIR_X, 0.6f);
+        t2_set(kF, T2FOLLOW_EVAL_DIR_Z, 0.8f);
+        testing::internal::CaptureStderr();
+        t2g_path_advance(kTable, kF, 2000.0f);
+        (void)testing::internal::GetCapturedStderr();
+        EXPECT_EQ(node_now(), 9) << c.what;
+        EXPECT_EQ(f32(kF + T2FOLLOW_EVAL_DIR_X.off), 1.0f) << c.what;
+        EXPECT_EQ(f32(kF + T2FOLLOW_EVAL_DIR_Z.off), 0.0f) << c.what;
+    }
+}
+
 TEST_F(PathTest, ANextNodeOutsideTheSplineIsRefused) {
     for (int32_t bad : {10, -1, INT32_MIN}) {
         t2g_path_reset_run();

@@ -40,21 +40,35 @@ Point64 rd_point(GuestAddr p) { return {t2_rd_i32(p), t2_rd_i32(p + 4), t2_rd_i3
 
 void t2g_geometry_reset_run() { g_geometry = GeometryRun{}; }
 
-void t2_rotate3(float v[3], float a, float b, float c) {
+namespace {
+
+// The cosines and sines of t2_rotate3's three angles, worked out once for
+// every vector turned by them.
+struct Turn {
+    double ca, sa, cb, sb, cc, sc;
+};
+
+Turn turn_of(float a, float b, float c) {
+    return {std::cos((double)a), std::sin((double)a), std::cos((double)b),
+            std::sin((double)b), std::cos((double)c), std::sin((double)c)};
+}
+
+void turn(float v[3], const Turn &t) {
     double x = v[0], y = v[1], z = v[2];
-    double ca = std::cos((double)a), sa = std::sin((double)a);
-    double x1 = x * ca - y * sa;
-    double y1 = y * ca + x * sa;
-    double cb = std::cos((double)b), sb = std::sin((double)b);
-    double y2 = y1 * cb + z * sb;
-    double z1 = z * cb - y1 * sb;
-    double cc = std::cos((double)c), sc = std::sin((double)c);
-    double x2 = x1 * cc - z1 * sc;
-    double z2 = z1 * cc + x1 * sc;
+    double x1 = x * t.ca - y * t.sa;
+    double y1 = y * t.ca + x * t.sa;
+    double y2 = y1 * t.cb + z * t.sb;
+    double z1 = z * t.cb - y1 * t.sb;
+    double x2 = x1 * t.cc - z1 * t.sc;
+    double z2 = z1 * t.cc + x1 * t.sc;
     v[0] = t2_round_f32(x2);
     v[1] = t2_round_f32(y2);
     v[2] = t2_round_f32(z2);
 }
+
+}  // namespace
+
+void t2_rotate3(float v[3], float a, float b, float c) { turn(v, turn_of(a, b, c)); }
 
 void t2g_orient_from_record(GuestAddr record, float v[3]) {
     t2_rotate3(v, t2_round_f32(t2_rd_f32(record + 92)), t2_round_f32(-t2_rd_f32(record + 84)),
@@ -175,8 +189,9 @@ void t2r_car_corners(GuestAddr car) {
     float pitch = (float)t2_get(state, T2STATE_PITCH), heading = (float)t2_get(state, T2STATE_HEADING);
     float roll = (float)t2_get(state, T2STATE_ROLL);
     float forward[3] = {0.0f, 0.0f, -1.0f}, side[3] = {-1.0f, 0.0f, 0.0f};
-    t2_rotate3(forward, -roll, pitch, heading);
-    t2_rotate3(side, -roll, pitch, heading);
+    const Turn attitude = turn_of(-roll, pitch, heading);
+    turn(forward, attitude);
+    turn(side, attitude);
     double half_length = 0.5 * t2_get(car, T2CAR_WHEELBASE), half_width = 0.5 * t2_get(car, T2CAR_TRACK_WIDTH);
     double px = t2_get(state, T2STATE_X), py = t2_get(state, T2STATE_HEIGHT),
            pz = t2_get(state, T2STATE_Z);

@@ -45,8 +45,24 @@ GuestAddr node_addr(const Spline &s, int32_t k) {
     return t2_at(s.nodes, T2_SPLINE_NODE_SIZE, k);
 }
 
-// Evaluates the follower; false when its node or the next is not a node.
-bool path_eval(GuestAddr table, GuestAddr f) {
+// The quadratic B-spline of three points (as doubles of their floats) at t.
+void qspline(const double x[3], const double z[3], float t, float *x_out, float *z_out) {
+    const double u = t;
+    const double a = (1.0 - u) * (1.0 - u) / 2, c = u * u / 2, b = 1.0 - (a + c);
+    *x_out = t2_round_f32(c * x[2] + a * x[0] + b * x[1]);
+    *z_out = t2_round_f32(b * z[1] + a * z[0] + c * z[2]);
+}
+
+// The follower's curve as last evaluated: its control points (the doubles
+// of the floats stored) and the place at its parameter.
+struct Curve {
+    double cx[3], cz[3];
+    float t, x, z;
+};
+
+// Evaluates the follower's control points, place and height; false when
+// its node or the next is not a node (then nothing is written).
+bool eval_place(GuestAddr table, GuestAddr f, Curve &c) {
     Spline s = follower_spline(table, f);
     GuestAddr p = node_addr(s, t2_get(f, T2FOLLOW_NODE));
     if (!p) return false;
@@ -55,27 +71,126 @@ bool path_eval(GuestAddr table, GuestAddr f) {
     const int32_t half = t2_get(f, T2FOLLOW_HALF);
     const GuestAddr pts[2][3] = {{p + T2NODE_HANDLE1_X.off, p + T2NODE_HANDLE2_X.off, q + T2NODE_HANDLE1_X.off},
                                  {p + T2NODE_HANDLE2_X.off, q + T2NODE_HANDLE1_X.off, q + T2NODE_HANDLE2_X.off}};
+    // The curve is worked from the stored floats, kept here rather than
+    // read back.
     for (uint32_t k = 0; k < 3; k++) {
         GuestAddr handle = pts[half == 0 ? 0 : 1][k];
-        t2_wr_f32(f + T2FOLLOW_CONTROL.off + 12 * k, t2_rd_i32(handle));
-        t2_wr_f32(f + T2FOLLOW_CONTROL.off + 12 * k + 4, t2_rd_i32(handle + 4));
+        c.cx[k] = t2_round_f32((double)t2_rd_i32(handle));
+        c.cz[k] = t2_round_f32((double)t2_rd_i32(handle + 4));
+        t2_wr_f32(f + T2FOLLOW_CONTROL.off + 12 * k, c.cx[k]);
+        t2_wr_f32(f + T2FOLLOW_CONTROL.off + 12 * k + 4, c.cz[k]);
     }
-    const float t = (float)t2_get(f, T2FOLLOW_T);
-    float x, z, x2, z2;
-    t2g_qspline_eval(f + T2FOLLOW_CONTROL.off, t, &x, &z);
-    t2_set(f, T2FOLLOW_EVAL_X, x);
-    t2_set(f, T2FOLLOW_EVAL_Z, z);
+    c.t = (float)t2_get(f, T2FOLLOW_T);
+    qspline(c.cx, c.cz, c.t, &c.x, &c.z);
+    t2_set(f, T2FOLLOW_EVAL_X, c.x);
+    t2_set(f, T2FOLLOW_EVAL_Z, c.z);
     const double h0 = t2_get(p, T2NODE_VALUE), h1 = t2_get(q, T2NODE_VALUE);
-    t2_set(f, T2FOLLOW_EVAL_HEIGHT, h0 + ((double)half + t) * (h1 - h0) * 0.5);
-    t2g_qspline_eval(f + T2FOLLOW_CONTROL.off, t2_round_f32((double)t + 0.002), &x2, &z2);
-    const double dx = (double)x2 - x, dz = (double)z2 - z;
-    const double len = std::sqrt(dx * dx + dz * dz);
-    // Coincident control points give no direction: the last one stands.
-    if (len != 0.0) {
-        t2_set(f, T2FOLLOW_EVAL_DIR_X, dx * (1.0 / len));
-        t2_set(f, T2FOLLOW_EVAL_DIR_Z, dz * (1.0 / len));
-    }
+    t2_set(f, T2FOLLOW_EVAL_HEIGHT, h0 + ((double)half + c.t) * (h1 - h0) * 0.5);
     return true;
+}
+
+// The unit direction of the curve at its parameter; false (nothing
+// written) when coincident control points give none: the last one stands.
+bool eval_direction(GuestAddr f, const Curve &c) {
+    float x2, z2;
+    qspline(c.cx, c.cz, t2_round_f32((double)c.t + 0.002), &x2, &z2);
+    const double dx = (double)x2 - c.x, dz = (double)z2 - c.z;
+    const double len = std::sqrt(dx * dx + dz * dz);
+    if (len == 0.0) return false;
+    t2_set(f, T2FOLLOW_EVAL_DIR_X, dx * (1.0 / len));
+    t2_set(f, T2FOLLOW_EVAL_DIR_Z, dz * (1.0 / len));
+    return true;
+}
+
+// Evaluates the follower; false when its node or the next is not a node.
+bool path_eval(GuestAddr table, GuestAddr f, Curve &c) {
+    if (!eval_place(table, f, c)) return false;
+    eval_direction(f, c);
+    return true;
+}
+bool path_eval(GuestAddr table, GuestAddr f) {
+    Curve c;
+    return path_eval(table, f, c);
+}
+
+// The move of t2g_path_advance.  With `quick`, the halves crossed on the
+// way are evaluated without their direction, which the last evaluation
+// overwrites; `*redo` is set when it does not (a move that stops at a bad
+// node, or ends where the curve gives no direction), and then only the
+// full move gives the direction that stands.
+int advance(GuestAddr table, GuestAddr f, float d, bool quick, bool *redo) {
+    double left = d;
+    if (left != left) left = 0;  // a NaN distance moves nothing
+    int crossings = 0;
+    bool skipped = false;
+    Curve cur;
+    {
+        const GuestAddr c = f + T2FOLLOW_CONTROL.off;
+        for (uint32_t k = 0; k < 3; k++) {
+            cur.cx[k] = t2_rd_f32(c + 12 * k);
+            cur.cz[k] = t2_rd_f32(c + 12 * k + 4);
+        }
+    }
+    for (;; crossings++) {
+        if (crossings == T2_PATH_CROSSING_LIMIT) {
+            if (!g_path.crossings_reported) {
+                g_path.crossings_reported = 1;
+                std::fprintf(stderr, "tarvok 2: a follower's move stopped after %d crossings\n", T2_PATH_CROSSING_LIMIT);
+            }
+            break;
+        }
+        const double t = t2_get(f, T2FOLLOW_T);
+        const double dx = t * (cur.cx[0] - 2 * cur.cx[1] + cur.cx[2]) + cur.cx[1] - cur.cx[0];
+        const double dz = t * (cur.cz[0] - 2 * cur.cz[1] + cur.cz[2]) + cur.cz[1] - cur.cz[0];
+        double len = std::sqrt(dx * dx + dz * dz);
+        if (len == 0) len = 1;
+        t2_set(f, T2FOLLOW_T, t + left / len);
+        if (t2_get(f, T2FOLLOW_T) < 1) break;
+        t2_set(f, T2FOLLOW_T, 0.0);
+        if (t2_get(f, T2FOLLOW_HALF) == 0) {
+            t2_set(f, T2FOLLOW_HALF, 1);
+        } else {
+            const Spline s = follower_spline(table, f);
+            const GuestAddr p = node_addr(s, t2_get(f, T2FOLLOW_NODE));
+            if (!p) {
+                *redo = skipped;
+                return crossings;
+            }
+            t2_set(f, T2FOLLOW_HALF, 0);
+            t2_set(f, T2FOLLOW_NODE, t2_get(p, T2NODE_NEXT));
+        }
+        if (!(quick ? eval_place(table, f, cur) : path_eval(table, f, cur))) {
+            *redo = skipped;
+            return crossings + 1;
+        }
+        skipped = quick;
+        const double ex = t2_get(f, T2FOLLOW_EVAL_X), ez = t2_get(f, T2FOLLOW_EVAL_Z);
+        const double cx = ex - t2_get(f, T2FOLLOW_X), cz = ez - t2_get(f, T2FOLLOW_Z);
+        left -= std::sqrt(cx * cx + cz * cz);
+        t2_set(f, T2FOLLOW_X, f2i(ex));
+        t2_set(f, T2FOLLOW_Z, f2i(ez));
+    }
+    if (!eval_place(table, f, cur)) {
+        *redo = skipped;
+        return crossings;
+    }
+    if (!eval_direction(f, cur) && skipped) {
+        *redo = true;
+        return crossings;
+    }
+    t2_set(f, T2FOLLOW_X, f2i(t2_get(f, T2FOLLOW_EVAL_X)));
+    t2_set(f, T2FOLLOW_HEIGHT, f2i(t2_get(f, T2FOLLOW_EVAL_HEIGHT)));
+    t2_set(f, T2FOLLOW_Z, f2i(t2_get(f, T2FOLLOW_EVAL_Z)));
+    t2_set_bits(f, T2FOLLOW_PREV_DIR_X, t2_get_bits(f, T2FOLLOW_DIR_X));
+    t2_set_bits(f, T2FOLLOW_PREV_DIR_Z, t2_get_bits(f, T2FOLLOW_DIR_Z));
+    t2_set_bits(f, T2FOLLOW_DIR_X, t2_get_bits(f, T2FOLLOW_EVAL_DIR_X));
+    t2_set_bits(f, T2FOLLOW_DIR_Z, t2_get_bits(f, T2FOLLOW_EVAL_DIR_Z));
+    t2_set_bits(f, T2FOLLOW_PREV_HEADING, t2_get_bits(f, T2FOLLOW_HEADING));
+    const double ux = t2_get(f, T2FOLLOW_DIR_X);
+    const double a = ux * ux <= 1 ? std::acos(ux) : 0.0;
+    const double heading = t2_get(f, T2FOLLOW_DIR_Z) <= 0 ? kFiveHalfPi - a : a + T2_PI_2;
+    t2_set(f, T2FOLLOW_HEADING, t2_wrap_2pi(heading));
+    return crossings;
 }
 
 }  // namespace
@@ -83,13 +198,9 @@ bool path_eval(GuestAddr table, GuestAddr f) {
 void t2g_path_reset_run() { g_path = PathRun{}; }
 
 void t2g_qspline_eval(GuestAddr points, float t, float *x_out, float *z_out) {
-    const double u = t;
-    const double a = (1.0 - u) * (1.0 - u) / 2, c = u * u / 2, b = 1.0 - (a + c);
-    const double x0 = t2_rd_f32(points), z0 = t2_rd_f32(points + 4);
-    const double x1 = t2_rd_f32(points + 12), z1 = t2_rd_f32(points + 16);
-    const double x2 = t2_rd_f32(points + 24), z2 = t2_rd_f32(points + 28);
-    *x_out = t2_round_f32(c * x2 + a * x0 + b * x1);
-    *z_out = t2_round_f32(b * z1 + a * z0 + c * z2);
+    const double x[3] = {t2_rd_f32(points), t2_rd_f32(points + 12), t2_rd_f32(points + 24)};
+    const double z[3] = {t2_rd_f32(points + 4), t2_rd_f32(points + 16), t2_rd_f32(points + 28)};
+    qspline(x, z, t, x_out, z_out);
 }
 
 void t2g_path_eval(GuestAddr table, GuestAddr follower) { (void)path_eval(table, follower); }
@@ -121,56 +232,13 @@ void t2g_path_seek(GuestAddr spline, GuestAddr f, GuestAddr out, float s) {
 }
 
 int t2g_path_advance(GuestAddr table, GuestAddr f, float d) {
-    double left = d;
-    if (left != left) left = 0;  // a NaN distance moves nothing
-    int crossings = 0;
-    for (;; crossings++) {
-        if (crossings == T2_PATH_CROSSING_LIMIT) {
-            if (!g_path.crossings_reported) {
-                g_path.crossings_reported = 1;
-                std::fprintf(stderr, "tarvok 2: a follower's move stopped after %d crossings\n", T2_PATH_CROSSING_LIMIT);
-            }
-            break;
-        }
-        const GuestAddr c = f + T2FOLLOW_CONTROL.off;
-        const double t = t2_get(f, T2FOLLOW_T);
-        const double dx = t * (t2_rd_f32(c) - 2 * t2_rd_f32(c + 12) + t2_rd_f32(c + 24)) + t2_rd_f32(c + 12) -
-                          t2_rd_f32(c);
-        const double dz = t * (t2_rd_f32(c + 4) - 2 * t2_rd_f32(c + 16) + t2_rd_f32(c + 28)) +
-                          t2_rd_f32(c + 16) - t2_rd_f32(c + 4);
-        double len = std::sqrt(dx * dx + dz * dz);
-        if (len == 0) len = 1;
-        t2_set(f, T2FOLLOW_T, t + left / len);
-        if (t2_get(f, T2FOLLOW_T) < 1) break;
-        t2_set(f, T2FOLLOW_T, 0.0);
-        if (t2_get(f, T2FOLLOW_HALF) == 0) {
-            t2_set(f, T2FOLLOW_HALF, 1);
-        } else {
-            const Spline s = follower_spline(table, f);
-            const GuestAddr p = node_addr(s, t2_get(f, T2FOLLOW_NODE));
-            if (!p) return crossings;
-            t2_set(f, T2FOLLOW_HALF, 0);
-            t2_set(f, T2FOLLOW_NODE, t2_get(p, T2NODE_NEXT));
-        }
-        if (!path_eval(table, f)) return crossings + 1;
-        const double ex = t2_get(f, T2FOLLOW_EVAL_X), ez = t2_get(f, T2FOLLOW_EVAL_Z);
-        const double cx = ex - t2_get(f, T2FOLLOW_X), cz = ez - t2_get(f, T2FOLLOW_Z);
-        left -= std::sqrt(cx * cx + cz * cz);
-        t2_set(f, T2FOLLOW_X, f2i(ex));
-        t2_set(f, T2FOLLOW_Z, f2i(ez));
-    }
-    if (!path_eval(table, f)) return crossings;
-    t2_set(f, T2FOLLOW_X, f2i(t2_get(f, T2FOLLOW_EVAL_X)));
-    t2_set(f, T2FOLLOW_HEIGHT, f2i(t2_get(f, T2FOLLOW_EVAL_HEIGHT)));
-    t2_set(f, T2FOLLOW_Z, f2i(t2_get(f, T2FOLLOW_EVAL_Z)));
-    t2_set_bits(f, T2FOLLOW_PREV_DIR_X, t2_get_bits(f, T2FOLLOW_DIR_X));
-    t2_set_bits(f, T2FOLLOW_PREV_DIR_Z, t2_get_bits(f, T2FOLLOW_DIR_Z));
-    t2_set_bits(f, T2FOLLOW_DIR_X, t2_get_bits(f, T2FOLLOW_EVAL_DIR_X));
-    t2_set_bits(f, T2FOLLOW_DIR_Z, t2_get_bits(f, T2FOLLOW_EVAL_DIR_Z));
-    t2_set_bits(f, T2FOLLOW_PREV_HEADING, t2_get_bits(f, T2FOLLOW_HEADING));
-    const double ux = t2_get(f, T2FOLLOW_DIR_X);
-    const double a = ux * ux <= 1 ? std::acos(ux) : 0.0;
-    const double heading = t2_get(f, T2FOLLOW_DIR_Z) <= 0 ? kFiveHalfPi - a : a + T2_PI_2;
-    t2_set(f, T2FOLLOW_HEADING, t2_wrap_2pi(heading));
-    return crossings;
+    bool redo = false;
+    if (!t2_range_in_image(f, T2_FOLLOWER_SIZE)) return advance(table, f, d, false, &redo);
+    // The follower as it was, for the rare move that must be made in full.
+    uint8_t before[T2_FOLLOWER_SIZE];
+    t2_guest_read(f, before, sizeof before);
+    const int crossings = advance(table, f, d, true, &redo);
+    if (!redo) return crossings;
+    t2_guest_write(f, before, sizeof before);
+    return advance(table, f, d, false, &redo);
 }

@@ -101,17 +101,52 @@ void walk(GuestAddr a, uint32_t n, F &&f) {
 
 }  // namespace
 
-uint8_t *t2_guest_ptr_slow(GuestAddr a) {
-    if (a - T2_IMAGE_BASE <= T2_FAST_LIMIT) return g_t2mem.image + (a - T2_IMAGE_BASE);
-    if (a < T2_ZERO_PAGE_END) {
-        std::memset(g_t2mem.zero_page, 0, sizeof g_t2mem.zero_page);
-        return g_t2mem.zero_page + a;
-    }
+namespace {
+
+// Past the image and the zero page: the low-memory cache, else a stray.
+uint8_t *low_or_stray(GuestAddr a) {
     if (low_page_served(a)) {
         if (uint8_t *p = low_page(a)) return p;
     }
     report_stray(a);
     return g_t2mem.image;
+}
+
+void clear_zero_page() {
+    std::memset(g_t2mem.zero_page, 0, sizeof g_t2mem.zero_page);
+    g_t2mem.zero_dirty = false;
+}
+
+}  // namespace
+
+uint8_t *t2_guest_ptr_slow(GuestAddr a) {
+    if (a - T2_IMAGE_BASE <= T2_FAST_LIMIT) return g_t2mem.image + (a - T2_IMAGE_BASE);
+    if (a < T2_ZERO_PAGE_END) {
+        clear_zero_page();
+        g_t2mem.zero_exposed = true;
+        return g_t2mem.zero_page + a;
+    }
+    return low_or_stray(a);
+}
+
+const uint8_t *t2_guest_rd_slow(GuestAddr a) {
+    if (a - T2_IMAGE_BASE <= T2_FAST_LIMIT) return g_t2mem.image + (a - T2_IMAGE_BASE);
+    if (a < T2_ZERO_PAGE_END) {
+        if (g_t2mem.zero_dirty || g_t2mem.zero_exposed) clear_zero_page();
+        return g_t2mem.zero_page + a;
+    }
+    return low_or_stray(a);
+}
+
+uint8_t *t2_guest_wr_slow(GuestAddr a) {
+    if (a - T2_IMAGE_BASE <= T2_FAST_LIMIT) return g_t2mem.image + (a - T2_IMAGE_BASE);
+    if (a < T2_ZERO_PAGE_END) {
+        // The write is lost: the next read clears it away.
+        if (g_t2mem.zero_exposed) clear_zero_page();
+        g_t2mem.zero_dirty = true;
+        return g_t2mem.zero_page + a;
+    }
+    return low_or_stray(a);
 }
 
 void t2_guest_read(GuestAddr src, void *dst, uint32_t n) {

@@ -77,6 +77,11 @@ struct GuestMemory {
     uint32_t random_state;  // the random generator's state (t2_random_*)
     int reports;            // stray addresses seen this run
     int scratch_reported;   // the scratch stack's overrun was reported
+    // The zero page is cleared before it is read only when a typed write
+    // left bytes there, or always once a raw pointer into it was given out
+    // (its holder may write through it at any time).
+    bool zero_dirty;
+    bool zero_exposed;
 };
 extern GuestMemory g_t2mem;
 
@@ -92,6 +97,24 @@ inline uint8_t *t2_guest_ptr(GuestAddr a) {
     return t2_guest_ptr_slow(a);
 }
 
+// The slow paths of the typed reads and writes: the same memory as
+// t2_guest_ptr_slow, with the zero page cleared only when it may not read
+// as zeros.
+const uint8_t *t2_guest_rd_slow(GuestAddr a);
+uint8_t *t2_guest_wr_slow(GuestAddr a);
+inline const uint8_t *t2_guest_rd_ptr(GuestAddr a) {
+    uint32_t off = a - T2_IMAGE_BASE;
+    if (off <= T2_FAST_LIMIT) [[likely]]
+        return g_t2mem.image + off;
+    return t2_guest_rd_slow(a);
+}
+inline uint8_t *t2_guest_wr_ptr(GuestAddr a) {
+    uint32_t off = a - T2_IMAGE_BASE;
+    if (off <= T2_FAST_LIMIT) [[likely]]
+        return g_t2mem.image + off;
+    return t2_guest_wr_slow(a);
+}
+
 // 1 when `a` is served by the fast path.
 inline bool t2_in_image(GuestAddr a) { return a - T2_IMAGE_BASE <= T2_FAST_LIMIT; }
 // 1 when the n bytes from `a` all lie inside the image (no wrap).
@@ -101,33 +124,33 @@ inline bool t2_range_in_image(GuestAddr a, uint64_t n) {
 }
 
 // --- Typed accessors (little-endian, unaligned allowed) ---
-inline uint8_t t2_rd_u8(GuestAddr a) { return *t2_guest_ptr(a); }
-inline int8_t t2_rd_i8(GuestAddr a) { return (int8_t)*t2_guest_ptr(a); }
+inline uint8_t t2_rd_u8(GuestAddr a) { return *t2_guest_rd_ptr(a); }
+inline int8_t t2_rd_i8(GuestAddr a) { return (int8_t)*t2_guest_rd_ptr(a); }
 inline uint16_t t2_rd_u16(GuestAddr a) {
     uint16_t v;
-    std::memcpy(&v, t2_guest_ptr(a), 2);
+    std::memcpy(&v, t2_guest_rd_ptr(a), 2);
     return v;
 }
 inline int16_t t2_rd_i16(GuestAddr a) { return (int16_t)t2_rd_u16(a); }
 inline uint32_t t2_rd_u32(GuestAddr a) {
     uint32_t v;
-    std::memcpy(&v, t2_guest_ptr(a), 4);
+    std::memcpy(&v, t2_guest_rd_ptr(a), 4);
     return v;
 }
 inline int32_t t2_rd_i32(GuestAddr a) { return (int32_t)t2_rd_u32(a); }
 // A guest float, widened: the routines compute in double.
 inline double t2_rd_f32(GuestAddr a) {
     float f;
-    std::memcpy(&f, t2_guest_ptr(a), 4);
+    std::memcpy(&f, t2_guest_rd_ptr(a), 4);
     return (double)f;
 }
 // The float's bits as they stand (for tests and dumps).
 inline uint32_t t2_rd_f32_bits(GuestAddr a) { return t2_rd_u32(a); }
 
-inline void t2_wr_u8(GuestAddr a, uint8_t v) { *t2_guest_ptr(a) = v; }
-inline void t2_wr_u16(GuestAddr a, uint16_t v) { std::memcpy(t2_guest_ptr(a), &v, 2); }
+inline void t2_wr_u8(GuestAddr a, uint8_t v) { *t2_guest_wr_ptr(a) = v; }
+inline void t2_wr_u16(GuestAddr a, uint16_t v) { std::memcpy(t2_guest_wr_ptr(a), &v, 2); }
 inline void t2_wr_i16(GuestAddr a, int16_t v) { t2_wr_u16(a, (uint16_t)v); }
-inline void t2_wr_u32(GuestAddr a, uint32_t v) { std::memcpy(t2_guest_ptr(a), &v, 4); }
+inline void t2_wr_u32(GuestAddr a, uint32_t v) { std::memcpy(t2_guest_wr_ptr(a), &v, 4); }
 inline void t2_wr_i32(GuestAddr a, int32_t v) { t2_wr_u32(a, (uint32_t)v); }
 
 // A double rounded to the nearest float; beyond the float range it is an
@@ -141,7 +164,7 @@ inline float t2_round_f32(double v) {
 // Stores a value into a guest float, rounded to nearest.
 inline void t2_wr_f32(GuestAddr a, double v) {
     float f = t2_round_f32(v);
-    std::memcpy(t2_guest_ptr(a), &f, 4);
+    std::memcpy(t2_guest_wr_ptr(a), &f, 4);
 }
 inline void t2_wr_f32_bits(GuestAddr a, uint32_t bits) { t2_wr_u32(a, bits); }
 
