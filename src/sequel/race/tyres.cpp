@@ -44,6 +44,18 @@ GuestAddr t2r_surface(int32_t kind) {
     return 0;
 }
 
+bool t2r_sideways_turn_is_small(const double across[3], const double across2[3], double m) {
+    // The headings of across2 = m * across and of across are a few rounding
+    // steps apart (a subnormal component at most doubles their ratio) unless
+    // m is not positive, a component is not finite, or the scaling rounds a
+    // component to zero: only then are the two arctangents worked out.
+    const bool plain = m > 0.0 && std::isfinite(across[0]) && std::isfinite(across[2]) && std::isfinite(across2[0]) &&
+                       std::isfinite(across2[2]) && (across[0] == 0.0) == (across2[0] == 0.0) &&
+                       (across[2] == 0.0) == (across2[2] == 0.0);
+    if (plain) return true;
+    return std::fabs(t2_wrap_pi(t2_heading(across2[0], across2[2]) - t2_heading(across[0], across[2]))) < 1.0;
+}
+
 int t2r_tyre_type(GuestAddr car) {
     const int32_t tyre = t2_get(car, T2CAR_TYRE_TYPE);
     if (tyre >= 0 && tyre < kTyreTypes) return tyre;
@@ -125,16 +137,13 @@ double tyre_piece(const TyreStep &k, double dt, const double v_in[3], double res
     double along2[3] = {k.s * want, 0.0, -k.c * want};
     const double across2[3] = {across[0] * m, 0.0, across[2] * m};
     const double along2_len = length3(along2);
-    if (k.gear != 0 && along2_len > 0) {
+    if (k.gear != 0 && along2_len > 0 && t2r_sideways_turn_is_small(across, across2, m)) {
         // Sideways speed the tyre takes away turns partly into forward speed.
-        const double turn = t2_wrap_pi(t2_heading(across2[0], across2[2]) - t2_heading(across[0], across[2]));
-        if (std::fabs(turn) < 1.0) {
-            const double dx = across2[0] - across[0], dz = across2[2] - across[2];
-            const double dl = std::sqrt(dx * dx + dz * dz);
-            const double boost = k.automatic ? 0.3 * dl : k.boost_share * dl;
-            const double grow = boost / along2_len + 1;
-            for (double &a : along2) a *= grow;
-        }
+        const double dx = across2[0] - across[0], dz = across2[2] - across[2];
+        const double dl = std::sqrt(dx * dx + dz * dz);
+        const double boost = k.automatic ? 0.3 * dl : k.boost_share * dl;
+        const double grow = boost / along2_len + 1;
+        for (double &a : along2) a *= grow;
     }
 
     // A corner in the air keeps its velocity.
