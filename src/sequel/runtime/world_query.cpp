@@ -57,6 +57,9 @@ struct PieceGround {
     double ca, sa;   // cosine and sine of the heading
     int32_t kind;    // the piece's surface kind
     int32_t faces;   // its mesh's first GroundFace; -1 = the corners move (an animated mesh)
+    // The extent of all its ground faces in the mesh's integers (x0 > x1
+    // when it has none): a point outside it is on none of them.
+    int32_t x0 = 1, x1 = 0, z0 = 1, z1 = 0;
 };
 
 // The ground grid's list, entry by entry, with what the bounding-circle test
@@ -75,6 +78,11 @@ struct GroundCache {
     PieceGround *piece = nullptr;
     GroundEntry *entry = nullptr;
     GroundFace *face = nullptr;
+    // For each cell, the entries of its nine cells in the order a question
+    // visits them, less those whose circle misses every point of the cell:
+    // cell k's run is near[near_start[k] .. near_start[k + 1]).
+    int32_t *near_start = nullptr;
+    GroundEntry *near = nullptr;
 };
 
 struct WorldQueryState {
@@ -197,6 +205,8 @@ void free_ground_cache() {
     mem_free(gc.piece);
     mem_free(gc.entry);
     mem_free(gc.face);
+    mem_free(gc.near_start);
+    mem_free(gc.near);
     gc = GroundCache{};
 }
 
@@ -231,6 +241,76 @@ void mesh_ground_faces(const Mesh *m, GroundFace *out) {
         }
         g.n = n;
     }
+}
+
+// Whether entry `ge` of the grid can answer a point of cell (gx, gz): an
+// animated mesh's circle is read at the question, so it always can; a
+// fixed circle can when it reaches the cell's square.  Decided only where
+// the squares cannot pass 63 bits (a circle centre within 2^30); further
+// out the entry stays and the question's own test decides.
+bool entry_may_hold(const GroundEntry &ge, int64_t gx, int64_t gz) {
+    if (ge.use == 0) return false;
+    if (ge.use != 1) return true;
+    constexpr int64_t kFar = int64_t{1} << 30;
+    if (ge.cx < -kFar || ge.cx > kFar || ge.cz < -kFar || ge.cz > kFar) return true;
+    // The cell's points: the x (and z) whose cell_of is gx (gz).
+    const int64_t x0 = gx * 8192 - 0x100000, z0 = gz * 8192 - 0x100000;
+    const int64_t ex = ge.cx < x0 ? x0 - ge.cx : ge.cx > x0 + 8191 ? ge.cx - (x0 + 8191) : 0;
+    const int64_t ez = ge.cz < z0 ? z0 - ge.cz : ge.cz > z0 + 8191 ? ge.cz - (z0 + 8191) : 0;
+    return ex * ex + ez * ez <= ge.r2;
+}
+
+// Every cell's run of the entries its questions visit (see GroundCache),
+// false when there is no memory for it.
+bool build_near_lists(GroundCache &gc, const GroundGrid *g) {
+    int32_t *start = (int32_t *)mem_calloc(GROUND_GRID_CELLS + 1, sizeof(int32_t));
+    if (!start) return false;
+    // Visits cell k's candidates in question order.
+    auto each = [&](int k, auto &&put) {
+        const int64_t gx0 = k % MMP_CELLS, gz0 = k / MMP_CELLS;
+        for (const auto &off : kGroundCells) {
+            const int64_t gx = gx0 + off[0], gz = gz0 + off[1];
+            if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
+            const int n = (int)(gz * MMP_CELLS + gx);
+            for (int e = g->cell_start[n]; e < g->cell_start[n + 1]; e++)
+                if (entry_may_hold(gc.entry[e], gx0, gz0)) put(gc.entry[e]);
+        }
+    };
+    // Only cells next to a cell with entries have any.
+    int64_t total = 0;
+    for (int k = 0; k < GROUND_GRID_CELLS; k++) {
+        const int64_t gx0 = k % MMP_CELLS, gz0 = k / MMP_CELLS;
+        bool near_any = false;
+        for (int64_t dz = -1; dz <= 1 && !near_any; dz++)
+            for (int64_t dx = -1; dx <= 1 && !near_any; dx++) {
+                const int64_t gx = gx0 + dx, gz = gz0 + dz;
+                if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
+                const int n = (int)(gz * MMP_CELLS + gx);
+                near_any = g->cell_start[n] < g->cell_start[n + 1];
+            }
+        int count = 0;
+        if (near_any) each(k, [&](const GroundEntry &) { count++; });
+        start[k + 1] = count;
+        total += count;
+    }
+    if (total >= INT32_MAX) {
+        mem_free(start);
+        return false;
+    }
+    for (int k = 0; k < GROUND_GRID_CELLS; k++) start[k + 1] += start[k];
+    GroundEntry *near = (GroundEntry *)mem_alloc((size_t)(total > 0 ? total : 1) * sizeof(GroundEntry));
+    if (!near) {
+        mem_free(start);
+        return false;
+    }
+    for (int k = 0; k < GROUND_GRID_CELLS; k++) {
+        if (start[k] == start[k + 1]) continue;
+        int32_t at = start[k];
+        each(k, [&](const GroundEntry &ge) { near[at++] = ge; });
+    }
+    gc.near_start = start;
+    gc.near = near;
+    return true;
 }
 
 // The scene's pieces as the ground question sees them, made on the first
@@ -294,6 +374,20 @@ const GroundCache *ground_cache(const Scene *sc, const GroundGrid *g) {
     for (size_t k = 0; k < slots; k++)
         if (table[k].mesh) mesh_ground_faces(table[k].mesh, face + table[k].faces);
     mem_free(table);
+    for (int i = 0; i < pieces; i++) {
+        PieceGround &p = piece[i];
+        if (p.faces < 0) continue;
+        bool any = false;
+        for (int gi = 0; gi < sc->pieces[i].mesh->ground_count; gi++) {
+            const GroundFace &f = face[p.faces + gi];
+            if (f.n == 0) continue;
+            p.x0 = any && p.x0 < f.x0 ? p.x0 : f.x0;
+            p.x1 = any && p.x1 > f.x1 ? p.x1 : f.x1;
+            p.z0 = any && p.z0 < f.z0 ? p.z0 : f.z0;
+            p.z1 = any && p.z1 > f.z1 ? p.z1 : f.z1;
+            any = true;
+        }
+    }
     for (int e = 0; e < entries; e++) {
         const int pi = g->list[e];
         GroundEntry &ge = entry[e];
@@ -312,6 +406,10 @@ const GroundCache *ground_cache(const Scene *sc, const GroundGrid *g) {
     gc.piece = piece;
     gc.entry = entry;
     gc.face = face;
+    if (!build_near_lists(gc, g)) {
+        free_ground_cache();
+        return nullptr;
+    }
     return &gc;
 }
 
@@ -406,6 +504,68 @@ int piece_ground(const Drawable &d, int pi, int kind, int64_t lx, int64_t lz, do
     return 0;
 }
 
+// A candidate's answer once its circle holds the point (an animated
+// mesh's circle is tested here): 1 when one of its faces holds the point
+// or one of the four nudged points beyond it.
+int piece_holds(const Scene *sc, const GroundCache *gc, const GroundEntry &ge, int kind, int x, int z, int *height,
+                int normal[3], int *surface) {
+    const int pi = ge.piece;
+    const PieceGround &p = gc->piece[pi];
+    const Mesh *m = sc->pieces[pi].mesh;
+    if (ge.use != 1) {
+        const int64_t ex = x - p.px - f2i(m->centre_x), ez = z - p.pz - f2i(m->centre_z), r = f2i(m->radius);
+        if (ex * ex + ez * ez > r * r) return 0;
+    }
+    // The point in the piece's frame, as local_point turns it.
+    const double dx = (double)(x - p.px), dz = (double)(z - p.pz);
+    int64_t lx = (int64_t)f2i(dx * p.ca + dz * p.sa) + p.px;
+    int64_t lz = (int64_t)f2i(dz * p.ca - dx * p.sa) + p.pz;
+    if (p.faces >= 0) {
+        // The five tries lie on the diagonal from (qx, qz) to 16 beyond it.
+        const int64_t qx = lx - p.px, qz = lz - p.pz;
+        if (qx + 16 < p.x0 || qx > p.x1 || qz + 16 < p.z0 || qz > p.z1) return 0;
+    }
+    for (int t = 0; t < 5; t++, lx += 4, lz += 4) {
+        const int found = p.faces >= 0 ? cached_piece_ground(m, p, gc->face + p.faces, pi, kind, lx, lz, height,
+                                                             normal, surface)
+                                       : piece_ground(sc->pieces[pi], pi, kind, lx, lz, p.ca, p.sa, height,
+                                                      normal, surface);
+        if (found) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The answer worked out from the scene's pieces alone, nothing kept: the
+// questions' reference, and their way when there is no memory for more.
+int plain_ground_at(const Scene *sc, const GroundGrid *g, int kind, int x, int z, int *height, int normal[3],
+                    int *surface) {
+    const int64_t cx = cell_of(x), cz = cell_of(z);
+    for (const auto &off : kGroundCells) {
+        int64_t gx = cx + off[0], gz = cz + off[1];
+        if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
+        int k = (int)(gz * MMP_CELLS + gx);
+        for (int e = g->cell_start[k]; e < g->cell_start[k + 1]; e++) {
+            int pi = g->list[e];
+            const Drawable &d = sc->pieces[pi];
+            const Mesh *m = d.mesh;
+            if (!m) continue;
+            int64_t px = f2i(d.x), pz = f2i(d.y);
+            int64_t ex = x - px - f2i(m->centre_x), ez = z - pz - f2i(m->centre_z), r = f2i(m->radius);
+            if (ex * ex + ez * ez > r * r) continue;
+            double ca, sa;
+            int64_t lx, lz;
+            local_point(d, x, z, &lx, &lz, &ca, &sa);
+            for (int t = 0; t < 5; t++, lx += 4, lz += 4)
+                if (piece_ground(d, pi, kind, lx, lz, ca, sa, height, normal, surface)) return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *surface) {
@@ -427,58 +587,39 @@ int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *
     if (!g) return 0;
     int64_t cx = cell_of(x), cz = cell_of(z);
     if (const GroundCache *gc = ground_cache(sc, g)) {
+        // Whether a candidate's fixed circle leaves the point out (an
+        // animated mesh's circle is read in piece_holds).
+        auto outside = [x, z](const GroundEntry &ge) {
+            const int64_t ex = x - ge.cx, ez = z - ge.cz;
+            return ge.use == 0 || (ge.use == 1 && ex * ex + ez * ez > ge.r2);
+        };
+        if (cx >= 0 && cx < MMP_CELLS && cz >= 0 && cz < MMP_CELLS) {
+            const int k = (int)(cz * MMP_CELLS + cx);
+            for (int j = gc->near_start[k]; j < gc->near_start[k + 1]; j++) {
+                const GroundEntry &ge = gc->near[j];
+                if (!outside(ge) && piece_holds(sc, gc, ge, kind, x, z, height, normal, surface)) return 1;
+            }
+            return 0;
+        }
+        // A point off the grid: its neighbours on the grid, entry by entry.
         for (const auto &off : kGroundCells) {
             int64_t gx = cx + off[0], gz = cz + off[1];
             if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
             int k = (int)(gz * MMP_CELLS + gx);
             for (int e = g->cell_start[k]; e < g->cell_start[k + 1]; e++) {
                 const GroundEntry &ge = gc->entry[e];
-                if (ge.use == 0) continue;
-                const int pi = ge.piece;
-                const PieceGround &p = gc->piece[pi];
-                const Mesh *m = sc->pieces[pi].mesh;
-                if (ge.use == 1) {
-                    const int64_t ex = x - ge.cx, ez = z - ge.cz;
-                    if (ex * ex + ez * ez > ge.r2) continue;
-                } else {
-                    const int64_t ex = x - p.px - f2i(m->centre_x), ez = z - p.pz - f2i(m->centre_z), r = f2i(m->radius);
-                    if (ex * ex + ez * ez > r * r) continue;
-                }
-                // The point in the piece's frame, as local_point turns it.
-                const double dx = (double)(x - p.px), dz = (double)(z - p.pz);
-                int64_t lx = (int64_t)f2i(dx * p.ca + dz * p.sa) + p.px;
-                int64_t lz = (int64_t)f2i(dz * p.ca - dx * p.sa) + p.pz;
-                for (int t = 0; t < 5; t++, lx += 4, lz += 4) {
-                    const int found = p.faces >= 0 ? cached_piece_ground(m, p, gc->face + p.faces, pi, kind, lx, lz, height,
-                                                                         normal, surface)
-                                                   : piece_ground(sc->pieces[pi], pi, kind, lx, lz, p.ca, p.sa, height,
-                                                                  normal, surface);
-                    if (found) return 1;
-                }
+                if (!outside(ge) && piece_holds(sc, gc, ge, kind, x, z, height, normal, surface)) return 1;
             }
         }
         return 0;
     }
-    for (const auto &off : kGroundCells) {
-        int64_t gx = cx + off[0], gz = cz + off[1];
-        if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
-        int k = (int)(gz * MMP_CELLS + gx);
-        for (int e = g->cell_start[k]; e < g->cell_start[k + 1]; e++) {
-            int pi = g->list[e];
-            const Drawable &d = sc->pieces[pi];
-            const Mesh *m = d.mesh;
-            if (!m) continue;
-            int64_t px = f2i(d.x), pz = f2i(d.y);
-            int64_t ex = x - px - f2i(m->centre_x), ez = z - pz - f2i(m->centre_z), r = f2i(m->radius);
-            if (ex * ex + ez * ez > r * r) continue;
-            double ca, sa;
-            int64_t lx, lz;
-            local_point(d, x, z, &lx, &lz, &ca, &sa);
-            for (int t = 0; t < 5; t++, lx += 4, lz += 4)
-                if (piece_ground(d, pi, kind, lx, lz, ca, sa, height, normal, surface)) return 1;
-        }
-    }
-    return 0;
+    return plain_ground_at(sc, g, kind, x, z, height, normal, surface);
+}
+
+int t2_scene_ground_at_plain(int kind, int x, int z, int *height, int normal[3], int *surface) {
+    const GroundGrid *g = scene_current ? trk_build_ground_grid() : nullptr;
+    if (!g) return 0;
+    return plain_ground_at(scene_current, g, kind, x, z, height, normal, surface);
 }
 
 int t2_scene_cell(int v) { return (int)cell_of(v); }
