@@ -114,7 +114,10 @@ void pose_from_corners(GuestAddr car) {
     const double s = std::sin(-t2_rd_f32(heading_at)), c = std::cos(-t2_rd_f32(heading_at));
     t2_wr_f32(pitch_at, t2_heading(along[1], along[0] * s + along[2] * c));
     const double u = across[0] * c - across[2] * s;
-    const double sp = std::sin(-t2_rd_f32(pitch_at)), cp = std::cos(-t2_rd_f32(pitch_at));
+    // A level car (pitch 0) needs no sine and cosine: sin keeps the zero.
+    const double minus_pitch = -t2_rd_f32(pitch_at);
+    const double sp = minus_pitch == 0.0 ? minus_pitch : std::sin(minus_pitch);
+    const double cp = minus_pitch == 0.0 ? 1.0 : std::cos(minus_pitch);
     const double v = (c * across[2] + s * across[0]) * sp + cp * across[1];
     t2_wr_f32(roll_at, -t2_heading(v, u));
     for (GuestAddr at : {pitch_at, heading_at, roll_at}) t2_wr_f32(at, t2_wrap_pi(t2_rd_f32(at)));
@@ -128,7 +131,9 @@ double ground_slope(GuestAddr car, int high, int low, int32_t run) {
     if (run == 0) return 0.0;
     const int32_t rise = t2_sub32(t2_get(t2_car_wheel(car, high), T2WHEEL_GROUND_HEIGHT),
                                   t2_get(t2_car_wheel(car, low), T2WHEEL_GROUND_HEIGHT));
-    return std::atan((double)rise / run);
+    // atan keeps a zero (and its sign): the level ground needs no arctangent.
+    const double slope = (double)rise / run;
+    return slope == 0.0 ? slope : std::atan(slope);
 }
 
 }  // namespace

@@ -27,8 +27,11 @@ static_assert(T2_EMPTY_TIME_F == 3599.999f);
 // atan(|a / b|); then pi minus that when b > 0; then 2 pi minus the result
 // when a < 0.  In [0, 2 pi) for finite input: +x gives pi/2, +z pi, -x 3 pi/2
 // and -z 0 (a heading h points along (sin h, -cos h)).
+// atan(0) is 0: a vector along an axis (the level ground's pitch and roll)
+// needs no arctangent.
 inline double t2_heading(double a, double b) {
-    double h = b == 0.0 ? T2_PI_2 : std::atan(std::fabs(a / b));
+    const double r = b == 0.0 ? 0.0 : std::fabs(a / b);
+    double h = b == 0.0 ? T2_PI_2 : r == 0.0 ? 0.0 : std::atan(r);
     if (b > 0.0) h = T2_PI - h;
     if (a < 0.0) h = T2_2PI - h;
     return h;
