@@ -167,8 +167,7 @@ float t2r_tyre_force(GuestAddr car, int w, float angle) {
     const GuestAddr wheel = t2_state_wheel(cur, w), corner = t2_state_corner(cur, w);
     const double dt = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
     TyreStep k{};
-    k.s = std::sin((double)angle);
-    k.c = std::cos((double)angle);
+    t2_sincos((double)angle, &k.s, &k.c);
     const GuestAddr surface = t2r_surface(t2_get(wheel, T2WHEEL_SURFACE));
     k.grip = t2_get(surface, T2SURF_GRIP, (uint32_t)t2r_tyre_type(car));
     k.tyre_grip = t2_get(car, T2CAR_TYRE_GRIP);

@@ -23,19 +23,26 @@ constexpr float T2_EMPTY_TIME_F = std::bit_cast<float>(T2_EMPTY_TIME_BITS);
 constexpr double T2_EMPTY_TIME = (double)T2_EMPTY_TIME_F;
 static_assert(T2_EMPTY_TIME_F == 3599.999f);
 
+// std::atan(x), whose answer at a zero is the zero itself (its sign kept):
+// the level ground's slopes, pitch and roll need no arctangent.
+inline double t2_atan(double x) { return x == 0.0 ? x : std::atan(x); }
+
 // The heading of the ground vector (a, b): pi/2 when b is 0, else
 // atan(|a / b|); then pi minus that when b > 0; then 2 pi minus the result
 // when a < 0.  In [0, 2 pi) for finite input: +x gives pi/2, +z pi, -x 3 pi/2
 // and -z 0 (a heading h points along (sin h, -cos h)).
-// atan(0) is 0: a vector along an axis (the level ground's pitch and roll)
-// needs no arctangent.
 inline double t2_heading(double a, double b) {
-    const double r = b == 0.0 ? 0.0 : std::fabs(a / b);
-    double h = b == 0.0 ? T2_PI_2 : r == 0.0 ? 0.0 : std::atan(r);
+    double h = b == 0.0 ? T2_PI_2 : t2_atan(std::fabs(a / b));
     if (b > 0.0) h = T2_PI - h;
     if (a < 0.0) h = T2_2PI - h;
     return h;
 }
+
+// std::sin(x) and std::cos(x).  A step turns the same few angles many times
+// (a car's heading for each corner and wheel, its level pitch and roll),
+// so the answers of the last angles are kept by their bits; a zero needs
+// none (its sine is itself, its cosine 1).
+void t2_sincos(double x, double *s, double *c);
 
 // An angle brought into [-pi, pi] by subtracting 2 pi while it is above pi
 // and adding 2 pi while it is below -pi.  Bounded: NaN comes back as NaN,
