@@ -254,6 +254,34 @@ TEST_F(PathTest, ANextNodeOutsideTheSplineIsRefused) {
 
 }  // namespace
 
+// Handles past a float's whole numbers: the place is the curve of the
+// control points as stored (each handle rounded once), not of the integers.
+TEST_F(PathTest, ThePlaceIsTheCurveOfTheStoredControlPoints) {
+    line(10);
+    const int32_t handles[6] = {218717339, -218717341, 218718343, -218718347, 218719349, -218719355};
+    t2_set(node(5), T2NODE_HANDLE1_X, handles[0]);
+    t2_set(node(5), T2NODE_HANDLE1_Z, handles[1]);
+    t2_set(node(5), T2NODE_HANDLE2_X, handles[2]);
+    t2_set(node(5), T2NODE_HANDLE2_Z, handles[3]);
+    t2_set(node(6), T2NODE_HANDLE1_X, handles[4]);
+    t2_set(node(6), T2NODE_HANDLE1_Z, handles[5]);
+    at(5, 0, 0.0f);
+    const GuestAddr c = kF + T2FOLLOW_CONTROL.off;
+    for (int step = 0; step < 40; step++) {
+        t2g_path_advance(kTable, kF, 20.0f);
+        ASSERT_EQ(node_now(), 5);
+        ASSERT_EQ(half_now(), 0);
+        for (uint32_t k = 0; k < 3; k++) {
+            EXPECT_EQ(f32(c + 12 * k), (float)handles[2 * k]) << k;
+            EXPECT_EQ(f32(c + 12 * k + 4), (float)handles[2 * k + 1]) << k;
+        }
+        float x, z;
+        t2g_qspline_eval(c, t_now(), &x, &z);
+        ASSERT_EQ(f32(kF + T2FOLLOW_EVAL_X.off), x) << step;
+        ASSERT_EQ(f32(kF + T2FOLLOW_EVAL_Z.off), z) << step;
+    }
+}
+
 // The move made on a host copy against the move made field by field: the
 // same crossings, notes, stray reports and bytes, for random followers on
 // random splines (coincident handles, bad next nodes, huge coordinates,
