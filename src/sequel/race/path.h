@@ -25,6 +25,10 @@ int t2g_path_advance(GuestAddr table, GuestAddr follower, float d);
 // accepts and two halves more.  It also bounds a NaN or infinite distance
 // and a spline whose halves all start in one place (no chord shortens it).
 constexpr int T2_PATH_CROSSING_LIMIT = 2 * T2_SPLINE_MAX_NODES + 2;
+// The same move made field by field through the guest accessors: the way
+// for a follower, spline record or node array that is not wholly in the
+// image or that overlaps the follower, and the yardstick of the tests.
+int t2g_path_advance_fieldwise(GuestAddr table, GuestAddr follower, float d);
 
 // The names the race's other routines use for the same operations.
 inline void t2g_path_follow_eval(GuestAddr table, GuestAddr follower) { t2g_path_eval(table, follower); }
