@@ -3,39 +3,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
-namespace {
+constinit thread_local T2SinCosSlot t2_sincos_slots[1 << T2_SINCOS_SLOT_BITS] = {};
 
-// A small table of answers by the angle's bits, one slot per hash.  A
-// slot's bits are never those of a zero (zeros are not looked up), so the
-// empty table answers nothing.  One per thread: the answers are the same
-// on every thread, the slots are not shared.
-struct SinCosSlot {
-    uint64_t bits;
-    double s, c;
-};
-constexpr int kSinCosSlots = 128;
-thread_local SinCosSlot t_sincos[kSinCosSlots];
-
-}  // namespace
-
-void t2_sincos(double x, double *s, double *c) {
-    if (x == 0.0) {
-        *s = x;
-        *c = 1.0;
-        return;
-    }
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    SinCosSlot &slot = t_sincos[(bits * 0x9E3779B97F4A7C15ull) >> 57];
-    if (slot.bits != bits) {
-        slot.bits = bits;
-        slot.s = std::sin(x);
-        slot.c = std::cos(x);
-    }
-    *s = slot.s;
-    *c = slot.c;
+void t2_sincos_fill(T2SinCosSlot &slot, double x) {
+    slot.bits = std::bit_cast<uint64_t>(x);
+    slot.s = std::sin(x);
+    slot.c = std::cos(x);
 }
 
 int t2_time_text(char *out, size_t cap, double seconds) {

@@ -1,6 +1,6 @@
 // The small shared rules of the sequel's race and menus: the heading of a
-// ground vector, bringing angles into range, angles in 2048 units, and the
-// empty time with the time text.  The angle constants are the sequel's own
+// ground vector, the kept sines and cosines, bringing angles into range,
+// angles in 2048 units, and the empty time with the time text.  The angle constants are the sequel's own
 // single-precision values, held as doubles because the routines compute in
 // double.
 #pragma once
@@ -39,10 +39,32 @@ inline double t2_heading(double a, double b) {
 }
 
 // std::sin(x) and std::cos(x).  A step turns the same few angles many times
-// (a car's heading for each corner and wheel, its level pitch and roll),
-// so the answers of the last angles are kept by their bits; a zero needs
-// none (its sine is itself, its cosine 1).
-void t2_sincos(double x, double *s, double *c);
+// (a car's heading for each corner and wheel, its slip, its level pitch and
+// roll), so the answers of the last angles are kept by their bits, a slot
+// per hash; a zero needs none (its sine is itself, its cosine 1), so no
+// slot holds a zero's bits and the empty table answers nothing.  One table
+// per thread: the answers are the same on every thread, the slots are not
+// shared.
+struct T2SinCosSlot {
+    uint64_t bits;
+    double s, c;
+};
+constexpr int T2_SINCOS_SLOT_BITS = 7;
+extern constinit thread_local T2SinCosSlot t2_sincos_slots[1 << T2_SINCOS_SLOT_BITS];
+// Works the slot's answers out for x.
+void t2_sincos_fill(T2SinCosSlot &slot, double x);
+inline void t2_sincos(double x, double *s, double *c) {
+    if (x == 0.0) {
+        *s = x;
+        *c = 1.0;
+        return;
+    }
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    T2SinCosSlot &slot = t2_sincos_slots[(bits * 0x9E3779B97F4A7C15ull) >> (64 - T2_SINCOS_SLOT_BITS)];
+    if (slot.bits != bits) t2_sincos_fill(slot, x);
+    *s = slot.s;
+    *c = slot.c;
+}
 
 // An angle brought into [-pi, pi] by subtracting 2 pi while it is above pi
 // and adding 2 pi while it is below -pi.  Bounded: NaN comes back as NaN,
