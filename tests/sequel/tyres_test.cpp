@@ -415,4 +415,42 @@ TEST(SidewaysTurn, AnswersAsTheTwoHeadingsDo) {
     }
 }
 
+// The rolling-backward test against the heading formula it stands for: a
+// wheel at any angle to the car, angles near a quarter turn either way,
+// headings a few turns out, velocities along the wheel of either sign,
+// zero, tiny, huge and not a number.
+TEST(RollsBackward, AnswersAsTheHeadingOfTheVelocityDoes) {
+    auto by_heading = [](const double along[3], double heading) {
+        const double rel = t2_wrap_pi(t2_heading(along[0], along[2]) - heading);
+        return rel < -T2_PI_2 || rel > T2_PI_2;
+    };
+    std::mt19937_64 rng(48);
+    auto uni = [&](double lo, double hi) { return lo + (hi - lo) * std::ldexp((double)(rng() >> 11), -53); };
+    const double quarter = 1.5707963267948966;
+    for (int i = 0; i < 300000; i++) {
+        const float heading = (float)uni(-8.5, 8.5);
+        double off;
+        switch (i % 4) {
+        case 0: off = uni(-7.0, 7.0); break;
+        case 1: off = (i & 4 ? quarter : -quarter) + uni(-2e-4, 2e-4); break;    // near a quarter turn
+        case 2: off = (i & 4 ? 3 * quarter : -3 * quarter) + uni(-2e-4, 2e-4); break;
+        default: off = uni(-0.3, 0.3);
+        }
+        const float angle = (float)((double)heading + off);
+        double s, c;
+        t2_sincos((double)angle, &s, &c);
+        double t;
+        switch (i % 7) {
+        case 0: t = 0.0; break;
+        case 1: t = uni(-1e-6, 1e-6); break;
+        case 2: t = (i & 8 ? 1 : -1) * 1e305; break;
+        case 3: t = std::numeric_limits<double>::quiet_NaN(); break;
+        default: t = uni(-3000.0, 3000.0);
+        }
+        const double along[3] = {t * s, 0.0, t * -c};
+        ASSERT_EQ(t2r_rolls_backward(along, t, (double)angle, (double)heading), by_heading(along, (double)heading))
+            << "angle " << angle << " heading " << heading << " t " << t;
+    }
+}
+
 }  // namespace

@@ -24,6 +24,13 @@ int t2r_tyre_type(GuestAddr car);
 // difference, with the arctangents skipped where their answer is known.
 bool t2r_sideways_turn_is_small(const double across[3], const double across2[3], double m);
 
+// Whether a wheel at `angle` whose velocity along it is `along` (t times
+// the wheel's direction (sin angle, 0, -cos angle)) rolls backward against
+// the car's `heading`: the heading of `along` more than a quarter turn from
+// it.  The tyre step's test, with the arctangent skipped where the sign of
+// t answers it.
+bool t2r_rolls_backward(const double along[3], double t, double angle, double heading);
+
 // Moves corner `wheel` (0..3) of the car's current state from its place in
 // the previous state by one step of its velocity as the tyre leaves it;
 // `angle` is the direction the wheel rolls in.  Sets the wheel's skid
