@@ -78,9 +78,13 @@ struct GroundCache {
     PieceGround *piece = nullptr;
     GroundEntry *entry = nullptr;
     GroundFace *face = nullptr;
-    // For each cell, the entries of its nine cells in the order a question
-    // visits them, less those whose circle misses every point of the cell:
-    // cell k's run is near[near_start[k] .. near_start[k + 1]).
+    // Each cell is cut into kParts x kParts squares.  For each square, the
+    // entries of its cell's nine cells in the order a question visits them,
+    // less those whose circle misses every point of the square: square q of
+    // cell k (q = row * kParts + column) has near[near_start[p] ..
+    // near_start[p + 1]) with p = cell_part[k] + q; a cell with no entry
+    // about it has cell_part -1.
+    int32_t *cell_part = nullptr;
     int32_t *near_start = nullptr;
     GroundEntry *near = nullptr;
 };
@@ -205,6 +209,7 @@ void free_ground_cache() {
     mem_free(gc.piece);
     mem_free(gc.entry);
     mem_free(gc.face);
+    mem_free(gc.cell_part);
     mem_free(gc.near_start);
     mem_free(gc.near);
     gc = GroundCache{};
@@ -243,41 +248,36 @@ void mesh_ground_faces(const Mesh *m, GroundFace *out) {
     }
 }
 
-// Whether entry `ge` of the grid can answer a point of cell (gx, gz): an
-// animated mesh's circle is read at the question, so it always can; a
-// fixed circle can when it reaches the cell's square.  Decided only where
-// the squares cannot pass 63 bits (a circle centre within 2^30); further
-// out the entry stays and the question's own test decides.
-bool entry_may_hold(const GroundEntry &ge, int64_t gx, int64_t gz) {
+// A cell's side in units (cell_of), and the squares its question lists
+// are kept by: an eighth of the side.
+constexpr int64_t kCellSide = 8192;  // cell_of's shift of 13
+constexpr int kPartBits = 3, kParts = 1 << kPartBits;
+constexpr int64_t kPartSide = kCellSide >> kPartBits;
+
+// Whether entry `ge` of the grid can answer a point of the square whose
+// lowest corner is (x0, z0): an animated mesh's circle is read at the
+// question, so it always can; a fixed circle can when it reaches the
+// square.  Decided only where the squares of distances cannot pass 63 bits
+// (a circle centre within 2^30); further out the entry stays and the
+// question's own test decides.
+bool entry_may_hold(const GroundEntry &ge, int64_t x0, int64_t z0) {
     if (ge.use == 0) return false;
     if (ge.use != 1) return true;
     constexpr int64_t kFar = int64_t{1} << 30;
     if (ge.cx < -kFar || ge.cx > kFar || ge.cz < -kFar || ge.cz > kFar) return true;
-    // The cell's points: the x (and z) whose cell_of is gx (gz).
-    const int64_t x0 = gx * 8192 - 0x100000, z0 = gz * 8192 - 0x100000;
-    const int64_t ex = ge.cx < x0 ? x0 - ge.cx : ge.cx > x0 + 8191 ? ge.cx - (x0 + 8191) : 0;
-    const int64_t ez = ge.cz < z0 ? z0 - ge.cz : ge.cz > z0 + 8191 ? ge.cz - (z0 + 8191) : 0;
+    const int64_t x1 = x0 + kPartSide - 1, z1 = z0 + kPartSide - 1;
+    const int64_t ex = ge.cx < x0 ? x0 - ge.cx : ge.cx > x1 ? ge.cx - x1 : 0;
+    const int64_t ez = ge.cz < z0 ? z0 - ge.cz : ge.cz > z1 ? ge.cz - z1 : 0;
     return ex * ex + ez * ez <= ge.r2;
 }
 
-// Every cell's run of the entries its questions visit (see GroundCache),
+// Every square's run of the entries its questions visit (see GroundCache),
 // false when there is no memory for it.
 bool build_near_lists(GroundCache &gc, const GroundGrid *g) {
-    int32_t *start = (int32_t *)mem_calloc(GROUND_GRID_CELLS + 1, sizeof(int32_t));
-    if (!start) return false;
-    // Visits cell k's candidates in question order.
-    auto each = [&](int k, auto &&put) {
-        const int64_t gx0 = k % MMP_CELLS, gz0 = k / MMP_CELLS;
-        for (const auto &off : kGroundCells) {
-            const int64_t gx = gx0 + off[0], gz = gz0 + off[1];
-            if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
-            const int n = (int)(gz * MMP_CELLS + gx);
-            for (int e = g->cell_start[n]; e < g->cell_start[n + 1]; e++)
-                if (entry_may_hold(gc.entry[e], gx0, gz0)) put(gc.entry[e]);
-        }
-    };
+    int32_t *cell_part = (int32_t *)mem_alloc((size_t)GROUND_GRID_CELLS * sizeof(int32_t));
+    if (!cell_part) return false;
     // Only cells next to a cell with entries have any.
-    int64_t total = 0;
+    int32_t parts = 0;
     for (int k = 0; k < GROUND_GRID_CELLS; k++) {
         const int64_t gx0 = k % MMP_CELLS, gz0 = k / MMP_CELLS;
         bool near_any = false;
@@ -288,26 +288,52 @@ bool build_near_lists(GroundCache &gc, const GroundGrid *g) {
                 const int n = (int)(gz * MMP_CELLS + gx);
                 near_any = g->cell_start[n] < g->cell_start[n + 1];
             }
-        int count = 0;
-        if (near_any) each(k, [&](const GroundEntry &) { count++; });
-        start[k + 1] = count;
-        total += count;
+        cell_part[k] = near_any ? parts : -1;
+        if (near_any) parts += kParts * kParts;
     }
-    if (total >= INT32_MAX) {
-        mem_free(start);
+    int32_t *start = (int32_t *)mem_calloc((size_t)parts + 1, sizeof(int32_t));
+    if (!start) {
+        mem_free(cell_part);
         return false;
     }
-    for (int k = 0; k < GROUND_GRID_CELLS; k++) start[k + 1] += start[k];
-    GroundEntry *near = (GroundEntry *)mem_alloc((size_t)(total > 0 ? total : 1) * sizeof(GroundEntry));
+    // Visits the candidates of square q of cell k in question order.
+    auto each = [&](int k, int q, auto &&put) {
+        const int64_t gx0 = k % MMP_CELLS, gz0 = k / MMP_CELLS;
+        const int64_t x0 = gx0 * kCellSide - 0x100000 + (q % kParts) * kPartSide;
+        const int64_t z0 = gz0 * kCellSide - 0x100000 + (q / kParts) * kPartSide;
+        for (const auto &off : kGroundCells) {
+            const int64_t gx = gx0 + off[0], gz = gz0 + off[1];
+            if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
+            const int n = (int)(gz * MMP_CELLS + gx);
+            for (int e = g->cell_start[n]; e < g->cell_start[n + 1]; e++)
+                if (entry_may_hold(gc.entry[e], x0, z0)) put(gc.entry[e]);
+        }
+    };
+    int64_t total = 0;
+    for (int k = 0; k < GROUND_GRID_CELLS; k++) {
+        if (cell_part[k] < 0) continue;
+        for (int q = 0; q < kParts * kParts; q++) {
+            int count = 0;
+            each(k, q, [&](const GroundEntry &) { count++; });
+            start[cell_part[k] + q + 1] = count;
+            total += count;
+        }
+    }
+    GroundEntry *near = total < INT32_MAX ? (GroundEntry *)mem_alloc((size_t)(total > 0 ? total : 1) * sizeof(GroundEntry)) : nullptr;
     if (!near) {
         mem_free(start);
+        mem_free(cell_part);
         return false;
     }
+    for (int32_t p = 0; p < parts; p++) start[p + 1] += start[p];
     for (int k = 0; k < GROUND_GRID_CELLS; k++) {
-        if (start[k] == start[k + 1]) continue;
-        int32_t at = start[k];
-        each(k, [&](const GroundEntry &ge) { near[at++] = ge; });
+        if (cell_part[k] < 0) continue;
+        for (int q = 0; q < kParts * kParts; q++) {
+            int32_t at = start[cell_part[k] + q];
+            each(k, q, [&](const GroundEntry &ge) { near[at++] = ge; });
+        }
     }
+    gc.cell_part = cell_part;
     gc.near_start = start;
     gc.near = near;
     return true;
@@ -594,8 +620,13 @@ int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *
             return ge.use == 0 || (ge.use == 1 && ex * ex + ez * ez > ge.r2);
         };
         if (cx >= 0 && cx < MMP_CELLS && cz >= 0 && cz < MMP_CELLS) {
-            const int k = (int)(cz * MMP_CELLS + cx);
-            for (int j = gc->near_start[k]; j < gc->near_start[k + 1]; j++) {
+            const int first = gc->cell_part[cz * MMP_CELLS + cx];
+            if (first < 0) return 0;
+            // The point's square within its cell.
+            const int qx = (int)((((int64_t)x + 0x100000) >> (13 - kPartBits)) & (kParts - 1));
+            const int qz = (int)((((int64_t)z + 0x100000) >> (13 - kPartBits)) & (kParts - 1));
+            const int p = first + qz * kParts + qx;
+            for (int j = gc->near_start[p]; j < gc->near_start[p + 1]; j++) {
                 const GroundEntry &ge = gc->near[j];
                 if (!outside(ge) && piece_holds(sc, gc, ge, kind, x, z, height, normal, surface)) return 1;
             }
