@@ -459,3 +459,44 @@ TEST_F(PathMoveTest, TheHostMoveLeavesWhatTheFieldwiseMoveLeaves) {
         }
     }
 }
+
+namespace {
+
+// A run of seeks without their directions, then the last seek's direction,
+// leaves the follower and the points as the same seeks with directions do;
+// where the last seek has no direction (coincident points, or its place
+// was not evaluated) the caller is told, as an earlier one's would stand.
+TEST_F(PathMoveTest, SeeksWithTheLastDirectionLeaveWhatFullSeeksLeave) {
+    constexpr GuestAddr kTable = 0x400000, kNodesAt = 0x401000, kF = 0x410000, kOut = 0x410200;
+    const Layout l{"apart", kTable, kNodesAt, kF};
+    int told = 0, same = 0;
+    for (int i = 0; i < 2000; i++) {
+        const int32_t scale = pick({1, 100, 1000, 1 << 26});
+        g_t2mem.reports = T2_REPORT_LINES;
+        random_spline(l.table, l.nodes, scale);
+        testing::internal::CaptureStderr();
+        random_follower(l, scale);
+        std::vector<float> at;
+        for (int k = (int)(rng() % 8) + 1; k > 0; k--)
+            at.push_back(one_in(10) ? odd_float() : uniform(-2.0f * kNodes, 2.0f * kNodes));
+        const Snapshot before = snap(false);
+        for (size_t k = 0; k < at.size(); k++) t2g_path_seek(l.table, l.f, kOut + 12 * (uint32_t)k, at[k]);
+        const Snapshot want = snap(false);
+        restore(before);
+        bool placed = false;
+        for (size_t k = 0; k < at.size(); k++) placed = t2g_path_seek_place(l.table, l.f, kOut + 12 * (uint32_t)k, at[k]);
+        const bool stands = placed && t2g_path_seek_direction(l.f);
+        (void)testing::internal::GetCapturedStderr();
+        if (!stands) {
+            told++;
+            continue;
+        }
+        same++;
+        ASSERT_TRUE(snap(false) == want) << "case " << i << ": " << first_difference(snap(false), want);
+    }
+    // Both ways are met often enough for the comparison to mean something.
+    EXPECT_GT(told, 20);
+    EXPECT_GT(same, 1000);
+}
+
+}  // namespace

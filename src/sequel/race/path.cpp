@@ -391,11 +391,14 @@ void t2g_qspline_eval(GuestAddr points, float t, float *x_out, float *z_out) {
 
 void t2g_path_eval(GuestAddr table, GuestAddr follower) { (void)path_eval(table, follower); }
 
-void t2g_path_seek(GuestAddr spline, GuestAddr f, GuestAddr out, float s) {
+namespace {
+
+// The seek, with or without the direction; whether the place was evaluated.
+bool seek(GuestAddr spline, GuestAddr f, GuestAddr out, float s, bool direction) {
     const int32_t count = t2_get(spline, T2SPLINE_COUNT);
     if (count < 1) {
         report_bad_node(0, count);
-        return;
+        return false;
     }
     const int32_t k = f2i((double)t2_round_f32((double)count + s));
     // The remainder taken into 0..count-1 also for a place before the
@@ -411,10 +414,35 @@ void t2g_path_seek(GuestAddr spline, GuestAddr f, GuestAddr out, float s) {
     }
     t2_set(f, T2FOLLOW_T, frac);
     t2_set(f, T2FOLLOW_HALF, half);
-    path_eval(spline, f);
+    Curve c;
+    const bool placed = eval_place(spline, f, c);
+    if (placed && direction) eval_direction(f, c);
     t2_wr_f32_bits(out, t2_get_bits(f, T2FOLLOW_EVAL_X));
     t2_wr_f32_bits(out + 4, t2_get_bits(f, T2FOLLOW_EVAL_HEIGHT));
     t2_wr_f32_bits(out + 8, t2_get_bits(f, T2FOLLOW_EVAL_Z));
+    return placed;
+}
+
+}  // namespace
+
+void t2g_path_seek(GuestAddr spline, GuestAddr f, GuestAddr out, float s) { (void)seek(spline, f, out, s, true); }
+
+bool t2g_path_seek_place(GuestAddr spline, GuestAddr f, GuestAddr out, float s) {
+    return seek(spline, f, out, s, false);
+}
+
+bool t2g_path_seek_direction(GuestAddr f) {
+    // The curve as the place's evaluation left it in the follower.
+    Curve c;
+    const GuestAddr control = f + T2FOLLOW_CONTROL.off;
+    for (uint32_t k = 0; k < 3; k++) {
+        c.cx[k] = t2_rd_f32(control + 12 * k);
+        c.cz[k] = t2_rd_f32(control + 12 * k + 4);
+    }
+    c.t = (float)t2_get(f, T2FOLLOW_T);
+    c.x = (float)t2_get(f, T2FOLLOW_EVAL_X);
+    c.z = (float)t2_get(f, T2FOLLOW_EVAL_Z);
+    return eval_direction(f, c);
 }
 
 int t2g_path_advance_fieldwise(GuestAddr table, GuestAddr f, float d) { return advance_fieldwise(table, f, d); }
