@@ -373,11 +373,59 @@ TEST_F(WorldQueryTest, WhatTheQuestionsKeepGivesTheAnswerWorkedOutEachTime) {
         case 2: x = uni(-1060000, -1036000), z = uni(-1060000, -1036000); break;  // on and off the grid's edge
         default: x = uni(INT32_MIN, INT32_MAX), z = uni(INT32_MIN, INT32_MAX);
         }
-        ASSERT_NO_FATAL_FAILURE(same(0, x, z));
-        ASSERT_NO_FATAL_FAILURE(same(1, x, z));
+        // Both orders: the wheels ask for heights where the edge test asked
+        // for surfaces.
+        if (i % 2) {
+            ASSERT_NO_FATAL_FAILURE(same(0, x, z));
+            ASSERT_NO_FATAL_FAILURE(same(1, x, z));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(same(1, x, z));
+            ASSERT_NO_FATAL_FAILURE(same(0, x, z));
+        }
         found += t2_scene_ground_at(0, x, z, nullptr, nullptr, nullptr);
     }
     EXPECT_GT(found, 1000) << "the points should land on faces often enough to compare answers";
+}
+
+// A height question where a surface question was just asked gives the
+// height question's own answer: an upright face first in the list (the
+// surface question stops there, the height question goes on), a point no
+// face holds, and an animated mesh, earlier in the list, whose corners
+// moved under the point in between.
+TEST_F(WorldQueryTest, AHeightQuestionAfterASurfaceQuestionIsItsOwn) {
+    TestMesh &a = mesh();
+    quad(a, 2000, 0, 3000, 1000, 0, 0);  // away from the points at first
+    Mesh *am = a.build(3000);
+    am->moving_count = 1;
+    piece(am, 0, 0, 0, 0, 8);
+    TestMesh &m = mesh();
+    // Upright, over the quad's x = 500 line: it holds points on that line
+    // in the x-z plane.
+    m.ground_face({{500, 0, 0}, {500, 300, 0}, {500, 300, 1000}, {500, 0, 1000}}, {1, 0, 0});
+    quad(m, 0, 0, 1000, 1000, 0, 500);
+    piece(m.build(3000), 0, 0, 40, 0, 6);
+    const struct {
+        int x, z;
+    } points[] = {{500, 250}, {250, 250}, {1500, 250}, {2500, 500}};
+    for (const auto &pt : points) {
+        Ground want{}, got{};
+        want.found = t2_scene_ground_at_plain(0, pt.x, pt.z, &want.height, want.normal, &want.surface);
+        (void)ask(1, pt.x, pt.z);
+        got = ask(0, pt.x, pt.z);
+        EXPECT_EQ(got.found, want.found) << pt.x << " " << pt.z;
+        EXPECT_EQ(got.height, want.height) << pt.x << " " << pt.z;
+        EXPECT_EQ(got.surface, want.surface) << pt.x << " " << pt.z;
+    }
+    // The animated quad moves under (250, 250) at height 200 between the
+    // two questions: the height question finds it first.
+    EXPECT_EQ(ask(1, 250, 250).surface, 6);
+    for (size_t k = 0; k < a.vertices.size(); k += 3) {
+        a.vertices[k] -= 2000;
+        a.vertices[k + 1] = 200;
+    }
+    const Ground g = ask(0, 250, 250);
+    EXPECT_EQ(g.height, 200);
+    EXPECT_EQ(g.surface, 8);
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ struct PieceGround {
     double ca, sa;   // cosine and sine of the heading
     int32_t kind;    // the piece's surface kind
     int32_t faces;   // its mesh's first GroundFace; -1 = the corners move (an animated mesh)
+    int32_t ground_count = 0;  // how many GroundFaces from `faces` (its mesh's ground list when made)
     // The extent of all its ground faces in the mesh's integers (x0 > x1
     // when it has none): a point outside it is on none of them.
     int32_t x0 = 1, x1 = 0, z0 = 1, z1 = 0;
@@ -89,9 +90,38 @@ struct GroundCache {
     GroundEntry *near = nullptr;
 };
 
+// What a surface question (any kind but 0) found at a point, for a height
+// question at the same point: the track-edge test asks each corner for its
+// surface, and the wheels then ask the same corners for their heights.
+// A height question stops at the first face that holds the point and
+// carries a height, a surface question at the first that holds it: when
+// that face carries a height (it is `level`) both have one answer, and
+// when no face holds the point neither has.  Kept only from questions that
+// met no animated mesh (whose corners are read at each question).
+struct AskedPoint {
+    const Scene *scene = nullptr;  // what the answer was worked out from
+    const int32_t *grid_list = nullptr;
+    uint32_t generation = 0;
+    int x = 0, z = 0;
+    int found = 0;
+    bool level = false;
+    int height = 0, normal[3] = {0, 0, 0}, surface = 0, piece = -1;
+};
+constexpr int kAskedPoints = 4;  // a car's corners
+
+// The height and normal of the face a surface question found, and whether
+// the question met an animated mesh.
+struct LevelAnswer {
+    bool level = false;
+    bool animated = false;
+    int height = 0, normal[3] = {0, 0, 0};
+};
+
 struct WorldQueryState {
     CellIndex index;
     GroundCache ground;
+    AskedPoint asked[kAskedPoints];
+    int asked_next = 0;
     QuerySwitches switches;
     FILE *hook_log = nullptr;
     bool hook_log_tried = false;
@@ -390,6 +420,7 @@ const GroundCache *ground_cache(const Scene *sc, const GroundGrid *g) {
             total += m->ground_count;
         }
         p.faces = table[k].faces;
+        p.ground_count = m->ground_count;
     }
     GroundFace *face = nullptr;
     if (total > 0) {
@@ -404,7 +435,7 @@ const GroundCache *ground_cache(const Scene *sc, const GroundGrid *g) {
         PieceGround &p = piece[i];
         if (p.faces < 0) continue;
         bool any = false;
-        for (int gi = 0; gi < sc->pieces[i].mesh->ground_count; gi++) {
+        for (int gi = 0; gi < p.ground_count; gi++) {
             const GroundFace &f = face[p.faces + gi];
             if (f.n == 0) continue;
             p.x0 = any && p.x0 < f.x0 ? p.x0 : f.x0;
@@ -442,11 +473,11 @@ const GroundCache *ground_cache(const Scene *sc, const GroundGrid *g) {
 // A piece's answer from its cached faces at the local point (lx, lz): the
 // same integers as piece_ground below, with every corner and extent offset
 // by the piece's position.
-int cached_piece_ground(const Mesh *m, const PieceGround &p, const GroundFace *faces, int pi, int kind, int64_t lx,
-                        int64_t lz, int *height, int normal[3], int *surface) {
+int cached_piece_ground(const PieceGround &p, const GroundFace *faces, int pi, int kind, int64_t lx, int64_t lz,
+                        int *height, int normal[3], int *surface, LevelAnswer *level) {
     // The point relative to the piece's position: the faces' own integers.
     const int64_t qx = lx - p.px, qz = lz - p.pz;
-    for (int gi = 0; gi < m->ground_count; gi++) {
+    for (int gi = 0; gi < p.ground_count; gi++) {
         const GroundFace &g = faces[gi];
         if (g.n == 0) continue;
         if (qx < g.x0 || qx > g.x1 || qz < g.z0 || qz > g.z1) continue;
@@ -464,16 +495,21 @@ int cached_piece_ground(const Mesh *m, const PieceGround &p, const GroundFace *f
         } else {
             continue;
         }
-        if (kind == 0) {
+        if (kind == 0 || level) {
             int64_t ax = A.x - U->x, ay = A.y - U->y, az = A.z - U->z;
             int64_t bx = A.x - W->x, by = A.y - W->y, bz = A.z - W->z;
             int64_t nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
-            if (ny == 0) continue;
-            int64_t q = -(nx * (qx - U->x) + nz * (qz - U->z)) / ny;
-            *height = low32(U->y + p.py + q);
-            normal[0] = f2i((double)nx * p.ca - (double)nz * p.sa);
-            normal[1] = low32(ny);
-            normal[2] = f2i((double)nz * p.ca + (double)nx * p.sa);
+            if (ny == 0 && kind == 0) continue;
+            if (ny != 0) {
+                int64_t q = -(nx * (qx - U->x) + nz * (qz - U->z)) / ny;
+                // A surface question keeps the height aside, for the height question.
+                int *h = kind == 0 ? height : &level->height, *n = kind == 0 ? normal : level->normal;
+                *h = low32(U->y + p.py + q);
+                n[0] = f2i((double)nx * p.ca - (double)nz * p.sa);
+                n[1] = low32(ny);
+                n[2] = f2i((double)nz * p.ca + (double)nx * p.sa);
+            }
+            if (kind != 0) level->level = ny != 0;
         }
         *surface = p.kind;
         g_ground.last_piece = pi;
@@ -534,11 +570,12 @@ int piece_ground(const Drawable &d, int pi, int kind, int64_t lx, int64_t lz, do
 // mesh's circle is tested here): 1 when one of its faces holds the point
 // or one of the four nudged points beyond it.
 int piece_holds(const Scene *sc, const GroundCache *gc, const GroundEntry &ge, int kind, int x, int z, int *height,
-                int normal[3], int *surface) {
+                int normal[3], int *surface, LevelAnswer *level) {
     const int pi = ge.piece;
     const PieceGround &p = gc->piece[pi];
-    const Mesh *m = sc->pieces[pi].mesh;
+    if (level && (ge.use != 1 || p.faces < 0)) level->animated = true;
     if (ge.use != 1) {
+        const Mesh *m = sc->pieces[pi].mesh;
         const int64_t ex = x - p.px - f2i(m->centre_x), ez = z - p.pz - f2i(m->centre_z), r = f2i(m->radius);
         if (ex * ex + ez * ez > r * r) return 0;
     }
@@ -552,8 +589,8 @@ int piece_holds(const Scene *sc, const GroundCache *gc, const GroundEntry &ge, i
         if (qx + 16 < p.x0 || qx > p.x1 || qz + 16 < p.z0 || qz > p.z1) return 0;
     }
     for (int t = 0; t < 5; t++, lx += 4, lz += 4) {
-        const int found = p.faces >= 0 ? cached_piece_ground(m, p, gc->face + p.faces, pi, kind, lx, lz, height,
-                                                             normal, surface)
+        const int found = p.faces >= 0 ? cached_piece_ground(p, gc->face + p.faces, pi, kind, lx, lz, height, normal,
+                                                             surface, level)
                                        : piece_ground(sc->pieces[pi], pi, kind, lx, lz, p.ca, p.sa, height,
                                                       normal, surface);
         if (found) return 1;
@@ -626,11 +663,38 @@ int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *
             const int qx = (int)((((int64_t)x + 0x100000) >> (13 - kPartBits)) & (kParts - 1));
             const int qz = (int)((((int64_t)z + 0x100000) >> (13 - kPartBits)) & (kParts - 1));
             const int p = first + qz * kParts + qx;
-            for (int j = gc->near_start[p]; j < gc->near_start[p + 1]; j++) {
-                const GroundEntry &ge = gc->near[j];
-                if (!outside(ge) && piece_holds(sc, gc, ge, kind, x, z, height, normal, surface)) return 1;
+            if (kind == 0) {
+                for (const AskedPoint &a : g_wq.asked) {
+                    if (a.x != x || a.z != z || a.scene != sc || a.grid_list != gc->grid_list ||
+                        a.generation != gc->generation)
+                        continue;
+                    if (!a.found) return 0;
+                    if (!a.level) break;
+                    *height = a.height;
+                    for (int c = 0; c < 3; c++) normal[c] = a.normal[c];
+                    *surface = a.surface;
+                    g_ground.last_piece = a.piece;
+                    return 1;
+                }
+                for (int j = gc->near_start[p]; j < gc->near_start[p + 1]; j++) {
+                    const GroundEntry &ge = gc->near[j];
+                    if (!outside(ge) && piece_holds(sc, gc, ge, kind, x, z, height, normal, surface, nullptr)) return 1;
+                }
+                return 0;
             }
-            return 0;
+            LevelAnswer level;
+            int found = 0;
+            for (int j = gc->near_start[p]; j < gc->near_start[p + 1] && !found; j++) {
+                const GroundEntry &ge = gc->near[j];
+                found = !outside(ge) && piece_holds(sc, gc, ge, kind, x, z, height, normal, surface, &level);
+            }
+            if (!level.animated) {
+                AskedPoint &a = g_wq.asked[g_wq.asked_next];
+                g_wq.asked_next = (g_wq.asked_next + 1) % kAskedPoints;
+                a = AskedPoint{sc, gc->grid_list, gc->generation, x, z, found, found && level.level, level.height,
+                               {level.normal[0], level.normal[1], level.normal[2]}, *surface, g_ground.last_piece};
+            }
+            return found;
         }
         // A point off the grid: its neighbours on the grid, entry by entry.
         for (const auto &off : kGroundCells) {
@@ -639,7 +703,7 @@ int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *
             int k = (int)(gz * MMP_CELLS + gx);
             for (int e = g->cell_start[k]; e < g->cell_start[k + 1]; e++) {
                 const GroundEntry &ge = gc->entry[e];
-                if (!outside(ge) && piece_holds(sc, gc, ge, kind, x, z, height, normal, surface)) return 1;
+                if (!outside(ge) && piece_holds(sc, gc, ge, kind, x, z, height, normal, surface, nullptr)) return 1;
             }
         }
         return 0;
