@@ -120,7 +120,7 @@ double tyre_piece(const TyreStep &k, double dt, const double v_in[3], double res
 
     // The velocity along the wheel (F) and across it (L).
     double along[3] = {0.0, 0.0, 0.0}, across[3] = {0.0, 0.0, 0.0}, f = 0.0, t = 0.0;
-    if (length3(v) > 0.0) {
+    if (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] > 0.0) {  // the length's sign, without its root
         t = v[0] * k.s - v[2] * k.c;
         along[0] = t * k.s;
         along[2] = t * -k.c;

@@ -139,7 +139,22 @@ uint8_t *t2_guest_ptr_slow(GuestAddr a) {
     return low_or_stray(a);
 }
 
+namespace {
+
+// The page the cache served last, when it serves `a`: a slot's tag is only
+// ever a served page's, so a matching tag and an offset below the limit are
+// the whole test.
+uint8_t *last_low_page(GuestAddr a) {
+    T2PageSlot &last = g_t2mem.pages[g_t2mem.last_page_slot];
+    if (last.tag == 0 || (a & ~(T2_PAGE_SIZE - 1)) != last.tag || (a & (T2_PAGE_SIZE - 1)) >= T2_PAGE_OFFSET_LIMIT)
+        return nullptr;
+    return last.data + (a & (T2_PAGE_SIZE - 1));
+}
+
+}  // namespace
+
 const uint8_t *t2_guest_rd_slow(GuestAddr a) {
+    if (const uint8_t *p = last_low_page(a)) return p;
     if (a - T2_IMAGE_BASE <= T2_FAST_LIMIT) return g_t2mem.image + (a - T2_IMAGE_BASE);
     if (a < T2_ZERO_PAGE_END) {
         if (g_t2mem.zero_dirty || g_t2mem.zero_exposed) clear_zero_page();
@@ -149,6 +164,7 @@ const uint8_t *t2_guest_rd_slow(GuestAddr a) {
 }
 
 uint8_t *t2_guest_wr_slow(GuestAddr a) {
+    if (uint8_t *p = last_low_page(a)) return p;
     if (a - T2_IMAGE_BASE <= T2_FAST_LIMIT) return g_t2mem.image + (a - T2_IMAGE_BASE);
     if (a < T2_ZERO_PAGE_END) {
         // The write is lost: the next read clears it away.
