@@ -66,6 +66,10 @@ void BM_t2r_race_frame_4_cars(benchmark::State &state) {
     scene_current = nullptr;
 }
 BENCHMARK(BM_t2r_race_frame_4_cars)->Unit(benchmark::kMicrosecond);
+// The same over a fixed 3,000 frames from the start (3 minutes of race), so
+// that two builds run the same steps: for counting instructions
+// (valgrind --tool=callgrind) rather than for the time.
+BENCHMARK(BM_t2r_race_frame_4_cars)->Name("BM_t2r_race_frame_4_cars/fixed")->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 void BM_first_game_race_step(benchmark::State &state) {
     if (!bench_make_folders()) {
@@ -97,5 +101,6 @@ void BM_first_game_race_step(benchmark::State &state) {
     env_unset("GV_NOREPLAY");
 }
 BENCHMARK(BM_first_game_race_step)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_first_game_race_step)->Name("BM_first_game_race_step/fixed")->Iterations(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

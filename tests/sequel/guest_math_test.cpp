@@ -1,11 +1,17 @@
 // The shared rules of the sequel's routines: the heading of a ground vector,
-// the angle wraps, 2048 units a turn and the time text.  Expected values are
+// the angle wraps, 2048 units a turn, the kept sines and cosines and the
+// time text.  Expected values are
 // worked out from the true pi; the rules use the single-precision constants.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <random>
+#include <thread>
+#include <vector>
 
 #include "sequel/runtime/guest_math.h"
 
@@ -89,6 +95,40 @@ TEST(GuestMath, TimeText) {
     EXPECT_LT(std::strlen(out), sizeof out);
     t2_time_text(out, sizeof out, -1e12);
     EXPECT_LT(std::strlen(out), sizeof out);
+}
+
+// The kept sines and cosines are std::sin's and std::cos's bit for bit:
+// zeros of both signs, NaN and the infinities, angles that share a slot
+// (asked in turn, so each pushes the other out), one asked again after
+// another took its slot, and a second thread with a table of its own.
+TEST(GuestMath, KeptSinesAndCosinesAreTheLibrarysOwn) {
+    auto same = [](double x) {
+        double s = -7, c = -7;
+        t2_sincos(x, &s, &c);
+        const double ws = std::sin(x), wc = std::cos(x);
+        return std::bit_cast<uint64_t>(s) == std::bit_cast<uint64_t>(ws) &&
+               std::bit_cast<uint64_t>(c) == std::bit_cast<uint64_t>(wc);
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    for (double x : {0.0, -0.0, 1.0, -1.0, 3.1415927410125732, 1e-300, -5e-324, 1e300, inf, -inf,
+                     std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_TRUE(same(x)) << x;
+    // Angles as a race has them, many to a slot, each asked twice in a row
+    // and again after the others.
+    std::mt19937_64 rng(47);
+    std::vector<double> angles;
+    for (int i = 0; i < 4000; i++) angles.push_back(std::ldexp((double)(rng() >> 11), -53) * 12.0 - 6.0);
+    for (int round = 0; round < 2; round++)
+        for (double x : angles) {
+            ASSERT_TRUE(same(x)) << x;
+            ASSERT_TRUE(same(x)) << x;
+        }
+    bool other = true;
+    std::thread t([&] {
+        for (double x : angles) other = other && same(x);
+    });
+    t.join();
+    EXPECT_TRUE(other);
 }
 
 }  // namespace

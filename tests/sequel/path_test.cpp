@@ -1,5 +1,10 @@
 // Spline followers: seek, evaluation, advance across halves and nodes.
+#include <bit>
+#include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "race_fixture.h"
 
@@ -245,6 +250,253 @@ TEST_F(PathTest, ANextNodeOutsideTheSplineIsRefused) {
     t2_set(kF, T2FOLLOW_NODE, 12);  // the follower's own node
     t2g_path_eval(kTable, kF);
     EXPECT_EQ(f32(kF + T2FOLLOW_EVAL_X.off), -1.0f);
+}
+
+}  // namespace
+
+// Handles past a float's whole numbers: the place is the curve of the
+// control points as stored (each handle rounded once), not of the integers.
+TEST_F(PathTest, ThePlaceIsTheCurveOfTheStoredControlPoints) {
+    line(10);
+    const int32_t handles[6] = {218717339, -218717341, 218718343, -218718347, 218719349, -218719355};
+    t2_set(node(5), T2NODE_HANDLE1_X, handles[0]);
+    t2_set(node(5), T2NODE_HANDLE1_Z, handles[1]);
+    t2_set(node(5), T2NODE_HANDLE2_X, handles[2]);
+    t2_set(node(5), T2NODE_HANDLE2_Z, handles[3]);
+    t2_set(node(6), T2NODE_HANDLE1_X, handles[4]);
+    t2_set(node(6), T2NODE_HANDLE1_Z, handles[5]);
+    at(5, 0, 0.0f);
+    const GuestAddr c = kF + T2FOLLOW_CONTROL.off;
+    for (int step = 0; step < 40; step++) {
+        t2g_path_advance(kTable, kF, 20.0f);
+        ASSERT_EQ(node_now(), 5);
+        ASSERT_EQ(half_now(), 0);
+        for (uint32_t k = 0; k < 3; k++) {
+            EXPECT_EQ(f32(c + 12 * k), (float)handles[2 * k]) << k;
+            EXPECT_EQ(f32(c + 12 * k + 4), (float)handles[2 * k + 1]) << k;
+        }
+        float x, z;
+        t2g_qspline_eval(c, t_now(), &x, &z);
+        ASSERT_EQ(f32(kF + T2FOLLOW_EVAL_X.off), x) << step;
+        ASSERT_EQ(f32(kF + T2FOLLOW_EVAL_Z.off), z) << step;
+    }
+}
+
+// The move made on a host copy against the move made field by field: the
+// same crossings, notes, stray reports and bytes, for random followers on
+// random splines (coincident handles, bad next nodes, huge coordinates,
+// odd distances) and for every way the follower and its spline can lie.
+struct PathMoveTest : T2RaceTest {
+    struct Layout {
+        const char *what;
+        GuestAddr table, nodes, f;
+        bool low = false;  // something lies in the low-memory pages
+    };
+    static constexpr int kNodes = 12;
+    static constexpr GuestAddr kArena = 0x3F0000, kArenaEnd = 0x420000;
+    static constexpr uint32_t kTail = 0x1000;  // the image's last bytes
+    static constexpr uint32_t kHead = 64;      // where stray accesses land
+    std::mt19937 rng{20261217};
+
+    struct Snapshot {
+        std::vector<uint8_t> head, arena, tail, pages;
+        bool operator==(const Snapshot &) const = default;
+    };
+    Snapshot snap(bool low) {
+        Snapshot s;
+        const uint8_t *img = g_t2mem.image;
+        s.head.assign(img, img + kHead);
+        s.arena.assign(img + (kArena - T2_IMAGE_BASE), img + (kArenaEnd - T2_IMAGE_BASE));
+        s.tail.assign(img + T2_IMAGE_SIZE - kTail, img + T2_IMAGE_SIZE);
+        if (low) {
+            const uint8_t *p = (const uint8_t *)g_t2mem.pages;
+            s.pages.assign(p, p + sizeof g_t2mem.pages);
+        }
+        return s;
+    }
+    void restore(const Snapshot &s) {
+        std::memcpy(g_t2mem.image, s.head.data(), s.head.size());
+        std::memcpy(g_t2mem.image + (kArena - T2_IMAGE_BASE), s.arena.data(), s.arena.size());
+        std::memcpy(g_t2mem.image + T2_IMAGE_SIZE - kTail, s.tail.data(), s.tail.size());
+        if (!s.pages.empty()) std::memcpy((void *)g_t2mem.pages, s.pages.data(), s.pages.size());
+    }
+
+    uint32_t bits() { return (uint32_t)rng(); }
+    int32_t pick(std::initializer_list<int32_t> v) { return v.begin()[rng() % v.size()]; }
+    bool one_in(uint32_t n) { return rng() % n == 0; }
+    float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); }
+
+    // A spline of kNodes nodes from `nodes`, its record at `table`.
+    void random_spline(GuestAddr table, GuestAddr nodes, int32_t scale) {
+        t2_set(table, T2SPLINE_NODES_WORD, nodes);
+        t2_set(table, T2SPLINE_COUNT, one_in(40) ? pick({0, -1}) : kNodes);
+        const bool one_point = one_in(20);
+        int32_t x = pick({0, -scale, scale}), z = pick({0, -scale, scale});
+        auto step = [&] {
+            if (one_point) return;
+            x = t2_add32(x, (int32_t)(rng() % (2u * (uint32_t)scale + 1)) - scale);
+            z = t2_add32(z, (int32_t)(rng() % (2u * (uint32_t)scale + 1)) - scale);
+        };
+        for (int i = 0; i < kNodes; i++) {
+            const GuestAddr p = t2_at(nodes, T2_SPLINE_NODE_SIZE, i);
+            if (!one_in(6)) step();
+            if (!t2_range_in_image(p, T2_SPLINE_NODE_SIZE)) continue;  // else on the last handle: three coincident points
+            t2_set(p, T2NODE_HANDLE1_X, x);
+            t2_set(p, T2NODE_HANDLE1_Z, z);
+            if (!one_in(5)) step();
+            t2_set(p, T2NODE_HANDLE2_X, x);
+            t2_set(p, T2NODE_HANDLE2_Z, z);
+            t2_set(p, T2NODE_VALUE, one_in(10) ? (int32_t)bits() : (int32_t)(rng() % 2001) - 1000);
+            int32_t next = (i + 1) % kNodes;
+            if (one_in(15)) next = pick({kNodes, -1, INT32_MIN, kNodes + 100});
+            else if (one_in(15)) next = (int32_t)(rng() % kNodes);
+            t2_set(p, T2NODE_NEXT, next);
+        }
+    }
+
+    float odd_float() {
+        const uint32_t odd[] = {0x7FC00000, 0x7F800001, 0x7F800000, 0xFF800000, 0x80000000, 0x3F800000,
+                                0x3F7FFFFF, 0xBF000000, 0x7F7FFFFF, 0x00000001};
+        return std::bit_cast<float>(odd[rng() % std::size(odd)]);
+    }
+
+    // A follower with random fields at a random place of its spline.
+    void random_follower(const Layout &l, int32_t scale) {
+        for (uint32_t k = 0; k < T2_FOLLOWER_SIZE; k += 4) t2_wr_u32(l.f + k, bits());
+        t2_set(l.f, T2FOLLOW_SPLINE, 0);
+        if (!one_in(4)) {
+            // Control points and place as an evaluation leaves them.
+            t2_set(l.f, T2FOLLOW_NODE, (int32_t)(rng() % kNodes));
+            t2_set(l.f, T2FOLLOW_HALF, (int32_t)(rng() % 2));
+            t2_set(l.f, T2FOLLOW_T, uniform(0.0f, 1.0f));
+            t2g_path_eval(l.table, l.f);
+        } else {
+            for (uint32_t k = 0; k < 6; k++) {
+                const GuestAddr at = l.f + T2FOLLOW_CONTROL.off + 12 * (k / 2) + 4 * (k % 2);
+                t2_wr_f32(at, one_in(4) ? odd_float() : uniform(-4.0f * scale, 4.0f * scale));
+            }
+        }
+        t2_set(l.f, T2FOLLOW_NODE, one_in(6) ? (int32_t)(rng() % (kNodes + 2)) - 1 : t2_get(l.f, T2FOLLOW_NODE));
+        if (one_in(8)) t2_set(l.f, T2FOLLOW_HALF, pick({0, 1, 2, -3}));
+        if (one_in(8)) t2_set(l.f, T2FOLLOW_T, odd_float());
+        if (one_in(3)) {
+            t2_set(l.f, T2FOLLOW_X, (int32_t)(rng() % 2001) - 1000);
+            t2_set(l.f, T2FOLLOW_Z, (int32_t)(rng() % 2001) - 1000);
+        }
+    }
+
+    float random_distance(int32_t scale) {
+        if (rng() % 2) return uniform(0.0f, 6.0f * scale);
+        const float odd[] = {0.0f, -0.0f, 1e-30f, 0.5f, 10.0f, -10.0f, -3000.0f, 1e5f, 1e30f, FLT_MAX,
+                             NAN, INFINITY, -INFINITY};
+        return odd[rng() % std::size(odd)];
+    }
+
+    struct Outcome {
+        int crossings;
+        std::string err;
+        int reports;
+        Snapshot after;
+    };
+    Outcome run(const Layout &l, const Snapshot &before, float d, bool fieldwise) {
+        restore(before);
+        t2g_path_reset_run();
+        g_t2mem.reports = 0;
+        testing::internal::CaptureStderr();
+        const int crossings = fieldwise ? t2g_path_advance_fieldwise(l.table, l.f, d) : t2g_path_advance(l.table, l.f, d);
+        Outcome o{crossings, testing::internal::GetCapturedStderr(), g_t2mem.reports, {}};
+        o.after = snap(l.low);
+        return o;
+    }
+
+    // The first byte where two snapshots differ, for the failure message.
+    static std::string first_difference(const Snapshot &a, const Snapshot &b) {
+        if (a.head != b.head) return "the image's first bytes";
+        for (size_t i = 0; i < a.arena.size(); i++)
+            if (a.arena[i] != b.arena[i]) return "arena +" + std::to_string(kArena + i);
+        for (size_t i = 0; i < a.tail.size(); i++)
+            if (a.tail[i] != b.tail[i]) return "tail +" + std::to_string(i);
+        return "low pages";
+    }
+};
+
+TEST_F(PathMoveTest, TheHostMoveLeavesWhatTheFieldwiseMoveLeaves) {
+    constexpr GuestAddr kTable = 0x400000, kNodesAt = 0x401000, kF = 0x410000;
+    const Layout layouts[] = {
+        {"apart", kTable, kNodesAt, kF},
+        {"the follower over a node", kTable, kNodesAt, kNodesAt + 3 * T2_SPLINE_NODE_SIZE + 20},
+        {"the follower over the spline record", kTable, kNodesAt, kTable - 100},
+        {"the record just past the follower", kTable, kNodesAt, kTable - T2_FOLLOWER_SIZE},
+        {"the nodes just past the follower", kTable, kNodesAt, kNodesAt - T2_FOLLOWER_SIZE},
+        {"the follower across the image's end", kTable, kNodesAt, T2_IMAGE_END - 60},
+        {"the follower in low memory", kTable, kNodesAt, 0x10100, true},
+        {"the record in low memory", 0x10200, kNodesAt, kF, true},
+        {"the nodes at a stray address", kTable, 0x20000000, kF},
+        {"the nodes across the image's end", kTable, T2_IMAGE_END - 5 * T2_SPLINE_NODE_SIZE, kF},
+    };
+    for (const Layout &l : layouts) {
+        const int cases = l.f == kF && l.nodes == kNodesAt && l.table == kTable ? 3000 : 300;
+        for (int i = 0; i < cases; i++) {
+            const int32_t scale = pick({1, 100, 1000, 1000, 1 << 26});
+            g_t2mem.reports = T2_REPORT_LINES;  // the set-up's own stray writes go unprinted
+            // The node array is written only where it is served.
+            if (t2_range_in_image(l.nodes, 4)) random_spline(l.table, l.nodes, scale);
+            else {
+                t2_set(l.table, T2SPLINE_NODES_WORD, l.nodes);
+                t2_set(l.table, T2SPLINE_COUNT, kNodes);
+            }
+            testing::internal::CaptureStderr();  // the set-up's own notes
+            random_follower(l, scale);
+            (void)testing::internal::GetCapturedStderr();
+            const float d = random_distance(scale);
+            const Snapshot before = snap(l.low);
+            const Outcome want = run(l, before, d, true), got = run(l, before, d, false);
+            const std::string where = std::string(l.what) + ", case " + std::to_string(i) + ", d " + std::to_string(d);
+            ASSERT_EQ(got.crossings, want.crossings) << where;
+            ASSERT_EQ(got.err, want.err) << where;
+            ASSERT_EQ(got.reports, want.reports) << where;
+            ASSERT_TRUE(got.after == want.after) << where << ": " << first_difference(got.after, want.after);
+        }
+    }
+}
+
+namespace {
+
+// A run of seeks without their directions, then the last seek's direction,
+// leaves the follower and the points as the same seeks with directions do;
+// where the last seek has no direction (coincident points, or its place
+// was not evaluated) the caller is told, as an earlier one's would stand.
+TEST_F(PathMoveTest, SeeksWithTheLastDirectionLeaveWhatFullSeeksLeave) {
+    constexpr GuestAddr kTable = 0x400000, kNodesAt = 0x401000, kF = 0x410000, kOut = 0x410200;
+    const Layout l{"apart", kTable, kNodesAt, kF};
+    int told = 0, same = 0;
+    for (int i = 0; i < 2000; i++) {
+        const int32_t scale = pick({1, 100, 1000, 1 << 26});
+        g_t2mem.reports = T2_REPORT_LINES;
+        random_spline(l.table, l.nodes, scale);
+        testing::internal::CaptureStderr();
+        random_follower(l, scale);
+        std::vector<float> at;
+        for (int k = (int)(rng() % 8) + 1; k > 0; k--)
+            at.push_back(one_in(10) ? odd_float() : uniform(-2.0f * kNodes, 2.0f * kNodes));
+        const Snapshot before = snap(false);
+        for (size_t k = 0; k < at.size(); k++) t2g_path_seek(l.table, l.f, kOut + 12 * (uint32_t)k, at[k]);
+        const Snapshot want = snap(false);
+        restore(before);
+        bool placed = false;
+        for (size_t k = 0; k < at.size(); k++) placed = t2g_path_seek_place(l.table, l.f, kOut + 12 * (uint32_t)k, at[k]);
+        const bool stands = placed && t2g_path_seek_direction(l.f);
+        (void)testing::internal::GetCapturedStderr();
+        if (!stands) {
+            told++;
+            continue;
+        }
+        same++;
+        ASSERT_TRUE(snap(false) == want) << "case " << i << ": " << first_difference(snap(false), want);
+    }
+    // Both ways are met often enough for the comparison to mean something.
+    EXPECT_GT(told, 20);
+    EXPECT_GT(same, 1000);
 }
 
 }  // namespace

@@ -4,9 +4,14 @@
 // velocity kept is m = 0.9375, and with a drive share of 0.25 and the
 // engine at rest the engine's answer is q = 0.7 x 0.078125.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
 
 #include "../world/world_fixture.h"
 #include "physics_fixture.h"
+#include "sequel/runtime/guest_math.h"
 
 namespace {
 
@@ -370,6 +375,82 @@ TEST_F(PuffStartTest, TheChasedCarsPuffsGoOnItsOwnOffsets) {
     t2_set(camera, T2CAM_TARGET_WORD, t2_car_addr(1));
     t2r_car_puffs(kCar, 1);
     place_is(0, 100 - 3 * 4, 11, 1000 - 5 * 4);
+}
+
+// The sideways turn test against the two headings it stands for, on every
+// kind of value a damaged or extreme step can give: zeros of both signs,
+// subnormals that the share rounds, huge values that it overflows, NaN and
+// infinities, shares of 0, below 0, above 1 and not a number.
+TEST(SidewaysTurn, AnswersAsTheTwoHeadingsDo) {
+    auto by_headings = [](const double a[3], const double b[3]) {
+        return std::fabs(t2_wrap_pi(t2_heading(b[0], b[2]) - t2_heading(a[0], a[2]))) < 1.0;
+    };
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    const double tiny = std::numeric_limits<double>::denorm_min();
+    const double values[] = {0.0,  -0.0,   1.0,    -1.0,        3.5,    -1e-3, 250.0, -7000.0, tiny, -tiny,
+                             3 * tiny, 1e-310, -2e-320, 1.7e308, -1.7e308, inf,   -inf,  nan,     1e-300};
+    const double shares[] = {0.0, -0.0, 0.9375, 0.5, 0.5000001, 0.75, 1.0, 1.25, 2.0, -0.5, 1e-300, inf, nan};
+    for (double m : shares)
+        for (double ax : values)
+            for (double az : values) {
+                const double a[3] = {ax, 0.0, az}, b[3] = {ax * m, 0.0, az * m};
+                ASSERT_EQ(t2r_sideways_turn_is_small(a, b, m), by_headings(a, b))
+                    << "across (" << ax << ", " << az << "), share " << m;
+            }
+    // And on velocities as a race gives them, bits drawn at random.
+    std::mt19937_64 rng(44);
+    for (int i = 0; i < 200000; i++) {
+        auto draw = [&]() {
+            uint64_t bits = rng();
+            if (i % 3 == 0) bits &= 0x800FFFFFFFFFFFFFull;  // subnormals
+            double v;
+            std::memcpy(&v, &bits, sizeof v);
+            return v;
+        };
+        const double m = i % 2 ? std::ldexp((double)(rng() >> 11), -53) : draw();
+        const double ax = draw(), az = draw();
+        const double a[3] = {ax, 0.0, az}, b[3] = {ax * m, 0.0, az * m};
+        ASSERT_EQ(t2r_sideways_turn_is_small(a, b, m), by_headings(a, b))
+            << "across (" << ax << ", " << az << "), share " << m;
+    }
+}
+
+// The rolling-backward test against the heading formula it stands for: a
+// wheel at any angle to the car, angles near a quarter turn either way,
+// headings a few turns out, velocities along the wheel of either sign,
+// zero, tiny, huge and not a number.
+TEST(RollsBackward, AnswersAsTheHeadingOfTheVelocityDoes) {
+    auto by_heading = [](const double along[3], double heading) {
+        const double rel = t2_wrap_pi(t2_heading(along[0], along[2]) - heading);
+        return rel < -T2_PI_2 || rel > T2_PI_2;
+    };
+    std::mt19937_64 rng(48);
+    auto uni = [&](double lo, double hi) { return lo + (hi - lo) * std::ldexp((double)(rng() >> 11), -53); };
+    const double quarter = 1.5707963267948966;
+    for (int i = 0; i < 300000; i++) {
+        const float heading = (float)uni(-8.5, 8.5);
+        double off;
+        switch (i % 4) {
+        case 0: off = uni(-7.0, 7.0); break;
+        case 1: off = (i & 4 ? quarter : -quarter) + uni(-2e-4, 2e-4); break;    // near a quarter turn
+        case 2: off = (i & 4 ? 3 * quarter : -3 * quarter) + uni(-2e-4, 2e-4); break;
+        default: off = uni(-0.3, 0.3);
+        }
+        const float angle = (float)((double)heading + off);
+        double s, c;
+        t2_sincos((double)angle, &s, &c);
+        double t;
+        switch (i % 7) {
+        case 0: t = 0.0; break;
+        case 1: t = uni(-1e-6, 1e-6); break;
+        case 2: t = (i & 8 ? 1 : -1) * 1e305; break;
+        case 3: t = std::numeric_limits<double>::quiet_NaN(); break;
+        default: t = uni(-3000.0, 3000.0);
+        }
+        const double along[3] = {t * s, 0.0, t * -c};
+        ASSERT_EQ(t2r_rolls_backward(along, t, (double)angle, (double)heading), by_heading(along, (double)heading))
+            << "angle " << angle << " heading " << heading << " t " << t;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The sequel's ground and nearest-point questions on a hand-built scene.
 #include <cmath>
 #include <cstring>
+#include <random>
 
 #include "hooks_fixture.h"
 #include "sequel/runtime/world_query.h"
@@ -306,6 +307,125 @@ TEST_F(WorldQueryTest, HookLogRecords) {
     const int32_t near[13] = {2, 0, 500, 250, 1, (int32_t)block, hb, 20, 30, 0, 0, 0, 0};
     for (int i = 0; i < 13; i++) EXPECT_EQ(word(9 + i), near[i]) << i;
     EXPECT_EQ(word(22 + 3), 2) << "kind 1 not found: code 2";
+}
+
+// What a question keeps of the scene (the pieces' faces in integers, each
+// cell's run of candidates, each piece's extent) gives the answer worked
+// out from the pieces each time: over a scene of overlapping, turned,
+// stacked and shared pieces, faces of both windings and upright ones,
+// circles smaller and larger than their faces, an animated mesh, pieces at
+// the grid's edge, points across cell borders and off the grid.
+TEST_F(WorldQueryTest, WhatTheQuestionsKeepGivesTheAnswerWorkedOutEachTime) {
+    std::mt19937 rng(46);
+    auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<Mesh *> meshes;
+    for (int k = 0; k < 12; k++) {
+        TestMesh &m = mesh();
+        for (int f = uni(1, 4); f > 0; f--) {
+            const float x0 = (float)uni(-3000, 2000), z0 = (float)uni(-3000, 2000);
+            const float x1 = x0 + (float)uni(1, 4500), z1 = z0 + (float)uni(1, 4500);
+            const float y0 = (float)uni(-200, 400), y1 = (float)uni(-200, 400);
+            switch (uni(0, 3)) {
+            case 0: quad(m, x0, z0, x1, z1, y0, y1); break;
+            case 1: m.ground_face({{x0, y0, z0}, {x1, y1, z1}, {x0, y1, z1}}, {0, -1, 0}); break;  // the other winding
+            case 2: m.ground_face({{x0, y0, z0}, {x0, y0, z1}, {x1, y1, z1}}, {0, -1, 0}); break;
+            default: m.ground_face({{x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}}, {0, 0, 1});  // upright
+            }
+        }
+        Mesh *mm = m.build((float)uni(1500, 6000));
+        mm->centre_x = (float)uni(-800, 800);
+        mm->centre_z = (float)uni(-800, 800);
+        meshes.push_back(mm);
+    }
+    meshes[3]->moving_count = 1;  // its corners may move: read at each question
+    for (int i = 0; i < 90; i++) {
+        const bool edge = i < 10;  // beside the grid's low corner
+        const int x = edge ? uni(-1048576, -1040000) : uni(-20000, 20000);
+        const int z = edge ? uni(-1048576, -1040000) : uni(-20000, 20000);
+        piece(meshes[(size_t)uni(0, (int)meshes.size() - 1)], x, z, uni(-500, 500), uni(0, 2047), uni(0, 9));
+    }
+    auto same = [&](int kind, int x, int z) {
+        Ground a{}, b{};
+        a.height = b.height = -7;
+        a.normal[0] = b.normal[0] = -7;
+        a.found = t2_scene_ground_at(kind, x, z, &a.height, a.normal, &a.surface);
+        const int a_piece = g_ground.last_piece;
+        g_ground.last_piece = -99;
+        b.found = t2_scene_ground_at_plain(kind, x, z, &b.height, b.normal, &b.surface);
+        const int b_piece = b.found ? g_ground.last_piece : -99;
+        ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+            << "kind " << kind << " at " << x << " " << z << ": found " << a.found << "/" << b.found << " height "
+            << a.height << "/" << b.height << " surface " << a.surface << "/" << b.surface;
+        if (a.found) {
+            ASSERT_EQ(a_piece, b_piece) << "at " << x << " " << z;
+        }
+    };
+    int found = 0;
+    for (int i = 0; i < 40000; i++) {
+        int x = 0, z = 0;
+        switch (i % 4) {
+        case 0: {  // near a piece
+            const Drawable &d = sc->pieces[uni(0, sc->piece_count - 1)];
+            x = (int)d.x + uni(-3000, 3000), z = (int)d.y + uni(-3000, 3000);
+            break;
+        }
+        case 1: x = uni(-3, 3) * 8192 - 0x100000 + uni(-20, 20), z = uni(-24000, 24000); break;  // cell borders
+        case 2: x = uni(-1060000, -1036000), z = uni(-1060000, -1036000); break;  // on and off the grid's edge
+        default: x = uni(INT32_MIN, INT32_MAX), z = uni(INT32_MIN, INT32_MAX);
+        }
+        // Both orders: the wheels ask for heights where the edge test asked
+        // for surfaces.
+        if (i % 2) {
+            ASSERT_NO_FATAL_FAILURE(same(0, x, z));
+            ASSERT_NO_FATAL_FAILURE(same(1, x, z));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(same(1, x, z));
+            ASSERT_NO_FATAL_FAILURE(same(0, x, z));
+        }
+        found += t2_scene_ground_at(0, x, z, nullptr, nullptr, nullptr);
+    }
+    EXPECT_GT(found, 1000) << "the points should land on faces often enough to compare answers";
+}
+
+// A height question where a surface question was just asked gives the
+// height question's own answer: an upright face first in the list (the
+// surface question stops there, the height question goes on), a point no
+// face holds, and an animated mesh, earlier in the list, whose corners
+// moved under the point in between.
+TEST_F(WorldQueryTest, AHeightQuestionAfterASurfaceQuestionIsItsOwn) {
+    TestMesh &a = mesh();
+    quad(a, 2000, 0, 3000, 1000, 0, 0);  // away from the points at first
+    Mesh *am = a.build(3000);
+    am->moving_count = 1;
+    piece(am, 0, 0, 0, 0, 8);
+    TestMesh &m = mesh();
+    // Upright, over the quad's x = 500 line: it holds points on that line
+    // in the x-z plane.
+    m.ground_face({{500, 0, 0}, {500, 300, 0}, {500, 300, 1000}, {500, 0, 1000}}, {1, 0, 0});
+    quad(m, 0, 0, 1000, 1000, 0, 500);
+    piece(m.build(3000), 0, 0, 40, 0, 6);
+    const struct {
+        int x, z;
+    } points[] = {{500, 250}, {250, 250}, {1500, 250}, {2500, 500}};
+    for (const auto &pt : points) {
+        Ground want{}, got{};
+        want.found = t2_scene_ground_at_plain(0, pt.x, pt.z, &want.height, want.normal, &want.surface);
+        (void)ask(1, pt.x, pt.z);
+        got = ask(0, pt.x, pt.z);
+        EXPECT_EQ(got.found, want.found) << pt.x << " " << pt.z;
+        EXPECT_EQ(got.height, want.height) << pt.x << " " << pt.z;
+        EXPECT_EQ(got.surface, want.surface) << pt.x << " " << pt.z;
+    }
+    // The animated quad moves under (250, 250) at height 200 between the
+    // two questions: the height question finds it first.
+    EXPECT_EQ(ask(1, 250, 250).surface, 6);
+    for (size_t k = 0; k < a.vertices.size(); k += 3) {
+        a.vertices[k] -= 2000;
+        a.vertices[k + 1] = 200;
+    }
+    const Ground g = ask(0, 250, 250);
+    EXPECT_EQ(g.height, 200);
+    EXPECT_EQ(g.surface, 8);
 }
 
 }  // namespace

@@ -228,8 +228,10 @@ void t2r_car_attitude(GuestAddr car) {
     const double slip = t2_get(car, T2CAR_SLIP);
     const double load = share(kLoadScale, t2_get(t2_car_wheel(car, 2), T2WHEEL_TRAVEL));
     const double v0 = t2_get(t2_car_prev_state(car), T2STATE_SPEED);
-    const double o = share((v0 - speed) * load * std::cos(slip), t2_rd_f32(T2_STEP_SMOOTH_ADDR));
-    const double r = -load * std::sin(slip) * speed;
+    double sin_slip, cos_slip;
+    t2_sincos(slip, &sin_slip, &cos_slip);
+    const double o = share((v0 - speed) * load * cos_slip, t2_rd_f32(T2_STEP_SMOOTH_ADDR));
+    const double r = -load * sin_slip * speed;
     const double factor[T2_WHEELS] = {(1.0 - o) + r, r + (1.0 + o), (1.0 - o) - r, (1.0 + o) - r};
     double length[T2_WHEELS];
     for (int i = 0; i < T2_WHEELS; i++) {
@@ -246,8 +248,8 @@ void t2r_car_attitude(GuestAddr car) {
     }
     const int rate = f2i(t2_get(car, T2CAR_IMPACT_TIMER) * 68.0 + 30.0);
     const double wheelbase = t2_get(car, T2CAR_WHEELBASE), width = t2_get(car, T2CAR_TRACK_WIDTH);
-    const double pitch = 2.0 * std::atan(share(((length[0] - length[1]) + (length[2] - length[3])) * 0.5, wheelbase));
-    const double roll = 2.0 * std::atan(share(((length[0] - length[2]) + (length[1] - length[3])) * 0.5, width));
+    const double pitch = 2.0 * t2_atan(share(((length[0] - length[1]) + (length[2] - length[3])) * 0.5, wheelbase));
+    const double roll = 2.0 * t2_atan(share(((length[0] - length[2]) + (length[1] - length[3])) * 0.5, width));
     t2g_smooth_float(car + T2CAR_BODY_PITCH.off, t2_round_f32(pitch), rate);
     t2g_smooth_float(car + T2CAR_BODY_ROLL.off, t2_round_f32(roll), rate);
 }

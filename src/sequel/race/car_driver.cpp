@@ -344,10 +344,13 @@ void computer_driver(GuestAddr car) {
 // Step 6: the front wheels' angle for the tyres.
 void front_wheels(GuestAddr car, GuestAddr controls) {
     const double slip = t2_get(car, T2CAR_SLIP);
-    const double c = std::cos(slip);
+    double s, c;
+    t2_sincos(slip, &s, &c);
+    // pow(1, y) is 1: straight on, no power to work out.
+    const double c4 = c == 1.0 ? 1.0 : std::pow(c, 4.0);
     double e = t2_get(car, kDemand) / (over(kSteerSpeed * t2_get(car, kSpeed), t2_get(car, T2CAR_TOP_SPEED)) + kSteerBase) *
-               (kSteerThrottleBase - kSteerThrottle * t2_get(car, T2CAR_THROTTLE)) * std::pow(c, 4.0);
-    if ((e > 0.0 && slip > 0.0) || (e < 0.0 && slip < 0.0)) e *= 1.0 + kSteerSlip * std::fabs(std::sin(slip));
+               (kSteerThrottleBase - kSteerThrottle * t2_get(car, T2CAR_THROTTLE)) * c4;
+    if ((e > 0.0 && slip > 0.0) || (e < 0.0 && slip < 0.0)) e *= 1.0 + kSteerSlip * std::fabs(s);
     if (controls == 0)
         t2_set(car, T2CAR_FRONT_WHEEL_ANGLE, e);
     else

@@ -85,7 +85,7 @@ void t2r_car_kinematics(GuestAddr car) {
     const double h = std::sqrt(dx * dx + dz * dz);
     double climb = 0.0;
     if (h != 0.0) {
-        climb = std::atan(std::fabs(dy / h));
+        climb = t2_atan(std::fabs(dy / h));
         if (dy < 0) climb = T2_2PI - climb;
     }
     t2_set(cur, T2STATE_CLIMB, climb);

@@ -124,7 +124,9 @@ void engine_speed(GuestAddr car, GuestAddr controls) {
     if (in_gear && contact > 0.0) {
         double s = kCoupling * dt * std::fabs(grip);
         if (s > 1.0) s = 1.0;
-        set(s * (over(speed * std::fabs(std::cos(t2_get(car, T2CAR_SLIP))) * max, top) * r) + (1.0 - s) * rpm);
+        double sin_slip, cos_slip;
+        t2_sincos(t2_get(car, T2CAR_SLIP), &sin_slip, &cos_slip);
+        set(s * (over(speed * std::fabs(cos_slip) * max, top) * r) + (1.0 - s) * rpm);
     }
     const double x = (in_gear ? kGearCurve : kNeutralCurve) * over(rpm, max) - 1.0 + kRatioCurve * r;
     double torque = kTorque * (r * r) * (1.0 - x * x);

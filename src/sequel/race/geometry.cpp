@@ -49,8 +49,11 @@ struct Turn {
 };
 
 Turn turn_of(float a, float b, float c) {
-    return {std::cos((double)a), std::sin((double)a), std::cos((double)b),
-            std::sin((double)b), std::cos((double)c), std::sin((double)c)};
+    Turn t;
+    t2_sincos((double)a, &t.sa, &t.ca);
+    t2_sincos((double)b, &t.sb, &t.cb);
+    t2_sincos((double)c, &t.sc, &t.cc);
+    return t;
 }
 
 void turn(float v[3], const Turn &t) {

@@ -63,7 +63,9 @@ double cornering_shift(GuestAddr car, double g) {
     if ((slip * steer < 0 || std::fabs(slip) < 0.01) && std::fabs(steer) > 0.1 * t2_get(car, T2CAR_STEER_LOCK))
         return 0.0;
     if (t2_get(cur, T2STATE_CONTACT) < 1.0) return 0.0;
-    const double c = std::fabs(std::cos(slip)) - 0.7;
+    double s, cos_slip;
+    t2_sincos(slip, &s, &cos_slip);
+    const double c = std::fabs(cos_slip) - 0.7;
     if (c <= 0) return 0.0;
     return g * t2_get(car, T2CAR_CORNERING) *
            top_speed_share(t2_get(cur, T2STATE_SPEED), t2_get(car, T2CAR_TOP_SPEED)) * c;
@@ -111,10 +113,12 @@ void pose_from_corners(GuestAddr car) {
     const GuestAddr pitch_at = cur + T2STATE_PITCH.off, heading_at = cur + T2STATE_HEADING.off,
                     roll_at = cur + T2STATE_ROLL.off;
     t2_wr_f32(heading_at, t2_heading(along[0], along[2]));
-    const double s = std::sin(-t2_rd_f32(heading_at)), c = std::cos(-t2_rd_f32(heading_at));
+    double s, c;
+    t2_sincos(-t2_rd_f32(heading_at), &s, &c);
     t2_wr_f32(pitch_at, t2_heading(along[1], along[0] * s + along[2] * c));
     const double u = across[0] * c - across[2] * s;
-    const double sp = std::sin(-t2_rd_f32(pitch_at)), cp = std::cos(-t2_rd_f32(pitch_at));
+    double sp, cp;
+    t2_sincos(-t2_rd_f32(pitch_at), &sp, &cp);
     const double v = (c * across[2] + s * across[0]) * sp + cp * across[1];
     t2_wr_f32(roll_at, -t2_heading(v, u));
     for (GuestAddr at : {pitch_at, heading_at, roll_at}) t2_wr_f32(at, t2_wrap_pi(t2_rd_f32(at)));
@@ -128,7 +132,7 @@ double ground_slope(GuestAddr car, int high, int low, int32_t run) {
     if (run == 0) return 0.0;
     const int32_t rise = t2_sub32(t2_get(t2_car_wheel(car, high), T2WHEEL_GROUND_HEIGHT),
                                   t2_get(t2_car_wheel(car, low), T2WHEEL_GROUND_HEIGHT));
-    return std::atan((double)rise / run);
+    return t2_atan((double)rise / run);
 }
 
 }  // namespace

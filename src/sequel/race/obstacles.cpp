@@ -5,6 +5,7 @@
 
 #include "sequel/race/geometry.h"
 #include "sequel/runtime/guest_map.h"
+#include "sequel/runtime/guest_math.h"
 #include "sequel/runtime/sound.h"
 
 namespace {
@@ -55,7 +56,9 @@ void t2r_car_obstacles(GuestAddr car) {
     const double slip = t2_get(car, T2CAR_SLIP);
     const double width = t2_get(car, T2CAR_TRACK_WIDTH), base = t2_get(car, T2CAR_WHEELBASE);
     // From the track width going straight to the wheelbase sliding sideways.
-    const double reach = std::fabs(std::cos(slip) * width) + std::fabs(std::sin(slip) * base);
+    double sin_slip, cos_slip;
+    t2_sincos(slip, &sin_slip, &cos_slip);
+    const double reach = std::fabs(cos_slip * width) + std::fabs(sin_slip * base);
 
     // The path of the step, moved forward by half the wheelbase; its two
     // ends in guest memory for the segment routine.

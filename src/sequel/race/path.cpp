@@ -3,8 +3,10 @@
 // a follower with a bad node is left as it stands (one note per run).
 #include "sequel/race/path.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "sequel/runtime/guest.h"
 #include "sequel/runtime/guest_map.h"
@@ -24,6 +26,18 @@ void report_bad_node(int32_t node, int32_t count) {
     if (g_path.bad_node_reported) return;
     g_path.bad_node_reported = 1;
     std::fprintf(stderr, "tarvok 2: a spline node %d is outside its %d nodes; the follower stays\n", node, count);
+}
+
+void note_crossing_limit() {
+    if (g_path.crossings_reported) return;
+    g_path.crossings_reported = 1;
+    std::fprintf(stderr, "tarvok 2: a follower's move stopped after %d crossings\n", T2_PATH_CROSSING_LIMIT);
+}
+
+// The heading of a unit direction, in [0, 2 pi).
+double heading_of(double ux, double uz) {
+    const double a = ux * ux <= 1 ? std::acos(ux) : 0.0;
+    return t2_wrap_2pi(uz <= 0 ? kFiveHalfPi - a : a + T2_PI_2);
 }
 
 // The node array and node count of the follower's spline record.
@@ -113,16 +127,11 @@ bool path_eval(GuestAddr table, GuestAddr f) {
     return path_eval(table, f, c);
 }
 
-// The move of t2g_path_advance.  With `quick`, the halves crossed on the
-// way are evaluated without their direction, which the last evaluation
-// overwrites; `*redo` is set when it does not (a move that stops at a bad
-// node, or ends where the curve gives no direction), and then only the
-// full move gives the direction that stands.
-int advance(GuestAddr table, GuestAddr f, float d, bool quick, bool *redo) {
+// The move made field by field in guest memory (t2g_path_advance_fieldwise).
+int advance_fieldwise(GuestAddr table, GuestAddr f, float d) {
     double left = d;
     if (left != left) left = 0;  // a NaN distance moves nothing
     int crossings = 0;
-    bool skipped = false;
     Curve cur;
     {
         const GuestAddr c = f + T2FOLLOW_CONTROL.off;
@@ -133,10 +142,7 @@ int advance(GuestAddr table, GuestAddr f, float d, bool quick, bool *redo) {
     }
     for (;; crossings++) {
         if (crossings == T2_PATH_CROSSING_LIMIT) {
-            if (!g_path.crossings_reported) {
-                g_path.crossings_reported = 1;
-                std::fprintf(stderr, "tarvok 2: a follower's move stopped after %d crossings\n", T2_PATH_CROSSING_LIMIT);
-            }
+            note_crossing_limit();
             break;
         }
         const double t = t2_get(f, T2FOLLOW_T);
@@ -152,32 +158,18 @@ int advance(GuestAddr table, GuestAddr f, float d, bool quick, bool *redo) {
         } else {
             const Spline s = follower_spline(table, f);
             const GuestAddr p = node_addr(s, t2_get(f, T2FOLLOW_NODE));
-            if (!p) {
-                *redo = skipped;
-                return crossings;
-            }
+            if (!p) return crossings;
             t2_set(f, T2FOLLOW_HALF, 0);
             t2_set(f, T2FOLLOW_NODE, t2_get(p, T2NODE_NEXT));
         }
-        if (!(quick ? eval_place(table, f, cur) : path_eval(table, f, cur))) {
-            *redo = skipped;
-            return crossings + 1;
-        }
-        skipped = quick;
+        if (!path_eval(table, f, cur)) return crossings + 1;
         const double ex = t2_get(f, T2FOLLOW_EVAL_X), ez = t2_get(f, T2FOLLOW_EVAL_Z);
         const double cx = ex - t2_get(f, T2FOLLOW_X), cz = ez - t2_get(f, T2FOLLOW_Z);
         left -= std::sqrt(cx * cx + cz * cz);
         t2_set(f, T2FOLLOW_X, f2i(ex));
         t2_set(f, T2FOLLOW_Z, f2i(ez));
     }
-    if (!eval_place(table, f, cur)) {
-        *redo = skipped;
-        return crossings;
-    }
-    if (!eval_direction(f, cur) && skipped) {
-        *redo = true;
-        return crossings;
-    }
+    if (!path_eval(table, f, cur)) return crossings;
     t2_set(f, T2FOLLOW_X, f2i(t2_get(f, T2FOLLOW_EVAL_X)));
     t2_set(f, T2FOLLOW_HEIGHT, f2i(t2_get(f, T2FOLLOW_EVAL_HEIGHT)));
     t2_set(f, T2FOLLOW_Z, f2i(t2_get(f, T2FOLLOW_EVAL_Z)));
@@ -186,11 +178,205 @@ int advance(GuestAddr table, GuestAddr f, float d, bool quick, bool *redo) {
     t2_set_bits(f, T2FOLLOW_DIR_X, t2_get_bits(f, T2FOLLOW_EVAL_DIR_X));
     t2_set_bits(f, T2FOLLOW_DIR_Z, t2_get_bits(f, T2FOLLOW_EVAL_DIR_Z));
     t2_set_bits(f, T2FOLLOW_PREV_HEADING, t2_get_bits(f, T2FOLLOW_HEADING));
-    const double ux = t2_get(f, T2FOLLOW_DIR_X);
-    const double a = ux * ux <= 1 ? std::acos(ux) : 0.0;
-    const double heading = t2_get(f, T2FOLLOW_DIR_Z) <= 0 ? kFiveHalfPi - a : a + T2_PI_2;
-    t2_set(f, T2FOLLOW_HEADING, t2_wrap_2pi(heading));
+    t2_set(f, T2FOLLOW_HEADING, heading_of(t2_get(f, T2FOLLOW_DIR_X), t2_get(f, T2FOLLOW_DIR_Z)));
     return crossings;
+}
+
+// --- The move on a host copy ---
+//
+// The same move with the follower's fields in host locals and the follower
+// written once at the end.  Every stored float is kept as the float it
+// would be in guest memory, so that the bytes written are those the
+// field-by-field move leaves.  It is taken only when that cannot differ:
+// the follower, its spline record and the whole node array lie in the image
+// and the record and the nodes lie apart from the follower (its writes
+// cannot change what the move reads, and no read reaches outside).
+
+bool apart(GuestAddr a, uint64_t na, GuestAddr b, uint64_t nb) {
+    return (uint64_t)a + na <= b || (uint64_t)b + nb <= a;
+}
+
+// The follower's spline, when the move can be made on a host copy.
+bool host_spline(GuestAddr table, GuestAddr f, Spline *s) {
+    if (!t2_range_in_image(f, T2_FOLLOWER_SIZE)) return false;
+    const GuestAddr rec = t2_spline(table, t2_get(f, T2FOLLOW_SPLINE));
+    if (!t2_range_in_image(rec, T2_SPLINE_SIZE) || !apart(rec, T2_SPLINE_SIZE, f, T2_FOLLOWER_SIZE)) return false;
+    *s = {t2_get(rec, T2SPLINE_NODES_WORD), t2_get(rec, T2SPLINE_COUNT)};
+    if (s->count < 1) return true;  // no node is ever read
+    const uint64_t bytes = (uint64_t)s->count * T2_SPLINE_NODE_SIZE;
+    return t2_range_in_image(s->nodes, bytes) && apart(s->nodes, bytes, f, T2_FOLLOWER_SIZE);
+}
+
+template <class T>
+T field(const uint8_t *b, T2Field<T> f) {
+    T v;
+    std::memcpy(&v, b + f.off, sizeof v);
+    return v;
+}
+template <class T>
+void put(uint8_t *b, T2Field<T> f, T v) {
+    std::memcpy(b + f.off, &v, sizeof v);
+}
+
+struct HostMove {
+    uint8_t before[T2_FOLLOWER_SIZE];
+    float t = 0;
+    int32_t half = 0, node = 0, x = 0, z = 0;
+    Curve cur{};
+    float height = 0;
+    bool placed = false;  // cur and height evaluated (the control points, place and height written)
+    float dir_x = 0, dir_z = 0;
+    bool dir_set = false;  // a direction evaluated
+    bool finished = false;  // the move's last evaluation made: positions, directions and heading written
+};
+
+void host_start(HostMove &m) {
+    m.t = field(m.before, T2FOLLOW_T);
+    m.half = field(m.before, T2FOLLOW_HALF);
+    m.node = field(m.before, T2FOLLOW_NODE);
+    m.x = field(m.before, T2FOLLOW_X);
+    m.z = field(m.before, T2FOLLOW_Z);
+    for (uint32_t k = 0; k < 3; k++) {
+        m.cur.cx[k] = field(m.before, T2Field<float>{T2FOLLOW_CONTROL.off + 12 * k});
+        m.cur.cz[k] = field(m.before, T2Field<float>{T2FOLLOW_CONTROL.off + 12 * k + 4});
+    }
+    m.placed = m.dir_set = m.finished = false;
+}
+
+// eval_place on the host copy.
+bool host_place(const Spline &s, HostMove &m) {
+    const GuestAddr p = node_addr(s, m.node);
+    if (!p) return false;
+    const GuestAddr q = node_addr(s, t2_get(p, T2NODE_NEXT));
+    if (!q) return false;
+    const GuestAddr pts[2][3] = {{p + T2NODE_HANDLE1_X.off, p + T2NODE_HANDLE2_X.off, q + T2NODE_HANDLE1_X.off},
+                                 {p + T2NODE_HANDLE2_X.off, q + T2NODE_HANDLE1_X.off, q + T2NODE_HANDLE2_X.off}};
+    Curve &c = m.cur;
+    for (uint32_t k = 0; k < 3; k++) {
+        const GuestAddr handle = pts[m.half == 0 ? 0 : 1][k];
+        c.cx[k] = t2_round_f32((double)t2_rd_i32(handle));
+        c.cz[k] = t2_round_f32((double)t2_rd_i32(handle + 4));
+    }
+    c.t = m.t;
+    qspline(c.cx, c.cz, c.t, &c.x, &c.z);
+    const double h0 = t2_get(p, T2NODE_VALUE), h1 = t2_get(q, T2NODE_VALUE);
+    m.height = t2_round_f32(h0 + ((double)m.half + c.t) * (h1 - h0) * 0.5);
+    m.placed = true;
+    return true;
+}
+
+// eval_direction on the host copy.
+bool host_direction(HostMove &m) {
+    const Curve &c = m.cur;
+    float x2, z2;
+    qspline(c.cx, c.cz, t2_round_f32((double)c.t + 0.002), &x2, &z2);
+    const double dx = (double)x2 - c.x, dz = (double)z2 - c.z;
+    const double len = std::sqrt(dx * dx + dz * dz);
+    if (len == 0.0) return false;
+    m.dir_x = t2_round_f32(dx * (1.0 / len));
+    m.dir_z = t2_round_f32(dz * (1.0 / len));
+    m.dir_set = true;
+    return true;
+}
+
+// advance_fieldwise on the host copy.  Without `dirs` the halves crossed on
+// the way are evaluated without their direction, which the last evaluation
+// overwrites; `*redo` is set when it does not (a move that stops at a bad
+// node, or ends where the curve gives no direction), and then only the
+// move with `dirs` gives the direction that stands.
+int host_advance(const Spline &s, float d, bool dirs, HostMove &m, bool *redo) {
+    host_start(m);
+    double left = d;
+    if (left != left) left = 0;
+    int crossings = 0;
+    bool skipped = false;
+    for (;; crossings++) {
+        if (crossings == T2_PATH_CROSSING_LIMIT) {
+            note_crossing_limit();
+            break;
+        }
+        const Curve &cur = m.cur;
+        const double t = m.t;
+        const double dx = t * (cur.cx[0] - 2 * cur.cx[1] + cur.cx[2]) + cur.cx[1] - cur.cx[0];
+        const double dz = t * (cur.cz[0] - 2 * cur.cz[1] + cur.cz[2]) + cur.cz[1] - cur.cz[0];
+        double len = std::sqrt(dx * dx + dz * dz);
+        if (len == 0) len = 1;
+        m.t = t2_round_f32(t + left / len);
+        if (m.t < 1) break;
+        m.t = 0.0f;
+        if (m.half == 0) {
+            m.half = 1;
+        } else {
+            const GuestAddr p = node_addr(s, m.node);
+            if (!p) {
+                *redo = skipped;
+                return crossings;
+            }
+            m.half = 0;
+            m.node = t2_get(p, T2NODE_NEXT);
+        }
+        if (!host_place(s, m)) {
+            *redo = skipped;
+            return crossings + 1;
+        }
+        if (dirs) host_direction(m);
+        else skipped = true;
+        const double ex = m.cur.x, ez = m.cur.z;
+        const double cx = ex - m.x, cz = ez - m.z;
+        left -= std::sqrt(cx * cx + cz * cz);
+        m.x = f2i(ex);
+        m.z = f2i(ez);
+    }
+    if (!host_place(s, m)) {
+        *redo = skipped;
+        return crossings;
+    }
+    if (!host_direction(m) && skipped) {
+        *redo = true;
+        return crossings;
+    }
+    m.finished = true;
+    return crossings;
+}
+
+// The follower's bytes as the move leaves them.
+void host_commit(const HostMove &m, uint8_t out[T2_FOLLOWER_SIZE]) {
+    std::memcpy(out, m.before, T2_FOLLOWER_SIZE);
+    put(out, T2FOLLOW_T, m.t);
+    put(out, T2FOLLOW_HALF, m.half);
+    put(out, T2FOLLOW_NODE, m.node);
+    put(out, T2FOLLOW_X, m.x);
+    put(out, T2FOLLOW_Z, m.z);
+    if (m.placed) {
+        for (uint32_t k = 0; k < 3; k++) {
+            put(out, T2Field<float>{T2FOLLOW_CONTROL.off + 12 * k}, (float)m.cur.cx[k]);
+            put(out, T2Field<float>{T2FOLLOW_CONTROL.off + 12 * k + 4}, (float)m.cur.cz[k]);
+        }
+        put(out, T2FOLLOW_EVAL_X, m.cur.x);
+        put(out, T2FOLLOW_EVAL_Z, m.cur.z);
+        put(out, T2FOLLOW_EVAL_HEIGHT, m.height);
+    }
+    if (m.dir_set) {
+        put(out, T2FOLLOW_EVAL_DIR_X, m.dir_x);
+        put(out, T2FOLLOW_EVAL_DIR_Z, m.dir_z);
+    }
+    if (!m.finished) return;
+    put(out, T2FOLLOW_X, f2i((double)m.cur.x));
+    put(out, T2FOLLOW_HEIGHT, f2i((double)m.height));
+    put(out, T2FOLLOW_Z, f2i((double)m.cur.z));
+    // Bits are moved as they stand: a direction that was never evaluated
+    // may hold any pattern.
+    const uint32_t dir_x = field(out, T2Field<uint32_t>{T2FOLLOW_DIR_X.off});
+    const uint32_t dir_z = field(out, T2Field<uint32_t>{T2FOLLOW_DIR_Z.off});
+    put(out, T2Field<uint32_t>{T2FOLLOW_PREV_DIR_X.off}, dir_x);
+    put(out, T2Field<uint32_t>{T2FOLLOW_PREV_DIR_Z.off}, dir_z);
+    const uint32_t eval_x = field(out, T2Field<uint32_t>{T2FOLLOW_EVAL_DIR_X.off});
+    const uint32_t eval_z = field(out, T2Field<uint32_t>{T2FOLLOW_EVAL_DIR_Z.off});
+    put(out, T2Field<uint32_t>{T2FOLLOW_DIR_X.off}, eval_x);
+    put(out, T2Field<uint32_t>{T2FOLLOW_DIR_Z.off}, eval_z);
+    put(out, T2Field<uint32_t>{T2FOLLOW_PREV_HEADING.off}, field(out, T2Field<uint32_t>{T2FOLLOW_HEADING.off}));
+    const float heading = t2_round_f32(heading_of(std::bit_cast<float>(eval_x), std::bit_cast<float>(eval_z)));
+    put(out, T2FOLLOW_HEADING, heading);
 }
 
 }  // namespace
@@ -205,11 +391,14 @@ void t2g_qspline_eval(GuestAddr points, float t, float *x_out, float *z_out) {
 
 void t2g_path_eval(GuestAddr table, GuestAddr follower) { (void)path_eval(table, follower); }
 
-void t2g_path_seek(GuestAddr spline, GuestAddr f, GuestAddr out, float s) {
+namespace {
+
+// The seek, with or without the direction; whether the place was evaluated.
+bool seek(GuestAddr spline, GuestAddr f, GuestAddr out, float s, bool direction) {
     const int32_t count = t2_get(spline, T2SPLINE_COUNT);
     if (count < 1) {
         report_bad_node(0, count);
-        return;
+        return false;
     }
     const int32_t k = f2i((double)t2_round_f32((double)count + s));
     // The remainder taken into 0..count-1 also for a place before the
@@ -225,20 +414,51 @@ void t2g_path_seek(GuestAddr spline, GuestAddr f, GuestAddr out, float s) {
     }
     t2_set(f, T2FOLLOW_T, frac);
     t2_set(f, T2FOLLOW_HALF, half);
-    path_eval(spline, f);
+    Curve c;
+    const bool placed = eval_place(spline, f, c);
+    if (placed && direction) eval_direction(f, c);
     t2_wr_f32_bits(out, t2_get_bits(f, T2FOLLOW_EVAL_X));
     t2_wr_f32_bits(out + 4, t2_get_bits(f, T2FOLLOW_EVAL_HEIGHT));
     t2_wr_f32_bits(out + 8, t2_get_bits(f, T2FOLLOW_EVAL_Z));
+    return placed;
 }
 
+}  // namespace
+
+void t2g_path_seek(GuestAddr spline, GuestAddr f, GuestAddr out, float s) { (void)seek(spline, f, out, s, true); }
+
+bool t2g_path_seek_place(GuestAddr spline, GuestAddr f, GuestAddr out, float s) {
+    return seek(spline, f, out, s, false);
+}
+
+bool t2g_path_seek_direction(GuestAddr f) {
+    // The curve as the place's evaluation left it in the follower.
+    Curve c;
+    const GuestAddr control = f + T2FOLLOW_CONTROL.off;
+    for (uint32_t k = 0; k < 3; k++) {
+        c.cx[k] = t2_rd_f32(control + 12 * k);
+        c.cz[k] = t2_rd_f32(control + 12 * k + 4);
+    }
+    c.t = (float)t2_get(f, T2FOLLOW_T);
+    c.x = (float)t2_get(f, T2FOLLOW_EVAL_X);
+    c.z = (float)t2_get(f, T2FOLLOW_EVAL_Z);
+    return eval_direction(f, c);
+}
+
+int t2g_path_advance_fieldwise(GuestAddr table, GuestAddr f, float d) { return advance_fieldwise(table, f, d); }
+
 int t2g_path_advance(GuestAddr table, GuestAddr f, float d) {
+    Spline s;
+    if (!host_spline(table, f, &s)) return advance_fieldwise(table, f, d);
+    HostMove m;
+    t2_guest_read(f, m.before, sizeof m.before);
     bool redo = false;
-    if (!t2_range_in_image(f, T2_FOLLOWER_SIZE)) return advance(table, f, d, false, &redo);
-    // The follower as it was, for the rare move that must be made in full.
-    uint8_t before[T2_FOLLOWER_SIZE];
-    t2_guest_read(f, before, sizeof before);
-    const int crossings = advance(table, f, d, true, &redo);
-    if (!redo) return crossings;
-    t2_guest_write(f, before, sizeof before);
-    return advance(table, f, d, false, &redo);
+    int crossings = host_advance(s, d, false, m, &redo);
+    // The rare move whose standing direction is one of a half it crossed:
+    // made again with every direction (its notes were given the first time).
+    if (redo) crossings = host_advance(s, d, true, m, &redo);
+    uint8_t out[T2_FOLLOWER_SIZE];
+    host_commit(m, out);
+    t2_guest_write(f, out, sizeof out);
+    return crossings;
 }

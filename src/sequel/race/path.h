@@ -17,6 +17,16 @@ void t2g_path_eval(GuestAddr table, GuestAddr follower);
 // Puts the follower at s segments along `spline` and writes x, height, z
 // (floats) to out.
 void t2g_path_seek(GuestAddr spline, GuestAddr follower, GuestAddr out, float s);
+// The seek without its direction, for a caller that seeks many times and
+// keeps only the last seek's direction: everything else as t2g_path_seek
+// leaves it, the follower's direction as it stood.  Whether the place was
+// evaluated (false: a bad node, nothing evaluated).
+bool t2g_path_seek_place(GuestAddr spline, GuestAddr follower, GuestAddr out, float s);
+// After a t2g_path_seek_place that evaluated the place: the direction the
+// full seek would have left, from the curve in the follower.  False (and
+// nothing written) where the curve gives none, so that an earlier seek's
+// direction would stand.
+bool t2g_path_seek_direction(GuestAddr follower);
 // Moves the follower d units along its spline, crossing halves and nodes;
 // the halves it crossed, at most T2_PATH_CROSSING_LIMIT (a move that reaches
 // it stops there, with one note a run).
@@ -25,6 +35,10 @@ int t2g_path_advance(GuestAddr table, GuestAddr follower, float d);
 // accepts and two halves more.  It also bounds a NaN or infinite distance
 // and a spline whose halves all start in one place (no chord shortens it).
 constexpr int T2_PATH_CROSSING_LIMIT = 2 * T2_SPLINE_MAX_NODES + 2;
+// The same move made field by field through the guest accessors: the way
+// for a follower, spline record or node array that is not wholly in the
+// image or that overlaps the follower, and the yardstick of the tests.
+int t2g_path_advance_fieldwise(GuestAddr table, GuestAddr follower, float d);
 
 // The names the race's other routines use for the same operations.
 inline void t2g_path_follow_eval(GuestAddr table, GuestAddr follower) { t2g_path_eval(table, follower); }

@@ -54,7 +54,9 @@ void t2r_car_draw_pose(GuestAddr car, float t) {
     // the car goes backward).  Without a top speed the wheels stand.
     const double front_share = t2_get(car, T2CAR_DRIVE_SHARE, 2), rear_share = t2_get(car, T2CAR_DRIVE_SHARE, 3);
     const double driven = t2_get(shown, T2STATE_DRIVEN_SPEED);
-    const double rolling = t2_get(shown, T2STATE_SPEED) * std::cos(t2_get(car, T2CAR_SLIP));
+    double sin_slip, cos_slip;
+    t2_sincos(t2_get(car, T2CAR_SLIP), &sin_slip, &cos_slip);
+    const double rolling = t2_get(shown, T2STATE_SPEED) * cos_slip;
     const double top = t2_get(car, T2CAR_TOP_SPEED);
     double front = front_share >= kDrivenShare ? driven : rolling;
     double rear = rear_share >= kDrivenShare ? driven : rolling;

@@ -104,8 +104,12 @@ struct Place {
 
 // Steps 1 to 5: the window of three half segments around the car's last
 // progress, walked back or forward while an end half segment is nearer than
-// the middle one was.
-Place search(GuestAddr car, GuestAddr path, int32_t n, GuestAddr frame) {
+// the middle one was.  Only the probe's last seek leaves a direction that
+// stands, so the seeks skip it (`directions` false) and the last one's is
+// worked out at the end; where that seek had none, *redo is set: an
+// earlier seek's direction would stand, which only the search with every
+// direction gives.
+Place search(GuestAddr car, GuestAddr path, int32_t n, GuestAddr frame, bool directions, bool *redo) {
     const GuestAddr probe = frame + kProbe, q_at = frame + kCarPoint;
     t2_guest_copy(probe, car + T2CAR_FOLLOWER.off, T2_FOLLOWER_SIZE);
     const GuestAddr state = t2_car_state(car);
@@ -128,9 +132,11 @@ Place search(GuestAddr car, GuestAddr path, int32_t n, GuestAddr frame) {
         if (!(t >= 0.0 && t < n)) t = 0.0;
     }
 
+    bool placed = false;  // the last seek evaluated its place
     auto locate = [&](int slot, double at) {
         const GuestAddr out = frame + kWindow + T2_POINT_SIZE * (uint32_t)slot;
-        t2g_path_locate(path, probe, out, t2_round_f32(at));
+        if (directions) t2g_path_locate(path, probe, out, t2_round_f32(at));
+        else placed = t2g_path_seek_place(path, probe, out, t2_round_f32(at));
         return read_point(out);
     };
     Point p[4];
@@ -187,6 +193,7 @@ Place search(GuestAddr car, GuestAddr path, int32_t n, GuestAddr frame) {
         }
     }
     t += along[1] > kNearEnd ? kNearEndStep : 0.5 * along[1];
+    if (!directions) *redo = !(placed && t2g_path_seek_direction(probe));
     return {t, lap_change};
 }
 
@@ -365,7 +372,9 @@ void t2r_race_progress(GuestAddr car) {
     {
         T2ScratchFrame frame(kFrameSize);
         if (!frame.ok()) return;
-        place = search(car, path, n, frame.addr);
+        bool redo = false;
+        place = search(car, path, n, frame.addr, false, &redo);
+        if (redo) place = search(car, path, n, frame.addr, true, &redo);
         place_car(car, table, path, n, place);
     }
     const uint32_t mode = t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE);

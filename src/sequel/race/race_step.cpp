@@ -119,20 +119,22 @@ bool candidate(GuestAddr frame, int i, int m, int j, int a, int b, double *t_out
 
 T2Contact sweep(GuestAddr frame, int cars) {
     T2Contact best{0, 2.0, 0, 0, 0, 0};
+    // The cars' centres: the sweep reads the states and writes only its frame.
+    Vec centres[T2_CARS];
     for (int c = 0; c < cars; c++) {
         const GuestAddr car = t2_car_addr(c);
         inflate(t2_car_prev_state(car), sweep_point(frame, kSweepPrev, c, 0));
         inflate(t2_car_state(car), sweep_point(frame, kSweepCur, c, 0));
+        float cf[3];
+        centres[c] = centre(t2_car_state(car), cf);
     }
     for (int i = 0; i < cars; i++) {
         const GuestAddr ci_car = t2_car_addr(i);
-        float ci[3];
-        const Vec c_i = centre(t2_car_state(ci_car), ci);
+        const Vec c_i = centres[i];
         for (int j = 0; j < cars; j++) {
             if (j == i) continue;
             const GuestAddr cj_car = t2_car_addr(j);
-            float cj[3];
-            const Vec c_j = centre(t2_car_state(cj_car), cj);
+            const Vec c_j = centres[j];
             const float reach = (float)t2_add32(t2_get(ci_car, T2CAR_WHEELBASE), t2_get(cj_car, T2CAR_WHEELBASE));
             if (!(length(c_j - c_i) < 2.0 * reach)) continue;
             for (int m = 0; m < 4; m++) {

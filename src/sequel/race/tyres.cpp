@@ -44,6 +44,36 @@ GuestAddr t2r_surface(int32_t kind) {
     return 0;
 }
 
+bool t2r_sideways_turn_is_small(const double across[3], const double across2[3], double m) {
+    // The headings of across2 = m * across and of across are a few rounding
+    // steps apart (a subnormal component at most doubles their ratio) unless
+    // m is not positive, a component is not finite, or the scaling rounds a
+    // component to zero: only then are the two arctangents worked out.
+    const bool plain = m > 0.0 && std::isfinite(across[0]) && std::isfinite(across[2]) && std::isfinite(across2[0]) &&
+                       std::isfinite(across2[2]) && (across[0] == 0.0) == (across2[0] == 0.0) &&
+                       (across[2] == 0.0) == (across2[2] == 0.0);
+    if (plain) return true;
+    return std::fabs(t2_wrap_pi(t2_heading(across2[0], across2[2]) - t2_heading(across[0], across[2]))) < 1.0;
+}
+
+bool t2r_rolls_backward(const double along[3], double t, double angle, double heading) {
+    // along is t times the wheel's direction, whose heading is the wheel's
+    // angle: it points the wheel's way when t > 0 and the other way when
+    // t < 0.  Where the wheel's angle lies well within a quarter turn of
+    // the heading (by 1e-4, against errors below 1e-5 from the single-
+    // precision pi and the arctangent's rounding) that settles the test.
+    constexpr double kPi = 3.141592653589793, kQuarter = kPi / 2 - 1e-4;
+    if (std::isfinite(along[0]) && std::isfinite(along[2]) && std::fabs(t) > 1e-300 && std::fabs(t) < 1e300 &&
+        std::fabs(angle) <= 8.0 && std::fabs(heading) <= 8.0) {
+        double d = angle - heading;  // within 16: at most three turns off
+        while (d > kPi) d -= 2 * kPi;
+        while (d < -kPi) d += 2 * kPi;
+        if (std::fabs(d) < kQuarter) return t < 0.0;
+    }
+    const double rel = t2_wrap_pi(t2_heading(along[0], along[2]) - heading);
+    return rel < -T2_PI_2 || rel > T2_PI_2;
+}
+
 int t2r_tyre_type(GuestAddr car) {
     const int32_t tyre = t2_get(car, T2CAR_TYRE_TYPE);
     if (tyre >= 0 && tyre < kTyreTypes) return tyre;
@@ -68,7 +98,8 @@ constexpr int kMostTyrePieces = 64;
 
 // What stays the same over the pieces of one tyre step.
 struct TyreStep {
-    double s, c;                  // the wheel rolls along (s, 0, -c)
+    double angle;                 // the wheel's
+    double s, c;                  // the wheel rolls along (s, 0, -c): the sine and cosine of its angle
     double n[3];                  // the ground normal, of unit length (or 0)
     double heading;               // the car's
     double grip, tyre_grip, target_speed;
@@ -88,9 +119,9 @@ double tyre_piece(const TyreStep &k, double dt, const double v_in[3], double res
     v[2] += std::fabs(k.c) * k.n[2] * 0.8 * 9.81 * 400 * dt;
 
     // The velocity along the wheel (F) and across it (L).
-    double along[3] = {0.0, 0.0, 0.0}, across[3] = {0.0, 0.0, 0.0}, f = 0.0;
-    if (length3(v) > 0.0) {
-        const double t = v[0] * k.s - v[2] * k.c;
+    double along[3] = {0.0, 0.0, 0.0}, across[3] = {0.0, 0.0, 0.0}, f = 0.0, t = 0.0;
+    if (v[0] * v[0] + v[1] * v[1] + v[2] * v[2] > 0.0) {  // the length's sign, without its root
+        t = v[0] * k.s - v[2] * k.c;
         along[0] = t * k.s;
         along[2] = t * -k.c;
         across[0] = v[0] - along[0];
@@ -98,8 +129,7 @@ double tyre_piece(const TyreStep &k, double dt, const double v_in[3], double res
         f = length3(along);
     }
     const double target = k.gear > 0 ? k.target_speed : f;
-    const double rel = t2_wrap_pi(t2_heading(along[0], along[2]) - k.heading);
-    if (rel < -T2_PI_2 || rel > T2_PI_2) f = -f;  // rolling backward
+    if (t2r_rolls_backward(along, t, k.angle, k.heading)) f = -f;
 
     double m = 1 - k.r * k.grip * k.tyre_grip * dt;  // the share of the sideways velocity that survives
     if (m < 0) m = 0;
@@ -125,16 +155,13 @@ double tyre_piece(const TyreStep &k, double dt, const double v_in[3], double res
     double along2[3] = {k.s * want, 0.0, -k.c * want};
     const double across2[3] = {across[0] * m, 0.0, across[2] * m};
     const double along2_len = length3(along2);
-    if (k.gear != 0 && along2_len > 0) {
+    if (k.gear != 0 && along2_len > 0 && t2r_sideways_turn_is_small(across, across2, m)) {
         // Sideways speed the tyre takes away turns partly into forward speed.
-        const double turn = t2_wrap_pi(t2_heading(across2[0], across2[2]) - t2_heading(across[0], across[2]));
-        if (std::fabs(turn) < 1.0) {
-            const double dx = across2[0] - across[0], dz = across2[2] - across[2];
-            const double dl = std::sqrt(dx * dx + dz * dz);
-            const double boost = k.automatic ? 0.3 * dl : k.boost_share * dl;
-            const double grow = boost / along2_len + 1;
-            for (double &a : along2) a *= grow;
-        }
+        const double dx = across2[0] - across[0], dz = across2[2] - across[2];
+        const double dl = std::sqrt(dx * dx + dz * dz);
+        const double boost = k.automatic ? 0.3 * dl : k.boost_share * dl;
+        const double grow = boost / along2_len + 1;
+        for (double &a : along2) a *= grow;
     }
 
     // A corner in the air keeps its velocity.
@@ -158,8 +185,8 @@ float t2r_tyre_force(GuestAddr car, int w, float angle) {
     const GuestAddr wheel = t2_state_wheel(cur, w), corner = t2_state_corner(cur, w);
     const double dt = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
     TyreStep k{};
-    k.s = std::sin((double)angle);
-    k.c = std::cos((double)angle);
+    k.angle = angle;
+    t2_sincos((double)angle, &k.s, &k.c);
     const GuestAddr surface = t2r_surface(t2_get(wheel, T2WHEEL_SURFACE));
     k.grip = t2_get(surface, T2SURF_GRIP, (uint32_t)t2r_tyre_type(car));
     k.tyre_grip = t2_get(car, T2CAR_TYRE_GRIP);

@@ -17,6 +17,20 @@ GuestAddr t2r_surface(int32_t kind);
 // 2 snow.  Any other value counts as the dry tyre (noted once per run).
 int t2r_tyre_type(GuestAddr car);
 
+// Whether the sideways velocity `across` (x, z in [0], [2]) turns by less
+// than a radian when the tyre keeps the share m of it (`across2`, each
+// component times m): the tyre step's test for turning some of the lost
+// sideways speed into forward speed.  The answer of the two headings'
+// difference, with the arctangents skipped where their answer is known.
+bool t2r_sideways_turn_is_small(const double across[3], const double across2[3], double m);
+
+// Whether a wheel at `angle` whose velocity along it is `along` (t times
+// the wheel's direction (sin angle, 0, -cos angle)) rolls backward against
+// the car's `heading`: the heading of `along` more than a quarter turn from
+// it.  The tyre step's test, with the arctangent skipped where the sign of
+// t answers it.
+bool t2r_rolls_backward(const double along[3], double t, double angle, double heading);
+
 // Moves corner `wheel` (0..3) of the car's current state from its place in
 // the previous state by one step of its velocity as the tyre leaves it;
 // `angle` is the direction the wheel rolls in.  Sets the wheel's skid

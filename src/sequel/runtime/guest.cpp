@@ -32,11 +32,21 @@ void report_stray(GuestAddr a) {
 // every slot holds another page.
 uint8_t *low_page(GuestAddr a) {
     GuestAddr tag = a & ~(T2_PAGE_SIZE - 1);
-    for (T2PageSlot &s : g_t2mem.pages) {
-        if (s.tag == tag) return s.data + (a & (T2_PAGE_SIZE - 1));
+    // The slot the last look found first: the routines touch a few low
+    // variables in runs.  A page has one slot, so a tag that matches is
+    // the one the search would find.
+    T2PageSlot &last = g_t2mem.pages[g_t2mem.last_page_slot];
+    if (last.tag == tag) return last.data + (a & (T2_PAGE_SIZE - 1));
+    for (int i = 0; i < T2_PAGE_SLOTS; i++) {
+        T2PageSlot &s = g_t2mem.pages[i];
+        if (s.tag == tag) {
+            g_t2mem.last_page_slot = i;
+            return s.data + (a & (T2_PAGE_SIZE - 1));
+        }
         if (s.tag == 0) {
             s.tag = tag;
             std::memset(s.data, 0, sizeof s.data);
+            g_t2mem.last_page_slot = i;
             return s.data + (a & (T2_PAGE_SIZE - 1));
         }
     }
@@ -129,7 +139,22 @@ uint8_t *t2_guest_ptr_slow(GuestAddr a) {
     return low_or_stray(a);
 }
 
+namespace {
+
+// The page the cache served last, when it serves `a`: a slot's tag is only
+// ever a served page's, so a matching tag and an offset below the limit are
+// the whole test.
+uint8_t *last_low_page(GuestAddr a) {
+    T2PageSlot &last = g_t2mem.pages[g_t2mem.last_page_slot];
+    if (last.tag == 0 || (a & ~(T2_PAGE_SIZE - 1)) != last.tag || (a & (T2_PAGE_SIZE - 1)) >= T2_PAGE_OFFSET_LIMIT)
+        return nullptr;
+    return last.data + (a & (T2_PAGE_SIZE - 1));
+}
+
+}  // namespace
+
 const uint8_t *t2_guest_rd_slow(GuestAddr a) {
+    if (const uint8_t *p = last_low_page(a)) return p;
     if (a - T2_IMAGE_BASE <= T2_FAST_LIMIT) return g_t2mem.image + (a - T2_IMAGE_BASE);
     if (a < T2_ZERO_PAGE_END) {
         if (g_t2mem.zero_dirty || g_t2mem.zero_exposed) clear_zero_page();
@@ -139,6 +164,7 @@ const uint8_t *t2_guest_rd_slow(GuestAddr a) {
 }
 
 uint8_t *t2_guest_wr_slow(GuestAddr a) {
+    if (uint8_t *p = last_low_page(a)) return p;
     if (a - T2_IMAGE_BASE <= T2_FAST_LIMIT) return g_t2mem.image + (a - T2_IMAGE_BASE);
     if (a < T2_ZERO_PAGE_END) {
         // The write is lost: the next read clears it away.

@@ -69,6 +69,7 @@ struct GuestMemory {
     alignas(4096) uint8_t image[T2_IMAGE_SIZE];
     uint8_t zero_page[T2_ZERO_PAGE_SIZE];
     T2PageSlot pages[T2_PAGE_SLOTS];
+    int last_page_slot;     // the slot the page cache's last look found (0..T2_PAGE_SLOTS-1)
     GuestAddr block_top;    // next free byte of the bump allocator (blocks.h moves it)
     GuestAddr scratch_top;  // next free byte of the scratch stack
     GuestAddr pool_start;   // the menu's block pool [start, end); 0 = no pool

@@ -1,7 +1,16 @@
-// The time text.
+// The time text and the kept sines and cosines.
 #include "sequel/runtime/guest_math.h"
 
+#include <cmath>
 #include <cstdio>
+
+constinit thread_local T2SinCosSlot t2_sincos_slots[1 << T2_SINCOS_SLOT_BITS] = {};
+
+void t2_sincos_fill(T2SinCosSlot &slot, double x) {
+    slot.bits = std::bit_cast<uint64_t>(x);
+    slot.s = std::sin(x);
+    slot.c = std::cos(x);
+}
 
 int t2_time_text(char *out, size_t cap, double seconds) {
     if (t2_time_is_empty(seconds)) return std::snprintf(out, cap, "--:--:--");

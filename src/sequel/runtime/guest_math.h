@@ -1,6 +1,6 @@
 // The small shared rules of the sequel's race and menus: the heading of a
-// ground vector, bringing angles into range, angles in 2048 units, and the
-// empty time with the time text.  The angle constants are the sequel's own
+// ground vector, the kept sines and cosines, bringing angles into range,
+// angles in 2048 units, and the empty time with the time text.  The angle constants are the sequel's own
 // single-precision values, held as doubles because the routines compute in
 // double.
 #pragma once
@@ -23,15 +23,47 @@ constexpr float T2_EMPTY_TIME_F = std::bit_cast<float>(T2_EMPTY_TIME_BITS);
 constexpr double T2_EMPTY_TIME = (double)T2_EMPTY_TIME_F;
 static_assert(T2_EMPTY_TIME_F == 3599.999f);
 
+// std::atan(x), whose answer at a zero is the zero itself (its sign kept):
+// the level ground's slopes, pitch and roll need no arctangent.
+inline double t2_atan(double x) { return x == 0.0 ? x : std::atan(x); }
+
 // The heading of the ground vector (a, b): pi/2 when b is 0, else
 // atan(|a / b|); then pi minus that when b > 0; then 2 pi minus the result
 // when a < 0.  In [0, 2 pi) for finite input: +x gives pi/2, +z pi, -x 3 pi/2
 // and -z 0 (a heading h points along (sin h, -cos h)).
 inline double t2_heading(double a, double b) {
-    double h = b == 0.0 ? T2_PI_2 : std::atan(std::fabs(a / b));
+    double h = b == 0.0 ? T2_PI_2 : t2_atan(std::fabs(a / b));
     if (b > 0.0) h = T2_PI - h;
     if (a < 0.0) h = T2_2PI - h;
     return h;
+}
+
+// std::sin(x) and std::cos(x).  A step turns the same few angles many times
+// (a car's heading for each corner and wheel, its slip, its level pitch and
+// roll), so the answers of the last angles are kept by their bits, a slot
+// per hash; a zero needs none (its sine is itself, its cosine 1), so no
+// slot holds a zero's bits and the empty table answers nothing.  One table
+// per thread: the answers are the same on every thread, the slots are not
+// shared.
+struct T2SinCosSlot {
+    uint64_t bits;
+    double s, c;
+};
+constexpr int T2_SINCOS_SLOT_BITS = 7;
+extern constinit thread_local T2SinCosSlot t2_sincos_slots[1 << T2_SINCOS_SLOT_BITS];
+// Works the slot's answers out for x.
+void t2_sincos_fill(T2SinCosSlot &slot, double x);
+inline void t2_sincos(double x, double *s, double *c) {
+    if (x == 0.0) {
+        *s = x;
+        *c = 1.0;
+        return;
+    }
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    T2SinCosSlot &slot = t2_sincos_slots[(bits * 0x9E3779B97F4A7C15ull) >> (64 - T2_SINCOS_SLOT_BITS)];
+    if (slot.bits != bits) t2_sincos_fill(slot, x);
+    *s = slot.s;
+    *c = slot.c;
 }
 
 // An angle brought into [-pi, pi] by subtracting 2 pi while it is above pi

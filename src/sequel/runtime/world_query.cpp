@@ -57,6 +57,10 @@ struct PieceGround {
     double ca, sa;   // cosine and sine of the heading
     int32_t kind;    // the piece's surface kind
     int32_t faces;   // its mesh's first GroundFace; -1 = the corners move (an animated mesh)
+    int32_t ground_count = 0;  // how many GroundFaces from `faces` (its mesh's ground list when made)
+    // The extent of all its ground faces in the mesh's integers (x0 > x1
+    // when it has none): a point outside it is on none of them.
+    int32_t x0 = 1, x1 = 0, z0 = 1, z1 = 0;
 };
 
 // The ground grid's list, entry by entry, with what the bounding-circle test
@@ -75,11 +79,49 @@ struct GroundCache {
     PieceGround *piece = nullptr;
     GroundEntry *entry = nullptr;
     GroundFace *face = nullptr;
+    // Each cell is cut into kParts x kParts squares.  For each square, the
+    // entries of its cell's nine cells in the order a question visits them,
+    // less those whose circle misses every point of the square: square q of
+    // cell k (q = row * kParts + column) has near[near_start[p] ..
+    // near_start[p + 1]) with p = cell_part[k] + q; a cell with no entry
+    // about it has cell_part -1.
+    int32_t *cell_part = nullptr;
+    int32_t *near_start = nullptr;
+    GroundEntry *near = nullptr;
+};
+
+// What a surface question (any kind but 0) found at a point, for a height
+// question at the same point: the track-edge test asks each corner for its
+// surface, and the wheels then ask the same corners for their heights.
+// A height question stops at the first face that holds the point and
+// carries a height, a surface question at the first that holds it: when
+// that face carries a height (it is `level`) both have one answer, and
+// when no face holds the point neither has.  Kept only from questions that
+// met no animated mesh (whose corners are read at each question).
+struct AskedPoint {
+    const Scene *scene = nullptr;  // what the answer was worked out from
+    const int32_t *grid_list = nullptr;
+    uint32_t generation = 0;
+    int x = 0, z = 0;
+    int found = 0;
+    bool level = false;
+    int height = 0, normal[3] = {0, 0, 0}, surface = 0, piece = -1;
+};
+constexpr int kAskedPoints = 4;  // a car's corners
+
+// The height and normal of the face a surface question found, and whether
+// the question met an animated mesh.
+struct LevelAnswer {
+    bool level = false;
+    bool animated = false;
+    int height = 0, normal[3] = {0, 0, 0};
 };
 
 struct WorldQueryState {
     CellIndex index;
     GroundCache ground;
+    AskedPoint asked[kAskedPoints];
+    int asked_next = 0;
     QuerySwitches switches;
     FILE *hook_log = nullptr;
     bool hook_log_tried = false;
@@ -197,6 +239,9 @@ void free_ground_cache() {
     mem_free(gc.piece);
     mem_free(gc.entry);
     mem_free(gc.face);
+    mem_free(gc.cell_part);
+    mem_free(gc.near_start);
+    mem_free(gc.near);
     gc = GroundCache{};
 }
 
@@ -231,6 +276,97 @@ void mesh_ground_faces(const Mesh *m, GroundFace *out) {
         }
         g.n = n;
     }
+}
+
+// A cell's side in units (cell_of), and the squares its question lists
+// are kept by: an eighth of the side.
+constexpr int64_t kCellSide = 8192;  // cell_of's shift of 13
+constexpr int kPartBits = 3, kParts = 1 << kPartBits;
+constexpr int64_t kPartSide = kCellSide >> kPartBits;
+
+// Whether entry `ge` of the grid can answer a point of the square whose
+// lowest corner is (x0, z0): an animated mesh's circle is read at the
+// question, so it always can; a fixed circle can when it reaches the
+// square.  Decided only where the squares of distances cannot pass 63 bits
+// (a circle centre within 2^30); further out the entry stays and the
+// question's own test decides.
+bool entry_may_hold(const GroundEntry &ge, int64_t x0, int64_t z0) {
+    if (ge.use == 0) return false;
+    if (ge.use != 1) return true;
+    constexpr int64_t kFar = int64_t{1} << 30;
+    if (ge.cx < -kFar || ge.cx > kFar || ge.cz < -kFar || ge.cz > kFar) return true;
+    const int64_t x1 = x0 + kPartSide - 1, z1 = z0 + kPartSide - 1;
+    const int64_t ex = ge.cx < x0 ? x0 - ge.cx : ge.cx > x1 ? ge.cx - x1 : 0;
+    const int64_t ez = ge.cz < z0 ? z0 - ge.cz : ge.cz > z1 ? ge.cz - z1 : 0;
+    return ex * ex + ez * ez <= ge.r2;
+}
+
+// Every square's run of the entries its questions visit (see GroundCache),
+// false when there is no memory for it.
+bool build_near_lists(GroundCache &gc, const GroundGrid *g) {
+    int32_t *cell_part = (int32_t *)mem_alloc((size_t)GROUND_GRID_CELLS * sizeof(int32_t));
+    if (!cell_part) return false;
+    // Only cells next to a cell with entries have any.
+    int32_t parts = 0;
+    for (int k = 0; k < GROUND_GRID_CELLS; k++) {
+        const int64_t gx0 = k % MMP_CELLS, gz0 = k / MMP_CELLS;
+        bool near_any = false;
+        for (int64_t dz = -1; dz <= 1 && !near_any; dz++)
+            for (int64_t dx = -1; dx <= 1 && !near_any; dx++) {
+                const int64_t gx = gx0 + dx, gz = gz0 + dz;
+                if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
+                const int n = (int)(gz * MMP_CELLS + gx);
+                near_any = g->cell_start[n] < g->cell_start[n + 1];
+            }
+        cell_part[k] = near_any ? parts : -1;
+        if (near_any) parts += kParts * kParts;
+    }
+    int32_t *start = (int32_t *)mem_calloc((size_t)parts + 1, sizeof(int32_t));
+    if (!start) {
+        mem_free(cell_part);
+        return false;
+    }
+    // Visits the candidates of square q of cell k in question order.
+    auto each = [&](int k, int q, auto &&put) {
+        const int64_t gx0 = k % MMP_CELLS, gz0 = k / MMP_CELLS;
+        const int64_t x0 = gx0 * kCellSide - 0x100000 + (q % kParts) * kPartSide;
+        const int64_t z0 = gz0 * kCellSide - 0x100000 + (q / kParts) * kPartSide;
+        for (const auto &off : kGroundCells) {
+            const int64_t gx = gx0 + off[0], gz = gz0 + off[1];
+            if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
+            const int n = (int)(gz * MMP_CELLS + gx);
+            for (int e = g->cell_start[n]; e < g->cell_start[n + 1]; e++)
+                if (entry_may_hold(gc.entry[e], x0, z0)) put(gc.entry[e]);
+        }
+    };
+    int64_t total = 0;
+    for (int k = 0; k < GROUND_GRID_CELLS; k++) {
+        if (cell_part[k] < 0) continue;
+        for (int q = 0; q < kParts * kParts; q++) {
+            int count = 0;
+            each(k, q, [&](const GroundEntry &) { count++; });
+            start[cell_part[k] + q + 1] = count;
+            total += count;
+        }
+    }
+    GroundEntry *near = total < INT32_MAX ? (GroundEntry *)mem_alloc((size_t)(total > 0 ? total : 1) * sizeof(GroundEntry)) : nullptr;
+    if (!near) {
+        mem_free(start);
+        mem_free(cell_part);
+        return false;
+    }
+    for (int32_t p = 0; p < parts; p++) start[p + 1] += start[p];
+    for (int k = 0; k < GROUND_GRID_CELLS; k++) {
+        if (cell_part[k] < 0) continue;
+        for (int q = 0; q < kParts * kParts; q++) {
+            int32_t at = start[cell_part[k] + q];
+            each(k, q, [&](const GroundEntry &ge) { near[at++] = ge; });
+        }
+    }
+    gc.cell_part = cell_part;
+    gc.near_start = start;
+    gc.near = near;
+    return true;
 }
 
 // The scene's pieces as the ground question sees them, made on the first
@@ -284,6 +420,7 @@ const GroundCache *ground_cache(const Scene *sc, const GroundGrid *g) {
             total += m->ground_count;
         }
         p.faces = table[k].faces;
+        p.ground_count = m->ground_count;
     }
     GroundFace *face = nullptr;
     if (total > 0) {
@@ -294,6 +431,20 @@ const GroundCache *ground_cache(const Scene *sc, const GroundGrid *g) {
     for (size_t k = 0; k < slots; k++)
         if (table[k].mesh) mesh_ground_faces(table[k].mesh, face + table[k].faces);
     mem_free(table);
+    for (int i = 0; i < pieces; i++) {
+        PieceGround &p = piece[i];
+        if (p.faces < 0) continue;
+        bool any = false;
+        for (int gi = 0; gi < p.ground_count; gi++) {
+            const GroundFace &f = face[p.faces + gi];
+            if (f.n == 0) continue;
+            p.x0 = any && p.x0 < f.x0 ? p.x0 : f.x0;
+            p.x1 = any && p.x1 > f.x1 ? p.x1 : f.x1;
+            p.z0 = any && p.z0 < f.z0 ? p.z0 : f.z0;
+            p.z1 = any && p.z1 > f.z1 ? p.z1 : f.z1;
+            any = true;
+        }
+    }
     for (int e = 0; e < entries; e++) {
         const int pi = g->list[e];
         GroundEntry &ge = entry[e];
@@ -312,17 +463,21 @@ const GroundCache *ground_cache(const Scene *sc, const GroundGrid *g) {
     gc.piece = piece;
     gc.entry = entry;
     gc.face = face;
+    if (!build_near_lists(gc, g)) {
+        free_ground_cache();
+        return nullptr;
+    }
     return &gc;
 }
 
 // A piece's answer from its cached faces at the local point (lx, lz): the
 // same integers as piece_ground below, with every corner and extent offset
 // by the piece's position.
-int cached_piece_ground(const Mesh *m, const PieceGround &p, const GroundFace *faces, int pi, int kind, int64_t lx,
-                        int64_t lz, int *height, int normal[3], int *surface) {
+int cached_piece_ground(const PieceGround &p, const GroundFace *faces, int pi, int kind, int64_t lx, int64_t lz,
+                        int *height, int normal[3], int *surface, LevelAnswer *level) {
     // The point relative to the piece's position: the faces' own integers.
     const int64_t qx = lx - p.px, qz = lz - p.pz;
-    for (int gi = 0; gi < m->ground_count; gi++) {
+    for (int gi = 0; gi < p.ground_count; gi++) {
         const GroundFace &g = faces[gi];
         if (g.n == 0) continue;
         if (qx < g.x0 || qx > g.x1 || qz < g.z0 || qz > g.z1) continue;
@@ -340,16 +495,21 @@ int cached_piece_ground(const Mesh *m, const PieceGround &p, const GroundFace *f
         } else {
             continue;
         }
-        if (kind == 0) {
+        if (kind == 0 || level) {
             int64_t ax = A.x - U->x, ay = A.y - U->y, az = A.z - U->z;
             int64_t bx = A.x - W->x, by = A.y - W->y, bz = A.z - W->z;
             int64_t nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
-            if (ny == 0) continue;
-            int64_t q = -(nx * (qx - U->x) + nz * (qz - U->z)) / ny;
-            *height = low32(U->y + p.py + q);
-            normal[0] = f2i((double)nx * p.ca - (double)nz * p.sa);
-            normal[1] = low32(ny);
-            normal[2] = f2i((double)nz * p.ca + (double)nx * p.sa);
+            if (ny == 0 && kind == 0) continue;
+            if (ny != 0) {
+                int64_t q = -(nx * (qx - U->x) + nz * (qz - U->z)) / ny;
+                // A surface question keeps the height aside, for the height question.
+                int *h = kind == 0 ? height : &level->height, *n = kind == 0 ? normal : level->normal;
+                *h = low32(U->y + p.py + q);
+                n[0] = f2i((double)nx * p.ca - (double)nz * p.sa);
+                n[1] = low32(ny);
+                n[2] = f2i((double)nz * p.ca + (double)nx * p.sa);
+            }
+            if (kind != 0) level->level = ny != 0;
         }
         *surface = p.kind;
         g_ground.last_piece = pi;
@@ -406,6 +566,69 @@ int piece_ground(const Drawable &d, int pi, int kind, int64_t lx, int64_t lz, do
     return 0;
 }
 
+// A candidate's answer once its circle holds the point (an animated
+// mesh's circle is tested here): 1 when one of its faces holds the point
+// or one of the four nudged points beyond it.
+int piece_holds(const Scene *sc, const GroundCache *gc, const GroundEntry &ge, int kind, int x, int z, int *height,
+                int normal[3], int *surface, LevelAnswer *level) {
+    const int pi = ge.piece;
+    const PieceGround &p = gc->piece[pi];
+    if (level && (ge.use != 1 || p.faces < 0)) level->animated = true;
+    if (ge.use != 1) {
+        const Mesh *m = sc->pieces[pi].mesh;
+        const int64_t ex = x - p.px - f2i(m->centre_x), ez = z - p.pz - f2i(m->centre_z), r = f2i(m->radius);
+        if (ex * ex + ez * ez > r * r) return 0;
+    }
+    // The point in the piece's frame, as local_point turns it.
+    const double dx = (double)(x - p.px), dz = (double)(z - p.pz);
+    int64_t lx = (int64_t)f2i(dx * p.ca + dz * p.sa) + p.px;
+    int64_t lz = (int64_t)f2i(dz * p.ca - dx * p.sa) + p.pz;
+    if (p.faces >= 0) {
+        // The five tries lie on the diagonal from (qx, qz) to 16 beyond it.
+        const int64_t qx = lx - p.px, qz = lz - p.pz;
+        if (qx + 16 < p.x0 || qx > p.x1 || qz + 16 < p.z0 || qz > p.z1) return 0;
+    }
+    for (int t = 0; t < 5; t++, lx += 4, lz += 4) {
+        const int found = p.faces >= 0 ? cached_piece_ground(p, gc->face + p.faces, pi, kind, lx, lz, height, normal,
+                                                             surface, level)
+                                       : piece_ground(sc->pieces[pi], pi, kind, lx, lz, p.ca, p.sa, height,
+                                                      normal, surface);
+        if (found) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The answer worked out from the scene's pieces alone, nothing kept: the
+// questions' reference, and their way when there is no memory for more.
+int plain_ground_at(const Scene *sc, const GroundGrid *g, int kind, int x, int z, int *height, int normal[3],
+                    int *surface) {
+    const int64_t cx = cell_of(x), cz = cell_of(z);
+    for (const auto &off : kGroundCells) {
+        int64_t gx = cx + off[0], gz = cz + off[1];
+        if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
+        int k = (int)(gz * MMP_CELLS + gx);
+        for (int e = g->cell_start[k]; e < g->cell_start[k + 1]; e++) {
+            int pi = g->list[e];
+            const Drawable &d = sc->pieces[pi];
+            const Mesh *m = d.mesh;
+            if (!m) continue;
+            int64_t px = f2i(d.x), pz = f2i(d.y);
+            int64_t ex = x - px - f2i(m->centre_x), ez = z - pz - f2i(m->centre_z), r = f2i(m->radius);
+            if (ex * ex + ez * ez > r * r) continue;
+            double ca, sa;
+            int64_t lx, lz;
+            local_point(d, x, z, &lx, &lz, &ca, &sa);
+            for (int t = 0; t < 5; t++, lx += 4, lz += 4)
+                if (piece_ground(d, pi, kind, lx, lz, ca, sa, height, normal, surface)) return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *surface) {
@@ -427,58 +650,71 @@ int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *
     if (!g) return 0;
     int64_t cx = cell_of(x), cz = cell_of(z);
     if (const GroundCache *gc = ground_cache(sc, g)) {
+        // Whether a candidate's fixed circle leaves the point out (an
+        // animated mesh's circle is read in piece_holds).
+        auto outside = [x, z](const GroundEntry &ge) {
+            const int64_t ex = x - ge.cx, ez = z - ge.cz;
+            return ge.use == 0 || (ge.use == 1 && ex * ex + ez * ez > ge.r2);
+        };
+        if (cx >= 0 && cx < MMP_CELLS && cz >= 0 && cz < MMP_CELLS) {
+            const int first = gc->cell_part[cz * MMP_CELLS + cx];
+            if (first < 0) return 0;
+            // The point's square within its cell.
+            const int qx = (int)((((int64_t)x + 0x100000) >> (13 - kPartBits)) & (kParts - 1));
+            const int qz = (int)((((int64_t)z + 0x100000) >> (13 - kPartBits)) & (kParts - 1));
+            const int p = first + qz * kParts + qx;
+            if (kind == 0) {
+                for (const AskedPoint &a : g_wq.asked) {
+                    if (a.x != x || a.z != z || a.scene != sc || a.grid_list != gc->grid_list ||
+                        a.generation != gc->generation)
+                        continue;
+                    if (!a.found) return 0;
+                    if (!a.level) break;
+                    *height = a.height;
+                    for (int c = 0; c < 3; c++) normal[c] = a.normal[c];
+                    *surface = a.surface;
+                    g_ground.last_piece = a.piece;
+                    return 1;
+                }
+                for (int j = gc->near_start[p]; j < gc->near_start[p + 1]; j++) {
+                    const GroundEntry &ge = gc->near[j];
+                    if (!outside(ge) && piece_holds(sc, gc, ge, kind, x, z, height, normal, surface, nullptr)) return 1;
+                }
+                return 0;
+            }
+            LevelAnswer level;
+            int found = 0;
+            for (int j = gc->near_start[p]; j < gc->near_start[p + 1] && !found; j++) {
+                const GroundEntry &ge = gc->near[j];
+                found = !outside(ge) && piece_holds(sc, gc, ge, kind, x, z, height, normal, surface, &level);
+            }
+            if (!level.animated) {
+                AskedPoint &a = g_wq.asked[g_wq.asked_next];
+                g_wq.asked_next = (g_wq.asked_next + 1) % kAskedPoints;
+                a = AskedPoint{sc, gc->grid_list, gc->generation, x, z, found, found && level.level, level.height,
+                               {level.normal[0], level.normal[1], level.normal[2]}, *surface, g_ground.last_piece};
+            }
+            return found;
+        }
+        // A point off the grid: its neighbours on the grid, entry by entry.
         for (const auto &off : kGroundCells) {
             int64_t gx = cx + off[0], gz = cz + off[1];
             if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
             int k = (int)(gz * MMP_CELLS + gx);
             for (int e = g->cell_start[k]; e < g->cell_start[k + 1]; e++) {
                 const GroundEntry &ge = gc->entry[e];
-                if (ge.use == 0) continue;
-                const int pi = ge.piece;
-                const PieceGround &p = gc->piece[pi];
-                const Mesh *m = sc->pieces[pi].mesh;
-                if (ge.use == 1) {
-                    const int64_t ex = x - ge.cx, ez = z - ge.cz;
-                    if (ex * ex + ez * ez > ge.r2) continue;
-                } else {
-                    const int64_t ex = x - p.px - f2i(m->centre_x), ez = z - p.pz - f2i(m->centre_z), r = f2i(m->radius);
-                    if (ex * ex + ez * ez > r * r) continue;
-                }
-                // The point in the piece's frame, as local_point turns it.
-                const double dx = (double)(x - p.px), dz = (double)(z - p.pz);
-                int64_t lx = (int64_t)f2i(dx * p.ca + dz * p.sa) + p.px;
-                int64_t lz = (int64_t)f2i(dz * p.ca - dx * p.sa) + p.pz;
-                for (int t = 0; t < 5; t++, lx += 4, lz += 4) {
-                    const int found = p.faces >= 0 ? cached_piece_ground(m, p, gc->face + p.faces, pi, kind, lx, lz, height,
-                                                                         normal, surface)
-                                                   : piece_ground(sc->pieces[pi], pi, kind, lx, lz, p.ca, p.sa, height,
-                                                                  normal, surface);
-                    if (found) return 1;
-                }
+                if (!outside(ge) && piece_holds(sc, gc, ge, kind, x, z, height, normal, surface, nullptr)) return 1;
             }
         }
         return 0;
     }
-    for (const auto &off : kGroundCells) {
-        int64_t gx = cx + off[0], gz = cz + off[1];
-        if (gx < 0 || gx >= MMP_CELLS || gz < 0 || gz >= MMP_CELLS) continue;
-        int k = (int)(gz * MMP_CELLS + gx);
-        for (int e = g->cell_start[k]; e < g->cell_start[k + 1]; e++) {
-            int pi = g->list[e];
-            const Drawable &d = sc->pieces[pi];
-            const Mesh *m = d.mesh;
-            if (!m) continue;
-            int64_t px = f2i(d.x), pz = f2i(d.y);
-            int64_t ex = x - px - f2i(m->centre_x), ez = z - pz - f2i(m->centre_z), r = f2i(m->radius);
-            if (ex * ex + ez * ez > r * r) continue;
-            double ca, sa;
-            int64_t lx, lz;
-            local_point(d, x, z, &lx, &lz, &ca, &sa);
-            for (int t = 0; t < 5; t++, lx += 4, lz += 4)
-                if (piece_ground(d, pi, kind, lx, lz, ca, sa, height, normal, surface)) return 1;
-        }
-    }
-    return 0;
+    return plain_ground_at(sc, g, kind, x, z, height, normal, surface);
+}
+
+int t2_scene_ground_at_plain(int kind, int x, int z, int *height, int normal[3], int *surface) {
+    const GroundGrid *g = scene_current ? trk_build_ground_grid() : nullptr;
+    if (!g) return 0;
+    return plain_ground_at(scene_current, g, kind, x, z, height, normal, surface);
 }
 
 int t2_scene_cell(int v) { return (int)cell_of(v); }

@@ -23,6 +23,10 @@ constexpr int T2_HOOK_NEAREST_WORDS = 13;
 // (x, up, z; the up word is the plane's raw y) and surface; any other kind
 // only the surface.  GV_T2FLAT replaces every answer by flat ground.
 int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *surface);
+// The same answer worked out from the scene's pieces without anything the
+// questions keep between calls (no flat switch): for the tests that hold
+// the question to it.  height, normal and surface must not be null.
+int t2_scene_ground_at_plain(int kind, int x, int z, int *height, int normal[3], int *surface);
 // The nearest road point (kind 0) or wall (kind 1) among the point's cell
 // and its eight neighbours: 1 with its first 3 or 7 words in `out`, else 0.
 int t2_scene_nearest(int kind, int x, int z, float *out);
