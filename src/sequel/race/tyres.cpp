@@ -2,6 +2,7 @@
 // rounded to float only where the image keeps it.
 #include "sequel/race/tyres.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -196,7 +197,16 @@ float t2r_tyre_force(GuestAddr car, int w, float angle) {
     k.rear_brake = t2_get(car, T2CAR_REAR_BRAKE);
     for (int a = 0; a < 3; a++) k.n[a] = t2_get(wheel, T2WHEEL_NORMAL, (uint32_t)a);
     const double n_len = length3(k.n);
-    for (double &a : k.n) a = n_len != 0.0 ? a / n_len : 0.0;
+    // A length that is a power of two (the level ground's 16384) divides
+    // as its exact inverse multiplies, without the divisions.
+    const uint64_t len_bits = std::bit_cast<uint64_t>(n_len);
+    const uint64_t len_exp = len_bits >> 52;  // n_len >= 0: no sign bit
+    if ((len_bits & 0x000FFFFFFFFFFFFFull) == 0 && len_exp > 1023 - 1000 && len_exp < 1023 + 1000) {
+        const double inverse = 1.0 / n_len;
+        for (double &a : k.n) a *= inverse;
+    } else {
+        for (double &a : k.n) a = n_len != 0.0 ? a / n_len : 0.0;
+    }
     k.heading = t2_get(cur, T2STATE_HEADING);
     k.target_speed = t2_get(cur, T2STATE_DRIVEN_SPEED) * 111;
 
