@@ -433,22 +433,21 @@ int r_filler_claim(FillerWorker *w, int max_lanes) { return claim_in(w, 0xFFu, m
 
 int r_lane_first_owner(int j) { return (j & 1) == 0; }
 
-namespace {
-// Set while the main thread fills beside the worker at the end of a queue.
-std::atomic<int> g_main_fills{0};
-}  // namespace
-
 int r_filler_claim_own(FillerWorker *w, int thread) {
     const int n = lane_count();
     uint32_t own = 0;
     for (int j = 0; j < n; j++)
         if (w->lane[j].owner.load() == thread && w->lane[j].sky.load() == 2) own |= 1u << j;
-    if (own && claim_in(w, own, n)) return 1;
+    // While both fill, a claim holds at most R_CLOSING_LANES lanes: one
+    // thread holding all of its lanes through its last claims would leave
+    // the other nothing to take but to wait.
+    const int closing = w->main_fills.load();
+    if (own && claim_in(w, own, closing ? R_CLOSING_LANES : n)) return 1;
     // While both fill, a lane is taken only with more than a claim's entries
     // left: at the end of the queue the two would otherwise take the last
     // lanes back and forth.  The main thread fills only from the flush on.
     const int c = w->count.load();
-    int best = -1, most = thread == 1 && !g_main_fills.load() ? 0 : R_CLAIM_MOST;
+    int best = -1, most = thread == 1 && !closing ? 0 : R_CLAIM_MOST;
     for (int j = 0; j < n; j++) {
         const FillerLaneShare &l = w->lane[j];
         if (l.owner.load() == thread || l.sky.load() != 2 || w->lock[j].held()) continue;
@@ -702,14 +701,14 @@ void flush_finish(FillerWorker *w) {
     }
     auto t1 = std::chrono::steady_clock::now();
     const int n = lane_count();
-    g_main_fills.store(1);
+    w->main_fills.store(1);
     for (;;) {
         const int c = w->count.load();
         const int closed = w->closed.load();
         if (closed == 1 && all_lanes_reached(w, n, c) && sky_all_drawn(w, n)) break;
         if (!r_filler_claim_own(w, 0)) spin_once(spins);
     }
-    g_main_fills.store(0);
+    w->main_fills.store(0);
     auto t2 = std::chrono::steady_clock::now();
     w->done.acquire();
     auto t3 = std::chrono::steady_clock::now();

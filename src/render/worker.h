@@ -18,6 +18,7 @@ struct ObjectWalk;
 constexpr int R_QUEUE_SIZE = 12288;
 constexpr int R_PUBLISH_EVERY = 32;  // triangles per hand-over to the worker
 constexpr int R_CLAIM_MOST = 8;      // entries filled by one claim
+constexpr int R_CLOSING_LANES = 2;   // lanes one claim holds while both threads fill
 constexpr int R_WALK_MOST = 8704;    // object draws of a frame: two passes over 4096 pieces and 256 pool objects
 constexpr int R_STAGE_SIZE = 8192;   // triangles the worker walks ahead of the main thread
 
@@ -76,6 +77,9 @@ struct FillerWorker {
     // Set by the worker from just before it looks for work a last time
     // until it has waited: a batch published meanwhile is posted.
     alignas(64) std::atomic<int> waiting{0};
+    // Set while the main thread fills beside the worker at the end of a
+    // queue; read at every claim.
+    alignas(64) std::atomic<int> main_fills{0};
     alignas(64) std::thread thread;
     // The sky job, lane by lane: the worker from the hand-over, the main
     // thread too once it reaches the flush.
@@ -100,8 +104,9 @@ void r_filler_flush();
 // something.
 int r_filler_claim(FillerWorker *w, int max_lanes);
 // One claim of the lanes that `thread` (0 main, 1 worker) owns and whose sky
-// is drawn; with none of them left to fill, takes over the other thread's
-// free lane that has the most entries left (1 too).
+// is drawn (at most R_CLOSING_LANES of them while both threads fill); with
+// none of them left to fill, takes over the other thread's free lane that
+// has the most entries left (1 too).
 int r_filler_claim_own(FillerWorker *w, int thread);
 // The default owner of lane j when a frame starts: the lanes alternate, so
 // that each thread has rows all down the frame.

@@ -309,6 +309,46 @@ TEST_F(WorkerTest, AThreadFillsItsOwnLanesThenTakesTheOthersFullestFreeLane) {
     EXPECT_EQ(progress(), (std::vector<int>{36, 40, 40, 40}));
 }
 
+// While both threads fill, a claim holds at most two of the thread's lanes,
+// so that the other, its own lanes done, finds one free to take over
+// instead of waiting for the last claims; alone, a thread takes all of its
+// lanes at once (one set-up per triangle).
+TEST_F(WorkerTest, WhileBothFillAClaimLeavesTheOthersAFreeLane) {
+    std::vector<QueuedTri> tris = stream(13, 40);
+    struct Case {
+        int main_fills;
+        std::vector<int> after_claim;  // progress after one claim of the worker
+        int main_takes;                // the lane the main thread then takes, or -1
+    };
+    const Case cases[] = {
+        {0, {8, 40, 8, 40, 8, 40, 8, 40}, -1},
+        {1, {8, 40, 8, 40, 0, 40, 0, 40}, 4},
+    };
+    for (const Case &c : cases) {
+        FillerWorker w;
+        w.queue = tris.data();
+        g_rset.lanes = 8;
+        w.count.store(40);
+        w.closed.store(1);
+        w.main_fills.store(c.main_fills);
+        // The worker owns the even lanes, all still to fill; the main
+        // thread's odd ones are done.
+        for (int j = 0; j < 8; j++) {
+            w.lane[j].owner.store(j % 2 == 0);
+            w.progress[j].store(j % 2 == 0 ? 0 : 40);
+        }
+        EXPECT_EQ(r_filler_claim_own(&w, 1), 1);
+        std::vector<int> p;
+        for (int j = 0; j < 8; j++) p.push_back(w.progress[j].load());
+        EXPECT_EQ(p, c.after_claim) << "main fills " << c.main_fills;
+        // The main thread fills only from the flush on, with main_fills set.
+        if (c.main_takes < 0) continue;
+        EXPECT_EQ(r_filler_claim_own(&w, 0), 1);
+        for (int j = 0; j < 8; j++)
+            EXPECT_EQ(w.lane[j].owner.load(), j == c.main_takes ? 0 : j % 2 == 0) << "lane " << j;
+    }
+}
+
 TEST_F(WorkerTest, ClaimedLanesFillOnlyTheirRows) {
     Material *m = make_flat_material(1);
     std::vector<QueuedTri> tris = {cover_tri(0.01f, m, 1, 50)};
