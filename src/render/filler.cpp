@@ -145,13 +145,10 @@ inline __m128 ceil4(__m128 x) {
     s.first_row = (int)fr;
     s.last_row = (int)lr;
 #endif
-    // The lanes of the rows the triangle spans (all eight from eight rows on:
-    // eight bits shifted and folded are all eight again); every lane at once
-    // has each of them.
+    // The row classes of the rows the triangle spans; every lane at once has
+    // each of them.
     if ((lane_mask & 0xFFu) != 0xFFu) {
-        const int span_rows = s.last_row - s.first_row < 7 ? s.last_row - s.first_row : 7;
-        const uint32_t row_lanes = ((2u << span_rows) - 1u) << (s.first_row & 7);
-        if ((lane_mask & (row_lanes | row_lanes >> 8) & 0xFFu) == 0) return false;
+        if ((lane_mask & r_row_classes(s.first_row, s.last_row)) == 0) return false;
     }
     s.stride = e.width;
     // The first rows' depth and id lines are not fetched ahead: measured on
@@ -313,7 +310,7 @@ inline uint64_t walk(const Setup &setup, uint32_t lane_mask, Pixel &&pixel) {
     const float dWdx = s.dWdx, dUdx = s.dUdx, dVdx = s.dVdx;
     uint64_t covered = 0;
     for (int r = s.first_row; r <= s.last_row; r++) {
-        if (!((lane_mask >> (r & 7)) & 1)) continue;
+        if (!((lane_mask >> r_row_class(r)) & 1)) continue;
         const float Y = (float)r + 0.5f;
         int x, xend;
         if (!row_columns(s, Y, &x, &xend)) continue;
@@ -547,7 +544,7 @@ template <bool kCutout, bool kDistRow, bool kFlat = false>
     const __m128 fixed_one = _mm_set1_ps(65536.0f), full_step = _mm_set1_ps(k_span_step[8]);
     uint64_t covered = 0;
     for (int r = s.first_row; r <= s.last_row; r++) {
-        if (!((lane_mask >> (r & 7)) & 1)) continue;
+        if (!((lane_mask >> r_row_class(r)) & 1)) continue;
         const float Y = (float)r + 0.5f;
         int x, xend;
         if (!row_columns(s, Y, &x, &xend)) continue;

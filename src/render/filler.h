@@ -65,7 +65,7 @@ void r_queue_screen_tri(const float xs[3], const float ys[3], const float ws[3],
 void r_setup_tri(const CamVertex *a, const CamVertex *b, const CamVertex *c, const Material *material, int id);
 // The current distance row from the depths of a polygon's first three corners.
 void r_pick_dist_row(float z0, float z1, float z2);
-// Fills a triangle on the rows r whose bit (r & 7) is set in lane_mask.
+// Fills a triangle on the rows whose row class (r_row_class) is set in lane_mask.
 void r_fill_tri(const QueuedTri *t, uint32_t lane_mask);
 // The same with the common-case loop turned off (the loops must agree).
 void r_fill_tri_general(const QueuedTri *t, uint32_t lane_mask);

@@ -8,6 +8,7 @@
 #include <immintrin.h>
 
 #include "render/filler_setup.h"
+#include "render/render.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ __attribute__((target("avx2"))) inline int next_rows(const Setup &s, uint32_t la
         *r = r0 + nrows;
     } else {
         for (; *r <= s.last_row && nrows < 8; (*r)++)
-            if ((lane_mask >> (*r & 7)) & 1) b.rows[nrows++] = *r;
+            if ((lane_mask >> r_row_class(*r)) & 1) b.rows[nrows++] = *r;
         if (nrows == 0) return 0;
         for (int j = nrows; j < 8; j++) b.rows[j] = b.rows[nrows - 1];
         centres = _mm256_add_ps(_mm256_cvtepi32_ps(_mm256_load_si256((const __m256i *)b.rows)), _mm256_set1_ps(0.5f));

@@ -33,6 +33,11 @@ struct RenderSettings {
     int32_t tie_mark = 0;          // pixels decided by the tie-break show magenta
     int32_t puff_row = 0;          // grounded see-through row 48 reads row 64
     int32_t lanes = 4;             // row lanes of the worker: 2, 3, 4 or 8
+    // Rows of one row class: a lane mask's bit k stands for the rows r with
+    // (r / class_rows) % 8 == k.  With the worker they are an eighth of the
+    // frame: two cores filling rows next to each other pass the buffers'
+    // cache lines back and forth, so each keeps to bands of its own.
+    int32_t class_rows = 1;
     int32_t anim_clock = 0;        // texture and moving-mesh clock
     float eye_height = 400.0f;     // camera height over the ground below it
     int32_t run_filter = 3;        // record run drawn: 0, 1, or 3 = both
@@ -62,5 +67,18 @@ void r_set_lens_for_run();
 
 // The row mask of lane j of the current lane count; 0xFF for one lane.
 uint32_t r_lane_mask(int lanes, int j);
+// The row class of row r (the bit of a lane mask it belongs to).
+inline int r_row_class(int r) {
+    const int n = g_rset.class_rows;
+    return (n > 1 ? r / n : r) & 7;
+}
+// The row classes that rows first..last (first <= last) touch, as mask bits.
+inline uint32_t r_row_classes(int first, int last) {
+    const int n = g_rset.class_rows > 1 ? g_rset.class_rows : 1;
+    const int a = first / n, b = last / n;
+    if (b - a >= 7) return 0xFFu;
+    const uint32_t bits = ((2u << (b - a)) - 1u) << (a & 7);
+    return (bits | bits >> 8) & 0xFFu;
+}
 
 void r_render_state_reset_run();

@@ -161,9 +161,11 @@ void r_render_scene(const CameraPose *pose, const RgbPicture *sky) {
     g_rset.lanes = lanes == 2 || lanes == 3 || lanes == 8 ? lanes : 4;
 
     FillerWorker *w = r_filler_get();
-    if (w && !w->active.load())
+    if (w && !w->active.load()) {
+        // Lanes of whole bands of rows, an eighth of the frame each.
+        g_rset.class_rows = (r_frame_extent().height + 7) / 8;
         r_filler_start_sky_job(w, pose->yaw, pose->pitch, pose->roll, sky);
-    else
+    } else
         r_begin_frame(pose->yaw, pose->pitch, pose->roll, sky, g_rset.r_focal_y);
     r_set_camera(pose);
 

@@ -216,28 +216,56 @@ void publish(FillerWorker *w, int n) {
 }
 
 // A new frame (or the rest of one after a full queue) for the idle worker;
-// the atomic stores in this order, then the post.
-void activate(FillerWorker *w, int sky_state) {
-    w->sky_next.store(0);
-    w->sky_done.store(0);
+// the atomic stores in this order, then the post.  A frame with a sky job
+// starts with the lanes' first owners; the rest of a frame keeps them.
+void activate(FillerWorker *w, int sky) {
+    const int n = lane_count();
     w->queue = g_queue;
     w->count.store(0);
     w->closed.store(0);
     for (auto &p : w->progress) p.store(0);
-    w->sky_state.store(sky_state);
+    for (int j = 0; j < 8; j++) {
+        if (sky) w->lane[j].owner.store(r_lane_first_owner(j));
+        w->lane[j].sky.store(sky && j < n ? 0 : 2);
+    }
     w->active.store(1);
     g_queue_run.started = 1;
     post_work(w);
 }
 
-// Takes the next band of the sky job and draws it; false when none is
-// left.  The band that completes the job marks it done.
-bool sky_band(FillerWorker *w) {
-    const int b = w->sky_next.fetch_add(1);
-    if (b >= w->sky_bands) return false;
-    r_begin_frame_rows(w->sky_yaw, w->sky_pitch, w->sky_roll, w->sky_picture, w->sky_focal_y, b * R_SKY_BAND_ROWS,
-                       (b + 1) * R_SKY_BAND_ROWS, w->sky_mark != 0);
-    if (w->sky_done.fetch_add(1) + 1 == w->sky_bands) w->sky_state.store(2);
+// The sky and clears of lane j's rows, a run of rows of one class at a time.
+void draw_lane_sky(FillerWorker *w, int j) {
+    const uint32_t mask = r_lane_mask(lane_count(), j);
+    const int rows = r_frame_extent().height, per = g_rset.class_rows > 1 ? g_rset.class_rows : 1;
+    for (int r = 0; r < rows; r = (r / per + 1) * per) {
+        if (!((mask >> r_row_class(r)) & 1)) continue;
+        r_begin_frame_rows(w->sky_yaw, w->sky_pitch, w->sky_roll, w->sky_picture, w->sky_focal_y, r, r + per,
+                           w->sky_mark != 0);
+    }
+}
+
+// Draws the sky of a lane still waiting for it: one of the thread's own, or
+// else one of the other's, which becomes the thread's (its rows are then in
+// this core's caches).  False when no lane waits.
+bool take_sky(FillerWorker *w, int thread) {
+    const int n = lane_count();
+    for (int pass = 0; pass < 2; pass++)
+        for (int j = 0; j < n; j++) {
+            FillerLaneShare &l = w->lane[j];
+            if ((l.owner.load() == thread) != (pass == 0) || l.sky.load() != 0) continue;
+            int expected = 0;
+            if (!l.sky.compare_exchange_strong(expected, 1)) continue;
+            if (pass == 1) l.owner.store(thread);
+            draw_lane_sky(w, j);
+            l.sky.store(2);
+            return true;
+        }
+    return false;
+}
+
+bool sky_all_drawn(FillerWorker *w, int n) {
+    for (int j = 0; j < n; j++)
+        if (w->lane[j].sky.load() != 2) return false;
     return true;
 }
 
@@ -270,9 +298,6 @@ void r_filler_start_sky_job(FillerWorker *w, float yaw, float pitch, float roll,
     w->sky_focal_y = g_rset.r_focal_y;
     w->sky_picture = sky;
     w->sky_mark = env_get("GV_SKYMARK") != nullptr;
-    // At least one band, so that the job completes even without a frame.
-    const int rows = r_frame_extent().height;
-    w->sky_bands = rows > 0 ? (rows + R_SKY_BAND_ROWS - 1) / R_SKY_BAND_ROWS : 1;
     activate(w, 1);
 }
 
@@ -359,41 +384,13 @@ void fill_held(FillerWorker *w, int n, const int *held, int nheld, int base, int
     }
 }
 
-// Set while the main thread fills beside the worker at the end of a queue.
-std::atomic<int> g_main_fills{0};
-
-// A claim of the closing phase, when both threads fill: each keeps to its
-// own half of the lanes (the worker the first, the main thread the second),
-// so that the rows it fills stay in its core's caches and the two seldom
-// meet on a lock; with its own lanes done it helps with the others.
-int claim_closing(FillerWorker *w, int thread) {
-    const int n = lane_count(), half = (n + 1) / 2;
-    const int from = thread ? 0 : half, to = thread ? half : n;
-    const int c = w->count.load();
-    int m = c;
-    for (int j = from; j < to; j++) m = std::min(m, w->progress[j].load());
-    if (m < c) {
-        int held[8], nheld = 0;
-        for (int j = from; j < to; j++) {
-            if (w->progress[j].load() != m || !try_lock(w, j)) continue;
-            if (w->progress[j].load() == m) held[nheld++] = j;
-            else unlock(w, j);
-        }
-        if (nheld > 0) {
-            fill_held(w, n, held, nheld, m, c);
-            return 1;
-        }
-    }
-    return r_filler_claim(w, half);
-}
-
-}  // namespace
-
-int r_filler_claim(FillerWorker *w, int max_lanes) {
+// A claim among the lanes whose bit is set in `lanes`.
+int claim_in(FillerWorker *w, uint32_t lanes, int max_lanes) {
     const int c = w->count.load();
     const int n = lane_count();
     int m = c;
     for (int j = 0; j < n; j++) {
+        if (!((lanes >> j) & 1)) continue;
         int p = w->progress[j].load();
         if (p < m) m = p;
     }
@@ -402,6 +399,7 @@ int r_filler_claim(FillerWorker *w, int max_lanes) {
     int held[8], nheld = 0, base = m;
     // Strict pass: only lanes at the lowest progress.
     for (int j = 0; j < n && nheld < max_lanes; j++) {
+        if (!((lanes >> j) & 1)) continue;
         int p = w->progress[j].load();
         if (p >= c || p != m || !try_lock(w, j)) continue;
         p = w->progress[j].load();
@@ -411,6 +409,7 @@ int r_filler_claim(FillerWorker *w, int max_lanes) {
     // Relaxed pass: the first free lane with work, then lanes level with it.
     if (nheld == 0) {
         for (int j = 0; j < n && nheld < max_lanes; j++) {
+            if (!((lanes >> j) & 1)) continue;
             int p = w->progress[j].load();
             if (p >= c || (nheld > 0 && p != base) || !try_lock(w, j)) continue;
             p = w->progress[j].load();
@@ -426,6 +425,41 @@ int r_filler_claim(FillerWorker *w, int max_lanes) {
 
     fill_held(w, n, held, nheld, base, c);
     return 1;
+}
+
+}  // namespace
+
+int r_filler_claim(FillerWorker *w, int max_lanes) { return claim_in(w, 0xFFu, max_lanes); }
+
+int r_lane_first_owner(int j) { return (j & 1) == 0; }
+
+int r_filler_claim_own(FillerWorker *w, int thread) {
+    const int n = lane_count();
+    uint32_t own = 0;
+    for (int j = 0; j < n; j++)
+        if (w->lane[j].owner.load() == thread && w->lane[j].sky.load() == 2) own |= 1u << j;
+    // While both fill, a claim holds at most R_CLOSING_LANES lanes: one
+    // thread holding all of its lanes through its last claims would leave
+    // the other nothing to take but to wait.
+    const int closing = w->main_fills.load();
+    if (own && claim_in(w, own, closing ? R_CLOSING_LANES : n)) return 1;
+    // While both fill, a lane is taken only with more than a claim's entries
+    // left: at the end of the queue the two would otherwise take the last
+    // lanes back and forth.  The main thread fills only from the flush on.
+    const int c = w->count.load();
+    int best = -1, most = thread == 1 && !closing ? 0 : R_CLAIM_MOST;
+    for (int j = 0; j < n; j++) {
+        const FillerLaneShare &l = w->lane[j];
+        if (l.owner.load() == thread || l.sky.load() != 2 || w->lock[j].held()) continue;
+        const int left = c - w->progress[j].load();
+        if (left > most) {
+            best = j;
+            most = left;
+        }
+    }
+    if (best < 0) return 0;
+    int other = 1 - thread;
+    return w->lane[best].owner.compare_exchange_strong(other, thread) ? 1 : 0;
 }
 
 namespace {
@@ -606,20 +640,16 @@ void r_filler_main(FillerWorker *w) {
         w->work.acquire();
         if (!w->active.load()) continue;
         int spins = 0;
-        if (w->sky_state.load() == 1) {
-            while (sky_band(w)) {
-            }
-            // The main thread may still draw its last band.
-            while (w->sky_state.load() == 1) spin_once(spins);
+        while (take_sky(w, 1)) {
         }
         for (;;) {
             const int n = lane_count();
             // Alone (the queue still open, or a full one the main thread
-            // leaves to it) it takes every lane: one set-up per triangle.
-            if (w->closed.load() && g_main_fills.load() ? claim_closing(w, 1) : r_filler_claim(w, n)) continue;
+            // leaves to it) it ends up owning every lane with work.
+            if (r_filler_claim_own(w, 1)) continue;
             const int c = w->count.load();
             const int closed = w->closed.load();
-            if (closed == 1 && all_lanes_reached(w, n, c)) {
+            if (closed == 1 && all_lanes_reached(w, n, c) && sky_all_drawn(w, n)) {
                 w->active.store(0);
                 w->done.release();
                 break;
@@ -665,20 +695,20 @@ void flush_finish(FillerWorker *w) {
     QueueRun &q = g_queue_run;
     int spins = 0;
     auto t0 = std::chrono::steady_clock::now();
-    // The frame's sky and clears come before any triangle: the bands the
-    // worker has not taken yet are drawn here.
-    while (w->sky_state.load() == 1)
-        if (!sky_band(w)) spin_once(spins);
+    // The frame's sky and clears come before a lane's triangles: the lanes
+    // whose sky the worker has not taken yet are drawn here.
+    while (take_sky(w, 0)) {
+    }
     auto t1 = std::chrono::steady_clock::now();
     const int n = lane_count();
-    g_main_fills.store(1);
+    w->main_fills.store(1);
     for (;;) {
         const int c = w->count.load();
         const int closed = w->closed.load();
-        if (closed == 1 && all_lanes_reached(w, n, c)) break;
-        if (!claim_closing(w, 0)) spin_once(spins);
+        if (closed == 1 && all_lanes_reached(w, n, c) && sky_all_drawn(w, n)) break;
+        if (!r_filler_claim_own(w, 0)) spin_once(spins);
     }
-    g_main_fills.store(0);
+    w->main_fills.store(0);
     auto t2 = std::chrono::steady_clock::now();
     w->done.acquire();
     auto t3 = std::chrono::steady_clock::now();

@@ -1,7 +1,9 @@
 // The triangle queue and the filler worker: a long-lived thread "filler"
-// that fills queued triangles lane by lane (rows grouped by row number
-// modulo 8) while the main thread keeps queueing, and that can draw the
-// frame's sky first (the sky job).
+// that fills queued triangles lane by lane (rows grouped by row class) while
+// the main thread keeps queueing, and that can draw the frame's sky first
+// (the sky job).  Each lane has an owner, the only thread that draws its sky
+// and fills it; a thread with nothing of its own left takes a lane from the
+// other, so that a lane's rows stay in one core's caches for the frame.
 #pragma once
 
 #include <atomic>
@@ -16,9 +18,9 @@ struct ObjectWalk;
 constexpr int R_QUEUE_SIZE = 12288;
 constexpr int R_PUBLISH_EVERY = 32;  // triangles per hand-over to the worker
 constexpr int R_CLAIM_MOST = 8;      // entries filled by one claim
+constexpr int R_CLOSING_LANES = 2;   // lanes one claim holds while both threads fill
 constexpr int R_WALK_MOST = 8704;    // object draws of a frame: two passes over 4096 pieces and 256 pool objects
 constexpr int R_STAGE_SIZE = 8192;   // triangles the worker walks ahead of the main thread
-constexpr int R_SKY_BAND_ROWS = 16;  // rows of the frame's start that one thread takes at a time
 
 // A counting semaphore on C++20 atomic wait and notify: a post enters the
 // kernel only when the other thread is asleep in it (the library's
@@ -49,6 +51,12 @@ struct alignas(64) FillerLaneLock {
     std::atomic_flag flag;
     bool test_and_set(std::memory_order o = std::memory_order_seq_cst) { return flag.test_and_set(o); }
     void clear(std::memory_order o = std::memory_order_seq_cst) { flag.clear(o); }
+    bool held() const { return flag.test(); }
+};
+// Written a few times a frame, read at every claim.
+struct alignas(64) FillerLaneShare {
+    std::atomic<int> owner{0};  // 0 the main thread, 1 the worker
+    std::atomic<int> sky{2};    // the lane's sky and clears: 0 to draw, 1 being drawn, 2 drawn
 };
 
 // Made once per process and kept in the application record's filler slot.
@@ -65,21 +73,20 @@ struct FillerWorker {
     // threads fill, each mostly keeps to its own lanes.
     FillerLaneCount progress[8];  // per lane: entries below are filled
     FillerLaneLock lock[8];       // per lane: held while filling it
+    FillerLaneShare lane[8];
     // Set by the worker from just before it looks for work a last time
     // until it has waited: a batch published meanwhile is posted.
     alignas(64) std::atomic<int> waiting{0};
+    // Set while the main thread fills beside the worker at the end of a
+    // queue; read at every claim.
+    alignas(64) std::atomic<int> main_fills{0};
     alignas(64) std::thread thread;
-    std::atomic<int> sky_state{0};  // 0 none, 1 pending or running, 2 done
+    // The sky job, lane by lane: the worker from the hand-over, the main
+    // thread too once it reaches the flush.
     float sky_yaw = 0, sky_pitch = 0, sky_roll = 0;
     float sky_focal_x = 0, sky_focal_y = 0;
     const RgbPicture *sky_picture = nullptr;
-    // The sky job in bands of rows that either thread takes: the worker
-    // from the hand-over, the main thread too once it reaches the flush.
-    // The last band drawn sets sky_state to 2.
-    int sky_bands = 0;  // of R_SKY_BAND_ROWS rows
-    int sky_mark = 0;   // GV_SKYMARK's magenta instead of the sky
-    alignas(64) std::atomic<int> sky_next{0};  // the next band to take
-    std::atomic<int> sky_done{0};              // bands drawn
+    int sky_mark = 0;  // GV_SKYMARK's magenta instead of the sky
 };
 
 // The worker, or null when drawing is single-threaded (GV_ONETHREAD, or no
@@ -93,8 +100,17 @@ QueuedTri *r_queue_reserve();
 void r_queue_commit();
 // Ends the frame's queue; returns when every queued triangle is filled.
 void r_filler_flush();
-// One claim of up to max_lanes lanes; 1 when it filled something.
+// One claim of up to max_lanes lanes, whoever owns them; 1 when it filled
+// something.
 int r_filler_claim(FillerWorker *w, int max_lanes);
+// One claim of the lanes that `thread` (0 main, 1 worker) owns and whose sky
+// is drawn (at most R_CLOSING_LANES of them while both threads fill); with
+// none of them left to fill, takes over the other thread's free lane that
+// has the most entries left (1 too).
+int r_filler_claim_own(FillerWorker *w, int thread);
+// The default owner of lane j when a frame starts: the lanes alternate, so
+// that each thread has rows all down the frame.
+int r_lane_first_owner(int j);
 [[noreturn]] void r_filler_main(FillerWorker *w);
 // Hands the frame's sky and clears to the idle worker (the backdrop copy is
 // made here, on the main thread).
@@ -115,7 +131,7 @@ struct alignas(64) FillerStats {
     uint64_t claims = 0;
     uint64_t posts = 0;
     uint64_t mid_frame_flushes = 0;
-    uint64_t sky_wait_ns = 0;   // main: spinning while the worker draws the sky
+    uint64_t sky_wait_ns = 0;   // main: drawing the sky of the lanes the worker has not taken
     uint64_t closing_ns = 0;    // main: filling with the worker after the last triangle
     uint64_t done_wait_ns = 0;  // main: waiting for the worker's report
     uint64_t idle_ns = 0;       // worker: waiting for work within a frame

@@ -75,12 +75,16 @@ TEST_F(FillerTest, EveryLaneSetTogetherDrawsTheAllRowsPicture) {
     clear_frame();
     for (const QueuedTri &t : tris) r_fill_tri(&t, 0xFF);
     FrameCopy all = copy_frame();
-    for (int lanes : {2, 3, 4, 8}) {
-        clear_frame();
-        for (const QueuedTri &t : tris)
-            for (int j = 0; j < lanes; j++) r_fill_tri(&t, r_lane_mask(lanes, j));
-        EXPECT_TRUE(copy_frame() == all) << lanes << " lanes";
-    }
+    // Row classes of one row, of bands of 4 rows (the frame's eighth) and of
+    // 3 rows (the classes come round again at row 24).
+    for (int class_rows : {1, 3, 4})
+        for (int lanes : {2, 3, 4, 8}) {
+            g_rset.class_rows = class_rows;
+            clear_frame();
+            for (const QueuedTri &t : tris)
+                for (int j = 0; j < lanes; j++) r_fill_tri(&t, r_lane_mask(lanes, j));
+            EXPECT_TRUE(copy_frame() == all) << lanes << " lanes, classes of " << class_rows << " rows";
+        }
 }
 
 TEST_F(FillerTest, ALaneMaskTouchesOnlyItsRows) {
@@ -94,6 +98,34 @@ TEST_F(FillerTest, ALaneMaskTouchesOnlyItsRows) {
     }
     EXPECT_EQ(r_lane_mask(3, 1) & 0x80, 0x80u);  // row class 7 is lane 1
     EXPECT_EQ(r_lane_mask(3, 2) & 0x20, 0x20u);  // row class 5 is lane 2
+}
+
+// Bands of 4 rows: class k is rows 4k..4k+3.  A triangle on rows 2..6 lies
+// in classes 0 and 1 only.
+TEST_F(FillerTest, ALaneMaskOfBandsTouchesOnlyItsBands) {
+    Material *m = plain_texture(this);
+    g_rset.class_rows = 4;
+    const QueuedTri tall = make_tri(-5, -5, 60, -5, -5, 60, 0.01f, m, 1);
+    const QueuedTri low = make_tri(-5, 2, 60, 2, -5, 7, 0.01f, m, 1);
+    struct Case {
+        const QueuedTri *t;
+        uint32_t mask;
+        std::vector<int> rows;  // the rows drawn in column 0
+    };
+    const Case cases[] = {
+        {&tall, 0x92, {4, 5, 6, 7, 16, 17, 18, 19, 28, 29, 30, 31}},
+        {&low, 0x01, {2, 3}},
+        {&low, 0x02, {4, 5, 6}},
+        {&low, 0xFC, {}},
+    };
+    for (const Case &c : cases) {
+        clear_frame();
+        r_fill_tri(c.t, c.mask);
+        std::vector<int> drawn;
+        for (int y = 0; y < H(); y++)
+            if (g_fb.object_id[at(0, y)] >= 0) drawn.push_back(y);
+        EXPECT_EQ(drawn, c.rows) << "mask " << c.mask;
+    }
 }
 
 TEST_F(FillerTest, TexelCoordinatesAreClampedIntoTheTexture) {

@@ -68,7 +68,7 @@ struct WorkerTest : RenderTest {
     }
 
     // One frame: the sky, then the stream through the queue.
-    FrameCopy draw(const std::vector<QueuedTri> &tris, bool threaded, int lanes) {
+    FrameCopy draw(const std::vector<QueuedTri> &tris, bool threaded, int lanes, int class_rows = 1) {
         r_queue_reset_run();
         void *kept = app_slot_get(SLOT_FILLER);
         if (!threaded) {
@@ -76,6 +76,7 @@ struct WorkerTest : RenderTest {
             app_slot_set(SLOT_FILLER, nullptr);
         }
         g_rset.lanes = lanes;
+        g_rset.class_rows = class_rows;
         FillerWorker *w = r_filler_get();
         EXPECT_EQ(w != nullptr, threaded);
         if (w) r_filler_start_sky_job(w, 0.3f, 0.05f, 0.02f, &sky);
@@ -107,14 +108,16 @@ TEST_F(WorkerTest, WorkerPictureEqualsTheOneThreadPictureForEveryLaneCountAndLen
     for (int n : {0, 1, 31, 32, 12288, 30000}) {
         std::vector<QueuedTri> tris = stream(7 + n, n);
         FrameCopy one = draw(tris, false, 4);
-        for (int lanes : {2, 3, 4, 8}) {
-            r_filler_stats_clear();
-            FrameCopy two = draw(tris, true, lanes);
-            EXPECT_TRUE(two == one) << n << " triangles, " << lanes << " lanes";
-            if (n > R_QUEUE_SIZE) {
-                EXPECT_GE(r_filler_stats(0).mid_frame_flushes, 1u);
+        // Row classes of one row, and bands of 5 rows (the frame's eighth).
+        for (int class_rows : {1, 5})
+            for (int lanes : {2, 3, 4, 8}) {
+                r_filler_stats_clear();
+                FrameCopy two = draw(tris, true, lanes, class_rows);
+                EXPECT_TRUE(two == one) << n << " triangles, " << lanes << " lanes, classes of " << class_rows << " rows";
+                if (n > R_QUEUE_SIZE) {
+                    EXPECT_GE(r_filler_stats(0).mid_frame_flushes, 1u);
+                }
             }
-        }
     }
 }
 
@@ -252,6 +255,98 @@ TEST_F(WorkerTest, ClaimsTakeTheLowestLanesFirstThenAnyFreeOne) {
     w.lock[0].clear();
     EXPECT_EQ(r_filler_claim(&w, 4), 1);
     EXPECT_EQ(progress(), (std::vector<int>{11, 12, 12, 12}));
+}
+
+// The owners' claims, on a hand-set record: a thread fills its own lanes
+// whose sky is drawn; with none left it takes over the other's free lane
+// with the most entries left, and only one with more than a claim's worth.
+TEST_F(WorkerTest, AThreadFillsItsOwnLanesThenTakesTheOthersFullestFreeLane) {
+    std::vector<QueuedTri> tris = stream(9, 40);
+    FillerWorker w;
+    w.queue = tris.data();
+    g_rset.lanes = 4;
+    w.count.store(40);
+    const int owner[4] = {1, 0, 1, 0};
+    const int start[4] = {20, 30, 10, 28};
+    for (int j = 0; j < 4; j++) {
+        w.lane[j].owner.store(owner[j]);
+        w.progress[j].store(start[j]);
+    }
+    w.lane[1].sky.store(1);  // lane 1's sky is still being drawn
+    auto progress = [&] {
+        std::vector<int> p;
+        for (int j = 0; j < 4; j++) p.push_back(w.progress[j].load());
+        return p;
+    };
+    // The main thread's one lane with its sky drawn, a claim at a time.
+    EXPECT_EQ(r_filler_claim_own(&w, 0), 1);
+    EXPECT_EQ(progress(), (std::vector<int>{20, 30, 10, 36}));
+    EXPECT_EQ(r_filler_claim_own(&w, 0), 1);
+    EXPECT_EQ(progress(), (std::vector<int>{20, 30, 10, 40}));
+    // Then it takes the worker's lane 2 (30 left, lane 0 has 20), held by no one.
+    ASSERT_FALSE(w.lock[2].test_and_set());
+    EXPECT_EQ(r_filler_claim_own(&w, 0), 1);  // lane 2 is held: lane 0 instead
+    EXPECT_EQ(w.lane[0].owner.load(), 0);
+    EXPECT_EQ(progress(), (std::vector<int>{20, 30, 10, 40}));
+    w.lock[2].clear();
+    EXPECT_EQ(r_filler_claim_own(&w, 0), 1);
+    EXPECT_EQ(progress(), (std::vector<int>{28, 30, 10, 40}));
+    // The worker, its lane 0 gone, fills lane 2; then, the main thread not
+    // filling here, takes lane 0 back whatever is left of it.
+    for (int i = 0; i < 4; i++) EXPECT_EQ(r_filler_claim_own(&w, 1), 1);
+    EXPECT_EQ(progress(), (std::vector<int>{28, 30, 40, 40}));
+    EXPECT_EQ(r_filler_claim_own(&w, 1), 1);
+    EXPECT_EQ(w.lane[0].owner.load(), 1);
+    EXPECT_EQ(r_filler_claim_own(&w, 1), 1);
+    EXPECT_EQ(progress(), (std::vector<int>{36, 30, 40, 40}));
+    // Four left on lane 0: not worth taking; lane 1 waits for its sky.
+    EXPECT_EQ(r_filler_claim_own(&w, 0), 0);
+    EXPECT_EQ(w.lane[0].owner.load(), 1);
+    w.lane[1].sky.store(2);
+    EXPECT_EQ(r_filler_claim_own(&w, 0), 1);
+    EXPECT_EQ(r_filler_claim_own(&w, 0), 1);
+    EXPECT_EQ(r_filler_claim_own(&w, 0), 0);
+    EXPECT_EQ(progress(), (std::vector<int>{36, 40, 40, 40}));
+}
+
+// While both threads fill, a claim holds at most two of the thread's lanes,
+// so that the other, its own lanes done, finds one free to take over
+// instead of waiting for the last claims; alone, a thread takes all of its
+// lanes at once (one set-up per triangle).
+TEST_F(WorkerTest, WhileBothFillAClaimLeavesTheOthersAFreeLane) {
+    std::vector<QueuedTri> tris = stream(13, 40);
+    struct Case {
+        int main_fills;
+        std::vector<int> after_claim;  // progress after one claim of the worker
+        int main_takes;                // the lane the main thread then takes, or -1
+    };
+    const Case cases[] = {
+        {0, {8, 40, 8, 40, 8, 40, 8, 40}, -1},
+        {1, {8, 40, 8, 40, 0, 40, 0, 40}, 4},
+    };
+    for (const Case &c : cases) {
+        FillerWorker w;
+        w.queue = tris.data();
+        g_rset.lanes = 8;
+        w.count.store(40);
+        w.closed.store(1);
+        w.main_fills.store(c.main_fills);
+        // The worker owns the even lanes, all still to fill; the main
+        // thread's odd ones are done.
+        for (int j = 0; j < 8; j++) {
+            w.lane[j].owner.store(j % 2 == 0);
+            w.progress[j].store(j % 2 == 0 ? 0 : 40);
+        }
+        EXPECT_EQ(r_filler_claim_own(&w, 1), 1);
+        std::vector<int> p;
+        for (int j = 0; j < 8; j++) p.push_back(w.progress[j].load());
+        EXPECT_EQ(p, c.after_claim) << "main fills " << c.main_fills;
+        // The main thread fills only from the flush on, with main_fills set.
+        if (c.main_takes < 0) continue;
+        EXPECT_EQ(r_filler_claim_own(&w, 0), 1);
+        for (int j = 0; j < 8; j++)
+            EXPECT_EQ(w.lane[j].owner.load(), j == c.main_takes ? 0 : j % 2 == 0) << "lane " << j;
+    }
 }
 
 TEST_F(WorkerTest, ClaimedLanesFillOnlyTheirRows) {
