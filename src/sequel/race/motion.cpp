@@ -145,10 +145,11 @@ void t2r_car_motion(GuestAddr car) {
 
     // The front wheels roll along the heading turned by the front-wheel angle.
     float slips = 0.0f;
+    const T2TyreCar tyre_car = t2r_tyre_car(car);
     for (int w : kWheelOrder) {
         double angle = t2_get(cur, T2STATE_HEADING);
         if (w == 0 || w == 2) angle += t2_get(car, T2CAR_FRONT_WHEEL_ANGLE);
-        slips = t2_round_f32((double)slips + t2r_tyre_force(car, w, t2_round_f32(angle)));
+        slips = t2_round_f32((double)slips + t2r_tyre_wheel(car, tyre_car, w, t2_round_f32(angle)));
     }
     const double top = t2_get(car, T2CAR_TOP_SPEED);
     // Without a top speed to measure it against, no slip shows.

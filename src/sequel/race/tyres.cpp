@@ -181,20 +181,41 @@ double tyre_piece(const TyreStep &k, double dt, const double v_in[3], double res
 
 }  // namespace
 
-float t2r_tyre_force(GuestAddr car, int w, float angle) {
+T2TyreCar t2r_tyre_car(GuestAddr car) {
+    const GuestAddr cur = t2_car_state(car);
+    T2TyreCar t;
+    t.dt = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
+    t.tyre_grip = t2_get(car, T2CAR_TYRE_GRIP);
+    t.gear = t2_get(car, T2CAR_GEAR);
+    t.throttle = t2_get(car, T2CAR_THROTTLE);
+    t.front_brake = t2_get(car, T2CAR_FRONT_BRAKE);
+    t.rear_brake = t2_get(car, T2CAR_REAR_BRAKE);
+    t.heading = t2_get(cur, T2STATE_HEADING);
+    t.target_speed = t2_get(cur, T2STATE_DRIVEN_SPEED) * 111;
+    t.corner_shift = t2_get(car, T2CAR_CORNER_SHIFT);
+    t.engine_response = engine_share(car, 0.6) + 0.7;
+    t.automatic = t2_get(car, T2CAR_AUTO_GEARBOX) != 0;
+    t.boost_share = engine_share(car, 1.0) * 0.3 + 0.15;
+    t.contact = t2_get(cur, T2STATE_CONTACT);
+    return t;
+}
+
+float t2r_tyre_force(GuestAddr car, int w, float angle) { return t2r_tyre_wheel(car, t2r_tyre_car(car), w, angle); }
+
+float t2r_tyre_wheel(GuestAddr car, const T2TyreCar &tc, int w, float angle) {
     const GuestAddr cur = t2_car_state(car), prev = t2_car_prev_state(car);
     const GuestAddr wheel = t2_state_wheel(cur, w), corner = t2_state_corner(cur, w);
-    const double dt = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
+    const double dt = tc.dt;
     TyreStep k{};
     k.angle = angle;
     t2_sincos((double)angle, &k.s, &k.c);
     const GuestAddr surface = t2r_surface(t2_get(wheel, T2WHEEL_SURFACE));
     k.grip = t2_get(surface, T2SURF_GRIP, (uint32_t)t2r_tyre_type(car));
-    k.tyre_grip = t2_get(car, T2CAR_TYRE_GRIP);
-    k.gear = t2_get(car, T2CAR_GEAR);
-    k.throttle = t2_get(car, T2CAR_THROTTLE);
-    const double front_brake = t2_get(car, T2CAR_FRONT_BRAKE);
-    k.rear_brake = t2_get(car, T2CAR_REAR_BRAKE);
+    k.tyre_grip = tc.tyre_grip;
+    k.gear = tc.gear;
+    k.throttle = tc.throttle;
+    const double front_brake = tc.front_brake;
+    k.rear_brake = tc.rear_brake;
     for (int a = 0; a < 3; a++) k.n[a] = t2_get(wheel, T2WHEEL_NORMAL, (uint32_t)a);
     const double n_len = length3(k.n);
     // A length that is a power of two (the level ground's 16384) divides
@@ -207,22 +228,22 @@ float t2r_tyre_force(GuestAddr car, int w, float angle) {
     } else {
         for (double &a : k.n) a = n_len != 0.0 ? a / n_len : 0.0;
     }
-    k.heading = t2_get(cur, T2STATE_HEADING);
-    k.target_speed = t2_get(cur, T2STATE_DRIVEN_SPEED) * 111;
+    k.heading = tc.heading;
+    k.target_speed = tc.target_speed;
 
     // Braking loads the front tyres and unloads the rear; the cornering
     // shift does the opposite.
     double load = k.gear == 0 ? 0.3 * front_brake : 0.3 * k.throttle * front_brake;
-    load -= t2_get(car, T2CAR_CORNER_SHIFT);
+    load -= tc.corner_shift;
     const double e = t2_get(car, T2CAR_WHEEL_DAMAGE, (uint32_t)w) - 1;
     double hold = e > 0 ? 1 - 0.2 * e : 1;
     hold *= t2_get(car, T2CAR_WHEEL_GRIP, (uint32_t)w);
     k.r = w == 0 || w == 2 ? hold + load : hold - load;
     k.share = t2_get(car, T2CAR_DRIVE_SHARE, (uint32_t)w);
-    k.engine_response = engine_share(car, 0.6) + 0.7;
-    k.automatic = t2_get(car, T2CAR_AUTO_GEARBOX) != 0;
-    k.boost_share = engine_share(car, 1.0) * 0.3 + 0.15;
-    k.contact = t2_get(cur, T2STATE_CONTACT);
+    k.engine_response = tc.engine_response;
+    k.automatic = tc.automatic;
+    k.boost_share = tc.boost_share;
+    k.contact = tc.contact;
 
     // The pieces; a damaged step time (NaN, negative, huge) is one piece as
     // it stands.

@@ -37,6 +37,17 @@ bool t2r_rolls_backward(const double along[3], double t, double angle, double he
 // jitter and returns its slip: how far the speed the tyre wants lies from
 // the speed it has along the wheel, in units a second.
 float t2r_tyre_force(GuestAddr car, int wheel, float angle);
+// What the tyre step reads of the car and its state, the same for its four
+// wheels (the step writes none of it): read once, then each wheel's step.
+struct T2TyreCar {
+    double dt, tyre_grip, throttle, front_brake, rear_brake, heading, target_speed, corner_shift;
+    double engine_response, boost_share, contact;
+    int32_t gear;
+    bool automatic;
+};
+T2TyreCar t2r_tyre_car(GuestAddr car);
+// t2r_tyre_force with the car's part read already.
+float t2r_tyre_wheel(GuestAddr car, const T2TyreCar &tc, int wheel, float angle);
 
 // Throws a puff behind each front wheel whose surface makes one, at most
 // every 0.05 s; `forced` while the car skids.
