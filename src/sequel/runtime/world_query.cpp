@@ -283,6 +283,7 @@ void mesh_ground_faces(const Mesh *m, GroundFace *out) {
 constexpr int64_t kCellSide = 8192;  // cell_of's shift of 13
 constexpr int kPartBits = 3, kParts = 1 << kPartBits;
 constexpr int64_t kPartSide = kCellSide >> kPartBits;
+constexpr int64_t kMostNearEntries = int64_t{1} << 20;  // 32 MB of runs
 
 // Whether entry `ge` of the grid can answer a point of the square whose
 // lowest corner is (x0, z0): an animated mesh's circle is read at the
@@ -349,7 +350,12 @@ bool build_near_lists(GroundCache &gc, const GroundGrid *g) {
             total += count;
         }
     }
-    GroundEntry *near = total < INT32_MAX ? (GroundEntry *)mem_alloc((size_t)(total > 0 ? total : 1) * sizeof(GroundEntry)) : nullptr;
+    // Many large circles over few cells (a damaged scene) would repeat each
+    // entry in every square: past a bound the questions work without the
+    // lists, as when memory is short.
+    GroundEntry *near = total <= kMostNearEntries
+                            ? (GroundEntry *)mem_alloc((size_t)(total > 0 ? total : 1) * sizeof(GroundEntry))
+                            : nullptr;
     if (!near) {
         mem_free(start);
         mem_free(cell_part);
