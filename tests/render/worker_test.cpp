@@ -616,7 +616,9 @@ TEST_F(SharedWalkTest, CornersPlacedFourAtOnceDrawWhatCornersPlacedOneByOneDraw)
 
 // Many objects of unlike sizes and little to fill: the worker, idle, walks
 // objects well ahead of the main thread and passes others over to it, and
-// every frame still queues and draws what the serial walk does.
+// every frame still queues and draws what the serial walk does.  How far
+// ahead it gets is the scheduler's business, so each frame is also drawn
+// with the worker walking every object, which it always does.
 TEST_F(SharedWalkTest, AWorkerWalkingFarAheadPassesObjectsOverInOrder) {
     use_width(320);
     uint64_t walked = 0;
@@ -631,13 +633,12 @@ TEST_F(SharedWalkTest, AWorkerWalkingFarAheadPassesObjectsOverInOrder) {
         scene_changed();
         g_rset.r_draw_depth = 0.0f;
         g_rset.r_fog_distance = 0.0f;
-        // Whether the worker gets ahead at all is up to the scheduler: on a
-        // busy machine the last scene draws more frames until it has.
-        for (int f = 0; f < 3 || (seed == 4 && walked == 0 && f < 60); f++) {
+        for (int f = 0; f < 3; f++) {
             const CameraPose pose{0, 0, 300, ws.uni(-0.4f, 0.4f), ws.uni(-0.2f, 0.1f), 0};
             WalkFrame one = render_walk(pose, &sky, false, 0, 0);
             ASSERT_GT(one.queued.size(), 1000u) << seed;
             expect_same(render_walk(pose, &sky, true, 0, 0), one, "seed " + std::to_string(seed));
+            expect_same(render_walk(pose, &sky, true, 1, 0), one, "seed " + std::to_string(seed) + ", worker walks all");
             walked += r_filler_stats(1).objects_walked;
         }
     }
