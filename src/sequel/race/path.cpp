@@ -74,6 +74,28 @@ struct Curve {
     float t, x, z;
 };
 
+// The length of the curve's tangent at t (1 where it has none): how far a
+// move's distance goes in t.
+double tangent_length(const Curve &c, double t) {
+    const double dx = t * (c.cx[0] - 2 * c.cx[1] + c.cx[2]) + c.cx[1] - c.cx[0];
+    const double dz = t * (c.cz[0] - 2 * c.cz[1] + c.cz[2]) + c.cz[1] - c.cz[0];
+    const double len = std::sqrt(dx * dx + dz * dz);
+    return len == 0 ? 1 : len;
+}
+
+// The unit direction of the curve at its parameter, from the place a step
+// of 0.002 further on; false when coincident control points give none.
+bool curve_direction(const Curve &c, double *ux, double *uz) {
+    float x2, z2;
+    qspline(c.cx, c.cz, t2_round_f32((double)c.t + 0.002), &x2, &z2);
+    const double dx = (double)x2 - c.x, dz = (double)z2 - c.z;
+    const double len = std::sqrt(dx * dx + dz * dz);
+    if (len == 0.0) return false;
+    *ux = dx * (1.0 / len);
+    *uz = dz * (1.0 / len);
+    return true;
+}
+
 // Evaluates the follower's control points, place and height; false when
 // its node or the next is not a node (then nothing is written).
 bool eval_place(GuestAddr table, GuestAddr f, Curve &c) {
@@ -106,13 +128,10 @@ bool eval_place(GuestAddr table, GuestAddr f, Curve &c) {
 // The unit direction of the curve at its parameter; false (nothing
 // written) when coincident control points give none: the last one stands.
 bool eval_direction(GuestAddr f, const Curve &c) {
-    float x2, z2;
-    qspline(c.cx, c.cz, t2_round_f32((double)c.t + 0.002), &x2, &z2);
-    const double dx = (double)x2 - c.x, dz = (double)z2 - c.z;
-    const double len = std::sqrt(dx * dx + dz * dz);
-    if (len == 0.0) return false;
-    t2_set(f, T2FOLLOW_EVAL_DIR_X, dx * (1.0 / len));
-    t2_set(f, T2FOLLOW_EVAL_DIR_Z, dz * (1.0 / len));
+    double ux, uz;
+    if (!curve_direction(c, &ux, &uz)) return false;
+    t2_set(f, T2FOLLOW_EVAL_DIR_X, ux);
+    t2_set(f, T2FOLLOW_EVAL_DIR_Z, uz);
     return true;
 }
 
@@ -146,11 +165,7 @@ int advance_fieldwise(GuestAddr table, GuestAddr f, float d) {
             break;
         }
         const double t = t2_get(f, T2FOLLOW_T);
-        const double dx = t * (cur.cx[0] - 2 * cur.cx[1] + cur.cx[2]) + cur.cx[1] - cur.cx[0];
-        const double dz = t * (cur.cz[0] - 2 * cur.cz[1] + cur.cz[2]) + cur.cz[1] - cur.cz[0];
-        double len = std::sqrt(dx * dx + dz * dz);
-        if (len == 0) len = 1;
-        t2_set(f, T2FOLLOW_T, t + left / len);
+        t2_set(f, T2FOLLOW_T, t + left / tangent_length(cur, t));
         if (t2_get(f, T2FOLLOW_T) < 1) break;
         t2_set(f, T2FOLLOW_T, 0.0);
         if (t2_get(f, T2FOLLOW_HALF) == 0) {
@@ -267,14 +282,10 @@ bool host_place(const Spline &s, HostMove &m) {
 
 // eval_direction on the host copy.
 bool host_direction(HostMove &m) {
-    const Curve &c = m.cur;
-    float x2, z2;
-    qspline(c.cx, c.cz, t2_round_f32((double)c.t + 0.002), &x2, &z2);
-    const double dx = (double)x2 - c.x, dz = (double)z2 - c.z;
-    const double len = std::sqrt(dx * dx + dz * dz);
-    if (len == 0.0) return false;
-    m.dir_x = t2_round_f32(dx * (1.0 / len));
-    m.dir_z = t2_round_f32(dz * (1.0 / len));
+    double ux, uz;
+    if (!curve_direction(m.cur, &ux, &uz)) return false;
+    m.dir_x = t2_round_f32(ux);
+    m.dir_z = t2_round_f32(uz);
     m.dir_set = true;
     return true;
 }
@@ -295,13 +306,8 @@ int host_advance(const Spline &s, float d, bool dirs, HostMove &m, bool *redo) {
             note_crossing_limit();
             break;
         }
-        const Curve &cur = m.cur;
         const double t = m.t;
-        const double dx = t * (cur.cx[0] - 2 * cur.cx[1] + cur.cx[2]) + cur.cx[1] - cur.cx[0];
-        const double dz = t * (cur.cz[0] - 2 * cur.cz[1] + cur.cz[2]) + cur.cz[1] - cur.cz[0];
-        double len = std::sqrt(dx * dx + dz * dz);
-        if (len == 0) len = 1;
-        m.t = t2_round_f32(t + left / len);
+        m.t = t2_round_f32(t + left / tangent_length(m.cur, t));
         if (m.t < 1) break;
         m.t = 0.0f;
         if (m.half == 0) {

@@ -32,11 +32,8 @@ void report_stray(GuestAddr a) {
 // every slot holds another page.
 uint8_t *low_page(GuestAddr a) {
     GuestAddr tag = a & ~(T2_PAGE_SIZE - 1);
-    // The slot the last look found first: the routines touch a few low
-    // variables in runs.  A page has one slot, so a tag that matches is
-    // the one the search would find.
-    T2PageSlot &last = g_t2mem.pages[g_t2mem.last_page_slot];
-    if (last.tag == tag) return last.data + (a & (T2_PAGE_SIZE - 1));
+    // The slot found is kept for last_low_page, which the typed accessors
+    // try first.
     for (int i = 0; i < T2_PAGE_SLOTS; i++) {
         T2PageSlot &s = g_t2mem.pages[i];
         if (s.tag == tag) {
