@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../bench_fill_path.h"
 #include "../bench_threads.h"
 #include "frontend/menu3d.h"
 #include "mk_cars.h"
@@ -288,6 +289,8 @@ void BM_T2PageFrame(benchmark::State &state) {
     app_free_record_for_test();
 }
 
+void BM_T2PageFrameOnPath(benchmark::State &state) { bench_on_fill_path<BM_T2PageFrame, 3>(state); }
+
 }  // namespace
 
 BENCHMARK(BM_MenuFrame)->Arg(320)->Arg(640)->Unit(benchmark::kMillisecond);
@@ -307,6 +310,15 @@ BENCHMARK(BM_T2PageFrame)
     ->Args({640, 1, 1})
     ->Args({320, 1, 2})
     ->Args({640, 1, 2})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+// The car choice at 640 x 400 one thread on each vector path of the filler
+// (path: 1 SSE2, 2 AVX2, 3 AVX-512).
+BENCHMARK(BM_T2PageFrameOnPath)
+    ->ArgNames({"width", "page", "threads", "path"})
+    ->Args({640, 1, 1, R_FILL_SSE2})
+    ->Args({640, 1, 1, R_FILL_AVX2})
+    ->Args({640, 1, 1, R_FILL_AVX512})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

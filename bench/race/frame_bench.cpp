@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench_fill_path.h"
 #include "../bench_threads.h"
 #include "bench_race.h"
 #include "game/frame_loop.h"
@@ -209,6 +210,18 @@ void BM_T2RaceFrame(benchmark::State &state) {
     env_unset("GV_T2ROBOT");
 }
 BENCHMARK(BM_T2RaceFrame)->Apply(frame_args);
+
+// Both games' frames one thread at 640 x 400 on each vector path of the
+// filler.
+void path_args(benchmark::internal::Benchmark *b) {
+    b->ArgNames({"width", "threads", "path"});
+    for (int path : {R_FILL_SSE2, R_FILL_AVX2, R_FILL_AVX512}) b->Args({640, 1, path});
+    b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+void BM_RaceFrameOnPath(benchmark::State &state) { bench_on_fill_path<BM_RaceFrame, 2>(state); }
+void BM_T2RaceFrameOnPath(benchmark::State &state) { bench_on_fill_path<BM_T2RaceFrame, 2>(state); }
+BENCHMARK(BM_RaceFrameOnPath)->Apply(path_args);
+BENCHMARK(BM_T2RaceFrameOnPath)->Apply(path_args);
 
 // One run of build/gravlin beside this program on the demo folder's race.
 struct StartTimes {

@@ -376,12 +376,12 @@ void BM_Peer(benchmark::State &state) {
     state.counters["ours_px"] = (double)our_pixels;
     state.counters["llvmpipe_px"] = (double)their_pixels;
     const double diff = std::fabs((double)our_pixels - (double)their_pixels) / (double)std::max<uint64_t>(their_pixels, 1);
-    static const char *const path_names[] = {"scalar", "sse2", "avx2"};
+    static const char *const path_names[] = {"scalar", "sse2", "avx2", "avx512"};
     const int path = r_fill_path();
     char label[128];
     std::snprintf(label, sizeof label, "%s%d x %.0f px, %d thread%s, %s", diff > 0.01 ? "PIXEL COUNTS DIFFER, " : "",
                   k_sets[set].count, (double)k_sets[set].area, threads, threads > 1 ? "s" : "",
-                  path >= 0 && path <= R_FILL_AVX2 ? path_names[path] : "?");
+                  path >= 0 && path <= R_FILL_AVX512 ? path_names[path] : "?");
     state.SetLabel(label);
     if (threads == 1) env_unset("GV_ONETHREAD");
 }

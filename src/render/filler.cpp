@@ -109,6 +109,7 @@ inline __m128 ceil4(__m128 x) {
     miny = y2 < miny ? y2 : miny;
     maxy = y2 > maxy ? y2 : maxy;
     if (maxx < 0.0f || minx > fw || maxy < 0.0f || miny > fh) return false;
+    s.box_width = maxx - minx;
 
     const float wlast = fw - 1.0f, hlast = (float)e.view_height - 1.0f;
     // The clip columns, and the first and last row and column whose centres
@@ -866,7 +867,12 @@ void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     // the general one, the reference.  (A cut-out face never comes flat;
     // it keeps to the general loop.)
     if (plain && s.flat >= 0 && s.routine != MAT_CUTOUT && path != R_FILL_SCALAR) {
-        covered = path >= R_FILL_AVX2 ? fill_flat_avx2(s, lane_mask, t) : fill_sse2<false, false, true>(s, lane_mask, t);
+        if (path == R_FILL_AVX512 && !(s.box_width < kNarrow))
+            covered = fill_flat_avx512(s, lane_mask, t);
+        else if (path >= R_FILL_AVX2)
+            covered = fill_flat_avx2(s, lane_mask, t);
+        else
+            covered = fill_sse2<false, false, true>(s, lane_mask, t);
         r_filler_count_pixels(covered);
         return;
     }
@@ -876,6 +882,8 @@ void fill(const QueuedTri *t, uint32_t lane_mask, bool allow_reduced) {
     else if (!s.pixels)
         return;  // no texels: nothing is drawn
 #ifdef GV_FILL_SSE2
+    else if (path == R_FILL_AVX512 && s.size >= 4 && !(s.box_width < kNarrow))
+        covered = fill_avx512(s, lane_mask, t);
     else if (path >= R_FILL_AVX2)
         covered = fill_avx2(s, lane_mask, t);
     else if (path != R_FILL_SCALAR) {
@@ -897,6 +905,9 @@ int best_fill_path() {
 #ifdef GV_FILL_SSE2
 #if defined(__GNUC__) || defined(__clang__)
     __builtin_cpu_init();
+    if (avx512_built() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq"))
+        return R_FILL_AVX512;
     if (avx2_built() && __builtin_cpu_supports("avx2")) return R_FILL_AVX2;
 #endif
     return R_FILL_SSE2;

@@ -71,8 +71,9 @@ void r_fill_tri(const QueuedTri *t, uint32_t lane_mask);
 void r_fill_tri_general(const QueuedTri *t, uint32_t lane_mask);
 // The common-case loop's paths: the scalar loop is the reference, the
 // vector ones draw the same bits.  The fastest one the processor has is
-// chosen on first use (AVX2 only where the processor reports it).
-enum FillPath { R_FILL_SCALAR = 0, R_FILL_SSE2 = 1, R_FILL_AVX2 = 2 };
+// chosen on first use (AVX2 and AVX-512 only where the processor reports
+// them).
+enum FillPath { R_FILL_SCALAR = 0, R_FILL_SSE2 = 1, R_FILL_AVX2 = 2, R_FILL_AVX512 = 3 };
 int r_fill_path();
 // Chooses a path (tests); one the processor lacks becomes the best it has.
 // Only while nothing is being filled.  Returns the path now in use.

@@ -1,8 +1,8 @@
-// The rows of a triangle eight at a time, for the AVX2 loop: which rows a
-// lane mask gives, their columns, their start values and their first span,
-// lane by lane as row_columns and the scalar loop make them.  Included only
-// by that loop's file, after <immintrin.h>; the functions have internal
-// linkage like the rest of the loops.
+// The rows of a triangle eight at a time, for the AVX2 and the AVX-512
+// loops: which rows a lane mask gives, their columns, their start values and
+// their first span, lane by lane as row_columns and the scalar loop make
+// them.  Included only by those two loops' files, after <immintrin.h>; the
+// functions have internal linkage like the rest of the loops.
 #pragma once
 
 #include <immintrin.h>

@@ -95,6 +95,7 @@ struct Setup {
     int wrap_mask;  // 0 = clamp the texel
     float m;        // depth multiplier
     int flat;
+    float box_width;  // of the corners' box
     DepthCtx depth;
 };
 
@@ -164,5 +165,14 @@ uint64_t fill_avx2(const Setup &s, uint32_t lane_mask, const QueuedTri *t);
 // eight pixels at a time: the depth test of the textured loop and one
 // colour, without a texel read.
 uint64_t fill_flat_avx2(const Setup &s, uint32_t lane_mask, const QueuedTri *t);
+// The same sixteen pixels at a time with AVX-512 (filler_avx512.cpp), for a
+// triangle at least kNarrow pixels wide (under two spans most of the
+// sixteen lanes would be idle, and the caller sends it to the AVX2 loop);
+// the textured loop only for a frame of at least 4 bytes (it reads texels
+// four at a time).
+constexpr float kNarrow = 16.0f;
+bool avx512_built();
+uint64_t fill_avx512(const Setup &s, uint32_t lane_mask, const QueuedTri *t);
+uint64_t fill_flat_avx512(const Setup &s, uint32_t lane_mask, const QueuedTri *t);
 
 }  // namespace fill_detail

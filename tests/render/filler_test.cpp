@@ -613,9 +613,9 @@ TEST(FillerPathTest, ShortFramesDrawTheScalarLoopsPixelsOnEveryPath) {
 // awkward values (-0, huge corners, a W that reaches 0, infinity or NaN
 // across the triangle, texel positions past the 16.16 range), in a frame
 // that fills the buffers so that its last pixel is theirs, over short
-// frames of texels each exactly its size: every path stays inside the
-// buffers and the texels (for the sanitizers) and draws the scalar loop's
-// bits.
+// frames of texels each exactly its size, and some of them flat-coloured:
+// every path stays inside the buffers and the texels (for the sanitizers)
+// and draws the scalar loop's bits.
 TEST(FillerPathTest, EdgeAndExtremeTrianglesMatchTheScalarLoopAtTheBuffersEnd) {
     struct PathTest : RenderTest {
         void TestBody() override {}
@@ -687,6 +687,7 @@ TEST(FillerPathTest, EdgeAndExtremeTrianglesMatchTheScalarLoopAtTheBuffersEnd) {
                 q.w0 = v.w0; q.w1 = v.w1; q.w2 = v.w2;
                 q.u0 = v.u0; q.v0 = v.v0; q.u1 = v.u1; q.v1 = v.v1; q.u2 = v.u2; q.v2 = v.v2;
                 q.dist_row = n % 3 == 0 ? dist_row.data() : nullptr;
+                if (n % 5 == 2) q.flat = (n * 37) & 255;
                 tris.push_back(q);
                 n++;
             }
@@ -707,6 +708,7 @@ TEST(FillerPathTest, EdgeAndExtremeTrianglesMatchTheScalarLoopAtTheBuffersEnd) {
             q.u0 = (float)(rng() % 600) - 150; q.v0 = (float)(rng() % 600) - 150;
             q.u1 = (float)(rng() % 600) - 150; q.v1 = (float)(rng() % 600) - 150;
             q.dist_row = i % 3 == 1 ? dist_row.data() : nullptr;
+            if (i % 5 == 4) q.flat = (int)(rng() % 256);
             tris.push_back(q);
         }
         for (uint32_t mask : masks) {
