@@ -691,6 +691,17 @@ TEST(FillerPathTest, EdgeAndExtremeTrianglesMatchTheScalarLoopAtTheBuffersEnd) {
                 tris.push_back(q);
                 n++;
             }
+        // Wide ones over the last row's last k columns, textured and flat:
+        // a run of pixels that starts at every column near the buffers' end.
+        for (int k = 1; k <= 17; k++) {
+            const float l = R - (float)k;
+            QueuedTri q = make_tri(l, B - 1, R + 20, B - 1, l, B + 1, 0.01f, mats[k % 2], k % 13 - 1);
+            q.dist_row = k % 3 == 0 ? dist_row.data() : nullptr;
+            tris.push_back(q);
+            q.material = mats[0];
+            q.flat = (k * 53) & 255;
+            tris.push_back(q);
+        }
         // W -0 at every pixel (corner 0 above and left of them all, the area
         // negative), alone on the sky.
         tris.push_back(make_tri(300, 200, 310, 240, 340, 240, nz, mats[0], 3));
