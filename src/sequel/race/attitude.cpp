@@ -1,6 +1,7 @@
 // The wheels' vertical motion and the body's attitude; see attitude.h.
 #include "sequel/race/attitude.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -58,7 +59,7 @@ void mean_corner_velocities(GuestAddr state) {
 
 }  // namespace
 
-void t2r_wheels_vertical(GuestAddr car) {
+void t2r_wheels_vertical_as_read(GuestAddr car) {
     const GuestAddr state = t2_car_state(car), prev = t2_car_prev_state(car);
     t2_set(state, T2STATE_HEIGHT, 0);
     t2_set(state, T2STATE_SUSPENSION, 0);
@@ -158,6 +159,137 @@ void t2r_wheels_vertical(GuestAddr car) {
         t2_snd_slot_start(kLandingSample, kLandingSlot, 0, 0, 0);
 
     t2_set(state, T2STATE_GROUND, f2i((double)ground_sum * 0.25));
+}
+
+namespace {
+
+// Stores a guest float and gives back the value a read of it now gives: in
+// the image a read gives what was written.
+double put_f32(GuestAddr a, double v) {
+    const float f = t2_round_f32(v);
+    t2_wr_f32_bits(a, std::bit_cast<uint32_t>(f));
+    return f;
+}
+
+// The smoothing of t2g_smooth_float, giving back the value the float holds
+// after it (the field lies in the image).
+double smooth_kept(GuestAddr p, float x, int r) {
+    t2g_smooth_float(p, x, r);
+    return t2_rd_f32(p);
+}
+
+// t2r_wheels_vertical_as_read for a car that lies in the image: the same
+// reads and writes in the same order, save that a value the step stored in
+// the car and reads back later comes from the step's own copy of it.
+void wheels_vertical_kept(GuestAddr car) {
+    const GuestAddr state = t2_car_state(car), prev = t2_car_prev_state(car);
+    t2_set(state, T2STATE_HEIGHT, 0);
+    t2_set(state, T2STATE_SUSPENSION, 0);
+    t2_set(state, T2STATE_CONTACT, 0.0);
+    int32_t car_height = 0, car_suspension = 0;
+    double contact = 0.0;
+    const double dt = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
+    const double speed_share = share(t2_get(state, T2STATE_SPEED), t2_get(car, T2CAR_TOP_SPEED));
+    const double setting = t2_get(car, T2CAR_SUSPENSION);
+    const bool jitter_shows = std::fabs(t2_get(car, T2CAR_SLIP)) < kJitterSlip;
+    const bool held = (t2_get(car, T2CAR_FLAGS) & T2CAR_FLAG_COLLIDED) != 0 ||
+                      t2_get(car + T2CAR_EDGE_CAR.off, T2EDGE_AT_WALL) != 0;
+    int32_t ground_sum = 0;
+
+    for (int i = 0; i < T2_WHEELS; i++) {
+        const GuestAddr w = t2_state_wheel(state, i);
+        const GuestAddr susp = w + T2WHEEL_SUSPENSION.off;
+        const int32_t h0 = t2_get(w, T2WHEEL_CORNER_HEIGHT);
+        const double rest = t2_get(w, T2WHEEL_REST_LENGTH), travel = t2_get(w, T2WHEEL_TRAVEL);
+        const bool found = t2_get(w, T2WHEEL_GROUND_FOUND) != 0;
+
+        int32_t bump = 0, drop_now = 0;
+        if (!found) {
+            t2_set(w, T2WHEEL_DROP, 0);
+        } else {
+            const int32_t s = t2_add32(t2_get(w, T2WHEEL_CORNER_X), t2_get(w, T2WHEEL_CORNER_Z));
+            int32_t u = bump_mask(t2_get(w, T2WHEEL_SURFACE)) & s;
+            if (s & 2) u = t2_neg32(u);
+            const int32_t p = f2i(speed_share * (double)u);
+            const int32_t drop = f2i((double)p * (1.0 - setting / 10.0));
+            bump = t2_sub32(p, drop);
+            t2_set(w, T2WHEEL_DROP, drop);
+            drop_now = drop;
+        }
+        const int32_t ground_height = t2_get(w, T2WHEEL_GROUND_HEIGHT);
+        const int32_t ground = t2_add32(ground_height, bump);
+
+        const double falling =
+            put_f32(w + T2WHEEL_VERTICAL_SPEED.off, t2_get(w, T2WHEEL_VERTICAL_SPEED) - dt * kGravity);
+        int32_t height = f2i((double)h0 + dt * falling);
+        const double lowest = (double)ground + rest - travel;
+        if ((double)height < lowest) height = f2i(lowest);
+
+        const double hang = kHangShare * travel + rest;
+        int32_t on = 0;
+        double length;
+        if ((double)height < kHangShare * travel + (double)ground + rest) {
+            on = 1;
+            const int32_t g = t2_sub32(height, ground);
+            if (rest <= (double)g) {
+                length = smooth_kept(susp, t2_round_f32(hang), kHangRate);
+                if ((double)g < length) length = put_f32(susp, (double)g);
+            } else {
+                t2_wr_f32(susp, (double)g);
+                length = smooth_kept(susp, t2_round_f32(rest), t2_get(w, T2WHEEL_SPRING_RATE));
+                height = f2i((double)ground + length);
+            }
+        } else {
+            length = smooth_kept(susp, t2_round_f32(hang), kHangRate);
+        }
+        t2_set(w, T2WHEEL_ON_GROUND, on);
+        t2_set(w, T2WHEEL_CORNER_HEIGHT, height);
+        contact = put_f32(state + T2STATE_CONTACT.off, contact + on);
+
+        const GuestAddr corner_y = t2_state_corner(state, i) + 4;
+        double drop = (double)t2_div32(drop_now, 2) + (t2_rd_f32(corner_y) - (double)height);
+        if (drop < -travel) drop = -travel;
+        if (drop > travel) drop = travel;
+        t2_set(w, T2WHEEL_DROP, f2i(drop));
+        double y = (double)height;
+        if (jitter_shows) y += (double)t2_get(w, T2WHEEL_SKID_JITTER);
+        t2_wr_f32(corner_y, y);
+
+        car_height = f2i((double)car_height + (double)height - length);
+        t2_set(state, T2STATE_HEIGHT, car_height);
+        car_suspension = f2i((double)car_suspension + length);
+        t2_set(state, T2STATE_SUSPENSION, car_suspension);
+
+        double vs = falling;
+        if (!held)
+            vs = dt > 0.0 ? (double)t2_sub32(height, h0) / dt : 0.0;
+        else if (vs > 0.0)
+            vs = 0.0;
+        if (found && t2_get(t2_state_wheel(prev, i), T2WHEEL_GROUND_FOUND) != 1) vs = 0.0;
+        t2_set(w, T2WHEEL_VERTICAL_SPEED, vs);
+        ground_sum = t2_add32(ground_sum, ground_height);
+    }
+
+    t2_set(state, T2STATE_SUSPENSION, f2i((double)car_suspension * 0.25));
+    contact = put_f32(state + T2STATE_CONTACT.off, contact * 0.25);
+    t2_set(state, T2STATE_HEIGHT, f2i((double)car_height * 0.25));
+
+    const bool landed = t2_get(prev, T2STATE_CONTACT) == 0.0 && contact != 0.0;
+    const bool watched = t2_get(car, T2CAR_INDEX) == t2_rd_i32(T2_WATCHED_CAR_ADDR);
+    const bool attract = (t2_rd_u8(t2_race_addr(T2RACE_MODE.off)) & T2MODE_ATTRACT) != 0;
+    if (landed && watched && !attract && t2_snd_sample_ready(kLandingSample))
+        t2_snd_slot_start(kLandingSample, kLandingSlot, 0, 0, 0);
+
+    t2_set(state, T2STATE_GROUND, f2i((double)ground_sum * 0.25));
+}
+
+}  // namespace
+
+void t2r_wheels_vertical(GuestAddr car) {
+    if (t2r_car_in_image(car))
+        wheels_vertical_kept(car);
+    else
+        t2r_wheels_vertical_as_read(car);
 }
 
 void t2r_car_attitude(GuestAddr car) {
