@@ -1,7 +1,6 @@
 // The wheels' vertical motion and the body's attitude; see attitude.h.
 #include "sequel/race/attitude.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -57,9 +56,22 @@ void mean_corner_velocities(GuestAddr state) {
     }
 }
 
-}  // namespace
+// t2g_smooth_float; kept, the value the float holds after it (the field
+// lies in the image, so the read has no other effect).
+template <bool kKept>
+double smooth(GuestAddr p, float x, int r) {
+    t2g_smooth_float(p, x, r);
+    return kKept ? t2_rd_f32(p) : 0.0;
+}
 
-void t2r_wheels_vertical_as_read(GuestAddr car) {
+// The wheels' vertical step.  kKept (only for a car that lies in the image,
+// where a read gives what was last written): a value the step stored and
+// reads back later is taken from its own copy.  Otherwise (the zero page
+// reads as zeros, stray addresses share one byte and are reported) each
+// such value is read where it is needed, as stored; the reads and writes
+// are the same and in the same order either way.
+template <bool kKept>
+void wheels_vertical(GuestAddr car) {
     const GuestAddr state = t2_car_state(car), prev = t2_car_prev_state(car);
     t2_set(state, T2STATE_HEIGHT, 0);
     t2_set(state, T2STATE_SUSPENSION, 0);
@@ -71,6 +83,9 @@ void t2r_wheels_vertical_as_read(GuestAddr car) {
     const bool held = (t2_get(car, T2CAR_FLAGS) & T2CAR_FLAG_COLLIDED) != 0 ||
                       t2_get(car + T2CAR_EDGE_CAR.off, T2EDGE_AT_WALL) != 0;
     int32_t ground_sum = 0;
+    // The car's totals as stored (kept).
+    int32_t car_height = 0, car_suspension = 0;
+    double contact = 0.0;
 
     for (int i = 0; i < T2_WHEELS; i++) {
         const GuestAddr w = t2_state_wheel(state, i);
@@ -81,128 +96,6 @@ void t2r_wheels_vertical_as_read(GuestAddr car) {
 
         // The surface's bump: part of it the wheel swallows (its drop), the
         // rest lifts the ground this wheel feels.
-        int32_t bump = 0;
-        if (!found) {
-            t2_set(w, T2WHEEL_DROP, 0);
-        } else {
-            const int32_t s = t2_add32(t2_get(w, T2WHEEL_CORNER_X), t2_get(w, T2WHEEL_CORNER_Z));
-            int32_t u = bump_mask(t2_get(w, T2WHEEL_SURFACE)) & s;
-            if (s & 2) u = t2_neg32(u);
-            const int32_t p = f2i(speed_share * (double)u);
-            const int32_t drop = f2i((double)p * (1.0 - setting / 10.0));
-            bump = t2_sub32(p, drop);
-            t2_set(w, T2WHEEL_DROP, drop);
-        }
-        const int32_t ground = t2_add32(t2_get(w, T2WHEEL_GROUND_HEIGHT), bump);
-
-        // The fall, stopped at the travel's end.
-        t2_set(w, T2WHEEL_VERTICAL_SPEED, t2_get(w, T2WHEEL_VERTICAL_SPEED) - dt * kGravity);
-        int32_t height = f2i((double)h0 + dt * t2_get(w, T2WHEEL_VERTICAL_SPEED));
-        const double lowest = (double)ground + rest - travel;
-        if ((double)height < lowest) height = f2i(lowest);
-
-        // Contact and suspension.
-        const double hang = kHangShare * travel + rest;
-        int32_t on = 0;
-        if ((double)height < kHangShare * travel + (double)ground + rest) {
-            on = 1;
-            const int32_t g = t2_sub32(height, ground);
-            if (rest <= (double)g) {
-                t2g_smooth_float(susp, t2_round_f32(hang), kHangRate);
-                if ((double)g < t2_rd_f32(susp)) t2_wr_f32(susp, (double)g);
-            } else {
-                t2_wr_f32(susp, (double)g);
-                t2g_smooth_float(susp, t2_round_f32(rest), t2_get(w, T2WHEEL_SPRING_RATE));
-                height = f2i((double)ground + t2_rd_f32(susp));
-            }
-        } else {
-            t2g_smooth_float(susp, t2_round_f32(hang), kHangRate);
-        }
-        t2_set(w, T2WHEEL_ON_GROUND, on);
-        t2_set(w, T2WHEEL_CORNER_HEIGHT, height);
-        t2_set(state, T2STATE_CONTACT, t2_get(state, T2STATE_CONTACT) + on);
-
-        // The wheel drop follows the corner's own height change.
-        const GuestAddr corner_y = t2_state_corner(state, i) + 4;
-        double drop = (double)t2_div32(t2_get(w, T2WHEEL_DROP), 2) + (t2_rd_f32(corner_y) - (double)height);
-        if (drop < -travel) drop = -travel;
-        if (drop > travel) drop = travel;
-        t2_set(w, T2WHEEL_DROP, f2i(drop));
-        double y = (double)height;
-        if (jitter_shows) y += (double)t2_get(w, T2WHEEL_SKID_JITTER);
-        t2_wr_f32(corner_y, y);
-
-        const double length = t2_rd_f32(susp);
-        t2_set(state, T2STATE_HEIGHT, f2i((double)t2_get(state, T2STATE_HEIGHT) + (double)height - length));
-        t2_set(state, T2STATE_SUSPENSION, f2i((double)t2_get(state, T2STATE_SUSPENSION) + length));
-
-        // The vertical speed the corner really had; a wheel that just found
-        // ground again does not bounce on it.
-        double vs = t2_get(w, T2WHEEL_VERTICAL_SPEED);
-        if (!held)
-            vs = dt > 0.0 ? (double)t2_sub32(height, h0) / dt : 0.0;
-        else if (vs > 0.0)
-            vs = 0.0;
-        if (found && t2_get(t2_state_wheel(prev, i), T2WHEEL_GROUND_FOUND) != 1) vs = 0.0;
-        t2_set(w, T2WHEEL_VERTICAL_SPEED, vs);
-        ground_sum = t2_add32(ground_sum, t2_get(w, T2WHEEL_GROUND_HEIGHT));
-    }
-
-    t2_set(state, T2STATE_SUSPENSION, f2i((double)t2_get(state, T2STATE_SUSPENSION) * 0.25));
-    t2_set(state, T2STATE_CONTACT, t2_get(state, T2STATE_CONTACT) * 0.25);
-    t2_set(state, T2STATE_HEIGHT, f2i((double)t2_get(state, T2STATE_HEIGHT) * 0.25));
-
-    const bool landed = t2_get(prev, T2STATE_CONTACT) == 0.0 && t2_get(state, T2STATE_CONTACT) != 0.0;
-    const bool watched = t2_get(car, T2CAR_INDEX) == t2_rd_i32(T2_WATCHED_CAR_ADDR);
-    const bool attract = (t2_rd_u8(t2_race_addr(T2RACE_MODE.off)) & T2MODE_ATTRACT) != 0;
-    if (landed && watched && !attract && t2_snd_sample_ready(kLandingSample))
-        t2_snd_slot_start(kLandingSample, kLandingSlot, 0, 0, 0);
-
-    t2_set(state, T2STATE_GROUND, f2i((double)ground_sum * 0.25));
-}
-
-namespace {
-
-// Stores a guest float and gives back the value a read of it now gives: in
-// the image a read gives what was written.
-double put_f32(GuestAddr a, double v) {
-    const float f = t2_round_f32(v);
-    t2_wr_f32_bits(a, std::bit_cast<uint32_t>(f));
-    return f;
-}
-
-// The smoothing of t2g_smooth_float, giving back the value the float holds
-// after it (the field lies in the image).
-double smooth_kept(GuestAddr p, float x, int r) {
-    t2g_smooth_float(p, x, r);
-    return t2_rd_f32(p);
-}
-
-// t2r_wheels_vertical_as_read for a car that lies in the image: the same
-// reads and writes in the same order, save that a value the step stored in
-// the car and reads back later comes from the step's own copy of it.
-void wheels_vertical_kept(GuestAddr car) {
-    const GuestAddr state = t2_car_state(car), prev = t2_car_prev_state(car);
-    t2_set(state, T2STATE_HEIGHT, 0);
-    t2_set(state, T2STATE_SUSPENSION, 0);
-    t2_set(state, T2STATE_CONTACT, 0.0);
-    int32_t car_height = 0, car_suspension = 0;
-    double contact = 0.0;
-    const double dt = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
-    const double speed_share = share(t2_get(state, T2STATE_SPEED), t2_get(car, T2CAR_TOP_SPEED));
-    const double setting = t2_get(car, T2CAR_SUSPENSION);
-    const bool jitter_shows = std::fabs(t2_get(car, T2CAR_SLIP)) < kJitterSlip;
-    const bool held = (t2_get(car, T2CAR_FLAGS) & T2CAR_FLAG_COLLIDED) != 0 ||
-                      t2_get(car + T2CAR_EDGE_CAR.off, T2EDGE_AT_WALL) != 0;
-    int32_t ground_sum = 0;
-
-    for (int i = 0; i < T2_WHEELS; i++) {
-        const GuestAddr w = t2_state_wheel(state, i);
-        const GuestAddr susp = w + T2WHEEL_SUSPENSION.off;
-        const int32_t h0 = t2_get(w, T2WHEEL_CORNER_HEIGHT);
-        const double rest = t2_get(w, T2WHEEL_REST_LENGTH), travel = t2_get(w, T2WHEEL_TRAVEL);
-        const bool found = t2_get(w, T2WHEEL_GROUND_FOUND) != 0;
-
         int32_t bump = 0, drop_now = 0;
         if (!found) {
             t2_set(w, T2WHEEL_DROP, 0);
@@ -219,35 +112,38 @@ void wheels_vertical_kept(GuestAddr car) {
         const int32_t ground_height = t2_get(w, T2WHEEL_GROUND_HEIGHT);
         const int32_t ground = t2_add32(ground_height, bump);
 
+        // The fall, stopped at the travel's end.
         const double falling =
-            put_f32(w + T2WHEEL_VERTICAL_SPEED.off, t2_get(w, T2WHEEL_VERTICAL_SPEED) - dt * kGravity);
-        int32_t height = f2i((double)h0 + dt * falling);
+            t2_put_f32(w + T2WHEEL_VERTICAL_SPEED.off, t2_get(w, T2WHEEL_VERTICAL_SPEED) - dt * kGravity);
+        int32_t height = f2i((double)h0 + dt * (kKept ? falling : t2_get(w, T2WHEEL_VERTICAL_SPEED)));
         const double lowest = (double)ground + rest - travel;
         if ((double)height < lowest) height = f2i(lowest);
 
+        // Contact and suspension.
         const double hang = kHangShare * travel + rest;
         int32_t on = 0;
-        double length;
+        double length = 0.0;  // the suspension's length as stored (kept)
         if ((double)height < kHangShare * travel + (double)ground + rest) {
             on = 1;
             const int32_t g = t2_sub32(height, ground);
             if (rest <= (double)g) {
-                length = smooth_kept(susp, t2_round_f32(hang), kHangRate);
-                if ((double)g < length) length = put_f32(susp, (double)g);
+                length = smooth<kKept>(susp, t2_round_f32(hang), kHangRate);
+                if ((double)g < (kKept ? length : t2_rd_f32(susp))) length = t2_put_f32(susp, (double)g);
             } else {
                 t2_wr_f32(susp, (double)g);
-                length = smooth_kept(susp, t2_round_f32(rest), t2_get(w, T2WHEEL_SPRING_RATE));
-                height = f2i((double)ground + length);
+                length = smooth<kKept>(susp, t2_round_f32(rest), t2_get(w, T2WHEEL_SPRING_RATE));
+                height = f2i((double)ground + (kKept ? length : t2_rd_f32(susp)));
             }
         } else {
-            length = smooth_kept(susp, t2_round_f32(hang), kHangRate);
+            length = smooth<kKept>(susp, t2_round_f32(hang), kHangRate);
         }
         t2_set(w, T2WHEEL_ON_GROUND, on);
         t2_set(w, T2WHEEL_CORNER_HEIGHT, height);
-        contact = put_f32(state + T2STATE_CONTACT.off, contact + on);
+        contact = t2_put_f32(state + T2STATE_CONTACT.off, (kKept ? contact : t2_get(state, T2STATE_CONTACT)) + on);
 
+        // The wheel drop follows the corner's own height change.
         const GuestAddr corner_y = t2_state_corner(state, i) + 4;
-        double drop = (double)t2_div32(drop_now, 2) + (t2_rd_f32(corner_y) - (double)height);
+        double drop = (double)t2_div32(kKept ? drop_now : t2_get(w, T2WHEEL_DROP), 2) + (t2_rd_f32(corner_y) - (double)height);
         if (drop < -travel) drop = -travel;
         if (drop > travel) drop = travel;
         t2_set(w, T2WHEEL_DROP, f2i(drop));
@@ -255,26 +151,29 @@ void wheels_vertical_kept(GuestAddr car) {
         if (jitter_shows) y += (double)t2_get(w, T2WHEEL_SKID_JITTER);
         t2_wr_f32(corner_y, y);
 
-        car_height = f2i((double)car_height + (double)height - length);
+        if constexpr (!kKept) length = t2_rd_f32(susp);
+        car_height = f2i((double)(kKept ? car_height : t2_get(state, T2STATE_HEIGHT)) + (double)height - length);
         t2_set(state, T2STATE_HEIGHT, car_height);
-        car_suspension = f2i((double)car_suspension + length);
+        car_suspension = f2i((double)(kKept ? car_suspension : t2_get(state, T2STATE_SUSPENSION)) + length);
         t2_set(state, T2STATE_SUSPENSION, car_suspension);
 
-        double vs = falling;
+        // The vertical speed the corner really had; a wheel that just found
+        // ground again does not bounce on it.
+        double vs = kKept ? falling : t2_get(w, T2WHEEL_VERTICAL_SPEED);
         if (!held)
             vs = dt > 0.0 ? (double)t2_sub32(height, h0) / dt : 0.0;
         else if (vs > 0.0)
             vs = 0.0;
         if (found && t2_get(t2_state_wheel(prev, i), T2WHEEL_GROUND_FOUND) != 1) vs = 0.0;
         t2_set(w, T2WHEEL_VERTICAL_SPEED, vs);
-        ground_sum = t2_add32(ground_sum, ground_height);
+        ground_sum = t2_add32(ground_sum, kKept ? ground_height : t2_get(w, T2WHEEL_GROUND_HEIGHT));
     }
 
-    t2_set(state, T2STATE_SUSPENSION, f2i((double)car_suspension * 0.25));
-    contact = put_f32(state + T2STATE_CONTACT.off, contact * 0.25);
-    t2_set(state, T2STATE_HEIGHT, f2i((double)car_height * 0.25));
+    t2_set(state, T2STATE_SUSPENSION, f2i((double)(kKept ? car_suspension : t2_get(state, T2STATE_SUSPENSION)) * 0.25));
+    contact = t2_put_f32(state + T2STATE_CONTACT.off, (kKept ? contact : t2_get(state, T2STATE_CONTACT)) * 0.25);
+    t2_set(state, T2STATE_HEIGHT, f2i((double)(kKept ? car_height : t2_get(state, T2STATE_HEIGHT)) * 0.25));
 
-    const bool landed = t2_get(prev, T2STATE_CONTACT) == 0.0 && contact != 0.0;
+    const bool landed = t2_get(prev, T2STATE_CONTACT) == 0.0 && (kKept ? contact : t2_get(state, T2STATE_CONTACT)) != 0.0;
     const bool watched = t2_get(car, T2CAR_INDEX) == t2_rd_i32(T2_WATCHED_CAR_ADDR);
     const bool attract = (t2_rd_u8(t2_race_addr(T2RACE_MODE.off)) & T2MODE_ATTRACT) != 0;
     if (landed && watched && !attract && t2_snd_sample_ready(kLandingSample))
@@ -285,11 +184,13 @@ void wheels_vertical_kept(GuestAddr car) {
 
 }  // namespace
 
+void t2r_wheels_vertical_as_read(GuestAddr car) { wheels_vertical<false>(car); }
+
 void t2r_wheels_vertical(GuestAddr car) {
     if (t2r_car_in_image(car))
-        wheels_vertical_kept(car);
+        wheels_vertical<true>(car);
     else
-        t2r_wheels_vertical_as_read(car);
+        wheels_vertical<false>(car);
 }
 
 void t2r_car_attitude(GuestAddr car) {

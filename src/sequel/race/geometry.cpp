@@ -2,7 +2,6 @@
 // Everything computes in double and rounds to float only where it stores.
 #include "sequel/race/geometry.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -225,7 +224,13 @@ void t2g_angle_terms(GuestAddr angles, const double *q, float out[7]) {
     out[6] = t2_round_f32(-(double)out[4] * out[1] - (double)out[3] * out[0] * out[2]);
 }
 
-void t2r_car_corners_as_read(GuestAddr car) {
+namespace {
+
+// The car's corners.  kKept (only for a car that lies in the image, where a
+// read gives what was last written): each wheel's corner x and z are taken
+// from the floats just stored rather than read back.
+template <bool kKept>
+void car_corners(GuestAddr car) {
     const GuestAddr state = t2_car_state(car);
     float pitch = (float)t2_get(state, T2STATE_PITCH), heading = (float)t2_get(state, T2STATE_HEADING);
     float roll = (float)t2_get(state, T2STATE_ROLL);
@@ -242,55 +247,29 @@ void t2r_car_corners_as_read(GuestAddr car) {
         int slot;
         double forward, side;
     } kCorners[4] = {{2, 1, 1}, {0, 1, -1}, {3, -1, 1}, {1, -1, -1}};
+    float x[T2_WHEELS], z[T2_WHEELS];  // as stored (kept)
     for (const auto &k : kCorners) {
         GuestAddr corner = t2_state_corner(state, k.slot);
         double fs = k.forward * half_length, ss = k.side * half_width;
-        t2_wr_f32(corner, px + ss * side[0] + fs * forward[0]);
+        x[k.slot] = t2_put_f32(corner, px + ss * side[0] + fs * forward[0]);
         t2_wr_f32(corner + 4, py + ss * side[1] + fs * forward[1]);
-        t2_wr_f32(corner + 8, pz + ss * side[2] + fs * forward[2]);
+        z[k.slot] = t2_put_f32(corner + 8, pz + ss * side[2] + fs * forward[2]);
     }
     for (int k = 0; k < T2_WHEELS; k++) {
         GuestAddr corner = t2_state_corner(state, k);
         GuestAddr wheel = t2_state_wheel(state, k);
-        t2_set(wheel, T2WHEEL_CORNER_X, f2i(t2_rd_f32(corner)));
-        t2_set(wheel, T2WHEEL_CORNER_Z, f2i(t2_rd_f32(corner + 8)));
+        t2_set(wheel, T2WHEEL_CORNER_X, f2i(kKept ? (double)x[k] : t2_rd_f32(corner)));
+        t2_set(wheel, T2WHEEL_CORNER_Z, f2i(kKept ? (double)z[k] : t2_rd_f32(corner + 8)));
     }
 }
 
+}  // namespace
+
+void t2r_car_corners_as_read(GuestAddr car) { car_corners<false>(car); }
+
 void t2r_car_corners(GuestAddr car) {
-    if (!t2r_car_in_image(car)) {
-        t2r_car_corners_as_read(car);
-        return;
-    }
-    // As t2r_car_corners_as_read, with each wheel's corner x and z taken
-    // from the floats just stored rather than read back.
-    const GuestAddr state = t2_car_state(car);
-    float pitch = (float)t2_get(state, T2STATE_PITCH), heading = (float)t2_get(state, T2STATE_HEADING);
-    float roll = (float)t2_get(state, T2STATE_ROLL);
-    float forward[3] = {0.0f, 0.0f, -1.0f}, side[3] = {-1.0f, 0.0f, 0.0f};
-    const Turn attitude = turn_of(-roll, pitch, heading);
-    turn(forward, attitude);
-    turn(side, attitude);
-    double half_length = 0.5 * t2_get(car, T2CAR_WHEELBASE), half_width = 0.5 * t2_get(car, T2CAR_TRACK_WIDTH);
-    double px = t2_get(state, T2STATE_X), py = t2_get(state, T2STATE_HEIGHT),
-           pz = t2_get(state, T2STATE_Z);
-    static constexpr struct {
-        int slot;
-        double forward, side;
-    } kCorners[4] = {{2, 1, 1}, {0, 1, -1}, {3, -1, 1}, {1, -1, -1}};
-    float x[T2_WHEELS], z[T2_WHEELS];
-    for (const auto &k : kCorners) {
-        GuestAddr corner = t2_state_corner(state, k.slot);
-        double fs = k.forward * half_length, ss = k.side * half_width;
-        x[k.slot] = t2_round_f32(px + ss * side[0] + fs * forward[0]);
-        t2_wr_f32_bits(corner, std::bit_cast<uint32_t>(x[k.slot]));
-        t2_wr_f32(corner + 4, py + ss * side[1] + fs * forward[1]);
-        z[k.slot] = t2_round_f32(pz + ss * side[2] + fs * forward[2]);
-        t2_wr_f32_bits(corner + 8, std::bit_cast<uint32_t>(z[k.slot]));
-    }
-    for (int k = 0; k < T2_WHEELS; k++) {
-        GuestAddr wheel = t2_state_wheel(state, k);
-        t2_set(wheel, T2WHEEL_CORNER_X, f2i(x[k]));
-        t2_set(wheel, T2WHEEL_CORNER_Z, f2i(z[k]));
-    }
+    if (t2r_car_in_image(car))
+        car_corners<true>(car);
+    else
+        car_corners<false>(car);
 }
