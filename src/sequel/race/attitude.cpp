@@ -56,9 +56,22 @@ void mean_corner_velocities(GuestAddr state) {
     }
 }
 
-}  // namespace
+// t2g_smooth_float; kept, the value the float holds after it (the field
+// lies in the image, so the read has no other effect).
+template <bool kKept>
+double smooth(GuestAddr p, float x, int r) {
+    t2g_smooth_float(p, x, r);
+    return kKept ? t2_rd_f32(p) : 0.0;
+}
 
-void t2r_wheels_vertical(GuestAddr car) {
+// The wheels' vertical step.  kKept (only for a car that lies in the image,
+// where a read gives what was last written): a value the step stored and
+// reads back later is taken from its own copy.  Otherwise (the zero page
+// reads as zeros, stray addresses share one byte and are reported) each
+// such value is read where it is needed, as stored; the reads and writes
+// are the same and in the same order either way.
+template <bool kKept>
+void wheels_vertical(GuestAddr car) {
     const GuestAddr state = t2_car_state(car), prev = t2_car_prev_state(car);
     t2_set(state, T2STATE_HEIGHT, 0);
     t2_set(state, T2STATE_SUSPENSION, 0);
@@ -70,6 +83,9 @@ void t2r_wheels_vertical(GuestAddr car) {
     const bool held = (t2_get(car, T2CAR_FLAGS) & T2CAR_FLAG_COLLIDED) != 0 ||
                       t2_get(car + T2CAR_EDGE_CAR.off, T2EDGE_AT_WALL) != 0;
     int32_t ground_sum = 0;
+    // The car's totals as stored (kept).
+    int32_t car_height = 0, car_suspension = 0;
+    double contact = 0.0;
 
     for (int i = 0; i < T2_WHEELS; i++) {
         const GuestAddr w = t2_state_wheel(state, i);
@@ -80,7 +96,7 @@ void t2r_wheels_vertical(GuestAddr car) {
 
         // The surface's bump: part of it the wheel swallows (its drop), the
         // rest lifts the ground this wheel feels.
-        int32_t bump = 0;
+        int32_t bump = 0, drop_now = 0;
         if (!found) {
             t2_set(w, T2WHEEL_DROP, 0);
         } else {
@@ -91,39 +107,43 @@ void t2r_wheels_vertical(GuestAddr car) {
             const int32_t drop = f2i((double)p * (1.0 - setting / 10.0));
             bump = t2_sub32(p, drop);
             t2_set(w, T2WHEEL_DROP, drop);
+            drop_now = drop;
         }
-        const int32_t ground = t2_add32(t2_get(w, T2WHEEL_GROUND_HEIGHT), bump);
+        const int32_t ground_height = t2_get(w, T2WHEEL_GROUND_HEIGHT);
+        const int32_t ground = t2_add32(ground_height, bump);
 
         // The fall, stopped at the travel's end.
-        t2_set(w, T2WHEEL_VERTICAL_SPEED, t2_get(w, T2WHEEL_VERTICAL_SPEED) - dt * kGravity);
-        int32_t height = f2i((double)h0 + dt * t2_get(w, T2WHEEL_VERTICAL_SPEED));
+        const double falling =
+            t2_put_f32(w + T2WHEEL_VERTICAL_SPEED.off, t2_get(w, T2WHEEL_VERTICAL_SPEED) - dt * kGravity);
+        int32_t height = f2i((double)h0 + dt * (kKept ? falling : t2_get(w, T2WHEEL_VERTICAL_SPEED)));
         const double lowest = (double)ground + rest - travel;
         if ((double)height < lowest) height = f2i(lowest);
 
         // Contact and suspension.
         const double hang = kHangShare * travel + rest;
         int32_t on = 0;
+        double length = 0.0;  // the suspension's length as stored (kept)
         if ((double)height < kHangShare * travel + (double)ground + rest) {
             on = 1;
             const int32_t g = t2_sub32(height, ground);
             if (rest <= (double)g) {
-                t2g_smooth_float(susp, t2_round_f32(hang), kHangRate);
-                if ((double)g < t2_rd_f32(susp)) t2_wr_f32(susp, (double)g);
+                length = smooth<kKept>(susp, t2_round_f32(hang), kHangRate);
+                if ((double)g < (kKept ? length : t2_rd_f32(susp))) length = t2_put_f32(susp, (double)g);
             } else {
                 t2_wr_f32(susp, (double)g);
-                t2g_smooth_float(susp, t2_round_f32(rest), t2_get(w, T2WHEEL_SPRING_RATE));
-                height = f2i((double)ground + t2_rd_f32(susp));
+                length = smooth<kKept>(susp, t2_round_f32(rest), t2_get(w, T2WHEEL_SPRING_RATE));
+                height = f2i((double)ground + (kKept ? length : t2_rd_f32(susp)));
             }
         } else {
-            t2g_smooth_float(susp, t2_round_f32(hang), kHangRate);
+            length = smooth<kKept>(susp, t2_round_f32(hang), kHangRate);
         }
         t2_set(w, T2WHEEL_ON_GROUND, on);
         t2_set(w, T2WHEEL_CORNER_HEIGHT, height);
-        t2_set(state, T2STATE_CONTACT, t2_get(state, T2STATE_CONTACT) + on);
+        contact = t2_put_f32(state + T2STATE_CONTACT.off, (kKept ? contact : t2_get(state, T2STATE_CONTACT)) + on);
 
         // The wheel drop follows the corner's own height change.
         const GuestAddr corner_y = t2_state_corner(state, i) + 4;
-        double drop = (double)t2_div32(t2_get(w, T2WHEEL_DROP), 2) + (t2_rd_f32(corner_y) - (double)height);
+        double drop = (double)t2_div32(kKept ? drop_now : t2_get(w, T2WHEEL_DROP), 2) + (t2_rd_f32(corner_y) - (double)height);
         if (drop < -travel) drop = -travel;
         if (drop > travel) drop = travel;
         t2_set(w, T2WHEEL_DROP, f2i(drop));
@@ -131,33 +151,46 @@ void t2r_wheels_vertical(GuestAddr car) {
         if (jitter_shows) y += (double)t2_get(w, T2WHEEL_SKID_JITTER);
         t2_wr_f32(corner_y, y);
 
-        const double length = t2_rd_f32(susp);
-        t2_set(state, T2STATE_HEIGHT, f2i((double)t2_get(state, T2STATE_HEIGHT) + (double)height - length));
-        t2_set(state, T2STATE_SUSPENSION, f2i((double)t2_get(state, T2STATE_SUSPENSION) + length));
+        if constexpr (!kKept) length = t2_rd_f32(susp);
+        car_height = f2i((double)(kKept ? car_height : t2_get(state, T2STATE_HEIGHT)) + (double)height - length);
+        t2_set(state, T2STATE_HEIGHT, car_height);
+        car_suspension = f2i((double)(kKept ? car_suspension : t2_get(state, T2STATE_SUSPENSION)) + length);
+        t2_set(state, T2STATE_SUSPENSION, car_suspension);
 
         // The vertical speed the corner really had; a wheel that just found
         // ground again does not bounce on it.
-        double vs = t2_get(w, T2WHEEL_VERTICAL_SPEED);
+        double vs = kKept ? falling : t2_get(w, T2WHEEL_VERTICAL_SPEED);
         if (!held)
             vs = dt > 0.0 ? (double)t2_sub32(height, h0) / dt : 0.0;
         else if (vs > 0.0)
             vs = 0.0;
         if (found && t2_get(t2_state_wheel(prev, i), T2WHEEL_GROUND_FOUND) != 1) vs = 0.0;
         t2_set(w, T2WHEEL_VERTICAL_SPEED, vs);
-        ground_sum = t2_add32(ground_sum, t2_get(w, T2WHEEL_GROUND_HEIGHT));
+        ground_sum = t2_add32(ground_sum, kKept ? ground_height : t2_get(w, T2WHEEL_GROUND_HEIGHT));
     }
 
-    t2_set(state, T2STATE_SUSPENSION, f2i((double)t2_get(state, T2STATE_SUSPENSION) * 0.25));
-    t2_set(state, T2STATE_CONTACT, t2_get(state, T2STATE_CONTACT) * 0.25);
-    t2_set(state, T2STATE_HEIGHT, f2i((double)t2_get(state, T2STATE_HEIGHT) * 0.25));
+    t2_set(state, T2STATE_SUSPENSION, f2i((double)(kKept ? car_suspension : t2_get(state, T2STATE_SUSPENSION)) * 0.25));
+    contact = t2_put_f32(state + T2STATE_CONTACT.off, (kKept ? contact : t2_get(state, T2STATE_CONTACT)) * 0.25);
+    t2_set(state, T2STATE_HEIGHT, f2i((double)(kKept ? car_height : t2_get(state, T2STATE_HEIGHT)) * 0.25));
 
-    const bool landed = t2_get(prev, T2STATE_CONTACT) == 0.0 && t2_get(state, T2STATE_CONTACT) != 0.0;
+    const bool landed = t2_get(prev, T2STATE_CONTACT) == 0.0 && (kKept ? contact : t2_get(state, T2STATE_CONTACT)) != 0.0;
     const bool watched = t2_get(car, T2CAR_INDEX) == t2_rd_i32(T2_WATCHED_CAR_ADDR);
     const bool attract = (t2_rd_u8(t2_race_addr(T2RACE_MODE.off)) & T2MODE_ATTRACT) != 0;
     if (landed && watched && !attract && t2_snd_sample_ready(kLandingSample))
         t2_snd_slot_start(kLandingSample, kLandingSlot, 0, 0, 0);
 
     t2_set(state, T2STATE_GROUND, f2i((double)ground_sum * 0.25));
+}
+
+}  // namespace
+
+void t2r_wheels_vertical_as_read(GuestAddr car) { wheels_vertical<false>(car); }
+
+void t2r_wheels_vertical(GuestAddr car) {
+    if (t2r_car_in_image(car))
+        wheels_vertical<true>(car);
+    else
+        wheels_vertical<false>(car);
 }
 
 void t2r_car_attitude(GuestAddr car) {

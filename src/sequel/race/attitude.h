@@ -16,5 +16,8 @@ void t2r_car_attitude(GuestAddr car);
 // with it).  A surface kind or bump class outside its table makes smooth
 // ground (noted once per run).
 void t2r_wheels_vertical(GuestAddr car);
+// The same, reading each value it stored back from the image: the form
+// that serves a car outside the image, and that the other must match.
+void t2r_wheels_vertical_as_read(GuestAddr car);
 
 void t2r_attitude_reset_run();

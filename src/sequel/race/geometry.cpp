@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "sequel/runtime/guest.h"
 #include "sequel/runtime/guest_map.h"
@@ -86,7 +87,35 @@ void t2g_rotate_y(GuestAddr out, GuestAddr in, float angle) {
     t2_wr_i32(out + 8, f2i(c * z - s * x));
 }
 
+namespace {
+
+// The host bytes of the n (4 or more) bytes from `a` when each 4-byte value
+// in them is served by the image's fast path, which gives every typed
+// access there the same place: one test for several accesses.  Else null.
+uint8_t *image_span(GuestAddr a, uint32_t n) {
+    const uint32_t off = a - T2_IMAGE_BASE;
+    return off <= T2_FAST_LIMIT - (n - 4) ? g_t2mem.image + off : nullptr;
+}
+double span_f32(const uint8_t *p, uint32_t at) {
+    float f;
+    std::memcpy(&f, p + at, 4);
+    return f;
+}
+
+}  // namespace
+
 void t2g_vec3_overshoot(GuestAddr dst, GuestAddr src, const float v[3]) {
+    const uint8_t *in = image_span(src, 12);
+    uint8_t *out = image_span(dst, 12);
+    if (in && out) {
+        // The same reads and writes in the same order (dst may overlap src).
+        for (uint32_t i = 0; i < 3; i++) {
+            double c = v[i];
+            const float f = t2_round_f32(c + (span_f32(in, 4 * i) - c) * 1.4);
+            std::memcpy(out + 4 * i, &f, 4);
+        }
+        return;
+    }
     for (uint32_t i = 0; i < 3; i++) {
         double c = v[i];
         t2_wr_f32(dst + 4 * i, c + (t2_rd_f32(src + 4 * i) - c) * 1.4);
@@ -164,9 +193,17 @@ int t2g_line_intersect(GuestAddr a, GuestAddr b, GuestAddr c, GuestAddr d, Guest
 }
 
 double t2g_segment_param(double *out, GuestAddr p, GuestAddr a, GuestAddr b) {
-    double ax = t2_rd_f32(a), az = t2_rd_f32(a + 8);
-    double ux = ax - t2_rd_f32(b), uz = az - t2_rd_f32(b + 8);
-    double vx = ax - t2_rd_f32(p), vz = az - t2_rd_f32(p + 8);
+    double ax, az, ux, uz, vx, vz;
+    const uint8_t *pa = image_span(a, 12), *pb = image_span(b, 12), *pp = image_span(p, 12);
+    if (pa && pb && pp) {
+        ax = span_f32(pa, 0), az = span_f32(pa, 8);
+        ux = ax - span_f32(pb, 0), uz = az - span_f32(pb, 8);
+        vx = ax - span_f32(pp, 0), vz = az - span_f32(pp, 8);
+    } else {
+        ax = t2_rd_f32(a), az = t2_rd_f32(a + 8);
+        ux = ax - t2_rd_f32(b), uz = az - t2_rd_f32(b + 8);
+        vx = ax - t2_rd_f32(p), vz = az - t2_rd_f32(p + 8);
+    }
     double len2 = ux * ux + uz * uz;
     double v = len2 == 0.0 ? 0.0 : (ux * vx + uz * vz) / len2;
     if (out) *out = v;
@@ -187,7 +224,13 @@ void t2g_angle_terms(GuestAddr angles, const double *q, float out[7]) {
     out[6] = t2_round_f32(-(double)out[4] * out[1] - (double)out[3] * out[0] * out[2]);
 }
 
-void t2r_car_corners(GuestAddr car) {
+namespace {
+
+// The car's corners.  kKept (only for a car that lies in the image, where a
+// read gives what was last written): each wheel's corner x and z are taken
+// from the floats just stored rather than read back.
+template <bool kKept>
+void car_corners(GuestAddr car) {
     const GuestAddr state = t2_car_state(car);
     float pitch = (float)t2_get(state, T2STATE_PITCH), heading = (float)t2_get(state, T2STATE_HEADING);
     float roll = (float)t2_get(state, T2STATE_ROLL);
@@ -204,17 +247,29 @@ void t2r_car_corners(GuestAddr car) {
         int slot;
         double forward, side;
     } kCorners[4] = {{2, 1, 1}, {0, 1, -1}, {3, -1, 1}, {1, -1, -1}};
+    float x[T2_WHEELS], z[T2_WHEELS];  // as stored (kept)
     for (const auto &k : kCorners) {
         GuestAddr corner = t2_state_corner(state, k.slot);
         double fs = k.forward * half_length, ss = k.side * half_width;
-        t2_wr_f32(corner, px + ss * side[0] + fs * forward[0]);
+        x[k.slot] = t2_put_f32(corner, px + ss * side[0] + fs * forward[0]);
         t2_wr_f32(corner + 4, py + ss * side[1] + fs * forward[1]);
-        t2_wr_f32(corner + 8, pz + ss * side[2] + fs * forward[2]);
+        z[k.slot] = t2_put_f32(corner + 8, pz + ss * side[2] + fs * forward[2]);
     }
     for (int k = 0; k < T2_WHEELS; k++) {
         GuestAddr corner = t2_state_corner(state, k);
         GuestAddr wheel = t2_state_wheel(state, k);
-        t2_set(wheel, T2WHEEL_CORNER_X, f2i(t2_rd_f32(corner)));
-        t2_set(wheel, T2WHEEL_CORNER_Z, f2i(t2_rd_f32(corner + 8)));
+        t2_set(wheel, T2WHEEL_CORNER_X, f2i(kKept ? (double)x[k] : t2_rd_f32(corner)));
+        t2_set(wheel, T2WHEEL_CORNER_Z, f2i(kKept ? (double)z[k] : t2_rd_f32(corner + 8)));
     }
+}
+
+}  // namespace
+
+void t2r_car_corners_as_read(GuestAddr car) { car_corners<false>(car); }
+
+void t2r_car_corners(GuestAddr car) {
+    if (t2r_car_in_image(car))
+        car_corners<true>(car);
+    else
+        car_corners<false>(car);
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/guest_map_cars.h"
 
 // Rotates v in place: by a in the x-height plane, then by b in the
 // height-z plane, then by c in the x-z plane.
@@ -54,5 +55,13 @@ void t2g_angle_terms(GuestAddr angles, const double *q, float out[7]);
 // The car's four corner points of its current state, and each wheel's
 // corner x and z (truncated).
 void t2r_car_corners(GuestAddr car);
+// The same, reading each stored corner back from the image: the form that
+// serves a car outside the image, and that the other must match.
+void t2r_car_corners_as_read(GuestAddr car);
+
+// 1 when the whole T2Car at `car` is served by the image's fast path, where
+// a read of a field gives what was last written there: the car steps may
+// then keep a value they stored instead of reading it back.
+inline bool t2r_car_in_image(GuestAddr car) { return car - T2_IMAGE_BASE <= T2_FAST_LIMIT - (T2_CAR_SIZE - 1); }
 
 void t2g_geometry_reset_run();

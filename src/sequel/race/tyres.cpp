@@ -45,7 +45,11 @@ GuestAddr t2r_surface(int32_t kind) {
     return 0;
 }
 
-bool t2r_sideways_turn_is_small(const double across[3], const double across2[3], double m) {
+namespace {
+
+// The two tests below, inlined into the tyre step: each runs once per wheel
+// and piece.
+[[gnu::always_inline]] inline bool sideways_turn_is_small(const double across[3], const double across2[3], double m) {
     // The headings of across2 = m * across and of across are a few rounding
     // steps apart (a subnormal component at most doubles their ratio) unless
     // m is not positive, a component is not finite, or the scaling rounds a
@@ -57,7 +61,7 @@ bool t2r_sideways_turn_is_small(const double across[3], const double across2[3],
     return std::fabs(t2_wrap_pi(t2_heading(across2[0], across2[2]) - t2_heading(across[0], across[2]))) < 1.0;
 }
 
-bool t2r_rolls_backward(const double along[3], double t, double angle, double heading) {
+[[gnu::always_inline]] inline bool rolls_backward(const double along[3], double t, double angle, double heading) {
     // along is t times the wheel's direction, whose heading is the wheel's
     // angle: it points the wheel's way when t > 0 and the other way when
     // t < 0.  Where the wheel's angle lies well within a quarter turn of
@@ -73,6 +77,16 @@ bool t2r_rolls_backward(const double along[3], double t, double angle, double he
     }
     const double rel = t2_wrap_pi(t2_heading(along[0], along[2]) - heading);
     return rel < -T2_PI_2 || rel > T2_PI_2;
+}
+
+}  // namespace
+
+bool t2r_sideways_turn_is_small(const double across[3], const double across2[3], double m) {
+    return sideways_turn_is_small(across, across2, m);
+}
+
+bool t2r_rolls_backward(const double along[3], double t, double angle, double heading) {
+    return rolls_backward(along, t, angle, heading);
 }
 
 int t2r_tyre_type(GuestAddr car) {
@@ -130,7 +144,7 @@ double tyre_piece(const TyreStep &k, double dt, const double v_in[3], double res
         f = length3(along);
     }
     const double target = k.gear > 0 ? k.target_speed : f;
-    if (t2r_rolls_backward(along, t, k.angle, k.heading)) f = -f;
+    if (rolls_backward(along, t, k.angle, k.heading)) f = -f;
 
     double m = 1 - k.r * k.grip * k.tyre_grip * dt;  // the share of the sideways velocity that survives
     if (m < 0) m = 0;
@@ -156,7 +170,7 @@ double tyre_piece(const TyreStep &k, double dt, const double v_in[3], double res
     double along2[3] = {k.s * want, 0.0, -k.c * want};
     const double across2[3] = {across[0] * m, 0.0, across[2] * m};
     const double along2_len = length3(along2);
-    if (k.gear != 0 && along2_len > 0 && t2r_sideways_turn_is_small(across, across2, m)) {
+    if (k.gear != 0 && along2_len > 0 && sideways_turn_is_small(across, across2, m)) {
         // Sideways speed the tyre takes away turns partly into forward speed.
         const double dx = across2[0] - across[0], dz = across2[2] - across[2];
         const double dl = std::sqrt(dx * dx + dz * dz);
@@ -206,7 +220,7 @@ float t2r_tyre_wheel(GuestAddr car, const T2TyreCar &tc, int w, float angle) {
     const GuestAddr cur = t2_car_state(car), prev = t2_car_prev_state(car);
     const GuestAddr wheel = t2_state_wheel(cur, w), corner = t2_state_corner(cur, w);
     const double dt = tc.dt;
-    TyreStep k{};
+    TyreStep k;  // every field is set below
     k.angle = angle;
     t2_sincos((double)angle, &k.s, &k.c);
     const GuestAddr surface = t2r_surface(t2_get(wheel, T2WHEEL_SURFACE));

@@ -167,6 +167,12 @@ inline void t2_wr_f32(GuestAddr a, double v) {
     float f = t2_round_f32(v);
     std::memcpy(t2_guest_wr_ptr(a), &f, 4);
 }
+// The same, giving back the float stored.
+inline float t2_put_f32(GuestAddr a, double v) {
+    float f = t2_round_f32(v);
+    std::memcpy(t2_guest_wr_ptr(a), &f, 4);
+    return f;
+}
 inline void t2_wr_f32_bits(GuestAddr a, uint32_t bits) { t2_wr_u32(a, bits); }
 
 // --- 32-bit integer arithmetic with wrap-around ---
