@@ -116,6 +116,14 @@ inline uint8_t *t2_guest_wr_ptr(GuestAddr a) {
     return t2_guest_wr_slow(a);
 }
 
+// The host bytes of the n bytes from `a` (1 <= n <= 4080) when the typed
+// accessors would serve every one of them from one place without a report:
+// the image's fast path, or one low page that the cache holds (claimed as a
+// typed write would claim it).  Null otherwise: the typed accessors then
+// take the address one at a time, as they would have.  The pointer stays
+// good until the next t2_guest_reset_run.
+uint8_t *t2_guest_span(GuestAddr a, uint32_t n);
+
 // 1 when `a` is served by the fast path.
 inline bool t2_in_image(GuestAddr a) { return a - T2_IMAGE_BASE <= T2_FAST_LIMIT; }
 // 1 when the n bytes from `a` all lie inside the image (no wrap).
