@@ -433,6 +433,7 @@ TEST_F(PathMoveTest, TheHostMoveLeavesWhatTheFieldwiseMoveLeaves) {
         {"the record in low memory", 0x10200, kNodesAt, kF, true},
         {"the nodes at a stray address", kTable, 0x20000000, kF},
         {"the nodes across the image's end", kTable, T2_IMAGE_END - 5 * T2_SPLINE_NODE_SIZE, kF},
+        {"the nodes ending with the image", kTable, T2_IMAGE_END - kNodes * T2_SPLINE_NODE_SIZE, kF},
     };
     for (const Layout &l : layouts) {
         const int cases = l.f == kF && l.nodes == kNodesAt && l.table == kTable ? 3000 : 300;
