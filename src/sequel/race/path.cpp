@@ -99,14 +99,62 @@ bool curve_direction(const Curve &c, double *ux, double *uz) {
     return true;
 }
 
+// The bytes of a node that a place reads: up to its second handle.
+constexpr uint32_t kNodePlaceBytes = T2NODE_HANDLE2_Z.off + 4;
+
+template <class T>
+T host_word(const uint8_t *b, uint32_t off) {
+    T v;
+    std::memcpy(&v, b + off, sizeof v);
+    return v;
+}
+void host_f32(uint8_t *b, uint32_t off, double v) {
+    const float x = t2_round_f32(v);
+    std::memcpy(b + off, &x, sizeof x);
+}
+
+// eval_place's work after its nodes are found, on the host bytes of the
+// follower and the two nodes where each lies whole in one place that the
+// typed accessors serve: the same reads and writes in the same order, so
+// that records that overlap read what they would.
+void eval_place_host(uint8_t *fb, const uint8_t *pb, const uint8_t *qb, Curve &c) {
+    const int32_t half = host_word<int32_t>(fb, T2FOLLOW_HALF.off);
+    const uint8_t *pts[3] = {half == 0 ? pb + T2NODE_HANDLE1_X.off : pb + T2NODE_HANDLE2_X.off,
+                             half == 0 ? pb + T2NODE_HANDLE2_X.off : qb + T2NODE_HANDLE1_X.off,
+                             half == 0 ? qb + T2NODE_HANDLE1_X.off : qb + T2NODE_HANDLE2_X.off};
+    for (uint32_t k = 0; k < 3; k++) {
+        c.cx[k] = t2_round_f32((double)host_word<int32_t>(pts[k], 0));
+        c.cz[k] = t2_round_f32((double)host_word<int32_t>(pts[k], 4));
+        host_f32(fb, T2FOLLOW_CONTROL.off + 12 * k, c.cx[k]);
+        host_f32(fb, T2FOLLOW_CONTROL.off + 12 * k + 4, c.cz[k]);
+    }
+    c.t = host_word<float>(fb, T2FOLLOW_T.off);
+    qspline(c.cx, c.cz, c.t, &c.x, &c.z);
+    host_f32(fb, T2FOLLOW_EVAL_X.off, c.x);
+    host_f32(fb, T2FOLLOW_EVAL_Z.off, c.z);
+    const double h0 = host_word<int32_t>(pb, T2NODE_VALUE.off), h1 = host_word<int32_t>(qb, T2NODE_VALUE.off);
+    host_f32(fb, T2FOLLOW_EVAL_HEIGHT.off, h0 + ((double)half + c.t) * (h1 - h0) * 0.5);
+}
+
 // Evaluates the follower's control points, place and height; false when
 // its node or the next is not a node (then nothing is written).
-bool eval_place(GuestAddr table, GuestAddr f, Curve &c) {
+bool eval_place(GuestAddr table, GuestAddr f, Curve &c, bool by_words = false) {
     Spline s = follower_spline(table, f);
     GuestAddr p = node_addr(s, t2_get(f, T2FOLLOW_NODE));
     if (!p) return false;
     GuestAddr q = node_addr(s, t2_get(p, T2NODE_NEXT));
     if (!q) return false;
+    // The follower and p have been read already, so their pages are the
+    // cache's; q's is claimed here rather than at its first handle, with no
+    // other page looked at in between.
+    if (uint8_t *fb = by_words ? nullptr : t2_guest_span(f, T2_FOLLOWER_SIZE)) {
+        if (const uint8_t *pb = t2_guest_span(p, kNodePlaceBytes)) {
+            if (const uint8_t *qb = t2_guest_span(q, kNodePlaceBytes)) {
+                eval_place_host(fb, pb, qb, c);
+                return true;
+            }
+        }
+    }
     const int32_t half = t2_get(f, T2FOLLOW_HALF);
     // The first half's handles, or the second's.
     const GuestAddr pts[3] = {half == 0 ? p + T2NODE_HANDLE1_X.off : p + T2NODE_HANDLE2_X.off,
@@ -435,6 +483,11 @@ void t2g_qspline_eval(GuestAddr points, float t, float *x_out, float *z_out) {
 }
 
 void t2g_path_eval(GuestAddr table, GuestAddr follower) { (void)path_eval(table, follower); }
+
+void t2g_path_eval_by_words(GuestAddr table, GuestAddr follower) {
+    Curve c;
+    if (eval_place(table, follower, c, true)) eval_direction(follower, c);
+}
 
 namespace {
 
