@@ -172,7 +172,7 @@ uint8_t *t2_guest_wr_slow(GuestAddr a) {
     return low_or_stray(a);
 }
 
-uint8_t *t2_guest_span(GuestAddr a, uint32_t n) {
+uint8_t *t2_guest_span_slow(GuestAddr a, uint32_t n) {
     if (n == 0 || n > T2_PAGE_OFFSET_LIMIT) return nullptr;
     const GuestAddr last = a + (n - 1);
     if (last < a) return nullptr;  // wraps
