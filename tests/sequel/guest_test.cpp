@@ -105,6 +105,54 @@ TEST_F(GuestTest, PageOffsetsFrom0xFF0AreNotServed) {
     EXPECT_EQ(g_t2mem.pages[0].tag, 0x4C000u);
 }
 
+// A span is given only where the typed accessors would serve each of its
+// bytes from the same place, and the page it claims is the one a typed
+// write claims; anything else is null and reports nothing.
+TEST_F(GuestTest, SpansAreWholeOrNull) {
+    struct Case {
+        GuestAddr a;
+        uint32_t n;
+        uint8_t *want;  // null: not a span
+    };
+    const Case cases[] = {
+        {0x110000, 16, g_t2mem.image},
+        {0x90FFEC, 4, g_t2mem.image + 0x7FFFEC},  // ends on the fast path's last byte
+        {0x90FFEC, 5, nullptr},                   // runs onto an address the fast path leaves
+        {0x90FFF0, 1, nullptr},
+        {0x10FFF0, 0x20, nullptr},                // the low pages' end into the gap before the image
+        {0x0, 4, nullptr},                        // the zero page
+        {0xFF0, 0x20, nullptr},
+        {0x4CB98, 0, nullptr},
+        {0x4CB98, 0xFF1, nullptr},
+        {0x4CFED, 4, nullptr},                    // runs onto 0x4CFF0: offsets from 0xFF0 are not served
+        {0x4CFFC, 8, nullptr},                    // across two pages
+        {0xFFFFFFF0, 0x20, nullptr},              // wraps
+        {0x5000, 4, nullptr},                     // below the low pages
+    };
+    testing::internal::CaptureStderr();
+    for (const Case &c : cases) EXPECT_EQ(t2_guest_span(c.a, c.n), c.want) << std::hex << c.a << " " << c.n;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    for (const T2PageSlot &s : g_t2mem.pages) EXPECT_EQ(s.tag, 0u);
+
+    // A low page: claimed (zeroed) on first use, the same bytes the typed
+    // accessors then read.
+    uint8_t *p = t2_guest_span(0x4CB98, 0x58);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(g_t2mem.pages[0].tag, 0x4C000u);
+    EXPECT_EQ(p, g_t2mem.pages[0].data + 0xB98);
+    std::memcpy(p + 0x54, "\x01\x02\x03\x04", 4);
+    EXPECT_EQ(t2_rd_u32(0x4CBEC), 0x04030201u);
+    EXPECT_EQ(t2_guest_span(0x4CFEB, 4), g_t2mem.pages[0].data + 0xFEB);
+    t2_wr_u32(0x60000, 9);  // another page served last
+    EXPECT_EQ(t2_guest_span(0x4C000, 4), g_t2mem.pages[0].data);
+
+    // Every slot holding another page: null, and still nothing reported.
+    for (int i = 0; i < T2_PAGE_SLOTS - 2; i++) t2_wr_u8(0x70000 + 0x1000 * (GuestAddr)i, 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(t2_guest_span(0x70000 + 0x1000 * (T2_PAGE_SLOTS - 2), 4), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(GuestTest, ReportsStopAfterEightLines) {
     testing::internal::CaptureStderr();
     for (int i = 0; i < 20; i++) t2_guest_ptr(0x2000 + i);

@@ -433,6 +433,7 @@ TEST_F(PathMoveTest, TheHostMoveLeavesWhatTheFieldwiseMoveLeaves) {
         {"the record in low memory", 0x10200, kNodesAt, kF, true},
         {"the nodes at a stray address", kTable, 0x20000000, kF},
         {"the nodes across the image's end", kTable, T2_IMAGE_END - 5 * T2_SPLINE_NODE_SIZE, kF},
+        {"the nodes ending with the image", kTable, T2_IMAGE_END - kNodes * T2_SPLINE_NODE_SIZE, kF},
     };
     for (const Layout &l : layouts) {
         const int cases = l.f == kF && l.nodes == kNodesAt && l.table == kTable ? 3000 : 300;
@@ -453,6 +454,63 @@ TEST_F(PathMoveTest, TheHostMoveLeavesWhatTheFieldwiseMoveLeaves) {
             const Outcome want = run(l, before, d, true), got = run(l, before, d, false);
             const std::string where = std::string(l.what) + ", case " + std::to_string(i) + ", d " + std::to_string(d);
             ASSERT_EQ(got.crossings, want.crossings) << where;
+            ASSERT_EQ(got.err, want.err) << where;
+            ASSERT_EQ(got.reports, want.reports) << where;
+            ASSERT_TRUE(got.after == want.after) << where << ": " << first_difference(got.after, want.after);
+        }
+    }
+}
+
+// The evaluation on the records' host bytes against the one word by word:
+// the same bytes and reports for followers over nodes, over their record,
+// in low memory and at the image's end.
+TEST_F(PathMoveTest, TheEvaluationOnHostBytesLeavesWhatTheWordByWordOneLeaves) {
+    constexpr GuestAddr kTable = 0x400000, kNodesAt = 0x401000, kF = 0x410000;
+    const Layout layouts[] = {
+        {"apart", kTable, kNodesAt, kF},
+        {"the follower over a node's handles", kTable, kNodesAt, kNodesAt + 3 * T2_SPLINE_NODE_SIZE + 20},
+        {"the follower over the next node", kTable, kNodesAt, kNodesAt + 4 * T2_SPLINE_NODE_SIZE - 8},
+        {"the follower over the spline record", kTable, kNodesAt, kTable - 100},
+        {"the follower across the image's end", kTable, kNodesAt, T2_IMAGE_END - 60},
+        {"the follower in low memory", kTable, kNodesAt, 0x10100, true},
+        {"the follower across a low page's end", kTable, kNodesAt, 0x10FC0, true},
+        {"the record in low memory", 0x10200, kNodesAt, kF, true},
+        {"the nodes in low memory", kTable, 0x12000, kF, true},
+        {"the nodes ending with the image", kTable, T2_IMAGE_END - kNodes * T2_SPLINE_NODE_SIZE, kF},
+        {"the nodes across the image's end", kTable, T2_IMAGE_END - 5 * T2_SPLINE_NODE_SIZE, kF},
+    };
+    auto eval = [&](const Layout &l, const Snapshot &before, bool by_words) {
+        restore(before);
+        t2g_path_reset_run();
+        g_t2mem.reports = 0;
+        testing::internal::CaptureStderr();
+        if (by_words) t2g_path_eval_by_words(l.table, l.f);
+        else t2g_path_eval(l.table, l.f);
+        Outcome o{0, testing::internal::GetCapturedStderr(), g_t2mem.reports, {}};
+        o.after = snap(l.low);
+        return o;
+    };
+    for (const Layout &l : layouts) {
+        for (int i = 0; i < 400; i++) {
+            const int32_t scale = pick({1, 100, 1000, 1 << 26});
+            g_t2mem.reports = T2_REPORT_LINES;
+            testing::internal::CaptureStderr();
+            random_spline(l.table, l.nodes, scale);
+            if (l.nodes < T2_IMAGE_BASE) {
+                // random_spline writes only nodes in the image.
+                for (int k = 0; k < kNodes; k++) {
+                    const GuestAddr p = l.nodes + T2_SPLINE_NODE_SIZE * (GuestAddr)k;
+                    for (T2Field<int32_t> w : {T2NODE_HANDLE1_X, T2NODE_HANDLE1_Z, T2NODE_HANDLE2_X, T2NODE_HANDLE2_Z})
+                        t2_set(p, w, (int32_t)(rng() % 20001) - 10000);
+                    t2_set(p, T2NODE_VALUE, (int32_t)(rng() % 2001) - 1000);
+                    t2_set(p, T2NODE_NEXT, one_in(10) ? kNodes : (k + 1) % kNodes);
+                }
+            }
+            random_follower(l, scale);
+            (void)testing::internal::GetCapturedStderr();
+            const Snapshot before = snap(l.low);
+            const Outcome want = eval(l, before, true), got = eval(l, before, false);
+            const std::string where = std::string(l.what) + ", case " + std::to_string(i);
             ASSERT_EQ(got.err, want.err) << where;
             ASSERT_EQ(got.reports, want.reports) << where;
             ASSERT_TRUE(got.after == want.after) << where << ": " << first_difference(got.after, want.after);

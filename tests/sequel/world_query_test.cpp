@@ -210,6 +210,24 @@ TEST_F(WorldQueryTest, GroundHookAnswersByKind) {
     EXPECT_EQ(t2_rd_i32(T2_GROUND_SURFACE_ADDR), 99);
 }
 
+// With every cache slot holding another page the answer's page is not
+// served: each word written is a stray, reported as its own write.
+TEST_F(WorldQueryTest, GroundHookWithTheAnswerPageUnservedReportsEachWord) {
+    TestMesh &m = mesh();
+    quad(m, 0, 0, 1000, 1000, 0, 500);
+    piece(m.build(3000), 0, 0, 40, 0, 6);
+    question(500, 250);
+    for (const T2PageSlot &s : g_t2mem.pages) ASSERT_NE(s.tag, 0x4C000u);
+    for (GuestAddr page = 0x80000; g_t2mem.pages[T2_PAGE_SLOTS - 1].tag == 0; page += 0x1000) t2_wr_u8(page, 1);
+    const int before = g_t2mem.reports;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(t2_hook_ground_query(0, 0), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_t2mem.reports - before, 6) << "the cleared height, the surface, the height and three normal words";
+    EXPECT_EQ(t2_hook_ground_query(1, 0), 1);
+    EXPECT_EQ(g_t2mem.reports - before, 8);
+}
+
 TEST_F(WorldQueryTest, NearestTieGoesToTheLowerCellRowThenTheListOrder) {
     road(1.0f, 0, 8192);   // row 129
     road(2.0f, 0, -8192);  // row 127, as far

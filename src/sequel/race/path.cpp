@@ -22,7 +22,7 @@ PathRun g_path;
 
 constexpr double kFiveHalfPi = (double)7.853982f;
 
-void report_bad_node(int32_t node, int32_t count) {
+[[gnu::cold, gnu::noinline]] void report_bad_node(int32_t node, int32_t count) {
     if (g_path.bad_node_reported) return;
     g_path.bad_node_reported = 1;
     std::fprintf(stderr, "tarvok 2: a spline node %d is outside its %d nodes; the follower stays\n", node, count);
@@ -40,10 +40,13 @@ double heading_of(double ux, double uz) {
     return t2_wrap_2pi(uz <= 0 ? kFiveHalfPi - a : a + T2_PI_2);
 }
 
-// The node array and node count of the follower's spline record.
+// The node array and node count of the follower's spline record; `host`
+// is the node array's bytes in the image when host_spline found that every
+// word a move reads of it is served by the fast path (else null).
 struct Spline {
     GuestAddr nodes;
     int32_t count;
+    const uint8_t *host = nullptr;
 };
 Spline follower_spline(GuestAddr table, GuestAddr f) {
     GuestAddr rec = t2_spline(table, t2_get(f, T2FOLLOW_SPLINE));
@@ -96,21 +99,71 @@ bool curve_direction(const Curve &c, double *ux, double *uz) {
     return true;
 }
 
+// The bytes of a node that a place reads: up to its second handle.
+constexpr uint32_t kNodePlaceBytes = T2NODE_HANDLE2_Z.off + 4;
+
+template <class T>
+T host_word(const uint8_t *b, uint32_t off) {
+    T v;
+    std::memcpy(&v, b + off, sizeof v);
+    return v;
+}
+void host_f32(uint8_t *b, uint32_t off, double v) {
+    const float x = t2_round_f32(v);
+    std::memcpy(b + off, &x, sizeof x);
+}
+
+// eval_place's work after its nodes are found, on the host bytes of the
+// follower and the two nodes where each lies whole in one place that the
+// typed accessors serve: the same reads and writes in the same order, so
+// that records that overlap read what they would.
+void eval_place_host(uint8_t *fb, const uint8_t *pb, const uint8_t *qb, Curve &c) {
+    const int32_t half = host_word<int32_t>(fb, T2FOLLOW_HALF.off);
+    const uint8_t *pts[3] = {half == 0 ? pb + T2NODE_HANDLE1_X.off : pb + T2NODE_HANDLE2_X.off,
+                             half == 0 ? pb + T2NODE_HANDLE2_X.off : qb + T2NODE_HANDLE1_X.off,
+                             half == 0 ? qb + T2NODE_HANDLE1_X.off : qb + T2NODE_HANDLE2_X.off};
+    for (uint32_t k = 0; k < 3; k++) {
+        c.cx[k] = t2_round_f32((double)host_word<int32_t>(pts[k], 0));
+        c.cz[k] = t2_round_f32((double)host_word<int32_t>(pts[k], 4));
+        host_f32(fb, T2FOLLOW_CONTROL.off + 12 * k, c.cx[k]);
+        host_f32(fb, T2FOLLOW_CONTROL.off + 12 * k + 4, c.cz[k]);
+    }
+    c.t = host_word<float>(fb, T2FOLLOW_T.off);
+    qspline(c.cx, c.cz, c.t, &c.x, &c.z);
+    host_f32(fb, T2FOLLOW_EVAL_X.off, c.x);
+    host_f32(fb, T2FOLLOW_EVAL_Z.off, c.z);
+    const double h0 = host_word<int32_t>(pb, T2NODE_VALUE.off), h1 = host_word<int32_t>(qb, T2NODE_VALUE.off);
+    host_f32(fb, T2FOLLOW_EVAL_HEIGHT.off, h0 + ((double)half + c.t) * (h1 - h0) * 0.5);
+}
+
 // Evaluates the follower's control points, place and height; false when
 // its node or the next is not a node (then nothing is written).
-bool eval_place(GuestAddr table, GuestAddr f, Curve &c) {
+bool eval_place(GuestAddr table, GuestAddr f, Curve &c, bool by_words = false) {
     Spline s = follower_spline(table, f);
     GuestAddr p = node_addr(s, t2_get(f, T2FOLLOW_NODE));
     if (!p) return false;
     GuestAddr q = node_addr(s, t2_get(p, T2NODE_NEXT));
     if (!q) return false;
+    // The follower and p have been read already, so their pages are the
+    // cache's; q's is claimed here rather than at its first handle, with no
+    // other page looked at in between.
+    if (uint8_t *fb = by_words ? nullptr : t2_guest_span(f, T2_FOLLOWER_SIZE)) {
+        if (const uint8_t *pb = t2_guest_span(p, kNodePlaceBytes)) {
+            if (const uint8_t *qb = t2_guest_span(q, kNodePlaceBytes)) {
+                eval_place_host(fb, pb, qb, c);
+                return true;
+            }
+        }
+    }
     const int32_t half = t2_get(f, T2FOLLOW_HALF);
-    const GuestAddr pts[2][3] = {{p + T2NODE_HANDLE1_X.off, p + T2NODE_HANDLE2_X.off, q + T2NODE_HANDLE1_X.off},
-                                 {p + T2NODE_HANDLE2_X.off, q + T2NODE_HANDLE1_X.off, q + T2NODE_HANDLE2_X.off}};
+    // The first half's handles, or the second's.
+    const GuestAddr pts[3] = {half == 0 ? p + T2NODE_HANDLE1_X.off : p + T2NODE_HANDLE2_X.off,
+                              half == 0 ? p + T2NODE_HANDLE2_X.off : q + T2NODE_HANDLE1_X.off,
+                              half == 0 ? q + T2NODE_HANDLE1_X.off : q + T2NODE_HANDLE2_X.off};
     // The curve is worked from the stored floats, kept here rather than
     // read back.
     for (uint32_t k = 0; k < 3; k++) {
-        GuestAddr handle = pts[half == 0 ? 0 : 1][k];
+        const GuestAddr handle = pts[k];
         c.cx[k] = t2_round_f32((double)t2_rd_i32(handle));
         c.cz[k] = t2_round_f32((double)t2_rd_i32(handle + 4));
         t2_wr_f32(f + T2FOLLOW_CONTROL.off + 12 * k, c.cx[k]);
@@ -219,7 +272,29 @@ bool host_spline(GuestAddr table, GuestAddr f, Spline *s) {
     *s = {t2_get(rec, T2SPLINE_NODES_WORD), t2_get(rec, T2SPLINE_COUNT)};
     if (s->count < 1) return true;  // no node is ever read
     const uint64_t bytes = (uint64_t)s->count * T2_SPLINE_NODE_SIZE;
-    return t2_range_in_image(s->nodes, bytes) && apart(s->nodes, bytes, f, T2_FOLLOWER_SIZE);
+    if (!t2_range_in_image(s->nodes, bytes) || !apart(s->nodes, bytes, f, T2_FOLLOWER_SIZE)) return false;
+    // A move reads no node word past its value and handles (the length,
+    // the last, is not read), and every such word of the array starts
+    // within the fast path's reach: the array's bytes are read directly.
+    static_assert(T2NODE_HANDLE2_Z.off + 4 + 16 <= T2_SPLINE_NODE_SIZE && T2_IMAGE_SIZE - 16 <= T2_FAST_LIMIT + 1);
+    s->host = g_t2mem.image + (s->nodes - T2_IMAGE_BASE);
+    return true;
+}
+
+// A word of a node in the host copy of the array.
+int32_t node_word(const uint8_t *node, T2Field<int32_t> f) {
+    int32_t v;
+    std::memcpy(&v, node + f.off, sizeof v);
+    return v;
+}
+
+// Whether k is a node of the spline (reported when not), as node_addr.
+bool node_ok(const Spline &s, int32_t k) {
+    if (s.count < 1 || k < 0 || k >= s.count) {
+        report_bad_node(k, s.count);
+        return false;
+    }
+    return true;
 }
 
 template <class T>
@@ -238,7 +313,10 @@ struct HostMove {
     float t = 0;
     int32_t half = 0, node = 0, x = 0, z = 0;
     Curve cur{};
-    float height = 0;
+    // The nodes and half of the last place evaluated: its height is worked
+    // out from them only when the move is written.
+    const uint8_t *place_p = nullptr, *place_q = nullptr;
+    int32_t place_half = 0;
     bool placed = false;  // cur and height evaluated (the control points, place and height written)
     float dir_x = 0, dir_z = 0;
     bool dir_set = false;  // a direction evaluated
@@ -258,26 +336,35 @@ void host_start(HostMove &m) {
     m.placed = m.dir_set = m.finished = false;
 }
 
-// eval_place on the host copy.
+// eval_place on the host copy (the height left to place_height).
 bool host_place(const Spline &s, HostMove &m) {
-    const GuestAddr p = node_addr(s, m.node);
-    if (!p) return false;
-    const GuestAddr q = node_addr(s, t2_get(p, T2NODE_NEXT));
-    if (!q) return false;
-    const GuestAddr pts[2][3] = {{p + T2NODE_HANDLE1_X.off, p + T2NODE_HANDLE2_X.off, q + T2NODE_HANDLE1_X.off},
-                                 {p + T2NODE_HANDLE2_X.off, q + T2NODE_HANDLE1_X.off, q + T2NODE_HANDLE2_X.off}};
+    if (!node_ok(s, m.node)) return false;
+    const uint8_t *p = s.host + T2_SPLINE_NODE_SIZE * (uint32_t)m.node;
+    const int32_t next = node_word(p, T2NODE_NEXT);
+    if (!node_ok(s, next)) return false;
+    const uint8_t *q = s.host + T2_SPLINE_NODE_SIZE * (uint32_t)next;
+    const uint8_t *pts[3] = {m.half == 0 ? p + T2NODE_HANDLE1_X.off : p + T2NODE_HANDLE2_X.off,
+                             m.half == 0 ? p + T2NODE_HANDLE2_X.off : q + T2NODE_HANDLE1_X.off,
+                             m.half == 0 ? q + T2NODE_HANDLE1_X.off : q + T2NODE_HANDLE2_X.off};
     Curve &c = m.cur;
     for (uint32_t k = 0; k < 3; k++) {
-        const GuestAddr handle = pts[m.half == 0 ? 0 : 1][k];
-        c.cx[k] = t2_round_f32((double)t2_rd_i32(handle));
-        c.cz[k] = t2_round_f32((double)t2_rd_i32(handle + 4));
+        c.cx[k] = t2_round_f32((double)node_word(pts[k], T2Field<int32_t>{0}));
+        c.cz[k] = t2_round_f32((double)node_word(pts[k], T2Field<int32_t>{4}));
     }
     c.t = m.t;
     qspline(c.cx, c.cz, c.t, &c.x, &c.z);
-    const double h0 = t2_get(p, T2NODE_VALUE), h1 = t2_get(q, T2NODE_VALUE);
-    m.height = t2_round_f32(h0 + ((double)m.half + c.t) * (h1 - h0) * 0.5);
+    m.place_p = p;
+    m.place_q = q;
+    m.place_half = m.half;
     m.placed = true;
     return true;
+}
+
+// The height of the last place evaluated (nothing in guest memory changes
+// during a move, so the nodes read as they did then).
+float place_height(const HostMove &m) {
+    const double h0 = node_word(m.place_p, T2NODE_VALUE), h1 = node_word(m.place_q, T2NODE_VALUE);
+    return t2_round_f32(h0 + ((double)m.place_half + m.cur.t) * (h1 - h0) * 0.5);
 }
 
 // eval_direction on the host copy.
@@ -313,13 +400,12 @@ int host_advance(const Spline &s, float d, bool dirs, HostMove &m, bool *redo) {
         if (m.half == 0) {
             m.half = 1;
         } else {
-            const GuestAddr p = node_addr(s, m.node);
-            if (!p) {
+            if (!node_ok(s, m.node)) {
                 *redo = skipped;
                 return crossings;
             }
             m.half = 0;
-            m.node = t2_get(p, T2NODE_NEXT);
+            m.node = node_word(s.host + T2_SPLINE_NODE_SIZE * (uint32_t)m.node, T2NODE_NEXT);
         }
         if (!host_place(s, m)) {
             *redo = skipped;
@@ -353,6 +439,7 @@ void host_commit(const HostMove &m, uint8_t out[T2_FOLLOWER_SIZE]) {
     put(out, T2FOLLOW_NODE, m.node);
     put(out, T2FOLLOW_X, m.x);
     put(out, T2FOLLOW_Z, m.z);
+    const float height = m.placed ? place_height(m) : 0.0f;
     if (m.placed) {
         for (uint32_t k = 0; k < 3; k++) {
             put(out, T2Field<float>{T2FOLLOW_CONTROL.off + 12 * k}, (float)m.cur.cx[k]);
@@ -360,7 +447,7 @@ void host_commit(const HostMove &m, uint8_t out[T2_FOLLOWER_SIZE]) {
         }
         put(out, T2FOLLOW_EVAL_X, m.cur.x);
         put(out, T2FOLLOW_EVAL_Z, m.cur.z);
-        put(out, T2FOLLOW_EVAL_HEIGHT, m.height);
+        put(out, T2FOLLOW_EVAL_HEIGHT, height);
     }
     if (m.dir_set) {
         put(out, T2FOLLOW_EVAL_DIR_X, m.dir_x);
@@ -368,7 +455,7 @@ void host_commit(const HostMove &m, uint8_t out[T2_FOLLOWER_SIZE]) {
     }
     if (!m.finished) return;
     put(out, T2FOLLOW_X, f2i((double)m.cur.x));
-    put(out, T2FOLLOW_HEIGHT, f2i((double)m.height));
+    put(out, T2FOLLOW_HEIGHT, f2i((double)height));
     put(out, T2FOLLOW_Z, f2i((double)m.cur.z));
     // Bits are moved as they stand: a direction that was never evaluated
     // may hold any pattern.
@@ -396,6 +483,11 @@ void t2g_qspline_eval(GuestAddr points, float t, float *x_out, float *z_out) {
 }
 
 void t2g_path_eval(GuestAddr table, GuestAddr follower) { (void)path_eval(table, follower); }
+
+void t2g_path_eval_by_words(GuestAddr table, GuestAddr follower) {
+    Curve c;
+    if (eval_place(table, follower, c, true)) eval_direction(follower, c);
+}
 
 namespace {
 

@@ -39,6 +39,9 @@ constexpr int T2_PATH_CROSSING_LIMIT = 2 * T2_SPLINE_MAX_NODES + 2;
 // for a follower, spline record or node array that is not wholly in the
 // image or that overlaps the follower, and the yardstick of the tests.
 int t2g_path_advance_fieldwise(GuestAddr table, GuestAddr follower, float d);
+// t2g_path_eval with every word through the typed accessors, never on the
+// records' host bytes (the reference the tests hold the evaluation to).
+void t2g_path_eval_by_words(GuestAddr table, GuestAddr follower);
 
 // The names the race's other routines use for the same operations.
 inline void t2g_path_follow_eval(GuestAddr table, GuestAddr follower) { t2g_path_eval(table, follower); }

@@ -172,6 +172,19 @@ uint8_t *t2_guest_wr_slow(GuestAddr a) {
     return low_or_stray(a);
 }
 
+uint8_t *t2_guest_span_slow(GuestAddr a, uint32_t n) {
+    if (n == 0 || n > T2_PAGE_OFFSET_LIMIT) return nullptr;
+    const GuestAddr last = a + (n - 1);
+    if (last < a) return nullptr;  // wraps
+    if (a - T2_IMAGE_BASE <= T2_FAST_LIMIT && last - T2_IMAGE_BASE <= T2_FAST_LIMIT)
+        return g_t2mem.image + (a - T2_IMAGE_BASE);
+    // One low page, every byte below its served limit.
+    if (!low_page_served(a) || !low_page_served(last) || (a & ~(T2_PAGE_SIZE - 1)) != (last & ~(T2_PAGE_SIZE - 1)))
+        return nullptr;
+    if (uint8_t *p = last_low_page(a)) return p;
+    return low_page(a);
+}
+
 void t2_guest_read(GuestAddr src, void *dst, uint32_t n) {
     uint8_t *out = (uint8_t *)dst;
     walk(src, n, [&](const Piece &p, uint32_t at) {

@@ -116,6 +116,21 @@ inline uint8_t *t2_guest_wr_ptr(GuestAddr a) {
     return t2_guest_wr_slow(a);
 }
 
+// The host bytes of the n bytes from `a` (n >= 1) when the typed accessors
+// would serve every one of them from one place without a report: the
+// image's fast path, or one low page that the cache holds (at most 4,080
+// bytes; claimed as a typed write would claim it).  Null otherwise: the
+// typed accessors then take the address one at a time, as they would have.
+// The pointer stays good until the next t2_guest_reset_run.
+uint8_t *t2_guest_span_slow(GuestAddr a, uint32_t n);
+inline uint8_t *t2_guest_span(GuestAddr a, uint32_t n) {
+    const uint32_t off = a - T2_IMAGE_BASE;
+    // n - 1 wraps for n = 0, which the slow path refuses.
+    if (off <= T2_FAST_LIMIT && n - 1 <= T2_FAST_LIMIT - off) [[likely]]
+        return g_t2mem.image + off;
+    return t2_guest_span_slow(a, n);
+}
+
 // 1 when `a` is served by the fast path.
 inline bool t2_in_image(GuestAddr a) { return a - T2_IMAGE_BASE <= T2_FAST_LIMIT; }
 // 1 when the n bytes from `a` all lie inside the image (no wrap).

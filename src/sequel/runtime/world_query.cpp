@@ -808,16 +808,33 @@ void log_record(const int32_t *words, int n) {
 
 }  // namespace
 
+namespace {
+
+// The ground answer's words, height first and surface last: one low page.
+constexpr uint32_t kGroundAnswerBytes = T2_GROUND_SURFACE_ADDR + 4 - T2_GROUND_HEIGHT_ADDR;
+static_assert(T2_GROUND_HEIGHT_ADDR < T2_GROUND_NORMAL_ADDR && T2_GROUND_NORMAL_ADDR + 12 <= T2_GROUND_SURFACE_ADDR);
+
+}  // namespace
+
 int t2_hook_ground_query(int kind, int) {
-    t2_wr_i32(T2_GROUND_HEIGHT_ADDR, 0);
+    // The answer words through one look at their page where the cache
+    // serves it (as it does for every word of it then); else word by word.
+    uint8_t *answer = t2_guest_span(T2_GROUND_HEIGHT_ADDR, kGroundAnswerBytes);
+    auto put = [answer](GuestAddr a, int32_t v) {
+        if (answer)
+            std::memcpy(answer + (a - T2_GROUND_HEIGHT_ADDR), &v, 4);
+        else
+            t2_wr_i32(a, v);
+    };
+    put(T2_GROUND_HEIGHT_ADDR, 0);
     int x = t2_rd_i32(T2_QUERY_X_ADDR), z = t2_rd_i32(T2_QUERY_Z_ADDR);
     int height = 0, normal[3] = {0, 0, 0}, surface = 0;
     int found = t2_scene_ground_at(kind, x, z, &height, normal, &surface);
     if (found) {
-        t2_wr_i32(T2_GROUND_SURFACE_ADDR, surface);
+        put(T2_GROUND_SURFACE_ADDR, surface);
         if (kind != 1) {
-            t2_wr_i32(T2_GROUND_HEIGHT_ADDR, height);
-            for (int c = 0; c < 3; c++) t2_wr_i32(T2_GROUND_NORMAL_ADDR + 4 * (GuestAddr)c, normal[c]);
+            put(T2_GROUND_HEIGHT_ADDR, height);
+            for (int c = 0; c < 3; c++) put(T2_GROUND_NORMAL_ADDR + 4 * (GuestAddr)c, normal[c]);
         }
     }
     const int32_t rec[T2_HOOK_GROUND_WORDS] = {
