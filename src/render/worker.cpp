@@ -647,8 +647,14 @@ void r_filler_main(FillerWorker *w) {
             // Alone (the queue still open, or a full one the main thread
             // leaves to it) it ends up owning every lane with work.
             if (r_filler_claim_own(w, 1)) continue;
-            const int c = w->count.load();
+            // The flag before the count: the main thread publishes the last
+            // count and then closes, so a close seen here comes with the
+            // whole count.  Read the other way round, a count from before
+            // the close would let the worker leave lanes of its own unfilled
+            // while the main thread, which takes over only lanes with more
+            // than a claim left, waits for them.
             const int closed = w->closed.load();
+            const int c = w->count.load();
             if (closed == 1 && all_lanes_reached(w, n, c) && sky_all_drawn(w, n)) {
                 w->active.store(0);
                 w->done.release();
