@@ -102,11 +102,17 @@ bool curve_direction(const Curve &c, double *ux, double *uz) {
 // The bytes of a node that a place reads: up to its second handle.
 constexpr uint32_t kNodePlaceBytes = T2NODE_HANDLE2_Z.off + 4;
 
+// A field of a record's host bytes, read or written as the typed accessors
+// do.
 template <class T>
-T host_word(const uint8_t *b, uint32_t off) {
+T field(const uint8_t *b, T2Field<T> f) {
     T v;
-    std::memcpy(&v, b + off, sizeof v);
+    std::memcpy(&v, b + f.off, sizeof v);
     return v;
+}
+template <class T>
+void put(uint8_t *b, T2Field<T> f, T v) {
+    std::memcpy(b + f.off, &v, sizeof v);
 }
 void host_f32(uint8_t *b, uint32_t off, double v) {
     const float x = t2_round_f32(v);
@@ -118,21 +124,21 @@ void host_f32(uint8_t *b, uint32_t off, double v) {
 // typed accessors serve: the same reads and writes in the same order, so
 // that records that overlap read what they would.
 void eval_place_host(uint8_t *fb, const uint8_t *pb, const uint8_t *qb, Curve &c) {
-    const int32_t half = host_word<int32_t>(fb, T2FOLLOW_HALF.off);
+    const int32_t half = field(fb, T2FOLLOW_HALF);
     const uint8_t *pts[3] = {half == 0 ? pb + T2NODE_HANDLE1_X.off : pb + T2NODE_HANDLE2_X.off,
                              half == 0 ? pb + T2NODE_HANDLE2_X.off : qb + T2NODE_HANDLE1_X.off,
                              half == 0 ? qb + T2NODE_HANDLE1_X.off : qb + T2NODE_HANDLE2_X.off};
     for (uint32_t k = 0; k < 3; k++) {
-        c.cx[k] = t2_round_f32((double)host_word<int32_t>(pts[k], 0));
-        c.cz[k] = t2_round_f32((double)host_word<int32_t>(pts[k], 4));
+        c.cx[k] = t2_round_f32((double)field(pts[k], T2Field<int32_t>{0}));
+        c.cz[k] = t2_round_f32((double)field(pts[k], T2Field<int32_t>{4}));
         host_f32(fb, T2FOLLOW_CONTROL.off + 12 * k, c.cx[k]);
         host_f32(fb, T2FOLLOW_CONTROL.off + 12 * k + 4, c.cz[k]);
     }
-    c.t = host_word<float>(fb, T2FOLLOW_T.off);
+    c.t = field(fb, T2FOLLOW_T);
     qspline(c.cx, c.cz, c.t, &c.x, &c.z);
     host_f32(fb, T2FOLLOW_EVAL_X.off, c.x);
     host_f32(fb, T2FOLLOW_EVAL_Z.off, c.z);
-    const double h0 = host_word<int32_t>(pb, T2NODE_VALUE.off), h1 = host_word<int32_t>(qb, T2NODE_VALUE.off);
+    const double h0 = field(pb, T2NODE_VALUE), h1 = field(qb, T2NODE_VALUE);
     host_f32(fb, T2FOLLOW_EVAL_HEIGHT.off, h0 + ((double)half + c.t) * (h1 - h0) * 0.5);
 }
 
@@ -281,13 +287,6 @@ bool host_spline(GuestAddr table, GuestAddr f, Spline *s) {
     return true;
 }
 
-// A word of a node in the host copy of the array.
-int32_t node_word(const uint8_t *node, T2Field<int32_t> f) {
-    int32_t v;
-    std::memcpy(&v, node + f.off, sizeof v);
-    return v;
-}
-
 // Whether k is a node of the spline (reported when not), as node_addr.
 bool node_ok(const Spline &s, int32_t k) {
     if (s.count < 1 || k < 0 || k >= s.count) {
@@ -295,17 +294,6 @@ bool node_ok(const Spline &s, int32_t k) {
         return false;
     }
     return true;
-}
-
-template <class T>
-T field(const uint8_t *b, T2Field<T> f) {
-    T v;
-    std::memcpy(&v, b + f.off, sizeof v);
-    return v;
-}
-template <class T>
-void put(uint8_t *b, T2Field<T> f, T v) {
-    std::memcpy(b + f.off, &v, sizeof v);
 }
 
 struct HostMove {
@@ -340,7 +328,7 @@ void host_start(HostMove &m) {
 bool host_place(const Spline &s, HostMove &m) {
     if (!node_ok(s, m.node)) return false;
     const uint8_t *p = s.host + T2_SPLINE_NODE_SIZE * (uint32_t)m.node;
-    const int32_t next = node_word(p, T2NODE_NEXT);
+    const int32_t next = field(p, T2NODE_NEXT);
     if (!node_ok(s, next)) return false;
     const uint8_t *q = s.host + T2_SPLINE_NODE_SIZE * (uint32_t)next;
     const uint8_t *pts[3] = {m.half == 0 ? p + T2NODE_HANDLE1_X.off : p + T2NODE_HANDLE2_X.off,
@@ -348,8 +336,8 @@ bool host_place(const Spline &s, HostMove &m) {
                              m.half == 0 ? q + T2NODE_HANDLE1_X.off : q + T2NODE_HANDLE2_X.off};
     Curve &c = m.cur;
     for (uint32_t k = 0; k < 3; k++) {
-        c.cx[k] = t2_round_f32((double)node_word(pts[k], T2Field<int32_t>{0}));
-        c.cz[k] = t2_round_f32((double)node_word(pts[k], T2Field<int32_t>{4}));
+        c.cx[k] = t2_round_f32((double)field(pts[k], T2Field<int32_t>{0}));
+        c.cz[k] = t2_round_f32((double)field(pts[k], T2Field<int32_t>{4}));
     }
     c.t = m.t;
     qspline(c.cx, c.cz, c.t, &c.x, &c.z);
@@ -363,7 +351,7 @@ bool host_place(const Spline &s, HostMove &m) {
 // The height of the last place evaluated (nothing in guest memory changes
 // during a move, so the nodes read as they did then).
 float place_height(const HostMove &m) {
-    const double h0 = node_word(m.place_p, T2NODE_VALUE), h1 = node_word(m.place_q, T2NODE_VALUE);
+    const double h0 = field(m.place_p, T2NODE_VALUE), h1 = field(m.place_q, T2NODE_VALUE);
     return t2_round_f32(h0 + ((double)m.place_half + m.cur.t) * (h1 - h0) * 0.5);
 }
 
@@ -405,7 +393,7 @@ int host_advance(const Spline &s, float d, bool dirs, HostMove &m, bool *redo) {
                 return crossings;
             }
             m.half = 0;
-            m.node = node_word(s.host + T2_SPLINE_NODE_SIZE * (uint32_t)m.node, T2NODE_NEXT);
+            m.node = field(s.host + T2_SPLINE_NODE_SIZE * (uint32_t)m.node, T2NODE_NEXT);
         }
         if (!host_place(s, m)) {
             *redo = skipped;
