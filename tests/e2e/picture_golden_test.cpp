@@ -93,7 +93,7 @@ TEST_F(PictureGoldenTest, TheFirstGamesRace) {
 // The sequel's race after 100 ticks: its cars, effects and HUD.
 TEST_F(PictureGoldenTest, TheSequelsRace) {
     const std::string data = make_game_folder(tmp, 2, false, true, "g2");
-    for (const Golden &g : {Golden{"low", 0xb6ddc252e0cb1d34ull}, Golden{"high", 0x9db70eccaae8a645ull}}) {
+    for (const Golden &g : {Golden{"low", 0xc7216708d70d9aa4ull}, Golden{"high", 0xdc86f8c8bda56a49ull}}) {
         check(g, [&](const std::string &cwd, std::map<std::string, std::string> env) {
             RunOptions opt;
             opt.cwd = cwd;
