@@ -305,14 +305,16 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                     __m256i col = flat_colour;
                     if (tie_mark) col = _mm256_blendv_epi8(col, tie_colour, lanes32(tied));
                     const __m256i sel = lanes32(draw);
-                    _mm256_maskstore_epi32((int *)(colour + i), sel, col);
                     if (in_row) {
+                        __m256i *const cp = (__m256i *)(colour + i);
+                        _mm256_storeu_si256(cp, _mm256_blendv_epi8(_mm256_loadu_si256(cp), col, sel));
                         _mm256_storeu_ps(depth + i, _mm256_blendv_ps(O, D, _mm256_castsi256_ps(sel)));
                         const __m128i sel16 = narrow16(sel);
                         __m128i *const xp = (__m128i *)(index + i);
                         _mm_storeu_si128(xp, _mm_blendv_epi8(_mm_loadu_si128(xp), flat_index16, sel16));
                         _mm_storeu_si128((__m128i *)(ids + i), _mm_blendv_epi8(P, vid, sel16));
                     } else {
+                        _mm256_maskstore_epi32((int *)(colour + i), sel, col);
                         _mm256_maskstore_ps(depth + i, sel, D);
                         for (uint32_t q = draw; q; q &= q - 1) {
                             const int l = __builtin_ctz(q);
@@ -357,9 +359,11 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 if (tie_mark) col = _mm256_blendv_epi8(col, tie_colour, lanes32(tied));
                 const __m256i sel = lanes32(drawn);
                 if (in_row) {
-                    // Only the drawn colours are written: the row's line is
-                    // then not read first.
-                    _mm256_maskstore_epi32((int *)(colour + i), sel, col);
+                    // The colours blended into what the row held and stored
+                    // whole, like the rest: on some processors a masked
+                    // store costs six plain ones.
+                    __m256i *const cp = (__m256i *)(colour + i);
+                    _mm256_storeu_si256(cp, _mm256_blendv_epi8(_mm256_loadu_si256(cp), col, sel));
                     _mm256_storeu_ps(depth + i, _mm256_blendv_ps(O, D, _mm256_castsi256_ps(sel)));
                     const __m128i sel16 = narrow16(sel);
                     __m128i *const xp = (__m128i *)(index + i);
