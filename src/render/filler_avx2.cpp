@@ -87,6 +87,35 @@ GV_AVX2 inline void transpose8(const __m256 r[8], float out[8][8]) {
     }
 }
 
+// The drawn pixels of eight from i written: colour col, depth D, palette
+// index c and the object id where sel is set.  Inside the row the others
+// get back what they held (O, P and what is read here), and every store is
+// whole: on some processors a masked store costs six plain ones.  At the
+// row's end (in_row false) nothing past the drawn pixels is touched.
+GV_AVX2 inline void store8(uint32_t *colour, float *depth, int16_t *index, int16_t *ids, int i, bool in_row, __m256i sel,
+                           __m256i col, __m256 D, __m256 O, __m128i c, __m128i P, __m128i vid) {
+    if (in_row) {
+        __m256i *const cp = (__m256i *)(colour + i);
+        _mm256_storeu_si256(cp, _mm256_blendv_epi8(_mm256_loadu_si256(cp), col, sel));
+        _mm256_storeu_ps(depth + i, _mm256_blendv_ps(O, D, _mm256_castsi256_ps(sel)));
+        const __m128i sel16 = narrow16(sel);
+        __m128i *const xp = (__m128i *)(index + i);
+        _mm_storeu_si128(xp, _mm_blendv_epi8(_mm_loadu_si128(xp), c, sel16));
+        _mm_storeu_si128((__m128i *)(ids + i), _mm_blendv_epi8(P, vid, sel16));
+        return;
+    }
+    _mm256_maskstore_epi32((int *)(colour + i), sel, col);
+    _mm256_maskstore_ps(depth + i, sel, D);
+    alignas(16) int16_t cv[8], idv[8];
+    _mm_store_si128((__m128i *)cv, c);
+    _mm_store_si128((__m128i *)idv, vid);
+    for (uint32_t q = bits8(sel); q; q &= q - 1) {
+        const int l = __builtin_ctz(q);
+        index[i + l] = cv[l];
+        ids[i + l] = idv[0];
+    }
+}
+
 // kFlat: a flat-coloured face, every pixel one palette index (its distance
 // row applied once); no texel is read and no texel position is made, so a
 // row needs no reciprocal at all.
@@ -120,6 +149,16 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     // j times, one addition per step; adding -0 leaves a value as it is.
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256 nz = splat(-0.0f), dw = splat(dWdx);
+    // The steps of a span's later pixels: step q adds dW/dx to the lanes
+    // from q + 1 on.
+    alignas(32) float wstep[7][8];
+    _mm256_store_ps(wstep[0], _mm256_blend_ps(nz, dw, 0xFE));
+    _mm256_store_ps(wstep[1], _mm256_blend_ps(nz, dw, 0xFC));
+    _mm256_store_ps(wstep[2], _mm256_blend_ps(nz, dw, 0xF8));
+    _mm256_store_ps(wstep[3], _mm256_blend_ps(nz, dw, 0xF0));
+    _mm256_store_ps(wstep[4], _mm256_blend_ps(nz, dw, 0xE0));
+    _mm256_store_ps(wstep[5], _mm256_blend_ps(nz, dw, 0xC0));
+    _mm256_store_ps(wstep[6], _mm256_blend_ps(nz, dw, 0x80));
     const __m128i vid = _mm_set1_epi16(id16), zero16 = _mm_setzero_si128();
     const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi32(255);
     const __m256i tex_last = _mm256_set1_epi32(s.size - 1), tex_size = _mm256_set1_epi32(s.size);
@@ -135,6 +174,7 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     alignas(32) int32_t uf[kBoundsCap], vf[kBoundsCap], du[kBoundsCap], dv[kBoundsCap];
     RowBatch b;
     const __m256 one = splat(1.0f), fixed_one = splat(65536.0f), full_step = splat(k_span_step[8]);
+    const __m256 W8v = splat(8.0f * dWdx), U8v = splat(8.0f * s.dUdx), V8v = splat(8.0f * s.dVdx);
     uint64_t covered = 0;
     int r = s.first_row;
     while (r <= s.last_row) {
@@ -173,6 +213,39 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 vfp = b.vf + j;
                 dup = b.du + j;
                 dvp = b.dv + j;
+            } else if (spans < 8) {
+                // At most eight boundaries: lane l of one register holds
+                // boundary l, stepped one addition at a time as span_bounds
+                // steps it (the lanes from q on take step q), and every
+                // span's 16.16 start and step come out at once.
+                __m256 Bw = splat(b.W[j]), Bu = splat(b.U[j]), Bv = splat(b.V[j]);
+                for (int q = 1; q < spans; q++) {
+                    const __m256 from_q = _mm256_castsi256_ps(_mm256_cmpgt_epi32(lane, _mm256_set1_epi32(q - 1)));
+                    Bw = _mm256_blendv_ps(Bw, _mm256_add_ps(Bw, W8v), from_q);
+                    Bu = _mm256_blendv_ps(Bu, _mm256_add_ps(Bu, U8v), from_q);
+                    Bv = _mm256_blendv_ps(Bv, _mm256_add_ps(Bv, V8v), from_q);
+                }
+                {
+                    const float fn = (float)last_n;
+                    const __m256i at_end = _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(spans - 1));
+                    const __m256 from_end = _mm256_castsi256_ps(at_end);
+                    Bw = _mm256_blendv_ps(Bw, _mm256_add_ps(Bw, splat(fn * dWdx)), from_end);
+                    Bu = _mm256_blendv_ps(Bu, _mm256_add_ps(Bu, splat(fn * s.dUdx)), from_end);
+                    Bv = _mm256_blendv_ps(Bv, _mm256_add_ps(Bv, splat(fn * s.dVdx)), from_end);
+                }
+                _mm256_store_ps(Wb, Bw);
+                const __m256 rw = _mm256_div_ps(one, Bw);
+                const __m256 u0 = _mm256_mul_ps(Bu, rw), v0 = _mm256_mul_ps(Bv, rw);
+                // Each span's end is the next lane's start; the last span's
+                // step is made for its own length.
+                const __m256i next = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7);
+                const __m256 u1 = _mm256_permutevar8x32_ps(u0, next), v1 = _mm256_permutevar8x32_ps(v0, next);
+                const __m256 last_span = _mm256_castsi256_ps(_mm256_cmpeq_epi32(lane, _mm256_set1_epi32(spans - 1)));
+                const __m256 st = _mm256_blendv_ps(full_step, splat(k_span_step[last_n]), last_span);
+                _mm256_store_si256((__m256i *)uf, _mm256_cvttps_epi32(_mm256_mul_ps(u0, fixed_one)));
+                _mm256_store_si256((__m256i *)vf, _mm256_cvttps_epi32(_mm256_mul_ps(v0, fixed_one)));
+                _mm256_store_si256((__m256i *)du, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(u1, u0), st)));
+                _mm256_store_si256((__m256i *)dv, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(v1, v0), st)));
             } else {
                 span_bounds(s, b.W[j], b.U[j], b.V[j], spans, last_n, Wb, Ub, Vb);
                 for (int k = 0; k < spans + 1; k += 8) {
@@ -200,16 +273,8 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 if (k == 0) {
                     D = _mm256_load_ps(D0[j]);
                 } else {
-                    // Made here, not per triangle: a small triangle's rows
-                    // are one span each and never come this way.
                     __m256 w = splat(Wb[k]);
-                    w = _mm256_add_ps(w, _mm256_blend_ps(nz, dw, 0xFE));
-                    w = _mm256_add_ps(w, _mm256_blend_ps(nz, dw, 0xFC));
-                    w = _mm256_add_ps(w, _mm256_blend_ps(nz, dw, 0xF8));
-                    w = _mm256_add_ps(w, _mm256_blend_ps(nz, dw, 0xF0));
-                    w = _mm256_add_ps(w, _mm256_blend_ps(nz, dw, 0xE0));
-                    w = _mm256_add_ps(w, _mm256_blend_ps(nz, dw, 0xC0));
-                    w = _mm256_add_ps(w, _mm256_blend_ps(nz, dw, 0x80));
+                    for (int q = 0; q < 7; q++) w = _mm256_add_ps(w, _mm256_load_ps(wstep[q]));
                     D = _mm256_mul_ps(vm, w);
                 }
                 // Inside the row the eight pixels are this lane's alone, so the
@@ -252,7 +317,13 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                     // eight pixels without a branch; what is not in `rest`
                     // is masked away.
                     rest &= ~bits8(gt(O, _mm256_mul_ps(D, two)));
-                    if (!tie) {
+                    // Within 0.01 per cent of what the pixel holds.
+                    const uint32_t band =
+                        tie ? bits8(_mm256_and_ps(lt(_mm256_mul_ps(O, band_lo), D), lt(D, _mm256_mul_ps(O, band_hi)))) : 0;
+                    if (!tie || (one_layer && !(rest & band))) {
+                        // Neither the layers nor the distances decide a
+                        // pixel (without the tie-break, or in nearly every
+                        // span): the plain test.
                         draw |= rest & plain;
                     } else {
                         const uint32_t own = bits8(_mm_cmpeq_epi16(P, vid));
@@ -281,7 +352,6 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                         // Same layer: within 0.01 per cent the objects' distances decide.
                         const uint32_t same = rest & ~other;
                         const uint32_t plain_here = dc.id < 0 ? same : same & (own | empty);
-                        const uint32_t band = bits8(_mm256_and_ps(lt(_mm256_mul_ps(O, band_lo), D), lt(D, _mm256_mul_ps(O, band_hi))));
                         const uint32_t close = same & ~plain_here & band;
                         draw |= (same & ~close) & plain;
                         if (close) {
@@ -304,24 +374,7 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                     if (!draw) continue;
                     __m256i col = flat_colour;
                     if (tie_mark) col = _mm256_blendv_epi8(col, tie_colour, lanes32(tied));
-                    const __m256i sel = lanes32(draw);
-                    if (in_row) {
-                        __m256i *const cp = (__m256i *)(colour + i);
-                        _mm256_storeu_si256(cp, _mm256_blendv_epi8(_mm256_loadu_si256(cp), col, sel));
-                        _mm256_storeu_ps(depth + i, _mm256_blendv_ps(O, D, _mm256_castsi256_ps(sel)));
-                        const __m128i sel16 = narrow16(sel);
-                        __m128i *const xp = (__m128i *)(index + i);
-                        _mm_storeu_si128(xp, _mm_blendv_epi8(_mm_loadu_si128(xp), flat_index16, sel16));
-                        _mm_storeu_si128((__m128i *)(ids + i), _mm_blendv_epi8(P, vid, sel16));
-                    } else {
-                        _mm256_maskstore_epi32((int *)(colour + i), sel, col);
-                        _mm256_maskstore_ps(depth + i, sel, D);
-                        for (uint32_t q = draw; q; q &= q - 1) {
-                            const int l = __builtin_ctz(q);
-                            index[i + l] = (int16_t)flat_index;
-                            ids[i + l] = id16;
-                        }
-                    }
+                    store8(colour, depth, index, ids, i, in_row, lanes32(draw), col, D, O, flat_index16, P, vid);
                     continue;
                 }
                 if ((draw | one_span) == 0) continue;
@@ -357,27 +410,7 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 const __m128i c = _mm_cvtepu8_epi16(_mm_cvtsi64_si128((long long)cxq));
                 __m256i col = _mm256_setr_epi32((int)px[0], (int)px[1], (int)px[2], (int)px[3], (int)px[4], (int)px[5], (int)px[6], (int)px[7]);
                 if (tie_mark) col = _mm256_blendv_epi8(col, tie_colour, lanes32(tied));
-                const __m256i sel = lanes32(drawn);
-                if (in_row) {
-                    // The colours blended into what the row held and stored
-                    // whole, like the rest: on some processors a masked
-                    // store costs six plain ones.
-                    __m256i *const cp = (__m256i *)(colour + i);
-                    _mm256_storeu_si256(cp, _mm256_blendv_epi8(_mm256_loadu_si256(cp), col, sel));
-                    _mm256_storeu_ps(depth + i, _mm256_blendv_ps(O, D, _mm256_castsi256_ps(sel)));
-                    const __m128i sel16 = narrow16(sel);
-                    __m128i *const xp = (__m128i *)(index + i);
-                    _mm_storeu_si128(xp, _mm_blendv_epi8(_mm_loadu_si128(xp), c, sel16));
-                    _mm_storeu_si128((__m128i *)(ids + i), _mm_blendv_epi8(P, vid, sel16));
-                } else {
-                    _mm256_maskstore_epi32((int *)(colour + i), sel, col);
-                    _mm256_maskstore_ps(depth + i, sel, D);
-                    for (uint32_t q = drawn; q; q &= q - 1) {
-                        const int l = __builtin_ctz(q);
-                        index[i + l] = (int16_t)((cxq >> (8 * l)) & 255);
-                        ids[i + l] = id16;
-                    }
-                }
+                store8(colour, depth, index, ids, i, in_row, lanes32(drawn), col, D, O, c, P, vid);
             }
         }
     }
