@@ -87,6 +87,25 @@ GV_AVX2 inline void transpose8(const __m256 r[8], float out[8][8]) {
     }
 }
 
+// Pixel l's texel read at its offset (lane l of at, 16-bit), and its
+// palette index (the texel through the distance row) and colour put in
+// lane l of c (16-bit) and of col (lane l & 3, 32-bit); with a distance row
+// the texel itself in lane l of raw.  One plain read each: eight of them
+// cost less than a gather (two, the second waiting on the first), most of
+// all for a small triangle's spans of a few pixels.
+template <int l, bool kDistRow>
+GV_AVX2 inline void fetch_texel(const uint8_t *pixels, const uint8_t *dist_row, const uint32_t *pal, __m128i at,
+                                __m128i &c, __m128i &raw, __m128i &col) {
+    const uint32_t tx = pixels[(uint32_t)_mm_extract_epi16(at, l)];
+    const uint32_t cx = kDistRow ? dist_row[tx] : tx;
+    c = _mm_insert_epi16(c, (int)cx, l);
+    if constexpr (kDistRow) raw = _mm_insert_epi16(raw, (int)tx, l);
+    if constexpr ((l & 3) == 0)
+        col = _mm_cvtsi32_si128((int)pal[cx]);
+    else
+        col = _mm_insert_epi32(col, (int)pal[cx], l & 3);
+}
+
 // The drawn pixels of eight from i written: colour col, depth D, palette
 // index c and the object id where sel is set.  Inside the row the others
 // get back what they held (O, P and what is read here), and every store is
@@ -384,31 +403,23 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 const __m256i tu = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), c255);
                 const __m256i tv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), c255);
                 const __m256i off = _mm256_or_si256(_mm256_slli_epi32(tv, 8), tu);
-                // The texels and their colours read one by one: eight plain
-                // reads cost less than two gathers, the second waiting on the
-                // first, most of all for a small triangle's spans of a few
-                // pixels.  Past a short frame's end a pixel is not drawn, and
-                // its read takes the frame's last byte.
-                alignas(16) uint16_t at[8];
-                {
-                    const __m256i last = _mm256_min_epi32(off, tex_last);
-                    _mm_store_si128((__m128i *)at,
-                                    _mm_packus_epi32(_mm256_castsi256_si128(last), _mm256_extracti128_si256(last, 1)));
-                }
-                // The texels and the palette indices, eight bytes each.
-                uint64_t txq = 0, cxq = 0;
-                uint32_t px[8];
-                for (int l = 0; l < 8; l++) {
-                    const uint32_t tx = pixels[at[l]], cx = kDistRow ? dist_row[tx] : tx;
-                    txq |= (uint64_t)tx << (8 * l);
-                    cxq |= (uint64_t)cx << (8 * l);
-                    px[l] = pal[cx];
-                }
+                // Past a short frame's end a pixel is not drawn, and its read
+                // takes the frame's last byte.
+                const __m256i last = _mm256_min_epi32(off, tex_last);
+                const __m128i at = _mm_packus_epi32(_mm256_castsi256_si128(last), _mm256_extracti128_si256(last, 1));
+                __m128i c = zero16, raw = zero16, col0 = zero16, col1 = zero16;
+                fetch_texel<0, kDistRow>(pixels, dist_row, pal, at, c, raw, col0);
+                fetch_texel<1, kDistRow>(pixels, dist_row, pal, at, c, raw, col0);
+                fetch_texel<2, kDistRow>(pixels, dist_row, pal, at, c, raw, col0);
+                fetch_texel<3, kDistRow>(pixels, dist_row, pal, at, c, raw, col0);
+                fetch_texel<4, kDistRow>(pixels, dist_row, pal, at, c, raw, col1);
+                fetch_texel<5, kDistRow>(pixels, dist_row, pal, at, c, raw, col1);
+                fetch_texel<6, kDistRow>(pixels, dist_row, pal, at, c, raw, col1);
+                fetch_texel<7, kDistRow>(pixels, dist_row, pal, at, c, raw, col1);
                 uint32_t drawn = draw;
                 if (short_frame) drawn &= bits8(_mm256_cmpgt_epi32(tex_size, off));
-                if (kCutout) drawn &= ~(uint32_t)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_cvtsi64_si128((long long)txq), zero16)) & 0xFFu;
-                const __m128i c = _mm_cvtepu8_epi16(_mm_cvtsi64_si128((long long)cxq));
-                __m256i col = _mm256_setr_epi32((int)px[0], (int)px[1], (int)px[2], (int)px[3], (int)px[4], (int)px[5], (int)px[6], (int)px[7]);
+                if (kCutout) drawn &= ~bits8(_mm_cmpeq_epi16(kDistRow ? raw : c, zero16));
+                __m256i col = _mm256_inserti128_si256(_mm256_castsi128_si256(col0), col1, 1);
                 if (tie_mark) col = _mm256_blendv_epi8(col, tie_colour, lanes32(tied));
                 store8(colour, depth, index, ids, i, in_row, lanes32(drawn), col, D, O, c, P, vid);
             }
