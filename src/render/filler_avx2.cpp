@@ -160,6 +160,8 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     const bool own_plain = dc.id >= 0 && dc.id < R_ID_TABLE;
     // Every layer is 0, the triangle's too: no pixel's layer differs.
     const bool one_layer = !dc.layer_any && dc.tri_layer == 0;
+    // Neither the ground contact nor the layers decide a pixel.
+    const bool plain_depth = !grounded && (one_layer || !tie);
 
     const float dWdx = s.dWdx;
     const __m256 vm = splat(s.m), two = splat(2.0f), fzero = _mm256_setzero_ps();
@@ -311,76 +313,96 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                     for (int q = 0; q < 8; q++) Pt[q] = q < n ? ids[i + q] : (int16_t)0;
                     P = _mm_load_si128((const __m128i *)Pt);
                 }
-                const uint32_t near2 = bits8(gt(D, _mm256_mul_ps(O, two)));
-                const uint32_t plain = bits8(le(O, D));
-                const uint32_t sky = bits8(_mm_cmplt_epi16(P, zero16));
-                uint32_t draw = (near2 | (sky & plain)) & valid;
-                uint32_t rest = valid & ~(near2 | sky), tied = 0;
-                if (grounded) {
-                    // The ground-contact rule: each such pixel on its own.
-                    if (rest) {
-                        alignas(16) int16_t Pv[8];
-                        alignas(32) float Dv[8], Ov[8];
-                        _mm_store_si128((__m128i *)Pv, P);
-                        _mm256_store_ps(Dv, D);
-                        _mm256_store_ps(Ov, O);
-                        for (uint32_t q = rest; q; q &= q - 1) {
-                            const int l = __builtin_ctz(q);
-                            const int decision = depth_decide(Dv[l], Ov[l], Pv[l], Y, dc);
-                            if (decision) draw |= 1u << l;
-                            if (decision == 2) tied |= 1u << l;
-                        }
+                uint32_t draw = 0, tied = 0;
+                bool decided = false;
+                if (plain_depth) {
+                    // Every pixel by the plain rules at once: drawn when
+                    // twice as near, else (not over the sky) skipped when
+                    // twice as far, else drawn when not farther.  Only
+                    // where some pixel lies within the tie band do the
+                    // distances have a say, and the rules below decide.
+                    const __m256 near2 = gt(D, _mm256_mul_ps(O, two)), plain = le(O, D);
+                    const __m256 far2 = gt(O, _mm256_mul_ps(D, two));
+                    const __m256 sky = _mm256_castsi256_ps(_mm256_cvtepi16_epi32(_mm_cmplt_epi16(P, zero16)));
+                    const __m256 in_span = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(n), lane));
+                    const __m256 drawv = _mm256_and_ps(
+                        in_span, _mm256_or_ps(_mm256_or_ps(near2, _mm256_and_ps(plain, sky)), _mm256_andnot_ps(far2, plain)));
+                    decided = true;
+                    if (tie) {
+                        const __m256 band = _mm256_and_ps(lt(_mm256_mul_ps(O, band_lo), D), lt(D, _mm256_mul_ps(O, band_hi)));
+                        const __m256 close = _mm256_andnot_ps(_mm256_or_ps(_mm256_or_ps(near2, sky), far2), _mm256_and_ps(in_span, band));
+                        decided = _mm256_testz_ps(close, close) != 0;
                     }
-                } else {
-                    // Twice as far: skipped.  The rest is worked out for all
-                    // eight pixels without a branch; what is not in `rest`
-                    // is masked away.
-                    rest &= ~bits8(gt(O, _mm256_mul_ps(D, two)));
-                    // Within 0.01 per cent of what the pixel holds.
-                    const uint32_t band =
-                        tie ? bits8(_mm256_and_ps(lt(_mm256_mul_ps(O, band_lo), D), lt(D, _mm256_mul_ps(O, band_hi)))) : 0;
-                    if (!tie || (one_layer && !(rest & band))) {
-                        // Neither the layers nor the distances decide a
-                        // pixel (without the tie-break, or in nearly every
-                        // span): the plain test.
-                        draw |= rest & plain;
+                    if (decided) draw = bits8(drawv);
+                }
+                if (!decided) {
+                    const uint32_t near2 = bits8(gt(D, _mm256_mul_ps(O, two)));
+                    const uint32_t plain = bits8(le(O, D));
+                    const uint32_t sky = bits8(_mm_cmplt_epi16(P, zero16));
+                    draw = (near2 | (sky & plain)) & valid;
+                    uint32_t rest = valid & ~(near2 | sky);
+                    if (grounded) {
+                        // The ground-contact rule: each such pixel on its own.
+                        if (rest) {
+                            alignas(16) int16_t Pv[8];
+                            alignas(32) float Dv[8], Ov[8];
+                            _mm_store_si128((__m128i *)Pv, P);
+                            _mm256_store_ps(Dv, D);
+                            _mm256_store_ps(Ov, O);
+                            for (uint32_t q = rest; q; q &= q - 1) {
+                                const int l = __builtin_ctz(q);
+                                const int decision = depth_decide(Dv[l], Ov[l], Pv[l], Y, dc);
+                                if (decision) draw |= 1u << l;
+                                if (decision == 2) tied |= 1u << l;
+                            }
+                        }
                     } else {
-                        const uint32_t own = bits8(_mm_cmpeq_epi16(P, vid));
-                        if (own_plain) {
-                            draw |= rest & own & plain;
-                            rest &= ~own;
-                        }
-                        // The layers of the pixels' objects (sky reads entry 0,
-                        // and is not in `rest`).
-                        const uint32_t empty = bits8(le(O, fzero));
-                        uint32_t other = 0;
-                        if (!one_layer) {
-                            // Neighbouring pixels mostly show one object: then one
-                            // read gives every lane its layer.
-                            const __m128i P0 = _mm_shufflelo_epi16(P, 0);
-                            const bool one_object =
-                                _mm_movemask_epi8(_mm_cmpeq_epi16(P, _mm_unpacklo_epi64(P0, P0))) == 0xFFFF;
-                            const __m256i their_layer =
-                                one_object ? _mm256_set1_epi32(dc.layer[Pi0_of(P)])
-                                           : bytes_at(dc.layer, _mm256_max_epi32(_mm256_cvtepi16_epi32(P), zero), id_limit);
-                            other = rest & ~bits8(_mm256_cmpeq_epi32(their_layer, tri_layer));
-                            const uint32_t layered = rest & other;
-                            draw |= layered & empty & plain;
-                            draw |= layered & ~empty & (dc.tri_layer == 0 ? 0xFFu : bits8(ge(D, _mm256_mul_ps(O, two))));
-                        }
-                        // Same layer: within 0.01 per cent the objects' distances decide.
-                        const uint32_t same = rest & ~other;
-                        const uint32_t plain_here = dc.id < 0 ? same : same & (own | empty);
-                        const uint32_t close = same & ~plain_here & band;
-                        draw |= (same & ~close) & plain;
-                        if (close) {
-                            const __m256i Pi = _mm256_max_epi32(_mm256_cvtepi16_epi32(P), zero);
-                            const __m256 theirs = _mm256_i32gather_ps(dc.dist, Pi, 4);
-                            const __m256 mine = splat(dc.tri_dist);
-                            const uint32_t equal = bits8(_mm256_cmp_ps(mine, theirs, _CMP_EQ_OQ));
-                            const uint32_t nearer = bits8(lt(mine, theirs));
-                            draw |= close & ((equal & plain) | nearer);
-                            tied |= close & nearer;
+                        // Twice as far: skipped.  The rest is worked out for all
+                        // eight pixels without a branch; what is not in `rest`
+                        // is masked away.
+                        rest &= ~bits8(gt(O, _mm256_mul_ps(D, two)));
+                        if (!tie) {
+                            draw |= rest & plain;
+                        } else {
+                            const uint32_t own = bits8(_mm_cmpeq_epi16(P, vid));
+                            if (own_plain) {
+                                draw |= rest & own & plain;
+                                rest &= ~own;
+                            }
+                            // The layers of the pixels' objects (sky reads entry 0,
+                            // and is not in `rest`).
+                            const uint32_t empty = bits8(le(O, fzero));
+                            uint32_t other = 0;
+                            if (!one_layer) {
+                                // Neighbouring pixels mostly show one object: then one
+                                // read gives every lane its layer.
+                                const __m128i P0 = _mm_shufflelo_epi16(P, 0);
+                                const bool one_object =
+                                    _mm_movemask_epi8(_mm_cmpeq_epi16(P, _mm_unpacklo_epi64(P0, P0))) == 0xFFFF;
+                                const __m256i their_layer =
+                                    one_object ? _mm256_set1_epi32(dc.layer[Pi0_of(P)])
+                                               : bytes_at(dc.layer, _mm256_max_epi32(_mm256_cvtepi16_epi32(P), zero), id_limit);
+                                other = rest & ~bits8(_mm256_cmpeq_epi32(their_layer, tri_layer));
+                                const uint32_t layered = rest & other;
+                                draw |= layered & empty & plain;
+                                draw |= layered & ~empty & (dc.tri_layer == 0 ? 0xFFu : bits8(ge(D, _mm256_mul_ps(O, two))));
+                            }
+                            // Same layer: within 0.01 per cent the objects' distances decide.
+                            const uint32_t same = rest & ~other;
+                            const uint32_t plain_here = dc.id < 0 ? same : same & (own | empty);
+                            const uint32_t band =
+                                bits8(_mm256_and_ps(lt(_mm256_mul_ps(O, band_lo), D), lt(D, _mm256_mul_ps(O, band_hi))));
+                            const uint32_t close = same & ~plain_here & band;
+                            draw |= (same & ~close) & plain;
+                            if (close) {
+                                const __m256i Pi = _mm256_max_epi32(_mm256_cvtepi16_epi32(P), zero);
+                                const __m256 theirs = _mm256_i32gather_ps(dc.dist, Pi, 4);
+                                const __m256 mine = splat(dc.tri_dist);
+                                const uint32_t equal = bits8(_mm256_cmp_ps(mine, theirs, _CMP_EQ_OQ));
+                                const uint32_t nearer = bits8(lt(mine, theirs));
+                                draw |= close & ((equal & plain) | nearer);
+                                tied |= close & nearer;
+                            }
                         }
                     }
                 }
