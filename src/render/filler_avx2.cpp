@@ -166,20 +166,8 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     const float dWdx = s.dWdx;
     const __m256 vm = splat(s.m), two = splat(2.0f), fzero = _mm256_setzero_ps();
     const __m256 band_lo = splat(0.9999f), band_hi = splat(1.0001f);
-    // W at each pixel is the scalar loop's running sum: lane j adds dW/dx
-    // j times, one addition per step; adding -0 leaves a value as it is.
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256 nz = splat(-0.0f), dw = splat(dWdx);
-    // The steps of a span's later pixels: step q adds dW/dx to the lanes
-    // from q + 1 on.
-    alignas(32) float wstep[7][8];
-    _mm256_store_ps(wstep[0], _mm256_blend_ps(nz, dw, 0xFE));
-    _mm256_store_ps(wstep[1], _mm256_blend_ps(nz, dw, 0xFC));
-    _mm256_store_ps(wstep[2], _mm256_blend_ps(nz, dw, 0xF8));
-    _mm256_store_ps(wstep[3], _mm256_blend_ps(nz, dw, 0xF0));
-    _mm256_store_ps(wstep[4], _mm256_blend_ps(nz, dw, 0xE0));
-    _mm256_store_ps(wstep[5], _mm256_blend_ps(nz, dw, 0xC0));
-    _mm256_store_ps(wstep[6], _mm256_blend_ps(nz, dw, 0x80));
+    const __m256 dw = splat(dWdx);
     const __m128i vid = _mm_set1_epi16(id16), zero16 = _mm_setzero_si128();
     const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi32(255);
     const __m256i tex_last = _mm256_set1_epi32(s.size - 1), tex_size = _mm256_set1_epi32(s.size);
@@ -191,116 +179,82 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     const __m256i flat_colour = _mm256_set1_epi32((int)pal[flat_index]);
     const __m128i flat_index16 = _mm_set1_epi16((int16_t)flat_index);
 
-    alignas(32) float Wb[kBoundsCap], Ub[kBoundsCap], Vb[kBoundsCap], ub[kBoundsCap], vb[kBoundsCap];
-    alignas(32) int32_t uf[kBoundsCap], vf[kBoundsCap], du[kBoundsCap], dv[kBoundsCap];
     RowBatch b;
-    const __m256 one = splat(1.0f), fixed_one = splat(65536.0f), full_step = splat(k_span_step[8]);
-    const __m256 W8v = splat(8.0f * dWdx), U8v = splat(8.0f * s.dUdx), V8v = splat(8.0f * s.dVdx);
+    const __m256 one = splat(1.0f), fixed_one = splat(65536.0f);
+    const __m256 dU = splat(s.dUdx), dV = splat(s.dVdx);
+    const __m256 span_step = _mm256_loadu_ps(k_span_step + 1);
+    const __m256i eight = _mm256_set1_epi32(8);
     uint64_t covered = 0;
     int r = s.first_row;
     while (r <= s.last_row) {
         const int nrows = next_rows(s, lane_mask, &r, b);
         if (nrows == 0) break;
-        // The depths of every row's first span at once: pixel l's W for all
-        // eight rows is their start plus dW/dx l times, one addition per
-        // step as in a span, then each row's eight taken from the columns.
-        alignas(32) float D0[8][8];
-        {
-            __m256 Dl[8], w = _mm256_load_ps(b.W);
-            Dl[0] = _mm256_mul_ps(vm, w);
-            for (int l = 1; l < 8; l++) {
-                w = _mm256_add_ps(w, dw);
-                Dl[l] = _mm256_mul_ps(vm, w);
-            }
-            transpose8(Dl, D0);
+        const uint32_t rows_in = b.valid & ((1u << nrows) - 1u);
+        int most_spans = 0;
+        for (uint32_t q = rows_in; q; q &= q - 1) {
+            const int j = __builtin_ctz(q);
+            covered += (uint64_t)b.cols[j];
+            most_spans = b.spans[j] > most_spans ? b.spans[j] : most_spans;
         }
-        for (uint32_t todo = b.valid & ((1u << nrows) - 1u); todo; todo &= todo - 1) {
-            const int j = __builtin_ctz(todo);
-            const int x = b.first[j], cols = b.cols[j];
-            const float Y = b.Y[j];
-            const int spans = b.spans[j], last_n = b.last_n[j];
-            covered += (uint64_t)cols;
-            // A row of one span takes its steps from the row batch as they are.
-            const int32_t *ufp = uf, *vfp = vf, *dup = du, *dvp = dv;
-            if constexpr (kFlat) {
-                // Only W at the spans' starts, stepped as the scalar loop steps it.
-                if (spans > 1) {
-                    const float W8 = 8.0f * dWdx;
-                    Wb[0] = b.W[j];
-                    for (int k = 0; k < spans - 1; k++) Wb[k + 1] = Wb[k] + W8;
-                }
-            } else if (spans == 1) {
-                ufp = b.uf + j;
-                vfp = b.vf + j;
-                dup = b.du + j;
-                dvp = b.dv + j;
-            } else if (spans < 8) {
-                // At most eight boundaries: lane l of one register holds
-                // boundary l, stepped one addition at a time as span_bounds
-                // steps it (the lanes from q on take step q), and every
-                // span's 16.16 start and step come out at once.
-                __m256 Bw = splat(b.W[j]), Bu = splat(b.U[j]), Bv = splat(b.V[j]);
-                for (int q = 1; q < spans; q++) {
-                    const __m256 from_q = _mm256_castsi256_ps(_mm256_cmpgt_epi32(lane, _mm256_set1_epi32(q - 1)));
-                    Bw = _mm256_blendv_ps(Bw, _mm256_add_ps(Bw, W8v), from_q);
-                    Bu = _mm256_blendv_ps(Bu, _mm256_add_ps(Bu, U8v), from_q);
-                    Bv = _mm256_blendv_ps(Bv, _mm256_add_ps(Bv, V8v), from_q);
-                }
-                {
-                    const float fn = (float)last_n;
-                    const __m256i at_end = _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(spans - 1));
-                    const __m256 from_end = _mm256_castsi256_ps(at_end);
-                    Bw = _mm256_blendv_ps(Bw, _mm256_add_ps(Bw, splat(fn * dWdx)), from_end);
-                    Bu = _mm256_blendv_ps(Bu, _mm256_add_ps(Bu, splat(fn * s.dUdx)), from_end);
-                    Bv = _mm256_blendv_ps(Bv, _mm256_add_ps(Bv, splat(fn * s.dVdx)), from_end);
-                }
-                _mm256_store_ps(Wb, Bw);
-                const __m256 rw = _mm256_div_ps(one, Bw);
-                const __m256 u0 = _mm256_mul_ps(Bu, rw), v0 = _mm256_mul_ps(Bv, rw);
-                // Each span's end is the next lane's start; the last span's
-                // step is made for its own length.
-                const __m256i next = _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7);
-                const __m256 u1 = _mm256_permutevar8x32_ps(u0, next), v1 = _mm256_permutevar8x32_ps(v0, next);
-                const __m256 last_span = _mm256_castsi256_ps(_mm256_cmpeq_epi32(lane, _mm256_set1_epi32(spans - 1)));
-                const __m256 st = _mm256_blendv_ps(full_step, splat(k_span_step[last_n]), last_span);
-                _mm256_store_si256((__m256i *)uf, _mm256_cvttps_epi32(_mm256_mul_ps(u0, fixed_one)));
-                _mm256_store_si256((__m256i *)vf, _mm256_cvttps_epi32(_mm256_mul_ps(v0, fixed_one)));
-                _mm256_store_si256((__m256i *)du, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(u1, u0), st)));
-                _mm256_store_si256((__m256i *)dv, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(v1, v0), st)));
-            } else {
-                span_bounds(s, b.W[j], b.U[j], b.V[j], spans, last_n, Wb, Ub, Vb);
-                for (int k = 0; k < spans + 1; k += 8) {
-                    const __m256 rw = _mm256_div_ps(one, _mm256_load_ps(Wb + k));
-                    _mm256_store_ps(ub + k, _mm256_mul_ps(_mm256_load_ps(Ub + k), rw));
-                    _mm256_store_ps(vb + k, _mm256_mul_ps(_mm256_load_ps(Vb + k), rw));
-                }
-                for (int k = 0; k < spans; k += 8) {
-                    const __m256 u0 = _mm256_load_ps(ub + k), v0 = _mm256_load_ps(vb + k);
-                    const __m256 u1 = _mm256_loadu_ps(ub + k + 1), v1 = _mm256_loadu_ps(vb + k + 1);
-                    _mm256_store_si256((__m256i *)(uf + k), _mm256_cvttps_epi32(_mm256_mul_ps(u0, fixed_one)));
-                    _mm256_store_si256((__m256i *)(vf + k), _mm256_cvttps_epi32(_mm256_mul_ps(v0, fixed_one)));
-                    _mm256_store_si256((__m256i *)(du + k), _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(u1, u0), full_step)));
-                    _mm256_store_si256((__m256i *)(dv + k), _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(v1, v0), full_step)));
-                }
-                last_span_step(ub, vb, spans, last_n, du, dv);
+        // The rows' spans column by column: span k of every row at once,
+        // lane j for row j, each boundary stepped from the one before as
+        // the scalar loop steps it (eight pixels, or the last span's own),
+        // with one reciprocal per boundary.
+        const __m256i cols = _mm256_load_si256((const __m256i *)b.cols);
+        const __m256i spans = _mm256_load_si256((const __m256i *)b.spans);
+        __m256 Wc = _mm256_load_ps(b.W), Uc = _mm256_load_ps(b.U), Vc = _mm256_load_ps(b.V);
+        __m256 uc = fzero, vc = fzero;
+        if constexpr (!kFlat) {
+            const __m256 rw = _mm256_div_ps(one, Wc);
+            uc = _mm256_mul_ps(Uc, rw);
+            vc = _mm256_mul_ps(Vc, rw);
+        }
+        for (int k = 0; k < most_spans; k++) {
+            const __m256i nk = _mm256_min_epi32(_mm256_max_epi32(_mm256_sub_epi32(cols, _mm256_set1_epi32(8 * k)), zero), eight);
+            const __m256 fn = _mm256_cvtepi32_ps(nk);
+            const __m256 Wn = _mm256_add_ps(Wc, _mm256_mul_ps(fn, dw));
+            alignas(32) int32_t nv[8], ufk[8], vfk[8], duk[8], dvk[8];
+            _mm256_store_si256((__m256i *)nv, nk);
+            __m256 Un = Uc, Vn = Vc, un = uc, vn = vc;
+            if constexpr (!kFlat) {
+                Un = _mm256_add_ps(Uc, _mm256_mul_ps(fn, dU));
+                Vn = _mm256_add_ps(Vc, _mm256_mul_ps(fn, dV));
+                const __m256 rw = _mm256_div_ps(one, Wn);
+                un = _mm256_mul_ps(Un, rw);
+                vn = _mm256_mul_ps(Vn, rw);
+                // 65536 / n (a row past its last span takes any entry).
+                const __m256 st = _mm256_permutevar8x32_ps(span_step, _mm256_sub_epi32(nk, _mm256_set1_epi32(1)));
+                _mm256_store_si256((__m256i *)ufk, _mm256_cvttps_epi32(_mm256_mul_ps(uc, fixed_one)));
+                _mm256_store_si256((__m256i *)vfk, _mm256_cvttps_epi32(_mm256_mul_ps(vc, fixed_one)));
+                _mm256_store_si256((__m256i *)duk, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(un, uc), st)));
+                _mm256_store_si256((__m256i *)dvk, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_sub_ps(vn, vc), st)));
             }
-
-            int i = b.rows[j] * stride + x;
-            const uint32_t one_span = spans == 1;
-            for (int k = 0; k < spans; k++, i += 8) {
-                const int n = k == spans - 1 ? last_n : 8;
-                const uint32_t valid = (1u << n) - 1u;
-                __m256 D;
-                if (k == 0) {
-                    D = _mm256_load_ps(D0[j]);
-                } else {
-                    __m256 w = splat(Wb[k]);
-                    for (int q = 0; q < 7; q++) w = _mm256_add_ps(w, _mm256_load_ps(wstep[q]));
-                    D = _mm256_mul_ps(vm, w);
+            // The depths of span k of every row: pixel l's W is the span's
+            // start plus dW/dx l times, one addition per step, then each
+            // row's eight taken from the columns.
+            alignas(32) float Dk[8][8];
+            {
+                __m256 Dl[8], w = Wc;
+                Dl[0] = _mm256_mul_ps(vm, w);
+                for (int l = 1; l < 8; l++) {
+                    w = _mm256_add_ps(w, dw);
+                    Dl[l] = _mm256_mul_ps(vm, w);
                 }
+                transpose8(Dl, Dk);
+            }
+            const uint32_t alive = rows_in & bits8(_mm256_cmpgt_epi32(spans, _mm256_set1_epi32(k)));
+            for (uint32_t todo = alive; todo; todo &= todo - 1) {
+                const int j = __builtin_ctz(todo);
+                const int x = b.first[j], n = nv[j];
+                const float Y = b.Y[j];
+                const int i = b.rows[j] * stride + x + 8 * k;
+                // A row of one span goes on past a hidden span (below).
+                const uint32_t one_span = b.spans[j] == 1;
+                const uint32_t valid = (1u << n) - 1u;
+                const __m256 D = _mm256_load_ps(Dk[j]);
                 // Inside the row the eight pixels are this lane's alone, so the
                 // ones past the triangle may be read (and written back unchanged).
-                const bool in_row = x + 8 * k + 8 <= stride;
+                const bool in_row = x + 8 + 8 * k <= stride;
                 __m256 O;
                 __m128i P;
                 if (in_row) {
@@ -420,8 +374,8 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 }
                 if ((draw | one_span) == 0) continue;
                 // Texel offsets: u and v step in 16.16 from the span's start.
-                const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(ufp[k]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dup[k])));
-                const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(vfp[k]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dvp[k])));
+                const __m256i u = _mm256_add_epi32(_mm256_set1_epi32(ufk[j]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(duk[j])));
+                const __m256i v = _mm256_add_epi32(_mm256_set1_epi32(vfk[j]), _mm256_mullo_epi32(lane, _mm256_set1_epi32(dvk[j])));
                 const __m256i tu = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(u, 16), zero), c255);
                 const __m256i tv = _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(v, 16), zero), c255);
                 const __m256i off = _mm256_or_si256(_mm256_slli_epi32(tv, 8), tu);
@@ -445,6 +399,11 @@ GV_AVX2 uint64_t fill8(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
                 if (tie_mark) col = _mm256_blendv_epi8(col, tie_colour, lanes32(tied));
                 store8(colour, depth, index, ids, i, in_row, lanes32(drawn), col, D, O, c, P, vid);
             }
+            Wc = Wn;
+            Uc = Un;
+            Vc = Vn;
+            uc = un;
+            vc = vn;
         }
     }
     return covered;
