@@ -1,6 +1,7 @@
 // The common-case loop with AVX2: the SSE2 loop's rules with the eight
-// pixels of a span in one register, and the set-up of eight rows at once
-// (their columns, their start values and their first span).  Every value is
+// pixels of a span in one register, and the set-up of eight rows at once:
+// their columns and start values, then span by span their boundaries, 16.16
+// texel steps and depths, each a register with a lane per row.  Every value is
 // the scalar loop's own: the same float operations in the same order, lane
 // by lane, the same truncating conversions (INT32_MIN for NaN and
 // out-of-range values, as the scalar fixed_of gives), and pixels the vector
@@ -27,10 +28,6 @@
 namespace {
 
 using namespace fill_detail;
-
-// Span boundaries of one row: at most 81 at 640 columns, and the reciprocal
-// loop reads eight past the last.
-constexpr int kBoundsCap = (FRAME_MAX_WIDTH / 8 + 1 + 16 + 7) & ~7;
 
 GV_AVX2 inline __m256 splat(float v) { return _mm256_set1_ps(v); }
 GV_AVX2 inline uint32_t bits8(__m256 m) { return (uint32_t)_mm256_movemask_ps(m); }
