@@ -210,6 +210,21 @@ int app_once(int bit) {
     return 1;
 }
 
+int app_tell_once(const char *key) {
+    if (!g_app || !key) return 1;
+    uint64_t h = 14695981039346656037ull;  // FNV-1a of the text
+    for (const char *p = key; *p; p++) h = (h ^ (uint8_t)*p) * 1099511628211ull;
+    if (h == 0) h = 1;
+    for (uint64_t &told : g_app->told_once) {
+        if (told == h) return 0;
+        if (told == 0) {
+            told = h;
+            return 1;
+        }
+    }
+    return 1;
+}
+
 int app_developer_mode() { return g_app ? g_app->developer : 0; }
 int app_game() { return g_app ? g_app->game : 1; }
 int app_both_games() { return g_app ? g_app->both_games : 0; }

@@ -14,6 +14,7 @@ constexpr int APP_MAX_START_ARGS = 15;  // argv[0] included
 constexpr int APP_MAX_RESTART_ARGS = 8;  // argv[0] included: a race run's "--shot" FILE t height run
 constexpr int APP_TOLD_FOLDERS = 16;     // saves found to be folders, told once each
 constexpr int APP_TOLD_NAME_MAX = 64;
+constexpr int APP_TOLD_ONCE = 64;        // lines said once a process (app_tell_once)
 
 enum AppSlot {
     SLOT_WINDOW = 0,
@@ -71,6 +72,8 @@ struct AppRecord {
     // Damaged saves that could not be moved aside: not written over while
     // the process lasts, unless a later load keeps them aside (platform/saves).
     char refused_saves[APP_TOLD_FOLDERS][APP_TOLD_NAME_MAX];
+    // What app_tell_once has said: a hash of each key, 0 = free.
+    uint64_t told_once[APP_TOLD_ONCE];
 };
 
 // The record; null before start-up made it.
@@ -105,6 +108,11 @@ int app_in_run_loop();
 void *app_slot_get(int n);
 void app_slot_set(int n, void *object);
 int app_once(int bit);
+// 1 the first time in the process that `key` is asked for (a line to say
+// once: a save that failed, a switch's bad value), 0 after.  Without a
+// record, or once the table is full, always 1: a line said twice is better
+// than one never said.
+int app_tell_once(const char *key);
 
 int app_developer_mode();
 int app_game();
