@@ -158,6 +158,7 @@ namespace {
 
 // "No space left on device" as a line says it: "no space left on device".
 thread_local char g_reason[128];
+constexpr int kNotAFile = -1;  // a device or a FIFO in the file's place
 
 // The failure's line, once a process for each file.
 void tell_write_failure(const PathWrite &w) {
@@ -175,6 +176,7 @@ void fail(PathWrite *w, int error) {
 }  // namespace
 
 const char *path_write_reason(int error) {
+    if (error == kNotAFile) return "it is not a plain file";
     std::snprintf(g_reason, sizeof g_reason, "%s", std::strerror(error ? error : EIO));
     // The system's texts begin with a capital; inside a line they do not.
     if (g_reason[0] >= 'A' && g_reason[0] <= 'Z' && !(g_reason[1] >= 'A' && g_reason[1] <= 'Z'))
@@ -186,6 +188,15 @@ FILE *path_begin_write_file(const char *path, PathWrite *w) {
     *w = PathWrite{};
     w->path = path ? path : "";
     w->temp = w->path + ".XXXXXX";
+    // Only a plain file (or a link, which is replaced) is written over: a
+    // device or a FIFO under a picture's name stays what it is.
+    struct stat st;
+    if (!w->path.empty() && lstat(w->path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        w->error = S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
+        w->temp.clear();
+        tell_write_failure(*w);
+        return nullptr;
+    }
     // mkstemp makes the file exclusively under a name of its own: nothing
     // already there (a link planted in advance) is ever opened.
     int fd = w->path.empty() ? (errno = ENOENT, -1) : mkstemp(w->temp.data());
@@ -221,8 +232,12 @@ int path_end_write(PathWrite *w) {
     if (!w->file) return 0;
     FILE *f = w->file;
     w->file = nullptr;
+    // A write that failed earlier left its reason in errno, unless a later
+    // call changed it: the flush's own reason comes first.
+    const int earlier = std::ferror(f) ? errno : 0;
     errno = 0;
-    if (std::fflush(f) != 0 || std::ferror(f)) fail(w, errno);
+    if (std::fflush(f) != 0) fail(w, errno);
+    if (std::ferror(f)) fail(w, earlier);
     if (!w->error && fsync(fileno(f)) != 0) fail(w, errno);
     errno = 0;
     if (std::fclose(f) != 0) fail(w, errno);
