@@ -25,7 +25,6 @@ namespace {
 
 struct SndDevice {
     SDL_AudioDeviceID device = 0;  // 0 = closed
-    int sdl_audio = 0;             // the media layer's audio is initialised by us
     FILE *capture = nullptr;  // the capture's temporary, renamed into place at the shutdown
     PathWrite capture_file;
     uint64_t frames_written = 0;
@@ -78,11 +77,14 @@ void SDLCALL device_callback(void *, Uint8 *stream, int len) {
 }
 
 void open_device() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    // The media layer's audio starts once and stays for the process; only
+    // the device closes between runs.  Started and stopped each run, it
+    // cost every run its driver's set-up and, before a start-up's first
+    // picture when no device opens, a wait for the driver's device watch.
+    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "sound: %s\n", SDL_GetError());
         return;
     }
-    g_dev.sdl_audio = 1;
     SDL_AudioSpec want;
     SDL_zero(want);
     want.freq = SND_DEVICE_RATE;
@@ -93,8 +95,6 @@ void open_device() {
     SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
     if (id == 0) {
         std::fprintf(stderr, "sound: %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        g_dev.sdl_audio = 0;
         return;
     }
     g_dev.device = id;
@@ -168,10 +168,6 @@ void snd_shutdown() {
     if (g_dev.device) {
         SDL_CloseAudioDevice(g_dev.device);
         g_dev.device = 0;
-    }
-    if (g_dev.sdl_audio) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        g_dev.sdl_audio = 0;
     }
     cd_stop();
 }

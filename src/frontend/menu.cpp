@@ -19,6 +19,7 @@
 #include "platform/app.h"
 #include "platform/arith.h"
 #include "platform/env.h"
+#include "platform/input.h"
 #include "platform/keys.h"
 #include "platform/mem.h"
 #include "platform/settings.h"
@@ -641,6 +642,17 @@ void handle_key(int key) {
     }
 }
 
+// Where the keys act: the page, the row of the rows page, and whether the
+// menu is leaving.
+struct PagePlace {
+    int page, choice, leaving;
+    bool operator==(const PagePlace &) const = default;
+};
+PagePlace page_place() {
+    const MenuRun &m = g_menu;
+    return {m.page, m.choice, m.leave_now != -1 || m.exit_pending != -1};
+}
+
 // Whether the screen can take the scripted letter c now: one is set up, it
 // is the screen the page needs and is not fading out, its letters are laid
 // out, and for Left and Right its camera has come far enough to take them.
@@ -1042,7 +1054,12 @@ int menu_run(int *track, int *car) {
         InpKeyEvent ev;
         while (inp_poll_key_event(&ev)) {
             if (ev.type == INP_EVENT_QUIT) m.leave_now = 0;
-            if (ev.type == INP_EVENT_KEY_DOWN) handle_key(ev.key);
+            if (ev.type != INP_EVENT_KEY_DOWN) continue;
+            const PagePlace before = page_place();
+            handle_key(ev.key);
+            // A key that changed the page acts on it alone: the presses
+            // behind it were made on the page it left.
+            if (!(page_place() == before)) inp_page_changed();
         }
         if (m.leave_now != -1) return leave(m.leave_now, track, car);
     }

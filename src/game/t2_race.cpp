@@ -49,6 +49,12 @@ void league_results() {
     put_i32(bytes + T2LEAGUE_RESULTS_READY, 1);
 }
 
+// The race's HUD and end screens are drawn (not from above, not turned off,
+// their fonts and sprites there).
+bool hud_shown() {
+    return !g_view.from_above && !env_get("GV_NOHUD") && g_font.sets_loaded > 0 && g_font.sprites_loaded > 0;
+}
+
 bool keeps_result() { return env_get("GV_T2MENU3D") && env_get("GV_FROM_MENU"); }
 
 // The CD tracks offered: looked for once a race, since each look tries files.
@@ -81,6 +87,10 @@ int end_screen_key(int key) {
     if (!enter_key(key) && key != KEY_SPACE) return 0;
     const int choice = offered ? row : row + 1;  // 0 watch the replay, 1 race again (league: leave), 2 leave
     const bool playback = t2r_is_playback() != 0;
+    // The page under the choice row enters the race's records when it is
+    // first drawn, a frame after the row takes keys: a choice on that frame
+    // would leave the race's times and replay unkept.  Entered once.
+    if (hud_shown()) t2r_records_update();
     league_results();
     if (!playback && keeps_result()) t2r_keep_result();
     t2r_replay_set_loaded(choice == 0);
@@ -217,7 +227,7 @@ void t2_race_overlays(float dt) {
     if (attract_race()) {
         t2r_attract_text(paused ? 0.0f : dt);
         if (t2r_attract_leave_state() == 2) g_race_loop.running = 0;
-    } else if (!g_view.from_above && !env_get("GV_NOHUD") && g_font.sets_loaded > 0 && g_font.sprites_loaded > 0) {
+    } else if (hud_shown()) {
         t2r_hud_draw(paused || panel ? 0.0f : dt);
     }
     if (t2r_pause_is_open()) t2r_pause_panel(dt);

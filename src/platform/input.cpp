@@ -66,6 +66,9 @@ struct InputRun {
     int key_count = 0;
     uint32_t (*now_ms)() = nullptr;
     int last_from_pad = 0;  // the last event given was a key press made from the controller
+    // Keys pressed anew since the page changed (by scan code): only their
+    // repeats act; a key held since before the change is not pressed again.
+    uint8_t fresh[SDL_NUM_SCANCODES] = {};
 };
 InputRun g_inp;
 
@@ -209,6 +212,26 @@ void inp_reset_run() {
     // The controller is reopened by every run.
     pad_close();
     g_inp = InputRun{};
+    // Every run begins a page of its own: a press still waiting from the run
+    // before was made on that run's page.
+    inp_page_changed();
+}
+
+void inp_page_changed() {
+    std::memset(g_inp.fresh, 0, sizeof g_inp.fresh);
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_PumpEvents();
+    SDL_FlushEvent(SDL_KEYDOWN);
+    // The controller's presses too; its stick's moves still set where the
+    // stick stands, without a press.
+    SDL_FlushEvent(SDL_CONTROLLERBUTTONDOWN);
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERAXISMOTION) == 1) {
+        const bool menu = g_inp.menu_mode;
+        g_inp.menu_mode = 0;
+        pad_event(&e);
+        g_inp.menu_mode = menu;
+    }
 }
 
 void inp_use_key_state(const uint8_t *state, int count) {
@@ -441,7 +464,14 @@ int inp_poll_event(SDL_Event *event) {
     while (SDL_PollEvent(event)) {
         int r = pad_event(event);
         g_inp.last_from_pad = r == 1;
-        if (r != 0) return 1;
+        if (r == 0) continue;
+        if (r == -1 && event->type == SDL_KEYDOWN) {
+            const int code = event->key.keysym.scancode;
+            const bool known = code >= 0 && code < SDL_NUM_SCANCODES;
+            if (event->key.repeat && !(known && g_inp.fresh[code])) continue;  // held since before the page
+            if (known) g_inp.fresh[code] = 1;
+        }
+        return 1;
     }
     return 0;
 }

@@ -69,7 +69,13 @@ void inp_pad_rumble(float low, float high);
 void inp_set_menu_mode(int on);
 
 // The next event of the queue with the controller's handled; 0 when empty.
+// A key's repeats are given only while it is held from a press made since
+// the last page change.
 int inp_poll_event(SDL_Event *event);
+// The page the keys act on changes (every run starts one): the presses still
+// waiting were made on the page left and are dropped, and a key held now
+// acts on the next page only when pressed again.
+void inp_page_changed();
 // The same with F5 (the frames-per-second display) handled and swallowed.
 int inp_poll_event_fps(SDL_Event *event);
 // 1 when the last event given was a key press made from the controller (it

@@ -58,11 +58,19 @@ SDL_Window *vid_open_window(SDL_Renderer **renderer) {
         std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return nullptr;
     }
+    // Made hidden and shown once its renderer is there: a renderer of
+    // another kind than the window makes the media layer build the window
+    // anew, and a shown window is hidden and shown again for it, each time
+    // waiting for the window manager (seconds on a busy desktop).
     SDL_Window *w = SDL_CreateWindow("Gravlin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, VID_LOGICAL_WIDTH,
-                                     VID_LOGICAL_HEIGHT, SDL_WINDOW_RESIZABLE);
+                                     VID_LOGICAL_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     SDL_Renderer *r = nullptr;
-    if (!w) std::fprintf(stderr, "no %s: %s\n", "window", SDL_GetError());
-    else r = make_renderer(w);
+    if (!w) {
+        std::fprintf(stderr, "no %s: %s\n", "window", SDL_GetError());
+    } else {
+        r = make_renderer(w);
+        SDL_ShowWindow(w);
+    }
     app_slot_set(SLOT_WINDOW, w);
     app_slot_set(SLOT_RENDERER, r);
     if (renderer) *renderer = r;

@@ -178,3 +178,77 @@ TEST_F(MenuIdleTest, ScriptedKeysWaitForAScreenThatCanTakeThem) {
 }
 
 }  // namespace
+
+namespace {
+
+void push_key(SDL_Keycode key, SDL_Scancode code, int repeat) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = code;
+    e.key.repeat = (Uint8)repeat;
+    SDL_PushEvent(&e);
+}
+void push_return(int repeat) { push_key(SDLK_RETURN, SDL_SCANCODE_RETURN, repeat); }
+void push_escape() { push_key(SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, 0); }
+
+// Keys that reach one frame at g_frame_keys_at: Returns (a repeat with
+// g_returns_repeat), then an Escape when g_then_escape.
+int64_t g_frame_keys_at = -1;
+int g_returns = 0, g_returns_repeat = 0;
+bool g_then_escape = false;
+
+int64_t frame_keys_clock() {
+    const int64_t now = test_clock();
+    if (g_frame_keys_at >= 0 && now >= g_frame_keys_at) {
+        g_frame_keys_at = -1;
+        for (int i = 0; i < g_returns; i++) push_return(g_returns_repeat);
+        if (g_then_escape) push_escape();
+    }
+    return now;
+}
+
+}  // namespace
+
+// A key press acts on the page it was pressed on, and only there.  On the
+// first page Return goes to the initials (no idle exit there); Escape on
+// the initials comes back.  Returns waiting when the run before ended (the
+// press landed on the change from that run's page, as when the intro ends)
+// act on nothing: the menu stands idle and leaves for the intro.  Held from
+// before (a repeat with no press of its own on the page) Return acts on
+// nothing either.  Return and Escape in one frame: Return changes the page,
+// and the Escape, pressed on the page it left, is dropped, so the menu
+// waits on the initials until the window closes.
+TEST_F(MenuIdleTest, APressActsOnlyOnThePageItWasPressedOn) {
+    const struct {
+        const char *what;
+        int before_run, at_ms, returns, repeat;
+        bool escape;
+        int result;
+    } cases[] = {
+        {"waiting from the run before", 4, -1, 0, 0, false, 2},
+        {"held from the page before", 0, 2000, 1, 1, false, 2},
+        {"Return and Escape in one frame", 0, 2000, 1, 0, true, 0},
+        {"one Return, pressed on the page", 0, 2000, 1, 0, false, 0},
+    };
+    SDL_Renderer *renderer = nullptr;
+    ASSERT_NE(vid_open_window(&renderer), nullptr) << "the window the runs share";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int i = 0; i < c.before_run; i++) push_return(0);
+        run_reset_all();  // the run boundary
+        menu_use_clock(frame_keys_clock);
+        g_now = 0;
+        g_step_ms = kFrameMs;
+        g_readings = 0;
+        g_key_at = -1;
+        g_quit_at = 40000;  // after the idle exit's 30 s
+        g_quit_sent = false;
+        g_frame_keys_at = c.at_ms;
+        g_returns = c.returns;
+        g_returns_repeat = c.repeat;
+        g_then_escape = c.escape;
+        int track = -1, car = -1;
+        EXPECT_EQ(menu_run(&track, &car), c.result) << "2: idle, nothing acted; 0: the window closed on the initials";
+    }
+}

@@ -10,6 +10,8 @@
 #include "../platform/record_fixture.h"
 #include "game/driver.h"
 #include "game/frame_loop.h"
+#include "frontend/intro.h"
+#include "frontend/menu.h"
 #include "game/loop_step.h"
 #include "platform/env.h"
 #include "platform/video.h"
@@ -143,4 +145,61 @@ TEST_F(LoopEventsTest, TheDeveloperKeysNeedTheDeveloperFlag) {
         vid_close_for_test();
         run_reset_all();
     }
+}
+
+namespace {
+
+// The menu's clock for the run after the intro: 100 ms a reading, and a
+// closed window at 40 s, after the idle exit's 30 s.
+int64_t g_menu_now = 0;
+int64_t menu_clock() {
+    g_menu_now += 100;
+    if (g_menu_now == 40000) {
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+    }
+    return g_menu_now;
+}
+
+// The intro's own stage, then Return: at step 10, which ends the intro, and
+// at every step of its fade, the last of them on the step the intro ends.
+int intro_stage(const LapPath *path) {
+    int r = loop_stages_default().stage[0](path);
+    g_step++;
+    if (g_step == 10 || (g_intro.state & INTRO_LEAVE) || g_intro.state == INTRO_OVER) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_RETURN;
+        e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        SDL_PushEvent(&e);
+    }
+    return r;
+}
+
+}  // namespace
+
+// The Return that ends the intro, or one pressed while it fades out (the
+// last on the step it ends, too late for the intro to read), acts on the
+// intro alone: the menu after it stands on its first page until its idle
+// exit, instead of going on into an arcade race's initials.
+TEST_F(LoopEventsTest, AReturnThatEndsTheIntroIsNotTheMenus) {
+    env_set("GV_INTRO", "1");
+    g_loop_stages.stage[0] = intro_stage;
+    char prog[] = "gravlin", folder[] = "build/dec/MAP1", number[] = "1";
+    char *argv[] = {prog, folder, number, nullptr};
+    ::testing::internal::CaptureStdout();
+    const int status = drv_main(3, argv);
+    ::testing::internal::GetCapturedStdout();
+    env_unset("GV_INTRO");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(g_intro.state, INTRO_OVER);
+    ASSERT_GT(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_KEYDOWN, SDL_KEYDOWN), 0) << "a press the intro did not read";
+
+    loop_stages_restore();
+    run_reset_all();  // the run boundary
+    menu_use_clock(menu_clock);
+    int track = -1, car = -1;
+    EXPECT_EQ(menu_run(&track, &car), 2) << "the idle exit: no key acted on the menu";
+    EXPECT_LT(g_menu_now, 40000);
 }

@@ -255,8 +255,8 @@ TEST_F(HudRecordTest, TheLapShownStartsAtOneAndStopsAtTheRacesLaps) {
 
 TEST_F(HudRecordTest, TheRecordTakesTheWatchedCarThePlayerAndTheTexts) {
     const GuestAddr w = car(1);
-    t2_wr_i32(T2_PLAYER_CAR_ADDR, 2);
-    t2_set(car(2), T2CAR_FLAGS, T2CAR_FLAG_DONE | T2CAR_FLAG_SET_UP);
+    t2_wr_i32(T2_PLAYER_CAR_ADDR, 2);  // a replay watching car 1
+    t2_set(car(2), T2CAR_FLAGS, T2CAR_FLAG_SET_UP);
     t2_set(w, T2CAR_GEAR, 3);
     t2_wr_f32(T2_RACE_CLOCK_ADDR, 12.5);
     t2_set(w, T2CAR_LAP_TIME, 4.25);
@@ -274,7 +274,7 @@ TEST_F(HudRecordTest, TheRecordTakesTheWatchedCarThePlayerAndTheTexts) {
     EXPECT_EQ(h.place, 3);
     EXPECT_EQ(h.laps, 3);
     EXPECT_EQ(h.gear, 3);
-    EXPECT_EQ(h.player_done, 1);
+    EXPECT_EQ(h.player_done, 0);
     EXPECT_EQ(h.unused_28, 0);
     EXPECT_EQ(h.unused_44, 0);
     EXPECT_EQ(h.unused_132, 0);
@@ -303,6 +303,22 @@ TEST_F(HudRecordTest, TheRecordTakesTheWatchedCarThePlayerAndTheTexts) {
 
     t2_set(w, T2CAR_MAX_ENGINE, 0);
     EXPECT_EQ(hud().engine_ratio, 0.0f);
+
+    // The player's car done: the end screen tells its place and times; the
+    // dashboard stays the watched car's.
+    t2_set(car(2), T2CAR_FLAGS, T2CAR_FLAG_DONE | T2CAR_FLAG_SET_UP);
+    t2_set(car(2), T2CAR_LAP_TIME, 5.5);
+    t2_set(car(2), T2CAR_RACE_TIME, 61.25);
+    t2_set(car(2), T2CAR_BEST_LAP, 30.0);
+    const T2HudRecord done = hud();
+    EXPECT_EQ(done.player_done, 1);
+    EXPECT_EQ(done.place, 2);
+    EXPECT_EQ(done.lap_time, 5.5f);
+    EXPECT_EQ(done.race_time, 61.25f);
+    EXPECT_EQ(done.best_lap, 30.0f);
+    EXPECT_EQ(done.gear, 3);
+    EXPECT_EQ(done.speed, 123.5f);
+    EXPECT_EQ(done.car_model, 1);
 }
 
 TEST_F(HudRecordTest, TheWrongWayIsAForwardFactorOfExactlyMinusOne) {

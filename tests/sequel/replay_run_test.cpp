@@ -2,6 +2,7 @@
 // on the generated folder: a race recorded and played back in the next run
 // repeats its cars byte for byte, and a time-attack ghost saved by one run
 // drives, in the next, exactly as the player drove.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "game/t2_race.h"
 #include "platform/keys.h"
 #include "platform/paths.h"
+#include "race/run_state.h"
 #include "race_run_fixture.h"
 #include "sequel/race/host.h"
 #include "sequel/race/replays.h"
@@ -17,6 +19,7 @@
 #include "sequel/race/t2r.h"
 #include "sequel/race/ticks.h"
 #include "test_util.h"
+#include "world/font.h"
 
 namespace {
 
@@ -67,6 +70,7 @@ struct ReplayRunTest : T2RaceRunTest {
     void TearDown() override {
         mem_free(app_slot_get(SLOT_T2_RACE_RESULT));
         app_slot_set(SLOT_T2_RACE_RESULT, nullptr);
+        app_slot_set(SLOT_T2_MENU_SNAPSHOT, nullptr);  // a test's own
         T2RaceRunTest::TearDown();
     }
 };
@@ -307,4 +311,136 @@ TEST_F(ReplayRunTest, EscInAReplaySkipsToTheEndThatWatchingItReaches) {
         const int at = first_difference(cars[(size_t)c], car_bytes(c));
         EXPECT_EQ(at, -1) << "car " << c << " byte +" << at;
     }
+}
+
+// A replay watching another car (F11) ends on the player's own race: the
+// summary's place and time are the player's, whether the replay is watched
+// to the line or skipped with Esc.
+TEST_F(ReplayRunTest, TheEndOfAReplayWatchingAnotherCarTellsThePlayersRace) {
+    auto start = [&] {
+        t2r_setup_inputs().laps = 1;
+        ASSERT_TRUE(race(4));
+        g_t2_host.car_count = 4;
+        t2r_set_started();
+        t2r_set_autopilot(1);
+    };
+    auto host_tick = [] {
+        t2r_set_controls(0, 0, 0, 0, 0, 0);
+        t2r_tick();
+    };
+    start();
+    int finish = 0;
+    while (!t2r_player_finished() && finish < 3000) host_tick(), finish++;
+    ASSERT_TRUE(t2r_player_finished());
+    const EndScreen raced = end_screen();
+    for (int i = 0; i < 40; i++) host_tick();
+    testing::internal::CaptureStderr();
+    t2r_records_update();
+    testing::internal::GetCapturedStderr();
+    const int player = t2r_player_car();
+
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip ? "skipped with Esc" : "watched to the line");
+        t2r_replay_set_loaded(1);
+        fresh_run();
+        start();
+        ASSERT_EQ(t2r_is_playback(), 1);
+        for (int i = 0; i < finish / 3; i++) host_tick();
+        EXPECT_EQ(t2_race_key(KEY_F11), 1);
+        ASSERT_NE(t2_rd_i32(T2_WATCHED_CAR_ADDR), player) << "another car watched";
+        const EndScreen watching = end_screen();
+        if (skip) {
+            EXPECT_EQ(t2_race_key(KEY_ESCAPE), 1);
+        } else {
+            for (int i = finish / 3; i < 3000 && !t2r_player_finished(); i++) host_tick();
+        }
+        ASSERT_TRUE(t2r_player_finished());
+        EXPECT_NE(t2_rd_i32(T2_WATCHED_CAR_ADDR), player) << "the replay still watches the other car";
+        const EndScreen shown = end_screen();
+        EXPECT_EQ(shown.done, 1);
+        EXPECT_EQ(shown.place, raced.place);
+        EXPECT_EQ(shown.race_time, raced.race_time);
+        EXPECT_NE(watching.race_time, shown.race_time) << "the watched car's own time before the end";
+    }
+}
+
+// A choice on the end screen's first frame of keys, before its records page
+// was drawn, keeps the race's time in the records all the same.
+TEST_F(ReplayRunTest, AChoiceOnTheEndScreensFirstFrameKeepsTheRecord) {
+    t2r_setup_inputs().laps = 1;
+    ASSERT_TRUE(race(4));
+    g_t2_host.car_count = 4;
+    t2r_set_started();
+    t2r_set_autopilot(1);
+    for (int i = 0; i < 3000 && !t2r_player_finished(); i++) {
+        t2r_set_controls(0, 0, 0, 0, 0, 0);
+        t2r_tick();
+    }
+    ASSERT_TRUE(t2r_player_finished());
+    t2r_set_autopilot(1);  // the car is out: the robot gives it back to its player
+    const float time = (float)t2_get(t2_car_addr(t2r_player_car()), T2CAR_RACE_TIME);
+    g_font.sets_loaded = g_font.sprites_loaded = 1;  // the end screen is drawn
+    g_t2_show.end_clock = 4.0f;
+    g_t2_show.end_row = 2;  // leave
+    g_race_loop.running = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(t2_race_key(KEY_RETURN), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_race_loop.running, 0);
+    const Bytes file = read_bytes(tmp / "home/gravlin.t2records");
+    ASSERT_EQ(file.size(), 8u + T2_RECORDS_BLOCK_SIZE);
+    float first;
+    std::memcpy(&first, file.data() + 8 + t2_records_race_offset(1, 0, 0), 4);
+    EXPECT_EQ(first, time) << "the single race's one-lap table of track 1";
+}
+
+// The track run again from the end screen of a race the menu handed over
+// starts from the records that race entered, not from the menu's records of
+// the hand-over: the next race's save keeps both races' rows.
+TEST_F(ReplayRunTest, ARaceRunAgainFromTheMenuKeepsTheRowOfTheRaceBefore) {
+    auto start = [&] {
+        t2r_setup_inputs().laps = 1;
+        ASSERT_TRUE(race(4));
+        g_t2_host.car_count = 4;
+        t2r_set_started();
+        t2r_set_autopilot(1);
+    };
+    auto finish_and_enter = [] {
+        for (int i = 0; i < 3000 && !t2r_player_finished(); i++) {
+            t2r_set_controls(0, 0, 0, 0, 0, 0);
+            t2r_tick();
+        }
+        EXPECT_TRUE(t2r_player_finished());
+        t2r_set_autopilot(1);  // the car is out: the robot gives it back
+        testing::internal::CaptureStderr();
+        t2r_records_update();
+        testing::internal::GetCapturedStderr();
+        return (float)t2_get(t2_car_addr(t2r_player_car()), T2CAR_RACE_TIME);
+    };
+    // The menu's snapshot of a hand-over: this race's record, empty tables.
+    start();
+    std::vector<uint8_t> snapshot(T2_MENU_SNAPSHOT_SIZE);
+    const int32_t valid = 1;
+    std::memcpy(snapshot.data() + T2_SNAPSHOT_VALID, &valid, 4);
+    t2_guest_read(T2_IMAGE_BASE, snapshot.data() + T2_SNAPSHOT_IMAGE, T2_IMAGE_SIZE);
+    app_slot_set(SLOT_T2_MENU_SNAPSHOT, snapshot.data());
+    sw("GV_FROM_MENU", "1");
+
+    fresh_run();
+    start();
+    const float first = finish_and_enter();
+    t2r_keep_result();  // the end screen's choice: race again
+
+    fresh_run();
+    start();
+    EXPECT_EQ((float)t2_get(T2_RACE_RECORD_ADDR, T2RACE_BEST_RACE), first) << "the time to beat is the race before's";
+    const float second = finish_and_enter();
+    app_slot_set(SLOT_T2_MENU_SNAPSHOT, nullptr);
+
+    const Bytes file = read_bytes(tmp / "home/gravlin.t2records");
+    ASSERT_EQ(file.size(), 8u + T2_RECORDS_BLOCK_SIZE);
+    float rows[2];
+    std::memcpy(rows, file.data() + 8 + t2_records_race_offset(1, 0, 0), sizeof rows);
+    EXPECT_EQ(rows[0], std::min(first, second));
+    EXPECT_EQ(rows[1], std::max(first, second)) << "the first race's row is kept";
 }

@@ -157,17 +157,22 @@ void t2r_fill_hud_record(T2HudRecord *out) {
     out->split_difference_texts = image_text(T2_SPLIT_DIFFS_ADDR);
     out->leader = -1;
     out->bend_arrow = -1;
-    if (int p = t2r_named_car(T2_PLAYER_CAR_ADDR); p >= 0) out->player_done = flags(t2_car_addr(p)) & T2CAR_FLAG_DONE;
+    const int p = t2r_named_car(T2_PLAYER_CAR_ADDR);
+    if (p >= 0) out->player_done = flags(t2_car_addr(p)) & T2CAR_FLAG_DONE;
     const int w = t2r_named_car(T2_WATCHED_CAR_ADDR);
     if (w < 0) return;
     const GuestAddr wc = t2_car_addr(w);
-    out->place = t2_get(wc, T2CAR_PLACE);
+    // The place and the times the end screen tells, once the player's car
+    // is done, are the player's own, whichever car a replay was watching
+    // when it ended; the dashboard under it stays the watched car's.
+    const GuestAddr told = out->player_done ? t2_car_addr(p) : wc;
+    out->place = t2_get(told, T2CAR_PLACE);
     int32_t shown = t2_add32(t2_get(wc, T2CAR_HIGHEST_LAP), 1);
     out->lap_shown = shown > laps ? laps : shown;
     out->gear = t2_get(wc, T2CAR_GEAR);
     out->wrong_way = (float)t2_get(wc, T2CAR_FORWARD) == -1.0f ? 1 : 0;
-    out->lap_time = (float)t2_get(wc, T2CAR_LAP_TIME);
-    out->race_time = (float)t2_get(wc, T2CAR_RACE_TIME);
+    out->lap_time = (float)t2_get(told, T2CAR_LAP_TIME);
+    out->race_time = (float)t2_get(told, T2CAR_RACE_TIME);
     out->speed = (float)t2_get(t2_car_state(wc), T2STATE_SPEED);
     const double top = t2_get(wc, T2CAR_MAX_ENGINE);
     out->engine_ratio = top != 0.0 ? t2_round_f32(t2_get(wc, T2CAR_ENGINE_SPEED) / top) : 0.0f;
@@ -180,7 +185,7 @@ void t2r_fill_hud_record(T2HudRecord *out) {
     const int32_t number = t2_get(entry, T2ENTRY_CAR);
     out->car_model = number == kFifthCarNumber ? t2_add32(t2_get(entry, T2ENTRY_TEAM), 4) : number;
     out->dashboard_row = t2_guest_ptr(t2_cruscotti_row(out->car_model & (kCockpitRows - 1)));
-    out->best_lap = (float)t2_get(wc, T2CAR_BEST_LAP);
+    out->best_lap = (float)t2_get(told, T2CAR_BEST_LAP);
     const double wd = t2_get(wc, T2CAR_DISTANCE);
     for (int k = 0; k < n; k++) {
         const GuestAddr kc = t2_car_addr(k);

@@ -19,6 +19,7 @@
 #include "sequel/race/race_files.h"
 #include "sequel/race/race_words.h"
 #include "sequel/race/records.h"
+#include "sequel/race/results.h"
 #include "sequel/race/slots.h"
 #include "sequel/race/t2r.h"
 #include "sequel/runtime/blocks.h"
@@ -282,10 +283,17 @@ void load_records(Setup &s) {
     else
         s.records_kind = -1;
     if (!s.from_menu) return;
-    if (const uint8_t *menu = t2r_snapshot_guest_bytes(T2_RECORDS_ADDR, T2_RECORDS_BLOCK_SIZE)) {
-        t2_guest_write(T2_RECORDS_ADDR, menu, T2_RECORDS_BLOCK_SIZE);
-        if (block) std::memcpy(block->bytes, menu, T2_RECORDS_BLOCK_SIZE);
-    }
+    const uint8_t *menu = t2r_snapshot_guest_bytes(T2_RECORDS_ADDR, T2_RECORDS_BLOCK_SIZE);
+    if (!menu) return;
+    // The menu's records are those of the hand-over.  A race of it that
+    // ended since (its result kept for the menu, which has not taken it
+    // back yet) entered its times: the track run again, as its replay or as
+    // a race again, starts from those, or they would be lost from the
+    // tables, and from the file at the next race's save.
+    const T2RaceResult *kept = t2r_race_result(false);
+    if (kept && kept->valid == 1) menu = kept->records;
+    t2_guest_write(T2_RECORDS_ADDR, menu, T2_RECORDS_BLOCK_SIZE);
+    if (block) std::memcpy(block->bytes, menu, T2_RECORDS_BLOCK_SIZE);
 }
 
 void choose_laps_index(Setup &s) {
