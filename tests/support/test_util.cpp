@@ -207,13 +207,14 @@ Ppm parse_ppm(const Bytes &b) {
 
 Ppm read_ppm(const std::string &path) { return parse_ppm(read_bytes(path)); }
 
+// The generated palettes are built once: the picture tests look up a colour per pixel.
 uint32_t menu_palette_rgb(int index) {
-    MkPalette8 pal = mk_palette8(mk_menu_palette());
+    static const MkPalette8 pal = mk_palette8(mk_menu_palette());
     return (uint32_t)pal[3 * (size_t)index] << 16 | (uint32_t)pal[3 * (size_t)index + 1] << 8 | pal[3 * (size_t)index + 2];
 }
 
 uint32_t t2_menu_palette_rgb(int index) {
-    const MkPalette6 pal = mk_t2_menu_palette();
+    static const MkPalette6 pal = mk_t2_menu_palette();
     uint32_t v = 0;
     for (int k = 0; k < 3; k++) {
         const uint32_t c = pal[3 * (size_t)index + (size_t)k];
