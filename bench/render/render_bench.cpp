@@ -463,6 +463,42 @@ BENCHMARK(BM_FillQueue)->Arg(0xFF)->Arg(0x55)->Arg(0x11)->Arg(0)->Unit(benchmark
 
 }  // namespace
 
+namespace {
+
+// The sky alone, and the frame's start (sky and clears), over the demo
+// track's backdrop on each path of the renderer (0 scalar, 1 SSE2, 2 AVX2,
+// 3 AVX-512): level (the first game's cameras) and rolled (the sequel's).
+void BM_Sky(benchmark::State &state) {
+    const int width = (int)state.range(0), path = (int)state.range(1);
+    const float roll = (float)state.range(2) / 100.0f;
+    const bool clears = state.range(3) != 0;
+    Run run;
+    if (!set_up(run, DEMO_TRACK, width, false)) {
+        state.SkipWithError("scene set-up failed");
+        return;
+    }
+    if (r_fill_set_path(path) != path) {
+        r_fill_set_path(1 << 20);
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    float yaw = 0.3f;
+    for (auto _ : state) {
+        yaw += 0.01f;
+        if (clears) r_begin_frame(yaw, -0.05f, roll, &run.world.sky, g_rset.r_focal_y);
+        else r_draw_sky(yaw, -0.05f, roll, &run.world.sky, g_rset.r_focal_y);
+        benchmark::DoNotOptimize(g_fb.colour[0]);
+    }
+    r_fill_set_path(1 << 20);
+    scene_current = nullptr;
+}
+BENCHMARK(BM_Sky)
+    ->ArgNames({"width", "path", "roll_pc", "clears"})
+    ->ArgsProduct({{320, 640}, {R_FILL_SCALAR, R_FILL_SSE2, R_FILL_AVX2, R_FILL_AVX512}, {0, 5}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
 #ifdef GRAVLIN_HAVE_OSMESA
 #include "peer_bench.h"
 #endif
