@@ -716,7 +716,15 @@ void flush_finish(FillerWorker *w) {
     }
     w->main_fills.store(0);
     auto t2 = std::chrono::steady_clock::now();
-    w->done.acquire();
+    // The worker saw the same last lanes reached and reports at once: a
+    // spin takes the report without a sleep and a wake in the kernel.
+    for (int i = 0; !w->done.try_acquire(); i++) {
+        if (i == kSpinBeforeSleep) {
+            w->done.acquire();
+            break;
+        }
+        spin_once(spins);
+    }
     auto t3 = std::chrono::steady_clock::now();
     auto ns = [](auto a, auto b) { return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count(); };
     t_stats->sky_wait_ns += ns(t0, t1);
