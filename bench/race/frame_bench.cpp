@@ -212,7 +212,7 @@ void BM_T2RaceFrame(benchmark::State &state) {
 BENCHMARK(BM_T2RaceFrame)->Apply(frame_args);
 
 // Both games' frames one thread at 640 x 400 on each vector path of the
-// filler.
+// renderer (the filler and the sky).
 void path_args(benchmark::internal::Benchmark *b) {
     b->ArgNames({"width", "threads", "path"});
     for (int path : {R_FILL_SSE2, R_FILL_AVX2, R_FILL_AVX512}) b->Args({640, 1, path});
