@@ -91,6 +91,7 @@ void report_filler(benchmark::State &state, bool worker, int frames) {
     state.counters["sky_wait_ms"] = (double)m.sky_wait_ns / f;
     state.counters["done_wait_ms"] = (double)m.done_wait_ns / f;
     state.counters["worker_idle_ms"] = (double)w.idle_ns / f;
+    state.counters["worker_wake_ms"] = (double)w.sky_wake_ns / f;
     const uint64_t walked = m.objects_walked + w.objects_walked;
     state.counters["worker_walks"] = walked ? (double)w.objects_walked / (double)walked : 0.0;
 }
