@@ -115,12 +115,12 @@ GV_AVX2 void sky_row_avx2(const SkyRow &r) {
             if (windows && start >= 0 && start + 7 < W && r7 - r0 <= 1 && r0 - r7 <= 1) {
                 const __m256i at = _mm256_add_epi32(_mm256_sub_epi32(ci, _mm256_broadcastd_epi32(_mm256_castsi256_si128(ci))), backv);
                 const uint32_t *p0 = src + (size_t)r0 * (size_t)W + (size_t)start;
+                // Both rows read whether or not they differ: which steps
+                // cross a row follows no pattern a branch could learn.
+                const uint32_t *p7 = src + (size_t)r7 * (size_t)W + (size_t)start;
                 px = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i *)p0), at);
-                if (r7 != r0) {
-                    const uint32_t *p7 = src + (size_t)r7 * (size_t)W + (size_t)start;
-                    const __m256i px7 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i *)p7), at);
-                    px = _mm256_blendv_epi8(px, px7, _mm256_cmpeq_epi32(rows, _mm256_permutevar8x32_epi32(rows, last)));
-                }
+                const __m256i px7 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i *)p7), at);
+                px = _mm256_blendv_epi8(px, px7, _mm256_cmpeq_epi32(rows, _mm256_permutevar8x32_epi32(rows, last)));
             } else {
                 const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(rows, Wv), columns(ci, colb, pow2, Wv, Wm1));
                 px = _mm256_i32gather_epi32((const int *)src, at, 4);

@@ -113,13 +113,11 @@ GV_AVX512 void sky_row_avx512(const SkyRow &r) {
             if (windows && start >= 0 && start + 15 < W && r15 - r0 <= 1 && r0 - r15 <= 1) {
                 const __m512i at = _mm512_add_epi32(_mm512_sub_epi32(ci, first_lane(ci)), backv);
                 const uint32_t *p0 = src + (size_t)r0 * (size_t)W + (size_t)start;
+                // Both rows read whether or not they differ (sky_avx2.cpp).
+                const uint32_t *p15 = src + (size_t)r15 * (size_t)W + (size_t)start;
                 px = _mm512_permutexvar_epi32(at, _mm512_loadu_si512((const void *)p0));
-                if (r15 != r0) {
-                    const uint32_t *p15 = src + (size_t)r15 * (size_t)W + (size_t)start;
-                    const __m512i px15 = _mm512_permutexvar_epi32(at, _mm512_loadu_si512((const void *)p15));
-                    px = _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(rows, _mm512_permutexvar_epi32(last, rows)), px,
-                                                 px15);
-                }
+                const __m512i px15 = _mm512_permutexvar_epi32(at, _mm512_loadu_si512((const void *)p15));
+                px = _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(rows, _mm512_permutexvar_epi32(last, rows)), px, px15);
             } else {
                 const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(rows, Wv), columns(ci, colb, pow2, Wv, Wm1));
                 px = _mm512_i32gather_epi32(at, (const void *)src, 4);
