@@ -96,25 +96,30 @@ void report_filler(benchmark::State &state, bool worker, int frames) {
     state.counters["worker_walks"] = walked ? (double)w.objects_walked / (double)walked : 0.0;
 }
 
-void BM_RaceFrame(benchmark::State &state) {
-    const int width = (int)state.range(0);
-    const bool worker = state.range(1) > 1;
+// Every run starts the same race afresh: the warm-up frames run the
+// countdown's last 1.2 s, the engine free, so that the car launches.
+// The drive demo's switch gives the autopilot; no replay is kept.
+bool start_race(benchmark::State &state, int width) {
     if (!bench_race_load(width)) {
         state.SkipWithError("the demo race did not load");
-        return;
+        return false;
     }
-    // Every run starts the same race afresh: the warm-up frames run the
-    // countdown's last 1.2 s, the engine free, so that the car launches.
-    // The drive demo's switch gives the autopilot; no replay is kept.
     env_set("GV_DRIVE_DEMO", "1");
     env_set("GV_NOREPLAY", "1");
     drv_tests_begin();
-    const LapPath *path = g_race_load.path;
-    race_start(path);
+    race_start(g_race_load.path);
     g_race_loop = RaceLoopRun{};
     g_race_loop.race_clock = LOOP_COUNTDOWN - kWarmUp * LOOP_STEP;
     g_race_loop.lap_sample = g_car_place.lap_sample;
     g_cam.mode = 2;
+    return true;
+}
+
+void BM_RaceFrame(benchmark::State &state) {
+    const int width = (int)state.range(0);
+    const bool worker = state.range(1) > 1;
+    if (!start_race(state, width)) return;
+    const LapPath *path = g_race_load.path;
     bench_use_threads(worker);
     if (worker && !r_filler_get()) {
         state.SkipWithError("no filler worker");
@@ -211,6 +216,76 @@ void BM_T2RaceFrame(benchmark::State &state) {
     env_unset("GV_T2ROBOT");
 }
 BENCHMARK(BM_T2RaceFrame)->Apply(frame_args);
+
+// The worker's speed-up on both games' whole frames measured in one run:
+// the frames of one race alternate between the main thread alone and the
+// worker, the order turned round at each pair, so that both see the same
+// stretch of the race and the same drift of this shared machine's speed
+// (the BM_RaceFrame rows of one and two threads run seconds apart).  The
+// speed-up is the median of the pairs' ratios, and the ratio of the two
+// medians beside it.
+template <int kGame>
+void BM_WorkerSpeedUpOnRace(benchmark::State &state) {
+    const int width = (int)state.range(0);
+    if (kGame == 1 ? !start_race(state, width) : !bench_race_load(width, 2, true)) {
+        if (kGame == 2) state.SkipWithError("the sequel's race did not load");
+        return;
+    }
+    if (kGame == 2) env_set("GV_T2ROBOT", "1000000");
+    bench_use_threads(true);
+    if (!r_filler_get()) {
+        state.SkipWithError("no filler worker");
+        return;
+    }
+    CameraPose pose{};
+    auto frame = [&] {
+        if (kGame == 1) {
+            race_step(g_race_load.path);
+            race_draw();
+        } else {
+            constexpr float kDt = 1.0f / 60.0f;
+            t2_race_frame(kDt, &pose);
+            r_render_view(&pose, g_race_load.has_backdrop ? &g_race_load.backdrop : nullptr);
+            t2_race_overlays(kDt);
+        }
+    };
+    std::vector<double> one, two, ratio;
+    for (auto _ : state) {
+        for (int f = -kWarmUp; f < kFrames; f += 2) {
+            double ms[2] = {0.0, 0.0};
+            for (int k = 0; k < 2; k++) {
+                const bool worker = (k == 0) == ((f / 2 & 1) == 0);
+                bench_use_threads(worker);
+                auto t0 = std::chrono::steady_clock::now();
+                frame();
+                auto t1 = std::chrono::steady_clock::now();
+                ms[worker ? 1 : 0] = std::chrono::duration<double, std::milli>(t1 - t0).count();
+            }
+            if (f < 0) continue;
+            one.push_back(ms[0]);
+            two.push_back(ms[1]);
+            ratio.push_back(ms[0] / ms[1]);
+        }
+    }
+    bench_use_threads(false);
+    env_unset("GV_DRIVE_DEMO");
+    env_unset("GV_NOREPLAY");
+    env_unset("GV_T2ROBOT");
+    auto median = [](std::vector<double> &v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double m1 = median(one), m2 = median(two);
+    state.counters["one_thread_ms"] = m1;
+    state.counters["worker_ms"] = m2;
+    state.counters["speed_up"] = m1 / m2;
+    state.counters["frame_speed_up"] = median(ratio);
+}
+void speed_up_args(benchmark::internal::Benchmark *b) {
+    b->ArgName("width")->Arg(320)->Arg(640)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_WorkerSpeedUpOnRace<1>)->Name("BM_RaceFrameWorkerSpeedUp")->Apply(speed_up_args);
+BENCHMARK(BM_WorkerSpeedUpOnRace<2>)->Name("BM_T2RaceFrameWorkerSpeedUp")->Apply(speed_up_args);
 
 // Both games' frames one thread at 640 x 400 on each vector path of the
 // renderer (the filler and the sky).
