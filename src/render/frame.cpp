@@ -127,6 +127,7 @@ void sky_row_sse2(const SkyRow &r) {
     const __m128i Wv = _mm_set1_epi32(W), Wm1 = _mm_set1_epi32(W - 1), Hm1 = _mm_set1_epi32(H - 1);
     const __m128i fog = _mm_set1_epi32((int32_t)r.fog);
     const bool straight = r.dv == 0 && r.du == 65536, doubled = r.dv == 0 && r.du == 32768;
+    const bool monotone = r.dv >= -65536 && r.dv <= 65536;
     uint32_t ub = r.uf, vb = r.vf;
     int32_t cib = (int32_t)ub >> 16;
     int32_t colb = sky_column(r, ub);
@@ -136,7 +137,9 @@ void sky_row_sse2(const SkyRow &r) {
         const __m128i pr = _mm_srai_epi32(V, 16);
         const int32_t pr0 = (int32_t)vb >> 16, pr3 = (int32_t)(vb + 3 * dv) >> 16;
         __m128i px;
-        if (pr0 >= H && pr3 >= H) {
+        // The steps' rows rise or fall steadily while the roll is a number
+        // (steps within a column): then the first and last lanes bound them.
+        if (monotone && pr0 >= H && pr3 >= H) {
             px = fog;
         } else if ((straight || doubled) && colb + 3 < W) {
             // One picture row (dv 0) and no wrap among the four columns.

@@ -47,7 +47,8 @@ GV_AVX2 void sky_row_avx2(const SkyRow &r) {
     const __m256i U8 = splat((int32_t)(8u * du)), V8 = splat((int32_t)(8u * dv));
     const __m256i Wv = splat(W), Wm1 = splat(W - 1), Hm1 = splat(H - 1), fog = splat((int32_t)r.fog);
     // Eight pixels span at most eight picture columns and two rows next to
-    // each other while the roll is a number.
+    // each other while the roll is a number; their rows rise or fall
+    // steadily, so the first and last lanes bound them.
     const bool windows = r.du >= -65536 && r.du <= 65536 && r.dv >= -65536 && r.dv <= 65536;
     // The window starts this far left of the first pixel's column.
     const int back = r.du < 0 ? 7 : 0;
@@ -104,7 +105,7 @@ GV_AVX2 void sky_row_avx2(const SkyRow &r) {
         const __m256i pr = _mm256_srai_epi32(V, 16);
         const int32_t pr0 = (int32_t)vb >> 16, pr7 = (int32_t)(vb + 7u * dv) >> 16;
         __m256i px;
-        if (pr0 >= H && pr7 >= H) {
+        if (windows && pr0 >= H && pr7 >= H) {
             px = fog;
         } else {
             // Below 0 is row 0; a fog pixel's row is held inside the

@@ -104,7 +104,7 @@ GV_AVX512 void sky_row_avx512(const SkyRow &r) {
         const __m512i pr = _mm512_srai_epi32(V, 16);
         const int32_t pr0 = (int32_t)vb >> 16, pr15 = (int32_t)(vb + 15u * dv) >> 16;
         __m512i px;
-        if (pr0 >= H && pr15 >= H) {
+        if (windows && pr0 >= H && pr15 >= H) {
             px = fog;
         } else {
             const __m512i rows = _mm512_min_epi32(_mm512_max_epi32(pr, _mm512_setzero_si512()), Hm1);
