@@ -128,9 +128,8 @@ void sky_row_sse2(const SkyRow &r) {
     const __m128i fog = _mm_set1_epi32((int32_t)r.fog);
     const bool straight = r.dv == 0 && r.du == 65536, doubled = r.dv == 0 && r.du == 32768;
     const bool monotone = r.dv >= -65536 && r.dv <= 65536;
-    uint32_t ub = r.uf, vb = r.vf;
-    int32_t cib = (int32_t)ub >> 16;
-    int32_t colb = sky_column(r, ub);
+    SkyStepColumn first(r);
+    uint32_t vb = r.vf;
     alignas(16) int32_t cols[4], rows[4];
     int x = 0;
     for (; x + 4 <= n; x += 4) {
@@ -141,12 +140,12 @@ void sky_row_sse2(const SkyRow &r) {
         // (steps within a column): then the first and last lanes bound them.
         if (monotone && pr0 >= H && pr3 >= H) {
             px = fog;
-        } else if ((straight || doubled) && colb + 3 < W) {
+        } else if ((straight || doubled) && first.col + 3 < W) {
             // One picture row (dv 0) and no wrap among the four columns.
-            const uint32_t *p = r.src + (size_t)(pr0 < 0 ? 0 : pr0) * (size_t)W + (size_t)colb;
+            const uint32_t *p = r.src + (size_t)(pr0 < 0 ? 0 : pr0) * (size_t)W + (size_t)first.col;
             px = _mm_loadu_si128((const __m128i *)p);
             if (doubled)
-                px = (ub & 0xFFFFu) < 0x8000u ? _mm_shuffle_epi32(px, _MM_SHUFFLE(1, 1, 0, 0))
+                px = (first.u & 0xFFFFu) < 0x8000u ? _mm_shuffle_epi32(px, _MM_SHUFFLE(1, 1, 0, 0))
                                                : _mm_shuffle_epi32(px, _MM_SHUFFLE(2, 1, 1, 0));
         } else {
             const __m128i ci = _mm_srai_epi32(U, 16);
@@ -154,7 +153,7 @@ void sky_row_sse2(const SkyRow &r) {
             if (r.pow2) {
                 col = _mm_and_si128(ci, Wm1);
             } else {
-                col = _mm_add_epi32(ci, _mm_set1_epi32(colb - cib));
+                col = _mm_add_epi32(ci, _mm_set1_epi32(first.col - first.ci));
                 col = _mm_add_epi32(col, _mm_and_si128(_mm_cmplt_epi32(col, _mm_setzero_si128()), Wv));
                 col = _mm_sub_epi32(col, _mm_and_si128(_mm_cmpgt_epi32(col, Wm1), Wv));
             }
@@ -172,17 +171,8 @@ void sky_row_sse2(const SkyRow &r) {
         _mm_storeu_si128((__m128i *)(r.dst + x), px);
         U = _mm_add_epi32(U, U4);
         V = _mm_add_epi32(V, V4);
-        ub += 4 * du;
         vb += 4 * dv;
-        const int32_t ci4 = (int32_t)ub >> 16;
-        if (r.pow2) {
-            colb = ci4 & (W - 1);
-        } else {
-            colb += ci4 - cib;
-            if (colb < 0) colb += W;
-            else if (colb >= W) colb -= W;
-        }
-        cib = ci4;
+        first.next(r, 4);
     }
     sky_pixels_from(r, x);
 }

@@ -53,25 +53,11 @@ GV_AVX2 void sky_row_avx2(const SkyRow &r) {
     // The window starts this far left of the first pixel's column.
     const int back = r.du < 0 ? 7 : 0;
     const __m256i backv = splat(back);
-    // The first pixel of the step: its 16.16 position and column.  The
-    // steps' own values come from their first lane in registers: a value
-    // moved in from a general register on every step would wait for its
-    // store to retire.
-    uint32_t ub = r.uf, vb = r.vf;
-    int32_t cib = (int32_t)ub >> 16;
-    int32_t colb = sky_column(r, ub);
-    auto next_column = [&] {
-        ub += 8u * du;
-        const int32_t ci8 = (int32_t)ub >> 16;
-        if (pow2) {
-            colb = ci8 & (W - 1);
-        } else {
-            colb += ci8 - cib;
-            if (colb < 0) colb += W;
-            else if (colb >= W) colb -= W;
-        }
-        cib = ci8;
-    };
+    // The first pixel of the step.  The steps' own values come from their
+    // first lane in registers: a value moved in from a general register on
+    // every step would wait for its store to retire.
+    SkyStepColumn first(r);
+    uint32_t vb = r.vf;
     int x = 0;
     if (r.dv == 0) {
         // One picture row for the whole screen row.
@@ -84,17 +70,17 @@ GV_AVX2 void sky_row_avx2(const SkyRow &r) {
         const uint32_t *row = src + (size_t)(pr < 0 ? 0 : pr) * (size_t)W;
         for (; x + 8 <= n; x += 8) {
             const __m256i ci = _mm256_srai_epi32(U, 16);
-            const int32_t start = colb - back;
+            const int32_t start = first.col - back;
             __m256i px;
             if (windows && start >= 0 && start + 7 < W) {
                 const __m256i at = _mm256_add_epi32(_mm256_sub_epi32(ci, _mm256_broadcastd_epi32(_mm256_castsi256_si128(ci))), backv);
                 px = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i *)(row + start)), at);
             } else {
-                px = _mm256_i32gather_epi32((const int *)row, columns(ci, colb, pow2, Wv, Wm1), 4);
+                px = _mm256_i32gather_epi32((const int *)row, columns(ci, first.col, pow2, Wv, Wm1), 4);
             }
             _mm256_storeu_si256((__m256i *)(dst + x), px);
             U = _mm256_add_epi32(U, U8);
-            next_column();
+            first.next(r, 8);
         }
         sky_pixels_from(r, x);
         return;
@@ -112,7 +98,7 @@ GV_AVX2 void sky_row_avx2(const SkyRow &r) {
             // picture for the read, though never shown.
             const __m256i rows = _mm256_min_epi32(_mm256_max_epi32(pr, _mm256_setzero_si256()), Hm1);
             const int32_t r0 = pr0 < 0 ? 0 : pr0 >= H ? H - 1 : pr0, r7 = pr7 < 0 ? 0 : pr7 >= H ? H - 1 : pr7;
-            const int32_t start = colb - back;
+            const int32_t start = first.col - back;
             if (windows && start >= 0 && start + 7 < W && r7 - r0 <= 1 && r0 - r7 <= 1) {
                 const __m256i at = _mm256_add_epi32(_mm256_sub_epi32(ci, _mm256_broadcastd_epi32(_mm256_castsi256_si128(ci))), backv);
                 const uint32_t *p0 = src + (size_t)r0 * (size_t)W + (size_t)start;
@@ -123,7 +109,7 @@ GV_AVX2 void sky_row_avx2(const SkyRow &r) {
                 const __m256i px7 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256((const __m256i *)p7), at);
                 px = _mm256_blendv_epi8(px, px7, _mm256_cmpeq_epi32(rows, _mm256_permutevar8x32_epi32(rows, last)));
             } else {
-                const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(rows, Wv), columns(ci, colb, pow2, Wv, Wm1));
+                const __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(rows, Wv), columns(ci, first.col, pow2, Wv, Wm1));
                 px = _mm256_i32gather_epi32((const int *)src, at, 4);
             }
             px = _mm256_blendv_epi8(px, fog, _mm256_cmpgt_epi32(pr, Hm1));
@@ -132,7 +118,7 @@ GV_AVX2 void sky_row_avx2(const SkyRow &r) {
         U = _mm256_add_epi32(U, U8);
         V = _mm256_add_epi32(V, V8);
         vb += 8u * dv;
-        next_column();
+        first.next(r, 8);
     }
     sky_pixels_from(r, x);
 }

@@ -56,22 +56,8 @@ GV_AVX512 void sky_row_avx512(const SkyRow &r) {
     const bool windows = r.du >= -65536 && r.du <= 65536 && r.dv >= -65536 && r.dv <= 65536;
     const int back = r.du < 0 ? 15 : 0;
     const __m512i backv = splat(back);
-    uint32_t ub = r.uf, vb = r.vf;
-    int32_t cib = (int32_t)ub >> 16;
-    int32_t colb = sky_column(r, ub);
-    auto next_column = [&] {
-        ub += 16u * du;
-        const int32_t ci16 = (int32_t)ub >> 16;
-        if (pow2) {
-            colb = ci16 & (W - 1);
-        } else {
-            // Sixteen steps move at most sixteen columns: one wrap (W >= 16).
-            colb += ci16 - cib;
-            if (colb < 0) colb += W;
-            else if (colb >= W) colb -= W;
-        }
-        cib = ci16;
-    };
+    SkyStepColumn first(r);
+    uint32_t vb = r.vf;
     int x = 0;
     if (r.dv == 0) {
         const int32_t pr = (int32_t)r.vf >> 16;
@@ -83,17 +69,17 @@ GV_AVX512 void sky_row_avx512(const SkyRow &r) {
         const uint32_t *row = src + (size_t)(pr < 0 ? 0 : pr) * (size_t)W;
         for (; x + 16 <= n; x += 16) {
             const __m512i ci = _mm512_srai_epi32(U, 16);
-            const int32_t start = colb - back;
+            const int32_t start = first.col - back;
             __m512i px;
             if (windows && start >= 0 && start + 15 < W) {
                 const __m512i at = _mm512_add_epi32(_mm512_sub_epi32(ci, first_lane(ci)), backv);
                 px = _mm512_permutexvar_epi32(at, _mm512_loadu_si512((const void *)(row + start)));
             } else {
-                px = _mm512_i32gather_epi32(columns(ci, colb, pow2, Wv, Wm1), (const void *)row, 4);
+                px = _mm512_i32gather_epi32(columns(ci, first.col, pow2, Wv, Wm1), (const void *)row, 4);
             }
             _mm512_storeu_si512((void *)(dst + x), px);
             U = _mm512_add_epi32(U, U16);
-            next_column();
+            first.next(r, 16);
         }
         sky_pixels_from(r, x);
         return;
@@ -109,7 +95,7 @@ GV_AVX512 void sky_row_avx512(const SkyRow &r) {
         } else {
             const __m512i rows = _mm512_min_epi32(_mm512_max_epi32(pr, _mm512_setzero_si512()), Hm1);
             const int32_t r0 = pr0 < 0 ? 0 : pr0 >= H ? H - 1 : pr0, r15 = pr15 < 0 ? 0 : pr15 >= H ? H - 1 : pr15;
-            const int32_t start = colb - back;
+            const int32_t start = first.col - back;
             if (windows && start >= 0 && start + 15 < W && r15 - r0 <= 1 && r0 - r15 <= 1) {
                 const __m512i at = _mm512_add_epi32(_mm512_sub_epi32(ci, first_lane(ci)), backv);
                 const uint32_t *p0 = src + (size_t)r0 * (size_t)W + (size_t)start;
@@ -119,7 +105,7 @@ GV_AVX512 void sky_row_avx512(const SkyRow &r) {
                 const __m512i px15 = _mm512_permutexvar_epi32(at, _mm512_loadu_si512((const void *)p15));
                 px = _mm512_mask_blend_epi32(_mm512_cmpeq_epi32_mask(rows, _mm512_permutexvar_epi32(last, rows)), px, px15);
             } else {
-                const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(rows, Wv), columns(ci, colb, pow2, Wv, Wm1));
+                const __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(rows, Wv), columns(ci, first.col, pow2, Wv, Wm1));
                 px = _mm512_i32gather_epi32(at, (const void *)src, 4);
             }
             px = _mm512_mask_blend_epi32(_mm512_cmpgt_epi32_mask(pr, Hm1), px, fog);
@@ -128,7 +114,7 @@ GV_AVX512 void sky_row_avx512(const SkyRow &r) {
         U = _mm512_add_epi32(U, U16);
         V = _mm512_add_epi32(V, V16);
         vb += 16u * dv;
-        next_column();
+        first.next(r, 16);
     }
     sky_pixels_from(r, x);
 }

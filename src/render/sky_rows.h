@@ -41,6 +41,28 @@ inline void sky_pixels_from(const SkyRow &r, int x0) {
     }
 }
 
+// The first pixel of a vector loop's step: its 16.16 column position, the
+// column it is in and that column's place in the picture, followed from
+// step to step (n pixels a step, n at most 16: with W at least 16 a step
+// wraps at most once).
+struct SkyStepColumn {
+    uint32_t u;
+    int32_t ci, col;
+    explicit SkyStepColumn(const SkyRow &r) : u(r.uf), ci((int32_t)r.uf >> 16), col(sky_column(r, r.uf)) {}
+    void next(const SkyRow &r, int n) {
+        u += (uint32_t)n * (uint32_t)r.du;
+        const int32_t c = (int32_t)u >> 16;
+        if (r.pow2) {
+            col = c & (r.W - 1);
+        } else {
+            col += c - ci;
+            if (col < 0) col += r.W;
+            else if (col >= r.W) col -= r.W;
+        }
+        ci = c;
+    }
+};
+
 // Whether the vector loops take a row of this frame: the steps move at most
 // one picture column a pixel (true unless the roll is not a number) or W is
 // a power of two, W is at least 16 (a group of pixels wraps at most once),
