@@ -217,13 +217,10 @@ void BM_T2RaceFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_T2RaceFrame)->Apply(frame_args);
 
-// The worker's speed-up on both games' whole frames measured in one run:
-// the frames of one race alternate between the main thread alone and the
-// worker, the order turned round at each pair, so that both see the same
-// stretch of the race and the same drift of this shared machine's speed
-// (the BM_RaceFrame rows of one and two threads run seconds apart).  The
-// speed-up is the median of the pairs' ratios, and the ratio of the two
-// medians beside it.
+// The worker's speed-up on both games' whole frames measured in one run
+// (bench_worker_speed_up): the frames of one race alternate between the
+// main thread alone and the worker, so that both see the same stretch of
+// the race.
 template <int kGame>
 void BM_WorkerSpeedUpOnRace(benchmark::State &state) {
     const int width = (int)state.range(0);
@@ -249,37 +246,11 @@ void BM_WorkerSpeedUpOnRace(benchmark::State &state) {
             t2_race_overlays(kDt);
         }
     };
-    std::vector<double> one, two, ratio;
-    for (auto _ : state) {
-        for (int f = -kWarmUp; f < kFrames; f += 2) {
-            double ms[2] = {0.0, 0.0};
-            for (int k = 0; k < 2; k++) {
-                const bool worker = (k == 0) == ((f / 2 & 1) == 0);
-                bench_use_threads(worker);
-                auto t0 = std::chrono::steady_clock::now();
-                frame();
-                auto t1 = std::chrono::steady_clock::now();
-                ms[worker ? 1 : 0] = std::chrono::duration<double, std::milli>(t1 - t0).count();
-            }
-            if (f < 0) continue;
-            one.push_back(ms[0]);
-            two.push_back(ms[1]);
-            ratio.push_back(ms[0] / ms[1]);
-        }
-    }
-    bench_use_threads(false);
+    // A pair of frames a value of f: the race goes on through both.
+    bench_worker_speed_up(state, kWarmUp / 2, kFrames / 2, [&](int) { frame(); });
     env_unset("GV_DRIVE_DEMO");
     env_unset("GV_NOREPLAY");
     env_unset("GV_T2ROBOT");
-    auto median = [](std::vector<double> &v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double m1 = median(one), m2 = median(two);
-    state.counters["one_thread_ms"] = m1;
-    state.counters["worker_ms"] = m2;
-    state.counters["speed_up"] = m1 / m2;
-    state.counters["frame_speed_up"] = median(ratio);
 }
 void speed_up_args(benchmark::internal::Benchmark *b) {
     b->ArgName("width")->Arg(320)->Arg(640)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

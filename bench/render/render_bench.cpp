@@ -359,14 +359,8 @@ void frame_args(benchmark::internal::Benchmark *b) {
 
 BENCHMARK(BM_Frame)->Apply(frame_args);
 
-// The worker's speed-up measured in one run: every pose of the path drawn
-// by the main thread alone and with the worker, one after the other, the
-// order turned round at each pose so that neither side always finds the
-// other's caches warm.  The two BM_Frame rows run minutes apart on this
-// shared machine, whose single-thread speed drifts by a half in that time;
-// here both sides see the same drift.  The worker sleeps through each
-// one-thread frame, so each of its frames starts by waking it, as a game
-// frame does after the simulation and the present.
+// The worker's speed-up measured in one run (bench_worker_speed_up): every
+// pose of the path drawn by the main thread alone and with the worker.
 void BM_WorkerSpeedUp(benchmark::State &state) {
     const SceneKind kind = (SceneKind)state.range(0);
     const int width = (int)state.range(1);
@@ -380,38 +374,10 @@ void BM_WorkerSpeedUp(benchmark::State &state) {
         state.SkipWithError("no filler worker");
         return;
     }
-    std::vector<double> one, two, ratio;
-    for (auto _ : state) {
-        one.clear();
-        two.clear();
-        ratio.clear();
-        for (int f = -kWarmUp; f < kFrames; f++) {
-            const CameraPose p = run.world.path((double)(f < 0 ? 0 : f) / kFrames);
-            double ms[2] = {0.0, 0.0};
-            for (int k = 0; k < 2; k++) {
-                const bool worker = (k == 0) == ((f & 1) == 0);
-                bench_use_threads(worker);
-                auto t0 = std::chrono::steady_clock::now();
-                r_render_scene(&p, &run.world.sky);
-                auto t1 = std::chrono::steady_clock::now();
-                ms[worker ? 1 : 0] = std::chrono::duration<double, std::milli>(t1 - t0).count();
-            }
-            if (f < 0) continue;
-            one.push_back(ms[0]);
-            two.push_back(ms[1]);
-            ratio.push_back(ms[0] / ms[1]);
-        }
-    }
-    bench_use_threads(false);
-    auto median = [](std::vector<double> &v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double m1 = median(one), m2 = median(two);
-    state.counters["one_thread_ms"] = m1;
-    state.counters["worker_ms"] = m2;
-    state.counters["speed_up"] = m1 / m2;
-    state.counters["frame_speed_up"] = median(ratio);
+    bench_worker_speed_up(state, kWarmUp, kFrames, [&](int f) {
+        const CameraPose p = run.world.path((double)(f < 0 ? 0 : f) / kFrames);
+        r_render_scene(&p, &run.world.sky);
+    });
     scene_current = nullptr;
 }
 
