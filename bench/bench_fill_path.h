@@ -1,6 +1,7 @@
-// A frame bench run with the filler held to one of its paths (argument
-// kArg: 1 SSE2, 2 AVX2, 3 AVX-512), so that two paths are timed side by side in
-// one run; a path this processor lacks is skipped, not timed as another.
+// A frame bench run with the renderer held to one of its vector paths (the
+// filler's and the sky's; argument kArg: 1 SSE2, 2 AVX2, 3 AVX-512), so
+// that two paths are timed side by side in one run; a path this processor
+// lacks is skipped, not timed as another.
 #pragma once
 
 #include <benchmark/benchmark.h>

@@ -91,29 +91,35 @@ void report_filler(benchmark::State &state, bool worker, int frames) {
     state.counters["sky_wait_ms"] = (double)m.sky_wait_ns / f;
     state.counters["done_wait_ms"] = (double)m.done_wait_ns / f;
     state.counters["worker_idle_ms"] = (double)w.idle_ns / f;
+    state.counters["worker_wake_ms"] = (double)w.sky_wake_ns / f;
     const uint64_t walked = m.objects_walked + w.objects_walked;
     state.counters["worker_walks"] = walked ? (double)w.objects_walked / (double)walked : 0.0;
+}
+
+// Every run starts the same race afresh: the warm-up frames run the
+// countdown's last 1.2 s, the engine free, so that the car launches.
+// The drive demo's switch gives the autopilot; no replay is kept.
+bool start_race(benchmark::State &state, int width) {
+    if (!bench_race_load(width)) {
+        state.SkipWithError("the demo race did not load");
+        return false;
+    }
+    env_set("GV_DRIVE_DEMO", "1");
+    env_set("GV_NOREPLAY", "1");
+    drv_tests_begin();
+    race_start(g_race_load.path);
+    g_race_loop = RaceLoopRun{};
+    g_race_loop.race_clock = LOOP_COUNTDOWN - kWarmUp * LOOP_STEP;
+    g_race_loop.lap_sample = g_car_place.lap_sample;
+    g_cam.mode = 2;
+    return true;
 }
 
 void BM_RaceFrame(benchmark::State &state) {
     const int width = (int)state.range(0);
     const bool worker = state.range(1) > 1;
-    if (!bench_race_load(width)) {
-        state.SkipWithError("the demo race did not load");
-        return;
-    }
-    // Every run starts the same race afresh: the warm-up frames run the
-    // countdown's last 1.2 s, the engine free, so that the car launches.
-    // The drive demo's switch gives the autopilot; no replay is kept.
-    env_set("GV_DRIVE_DEMO", "1");
-    env_set("GV_NOREPLAY", "1");
-    drv_tests_begin();
+    if (!start_race(state, width)) return;
     const LapPath *path = g_race_load.path;
-    race_start(path);
-    g_race_loop = RaceLoopRun{};
-    g_race_loop.race_clock = LOOP_COUNTDOWN - kWarmUp * LOOP_STEP;
-    g_race_loop.lap_sample = g_car_place.lap_sample;
-    g_cam.mode = 2;
     bench_use_threads(worker);
     if (worker && !r_filler_get()) {
         state.SkipWithError("no filler worker");
@@ -211,8 +217,49 @@ void BM_T2RaceFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_T2RaceFrame)->Apply(frame_args);
 
+// The worker's speed-up on both games' whole frames measured in one run
+// (bench_worker_speed_up): the frames of one race alternate between the
+// main thread alone and the worker, so that both see the same stretch of
+// the race.
+template <int kGame>
+void BM_WorkerSpeedUpOnRace(benchmark::State &state) {
+    const int width = (int)state.range(0);
+    if (kGame == 1 ? !start_race(state, width) : !bench_race_load(width, 2, true)) {
+        if (kGame == 2) state.SkipWithError("the sequel's race did not load");
+        return;
+    }
+    if (kGame == 2) env_set("GV_T2ROBOT", "1000000");
+    bench_use_threads(true);
+    if (!r_filler_get()) {
+        state.SkipWithError("no filler worker");
+        return;
+    }
+    CameraPose pose{};
+    auto frame = [&] {
+        if (kGame == 1) {
+            race_step(g_race_load.path);
+            race_draw();
+        } else {
+            constexpr float kDt = 1.0f / 60.0f;
+            t2_race_frame(kDt, &pose);
+            r_render_view(&pose, g_race_load.has_backdrop ? &g_race_load.backdrop : nullptr);
+            t2_race_overlays(kDt);
+        }
+    };
+    // A pair of frames a value of f: the race goes on through both.
+    bench_worker_speed_up(state, kWarmUp / 2, kFrames / 2, [&](int) { frame(); });
+    env_unset("GV_DRIVE_DEMO");
+    env_unset("GV_NOREPLAY");
+    env_unset("GV_T2ROBOT");
+}
+void speed_up_args(benchmark::internal::Benchmark *b) {
+    b->ArgName("width")->Arg(320)->Arg(640)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_WorkerSpeedUpOnRace<1>)->Name("BM_RaceFrameWorkerSpeedUp")->Apply(speed_up_args);
+BENCHMARK(BM_WorkerSpeedUpOnRace<2>)->Name("BM_T2RaceFrameWorkerSpeedUp")->Apply(speed_up_args);
+
 // Both games' frames one thread at 640 x 400 on each vector path of the
-// filler.
+// renderer (the filler and the sky).
 void path_args(benchmark::internal::Benchmark *b) {
     b->ArgNames({"width", "threads", "path"});
     for (int path : {R_FILL_SSE2, R_FILL_AVX2, R_FILL_AVX512}) b->Args({640, 1, path});

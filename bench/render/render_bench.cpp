@@ -359,14 +359,8 @@ void frame_args(benchmark::internal::Benchmark *b) {
 
 BENCHMARK(BM_Frame)->Apply(frame_args);
 
-// The worker's speed-up measured in one run: every pose of the path drawn
-// by the main thread alone and with the worker, one after the other, the
-// order turned round at each pose so that neither side always finds the
-// other's caches warm.  The two BM_Frame rows run minutes apart on this
-// shared machine, whose single-thread speed drifts by a half in that time;
-// here both sides see the same drift.  The worker sleeps through each
-// one-thread frame, so each of its frames starts by waking it, as a game
-// frame does after the simulation and the present.
+// The worker's speed-up measured in one run (bench_worker_speed_up): every
+// pose of the path drawn by the main thread alone and with the worker.
 void BM_WorkerSpeedUp(benchmark::State &state) {
     const SceneKind kind = (SceneKind)state.range(0);
     const int width = (int)state.range(1);
@@ -380,38 +374,10 @@ void BM_WorkerSpeedUp(benchmark::State &state) {
         state.SkipWithError("no filler worker");
         return;
     }
-    std::vector<double> one, two, ratio;
-    for (auto _ : state) {
-        one.clear();
-        two.clear();
-        ratio.clear();
-        for (int f = -kWarmUp; f < kFrames; f++) {
-            const CameraPose p = run.world.path((double)(f < 0 ? 0 : f) / kFrames);
-            double ms[2] = {0.0, 0.0};
-            for (int k = 0; k < 2; k++) {
-                const bool worker = (k == 0) == ((f & 1) == 0);
-                bench_use_threads(worker);
-                auto t0 = std::chrono::steady_clock::now();
-                r_render_scene(&p, &run.world.sky);
-                auto t1 = std::chrono::steady_clock::now();
-                ms[worker ? 1 : 0] = std::chrono::duration<double, std::milli>(t1 - t0).count();
-            }
-            if (f < 0) continue;
-            one.push_back(ms[0]);
-            two.push_back(ms[1]);
-            ratio.push_back(ms[0] / ms[1]);
-        }
-    }
-    bench_use_threads(false);
-    auto median = [](std::vector<double> &v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double m1 = median(one), m2 = median(two);
-    state.counters["one_thread_ms"] = m1;
-    state.counters["worker_ms"] = m2;
-    state.counters["speed_up"] = m1 / m2;
-    state.counters["frame_speed_up"] = median(ratio);
+    bench_worker_speed_up(state, kWarmUp, kFrames, [&](int f) {
+        const CameraPose p = run.world.path((double)(f < 0 ? 0 : f) / kFrames);
+        r_render_scene(&p, &run.world.sky);
+    });
     scene_current = nullptr;
 }
 
@@ -460,6 +426,42 @@ void BM_FillQueue(benchmark::State &state) {
     scene_current = nullptr;
 }
 BENCHMARK(BM_FillQueue)->Arg(0xFF)->Arg(0x55)->Arg(0x11)->Arg(0)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// The sky alone, and the frame's start (sky and clears), over the demo
+// track's backdrop on each path of the renderer (0 scalar, 1 SSE2, 2 AVX2,
+// 3 AVX-512): level (the first game's cameras) and rolled (the sequel's).
+void BM_Sky(benchmark::State &state) {
+    const int width = (int)state.range(0), path = (int)state.range(1);
+    const float roll = (float)state.range(2) / 100.0f;
+    const bool clears = state.range(3) != 0;
+    Run run;
+    if (!set_up(run, DEMO_TRACK, width, false)) {
+        state.SkipWithError("scene set-up failed");
+        return;
+    }
+    if (r_fill_set_path(path) != path) {
+        r_fill_set_path(1 << 20);
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    float yaw = 0.3f;
+    for (auto _ : state) {
+        yaw += 0.01f;
+        if (clears) r_begin_frame(yaw, -0.05f, roll, &run.world.sky, g_rset.r_focal_y);
+        else r_draw_sky(yaw, -0.05f, roll, &run.world.sky, g_rset.r_focal_y);
+        benchmark::DoNotOptimize(g_fb.colour[0]);
+    }
+    r_fill_set_path(1 << 20);
+    scene_current = nullptr;
+}
+BENCHMARK(BM_Sky)
+    ->ArgNames({"width", "path", "roll_pc", "clears"})
+    ->ArgsProduct({{320, 640}, {R_FILL_SCALAR, R_FILL_SSE2, R_FILL_AVX2, R_FILL_AVX512}, {0, 5}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

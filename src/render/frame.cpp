@@ -3,11 +3,17 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/app.h"
 #include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/mem.h"
 #include "platform/settings.h"
+#include "render/filler.h"
+#include "render/sky_rows.h"
 #include "world/material.h"
 #include "world/picture.h"
 
@@ -105,6 +111,142 @@ void r_draw_sky(float yaw, float pitch, float roll, const RgbPicture *sky, float
     r_draw_sky_rows(yaw, pitch, roll, sky, focal_y, 0, r_frame_extent().height);
 }
 
+namespace sky_detail {
+
+#if defined(__x86_64__) || defined(__SSE2__)
+// Four pixels a step.  Without a variable shuffle or a gather in SSE2, the
+// reads are one by one, except on a picture row read straight (one
+// column a pixel) or doubled (half a column a pixel: the frame twice the
+// picture's scale, unrolled).
+void sky_row_sse2(const SkyRow &r) {
+    const int n = r.width, W = r.W, H = r.H;
+    const uint32_t du = (uint32_t)r.du, dv = (uint32_t)r.dv;
+    __m128i U = _mm_setr_epi32((int32_t)r.uf, (int32_t)(r.uf + du), (int32_t)(r.uf + 2 * du), (int32_t)(r.uf + 3 * du));
+    __m128i V = _mm_setr_epi32((int32_t)r.vf, (int32_t)(r.vf + dv), (int32_t)(r.vf + 2 * dv), (int32_t)(r.vf + 3 * dv));
+    const __m128i U4 = _mm_set1_epi32((int32_t)(4 * du)), V4 = _mm_set1_epi32((int32_t)(4 * dv));
+    const __m128i Wv = _mm_set1_epi32(W), Wm1 = _mm_set1_epi32(W - 1), Hm1 = _mm_set1_epi32(H - 1);
+    const __m128i fog = _mm_set1_epi32((int32_t)r.fog);
+    const bool straight = r.dv == 0 && r.du == 65536, doubled = r.dv == 0 && r.du == 32768;
+    const bool monotone = r.dv >= -65536 && r.dv <= 65536;
+    SkyStepColumn first(r);
+    uint32_t vb = r.vf;
+    alignas(16) int32_t cols[4], rows[4];
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i pr = _mm_srai_epi32(V, 16);
+        const int32_t pr0 = (int32_t)vb >> 16, pr3 = (int32_t)(vb + 3 * dv) >> 16;
+        __m128i px;
+        // The steps' rows rise or fall steadily while the roll is a number
+        // (steps within a column): then the first and last lanes bound them.
+        if (monotone && pr0 >= H && pr3 >= H) {
+            px = fog;
+        } else if ((straight || doubled) && first.col + 3 < W) {
+            // One picture row (dv 0) and no wrap among the four columns.
+            const uint32_t *p = r.src + (size_t)(pr0 < 0 ? 0 : pr0) * (size_t)W + (size_t)first.col;
+            px = _mm_loadu_si128((const __m128i *)p);
+            if (doubled)
+                px = (first.u & 0xFFFFu) < 0x8000u ? _mm_shuffle_epi32(px, _MM_SHUFFLE(1, 1, 0, 0))
+                                               : _mm_shuffle_epi32(px, _MM_SHUFFLE(2, 1, 1, 0));
+        } else {
+            const __m128i ci = _mm_srai_epi32(U, 16);
+            __m128i col;
+            if (r.pow2) {
+                col = _mm_and_si128(ci, Wm1);
+            } else {
+                col = _mm_add_epi32(ci, _mm_set1_epi32(first.col - first.ci));
+                col = _mm_add_epi32(col, _mm_and_si128(_mm_cmplt_epi32(col, _mm_setzero_si128()), Wv));
+                col = _mm_sub_epi32(col, _mm_and_si128(_mm_cmpgt_epi32(col, Wm1), Wv));
+            }
+            _mm_store_si128((__m128i *)cols, col);
+            _mm_store_si128((__m128i *)rows, pr);
+            uint32_t v4[4];
+            for (int k = 0; k < 4; k++) {
+                const int32_t row = rows[k] < 0 ? 0 : rows[k] >= H ? H - 1 : rows[k];
+                v4[k] = r.src[(size_t)row * (size_t)W + (size_t)cols[k]];
+            }
+            px = _mm_setr_epi32((int32_t)v4[0], (int32_t)v4[1], (int32_t)v4[2], (int32_t)v4[3]);
+            const __m128i fogged = _mm_cmpgt_epi32(pr, Hm1);
+            px = _mm_or_si128(_mm_and_si128(fogged, fog), _mm_andnot_si128(fogged, px));
+        }
+        _mm_storeu_si128((__m128i *)(r.dst + x), px);
+        U = _mm_add_epi32(U, U4);
+        V = _mm_add_epi32(V, V4);
+        vb += 4 * dv;
+        first.next(r, 4);
+    }
+    sky_pixels_from(r, x);
+}
+#else
+void sky_row_sse2(const SkyRow &r) { sky_pixels_from(r, 0); }
+#endif
+
+}  // namespace sky_detail
+
+namespace {
+
+using sky_detail::SkyRow;
+
+// The reference: a pixel at a time, each column followed from the last.
+void sky_row_scalar(const SkyRow &a) {
+    const uint32_t *src = a.src;
+    const int W = a.W, H = a.H;
+    const bool pow2 = a.pow2;
+    const int32_t du = a.du, dv = a.dv;
+    uint32_t uf = a.uf, vf = a.vf;
+    uint32_t *dst = a.dst;
+    // Columns step by at most one picture column, so they can be followed
+    // without a division per pixel.
+    const bool small_step = du >= -65536 && du <= 65536;
+    int32_t col_int = (int32_t)uf >> 16;
+    int col = col_int % W;
+    if (col < 0) col += W;
+    const uint32_t *row_src = nullptr;
+    bool row_fog = false;
+    if (dv == 0) {
+        int32_t pr = (int32_t)vf >> 16;
+        row_fog = pr >= H;
+        row_src = src + (size_t)(pr < 0 ? 0 : row_fog ? 0 : pr) * W;
+    }
+    for (int x = 0; x < a.width; x++) {
+        int32_t ci = (int32_t)uf >> 16;
+        if (pow2) {
+            col = ci & (W - 1);
+        } else if (small_step) {
+            col += ci - col_int;
+            if (col < 0) col += W;
+            if (col >= W) col -= W;
+        } else {
+            col = ci % W;
+            if (col < 0) col += W;
+        }
+        col_int = ci;
+        if (dv == 0) {
+            dst[x] = row_fog ? a.fog : row_src[col];
+        } else {
+            int32_t pr = (int32_t)vf >> 16;
+            dst[x] = pr >= H ? a.fog : src[(size_t)(pr < 0 ? 0 : pr) * W + col];
+        }
+        uf += (uint32_t)du;
+        vf += (uint32_t)dv;
+    }
+}
+
+// The row loop of the renderer's vector path (r_fill_path); the scalar
+// one where the path is scalar or the frame is one the vector loops leave
+// to it.
+using SkyRowLoop = void (*)(const SkyRow &);
+SkyRowLoop sky_row_loop(const SkyRow &a) {
+    if (!sky_detail::sky_vector_fits(a)) return sky_row_scalar;
+    switch (r_fill_path()) {
+    case R_FILL_AVX512: return sky_detail::sky_row_avx512;
+    case R_FILL_AVX2: return sky_detail::sky_row_avx2;
+    case R_FILL_SSE2: return sky_detail::sky_row_sse2;
+    default: return sky_row_scalar;
+    }
+}
+
+}  // namespace
+
 // Every row is made from its own number and the frame's constants, so any
 // split of the rows draws the same pixels.
 void r_draw_sky_rows(float yaw, float pitch, float roll, const RgbPicture *sky, float focal_y, int row0, int row1) {
@@ -128,9 +270,7 @@ void r_draw_sky_rows(float yaw, float pitch, float roll, const RgbPicture *sky, 
     uint32_t fog = g_rset.fog_index >= 0 ? pal[g_rset.fog_index & 255] : 0xFF23282Eu;
     if (e.view_height <= 0) return;
 
-    const uint32_t *src = g_backdrop.argb;
     const int W = g_backdrop.width, H = g_backdrop.height;
-    const bool pow2 = (W & (W - 1)) == 0;
     const int s = g_geom.scale < 1 ? 1 : g_geom.scale;
     const int divisor = g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor;
     const float sv = (float)(s / divisor < 1 ? 1 : s / divisor);
@@ -142,52 +282,26 @@ void r_draw_sky_rows(float yaw, float pitch, float roll, const RgbPicture *sky, 
     o = o - (float)W * std::floor(o / (float)W);
     const float U0 = o + fw * 0.5f / (float)s;
     const float V0 = 22.0f - (float)H + h / sv + (focal_y / sv) * std::sin(pitch);
-    const int32_t du = f2i(cr / (float)s * 65536.0f);
-    const int32_t dv = f2i(-sr / (float)s * 65536.0f);
-    // Columns step by at most one picture column, so they can be followed
-    // without a division per pixel.
-    const bool small_step = du >= -65536 && du <= 65536;
+    SkyRow a{};
+    a.src = g_backdrop.argb;
+    a.W = W;
+    a.H = H;
+    a.fog = fog;
+    a.du = f2i(cr / (float)s * 65536.0f);
+    a.dv = f2i(-sr / (float)s * 65536.0f);
+    a.width = e.width;
+    a.pow2 = (W & (W - 1)) == 0;
+    const SkyRowLoop row_loop = sky_row_loop(a);
 
     const int last = row1 < e.view_height ? row1 : e.view_height;
     for (int i = row0; i < last; i++) {
         float r = (h - (float)i) / sv;
         float u = U0 + cr * half - sr * r;
         u = u - (float)W * std::floor(u / (float)W);
-        uint32_t uf = fixed_of_scaled(u * 65536.0f);
-        uint32_t vf = fixed_of_scaled(std::floor((h / sv - (r * cr + sr * half) - V0) * 65536.0f));
-        uint32_t *dst = g_fb.colour + (size_t)i * e.width;
-        int32_t col_int = (int32_t)uf >> 16;
-        int col = col_int % W;
-        if (col < 0) col += W;
-        const uint32_t *row_src = nullptr;
-        bool row_fog = false;
-        if (dv == 0) {
-            int32_t pr = (int32_t)vf >> 16;
-            row_fog = pr >= H;
-            row_src = src + (size_t)(pr < 0 ? 0 : row_fog ? 0 : pr) * W;
-        }
-        for (int x = 0; x < e.width; x++) {
-            int32_t ci = (int32_t)uf >> 16;
-            if (pow2) {
-                col = ci & (W - 1);
-            } else if (small_step) {
-                col += ci - col_int;
-                if (col < 0) col += W;
-                if (col >= W) col -= W;
-            } else {
-                col = ci % W;
-                if (col < 0) col += W;
-            }
-            col_int = ci;
-            if (dv == 0) {
-                dst[x] = row_fog ? fog : row_src[col];
-            } else {
-                int32_t pr = (int32_t)vf >> 16;
-                dst[x] = pr >= H ? fog : src[(size_t)(pr < 0 ? 0 : pr) * W + col];
-            }
-            uf += (uint32_t)du;
-            vf += (uint32_t)dv;
-        }
+        a.uf = fixed_of_scaled(u * 65536.0f);
+        a.vf = fixed_of_scaled(std::floor((h / sv - (r * cr + sr * half) - V0) * 65536.0f));
+        a.dst = g_fb.colour + (size_t)i * e.width;
+        row_loop(a);
     }
 }
 

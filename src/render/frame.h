@@ -65,7 +65,9 @@ void r_begin_frame(float yaw, float pitch, float roll, const RgbPicture *sky, fl
 void r_draw_sky(float yaw, float pitch, float roll, const RgbPicture *sky, float focal_y);
 // The same for the frame rows [row0, row1) alone (GV_SKYMARK's magenta when
 // `mark`), so that two threads can share a frame's start; the backdrop copy
-// must be current already (r_cache_backdrop).
+// must be current already (r_cache_backdrop).  The sky's rows take the
+// filler's vector path (r_fill_path, r_fill_set_path); its scalar loop is
+// the reference that the others draw bit for bit.
 void r_begin_frame_rows(float yaw, float pitch, float roll, const RgbPicture *sky, float focal_y, int row0, int row1,
                         bool mark);
 void r_draw_sky_rows(float yaw, float pitch, float roll, const RgbPicture *sky, float focal_y, int row0, int row1);

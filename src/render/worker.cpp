@@ -298,6 +298,7 @@ void r_filler_start_sky_job(FillerWorker *w, float yaw, float pitch, float roll,
     w->sky_focal_y = g_rset.r_focal_y;
     w->sky_picture = sky;
     w->sky_mark = env_get("GV_SKYMARK") != nullptr;
+    w->sky_posted.store(std::chrono::steady_clock::now().time_since_epoch().count());
     activate(w, 1);
 }
 
@@ -640,7 +641,11 @@ void r_filler_main(FillerWorker *w) {
         w->work.acquire();
         if (!w->active.load()) continue;
         int spins = 0;
-        while (take_sky(w, 1)) {
+        if (take_sky(w, 1)) {
+            t_stats->sky_wake_ns += (uint64_t)std::max<int64_t>(
+                0, std::chrono::steady_clock::now().time_since_epoch().count() - w->sky_posted.load());
+            while (take_sky(w, 1)) {
+            }
         }
         for (;;) {
             const int n = lane_count();
@@ -716,7 +721,15 @@ void flush_finish(FillerWorker *w) {
     }
     w->main_fills.store(0);
     auto t2 = std::chrono::steady_clock::now();
-    w->done.acquire();
+    // The worker saw the same last lanes reached and reports at once: a
+    // spin takes the report without a sleep and a wake in the kernel.
+    for (int i = 0; !w->done.try_acquire(); i++) {
+        if (i == kSpinBeforeSleep) {
+            w->done.acquire();
+            break;
+        }
+        spin_once(spins);
+    }
     auto t3 = std::chrono::steady_clock::now();
     auto ns = [](auto a, auto b) { return (uint64_t)std::chrono::duration_cast<std::chrono::nanoseconds>(b - a).count(); };
     t_stats->sky_wait_ns += ns(t0, t1);

@@ -87,6 +87,7 @@ struct FillerWorker {
     float sky_focal_x = 0, sky_focal_y = 0;
     const RgbPicture *sky_picture = nullptr;
     int sky_mark = 0;  // GV_SKYMARK's magenta instead of the sky
+    std::atomic<int64_t> sky_posted{0};  // the steady clock at the hand-over (for the counters)
 };
 
 // The worker, or null when drawing is single-threaded (GV_ONETHREAD, or no
@@ -135,6 +136,7 @@ struct alignas(64) FillerStats {
     uint64_t closing_ns = 0;    // main: filling with the worker after the last triangle
     uint64_t done_wait_ns = 0;  // main: waiting for the worker's report
     uint64_t idle_ns = 0;       // worker: waiting for work within a frame
+    uint64_t sky_wake_ns = 0;   // worker: from the sky job's hand-over to its first lane's start
     uint64_t left_at_close = 0; // main: entries not yet filled on the slowest lane at the flush
     uint64_t objects_walked = 0;  // object draws walked by this thread in the shared walk
     uint64_t walks_given_back = 0;  // worker: walks with more triangles than its staging held

@@ -1,6 +1,8 @@
 // The camera transform and the sky over a coded picture: every picture pixel
 // says its own column (red) and row (green).
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "render_fixture.h"
 #include "world/picture.h"
@@ -185,6 +187,54 @@ TEST_F(SkyTest, TheBackdropCopyIsMadeOncePerPicture) {
     other.pixels = px2.data();
     r_cache_backdrop(&other);
     EXPECT_EQ(mem_tracked_count(), before + 2);
+}
+
+// Every vector path of the sky against the scalar loop, bit for bit:
+// pictures of a power-of-two width and of others (narrower than a vector
+// step too), frames whose width is no multiple of a step, both scales,
+// rolls of every quarter (negative column steps, rows changing within a
+// step, rows changing at every pixel), pitches above and below the
+// picture, and a roll that is not a number.
+TEST_F(SkyTest, EveryVectorPathDrawsTheScalarLoopsSky) {
+    const int best = r_fill_set_path(1 << 20);
+    if (best == R_FILL_SCALAR) GTEST_SKIP() << "no vector path on this processor";
+    struct Frame {
+        int width, height, scale, divisor;
+    };
+    const Frame frames[] = {{320, 200, 1, 1}, {640, 400, 2, 1}, {77, 31, 1, 1}, {64 + 13, 40, 2, 2}, {5, 7, 1, 1}};
+    struct Picture {
+        int width, height;
+    };
+    const Picture pictures[] = {{256, 64}, {48, 30}, {1000, 90}, {16, 4}, {15, 9}, {7, 3}, {1, 1}, {640, 1}};
+    const float rolls[] = {0.0f, 1e-6f, 0.05f, -0.05f, 0.4f, -1.2f, 1.5707964f, 2.0f, -2.9f, 3.14159f, NAN};
+    const float pitches[] = {0.0f, 0.3f, -0.25f, 1.4f, -1.4f};
+    std::mt19937 rng(54);
+    g_rset.fog_index = 9;
+    for (const Frame &f : frames) {
+        set_frame(f.width, f.height);
+        g_geom.scale = f.scale;
+        g_geom.vertical_divisor = f.divisor;
+        for (const Picture &p : pictures) {
+            coded(p.width, p.height);
+            for (float roll : rolls)
+                for (float pitch : pitches) {
+                    const float yaw = (float)(rng() % 10000) / 1000.0f - 5.0f;
+                    g_geom.horizon = (float)(rng() % (unsigned)(f.height + 1));
+                    r_fill_set_path(R_FILL_SCALAR);
+                    r_draw_sky(yaw, pitch, roll, &pic, 128);
+                    const std::vector<uint32_t> scalar(g_fb.colour, g_fb.colour + W() * H());
+                    for (int path = R_FILL_SCALAR + 1; path <= best; path++) {
+                        clear_frame(0);
+                        r_fill_set_path(path);
+                        r_draw_sky(yaw, pitch, roll, &pic, 128);
+                        ASSERT_TRUE(std::equal(scalar.begin(), scalar.end(), g_fb.colour))
+                            << "path " << path << ", frame " << f.width << "x" << f.height << " scale " << f.scale
+                            << ", picture " << p.width << "x" << p.height << ", roll " << roll << ", pitch " << pitch;
+                    }
+                }
+        }
+    }
+    r_fill_set_path(1 << 20);
 }
 
 TEST_F(SkyTest, AHugeLensOrGeometryStaysInsideTheBuffers) {
