@@ -77,7 +77,7 @@ TEST_F(PictureGoldenTest, TheFirstGamesTrack) {
 // their shadows and the HUD over the track.
 TEST_F(PictureGoldenTest, TheFirstGamesRace) {
     const std::string data = make_game_folder(tmp, 1, true, true, "g1");
-    for (const Golden &g : {Golden{"low", 0x03351c820f3b54e8ull}, Golden{"high", 0x85eefa7dfcc746b5ull}}) {
+    for (const Golden &g : {Golden{"low", 0xd30da98002f13110ull}, Golden{"high", 0x84e8cc8d7e2c8f45ull}}) {
         check(g, [&](const std::string &cwd, std::map<std::string, std::string> env) {
             RunOptions opt;
             opt.cwd = cwd;
@@ -93,7 +93,7 @@ TEST_F(PictureGoldenTest, TheFirstGamesRace) {
 // The sequel's race after 100 ticks: its cars, effects and HUD.
 TEST_F(PictureGoldenTest, TheSequelsRace) {
     const std::string data = make_game_folder(tmp, 2, false, true, "g2");
-    for (const Golden &g : {Golden{"low", 0xb6ddc252e0cb1d34ull}, Golden{"high", 0x9db70eccaae8a645ull}}) {
+    for (const Golden &g : {Golden{"low", 0xdfe8d32bb2a7e7a4ull}, Golden{"high", 0x27dcb5cd46c9071dull}}) {
         check(g, [&](const std::string &cwd, std::map<std::string, std::string> env) {
             RunOptions opt;
             opt.cwd = cwd;

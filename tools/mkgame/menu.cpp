@@ -268,8 +268,8 @@ Bytes mk_amap_bytes(int track) {
 
 std::vector<MkFontSet> mk_menu_font(int scale) {
     // Sets 0..2 small, set 3 (the titles) twice their size.
-    std::vector<MkFontSet> small = mk_demo_font(1, scale), big = mk_demo_font(2, scale);
-    return {small[0], small[0], small[0], big[1]};
+    const MkFontSet small = mk_demo_face(scale, 0);
+    return {small, small, small, mk_demo_face(2 * scale, 0)};
 }
 
 namespace {

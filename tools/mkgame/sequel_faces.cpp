@@ -75,7 +75,7 @@ Glyph glyph(int c, const MkFaceStyle &st) {
     }
     int x0[6] = {};
     for (int k = lo; k <= hi; k++) x0[k + 1 - lo] = x0[k - lo] + widths[k];
-    g.width = x0[hi - lo + 1] + extra;
+    g.width = x0[hi - lo + 1] + extra + st.tail;
     g.shade.assign((size_t)g.width * g.height, 0);
     for (int r = 0; r < rows; r++)
         for (int k = lo; k <= hi; k++) {
@@ -264,12 +264,15 @@ std::vector<MkFontSet> mk_t2_menu_fonts(int scale) {
 
 std::vector<MkFontSet> mk_t2_hud_fonts(int scale) {
     // The demo's sets but for 3 and 5 (the labels and the CD player's
-    // numbers, 3 x 5) and 7 and 8 (the end screens' rows: 8 wide, M and W 9).
+    // numbers, 3 x 5) and 7 and 8 (the end screens' rows).  Sets 3, 7 and 8
+    // are drawn with a letter spacing of -1 too: a clear column after each
+    // glyph's shadow keeps the glyphs a column apart there.
     std::vector<MkFontSet> sets = mk_demo_font(9, scale);
-    MkFaceStyle rows = small_style();
-    const int w[5] = {2, 1, 2, 1, 2};
-    std::copy(w, w + 5, rows.wide_columns);
-    sets[3] = sets[5] = mk_face_font(mini_style(), scale);
+    MkFaceStyle rows = small_style(), labels = mini_style();
+    std::copy(rows.columns, rows.columns + 5, rows.wide_columns);
+    rows.tail = labels.tail = 1;
+    sets[3] = mk_face_font(labels, scale);
+    sets[5] = mk_face_font(mini_style(), scale);
     sets[7] = sets[8] = mk_face_font(rows, scale);
     return sets;
 }
