@@ -101,7 +101,7 @@ TEST_P(Generated, TheMenusTextsByLineNumber) {
         {12, "CHOOSE YOUR CAR"},  {14, "CHOOSE A TRACK"}, {15, "ACCELERATE TO CONTINUE"},
         {16, "GEARBOX"},          {18, "MANUAL"},                                       // split screen's gearbox
         {19, "LOADING"},          {20, "RACE RECORD"},    {21, "LAP RECORD"},           // loading page
-        {22, "CHOOSE A LEAGUE"},  {23, "LOCKED: WIN"},    {25, "ROOKIE LEAGUE"},  {32, "SIX HARD RACES"},
+        {22, "CHOOSE A LEAGUE"},  {23, "LOCKED: WIN"},    {25, "ROOKIE CUP"},     {32, "SIX TO WIN"},
         {33, "Standard"},         {37, "Custom 4"},       {38, "RACE"},           {39, "CUSTOMIZE"},
         {40, "CAR CUSTOMIZATION"}, {41, "HANDLING"},      {46, "REAR SUSPENSIONS"}, {48, "EXIT"},
         {49, "LEAGUE TRACKS"},    {50, "QUIT THE LEAGUE?"}, {52, "YES"},          {53, "NO"},

@@ -254,14 +254,22 @@ TEST_P(MenuLayout, LeagueChoice) {
     for (int f = 0; f < 3; f++)
         for (int s = 0; s < 2; s++) {
             std::vector<Ink> texts;
+            std::vector<Ink> cards = {sprite(44 + f, 19, 39), sprite(45 + f, 176, 39)};
             for (int k = 0; k < 2; k++) {
                 const int j = f + k;
-                for (const Ink &t : {boxed(23, 100, 160, 160 * k), boxed(24, 112, 160, 160 * k),
-                                     boxed(25 + 2 * j, 160, 160, 160 * k), boxed(26 + 2 * j, 172, 160, 160 * k)})
-                    texts.push_back(t);
+                // The lock's lines over the card, the league's name and
+                // line over its foot and under it: none wider than it.
+                const Ink &card = cards[(size_t)k];
+                const Ink lock[2] = {boxed(23, 100, 160, 160 * k), boxed(24, 112, 160, 160 * k)};
+                const Ink name[2] = {boxed(25 + 2 * j, 160, 160, 160 * k), boxed(26 + 2 * j, 172, 160, 160 * k)};
+                for (const Ink &t : lock) inside(t, card);
+                for (const Ink &t : name) {
+                    EXPECT_GE(t.x0, card.x0) << t.what << " in " << card.what;
+                    EXPECT_LE(t.x1, card.x1) << t.what << " in " << card.what;
+                }
+                texts.insert(texts.end(), {lock[0], lock[1], name[0], name[1]});
             }
             texts.push_back(centred(22, 2, 0));
-            std::vector<Ink> cards = {sprite(44 + f, 19, 39), sprite(45 + f, 176, 39)};
             const Ink frame = sprite(48, 12 + 157 * s, 32);
             inside(cards[(size_t)s], frame);
             if (f > 0) texts.push_back(sprite(3, 10, 172));

@@ -327,9 +327,10 @@ std::vector<MkSprite> mk_t2_menu_sprites(int s) {
     for (int k = 0; k < 4; k++)
         put(40 + k, labelled(130, 36, k < 2 ? mk_t2_string_line(17) : mk_t2_string_line(18), small,
                              k % 2 ? 84 : 70, k % 2 ? kYellow : kGrey, k % 2 ? kYellow : kWhite, s));
-    // 44..47 the leagues' cards (their texts are written over the lower
-    // part and under them), 48 the frame round the chosen one, ending above
-    // the arrows beside the cards.
+    // 44..47 the leagues' cards (the lock's two lines are written over
+    // them, the league's two lines over their lower part and under them,
+    // none wider than a card), 48 the frame round the chosen one, ending
+    // above the arrows beside the cards.
     for (int j = 0; j < 4; j++) {
         Canvas c(112, 128, s);
         c.box(0, 0, 112, 128, 164 + 4 * j, 176 + 4 * j);
