@@ -114,7 +114,7 @@ TEST_F(PictureGoldenTest, TheSequelsRace) {
 TEST_F(PictureGoldenTest, TheSequelsCarChoicePage) {
     const std::string data = make_game_folder(tmp, 2, false, true, "g2");
     mk_make_dirs(tmp / "home");
-    for (const Golden &g : {Golden{"low", 0xe62ec1f63a6c726eull}, Golden{"high", 0xfdcdc6876c65c3d9ull}}) {
+    for (const Golden &g : {Golden{"low", 0xf8fb0c481197a647ull}, Golden{"high", 0x7e36c063b55d9715ull}}) {
         check(g, [&](const std::string &cwd, std::map<std::string, std::string> env) {
             env["GV_T2MGOTO"] = std::to_string(T2PAGE_CAR_CHOICE);
             env["GV_T2MSHOT"] = "30,page.ppm";

@@ -24,6 +24,7 @@ namespace {
 struct Ink {
     std::string what;
     std::vector<int> pixels;  // frame offsets, in order
+    std::vector<int> colours;  // their palette entries
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // the box, both ends in
     bool empty() const { return pixels.empty(); }
 };
@@ -60,6 +61,7 @@ struct MenuLayout : MenuTest, testing::WithParamInterface<bool> {
         for (int i = 0; i < n; i++)
             if (g_fb.palette_index[i] >= 0) {
                 k.pixels.push_back(i);
+                k.colours.push_back(g_fb.palette_index[i]);
                 const int x = i % W(), y = i / W();
                 k.x0 = std::min(k.x0, x);
                 k.x1 = std::max(k.x1, x);
@@ -153,17 +155,66 @@ TEST_P(MenuLayout, MainRoom) {
 
 TEST_P(MenuLayout, CarChoiceAndArcadeCarPanels) {
     const std::string speed = "\x01" "999";
+    // The top speed's label is drawn over the car (the arcade page's front
+    // car reaches down into the panel): a plate, every pixel of its box
+    // drawn, under the digits and the unit, which are light on it.
+    auto plate = [&](const Ink &k) {
+        const size_t box = (size_t)(k.x1 - k.x0 + 1) * (size_t)(k.y1 - k.y0 + 1);
+        EXPECT_EQ(k.pixels.size(), box) << k.what << " lets the car show through";
+    };
+    auto light = [](int index) {  // in 6-bit units
+        const uint32_t c = t2_menu_palette_rgb(index);
+        return (0.3 * (c >> 16 & 255) + 0.59 * (c >> 8 & 255) + 0.11 * (c & 255)) / 4;
+    };
+    // A plate's colours by how many pixels have them, the most first: its
+    // inside, its edge, then its text's.
+    auto colours = [](const Ink &k) {
+        std::vector<std::pair<int, int>> n;
+        for (int c : k.colours) {
+            auto at = std::find_if(n.begin(), n.end(), [c](auto &e) { return e.second == c; });
+            if (at == n.end()) n.push_back({1, c});
+            else at->first++;
+        }
+        std::sort(n.rbegin(), n.rend());
+        return n;
+    };
+    auto contrast = [&](const Ink &text, const Ink &under) {
+        double body = 0;
+        for (int c : text.colours) body = std::max(body, light(c));
+        const int inside = colours(under)[0].second;
+        EXPECT_GT(body - light(inside), 20) << text.what << " on " << under.what << "'s colour " << inside;
+    };
+    // The label's own text: its pixels of neither of the plate's colours.
+    auto label_text = [&](const Ink &k) {
+        const auto n = colours(k);
+        Ink t = k;
+        t.what += "'s text";
+        t.pixels.clear();
+        for (size_t i = 0; i < k.pixels.size(); i++)
+            if (n.size() < 2 || (k.colours[i] != n[0].second && k.colours[i] != n[1].second))
+                t.pixels.push_back(k.pixels[i]);
+        return t;
+    };
     for (int car = 0; car < 5; car++)
         for (int drive = 107; drive <= 109; drive++) {
             const int picture = car == 4 ? 33 : 26 + car;
-            // The car choice's panel at the foot of its room.
-            apart({centred(12, 4, 0), sprite(picture, 18, 165), sprite(106, 166, 180), sprite(110, 231, 181),
-                   sprite(drive, 251, 173),
-                   ink("the top speed", [&] { t2m_draw_text(px(213), px(179), speed.c_str(), 5, 5, px(1)); })});
-            // The arcade page's, ten higher, under its heading and team logo.
-            apart({sprite(34, 28, 15), sprite(35 + car % 4, 226, 1), sprite(picture, 18, 155), sprite(106, 166, 170),
-                   sprite(110, 231, 171), sprite(drive, 251, 163),
-                   ink("the top speed", [&] { t2m_draw_text(px(213), px(169), speed.c_str(), 5, 5, px(1)); })});
+            // The car choice's panel at the foot of its room; the arcade
+            // page's ten higher, under its heading and team logo.
+            for (const int y : {165, 155}) {
+                const Ink label = sprite(106, 166, y + 15), unit = sprite(110, 231, y + 16);
+                const Ink digits =
+                    ink("the top speed", [&] { t2m_draw_text(px(213), px(y + 14), speed.c_str(), 5, 5, px(1)); });
+                plate(label);
+                for (const Ink *k : {&digits, &unit}) {
+                    inside(*k, label);
+                    contrast(*k, label);
+                }
+                apart({label_text(label), digits, unit});
+                std::vector<Ink> inks = {sprite(picture, 18, y), label, sprite(drive, 251, y + 8)};
+                if (y == 165) inks.push_back(centred(12, 4, 0));
+                else inks.insert(inks.end(), {sprite(34, 28, 15), sprite(35 + car % 4, 226, 1)});
+                apart(inks);
+            }
         }
     apart({sprite(39, 28, 15), sprite(38, 226, 1), sprite(41, 18, 155), sprite(42, 159, 155)});
     apart({sprite(39, 28, 15), sprite(35, 226, 1), sprite(40, 18, 155), sprite(43, 159, 155)});

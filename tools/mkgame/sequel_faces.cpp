@@ -427,11 +427,22 @@ std::vector<MkSprite> mk_t2_menu_sprites(int s) {
             put(85 + 5 * t + k, c.sp);
         }
     // 106 the top speed's label, 107..109 the driven wheels (front, rear,
-    // all), 110 the speed's unit.
-    for (const auto &[n, label] : {std::pair<int, const char *>{106, "TOP SPEED"}, {110, "KM/H"}}) {
-        Canvas c(mk_face_text_width(label, mini), 7, s);
-        c.text(0, 1, label, mini, kWhite, false);
-        put(n, c.sp);
+    // all), 110 the speed's unit.  The pages draw the label over the cars:
+    // it is a plate that the digits (drawn after it, 47 on and a row
+    // higher) and the unit (65 on, a row lower) stand on, from a column
+    // before its place to the driven wheels' (85 on) and from three rows
+    // over it; the unit a column back, clear of the plate's edge.
+    {
+        Canvas c(86, 12, s);
+        c.box(0, 0, 86, 12, 70, kGrey);
+        c.text(3, 4, "TOP SPEED", mini, kWhite, false);
+        c.sp.x_offset = -s;
+        c.sp.y_offset = -3 * s;
+        put(106, c.sp);
+        Canvas u(mk_face_text_width("KM/H", mini), 7, s);
+        u.text(0, 1, "KM/H", mini, kWhite, false);
+        u.sp.x_offset = -s;
+        put(110, u.sp);
     }
     const char *const drives[3] = {"FWD", "RWD", "4WD"};
     for (int k = 0; k < 3; k++) put(107 + k, labelled(28, 13, drives[k], mini, 70, kGrey, kYellow, s));
