@@ -259,6 +259,33 @@ TEST_P(MenuLayout, TrackChoicePages) {
         apart(texts);
         EXPECT_LT(title.y1, px(94)) << "the title over the panel";
     }
+    // 2D: each plate's map (a box 72 x 30 units, 12 and 14 in) shows the
+    // lap: drawn in a colour of its own from side to side and top to foot
+    // of the map, not a plain box.
+    for (int n = 5; n <= 18; n++) {
+        const Ink plate = sprite(n, 100, 64);
+        const int x0 = px(100 + 13), y0 = px(64 + 15), x1 = px(100 + 83), y1 = px(64 + 43);
+        std::vector<int> count(256);
+        std::vector<std::pair<int, int>> map;  // (offset, colour) inside the box's edge
+        for (size_t i = 0; i < plate.pixels.size(); i++) {
+            const int x = plate.pixels[i] % W(), y = plate.pixels[i] / W();
+            if (x < x0 || x >= x1 || y < y0 || y >= y1) continue;
+            map.push_back({plate.pixels[i], plate.colours[i]});
+            count[(size_t)plate.colours[i]]++;
+        }
+        ASSERT_EQ(map.size(), (size_t)(x1 - x0) * (size_t)(y1 - y0)) << plate.what << ": the map's box whole";
+        const int ground = (int)(std::max_element(count.begin(), count.end()) - count.begin());
+        int lx0 = W(), ly0 = H(), lx1 = -1, ly1 = -1;
+        for (const auto &[i, c] : map)
+            if (c != ground) {
+                lx0 = std::min(lx0, i % W());
+                lx1 = std::max(lx1, i % W());
+                ly0 = std::min(ly0, i / W());
+                ly1 = std::max(ly1, i / W());
+            }
+        EXPECT_GT(lx1 - lx0, (x1 - x0) * 2 / 3) << plate.what << ": the lap across the map";
+        EXPECT_GT(ly1 - ly0, (y1 - y0) * 2 / 3) << plate.what << ": the lap down the map";
+    }
     // 2D, every tracks-open level and position: the plates side by side
     // under the heading, the cursor round the chosen plate, the arrows.
     const int order[7] = {0, 2, 3, 4, 5, 1, 6};

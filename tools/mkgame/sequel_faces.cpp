@@ -1,5 +1,6 @@
 // The sequel's fonts and its menu's sprites (mk_t2_faces.h).
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "mk_sequel_menu.h"
@@ -150,6 +151,20 @@ struct Canvas {
                     if (v) dot(pen + i, y + j, v == 15 ? body : kShadow);
                 }
             pen += g.width + 1;
+        }
+    }
+    // A rounded rectangle's outline, a unit thick, its corners of radius r.
+    void lap(int x, int y, int w, int h, int r, int colour) {
+        fill(x + r, y, w - 2 * r, 1, colour);
+        fill(x + r, y + h - 1, w - 2 * r, 1, colour);
+        fill(x, y + r, 1, h - 2 * r, colour);
+        fill(x + w - 1, y + r, 1, h - 2 * r, colour);
+        for (int k = 0; k <= 4 * r; k++) {
+            const double a = k * 3.14159265358979 / (8 * r);
+            const int i = (int)std::lround(r - r * std::cos(a)), j = (int)std::lround(r - r * std::sin(a));
+            for (const auto &[cx, cy] : {std::pair<int, int>{x + i, y + j}, {x + w - 1 - i, y + j},
+                                         {x + i, y + h - 1 - j}, {x + w - 1 - i, y + h - 1 - j}})
+                dot(cx, cy, colour);
         }
     }
     // A triangle pointing left (-1) or right (+1) in a w x h box.
@@ -303,8 +318,11 @@ std::vector<MkSprite> mk_t2_menu_sprites(int s) {
         lit.box(0, 0, 96, 70, 84, kYellow);
         dim.box(0, 0, 96, 70, 70, kGrey);
         for (Canvas *c : {&lit, &dim}) {
+            // The map: the lap the race drives (every track's), its start
+            // on the bottom straight.
             c->fill(12, 14, 72, 30, c == &lit ? 88 : 74);
-            c->frame(12, 14, 72, 30, 1, c == &lit ? kWhite : kGrey);  // the track's outline
+            c->lap(18, 18, 60, 22, 5, c == &lit ? kWhite : kGrey);
+            c->fill(47, 37, 2, 5, c == &lit ? kYellow : kGrey);
             c->text(48, 52, track_name(t), small, c == &lit ? kYellow : kGrey);
         }
         put(5 + t, lit.sp);

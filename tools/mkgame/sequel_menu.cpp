@@ -195,7 +195,12 @@ Bytes mk_t2_letter_bytes() {
     return mk_aletter_bytes();
 }
 
-Bytes mk_t2_logo_mesh(int team) { return box_mesh("a" + num(team) + "log", 1400, 900, 600, 120, 150 + 8 * team); }
+Bytes mk_t2_logo_mesh(int team) {
+    // In the team's car colours (192 + 8 (team - 1) on), bright ones, which
+    // stand out from the purple pictures the title and split pages show
+    // them over.
+    return box_mesh("a" + num(team) + "log", 1400, 900, 600, 120, kCarColours + 8 * (team - 1) + 5);
+}
 
 Bytes mk_t2_plate_mesh(int track) { return box_mesh("a" + num(track) + "plate", 1500, 1000, 80, 700, 160 + 2 * track); }
 
