@@ -26,7 +26,8 @@ namespace {
 struct SndDevice {
     SDL_AudioDeviceID device = 0;  // 0 = closed
     int sdl_audio = 0;             // the media layer's audio is initialised by us
-    FILE *capture = nullptr;
+    FILE *capture = nullptr;  // the capture's temporary, renamed into place at the shutdown
+    PathWrite capture_file;
     uint64_t frames_written = 0;
     int32_t prev_left = 0, prev_right = 0;  // the callback's last internal frame
 };
@@ -142,14 +143,15 @@ int snd_init(const char *sound_folder, const char *effects_list) {
     if (env_get("GV_NOSOUND")) return count;
     const char *wav = env_get("GV_SNDWAV");
     if (wav && *wav) {
-        FILE *f = path_fopen(wav, "wb");
+        // Written as every file is: whole at the end, or not at all (the
+        // writer says why).
+        FILE *f = path_begin_write(wav, &g_dev.capture_file);
         static const uint8_t zeros[SND_WAV_HEADER_SIZE] = {};
         if (f && std::fwrite(zeros, 1, sizeof zeros, f) == sizeof zeros) {
             g_dev.capture = f;
             g_dev.frames_written = 0;
-        } else {
-            if (f) std::fclose(f);
-            std::fprintf(stderr, "sound: %s cannot be written\n", wav);
+        } else if (f) {
+            path_end_write(&g_dev.capture_file);
         }
         return count;
     }
@@ -160,8 +162,8 @@ int snd_init(const char *sound_folder, const char *effects_list) {
 void snd_shutdown() {
     if (g_dev.capture) {
         write_wav_header(g_dev.capture, g_dev.frames_written);
-        std::fclose(g_dev.capture);
         g_dev.capture = nullptr;
+        path_end_write(&g_dev.capture_file);
     }
     if (g_dev.device) {
         SDL_CloseAudioDevice(g_dev.device);

@@ -151,11 +151,8 @@ int menu_champ_save() {
     for (int i = 0; i < CHAMP_SLOTS; i++)
         n += std::snprintf(text + n, sizeof text - (size_t)n, "%d %d %f\n", g_champ.position[i], g_champ.points[i],
                            (double)g_champ.time[i]);
-    if (n < 0 || (size_t)n >= sizeof text || !path_write_atomic(kFile, text, (size_t)n)) {
-        if (!save_refused(kFile)) std::fprintf(stderr, "gravlin: cannot write %s\n", path_map(kFile));
-        return 0;
-    }
-    return 1;
+    // A failed write is said by the writer.
+    return n >= 0 && (size_t)n < sizeof text && path_write_atomic(kFile, text, (size_t)n);
 }
 
 int menu_champ_load() {

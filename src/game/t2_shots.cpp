@@ -163,7 +163,7 @@ void drv_t2_picture_test(CameraPose *pose) {
     if (const char *script = env_get("GV_T2SCRIPT"))
         run_script(script);
     else
-        run_ticks(std::atoi(run));
+        run_ticks(env_int("GV_T2RUN", 0));  // no number, or below 0: no tick (noted at start-up)
 
     t2r_lerp_cars(1.0f);
     t2r_sync_effects(1.0f);

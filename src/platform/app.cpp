@@ -10,10 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/env.h"
 #include "platform/gamedir.h"
 #include "platform/mem.h"
+#include "platform/paths.h"
+#include "platform/saves.h"
 
 // Start-up state: made once, never reset between runs.
 static AppRecord *g_app = nullptr;
@@ -23,8 +27,9 @@ static void (*g_run_end[8])() = {};  // what app_at_run_end registered
 static int g_run_end_count = 0;
 
 static const char k_usage[] =
-    "Gravlin 0.6.0b -- Tarvok (1995) for Linux.  It needs a copy of the original game:\n"
-    "put the game's folder next to the program as \"tarvok\" (or name it with -data).\n"
+    "Gravlin 0.6.0b -- Tarvok (1995) and Tarvok 2 for Linux.  It needs a copy of the original\n"
+    "game: put the game's folder next to the program as \"tarvok\" or \"tarvok2\" (or name it\n"
+    "with -data).\n"
     "\n"
     "USAGE\n"
     "  %s [options]                     the game: intro, menu, races\n"
@@ -52,11 +57,19 @@ static const char k_usage[] =
     "\"build/dec/MAPn\" is only a name for track n: it is found in the game's folder, wherever that is.\n"
     "Nothing has to be unpacked: the game's own files are read as they are.\n"
     "\n"
-    "IN THE MENU\n"
+    "IN TARVOK'S MENU\n"
     "  UP / DOWN      choose a line           LEFT / RIGHT  change an option, the car, the track\n"
     "  ENTER          go on                   ESC           back (on the first page: leave)\n"
     "  OPTIONS has: DETAIL (LOW, MID, HI as the original; ULTRA draws much further),\n"
     "  RESOLUTION (320x200 or 640x400), difficulty, laps, speech, music, records.\n"
+    "\n"
+    "IN TARVOK 2'S MENU\n"
+    "  LEFT / RIGHT   the next choice: the room's stations, a car, a track, a league\n"
+    "  UP / DOWN      choose a line           ENTER  go on      ESC  back (on the title page: leave)\n"
+    "  F12            a picture of the page (menu_shot.ppm)\n"
+    "  GAME SETTINGS has: gearbox, resolution, detail, laps, level, link, ghost, damage,\n"
+    "  music, and the records and replays.  GV_T2PLAINMENU=1 gives the port's plain menu\n"
+    "  instead: UP / DOWN a line, LEFT / RIGHT its value, ENTER race, ESC leave.\n"
     "\n"
     "IN A RACE (both games)\n"
     "  UP / DOWN      accelerate / brake      LEFT / RIGHT  steer\n"
@@ -69,7 +82,8 @@ static const char k_usage[] =
     "  d-pad          steer                   A / B                  accelerate / brake\n"
     "  shoulders      gear up (right) / down (left)      Y  change view\n"
     "  START = ENTER, BACK = ESC; in the menus the d-pad or stick moves, A chooses, B goes back\n"
-    "  F5             FPS counter            F11 full screen    F12 screenshot (shot_NNN.ppm)\n"
+    "  F5             FPS counter            F11 full screen (in a Tarvok 2 replay: the next car)\n"
+    "  F12            screenshot (shot_NNN.ppm)\n"
     "\n"
     "IN A TARVOK RACE\n"
     "  C              next view              F1 bumper cam  F2 cockpit  F3 near chase  F4 far chase\n"
@@ -85,9 +99,16 @@ static const char k_usage[] =
     "  in a replay    F9 the trackside cameras, F11 the next car, ESC skips to its end\n"
     "\n"
     "FILES IT KEEPS (in the home directory)\n"
-    "  gravlin.cfg       settings        gravlin.records   best times, name, what is unlocked\n"
-    "  gravlin.champ     championship    gravlin.replays/  replays of record races\n"
-    "  gravlin.ghosts/   time-attack ghosts\n"
+    "  gravlin.cfg        settings (both games), the game chosen last\n"
+    "  gravlin.log        the messages, when there is no console to show them\n"
+    "  gravlin.ghosts/    time-attack ghosts of both games\n"
+    "  Tarvok:   gravlin.records   best times, name, what is unlocked\n"
+    "            gravlin.champ     championship      gravlin.replays/   replays of record races\n"
+    "  Tarvok 2: gravlin.t2choice  the menu's choices and set-ups\n"
+    "            gravlin.t2records best times        gravlin.t2replays/ the last race's replay\n"
+    "                                                                   and those of record races\n"
+    "            gravlin.t2setup   the plain menu's car set-ups\n"
+    "            gravlin.t2champ   the plain menu's league: the leagues opened\n"
     "\n"
     "TARVOK 2'S MUSIC is its CD's audio tracks: put them, as files, in the game's folder's\n"
     "  music folder (or the game's folder, or the home's music folder), named track_02.ogg ..\n"
@@ -210,6 +231,21 @@ int app_once(int bit) {
     return 1;
 }
 
+int app_tell_once(const char *key) {
+    if (!g_app || !key) return 1;
+    uint64_t h = 14695981039346656037ull;  // FNV-1a of the text
+    for (const char *p = key; *p; p++) h = (h ^ (uint8_t)*p) * 1099511628211ull;
+    if (h == 0) h = 1;
+    for (uint64_t &told : g_app->told_once) {
+        if (told == h) return 0;
+        if (told == 0) {
+            told = h;
+            return 1;
+        }
+    }
+    return 1;
+}
+
 int app_developer_mode() { return g_app ? g_app->developer : 0; }
 int app_game() { return g_app ? g_app->game : 1; }
 int app_both_games() { return g_app ? g_app->both_games : 0; }
@@ -232,25 +268,60 @@ void app_switch_game(int game) {
 
 // --- Start-up ---
 
+const char *app_option_takes(const char *option) {
+    if (!option) return "";
+    if (std::strcmp(option, "-data") == 0) return "the game's folder (-data DIR)";
+    if (std::strcmp(option, "-home") == 0) return "the folder for settings and saves (-home DIR)";
+    if (std::strcmp(option, "-game") == 0) return "1 or 2 (Tarvok, Tarvok 2)";
+    if (std::strcmp(option, "-res") == 0) return "low or high";
+    if (std::strcmp(option, "--shot") == 0) return "a picture's file name (--shot FILE [t])";
+    return "a value";
+}
+
+const char *app_echo(const char *text, char *out) {
+    if (!text) text = "";
+    const size_t keep = APP_ECHO_MAX - 4;
+    if (std::strlen(text) <= keep) std::snprintf(out, APP_ECHO_MAX, "%s", text);
+    else std::snprintf(out, APP_ECHO_MAX, "%.*s...", (int)keep, text);
+    return out;
+}
+
 void app_parse_args(int argc, char **argv, StartOptions *o) {
     *o = StartOptions{};
     o->kept_argv[0] = argc > 0 ? argv[0] : nullptr;
     o->kept_argc = 1;
+    auto ignore = [o](const char *option, const char *value) {
+        if (o->ignored_count >= APP_IGNORED_MAX) return;
+        o->ignored[o->ignored_count][0] = option;
+        o->ignored[o->ignored_count++][1] = value;
+    };
     for (int i = 1; i < argc && o->kept_argc < APP_MAX_START_ARGS; i++) {
         const char *a = argv[i];
-        bool has_value = i + 1 < argc;
+        const bool has_value = i + 1 < argc;
+        const bool takes_value = std::strcmp(a, "-data") == 0 || std::strcmp(a, "-home") == 0 ||
+                                 std::strcmp(a, "-game") == 0 || std::strcmp(a, "-res") == 0;
+        // An option without its value would be kept as a track folder
+        // ("-home" at the end of the line read as a race's folder): it ends
+        // the start instead.  "--shot" without its file likewise, or it
+        // would give a race that never ends.
+        if (!has_value && (takes_value || std::strcmp(a, "--shot") == 0)) {
+            if (!o->missing) o->missing = a;
+            continue;
+        }
         if (std::strcmp(a, "-d") == 0) {
             o->developer = 1;
-        } else if (has_value && std::strcmp(a, "-data") == 0) {
+        } else if (std::strcmp(a, "-data") == 0) {
             o->data = argv[++i];
-        } else if (has_value && std::strcmp(a, "-home") == 0) {
+        } else if (std::strcmp(a, "-home") == 0) {
             o->home = argv[++i];
-        } else if (has_value && std::strcmp(a, "-game") == 0) {
-            int g = std::atoi(argv[++i]);
-            if (g == 1 || g == 2) o->game = g;
-        } else if (has_value && std::strcmp(a, "-res") == 0) {
+        } else if (std::strcmp(a, "-game") == 0) {
+            const char *v = argv[++i];
+            if (std::strcmp(v, "1") == 0 || std::strcmp(v, "2") == 0) o->game = v[0] - '0';
+            else ignore(a, v);
+        } else if (std::strcmp(a, "-res") == 0) {
             const char *v = argv[++i];
             if (std::strcmp(v, "high") == 0 || std::strcmp(v, "low") == 0) o->res = v;
+            else ignore(a, v);
         } else {
             o->kept_argv[o->kept_argc++] = argv[i];
         }
@@ -258,34 +329,27 @@ void app_parse_args(int argc, char **argv, StartOptions *o) {
     o->kept_argv[o->kept_argc] = nullptr;
 }
 
-void app_choose_home(const char *option, EnvLookup env, int cwd_has_saves, char *out, int size) {
+int app_choose_home(const char *option, EnvLookup env, int cwd_has_saves, char *out, int size) {
+    // A folder that does not fit is refused whole, never cut: a cut name
+    // is another folder, outside the one the user named.
+    auto put = [&](const char *fmt, const char *v) {
+        const int n = std::snprintf(out, (size_t)size, fmt, v);
+        if (n >= 0 && n < size) return 1;
+        if (size > 0) out[0] = 0;
+        return 0;
+    };
     // An empty -home or GRAVLIN_HOME is unset, as the XDG rule has it: an
     // empty folder would put the settings and the log into the root.
-    if (option && *option) {
-        std::snprintf(out, (size_t)size, "%s", option);
-        return;
-    }
+    if (option && *option) return put("%s", option);
     const char *v = env("GRAVLIN_HOME");
-    if (v && *v) {
-        std::snprintf(out, (size_t)size, "%s", v);
-        return;
-    }
-    if (cwd_has_saves) {
-        std::snprintf(out, (size_t)size, ".");
-        return;
-    }
+    if (v && *v) return put("%s", v);
+    if (cwd_has_saves) return put("%s", ".");
     // APPDATA is a Windows folder; here the XDG rule holds.
     v = env("XDG_CONFIG_HOME");
-    if (v && *v) {
-        std::snprintf(out, (size_t)size, "%s/gravlin", v);
-        return;
-    }
+    if (v && *v) return put("%s/gravlin", v);
     v = env("HOME");
-    if (v && *v) {
-        std::snprintf(out, (size_t)size, "%s/.config/gravlin", v);
-        return;
-    }
-    std::snprintf(out, (size_t)size, ".");
+    if (v && *v) return put("%s/.config/gravlin", v);
+    return put("%s", ".");
 }
 
 // A console is in use when standard output is a terminal, a pipe or a
@@ -323,12 +387,25 @@ static int file_exists(const char *name) {
 static const char *plain_getenv(const char *name) { return std::getenv(name); }
 
 // Both streams on one file description, appending, so that neither ever
-// writes over the other's lines.
+// writes over the other's lines.  The log starts empty at every start as a
+// new file of a unique name renamed into place: whatever stood at its name
+// (a link to a file elsewhere included) is replaced, never written through.
 static void open_log(const char *home) {
-    char path[APP_DIR_MAX + 32];
-    std::snprintf(path, sizeof path, "%s/gravlin.log", home);
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
-    if (fd < 0) return;
+    std::string path = std::string(home) + "/gravlin.log";
+    std::string temp = path + ".XXXXXX";
+    int fd = mkostemp(temp.data(), O_APPEND);
+    if (fd >= 0 && (fchmod(fd, 0644), std::rename(temp.c_str(), path.c_str()) != 0)) {
+        const int why = errno;
+        close(fd);
+        unlink(temp.c_str());
+        fd = -1;
+        errno = why;
+    }
+    if (fd < 0) {
+        std::fprintf(stderr, "gravlin: cannot write %s (%s); the messages have no log\n", path.c_str(),
+                     path_write_reason(errno));
+        return;
+    }
     std::fflush(stdout);
     std::fflush(stderr);
     dup2(fd, 1);
@@ -336,6 +413,20 @@ static void open_log(const char *home) {
     if (fd > 2) close(fd);
     setvbuf(stdout, nullptr, _IONBF, 0);
     setvbuf(stderr, nullptr, _IONBF, 0);
+}
+
+// An option without its value, or a folder too long to keep: one line and
+// the end of the start, before anything is made or opened.
+[[noreturn]] static void refuse_start(const char *line) {
+    std::fprintf(stderr, "gravlin: %s\n", line);
+    std::exit(1);
+}
+
+static void refuse_long_folder(const char *what, const char *folder, int most) {
+    char echo[APP_ECHO_MAX], line[256];
+    std::snprintf(line, sizeof line, "the %s \"%s\" is too long (%zu characters; at most %d)", what,
+                  app_echo(folder, echo), std::strlen(folder), most);
+    refuse_start(line);
 }
 
 int app_startup(int argc, char **argv) {
@@ -370,6 +461,11 @@ int app_startup(int argc, char **argv) {
 
     StartOptions o;
     app_parse_args(argc, argv, &o);
+    if (o.missing) {
+        char line[256];
+        std::snprintf(line, sizeof line, "%s needs a value: %s", o.missing, app_option_takes(o.missing));
+        refuse_start(line);
+    }
     a->developer = o.developer;
     a->start_argc = o.kept_argc;
     for (int i = 0; i < 16; i++) a->start_argv[i] = o.kept_argv[i];
@@ -380,6 +476,7 @@ int app_startup(int argc, char **argv) {
 
     int requested = o.game ? o.game : ((env_game_n == 1 || env_game_n == 2) ? env_game_n : 0);
     const char *given = o.data ? o.data : env_data;
+    if (given && std::strlen(given) > (size_t)APP_DATA_MAX) refuse_long_folder("game folder", given, APP_DATA_MAX);
     GameChoice choice;
     app_choose_game_folder(given, requested, a->exe_dir, &choice);
     std::snprintf(a->data_dir, sizeof a->data_dir, "%.700s", choice.folder);
@@ -390,7 +487,11 @@ int app_startup(int argc, char **argv) {
 
     int has_saves = file_exists("gravlin.cfg") || file_exists("gravlin.records") ||
                     file_exists("gravlin.champ");
-    app_choose_home(o.home, plain_getenv, has_saves, a->home_dir, (int)sizeof a->home_dir);
+    if (!app_choose_home(o.home, plain_getenv, has_saves, a->home_dir, APP_HOME_MAX + 1)) {
+        std::vector<char> wanted(1u << 16);
+        app_choose_home(o.home, plain_getenv, has_saves, wanted.data(), (int)wanted.size());
+        refuse_long_folder("home folder", wanted[0] ? wanted.data() : "(longer than 65535)", APP_HOME_MAX);
+    }
 
     if (std::strcmp(a->home_dir, ".") != 0) {
         char parent[APP_DIR_MAX];
@@ -403,7 +504,17 @@ int app_startup(int argc, char **argv) {
         mkdir(a->home_dir, 0755);
     }
 
+    // What a save cut short by a crash left behind (saves.h).
+    saves_remove_stale_temporaries();
     if (!g_console) open_log(a->home_dir);
+    // Values that options and switches do not take: a note each, into the
+    // log when there is one.
+    for (int i = 0; i < o.ignored_count; i++) {
+        char echo[APP_ECHO_MAX];
+        std::fprintf(stderr, "gravlin: note: %s \"%s\" is ignored; it takes %s\n", o.ignored[i][0],
+                     app_echo(o.ignored[i][1], echo), app_option_takes(o.ignored[i][0]));
+    }
+    env_check_switches();
 
     if (!path_is_dir(a->data_dir)) {
         std::printf("Checking game data ... FAILED\n");

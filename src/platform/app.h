@@ -14,6 +14,7 @@ constexpr int APP_MAX_START_ARGS = 15;  // argv[0] included
 constexpr int APP_MAX_RESTART_ARGS = 8;  // argv[0] included: a race run's "--shot" FILE t height run
 constexpr int APP_TOLD_FOLDERS = 16;     // saves found to be folders, told once each
 constexpr int APP_TOLD_NAME_MAX = 64;
+constexpr int APP_TOLD_ONCE = 64;        // lines said once a process (app_tell_once)
 
 enum AppSlot {
     SLOT_WINDOW = 0,
@@ -71,6 +72,8 @@ struct AppRecord {
     // Damaged saves that could not be moved aside: not written over while
     // the process lasts, unless a later load keeps them aside (platform/saves).
     char refused_saves[APP_TOLD_FOLDERS][APP_TOLD_NAME_MAX];
+    // What app_tell_once has said: a hash of each key, 0 = free.
+    uint64_t told_once[APP_TOLD_ONCE];
 };
 
 // The record; null before start-up made it.
@@ -105,6 +108,11 @@ int app_in_run_loop();
 void *app_slot_get(int n);
 void app_slot_set(int n, void *object);
 int app_once(int bit);
+// 1 the first time in the process that `key` is asked for (a line to say
+// once: a save that failed, a switch's bad value), 0 after.  Without a
+// record, or once the table is full, always 1: a line said twice is better
+// than one never said.
+int app_tell_once(const char *key);
 
 int app_developer_mode();
 int app_game();
@@ -116,6 +124,10 @@ void app_switch_game(int game);
 
 // --- Start-up pieces, apart so that they can be tested without a process ---
 
+constexpr int APP_IGNORED_MAX = 4;  // option values said to be ignored
+constexpr int APP_HOME_MAX = APP_DIR_MAX - 1;  // characters of a home folder
+constexpr int APP_DATA_MAX = 700;              // characters of a game folder
+
 struct StartOptions {
     int developer = 0;
     const char *data = nullptr;   // "-data"
@@ -124,14 +136,29 @@ struct StartOptions {
     const char *res = nullptr;    // "-res" high|low
     int kept_argc = 0;            // argv[0] included
     char *kept_argv[16] = {};
+    // An option given as the last argument, without the value it needs
+    // ("--shot" included): the start ends with a line that names it.
+    const char *missing = nullptr;
+    // Options whose value they do not take ("-game 3", "-res medium"):
+    // ignored, each said in a note.
+    int ignored_count = 0;
+    const char *ignored[APP_IGNORED_MAX][2] = {};
 };
 
 // Step 7 of the start-up: the options and the kept arguments.
 void app_parse_args(int argc, char **argv, StartOptions *out);
+// What an option takes, for its lines: "1 or 2 (Tarvok, Tarvok 2)".
+const char *app_option_takes(const char *option);
 
-// The home folder rule; env lookups go through the given function.
+// The home folder rule; env lookups go through the given function.  0 when
+// the folder does not fit `size` (out then holds nothing).
 using EnvLookup = const char *(*)(const char *);
-void app_choose_home(const char *option, EnvLookup env, int cwd_has_saves, char *out, int size);
+int app_choose_home(const char *option, EnvLookup env, int cwd_has_saves, char *out, int size);
+
+// A value cut to a readable length for a line: its first 60 characters and
+// "..." when it is longer.  `out` holds at least APP_ECHO_MAX.
+constexpr int APP_ECHO_MAX = 64;
+const char *app_echo(const char *text, char *out);
 
 // For a test that builds records itself (no process start-up).
 AppRecord *app_make_record_for_test();

@@ -5,9 +5,15 @@
 #include "platform/env.h"
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <mutex>
+
+#include "platform/app.h"
 
 namespace {
 
@@ -79,9 +85,65 @@ void env_unset(const char *name) {
     g_env_stamp.fetch_add(1);
 }
 
+int env_parse_int(const char *text, int *out) {
+    if (!text) return 0;
+    errno = 0;
+    char *end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (end == text || errno == ERANGE || v < INT_MIN || v > INT_MAX) return 0;
+    while (*end == ' ' || *end == '\t') end++;
+    if (*end) return 0;
+    *out = (int)v;
+    return 1;
+}
+
 int env_int(const char *name, int fallback) {
-    const char *v = env_get(name);
-    return v ? std::atoi(v) : fallback;
+    int v = 0;
+    return env_parse_int(env_get(name), &v) ? v : fallback;
+}
+
+namespace {
+
+void note(const char *name, const char *value, const char *why) {
+    if (!app_tell_once(name)) return;
+    char echo[APP_ECHO_MAX];
+    std::fprintf(stderr, "gravlin: note: %s=\"%s\" %s\n", name, app_echo(value, echo), why);
+}
+
+bool one_of(const char *v, std::initializer_list<const char *> words) {
+    for (const char *w : words)
+        if (std::strcmp(v, w) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+void env_check_switches() {
+    if (const char *v = env_get("GV_RES"); v && !one_of(v, {"low", "high"}))
+        note("GV_RES", v, "is not low or high; low resolution is taken");
+    if (const char *v = env_get("GV_MODE"); v && !one_of(v, {"cones", "slalom", "attack"}))
+        note("GV_MODE", v, "is not cones, slalom or attack; an ordinary race is run");
+    int n = 0;
+    if (const char *v = env_get("GV_DETAIL")) {
+        char why[96];
+        if (!env_parse_int(v, &n)) note("GV_DETAIL", v, "is not a number; the settings' detail is taken");
+        else if (n < 0 || n > 3)
+            note("GV_DETAIL", v, (std::snprintf(why, sizeof why, "is outside 0..3; its two lowest bits, %d, are taken",
+                                                n & 3), why));
+    }
+    if (const char *v = env_get("GV_LAPS")) {
+        if (!env_parse_int(v, &n)) note("GV_LAPS", v, "is not a number; the race's own laps are taken");
+        else if (n < 1) note("GV_LAPS", v, "is not above 0; the race's own laps are taken");
+    }
+    if (const char *v = env_get("GV_DIFF")) {
+        // 4 is what the menu hands a race for its hardest level.
+        if (!env_parse_int(v, &n)) note("GV_DIFF", v, "is not a number; the usual difficulty is taken");
+        else if (n < 0 || n > 4) note("GV_DIFF", v, "is outside 0..4; the nearest difficulty is taken");
+    }
+    if (const char *v = env_get("GV_T2RUN")) {
+        if (!env_parse_int(v, &n)) note("GV_T2RUN", v, "is not a number of ticks; no tick is run");
+        else if (n < 0) note("GV_T2RUN", v, "is below 0; no tick is run");
+    }
 }
 
 double env_double(const char *name, double fallback) {

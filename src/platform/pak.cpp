@@ -292,10 +292,7 @@ static void dump_member(const char *container, const char *stored_name, const ui
     std::snprintf(folder, sizeof folder, "%s/%s", dir, container);
     mkdir(folder, 0755);
     std::snprintf(path, sizeof path, "%s/%s", folder, stored_name);
-    FILE *f = std::fopen(path, "wb");
-    if (!f) return;
-    std::fwrite(data, 1, n, f);
-    std::fclose(f);
+    path_write_file_atomic(path, data, n);
 }
 
 FILE *pak_open_member(const char *name) {

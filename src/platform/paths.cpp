@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -153,32 +154,128 @@ int path_read_all(const char *name, std::vector<uint8_t> *out, size_t limit) {
     return ok;
 }
 
-int path_write_atomic(const char *name, const void *data, size_t size) {
+namespace {
+
+// "No space left on device" as a line says it: "no space left on device".
+thread_local char g_reason[128];
+constexpr int kNotAFile = -1;  // a device or a FIFO in the file's place
+
+// The failure's line, once a process for each file.
+void tell_write_failure(const PathWrite &w) {
+    if (!app_tell_once(("cannot write " + w.path).c_str())) return;
+    struct stat st;
+    const bool old = lstat(w.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    std::fprintf(stderr, "gravlin: cannot write %s (%s)%s\n", w.path.c_str(), path_write_reason(w.error),
+                 old ? "; the old file stays as it was" : "");
+}
+
+void fail(PathWrite *w, int error) {
+    if (!w->error) w->error = error ? error : EIO;
+}
+
+}  // namespace
+
+const char *path_write_reason(int error) {
+    if (error == kNotAFile) return "it is not a plain file";
+    std::snprintf(g_reason, sizeof g_reason, "%s", std::strerror(error ? error : EIO));
+    // The system's texts begin with a capital; inside a line they do not.
+    if (g_reason[0] >= 'A' && g_reason[0] <= 'Z' && !(g_reason[1] >= 'A' && g_reason[1] <= 'Z'))
+        g_reason[0] = (char)(g_reason[0] - 'A' + 'a');
+    return g_reason;
+}
+
+FILE *path_begin_write_file(const char *path, PathWrite *w) {
+    *w = PathWrite{};
+    w->path = path ? path : "";
+    w->temp = w->path + ".XXXXXX";
+    // Only a plain file (or a link, which is replaced) is written over: a
+    // device or a FIFO under a picture's name stays what it is.
+    struct stat st;
+    if (!w->path.empty() && lstat(w->path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+        w->error = S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
+        w->temp.clear();
+        tell_write_failure(*w);
+        return nullptr;
+    }
+    // mkstemp makes the file exclusively under a name of its own: nothing
+    // already there (a link planted in advance) is ever opened.
+    int fd = w->path.empty() ? (errno = ENOENT, -1) : mkstemp(w->temp.data());
+    if (fd < 0) {
+        fail(w, errno);
+        w->temp.clear();
+        tell_write_failure(*w);
+        return nullptr;
+    }
+    fchmod(fd, 0644);
+    w->file = fdopen(fd, "wb");
+    if (!w->file) {
+        fail(w, errno);
+        close(fd);
+        unlink(w->temp.c_str());
+        w->temp.clear();
+        tell_write_failure(*w);
+    }
+    return w->file;
+}
+
+FILE *path_begin_write(const char *name, PathWrite *w) {
     // A folder in the save's place, or a damaged file that could not be kept
     // aside: nothing is written, and that was told already.
-    if (save_refused(name)) return 0;
-    std::string path = path_map(name);
-    std::string tmp = path + ".XXXXXX";
-    int fd = mkstemp(tmp.data());
-    if (fd < 0) return 0;
-    const uint8_t *p = (const uint8_t *)data;
-    size_t left = size;
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= (size_t)n;
+    if (save_refused(name)) {
+        *w = PathWrite{};
+        return nullptr;
     }
-    if (ok && fsync(fd) != 0) ok = false;
-    fchmod(fd, 0644);
-    if (close(fd) != 0) ok = false;
-    if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
-        unlink(tmp.c_str());
+    return path_begin_write_file(path_map(name), w);
+}
+
+int path_end_write(PathWrite *w) {
+    if (!w->file) return 0;
+    FILE *f = w->file;
+    w->file = nullptr;
+    // A write that failed earlier left its reason in errno, unless a later
+    // call changed it: the flush's own reason comes first.
+    const int earlier = std::ferror(f) ? errno : 0;
+    errno = 0;
+    if (std::fflush(f) != 0) fail(w, errno);
+    if (std::ferror(f)) fail(w, earlier);
+    if (!w->error && fsync(fileno(f)) != 0) fail(w, errno);
+    errno = 0;
+    if (std::fclose(f) != 0) fail(w, errno);
+    if (!w->error && std::rename(w->temp.c_str(), w->path.c_str()) != 0) fail(w, errno);
+    if (w->error) {
+        unlink(w->temp.c_str());
+        tell_write_failure(*w);
         return 0;
     }
     return 1;
+}
+
+void path_drop_write(PathWrite *w) {
+    if (!w->file) return;
+    std::fclose(w->file);
+    w->file = nullptr;
+    unlink(w->temp.c_str());
+}
+
+namespace {
+
+int write_whole(FILE *f, PathWrite *w, const void *data, size_t size) {
+    if (!f) return 0;
+    errno = 0;
+    if (size && std::fwrite(data, 1, size, f) != size) fail(w, errno);
+    return path_end_write(w);
+}
+
+}  // namespace
+
+int path_write_atomic(const char *name, const void *data, size_t size) {
+    PathWrite w;
+    FILE *f = path_begin_write(name, &w);
+    return write_whole(f, &w, data, size);
+}
+
+int path_write_file_atomic(const char *path, const void *data, size_t size) {
+    PathWrite w;
+    FILE *f = path_begin_write_file(path, &w);
+    return write_whole(f, &w, data, size);
 }

@@ -2,12 +2,16 @@
 // aside, and refusing to write where that would lose something.
 #include "platform/saves.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/app.h"
 #include "platform/paths.h"
@@ -157,4 +161,91 @@ int save_refused(const char *name) {
         return 1;
     }
     return 0;
+}
+
+namespace {
+
+// Skips `n` or more digits (at least one); null when there are none.
+const char *digits(const char *p) {
+    if (*p < '0' || *p > '9') return nullptr;
+    while (*p >= '0' && *p <= '9') p++;
+    return p;
+}
+
+// The save's name of a temporary, ending at `end` (the dot before the six
+// characters), matched against the saves each folder keeps.
+bool is_save_name(const char *folder, const char *p, const char *end) {
+    const std::string name(p, end);
+    auto is = [&](const char *s) { return name == s; };
+    if (!*folder) {
+        for (const char *s : {"gravlin.cfg", "gravlin.records", "gravlin.champ", "gravlin.t2records",
+                              "gravlin.t2choice", "gravlin.t2setup", "gravlin.t2champ", "gravlin.log"})
+            if (is(s)) return true;
+        return false;
+    }
+    const char *q = name.c_str();
+    if (std::strcmp(folder, "gravlin.replays") == 0) {  // replay<track><n>.rpl
+        if (std::strncmp(q, "replay", 6) != 0 || !(q = digits(q + 6))) return false;
+        return std::strcmp(q, ".rpl") == 0;
+    }
+    if (std::strcmp(folder, "gravlin.ghosts") == 0) {  // MAP<n>[I].ATK, t2attack<n>.rpl
+        if (std::strncmp(q, "MAP", 3) == 0 && (q = digits(q + 3))) {
+            if (*q == 'I') q++;
+            return std::strcmp(q, ".ATK") == 0;
+        }
+        q = name.c_str();
+        return std::strncmp(q, "t2attack", 8) == 0 && (q = digits(q + 8)) && std::strcmp(q, ".rpl") == 0;
+    }
+    if (std::strcmp(folder, "gravlin.t2replays") == 0) {  // TEMP.RPL (the kept ones are renamed from it)
+        return is("TEMP.RPL");
+    }
+    return false;
+}
+
+bool unique_part(const char *p) {
+    for (int i = 0; i < 6; i++, p++) {
+        const char c = *p;
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+    }
+    return *p == 0;
+}
+
+void remove_in(int home, const char *folder) {
+    const int fd = *folder ? openat(home, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                           : openat(home, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    DIR *dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent *e = readdir(dir))
+        if (save_is_stale_temporary(folder, e->d_name)) stale.push_back(e->d_name);
+    for (const std::string &name : stale) {
+        struct stat st;
+        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            unlinkat(fd, name.c_str(), 0);
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
+int save_is_stale_temporary(const char *folder, const char *name) {
+    if (!folder || !name) return 0;
+    // The fixed name an earlier version wrote the choices through.
+    if (!*folder && std::strcmp(name, "gravlin.t2choice.tmp") == 0) return 1;
+    const size_t n = std::strlen(name);
+    if (n < 8 || name[n - 7] != '.' || !unique_part(name + n - 6)) return 0;
+    return is_save_name(folder, name, name + n - 7) ? 1 : 0;
+}
+
+void saves_remove_stale_temporaries() {
+    AppRecord *a = app_record();
+    if (!a) return;
+    const int home = open(a->home_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (home < 0) return;
+    for (const char *folder : {"", "gravlin.replays", "gravlin.ghosts", "gravlin.t2replays"}) remove_in(home, folder);
+    close(home);
 }

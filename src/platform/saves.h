@@ -57,4 +57,14 @@ const char *save_keep_damaged(const char *name);
 // no message of its own then.
 int save_refused(const char *name);
 
+// 1 when `name` (a file's name, no folder) is one of the program's own
+// temporaries of a save kept in `folder` ("" for the home folder itself,
+// else "gravlin.replays", "gravlin.ghosts" or "gravlin.t2replays"): the
+// save's name, a dot and the six letters or digits of a unique name.
+int save_is_stale_temporary(const char *folder, const char *name);
+// Start-up: removes the temporaries that saves cut short by a crash left in
+// the home folder and its save folders: regular files whose names match
+// exactly, nothing else; links are neither followed nor removed.
+void saves_remove_stale_temporaries();
+
 void saves_reset_run();

@@ -116,47 +116,45 @@ void vid_set_title(const char *title) {
 
 namespace {
 
-// The frame as a PPM picture into an open file (null: none); `shown` names
-// it in the note, `path` is its file on the disk.
-int write_ppm(FILE *f, const char *shown, const char *path) {
-    int w = g_geom.width, h = g_geom.height;
-    if (!f) {
-        std::fprintf(stderr, "cannot write %s\n", shown);
-        return 0;
-    }
-    struct stat st;
-    bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-    bool ok = std::fprintf(f, "P6\n%d %d\n255\n", w, h) > 0;
-    std::vector<uint8_t> row((size_t)w * 3);
-    for (int y = 0; y < h && ok; y++) {
+// The frame as a PPM picture; empty when there is no frame to take.
+std::vector<uint8_t> ppm_bytes() {
+    const int w = g_geom.width, h = g_geom.height;
+    std::vector<uint8_t> out;
+    if (!frame_ready(w, h)) return out;
+    char head[48];
+    const int n = std::snprintf(head, sizeof head, "P6\n%d %d\n255\n", w, h);
+    out.reserve((size_t)n + (size_t)w * (size_t)h * 3);
+    out.insert(out.end(), head, head + n);
+    for (int y = 0; y < h; y++) {
         const uint32_t *src = g_fb.colour + (size_t)y * (size_t)w;
         for (int x = 0; x < w; x++) {
-            row[3 * (size_t)x] = (uint8_t)(src[x] >> 16);
-            row[3 * (size_t)x + 1] = (uint8_t)(src[x] >> 8);
-            row[3 * (size_t)x + 2] = (uint8_t)src[x];
+            out.push_back((uint8_t)(src[x] >> 16));
+            out.push_back((uint8_t)(src[x] >> 8));
+            out.push_back((uint8_t)src[x]);
         }
-        ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
     }
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        // A cut picture is no picture; only a plain file is ours to remove.
-        if (regular) std::remove(path);
-        std::fprintf(stderr, "cannot write %s\n", shown);
-        return 0;
-    }
-    return 1;
+    return out;
+}
+
+int no_picture(const char *shown) {
+    std::fprintf(stderr, "gravlin: cannot write %s (there is no picture yet)\n", shown);
+    return 0;
 }
 
 }  // namespace
 
+// A picture is written whole or not at all, as a save is (paths.h); a cut
+// picture is no picture.
 int vid_save_ppm(const char *name) {
-    FILE *f = frame_ready(g_geom.width, g_geom.height) ? path_fopen(name, "wb") : nullptr;
-    return write_ppm(f, name, f ? path_map(name) : name);
+    const std::vector<uint8_t> ppm = ppm_bytes();
+    if (ppm.empty()) return no_picture(name);
+    return path_write_atomic(name, ppm.data(), ppm.size());
 }
 
 int vid_save_ppm_file(const char *path) {
-    FILE *f = frame_ready(g_geom.width, g_geom.height) && path && *path ? std::fopen(path, "wb") : nullptr;
-    return write_ppm(f, path ? path : "(no name)", path);
+    const std::vector<uint8_t> ppm = ppm_bytes();
+    if (ppm.empty() || !path || !*path) return no_picture(path && *path ? path : "(no name)");
+    return path_write_file_atomic(path, ppm.data(), ppm.size());
 }
 
 void vid_pump_events() {

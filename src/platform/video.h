@@ -43,8 +43,8 @@ void vid_upload_frame(SDL_Texture *texture);
 void vid_show_frame(SDL_Renderer *renderer, SDL_Texture *texture);
 void vid_set_title(const char *title);
 // Writes the frame (the geometry's width x height) as a binary PPM picture
-// to a logical name; 1 when the whole picture was written, else 0 with
-// "cannot write NAME".
+// to a logical name, whole or not at all (paths.h); 1 when written, else 0
+// with "gravlin: cannot write PATH (REASON)".
 int vid_save_ppm(const char *name);
 // The same to a file of the disk named as it is (not a logical name: a
 // name of the home or the game folder's form is not mapped there).

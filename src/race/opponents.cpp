@@ -212,8 +212,8 @@ int opp_read_profiles(const char *path, OpponentProfile *rows, int most) {
 }
 
 void opp_assign_cars() {
-    const char *diff = env_get("GV_DIFF");
-    bool hardest = diff && std::atoi(diff) >= 3 && !g_drv.intro && g_cars.count >= 13;
+    int diff = 0;
+    bool hardest = env_parse_int(env_get("GV_DIFF"), &diff) && diff >= 3 && !g_drv.intro && g_cars.count >= 13;
     int a = 0;
     for (int i = 0; i < g_opp.count; i++) {
         if (g_cars.count <= 0) break;

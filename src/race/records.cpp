@@ -158,11 +158,8 @@ void rec_load() {
 int rec_save() {
     std::vector<char> text(kTextMax);
     size_t n = rec_format_text(&g_records, text.data(), text.size());
-    if (n >= text.size() || !path_write_atomic(kFile, text.data(), n)) {
-        if (!save_refused(kFile)) std::fprintf(stderr, "gravlin: cannot write %s\n", path_map(kFile));
-        return 0;
-    }
-    return 1;
+    // A failed write is said by the writer.
+    return n < text.size() && path_write_atomic(kFile, text.data(), n);
 }
 
 int rec_insert(float times[REC_ENTRIES], char names[REC_ENTRIES][4], int32_t *numbers, float time) {

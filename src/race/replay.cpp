@@ -207,12 +207,9 @@ int rep_save_replay(int track, int number) {
     h.difficulty = env_get("GV_DIFF") ? env_int("GV_DIFF", 1) : 1;
     h.cheat_bits = g_drv.cheat_bits;
     h.step_count = count;
-    if (!rep_write_file(name, &h, R.steps, count)) {
-        if (!save_refused(name))
-            std::fprintf(stderr, "replay: cannot write %s, the record keeps no replay\n", path_map(name));
-        return 0;
-    }
-    return 1;
+    // A replay that cannot be written was said by the writer; the record
+    // then keeps no replay.
+    return rep_write_file(name, &h, R.steps, count);
 }
 
 void rep_ghost_load(int track) {

@@ -278,10 +278,7 @@ int race_write_ghost_file(int track, int reversed) {
                            (uint32_t)s.animation, (uint32_t)s.env_phase, bits(s.progress), bits(s.clock)})
             put_le32(bytes, v);
     }
-    if (!path_write_atomic(name, bytes.data(), bytes.size())) {
-        if (!save_refused(name)) std::fprintf(stderr, "time attack: cannot write %s\n", name);
-        return 0;
-    }
+    if (!path_write_atomic(name, bytes.data(), bytes.size())) return 0;  // said by the writer
     std::printf("time attack: %.2f s saved to %s\n", (double)b.time, name);
     return 1;
 }

@@ -13,8 +13,8 @@ void race_loop_reset_run() { g_race_loop = RaceLoopRun{}; }
 void race_load_reset_run() { g_race_load = RaceLoadRun{}; }
 
 char race_difficulty_letter(int intro) {
-    const char *v = env_get("GV_DIFF");
-    if (intro || !v) return 'B';
-    int d = std::atoi(v);
+    // A value that is no number counts as unset (its note is the start-up's).
+    int d = 0;
+    if (intro || !env_parse_int(env_get("GV_DIFF"), &d)) return 'B';
     return d < 0 ? 'A' : d >= 5 ? 'E' : (char)('A' + d);
 }

@@ -301,6 +301,27 @@ inline __m128 ceil4(__m128 x) {
 }
 #endif
 
+// Calls row(r, Y, x, xend) for every row of the lanes that covers a column:
+// the row, its centre and its first and last column.
+template <typename Row>
+inline void for_each_row(const Setup &s, uint32_t lane_mask, Row &&row) {
+    for (int r = s.first_row; r <= s.last_row; r++) {
+        if (!((lane_mask >> r_row_class(r)) & 1)) continue;
+        const float Y = (float)r + 0.5f;
+        int x, xend;
+        if (row_columns(s, Y, &x, &xend)) row(r, Y, x, xend);
+    }
+}
+
+// W, U and V at the centre of column x on the row of centre Y.
+struct PlaneAt {
+    float W, U, V;
+};
+inline PlaneAt plane_at(const Setup &s, int x, float Y) {
+    const float dx = (float)x + 0.5f - s.x0, dy = Y - s.y0;
+    return {s.W0 + s.dWdx * dx + s.dWdy * dy, s.U0 + s.dUdx * dx + s.dUdy * dy, s.V0 + s.dVdx * dx + s.dVdy * dy};
+}
+
 // Walks the rows of the lanes and the spans of each row; `pixel` gets the
 // buffer index, the unbiased W, the 16.16 texel position and the row centre.
 // Returns the number of pixels covered.
@@ -310,15 +331,9 @@ inline uint64_t walk(const Setup &setup, uint32_t lane_mask, Pixel &&pixel) {
     const Setup s = setup;
     const float dWdx = s.dWdx, dUdx = s.dUdx, dVdx = s.dVdx;
     uint64_t covered = 0;
-    for (int r = s.first_row; r <= s.last_row; r++) {
-        if (!((lane_mask >> r_row_class(r)) & 1)) continue;
-        const float Y = (float)r + 0.5f;
-        int x, xend;
-        if (!row_columns(s, Y, &x, &xend)) continue;
-        const float dx = (float)x + 0.5f - s.x0, dy = Y - s.y0;
-        float W = s.W0 + dWdx * dx + s.dWdy * dy;
-        float U = s.U0 + dUdx * dx + s.dUdy * dy;
-        float V = s.V0 + dVdx * dx + s.dVdy * dy;
+    for_each_row(s, lane_mask, [&](int r, float Y, int x, int xend) {
+        const PlaneAt start = plane_at(s, x, Y);
+        float W = start.W, U = start.U, V = start.V;
         // One reciprocal per span.
         float rw = 1.0f / W;
         float u = U * rw, v = V * rw;
@@ -349,7 +364,7 @@ inline uint64_t walk(const Setup &setup, uint32_t lane_mask, Pixel &&pixel) {
             u = u2;
             v = v2;
         }
-    }
+    });
     return covered;
 }
 
@@ -440,25 +455,30 @@ inline uint64_t walk(const Setup &setup, uint32_t lane_mask, Pixel &&pixel) {
     });
 }
 
-// The common case: a textured face of an ordinary routine, without fog.
+// The common case's pixel (a textured face of an ordinary routine, without
+// fog) once the depth test has drawn it: the texel clamped into the
+// texture, the cut-out hole and the distance row, then the four stores.
+// The scalar loop and the SSE2 loop's short rows draw with it.
 template <bool kCutout, bool kDistRow>
-[[gnu::noinline]] uint64_t fill_reduced(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
-    uint32_t *colour = g_fb.colour;
-    float *depth = g_fb.depth;
-    int16_t *ids = g_fb.object_id;
-    int16_t *index = g_fb.palette_index;
-    const uint32_t *pal = trk_palette.colour;
-    const int tie_mark = g_rset.tie_mark;
-    const uint8_t *dist_row = t->dist_row;
-    const uint8_t *pixels = s.pixels;
-    const int size = s.size;
-    const int16_t id16 = (int16_t)t->id;
-    const float m = s.m;
-    const DepthCtx dc = s.depth;
-    return walk(s, lane_mask, [=](int i, float W, int32_t u, int32_t v, float Y) {
-        const float D = m * W;
-        const int decision = depth_decide(D, depth[i], ids[i], Y, dc);
-        if (!decision) return;
+struct TexelPixel {
+    uint32_t *colour;
+    float *depth;
+    int16_t *ids;
+    int16_t *index;
+    const uint32_t *pal;
+    const uint8_t *pixels;
+    const uint8_t *dist_row;
+    int size;
+    int16_t id16;
+    bool tie_mark;
+
+    TexelPixel(const Setup &s, const QueuedTri *t)
+        : colour(g_fb.colour), depth(g_fb.depth), ids(g_fb.object_id), index(g_fb.palette_index),
+          pal(trk_palette.colour), pixels(s.pixels), dist_row(t->dist_row), size(s.size), id16((int16_t)t->id),
+          tie_mark(g_rset.tie_mark != 0) {}
+
+    // decision: depth_decide's answer for the pixel, not 0.
+    inline void draw(int i, float D, int decision, int32_t u, int32_t v) const {
         const int off = clamp_texel(v >> 16) * 256 + clamp_texel(u >> 16);
         if (off >= size) return;
         int c = pixels[off];
@@ -468,6 +488,19 @@ template <bool kCutout, bool kDistRow>
         index[i] = (int16_t)c;
         depth[i] = D;
         ids[i] = id16;
+    }
+};
+
+// The common case one pixel at a time: the reference of the vector loops.
+template <bool kCutout, bool kDistRow>
+[[gnu::noinline]] uint64_t fill_reduced(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
+    const TexelPixel<kCutout, kDistRow> px(s, t);
+    const float m = s.m;
+    const DepthCtx dc = s.depth;
+    return walk(s, lane_mask, [&](int i, float W, int32_t u, int32_t v, float Y) {
+        const float D = m * W;
+        const int decision = depth_decide(D, px.depth[i], px.ids[i], Y, dc);
+        if (decision) px.draw(i, D, decision, u, v);
     });
 }
 
@@ -497,6 +530,37 @@ inline __m128i lanes16(uint32_t bits, __m128i lane_bits) {
 // a where the mask's bits are set, else b.
 inline __m128i pick(__m128i mask, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
 
+// The tie mark's colour on the pixels the tie-break decided.
+inline void mark_ties(uint32_t tied, __m128i lane_bits, __m128i &col0, __m128i &col1) {
+    const __m128i ts = lanes16(tied, lane_bits);
+    const __m128i tie_colour = _mm_set1_epi32((int)kTieColour);
+    col0 = pick(_mm_unpacklo_epi16(ts, ts), tie_colour, col0);
+    col1 = pick(_mm_unpackhi_epi16(ts, ts), tie_colour, col1);
+}
+
+struct Buffers {
+    uint32_t *colour;
+    float *depth;
+    int16_t *index;
+    int16_t *ids;
+};
+
+// Eight pixels from i inside one row written: the ones of sel (16-bit lanes)
+// get colour, index c, depth D and the id, the others what they held (O, P
+// and what is read here).
+inline void store8(const Buffers &b, int i, __m128i sel, __m128i col0, __m128i col1, __m128i c, __m128 D0, __m128 D1,
+                   __m128 O0, __m128 O1, __m128i P, __m128i vid) {
+    const __m128i s0 = _mm_unpacklo_epi16(sel, sel), s1 = _mm_unpackhi_epi16(sel, sel);
+    __m128i *const cp = (__m128i *)(b.colour + i);
+    _mm_storeu_si128(cp, pick(s0, col0, _mm_loadu_si128(cp)));
+    _mm_storeu_si128(cp + 1, pick(s1, col1, _mm_loadu_si128(cp + 1)));
+    __m128i *const xp = (__m128i *)(b.index + i);
+    _mm_storeu_si128(xp, pick(sel, c, _mm_loadu_si128(xp)));
+    _mm_storeu_ps(b.depth + i, _mm_castsi128_ps(pick(s0, _mm_castps_si128(D0), _mm_castps_si128(O0))));
+    _mm_storeu_ps(b.depth + i + 4, _mm_castsi128_ps(pick(s1, _mm_castps_si128(D1), _mm_castps_si128(O1))));
+    _mm_storeu_si128((__m128i *)(b.ids + i), pick(sel, vid, P));
+}
+
 // kFlat: a flat-coloured face, every pixel one palette index (its distance
 // row applied once); no texel is read and no texel position is made.
 template <bool kCutout, bool kDistRow, bool kFlat = false>
@@ -505,10 +569,12 @@ template <bool kCutout, bool kDistRow, bool kFlat = false>
     // Copies in locals: the pixel stores cannot be taken to change them.
     const Setup s = setup;
     const DepthCtx dc = s.depth;
+    const TexelPixel<kCutout, kDistRow> texel_pixel(s, t);
     uint32_t *const colour = g_fb.colour;
     float *const depth = g_fb.depth;
     int16_t *const ids = g_fb.object_id;
     int16_t *const index = g_fb.palette_index;
+    const Buffers buffers{colour, depth, index, ids};
     const uint32_t *const pal = trk_palette.colour;
     const bool tie_mark = g_rset.tie_mark != 0;
     const uint8_t *const dist_row = t->dist_row;
@@ -544,20 +610,14 @@ template <bool kCutout, bool kDistRow, bool kFlat = false>
     const __m128 one = _mm_set1_ps(1.0f), fzero = _mm_setzero_ps();
     const __m128 fixed_one = _mm_set1_ps(65536.0f), full_step = _mm_set1_ps(k_span_step[8]);
     uint64_t covered = 0;
-    for (int r = s.first_row; r <= s.last_row; r++) {
-        if (!((lane_mask >> r_row_class(r)) & 1)) continue;
-        const float Y = (float)r + 0.5f;
-        int x, xend;
-        if (!row_columns(s, Y, &x, &xend)) continue;
+    for_each_row(s, lane_mask, [&](int r, float Y, int x, int xend) {
         const int cols = xend - x + 1;
-        const float dx = (float)x + 0.5f - s.x0, dy = Y - s.y0;
         const int spans = (cols + 7) >> 3, last_n = cols - (spans - 1) * 8;
         covered += (uint64_t)cols;
 
         // W, U and V at every span boundary, stepped as the scalar loop steps them.
-        const float W0 = s.W0 + dWdx * dx + s.dWdy * dy;
-        const float U0 = s.U0 + dUdx * dx + s.dUdy * dy;
-        const float V0 = s.V0 + dVdx * dx + s.dVdy * dy;
+        const PlaneAt start = plane_at(s, x, Y);
+        const float W0 = start.W, U0 = start.U, V0 = start.V;
         if constexpr (kFlat) {
             // Only W at the spans' starts, stepped as the scalar loop steps it.
             const float W8 = 8.0f * dWdx;
@@ -615,18 +675,9 @@ template <bool kCutout, bool kDistRow, bool kFlat = false>
                 const int32_t su = (int32_t)u, sv = (int32_t)v;
                 u += (uint32_t)du[0];
                 v += (uint32_t)dv[0];
-                if (!decision) continue;
-                const int o = clamp_texel(sv >> 16) * 256 + clamp_texel(su >> 16);
-                if (o >= size) continue;
-                int c = pixels[o];
-                if (kCutout && c == 0) continue;
-                if (kDistRow) c = dist_row[c];
-                colour[i] = tie_mark && decision == 2 ? kTieColour : pal[c];
-                index[i] = (int16_t)c;
-                depth[i] = D;
-                ids[i] = id16;
+                if (decision) texel_pixel.draw(i, D, decision, su, sv);
             }
-            continue;
+            return;
         }
         for (int k = 0; k < spans; k++, i += 8) {
             const int n = k == spans - 1 ? last_n : 8;
@@ -743,23 +794,10 @@ template <bool kCutout, bool kDistRow, bool kFlat = false>
             if (!draw) continue;
             if constexpr (kFlat) {
                 __m128i col0 = _mm_set1_epi32((int)flat_colour), col1 = col0;
-                if (tie_mark && tied) {
-                    const __m128i ts = lanes16(tied, lane_bits);
-                    const __m128i tie_colour = _mm_set1_epi32((int)kTieColour);
-                    col0 = pick(_mm_unpacklo_epi16(ts, ts), tie_colour, col0);
-                    col1 = pick(_mm_unpackhi_epi16(ts, ts), tie_colour, col1);
-                }
+                if (tie_mark && tied) mark_ties(tied, lane_bits, col0, col1);
                 if (in_row) {
-                    const __m128i sel = lanes16(draw, lane_bits);
-                    const __m128i s0 = _mm_unpacklo_epi16(sel, sel), s1 = _mm_unpackhi_epi16(sel, sel);
-                    __m128i *const cp = (__m128i *)(colour + i);
-                    _mm_storeu_si128(cp, pick(s0, col0, _mm_loadu_si128(cp)));
-                    _mm_storeu_si128(cp + 1, pick(s1, col1, _mm_loadu_si128(cp + 1)));
-                    __m128i *const xp = (__m128i *)(index + i);
-                    _mm_storeu_si128(xp, pick(sel, _mm_set1_epi16((int16_t)flat_index), _mm_loadu_si128(xp)));
-                    _mm_storeu_ps(depth + i, _mm_castsi128_ps(pick(s0, _mm_castps_si128(D0), _mm_castps_si128(O0))));
-                    _mm_storeu_ps(depth + i + 4, _mm_castsi128_ps(pick(s1, _mm_castps_si128(D1), _mm_castps_si128(O1))));
-                    _mm_storeu_si128((__m128i *)(ids + i), pick(sel, vid, P));
+                    store8(buffers, i, lanes16(draw, lane_bits), col0, col1, _mm_set1_epi16((int16_t)flat_index), D0, D1, O0,
+                           O1, P, vid);
                 } else {
                     for (uint32_t b = draw; b; b &= b - 1) {
                         const int j = __builtin_ctz(b);
@@ -803,22 +841,8 @@ template <bool kCutout, bool kDistRow, bool kFlat = false>
                 }
                 __m128i col0 = _mm_setr_epi32((int)pal[cx[0]], (int)pal[cx[1]], (int)pal[cx[2]], (int)pal[cx[3]]);
                 __m128i col1 = _mm_setr_epi32((int)pal[cx[4]], (int)pal[cx[5]], (int)pal[cx[6]], (int)pal[cx[7]]);
-                if (tie_mark && tied) {
-                    const __m128i ts = lanes16(tied, lane_bits);
-                    const __m128i tie_colour = _mm_set1_epi32((int)kTieColour);
-                    col0 = pick(_mm_unpacklo_epi16(ts, ts), tie_colour, col0);
-                    col1 = pick(_mm_unpackhi_epi16(ts, ts), tie_colour, col1);
-                }
-                const __m128i sel = lanes16(drawn, lane_bits);
-                const __m128i s0 = _mm_unpacklo_epi16(sel, sel), s1 = _mm_unpackhi_epi16(sel, sel);
-                __m128i *const cp = (__m128i *)(colour + i);
-                _mm_storeu_si128(cp, pick(s0, col0, _mm_loadu_si128(cp)));
-                _mm_storeu_si128(cp + 1, pick(s1, col1, _mm_loadu_si128(cp + 1)));
-                __m128i *const xp = (__m128i *)(index + i);
-                _mm_storeu_si128(xp, pick(sel, cv, _mm_loadu_si128(xp)));
-                _mm_storeu_ps(depth + i, _mm_castsi128_ps(pick(s0, _mm_castps_si128(D0), _mm_castps_si128(O0))));
-                _mm_storeu_ps(depth + i + 4, _mm_castsi128_ps(pick(s1, _mm_castps_si128(D1), _mm_castps_si128(O1))));
-                _mm_storeu_si128((__m128i *)(ids + i), pick(sel, vid, P));
+                if (tie_mark && tied) mark_ties(tied, lane_bits, col0, col1);
+                store8(buffers, i, lanes16(drawn, lane_bits), col0, col1, cv, D0, D1, O0, O1, P, vid);
                 continue;
             }
             uint32_t drawn = 0;
@@ -840,7 +864,7 @@ template <bool kCutout, bool kDistRow, bool kFlat = false>
                 ids[i + j] = id16;
             }
         }
-    }
+    });
     return covered;
 }
 #endif

@@ -40,6 +40,9 @@ TEST_F(DeviceTest, OneSecondOfCaptureIsTheExactFile) {
     ASSERT_EQ(snd_is_open(), 1);
     snd_play(effect("T", mk_raw_constant(30000, 138)));
     for (int step = 0; step < 50; step++) snd_capture_advance(0.02);
+    // Written whole at the end or not at all: a run that dies before it
+    // leaves no half capture under the name.
+    EXPECT_FALSE(file_exists(capture_path()));
     snd_shutdown();
     Bytes file = read_bytes(capture_path());
     ASSERT_EQ(file.size(), 88244u);
@@ -81,7 +84,8 @@ TEST_F(DeviceTest, CaptureFileThatCannotBeWritten) {
     sw("GV_SNDWAV", tmp / "no/such/folder/x.wav");
     testing::internal::CaptureStderr();
     snd_init("build/dec/SOUND", "build/dec/GEN/NONE.DTR");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "sound: " + tmp / "no/such/folder/x.wav" + " cannot be written\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gravlin: cannot write " + tmp / "no/such/folder/x.wav" + " (no such file or directory)\n");
     EXPECT_EQ(snd_is_open(), 0) << "no capture and no device";
     snd_capture_advance(1.0);
     snd_shutdown();

@@ -93,7 +93,7 @@ TEST_F(PictureGoldenTest, TheFirstGamesRace) {
 // The sequel's race after 100 ticks: its cars, effects and HUD.
 TEST_F(PictureGoldenTest, TheSequelsRace) {
     const std::string data = make_game_folder(tmp, 2, false, true, "g2");
-    for (const Golden &g : {Golden{"low", 0xdfe8d32bb2a7e7a4ull}, Golden{"high", 0x27dcb5cd46c9071dull}}) {
+    for (const Golden &g : {Golden{"low", 0xc449f53f9c82ed94ull}, Golden{"high", 0xc4288baab236c871ull}}) {
         check(g, [&](const std::string &cwd, std::map<std::string, std::string> env) {
             RunOptions opt;
             opt.cwd = cwd;

@@ -152,7 +152,8 @@ TEST_F(PlainMenuE2e, ThePictureGoesOnlyWhereItIsNamed) {
     r = run({{"GV_T2MENU_SHOT", "no/such/folder/p.ppm"}});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find("saved "), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("cannot write no/such/folder/p.ppm\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("gravlin: cannot write no/such/folder/p.ppm (no such file or directory)\n"), std::string::npos)
+        << r.err;
 }
 
 TEST_F(PlainMenuE2e, DamagedHomeFilesAreSaidAndTheMenuRuns) {

@@ -171,7 +171,7 @@ TEST_F(RaceShotTest, NoLapPathEndsTheRun) {
 TEST_F(RaceShotTest, APictureThatCannotBeWrittenFailsTheRun) {
     RunResult r = run({"build/dec/MAP1", "1", "--shot", "no/such/folder/p.ppm", "0"});
     EXPECT_NE(r.status, 0);
-    EXPECT_TRUE(contains(r.err, "cannot write no/such/folder/p.ppm\n")) << r.err;
+    EXPECT_TRUE(contains(r.err, "gravlin: cannot write no/such/folder/p.ppm (no such file or directory)\n")) << r.err;
 }
 
 TEST_F(RaceShotTest, ADriveRunOpensTheWindowAndPrintsTheKeysOnce) {

@@ -1,9 +1,13 @@
 // The start-up of the real binary on generated game folders.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "test_util.h"
 
@@ -42,7 +46,7 @@ TEST_F(StartupTest, HelpNamesTheProgramFourTimes) {
     for (const char *flag : {"--help", "-h", "-help"}) {
         RunResult r = run({"-data", "/nowhere", flag});
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out.rfind("Gravlin 0.6.0b -- Tarvok (1995) for Linux.", 0), 0u);
+        EXPECT_EQ(r.out.rfind("Gravlin 0.6.0b -- Tarvok (1995) and Tarvok 2 for Linux.", 0), 0u);
         EXPECT_NE(r.out.find("  gravlin [options]                     the game: intro, menu, races\n"), std::string::npos);
         EXPECT_NE(r.out.find("  gravlin ... --shot FILE [t]           save one picture"), std::string::npos);
         EXPECT_NE(r.out.find("  GV_T2PLAINMENU=1   Tarvok 2 with the port's plain menu instead of the game's own\n"),
@@ -80,6 +84,31 @@ TEST_F(StartupTest, HelpGivesEachGamesRaceKeysUnderItsOwnHeading) {
     }
     EXPECT_NE(block("IN A RACE (both games)").find("  UP / DOWN      accelerate / brake"), std::string::npos) << r.out;
     EXPECT_EQ(block("IN A RACE (both games)").find("  M "), std::string::npos) << r.out;
+}
+
+// Both games' menus under their own headings, F11's two meanings, and
+// every file either game keeps in the home folder.
+TEST_F(StartupTest, HelpGivesBothGamesMenusAndFiles) {
+    RunResult r = run({"--help"});
+    ASSERT_EQ(r.status, 0);
+    auto block = [&](const std::string &heading) {
+        const size_t at = r.out.find("\n" + heading + "\n");
+        if (at == std::string::npos) return std::string();
+        const size_t from = at + heading.size() + 2, end = r.out.find("\n\n", from);
+        return r.out.substr(from, end == std::string::npos ? std::string::npos : end - from + 1);
+    };
+    EXPECT_NE(block("IN TARVOK'S MENU").find("  OPTIONS has: DETAIL"), std::string::npos) << r.out;
+    const std::string t2menu = block("IN TARVOK 2'S MENU");
+    for (const char *want : {"GAME SETTINGS", "menu_shot.ppm", "GV_T2PLAINMENU=1", "ESC"})
+        EXPECT_NE(t2menu.find(want), std::string::npos) << want << "\n" << r.out;
+    EXPECT_EQ(r.out.find("\nIN THE MENU\n"), std::string::npos);
+    EXPECT_NE(r.out.find("F11 full screen (in a Tarvok 2 replay: the next car)"), std::string::npos) << r.out;
+    const std::string files = block("FILES IT KEEPS (in the home directory)");
+    for (const char *name : {"gravlin.cfg", "gravlin.log", "gravlin.records", "gravlin.champ", "gravlin.replays/",
+                             "gravlin.ghosts/", "gravlin.t2choice", "gravlin.t2records", "gravlin.t2replays/",
+                             "gravlin.t2setup", "gravlin.t2champ"})
+        EXPECT_NE(files.find(std::string(name) + " "), std::string::npos) << name << "\n" << files;
+    for (const std::string &line : lines_of(r.out)) EXPECT_LE(line.size(), 100u) << line;
 }
 
 TEST_F(StartupTest, NoGameFolder) {
@@ -202,11 +231,170 @@ TEST_F(StartupTest, TheGameIsFoundNextToTheProgramAndInTheCurrentFolder) {
     EXPECT_EQ(head(r.out, expected), expected);
 }
 
-TEST_F(StartupTest, OverlongFoldersAndArgumentsAreCutNotOverrun) {
-    std::string longer(3000, 'd');
-    RunResult r = run({"-data", longer, std::string(5000, 'a'), "-home", std::string(2000, 'h')});
+// A folder that does not fit is refused with a line naming it, before
+// anything is made: never cut to another folder and written there.
+TEST_F(StartupTest, OverlongFoldersAreRefusedNeverCut) {
+    // A path of `total` characters in folders of at most 200 (a name's
+    // limit is 255), all but the last one made.
+    auto nested = [&](size_t total, char fill) {
+        std::string p = tmp.path;
+        while (p.size() + 1 + 200 < total) {
+            if (p.size() > tmp.path.size()) mk_make_dirs(p);
+            p += "/" + std::string(200, fill);
+        }
+        if (p.size() > tmp.path.size()) mk_make_dirs(p);
+        return p + "/" + std::string(total - p.size() - 1, fill);
+    };
+    const std::string deep = nested(800, 'h');
+    const std::string cut = "\"" + deep.substr(0, 60) + "...\" is too long (";
+    struct Case {
+        std::vector<std::string> args;
+        std::string home;  // GRAVLIN_HOME; empty counts as unset
+        std::map<std::string, std::string> env;
+        std::string line;
+    } cases[] = {
+        {{"-home", deep}, home(), {}, "gravlin: the home folder " + cut + "800 characters; at most 767)\n"},
+        {{}, deep, {}, "gravlin: the home folder " + cut + "800 characters; at most 767)\n"},
+        {{}, "", {{"XDG_CONFIG_HOME", deep.substr(0, 765)}}, "gravlin: the home folder " + cut + "773 characters; at most 767)\n"},
+        {{"-data", std::string(3000, 'd'), std::string(5000, 'a')}, home(), {},
+         "gravlin: the game folder \"" + std::string(60, 'd') + "...\" is too long (3000 characters; at most 700)\n"},
+    };
+    mk_make_dirs(tmp / "cwd");
+    for (const Case &c : cases) {
+        RunOptions opt;
+        opt.env = c.env;
+        opt.cwd = tmp / "cwd";
+        RunResult r = run_gravlin(c.args, c.home, opt);
+        EXPECT_EQ(r.status, 1) << c.line;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.line);
+    }
+    // Nothing was made under a cut name.
+    const std::string last_folder = deep.substr(0, deep.rfind('/'));
+    EXPECT_TRUE(std::filesystem::is_empty(last_folder)) << "no " << deep.substr(0, 767);
+
+    // A home of 767 characters fits, and is used as it stands.
+    const std::string fits = nested(767, 'k');
+    RunResult r = run_gravlin({"-data", "nowhere"}, fits);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Checking game data ... FAILED\n");
-    EXPECT_NE(r.err.find("gravlin: no game at \"" + std::string(700, 'd') + "\".\n"), std::string::npos);
-    EXPECT_EQ(r.err.find(std::string(701, 'd')), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(fits));
+}
+
+// An option without its value ends the start with a line; a value an option
+// does not take is said in a note and the start goes on.
+TEST_F(StartupTest, OptionsWithoutTheirValueOrWithOneTheyDoNotTake) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err_start;
+    } cases[] = {
+        {{"-home"}, 1, "gravlin: -home needs a value: the folder for settings and saves (-home DIR)\n"},
+        {{"-data"}, 1, "gravlin: -data needs a value: the game's folder (-data DIR)\n"},
+        {{"-d", "-game"}, 1, "gravlin: -game needs a value: 1 or 2 (Tarvok, Tarvok 2)\n"},
+        {{"-res"}, 1, "gravlin: -res needs a value: low or high\n"},
+        {{"build/dec/MAP1", "1", "--shot"}, 1, "gravlin: --shot needs a value: a picture's file name (--shot FILE [t])\n"},
+        {{"-game", "3", "-data", "nowhere"}, 1, "gravlin: note: -game \"3\" is ignored; it takes 1 or 2 (Tarvok, Tarvok 2)\ngravlin: no game at"},
+        {{"-game", "abc", "-data", "nowhere"}, 1, "gravlin: note: -game \"abc\" is ignored; it takes 1 or 2 (Tarvok, Tarvok 2)\ngravlin: no game at"},
+        {{"-game", "-1", "-data", "nowhere"}, 1, "gravlin: note: -game \"-1\" is ignored; it takes 1 or 2 (Tarvok, Tarvok 2)\ngravlin: no game at"},
+        {{"-res", "bogus", "-data", "nowhere"}, 1, "gravlin: note: -res \"bogus\" is ignored; it takes low or high\ngravlin: no game at"},
+        {{"-res", std::string(500, 'r'), "-data", "nowhere"}, 1, "gravlin: note: -res \"" + std::string(60, 'r') + "...\" is ignored; it takes low or high\ngravlin: no game at"},
+    };
+    for (const Case &c : cases) {
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args[0];
+        EXPECT_EQ(r.err.substr(0, c.err_start.size()), c.err_start) << r.err;
+        if (c.err_start.find("note") == std::string::npos) {
+            EXPECT_EQ(r.err, c.err_start);
+            EXPECT_EQ(r.out, "") << "nothing before the line";
+            EXPECT_FALSE(std::filesystem::exists(home())) << "nothing made";
+        }
+    }
+}
+
+// Switches set to a value they do not take: a note each, and the start goes on.
+TEST_F(StartupTest, SwitchValuesTheyDoNotTakeAreNoted) {
+    struct Case {
+        const char *name, *value, *note;
+    } cases[] = {
+        {"GV_RES", "huge", "gravlin: note: GV_RES=\"huge\" is not low or high; low resolution is taken\n"},
+        {"GV_DETAIL", "abc", "gravlin: note: GV_DETAIL=\"abc\" is not a number; the settings' detail is taken\n"},
+        {"GV_DETAIL", "6", "gravlin: note: GV_DETAIL=\"6\" is outside 0..3; its two lowest bits, 2, are taken\n"},
+        {"GV_LAPS", "0", "gravlin: note: GV_LAPS=\"0\" is not above 0; the race's own laps are taken\n"},
+        {"GV_LAPS", "3x", "gravlin: note: GV_LAPS=\"3x\" is not a number; the race's own laps are taken\n"},
+        {"GV_DIFF", "9", "gravlin: note: GV_DIFF=\"9\" is outside 0..4; the nearest difficulty is taken\n"},
+        {"GV_DIFF", "hard", "gravlin: note: GV_DIFF=\"hard\" is not a number; the usual difficulty is taken\n"},
+        {"GV_MODE", "drift", "gravlin: note: GV_MODE=\"drift\" is not cones, slalom or attack; an ordinary race is run\n"},
+        {"GV_T2RUN", "-2147483649", "gravlin: note: GV_T2RUN=\"-2147483649\" is not a number of ticks; no tick is run\n"},
+        {"GV_T2RUN", "-5", "gravlin: note: GV_T2RUN=\"-5\" is below 0; no tick is run\n"},
+    };
+    for (const Case &c : cases) {
+        RunOptions opt;
+        opt.env[c.name] = c.value;
+        RunResult r = run({"-data", "nowhere"}, opt);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.substr(0, std::strlen(c.note)), c.note) << r.err;
+    }
+    // Values they take say nothing.
+    RunOptions opt;
+    opt.env = {{"GV_RES", "low"}, {"GV_DETAIL", "3"}, {"GV_LAPS", "25"}, {"GV_DIFF", "4"}, {"GV_MODE", "attack"},
+               {"GV_T2RUN", "0"}};
+    RunResult r = run({"-data", "nowhere"}, opt);
+    EXPECT_EQ(r.err.find("note"), std::string::npos) << r.err;
+}
+
+// The log is a new file at every start: a link in its place is replaced,
+// and the file it pointed to stays as it was.
+TEST_F(StartupTest, TheLogIsNeverWrittenThroughALink) {
+    mk_make_dirs(home());
+    const std::string outside = tmp / "outside.txt";
+    write_text(outside, "someone else's file\n");
+    ASSERT_EQ(symlink(outside.c_str(), (home() + "/gravlin.log").c_str()), 0);
+    const std::string hard = tmp / "hard.txt";
+    RunOptions opt;
+    opt.stdout_devnull = true;
+    RunResult r = run({"-data", "nowhere"}, opt);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read_text(outside), "someone else's file\n");
+    struct stat st;
+    ASSERT_EQ(lstat((home() + "/gravlin.log").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(read_text(home() + "/gravlin.log").rfind("Checking game data ... FAILED\n", 0), 0u);
+
+    // A second name of a file elsewhere (a hard link) is replaced too.
+    std::filesystem::remove(home() + "/gravlin.log");
+    ASSERT_EQ(link(outside.c_str(), (home() + "/gravlin.log").c_str()), 0);
+    r = run({"-data", "nowhere"}, opt);
+    EXPECT_EQ(read_text(outside), "someone else's file\n");
+    EXPECT_EQ(read_text(home() + "/gravlin.log").rfind("Checking game data ... FAILED\n", 0), 0u);
+}
+
+// What saves cut short by a crash left is removed at the start: the
+// program's own temporaries, regular files, nothing else.
+TEST_F(StartupTest, StaleTemporariesOfSavesAreRemovedAndNothingElse) {
+    for (const char *folder : {"", "gravlin.replays/", "gravlin.ghosts/", "gravlin.t2replays/"})
+        mk_make_dirs(home() + "/" + folder);
+    const std::string outside = tmp / "outside.txt";
+    write_text(outside, "x");
+    const std::vector<std::string> stale = {
+        "gravlin.cfg.a1B2c3", "gravlin.records.ZZZZZZ", "gravlin.champ.000000", "gravlin.t2records.q9Xw2e",
+        "gravlin.t2choice.abcdef", "gravlin.t2choice.tmp", "gravlin.t2setup.Ab12Cd", "gravlin.t2champ.xYz123",
+        "gravlin.log.Qq1Qq1", "gravlin.replays/replay11.rpl.AbCdEf", "gravlin.ghosts/MAP3I.ATK.k2k2k2",
+        "gravlin.ghosts/t2attack4.rpl.Z0Z0Z0", "gravlin.t2replays/TEMP.RPL.a0a0a0"};
+    const std::vector<std::string> kept = {
+        "gravlin.cfg", "gravlin.cfg.damaged", "gravlin.cfg.abc", "gravlin.cfg.abcdefg", "gravlin.cfg.abc-de",
+        "gravlin.other.abcdef", "notes.txt.abcdef", "gravlin.replays/replay11.rpl", "gravlin.replays/x.rpl.abcdef",
+        "gravlin.ghosts/MAP1.ATK", "gravlin.t2replays/REP1234.RPL", "gravlin.t2replays/REP1234.RPL.abcdef"};
+    for (const auto &n : stale) write_text(home() + "/" + n, "left by a crash");
+    for (const auto &n : kept) write_text(home() + "/" + n, "keep");
+    // Links and folders of a temporary's name are not the program's files.
+    ASSERT_EQ(symlink(outside.c_str(), (home() + "/gravlin.records.LINK00").c_str()), 0);
+    mk_make_dirs(home() + "/gravlin.champ.DIR000");
+    RunResult r = run({"-data", "nowhere"});
+    EXPECT_EQ(r.status, 1);
+    for (const auto &n : stale) EXPECT_FALSE(std::filesystem::exists(home() + "/" + n)) << n;
+    for (const auto &n : kept) EXPECT_EQ(read_text(home() + "/" + n), "keep") << n;
+    EXPECT_TRUE(std::filesystem::is_symlink(home() + "/gravlin.records.LINK00"));
+    EXPECT_TRUE(std::filesystem::is_directory(home() + "/gravlin.champ.DIR000"));
+    EXPECT_EQ(read_text(outside), "x");
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "mk_t2_track.h"
 #include "sequel/runtime/guest_map.h"
 #include "test_util.h"
 
@@ -57,6 +58,23 @@ struct T2PhysE2e : ::testing::Test {
     }
 };
 
+// The car's state lines ("t2 TICK at X Z ... heading H ... speed V").
+struct CarLine {
+    int tick;
+    double x, z, heading, speed;
+};
+std::vector<CarLine> car_lines(const std::string &out) {
+    std::vector<CarLine> rows;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) {
+        CarLine c{};
+        if (std::sscanf(l.c_str(), "t2 %d at %lf %lf height %*d heading %lf tilt %*f %*f speed %lf", &c.tick, &c.x, &c.z,
+                        &c.heading, &c.speed) == 5)
+            rows.push_back(c);
+    }
+    return rows;
+}
+
 uint64_t fnv1a(const std::string &s) {
     uint64_t h = 0xCBF29CE484222325ull;
     for (unsigned char c : s) {
@@ -81,13 +99,13 @@ TEST_F(T2PhysE2e, ScriptLinesAreTheGolden) {
     for (const std::string &l : f) all += l + "\n";
     EXPECT_EQ(f[0], "F 0 | -6000 -55000 0 1.5708 0.00 0.00000 -0.00000 | -4000 -57000 0 1.5708 0.00 0.00000 -0.00000 | "
                     "-2000 -55000 0 1.5708 0.00 0.00000 -0.00000 | 0 -57000 0 1.5708 0.00 0.00000 -0.00000");
-    EXPECT_EQ(f[94], "F 94 | 44451 -59187 0 1.7735 94.66 -0.00318 0.00536 | 63966 -55949 0 1.5888 160.75 0.00000 "
+    EXPECT_EQ(f[94], "F 94 | 41231 -61671 0 1.7124 58.16 -0.00697 0.00089 | 63966 -55949 0 1.5888 160.75 0.00000 "
                      "-0.00000 | 70035 -55739 -1 1.6625 167.25 0.00000 0.00357 | 74945 -55204 0 1.7761 141.74 0.00000 "
                      "0.00179");
-    EXPECT_EQ(f[194], "F 194 | 96505 -27620 0 3.6048 49.59 -0.01784 -0.00980 | 98730 8608 -1 -3.1019 161.42 0.00104 "
-                      "0.00357 | 98818 13048 -1 -3.1325 164.38 -0.00571 0.00805 | 99980 12499 0 3.1410 144.52 0.00104 "
-                      "0.00536");
-    EXPECT_EQ(fnv1a(all), 0x896416b4d692ca0full) << std::hex << "0x" << fnv1a(all);
+    EXPECT_EQ(f[194], "F 194 | 94406 -31735 0 3.3019 74.82 -0.02235 -0.00816 | 98669 17497 0 3.1161 166.28 0.00000 "
+                      "-0.00000 | 100852 20913 0 -3.1110 169.90 0.00363 -0.00082 | 99912 18207 0 -3.1392 145.68 0.00104 "
+                      "0.00357");
+    EXPECT_EQ(fnv1a(all), 0xf0f97627bd5ceb36ull) << std::hex << "0x" << fnv1a(all);
 }
 
 // Two runs of one script: the same bytes on standard output and in the
@@ -308,5 +326,82 @@ TEST_F(T2PhysE2e, FourComputerCarsRaceThreeLapsToTheFinish) {
     for (int p = 1; p < 4; p++) {
         if (by_place[p] < 0 || by_place[p + 1] < 0) continue;
         EXPECT_LE(times[by_place[p]], times[by_place[p + 1]]) << p;
+    }
+}
+
+// A car that runs wide into a wall of the generated track is not held
+// there: for each kind of wall (along a straight and round a bend, outside
+// and inside), met head-on and at a glancing angle from 1500 away, and for
+// a car that runs straight on at a bend, the car on the throttle alone
+// keeps moving after it meets the wall, and steered away from the wall
+// with the throttle it is 1500 clear of it within 3 s.
+TEST_F(T2PhysE2e, ACarDrivesAwayFromEveryKindOfWall) {
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr double kStep = 1.1 / 17.7;
+    constexpr int kThree = 48;  // 3 s of ticks
+    const double bend = MK_T2_CORNER_X, bend_middle = bend + kPi * MK_T2_RADIUS / 4;
+    const double near_outer = -(MK_T2_WALL_OFFSET - 1500), near_inner = MK_T2_WALL_OFFSET - 1500;
+    struct Case {
+        const char *name;
+        double s, offset;  // the start: along the lap from the start line, and to the left of the centre line
+        double turn;       // the heading there, from the travel's
+        int side;          // the wall met: -1 the outer one (right of the travel), +1 the inner one
+        double approach;   // seconds on the throttle before the car steers away
+    } cases[] = {
+        {"straight, outside, head-on", 40000, near_outer, -kPi / 2, -1, 1.25},
+        {"straight, outside, glancing", 40000, near_outer, -kPi / 2 + 0.5, -1, 1.25},
+        {"straight, inside, head-on", 40000, near_inner, kPi / 2, 1, 1.25},
+        {"straight, inside, glancing", 40000, near_inner, kPi / 2 - 0.5, 1, 1.25},
+        {"bend, outside, head-on", bend_middle, near_outer, -kPi / 2, -1, 1.25},
+        {"bend, outside, glancing", bend_middle, near_outer, -kPi / 2 + 0.5, -1, 1.25},
+        {"bend, inside, head-on", bend_middle, near_inner, kPi / 2, 1, 1.25},
+        {"bend, inside, glancing", bend_middle, near_inner, kPi / 2 - 0.5, 1, 1.25},
+        {"straight on at a bend", bend - 20000, 0, 0, -1, 3.6},
+        {"straight on at a bend, drifting out", bend - 20000, 0, -0.12, -1, 3.6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const MkT2Pose road = mk_t2_centre(c.s);
+        const auto at = mk_t2_beside(c.s, c.offset);
+        char place[64];
+        std::snprintf(place, sizeof place, "%d,%d,%.4f", (int)at[0], (int)at[1],
+                      std::fmod(road.heading + c.turn + 2 * kPi, 2 * kPi));
+        const int steer = (int)std::ceil(c.approach / kStep - 1e-9), last = steer + kThree;
+        auto clear = [&](const CarLine &l) { return MK_T2_WALL_OFFSET - c.side * mk_t2_offset(l.x, l.z); };
+        auto run = [&](const std::string &plan) {
+            RunResult r = phys({{"GV_T2PHYS", std::to_string(last)}, {"GV_T2EVERY", "1"}, {"GV_T2AT", place}, {"GV_T2PLAN", plan}});
+            EXPECT_EQ(r.status, 0) << r.err;
+            std::vector<CarLine> rows = car_lines(r.out);
+            EXPECT_EQ(rows.size(), (size_t)last + 1) << r.out;
+            return rows;
+        };
+
+        // On the throttle alone: at the wall by the time the steering would
+        // begin, and never held there afterwards.
+        const std::vector<CarLine> on = run("A:" + std::to_string(last * kStep + 1));
+        if (on.size() != (size_t)last + 1) continue;
+        double nearest = 1e9;
+        for (int t = 0; t <= steer; t++) nearest = std::min(nearest, clear(on[(size_t)t]));
+        EXPECT_LT(nearest, 700) << "the car meets the wall";
+        double path = 0;
+        for (int t = steer + 1; t <= last; t++)
+            path += std::hypot(on[(size_t)t].x - on[(size_t)t - 1].x, on[(size_t)t].z - on[(size_t)t - 1].z);
+        EXPECT_GT(path, 2500) << "3 s along the wall";
+        EXPECT_GT(on.back().speed, 20) << "still moving";
+
+        // Steered away: the key that turns the car's heading toward the
+        // road (away from the wall across the track) when the steering
+        // begins; left turns it toward (cos h, sin h).
+        const CarLine &met = on[(size_t)steer];
+        const double nx = -c.side * (mk_t2_offset(met.x + 10, met.z) - mk_t2_offset(met.x - 10, met.z)),
+                     nz = -c.side * (mk_t2_offset(met.x, met.z + 10) - mk_t2_offset(met.x, met.z - 10));
+        const bool left = std::cos(met.heading) * nx + std::sin(met.heading) * nz > 0;
+        char plan[64];
+        std::snprintf(plan, sizeof plan, "A:%.4f,%s:4", c.approach, left ? "AL" : "AR");
+        const std::vector<CarLine> away = run(plan);
+        if (away.size() != (size_t)last + 1) continue;
+        bool gone = false;
+        for (int t = steer; t <= last && !gone; t++) gone = clear(away[(size_t)t]) > 1500 && away[(size_t)t].speed > 10;
+        EXPECT_TRUE(gone) << "steered " << (left ? "left" : "right") << " from " << place;
     }
 }

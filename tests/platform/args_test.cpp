@@ -53,14 +53,21 @@ TEST(Args, ValueOptionsEdgeCases) {
         std::vector<std::string> kept;
         const char *res;
         int game;
+        const char *missing;                              // the option without its value
+        std::vector<std::string> ignored;                 // option and value, in turn
     };
     std::vector<Case> cases = {
-        {{"g", "-res", "medium", "x"}, {"g", "x"}, nullptr, 0},
-        {{"g", "x", "-res"}, {"g", "x", "-res"}, nullptr, 0},
-        {{"g", "-game", "3"}, {"g"}, nullptr, 0},
-        {{"g", "-game"}, {"g", "-game"}, nullptr, 0},
-        {{"g", "-D", "-Data", "d"}, {"g", "-D", "-Data", "d"}, nullptr, 0},
-        {{"g", "-res", "low"}, {"g"}, "low", 0},
+        {{"g", "-res", "medium", "x"}, {"g", "x"}, nullptr, 0, nullptr, {"-res", "medium"}},
+        {{"g", "x", "-res"}, {"g", "x"}, nullptr, 0, "-res", {}},
+        {{"g", "-game", "3"}, {"g"}, nullptr, 0, nullptr, {"-game", "3"}},
+        {{"g", "-game", "2x", "-game", "0"}, {"g"}, nullptr, 0, nullptr, {"-game", "2x", "-game", "0"}},
+        {{"g", "-game"}, {"g"}, nullptr, 0, "-game", {}},
+        {{"g", "-home"}, {"g"}, nullptr, 0, "-home", {}},
+        {{"g", "build/dec/MAP1", "1", "--shot"}, {"g", "build/dec/MAP1", "1"}, nullptr, 0, "--shot", {}},
+        {{"g", "build/dec/MAP1", "1", "--shot", "x.ppm"}, {"g", "build/dec/MAP1", "1", "--shot", "x.ppm"}, nullptr, 0,
+         nullptr, {}},
+        {{"g", "-D", "-Data", "d"}, {"g", "-D", "-Data", "d"}, nullptr, 0, nullptr, {}},
+        {{"g", "-res", "low", "-game", "1"}, {"g"}, "low", 1, nullptr, {}},
     };
     for (auto &c : cases) {
         Args a(c.args);
@@ -69,6 +76,10 @@ TEST(Args, ValueOptionsEdgeCases) {
         EXPECT_EQ(kept(o), c.kept) << c.args.size();
         EXPECT_EQ(o.res ? std::string(o.res) : "", c.res ? std::string(c.res) : "");
         EXPECT_EQ(o.game, c.game);
+        EXPECT_EQ(o.missing ? std::string(o.missing) : "", c.missing ? std::string(c.missing) : "");
+        std::vector<std::string> ignored;
+        for (int i = 0; i < o.ignored_count; i++) ignored.insert(ignored.end(), {o.ignored[i][0], o.ignored[i][1]});
+        EXPECT_EQ(ignored, c.ignored);
     }
 }
 
@@ -107,7 +118,25 @@ TEST(Home, TheHomeFolderRule) {
     for (auto &c : cases) {
         g_env = c.env;
         char out[768];
-        app_choose_home(c.option, fake_env, c.saves_here, out, sizeof out);
+        EXPECT_EQ(app_choose_home(c.option, fake_env, c.saves_here, out, sizeof out), 1);
         EXPECT_STREQ(out, c.want);
     }
+}
+
+// A folder that does not fit is refused, never cut to another one.
+TEST(Home, AFolderThatDoesNotFitIsRefusedWhole) {
+    g_env = {{"XDG_CONFIG_HOME", std::string(760, 'x')}};
+    char out[768];
+    EXPECT_EQ(app_choose_home(nullptr, fake_env, 0, out, sizeof out), 0) << "760 + \"/gravlin\" is 768";
+    EXPECT_STREQ(out, "");
+    const std::string fits(767, 'h');
+    EXPECT_EQ(app_choose_home(fits.c_str(), fake_env, 0, out, sizeof out), 1);
+    EXPECT_EQ(out, fits);
+}
+
+TEST(Echo, LongValuesAreCutForALine) {
+    char out[APP_ECHO_MAX];
+    EXPECT_STREQ(app_echo(std::string(60, 'a').c_str(), out), std::string(60, 'a').c_str());
+    EXPECT_STREQ(app_echo(std::string(10000, 'b').c_str(), out), (std::string(60, 'b') + "...").c_str());
+    EXPECT_STREQ(app_echo(nullptr, out), "");
 }

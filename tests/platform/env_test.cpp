@@ -74,3 +74,25 @@ TEST_F(EnvTest, ANewRunStartsAtGenerationOneAndSeesEarlierWrites) {
     EXPECT_STREQ(env_get("GV_ENVTEST_E"), "from the last run");
     env_unset("GV_ENVTEST_E");
 }
+
+// Only a whole number that fits an int is a number: a partly read, a
+// wrapped or an empty one gives the fallback.
+TEST(EnvNumbers, AWholeNumberOrTheFallback) {
+    struct Case {
+        const char *text;
+        int ok, value;
+    } cases[] = {
+        {"12", 1, 12},          {" -7 ", 1, -7},        {"+3", 1, 3},          {"2147483647", 1, 2147483647},
+        {"-2147483648", 1, -2147483647 - 1},            {"-2147483649", 0, 0}, {"2147483648", 0, 0},
+        {"99999999999999999999", 0, 0},                 {"12x", 0, 0},         {"abc", 0, 0},
+        {"", 0, 0},             {"1.5", 0, 0},          {"0x10", 0, 0},
+    };
+    for (const Case &c : cases) {
+        int v = 0;
+        EXPECT_EQ(env_parse_int(c.text, &v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    EXPECT_EQ(env_parse_int(nullptr, nullptr), 0);
+}

@@ -1,6 +1,12 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/paths.h"
 #include "record_fixture.h"
@@ -92,6 +98,71 @@ TEST_F(PathsTest, AtomicWriteReplacesTheOldFileWhole) {
     EXPECT_EQ(read_text(std::string(rec->home_dir) + "/gravlin.test"), "second!");
     std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", (tmp / "no/such").c_str());
     EXPECT_EQ(path_write_atomic("gravlin.test", "x", 1), 0);
+}
+
+namespace {
+
+std::vector<std::string> names_in(const std::string &folder) {
+    std::vector<std::string> out;
+    for (const auto &e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// A link in the save's place, or at a name a fixed temporary would take, is
+// never written through: the link is replaced and its target stays.
+TEST_F(PathsTest, AtomicWriteNeverWritesThroughALink) {
+    const std::string home = rec->home_dir, outside = tmp / "outside";
+    write_text(outside, "not ours");
+    for (const char *link : {"gravlin.test", "gravlin.test.tmp", "gravlin.test.XXXXXX"})
+        ASSERT_EQ(symlink(outside.c_str(), (home + "/" + link).c_str()), 0);
+    ASSERT_EQ(path_write_atomic("gravlin.test", "saved", 5), 1);
+    EXPECT_EQ(read_text(outside), "not ours");
+    struct stat st;
+    ASSERT_EQ(lstat((home + "/gravlin.test").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link itself was replaced";
+    EXPECT_EQ(read_text(home + "/gravlin.test"), "saved");
+    // Each write made its own temporary and left none behind.
+    EXPECT_EQ(names_in(home), (std::vector<std::string>{"gravlin.test", "gravlin.test.XXXXXX", "gravlin.test.tmp"}));
+}
+
+TEST_F(PathsTest, AFailedWriteIsSaidOnceWithItsReasonAndTheOldFileStays) {
+    const std::string home = rec->home_dir;
+    write_text(home + "/gravlin.test", "old");
+    // The write stops short: the file size limit (as a full disk would).
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 1000;  // room for the captured line itself
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string big(10000, 'n');
+    testing::internal::CaptureStderr();
+    const int first = path_write_atomic("gravlin.test", big.data(), big.size());
+    const int second = path_write_atomic("gravlin.test", big.data(), big.size());
+    const std::string err = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(err, "gravlin: cannot write " + home + "/gravlin.test (file too large); the old file stays as it was\n");
+    EXPECT_EQ(read_text(home + "/gravlin.test"), "old");
+    EXPECT_EQ(names_in(home), std::vector<std::string>{"gravlin.test"}) << "no temporary left";
+
+    // A folder that cannot be made: another file, its own line; no old file.
+    std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", (home + "/gravlin.test/x").c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(path_write_atomic("gravlin.cfg", "x", 1), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gravlin: cannot write " + home + "/gravlin.test/x/gravlin.cfg (not a directory)\n");
+}
+
+TEST(PathWriteReason, TheSystemsReasonInsideALine) {
+    EXPECT_STREQ(path_write_reason(ENOSPC), "no space left on device");
+    EXPECT_STREQ(path_write_reason(EROFS), "read-only file system");
+    EXPECT_STREQ(path_write_reason(EACCES), "permission denied");
 }
 
 TEST(PathNames, UnsafeNamesAreRefused) {

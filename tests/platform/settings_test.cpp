@@ -182,7 +182,7 @@ TEST_F(SettingsTest, TheSavedText) {
     EXPECT_EQ(std::string(text), expected) << "what is written reads back the same";
 }
 
-TEST_F(SettingsTest, AnUnwritableHomeFolderIsIgnored) {
+TEST_F(SettingsTest, AnUnwritableHomeFolderIsSaidOnce) {
     // A file where the home folder should be: nothing can be made inside.
     write_text(tmp / "blocked", "x");
     std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", (tmp / "blocked/home").c_str());
@@ -190,7 +190,8 @@ TEST_F(SettingsTest, AnUnwritableHomeFolderIsIgnored) {
     testing::internal::CaptureStderr();
     cfg_save();
     cfg_drop_start_guard();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gravlin: cannot write " + (tmp / "blocked/home/gravlin.cfg") + " (not a directory)\n");
     EXPECT_FALSE(file_exists(tmp / "blocked/home/gravlin.cfg"));
 }
 

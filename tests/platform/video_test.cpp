@@ -1,4 +1,7 @@
 // The window, the frame texture, presentation and PPM pictures.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -56,23 +59,33 @@ TEST_F(VideoTest, NoFrameOrNoFileIsAFailure) {
     std::string name = tmp / "none.ppm";
     testing::internal::CaptureStderr();
     EXPECT_EQ(vid_save_ppm(name.c_str()), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write " + name + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "gravlin: cannot write " + name + " (there is no picture yet)\n");
     EXPECT_FALSE(file_exists(name)) << "no frame yet: no file either";
 
     frame(320, 200);
     std::string bad = tmp / "no/such/folder/x.ppm";
     testing::internal::CaptureStderr();
     EXPECT_EQ(vid_save_ppm(bad.c_str()), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write " + bad + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "gravlin: cannot write " + bad + " (no such file or directory)\n");
 
-    // A full disk: the picture is cut, so it is reported (and a device is
-    // left alone).
+    // A device under the picture's name is left what it is, never replaced.
     if (file_exists("/dev/full")) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(vid_save_ppm("/dev/full"), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot write /dev/full\n");
-        EXPECT_TRUE(file_exists("/dev/full"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "gravlin: cannot write /dev/full (it is not a plain file)\n");
+        struct stat st;
+        ASSERT_EQ(stat("/dev/full", &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
     }
+
+    // A picture over an old one: a link in its place is replaced, the file
+    // it points to stays.
+    const std::string outside = tmp / "outside.ppm", shot = tmp / "shot.ppm";
+    write_text(outside, "not a picture of ours");
+    ASSERT_EQ(symlink(outside.c_str(), shot.c_str()), 0);
+    EXPECT_EQ(vid_save_ppm_file(shot.c_str()), 1);
+    EXPECT_EQ(read_text(outside), "not a picture of ours");
+    EXPECT_EQ(read_bytes(shot).size(), 15u + 192000u);
 }
 
 TEST_F(VideoTest, OneWindowForTheProcess) {

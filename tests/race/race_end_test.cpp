@@ -756,8 +756,7 @@ TEST_F(RaceEndTest, AReplayWrittenShortIsRemovedAndReported) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, old_handler);
     EXPECT_EQ(written, 0);
-    EXPECT_NE(p.err.find("replay: cannot write "), std::string::npos) << p.err;
-    EXPECT_NE(p.err.find("the record keeps no replay"), std::string::npos) << p.err;
+    EXPECT_EQ(p.err, "gravlin: cannot write " + (tmp / "home/gravlin.replays/replay11.rpl") + " (file too large)\n");
     int files = 0;
     for (const auto &e : std::filesystem::directory_iterator(tmp / "home/gravlin.replays")) {
         (void)e;

@@ -170,8 +170,7 @@ TEST_F(SavedReplayTest, AReplayThatCannotBeWrittenLeavesNoFileAndNoNumber) {
     g_race_state.result_best_lap = 33.0f;
     Printed p = printed([] { rec_after_race(2); });
     EXPECT_EQ(g_records.tracks[1].replay[0], 0);
-    EXPECT_NE(p.err.find("replay: cannot write "), std::string::npos) << p.err;
-    EXPECT_EQ(std::count(p.err.begin(), p.err.end(), '\n'), 1) << p.err;
+    EXPECT_EQ(p.err, "gravlin: cannot write " + (tmp / "home/gravlin.replays/replay21.rpl") + " (not a directory)\n");
 
     g_replay.count = 0;
     EXPECT_EQ(rep_save_replay(2, 1), 0) << "an empty buffer is no replay";

@@ -353,6 +353,6 @@ TEST_F(GhostTest, AnUnwritableGhostIsNotReportedAsSaved) {
     Printed p = printed([&] { finish(); });
     EXPECT_EQ(g_race_state.ghost_saved, 0);
     EXPECT_EQ(p.out.find("saved"), std::string::npos);
-    EXPECT_NE(p.err.find("time attack: cannot write REPLAYS/MAP1.ATK\n"), std::string::npos) << p.err;
+    EXPECT_EQ(p.err, "gravlin: cannot write " + (tmp / "home/gravlin.ghosts/MAP1.ATK") + " (not a directory)\n");
     EXPECT_EQ(g_ghost.have_ghost, 1) << "the recording still plays back in this run";
 }

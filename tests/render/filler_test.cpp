@@ -736,3 +736,75 @@ TEST(FillerPathTest, EdgeAndExtremeTrianglesMatchTheScalarLoopAtTheBuffersEnd) {
     r_fill_set_path(best);
     t.TearDown();
 }
+
+// Medium and large triangles as the speed comparison draws them (about 500
+// and 5,000 pixels, near one texel a pixel, heaped up so that whole spans
+// are hidden beside drawn ones), and fans whose eight consecutive rows run
+// from one span to eighty (the vector loops set a batch of rows up span by
+// span), textured, cut-out through a distance row and flat, on every lane
+// mask and both widths: every path draws the scalar loop's bits.
+TEST(FillerPathTest, MediumLargeAndMixedSpanRowsMatchTheScalarLoop) {
+    struct PathTest : RenderTest {
+        void TestBody() override {}
+    } t;
+    t.SetUp();
+    Material *solid = t.make_material(1, MAT_SOLID, 1, [](int, int u, int v) { return (u * 7 + v * 13) & 255; });
+    Material *cut = t.make_material(2, MAT_CUTOUT, 1, [](int, int u, int v) { return (u + v) % 6 == 0 ? 0 : (u ^ v) & 255; });
+    Material *flat = t.make_material(3, MAT_FLAT, 0, [](int, int, int) { return 0; });
+    std::vector<uint8_t> dist_row(256);
+    for (int j = 0; j < 256; j++) dist_row[j] = (uint8_t)((j * 3 + 17) & 255);
+    const int best = r_fill_set_path(1 << 20);
+    for (int width : {320, 640}) {
+        RenderTest::set_frame(width, width * 5 / 8);
+        const float fw = (float)RenderTest::W(), fh = (float)RenderTest::H();
+        std::mt19937 rng(77u + (uint32_t)width);
+        auto uni = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+        std::vector<QueuedTri> tris;
+        for (float area : {500.0f, 5000.0f}) {
+            const float R = std::sqrt(area * 4.0f / (3.0f * std::sqrt(3.0f)));
+            for (int i = 0; i < 120; i++) {
+                const float cx = uni(-R, fw + R), cy = uni(-R, fh + R), a0 = uni(0, 6.2831853f);
+                const float u0 = uni(0, 255), v0 = uni(0, 255);
+                QueuedTri q = make_tri(0, 0, 0, 0, 0, 0, 0.001f, i % 3 == 1 ? cut : solid, i % 9 - 1);
+                float *corner[3][2] = {{&q.x0, &q.y0}, {&q.x1, &q.y1}, {&q.x2, &q.y2}};
+                float *tex[3][2] = {{&q.u0, &q.v0}, {&q.u1, &q.v1}, {&q.u2, &q.v2}};
+                float *w[3] = {&q.w0, &q.w1, &q.w2};
+                for (int k = 0; k < 3; k++) {
+                    const float a = a0 + (float)k * 2.0943951f + uni(-0.2f, 0.2f);
+                    *corner[k][0] = cx + R * std::cos(a);
+                    *corner[k][1] = cy + R * std::sin(a);
+                    *tex[k][0] = u0 + R * std::cos(a) * 0.9f;
+                    *tex[k][1] = v0 + R * std::sin(a) * 0.9f;
+                    *w[k] = 1.0f / uni(1000.0f, 4000.0f);
+                }
+                if (i % 3 == 1) q.dist_row = dist_row.data();
+                if (i % 5 == 3) {
+                    q.material = flat;
+                    q.flat = (int)(rng() % 256);
+                }
+                q.grounded = i % 7 == 0;
+                tris.push_back(q);
+            }
+        }
+        // Fans from a point on the left to the right edge over eight rows
+        // and over three, starting on every row class, each row wider than
+        // the one above: one batch holds rows of one span and of many.
+        for (int k = 0; k < 8; k++) {
+            const float y = 20.0f + 13.0f * (float)k;
+            QueuedTri q = make_tri(0.3f, y, fw + 5.0f, y + 8.0f, 0.3f, y + 0.6f, 0.02f, k % 2 ? cut : solid, k);
+            q.w1 = 0.03f;
+            q.dist_row = k % 2 ? dist_row.data() : nullptr;
+            tris.push_back(q);
+            q = make_tri(fw - 0.4f, y + 110.0f, -3.0f, y + 113.0f, fw - 0.4f, y + 110.3f, 0.025f, solid, k + 20);
+            tris.push_back(q);
+        }
+        const uint32_t masks[] = {0xFF, 0x55, 0x49, 0x24, 0x11, 0x88, 0x01, 0x13};
+        for (uint32_t mask : masks) {
+            const FrameCopy scalar = draw_on_path(R_FILL_SCALAR, tris, mask);
+            for (int p = R_FILL_SCALAR + 1; p <= best; p++)
+                EXPECT_TRUE(draw_on_path(p, tris, mask) == scalar) << "path " << p << ", width " << width << ", lanes " << mask;
+        }
+    }
+    r_fill_set_path(best);
+    t.TearDown();
+}

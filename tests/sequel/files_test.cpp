@@ -1,4 +1,7 @@
 // Guest files, the choice file, string lists and V652 pictures.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -156,6 +159,50 @@ TEST_F(FilesTest, ChoiceFile) {
     EXPECT_EQ(t2_choice_read(0, back, sizeof back), 0u);
     EXPECT_EQ(t2_choice_write(5, "x", 1), 0u);
     EXPECT_EQ(t2_file_open_choice(str(kPath, "choice.dat"), str(kName, "q")), 0);
+}
+
+// The choices are saved as every save: a link at the old fixed temporary's
+// name or at the file's own is never written through.
+TEST_F(FilesTest, TheChoiceFileIsNeverWrittenThroughALink) {
+    const std::string home = tmp / "home", outside = tmp / "outside";
+    write_text(outside, "not ours");
+    for (const char *link : {"gravlin.t2choice.tmp", "gravlin.t2choice"})
+        ASSERT_EQ(symlink(outside.c_str(), (home + "/" + link).c_str()), 0);
+    const int w = t2_file_open_choice(str(kPath, "choice.dat"), str(kName, "wb"));
+    ASSERT_EQ(w, 1);
+    EXPECT_EQ(t2_choice_write(w, "choices", 7), 7u);
+    EXPECT_EQ(t2_choice_close(w), 1);
+    EXPECT_EQ(read_text(outside), "not ours");
+    EXPECT_EQ(read_text(home + "/gravlin.t2choice"), "choices");
+    struct stat st;
+    ASSERT_EQ(lstat((home + "/gravlin.t2choice").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    ASSERT_EQ(lstat((home + "/gravlin.t2choice.tmp").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the planted link is left alone";
+}
+
+TEST_F(FilesTest, AChoiceSaveThatFailsIsSaidAndTheOldFileStays) {
+    write_text(tmp / "home/gravlin.t2choice", "old");
+    // Appending reads the old file first; a write past the bound fails.
+    int a = t2_file_open_choice(str(kPath, "choice.dat"), str(kName, "ab"));
+    ASSERT_EQ(a, 1);
+    EXPECT_EQ(t2_choice_write(a, "+more", 5), 5u);
+    EXPECT_EQ(t2_choice_close(a), 1);
+    EXPECT_EQ(read_text(tmp / "home/gravlin.t2choice"), "old+more");
+
+    // A home below a file: the save cannot be made; said once, with why.
+    write_text(tmp / "file", "x");
+    std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", (tmp / "file/home").c_str());
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; i++) {
+        const int w = t2_file_open_choice(str(kPath, "choice.dat"), str(kName, "wb"));
+        ASSERT_EQ(w, 1);
+        EXPECT_EQ(t2_choice_write(w, "new", 3), 3u);
+        EXPECT_EQ(t2_choice_close(w), 0);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gravlin: cannot write " + (tmp / "file/home/gravlin.t2choice") + " (not a directory)\n");
+    EXPECT_EQ(read_text(tmp / "home/gravlin.t2choice"), "old+more");
 }
 
 TEST_F(FilesTest, StringLists) {

@@ -39,7 +39,8 @@ TEST_P(SequelFolder, TablesReadBack) {
     EXPECT_EQ(t2_rd_i32(0x11F0D8 + 24), 8);
     EXPECT_EQ(t2_rd_i32(0x1240F8), -45000);          // track 4's first word
     EXPECT_EQ(t2_rd_i32(0x124130 + 36), 1);          // surface row 1
-    EXPECT_EQ(t2_rd_i32(0x124130 + 36 * 2), -1);     // an empty surface row
+    EXPECT_EQ(t2_rd_i32(0x124130 + 36 * 2), 2);      // surface row 2, the kerbs
+    EXPECT_EQ(t2_rd_i32(0x124130 + 36 * 3), -1);     // an empty surface row
     EXPECT_EQ(guest_text(0x126BE4 + 36), "TYRES");
     EXPECT_EQ(guest_text(0x126D5C), "BALLOON");
     EXPECT_EQ(t2_rd_i32(0x126D5C + 76 + 36), 33);

@@ -5,6 +5,7 @@
 // readers are written elsewhere and will be tested against these files).
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "mk_cars.h"
@@ -262,12 +263,12 @@ TEST_P(RaceFolder, TrackDataHoldsTheHeaderAndSixSurfaces) {
         EXPECT_EQ(t2_rd_i32(0x1240F8), -45000) << "the depth, negated";
         EXPECT_EQ(t2_rd_i32(0x1240F8 + 16), MK_T2_FOG_INDEX);
         for (int t = 0; t < 3; t++) EXPECT_EQ(t2_rd_i32(0x124124 + 4 * t), 2) << "preferred set-up, tyre " << t;
-        // The surfaces: asphalt 0 and grass 1, the rest empty; grips of
-        // every tyre type above 0 on both.
+        // The surfaces: asphalt 0, grass 1 and kerbs 2, the rest empty;
+        // grips of every tyre type above 0.4 on each.
         for (int j = 0; j < 6; j++) {
             GuestAddr s = 0x124130 + 36 * j;
-            EXPECT_EQ(t2_rd_i32(s), j < 2 ? j : -1) << j;
-            for (int t = 0; t < 3 && j < 2; t++) EXPECT_GT(t2_rd_f32(s + 4 + 4 * t), 0.4) << j;
+            EXPECT_EQ(t2_rd_i32(s), j < 3 ? j : -1) << j;
+            for (int t = 0; t < 3 && j < 3; t++) EXPECT_GT(t2_rd_f32(s + 4 + 4 * t), 0.4) << j;
         }
         EXPECT_EQ(t2_rd_i32(0x124130 + 20) & 3, 1) << "asphalt throws smoke from the first list";
         EXPECT_EQ(t2_rd_i32(0x124130 + 36 + 20) & 3, 2) << "grass throws dust from the second (grass-like ground)";
@@ -387,8 +388,7 @@ TEST_P(RaceFolder, WallsPushCarsBackOntoTheTrack) {
     ASSERT_GT(sc->wall_count, 100);
     // Every wall keeps the road on the side (-cos d, sin d) that the edge
     // routine pushes a corner to, and runs along (sin d, cos d) from start
-    // to end; for walls along the axes that is the line along (sin d, -cos d)
-    // of the bounce test too.
+    // to end: the heading pi - d that the edge routine follows along it.
     for (int i = 0; i < sc->wall_count; i++) {
         const WallSegment &w = sc->walls[i];
         double nx = -std::cos(w.direction), nz = std::sin(w.direction);
@@ -397,19 +397,19 @@ TEST_P(RaceFolder, WallsPushCarsBackOntoTheTrack) {
         double ex = w.end_x - w.start_x, ez = w.end_y - w.start_y;
         EXPECT_NEAR(ex * std::cos(w.direction) - ez * std::sin(w.direction), 0, 1e-3) << i;
         EXPECT_GT(ex * std::sin(w.direction) + ez * std::cos(w.direction), 0) << i;
-        EXPECT_NEAR(std::fabs(ex * std::sin(w.direction) - ez * std::cos(w.direction)), std::hypot(ex, ez), 1e-3) << i;
+        const double follow = kPi - w.direction;
+        EXPECT_NEAR(ex * std::sin(follow) - ez * std::cos(follow), std::hypot(ex, ez), 1e-2) << i;
     }
-    // A corner just beyond the wall on a straight, pushed by the edge
+    // A corner beyond a wall anywhere round the lap, pushed by the edge
     // routine's rule (turn by pi - d, set the first coordinate to 2, turn
     // back), lands on the track.
     const double lap = mk_t2_lap_length();
-    int pushed = 0;
-    for (int k = 0; k < 200; k++) {
-        double s = lap * k / 200;
-        for (double side : {-4300.0, 4300.0}) {
+    for (int k = 0; k < 400; k++) {
+        double s = lap * k / 400;
+        for (double side : {-6300.0, 6300.0}) {
             auto q = mk_t2_beside(s, side);
             int qx = (int)q[0], qz = (int)q[1];
-            if (ground(qx, qz).found) continue;  // a bend's step reaches out here
+            ASSERT_FALSE(ground(qx, qz).found) << s << " " << side;
             float wall[7];
             ASSERT_EQ(t2_scene_nearest(1, qx, qz, wall), 1) << s;
             double a = wrap(kPi - wall[0]);
@@ -418,19 +418,59 @@ TEST_P(RaceFolder, WallsPushCarsBackOntoTheTrack) {
             auto back = rotate_y(2, r[1], -a);
             double px = qx + (back[0] - dx), pz = qz + (back[1] - dz);
             EXPECT_LT(mk_t2_distance(px, pz), mk_t2_distance(qx, qz)) << s << " " << side;
-            MkT2Pose c = mk_t2_centre(s);
-            bool straight = std::fabs(std::sin(2 * c.heading)) < 1e-6;
-            if (straight && mk_t2_distance(c.x, c.z) < 1 && ground(px, pz).found) pushed++;
-            else if (straight) {
-                EXPECT_TRUE(ground(px, pz).found) << s << " " << side;
-            }
+            EXPECT_TRUE(ground(px, pz).found) << s << " " << side;
         }
     }
-    EXPECT_GT(pushed, 100);
     // Nothing to hold a car beyond the walls: fields, stand and trees are
     // drawn, not ground.
     EXPECT_FALSE(ground(0, -(MK_T2_CORNER_Z + MK_T2_RADIUS) - 9000).found);
     EXPECT_FALSE(ground(0, 0).found);
+}
+
+TEST_P(RaceFolder, TheGroundRunsFromWallToWallWithoutAGap) {
+    // Across the lap: asphalt, then the kerbs, then grass out to the walls,
+    // with no point of the ground missing (a car's corner over a gap would
+    // be pushed toward a wall far away).  In the bends the bands' edges are
+    // chords, up to 40 inside the arcs at the offsets.
+    load_scene();
+    const int chord = 40;
+    const double lap = mk_t2_lap_length();
+    for (int k = 0; k < 2400; k++) {
+        const double s = lap * (k + 0.37) / 2400;
+        for (int off = -MK_T2_WALL_OFFSET + chord; off <= MK_T2_WALL_OFFSET - chord; off += 118) {
+            auto q = mk_t2_beside(s, off);
+            Ground g = ground(q[0], q[1]);
+            ASSERT_TRUE(g.found) << s << " " << off;
+            EXPECT_EQ(g.height, 0);
+            const int a = std::abs(off);
+            if (a < MK_T2_ROAD_HALF - chord) {
+                EXPECT_EQ(g.surface, MK_T2_ASPHALT) << s << " " << off;
+            } else if (a > MK_T2_ROAD_HALF + chord && a < MK_T2_KERB_HALF - chord) {
+                EXPECT_EQ(g.surface, MK_T2_KERB) << s << " " << off;
+            } else if (a > MK_T2_KERB_HALF + chord) {
+                EXPECT_EQ(g.surface, MK_T2_GRASS) << s << " " << off;
+            }
+        }
+    }
+}
+
+TEST_P(RaceFolder, TheWallsTurnAtGlancingCorners) {
+    // Each wall's end is the next one's start, and the walls turn there by
+    // about six degrees at most: no corner between two walls where following
+    // one of them (the edge routine's wall-follow turn) drives a car into
+    // the other.
+    load_scene();
+    std::map<std::pair<int, int>, int> starts;
+    for (int i = 0; i < sc->wall_count; i++) starts[{(int)sc->walls[i].start_x, (int)sc->walls[i].start_y}] = i;
+    ASSERT_EQ((int)starts.size(), sc->wall_count);
+    double largest = 0;
+    for (int i = 0; i < sc->wall_count; i++) {
+        const WallSegment &w = sc->walls[i];
+        auto next = starts.find({(int)w.end_x, (int)w.end_y});
+        ASSERT_NE(next, starts.end()) << i << ": a wall whose end leads nowhere";
+        largest = std::max(largest, std::fabs(wrap(sc->walls[next->second].direction - w.direction)));
+    }
+    EXPECT_LT(largest, 0.12);
 }
 
 TEST_P(RaceFolder, RoadPointsCarryTheHeadingOfTravel) {

@@ -149,18 +149,18 @@ TEST_F(T2RaceRunTest, GoldenDrivenRace) {
     const std::vector<Sample> got = driven_race(*this);
     ASSERT_EQ(got.size(), 4u);
     const Sample want[] = {
-        {1, 0x098689eb4cc47ee8ull,
+        {1, 0x3b06b1a5483cc48bull,
          "car 0 place 1 laps -1 gear 1 speed 0.00 | car 1 place 2 laps -1 gear 1 speed 0.00 | "
          "car 2 place 3 laps -1 gear 1 speed 0.00 | car 3 place 4 laps 0 gear 1 speed 0.00"},
-        {10, 0xa12928dbafb1a491ull,
+        {10, 0x256caf2e530f027eull,
          "car 0 place 4 laps -1 gear 1 speed 39.83 | car 1 place 3 laps -1 gear 1 speed 41.30 | "
          "car 2 place 2 laps -1 gear 1 speed 42.88 | car 3 place 1 laps 0 gear 1 speed 38.54"},
-        {100, 0x922dac8256552088ull,
-         "car 0 place 4 laps 0 gear 3 speed 110.48 | car 1 place 3 laps 0 gear 4 speed 164.45 | "
+        {100, 0x8b3be55d69564bb5ull,
+         "car 0 place 4 laps 0 gear 3 speed 88.21 | car 1 place 3 laps 0 gear 4 speed 164.45 | "
          "car 2 place 2 laps 0 gear 4 speed 152.61 | car 3 place 1 laps 0 gear 4 speed 120.11"},
-        {500, 0x36b881135493f493ull,
-         "car 0 place 4 laps 0 gear 1 speed 1.95 | car 1 place 2 laps 0 gear 4 speed 161.47 | "
-         "car 2 place 1 laps 0 gear 4 speed 169.03 | car 3 place 3 laps 0 gear 4 speed 140.78"},
+        {500, 0xb29146b02df8cbedull,
+         "car 0 place 4 laps 0 gear 4 speed 154.94 | car 1 place 1 laps 0 gear 4 speed 122.33 | "
+         "car 2 place 2 laps 0 gear 4 speed 133.78 | car 3 place 3 laps 0 gear 4 speed 150.62"},
     };
     for (size_t i = 0; i < got.size(); i++) {
         EXPECT_EQ(got[i].fields, want[i].fields) << "tick " << got[i].tick;

@@ -174,7 +174,7 @@ TEST_F(RecordsFileTest, AFailedWriteIsReportedAndTheOldFileStays) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(t2_records_save(b), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "tarvok 2: cannot write " + home + "/gravlin.t2records; the records stay as they were\n");
+              "gravlin: cannot write " + home + "/gravlin.t2records (not a directory)\n");
     EXPECT_EQ(read_bytes(file()), mk_t2records_file(recorded()));
 }
 

@@ -206,6 +206,15 @@ TEST_F(Draw, AScriptPairThatIsNoPairIsSkippedWithANote) {
     EXPECT_EQ(err.find("1:1c"), std::string::npos);
 }
 
+TEST_F(Draw, ALongScriptPairIsEchoedCut) {
+    const std::string junk(10000, 'q');
+    ScopedEnv keys("GV_T2MKEYS", ("1:1c," + junk).c_str());
+    testing::internal::CaptureStderr();
+    t2m_present_and_poll();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "menu: GV_T2MKEYS: \"" + junk.substr(0, 60) + "...\" is not a frame and a key code 1..7f, skipped\n");
+}
+
 TEST_F(Draw, RealKeysByTheirPlaceOnTheKeyboard) {
     SDL_InitSubSystem(SDL_INIT_EVENTS);
     struct Case {

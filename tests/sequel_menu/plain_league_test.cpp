@@ -305,8 +305,9 @@ TEST_F(PlainLeague, AFailedWriteIsSaid) {
     t2m_setups_default(&t);
     EXPECT_EQ(t2m_setups_save(&t), 0);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("menu: cannot write " + (tmp / "blocked/home/gravlin.t2champ")), std::string::npos) << err;
-    EXPECT_NE(err.find("menu: cannot write " + (tmp / "blocked/home/gravlin.t2setup")), std::string::npos) << err;
+    EXPECT_EQ(err, "gravlin: cannot write " + (tmp / "blocked/home/gravlin.t2champ") +
+                       " (not a directory)\ngravlin: cannot write " + (tmp / "blocked/home/gravlin.t2setup") +
+                       " (not a directory)\n");
 }
 
 // --- The set-ups ---

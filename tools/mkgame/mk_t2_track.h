@@ -9,19 +9,27 @@
 // with the bends.  The start line crosses the bottom straight at x = 0; the
 // grid stands behind it on the straight.
 //
-// Ground: square tiles of 2000 on a grid aligned with the axes, each one
-// piece of its own (heading 0): asphalt (surface kind 0) where the tile's
-// centre lies within 2200 of the centre line (4000 wide on the straights), a
-// grass verge (kind 1) within 3500 (2000 each side on the straights); the two tiles across the start line
-// are chequered asphalt.  Every ground face is wound (x0,z0), (x0,z1),
-// (x1,z1), (x1,z0), the one winding the sequel's ground query holds.  Walls
-// (MMP wall records and drawn barriers 400 high) stand on every tile edge
-// between ground and no ground, so they run along the axes only: a wall's
-// direction d is stored so that (-cos d, sin d) points to the road, and its
-// line runs along (sin d, cos d), which for these directions is also the
-// line along (sin d, -cos d) that the bounce test takes.  Beyond the walls
-// grass fields (drawn, not ground) reach out to the draw distance, with
-// trees, a grandstand and a start gantry.
+// Ground: pieces that follow the centre line, in five bands across it:
+// asphalt (surface kind 0) within 2000 of the centre line, a flat kerb of
+// red and white stripes (kind 2) from there to 2500 that a car drives over,
+// and a grass run-off (kind 1) out to the walls at 6000.  Along the
+// straights the pieces are 4000 long (the asphalt's first 2000 past the
+// start line is a chequered piece of its own); each bend is cut into 16
+// sectors, whose edges are chords, so that the walls round a bend as a
+// polygon turning 5.6 degrees at each corner: a car that runs wide meets a
+// wall at a glancing angle, and no two walls stand at a corner where
+// following one leads the car into the other.  Every corner of the ground
+// lies on a multiple of 8, so that where a band's faces split an edge in
+// halves the split lies exactly on the neighbouring face's edge: the
+// ground has no gaps.  Each ground face is wound (x0,z0), (x0,z1), (x1,z1), (x1,z0)
+// as seen from above, the winding the sequel's ground query holds.  A wall
+// (MMP wall record and a drawn barrier 400 high) stands on each outer edge
+// of the run-off: its direction d is stored so that (-cos d, sin d) points
+// to the road and its line runs along (sin d, cos d) from its start to its
+// end, which is also the heading pi - d that the edge routine follows along
+// it; its reference point is its middle.  Beyond the walls grass fields
+// (drawn, not ground) reach out to the draw distance, with trees, a
+// grandstand and a start gantry.
 //
 // Road points every ~2050 along the centre line carry the heading of travel.
 // Paths (MAP1 folder): MAP1OPP.SPL three lanes of 144 points (the centre
@@ -43,10 +51,13 @@
 #include "mk_world.h"
 #include "mkgame.h"
 
-constexpr int MK_T2_TILE = 2000;
 constexpr int MK_T2_CORNER_X = 80000, MK_T2_CORNER_Z = 36000;
 constexpr int MK_T2_RADIUS = 20000;
-constexpr int MK_T2_ROAD_HALF = 2200, MK_T2_DRIVE_HALF = 3500;  // tile centres within these of the centre line
+// The cross-section: offsets from the centre line.
+constexpr int MK_T2_ROAD_HALF = 2000, MK_T2_KERB_HALF = 2500, MK_T2_WALL_OFFSET = 6000;
+constexpr int MK_T2_BEND_SECTORS = 16;
+constexpr int MK_T2_PIECE_LENGTH = 4000, MK_T2_START_LENGTH = 2000;
+enum MkT2Surface { MK_T2_ASPHALT = 0, MK_T2_GRASS = 1, MK_T2_KERB = 2 };
 constexpr int MK_T2_WALL_HEIGHT = 400;
 constexpr int MK_T2_ROAD_POINTS = 288;
 constexpr int MK_T2_PATH_POINTS = 144;
@@ -66,8 +77,10 @@ MkT2Pose mk_t2_centre(double s);
 // The point `offset` to the left of the centre line (toward the bends'
 // centres) at s.
 std::array<double, 2> mk_t2_beside(double s, double offset);
-// Distance of a point from the centre line.
+// Distance of a point from the centre line, and the same with a sign: above
+// 0 to the left of the travel (toward the bends' centres).
 double mk_t2_distance(double x, double z);
+double mk_t2_offset(double x, double z);
 // The sequel's heading rule for a ground vector (a, b).
 double mk_t2_heading(double a, double b);
 
@@ -77,16 +90,13 @@ double mk_t2_heading(double a, double b);
 // darkens the world's colours and keeps the text banks.
 MkPalette6 mk_t2_palette(bool night);
 
-// One piece of the track: its UNR object, centre and kind word.
-struct MkT2Tile {
-    int mesh, x, z, kind;
+// The track's scene: its objects (the UNR's) and the pieces, walls and road
+// points that name them.
+struct MkT2Scene {
+    std::vector<Bytes> objects;
+    MkMap map;
 };
-enum MkT2Mesh { MK_T2_ROAD = 0, MK_T2_VERGE, MK_T2_START, MK_T2_WALLX, MK_T2_WALLZ, MK_T2_FIELD, MK_T2_STAND,
-                MK_T2_TREE, MK_T2_GANTRY, MK_T2_MESHES };
-// The track's ground tiles (road, verge, start) in grid order.
-std::vector<MkT2Tile> mk_t2_ground_tiles();
-// The scene: pieces, walls and road points.
-MkMap mk_t2_track_map();
+MkT2Scene mk_t2_scene();
 
 // The paths' points as written (path 0 of OPP is the progress path).
 std::vector<MkSpline> mk_t2_opp_paths();

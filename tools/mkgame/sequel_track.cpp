@@ -2,7 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <set>
+#include <string>
+#include <unordered_map>
 
 #include "mk_build.h"
 #include "mk_cars.h"
@@ -18,12 +19,14 @@ using UV = std::array<int16_t, 2>;
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kArc = kPi * MK_T2_RADIUS / 2;
 constexpr double kStraightX = 2.0 * MK_T2_CORNER_X, kStraightZ = 2.0 * MK_T2_CORNER_Z;
-constexpr int kRoadMat = 0, kGrassMat = 1, kFlatMat = 2;
+constexpr int kRoadMat = 0, kGrassMat = 1, kFlatMat = 2, kKerbMat = 3;
 // Palette entries of the world (mk_t2_palette).
 constexpr int kBarrierRed = 163, kBarrierWhite = 171, kChequerWhite = 171, kChequerBlack = 224;
 constexpr int kFieldGreen = 150, kBark = 241, kLeaves = 246, kLeavesTop = 249, kStand = 252, kStandStep = 253,
               kRoof = 255;
 constexpr int kFieldSize = 16000, kFieldHeight = -40;
+constexpr int kGroundGrid = 8;                        // every corner of the ground lies on a multiple of this
+constexpr int kStandBack = MK_T2_WALL_OFFSET + 4500;  // the grandstand's middle, from the centre line
 
 // The lap's nine stretches from the start line: straights (dx, dz) and
 // bends about their centres, the angle growing from a0.
@@ -120,49 +123,6 @@ MkSpline closed_path(const std::vector<std::array<int32_t, 3>> &pts) { return mk
 
 V3 v3(int x, int y, int z) { return V3{(int16_t)x, (int16_t)y, (int16_t)z}; }
 
-// A ground quad over [x0, x1] x [z0, z1] at height 0, wound for the ground
-// query: (x0,z0), (x0,z1), (x1,z1), (x1,z0).
-void ground_quad(MkBlockBuilder &bb, int x0, int z0, int x1, int z1, int material, int flat, bool textured) {
-    std::vector<UV> uv;
-    if (textured) uv = {{0, 0}, {0, 255}, {255, 255}, {255, 0}};
-    bb.add({v3(x0, 0, z0), v3(x0, 0, z1), v3(x1, 0, z1), v3(x1, 0, z0)}, uv, material, flat, {0, 1, 0}, true);
-}
-
-Bytes mesh_tile(int material, const char *name) {
-    MkBlockBuilder bb;
-    const int h = MK_T2_TILE / 2;
-    ground_quad(bb, -h, -h, h, h, material, 0, true);
-    return bb.bytes(name, 1500);
-}
-
-// The start line's tiles: a chequer of 500-unit squares.
-Bytes mesh_start() {
-    MkBlockBuilder bb;
-    const int h = MK_T2_TILE / 2, sq = 500;
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < 4; j++)
-            ground_quad(bb, -h + sq * i, -h + sq * j, -h + sq * (i + 1), -h + sq * (j + 1), kFlatMat,
-                        (i + j) % 2 ? kChequerBlack : kChequerWhite, false);
-    return bb.bytes("START", 1500);
-}
-
-// A barrier 2000 long and 400 high along x (or z), red and white panels,
-// seen from both sides.
-Bytes mesh_wall(bool along_x) {
-    MkBlockBuilder bb;
-    const int h = MK_T2_TILE / 2, panel = 500, top = MK_T2_WALL_HEIGHT;
-    for (int i = 0; i < 4; i++) {
-        int a = -h + panel * i, b = a + panel;
-        int colour = i % 2 ? kBarrierWhite : kBarrierRed;
-        std::vector<V3> c = along_x ? std::vector<V3>{v3(a, 0, 0), v3(b, 0, 0), v3(b, top, 0), v3(a, top, 0)}
-                                    : std::vector<V3>{v3(0, 0, a), v3(0, 0, b), v3(0, top, b), v3(0, top, a)};
-        std::array<float, 3> side = along_x ? std::array<float, 3>{0, 0, 1} : std::array<float, 3>{1, 0, 0};
-        bb.add(c, {}, kFlatMat, colour, side);
-        bb.add(c, {}, kFlatMat, colour, {-side[0], 0, -side[2]});
-    }
-    return bb.bytes(along_x ? "WALLX" : "WALLZ", 1100);
-}
-
 // A grass field of 16000 square, drawn but not ground.
 Bytes mesh_field() {
     MkBlockBuilder bb;
@@ -191,22 +151,173 @@ Bytes mesh_tree() {
 // Two posts beyond the walls and a banner across the start line.
 Bytes mesh_gantry() {
     MkBlock b;
-    const int out = MK_T2_DRIVE_HALF + 800;
+    const int out = MK_T2_WALL_OFFSET + 800;
     for (int z : {-out - 200, out}) mk_add_box(b, -150, 150, 0, 1900, z, z + 200, kStand, kStand);
     mk_add_box(b, -120, 120, 1500, 1900, -out - 200, out + 200, kBarrierRed, kBarrierWhite);
     return mk_one_block(b, "GANTRY", out + 400);
+}
+
+// --- The ground and the walls ---
+
+using P2 = std::array<int32_t, 2>;
+
+// The place s along the lap and `offset` to the left of the centre line, on
+// the ground's grid.
+P2 grid_place(double s, double offset) {
+    auto p = mk_t2_beside(s, offset);
+    return {(int32_t)(kGroundGrid * std::lround(p[0] / kGroundGrid)),
+            (int32_t)(kGroundGrid * std::lround(p[1] / kGroundGrid))};
+}
+
+P2 lerp(const P2 &a, const P2 &b, int i, int n) {
+    return {(int32_t)std::lround(a[0] + (double)(b[0] - a[0]) * i / n),
+            (int32_t)std::lround(a[1] + (double)(b[1] - a[1]) * i / n)};
+}
+
+// The bands across the track, from the right (outside) to the left.
+enum BandLook { kLookRoad, kLookKerb, kLookGrass };
+struct Band {
+    int lo, hi;  // offsets
+    int kind;
+    BandLook look;
+};
+constexpr Band kBands[] = {
+    {-MK_T2_WALL_OFFSET, -MK_T2_KERB_HALF, MK_T2_GRASS, kLookGrass},
+    {-MK_T2_KERB_HALF, -MK_T2_ROAD_HALF, MK_T2_KERB, kLookKerb},
+    {-MK_T2_ROAD_HALF, MK_T2_ROAD_HALF, MK_T2_ASPHALT, kLookRoad},
+    {MK_T2_ROAD_HALF, MK_T2_KERB_HALF, MK_T2_KERB, kLookKerb},
+    {MK_T2_KERB_HALF, MK_T2_WALL_OFFSET, MK_T2_GRASS, kLookGrass},
+};
+
+// Where the pieces of a stretch begin and end along it.
+std::vector<double> piece_cuts(const Stretch &st, bool from_start_line) {
+    std::vector<double> c;
+    if (st.bend) {
+        for (int k = 0; k <= MK_T2_BEND_SECTORS; k++) c.push_back(st.length * k / MK_T2_BEND_SECTORS);
+        return c;
+    }
+    c.push_back(0);
+    if (from_start_line) c.push_back(MK_T2_START_LENGTH);
+    for (double s = MK_T2_PIECE_LENGTH; s <= st.length + 0.5; s += MK_T2_PIECE_LENGTH) c.push_back(s);
+    return c;
+}
+
+// The objects of the scene, each written once however many pieces use it.
+struct ObjectTable {
+    std::vector<Bytes> objects;
+    std::unordered_map<std::string, int> index;  // by the object's bytes
+    int add(Bytes b) {
+        std::string key(b.begin(), b.end());
+        auto it = index.find(key);
+        if (it != index.end()) return it->second;
+        objects.push_back(std::move(b));
+        return index[std::move(key)] = (int)objects.size() - 1;
+    }
+};
+
+V3 rel(const P2 &p, const P2 &at, int y = 0) { return v3(p[0] - at[0], y, p[1] - at[1]); }
+
+// The piece's place: the middle of its corners' box.
+P2 middle(const std::vector<P2> &pts) {
+    int32_t x0 = pts[0][0], x1 = x0, z0 = pts[0][1], z1 = z0;
+    for (const P2 &p : pts) {
+        x0 = std::min(x0, p[0]), x1 = std::max(x1, p[0]);
+        z0 = std::min(z0, p[1]), z1 = std::max(z1, p[1]);
+    }
+    return {(x0 + x1) / 2, (z0 + z1) / 2};
+}
+
+int reach(const std::vector<P2> &pts, const P2 &at) {
+    double r = 0;
+    for (const P2 &p : pts) r = std::max(r, std::hypot(p[0] - at[0], p[1] - at[1]));
+    return (int)std::ceil(r) + 2;
+}
+
+// One band of one piece: corners c[0] = (s0, lo), c[1] = (s0, hi),
+// c[2] = (s1, hi), c[3] = (s1, lo), which seen from above run the way the
+// ground query holds.
+void add_ground_piece(MkMap &map, ObjectTable &objects, const Band &band, const std::array<P2, 4> &c, bool bend,
+                      bool start) {
+    // Faces of about 2000 (the textures' scale), the kerbs' one face a piece
+    // (its texture has the stripes).  The corners lie on multiples of 8, so
+    // that each split of an edge in halves lies exactly on the edge: no gap
+    // opens against the neighbouring piece or band.
+    int along = 1, across = 1;
+    if (start) along = 4, across = 8;  // a chequer of 500 squares, on whole multiples of 500
+    else if (band.look == kLookRoad || band.look == kLookGrass) along = bend ? 1 : 2, across = 2;
+    std::vector<std::vector<P2>> v((size_t)along + 1);
+    for (int i = 0; i <= along; i++) {
+        const P2 lo = lerp(c[0], c[3], i, along), hi = lerp(c[1], c[2], i, along);
+        for (int j = 0; j <= across; j++) v[(size_t)i].push_back(lerp(lo, hi, j, across));
+    }
+    const P2 at = middle({c[0], c[1], c[2], c[3]});
+    MkBlockBuilder bb;
+    const int material = band.look == kLookRoad ? kRoadMat : band.look == kLookKerb ? kKerbMat : kGrassMat;
+    const std::vector<UV> uv = {{0, 0}, {0, 255}, {255, 255}, {255, 0}};
+    for (int i = 0; i < along; i++)
+        for (int j = 0; j < across; j++) {
+            const std::vector<V3> q = {rel(v[(size_t)i][(size_t)j], at), rel(v[(size_t)i][(size_t)j + 1], at),
+                                       rel(v[(size_t)i + 1][(size_t)j + 1], at), rel(v[(size_t)i + 1][(size_t)j], at)};
+            if (start) bb.add(q, {}, kFlatMat, (i + j) % 2 ? kChequerBlack : kChequerWhite, {0, 1, 0}, true);
+            else bb.add(q, uv, material, 0, {0, 1, 0}, true);
+        }
+    const char *name = start ? "START" : band.look == kLookRoad ? "ROAD" : band.look == kLookKerb ? "KERB" : "VERGE";
+    MkPiece p;
+    p.mesh = objects.add(bb.bytes(name, reach({c[0], c[1], c[2], c[3]}, at)));
+    p.x = at[0];
+    p.y = at[1];
+    p.kind = band.kind;
+    map.pieces.push_back(p);
+}
+
+// A wall from a to b with the road on its left, and the barrier drawn on
+// it: red and white panels of about 500, seen from both sides.
+void add_wall(MkMap &map, ObjectTable &objects, const P2 &a, const P2 &b) {
+    const double ux = b[0] - a[0], uz = b[1] - a[1], len = std::hypot(ux, uz);
+    double d = std::atan2(ux, uz);  // along (sin d, cos d)
+    if (d < 0) d += 2 * kPi;
+    MkWall w;
+    w.direction = (float)d;
+    w.start_x = a[0];
+    w.start_y = a[1];
+    w.end_x = b[0];
+    w.end_y = b[1];
+    w.ref_x = (a[0] + b[0]) / 2;  // exact: the corners lie on a multiple of 8
+    w.ref_y = (a[1] + b[1]) / 2;
+    map.walls.push_back(w);
+
+    const P2 at = {w.ref_x, w.ref_y};
+    const int panels = std::max(1, (int)std::lround(len / 500));
+    const std::array<float, 3> side = {(float)-std::cos(d), 0.0f, (float)std::sin(d)};
+    MkBlockBuilder bb;
+    for (int i = 0; i < panels; i++) {
+        const P2 p = lerp(a, b, i, panels), q = lerp(a, b, i + 1, panels);
+        const std::vector<V3> c = {rel(p, at), rel(q, at), rel(q, at, MK_T2_WALL_HEIGHT), rel(p, at, MK_T2_WALL_HEIGHT)};
+        const int colour = i % 2 ? kBarrierWhite : kBarrierRed;
+        bb.add(c, {}, kFlatMat, colour, side);
+        bb.add(c, {}, kFlatMat, colour, {-side[0], 0, -side[2]});
+    }
+    MkPiece p;
+    p.mesh = objects.add(bb.bytes("BARRIER", reach({a, b}, at) + MK_T2_WALL_HEIGHT));
+    p.x = at[0];
+    p.y = at[1];
+    p.layer = 1;
+    map.pieces.push_back(p);
 }
 
 // --- Materials and the backdrop ---
 
 int road_texel(int, int, int noise, int) { return 128 + (noise & 7); }
 int grass_texel(int, int v, int noise, int) { return 146 + (noise % 5) + ((v / 32) % 2); }
+// Eight stripes along a kerb face, red and white.
+int kerb_texel(int u, int, int noise, int) { return ((u / 8) % 2 ? kBarrierWhite : kBarrierRed) + (noise & 1); }
 
 std::vector<MkMaterial> materials() {
-    std::vector<MkMaterial> m(3);
+    std::vector<MkMaterial> m(4);
     m[kRoadMat] = {MAT_SOLID, 256, 64, {mk_texture(256, 64, 21, road_texel)}};
     m[kGrassMat] = {MAT_SOLID, 64, 64, {mk_texture(64, 64, 22, grass_texel)}};
     m[kFlatMat] = {MAT_FLAT, 0, 0, {}};
+    m[kKerbMat] = {MAT_SOLID, 64, 64, {mk_texture(64, 64, 23, kerb_texel)}};
     return m;
 }
 
@@ -267,13 +378,15 @@ std::array<double, 2> mk_t2_beside(double s, double offset) {
     return {p.x - dz * offset, p.z + dx * offset};
 }
 
-double mk_t2_distance(double x, double z) {
+double mk_t2_offset(double x, double z) {
     // The centre line lies 20000 outside the rectangle of the bends' centres.
     double ex = std::fabs(x) - MK_T2_CORNER_X, ez = std::fabs(z) - MK_T2_CORNER_Z;
     double outside = std::hypot(std::max(ex, 0.0), std::max(ez, 0.0));
     double inside = std::min(std::max(ex, ez), 0.0);
-    return std::fabs(outside + inside - MK_T2_RADIUS);
+    return MK_T2_RADIUS - (outside + inside);
 }
+
+double mk_t2_distance(double x, double z) { return std::fabs(mk_t2_offset(x, z)); }
 
 MkPalette6 mk_t2_palette(bool night) {
     MkPalette6 p{};
@@ -329,86 +442,46 @@ MkPalette6 mk_t2_palette(bool night) {
     return p;
 }
 
-std::vector<MkT2Tile> mk_t2_ground_tiles() {
-    std::vector<MkT2Tile> out;
-    const int T = MK_T2_TILE;
-    // Whole tiles from a multiple of the tile size.
-    const int reach_x = (MK_T2_CORNER_X + MK_T2_RADIUS + MK_T2_DRIVE_HALF + 2 * T) / T * T;
-    const int reach_z = (MK_T2_CORNER_Z + MK_T2_RADIUS + MK_T2_DRIVE_HALF + 2 * T) / T * T;
-    for (int z = -reach_z; z < reach_z; z += T)
-        for (int x = -reach_x; x < reach_x; x += T) {
-            int cx = x + T / 2, cz = z + T / 2;
-            double d = mk_t2_distance(cx, cz);
-            if (d > MK_T2_DRIVE_HALF) continue;
-            bool road = d <= MK_T2_ROAD_HALF;
-            // The two asphalt tiles just past the start line are chequered.
-            bool start = road && x == 0 && std::abs(cz + MK_T2_CORNER_Z + MK_T2_RADIUS) < T;
-            out.push_back({start ? MK_T2_START : road ? MK_T2_ROAD : MK_T2_VERGE, cx, cz, road ? 0 : 1});
-        }
-    return out;
-}
-
-MkMap mk_t2_track_map() {
-    MkMap map;
-    std::vector<MkT2Tile> tiles = mk_t2_ground_tiles();
-    std::set<std::pair<int, int>> ground;
-    for (const MkT2Tile &t : tiles) ground.insert({t.x, t.z});
-    auto drivable = [&](int cx, int cz) { return ground.count({cx, cz}) != 0; };
-    const int T = MK_T2_TILE, h = T / 2;
-    for (const MkT2Tile &t : tiles) {
-        MkPiece p;
-        p.mesh = t.mesh;
-        p.x = t.x;
-        p.y = t.z;
-        p.kind = t.kind;
-        map.pieces.push_back(p);
-    }
-    for (const MkT2Tile &t : tiles) {
-        // Neighbours (dx, dz), the wall's direction (the road on the side
-        // (-cos d, sin d)) and its ends in the order it runs (sin d, cos d).
-        struct Side {
-            int dx, dz;
-            double d;
-            int sx, sz, ex, ez;
-        } sides[4] = {
-            {-1, 0, kPi, -h, h, -h, -h},            // wall at x0, road at +x, runs -z
-            {1, 0, 0.0, h, -h, h, h},               // wall at x1, road at -x, runs +z
-            {0, -1, kPi / 2, -h, -h, h, -h},        // wall at z0, road at +z, runs +x
-            {0, 1, 3 * kPi / 2, h, h, -h, h},       // wall at z1, road at -z, runs -x
-        };
-        for (const Side &s : sides) {
-            if (drivable(t.x + s.dx * T, t.z + s.dz * T)) continue;
-            MkWall w;
-            w.direction = (float)s.d;
-            w.start_x = t.x + s.sx;
-            w.start_y = t.z + s.sz;
-            w.end_x = t.x + s.ex;
-            w.end_y = t.z + s.ez;
-            w.ref_x = (w.start_x + w.end_x) / 2;
-            w.ref_y = (w.start_y + w.end_y) / 2;
-            map.walls.push_back(w);
-            MkPiece p;
-            p.mesh = s.dz ? MK_T2_WALLX : MK_T2_WALLZ;
-            p.x = w.ref_x;
-            p.y = w.ref_y;
-            p.layer = 1;
-            map.pieces.push_back(p);
+MkT2Scene mk_t2_scene() {
+    MkT2Scene out;
+    ObjectTable objects;
+    enum { kField, kStand, kTree, kGantry };
+    objects.objects = {mesh_field(), mesh_stand(), mesh_tree(), mesh_gantry()};
+    MkMap &map = out.map;
+    const std::vector<Stretch> lap = stretches();
+    std::vector<std::array<P2, 2>> walls;  // drawn after the ground
+    double from = 0;
+    for (size_t k = 0; k < lap.size(); from += lap[k].length, k++) {
+        const Stretch &st = lap[k];
+        const std::vector<double> cuts = piece_cuts(st, k == 0);
+        for (size_t i = 0; i + 1 < cuts.size(); i++) {
+            const double s0 = from + cuts[i], s1 = from + cuts[i + 1];
+            for (const Band &band : kBands) {
+                const std::array<P2, 4> c = {grid_place(s0, band.lo), grid_place(s0, band.hi), grid_place(s1, band.hi),
+                                             grid_place(s1, band.lo)};
+                const bool start = k == 0 && i == 0 && band.kind == MK_T2_ASPHALT;
+                add_ground_piece(map, objects, band, c, st.bend, start);
+            }
+            // The outer wall runs with the travel, the inner one against it.
+            walls.push_back({grid_place(s0, -MK_T2_WALL_OFFSET), grid_place(s1, -MK_T2_WALL_OFFSET)});
+            walls.push_back({grid_place(s1, MK_T2_WALL_OFFSET), grid_place(s0, MK_T2_WALL_OFFSET)});
         }
     }
+    for (const auto &w : walls) add_wall(map, objects, w[0], w[1]);
     // Fields out to the draw distance, just below the ground.
     const int reach_x = MK_T2_CORNER_X + MK_T2_RADIUS + 64000, reach_z = MK_T2_CORNER_Z + MK_T2_RADIUS + 64000;
     for (int z = -reach_z; z < reach_z; z += kFieldSize)
         for (int x = -reach_x; x < reach_x; x += kFieldSize)
-            map.pieces.push_back({MK_T2_FIELD, x + kFieldSize / 2, kFieldHeight, z + kFieldSize / 2, 0, 0, 0, 1});
+            map.pieces.push_back({kField, x + kFieldSize / 2, kFieldHeight, z + kFieldSize / 2, 0, 0, 0, 1});
     const int bottom = -(MK_T2_CORNER_Z + MK_T2_RADIUS);
-    map.pieces.push_back({MK_T2_STAND, 0, 0, bottom - MK_T2_DRIVE_HALF - 4500, 0, 0, 0, 1});
-    map.pieces.push_back({MK_T2_GANTRY, 0, 0, bottom, 0, 0, 0, 1});
+    map.pieces.push_back({kStand, 0, 0, bottom - kStandBack, 0, 0, 0, 1});
+    map.pieces.push_back({kGantry, 0, 0, bottom, 0, 0, 0, 1});
     // Trees in the infield and in a ring outside.
     for (int x = -40000; x <= 40000; x += 20000)
-        for (int z = -12000; z <= 12000; z += 12000) map.pieces.push_back({MK_T2_TREE, x + (z / 6), 0, z, 0, 0, 0, 1});
+        for (int z = -12000; z <= 12000; z += 12000) map.pieces.push_back({kTree, x + (z / 6), 0, z, 0, 0, 0, 1});
     for (int k = 0; k < 24; k++) {
         auto p = mk_t2_beside(mk_t2_lap_length() * (k + 0.5) / 24, -14000);
-        map.pieces.push_back({MK_T2_TREE, (int32_t)p[0], 0, (int32_t)p[1], 0, 0, 0, 1});
+        map.pieces.push_back({kTree, (int32_t)p[0], 0, (int32_t)p[1], 0, 0, 0, 1});
     }
     for (int k = 0; k < MK_T2_ROAD_POINTS; k++) {
         MkT2Pose p = mk_t2_centre(mk_t2_lap_length() * k / MK_T2_ROAD_POINTS);
@@ -418,7 +491,8 @@ MkMap mk_t2_track_map() {
         r.direction = (float)p.heading;
         map.road.push_back(r);
     }
-    return map;
+    out.objects = std::move(objects.objects);
+    return out;
 }
 
 std::vector<MkSpline> mk_t2_opp_paths() {
@@ -514,7 +588,7 @@ std::vector<MkAnimNode> mk_t2_anim_nodes() {
     MkAnimNode crowd;
     crowd.name = "crowd";
     crowd.path = 'B';
-    const float stand_z = -(float)(MK_T2_CORNER_Z + MK_T2_RADIUS + MK_T2_DRIVE_HALF + 4500);
+    const float stand_z = -(float)(MK_T2_CORNER_Z + MK_T2_RADIUS + kStandBack);
     crowd.channel[0] = {{0, 0, 0, 0}};
     crowd.channel[1] = {{0, stand_z, 0, 0}};
     crowd.channel[2] = {{0, 1500, 0, 0}};
@@ -539,7 +613,7 @@ Bytes mk_mcm_bytes(const std::vector<MkCameraPoint> &points, int32_t count_word)
 }
 
 std::vector<MkCameraPoint> mk_t2_cameras() {
-    // In lap order, 5200 outside the centre line (beyond the outer wall),
+    // In lap order, 1200 beyond the outer wall,
     // each looking at the road beside it.  The first one stands
     // MK_T2_FINISH_CAMERA past the start line and turns after the cars
     // (it is the one a finished car is seen by): from there its sight of
@@ -548,7 +622,7 @@ std::vector<MkCameraPoint> mk_t2_cameras() {
     std::vector<MkCameraPoint> out;
     for (int k = 0; k < MK_T2_CAMERAS; k++) {
         double s = mk_t2_lap_length() * k / MK_T2_CAMERAS + (k == 0 ? MK_T2_FINISH_CAMERA : 0);
-        auto eye = mk_t2_beside(s, -5200);
+        auto eye = mk_t2_beside(s, -(MK_T2_WALL_OFFSET + 1200));
         MkCameraPoint p;
         p.x = (int32_t)std::lround(eye[0]);
         p.z = (int32_t)std::lround(eye[1]);
@@ -575,8 +649,9 @@ std::string mk_t2_track_dtr_text(int track) {
                     "  d-45000 d0 d0 d0 d184 d140 d190 d255 d255 d210 d120 d2 d2 d2\r\n"
                     "* surfaces: kind, grip of dry, wet and snow tyres, bumps, puffs, spread, rolling and skid sounds\r\n"
                     "  d0 f1.0 f1.0 f0.85 d1 d1 d4 d0 d1\r\n"
-                    "  d1 f0.55 f0.6 f0.7 d3 d6 d8 d1 d2\r\n";
-    for (int j = 0; j < 4; j++) t += "  d-1 f0.0 f0.0 f0.0 d0 d0 d0 d0 d0\r\n";
+                    "  d1 f0.55 f0.6 f0.7 d3 d6 d8 d1 d2\r\n"
+                    "  d2 f0.9 f0.9 f0.8 d2 d1 d4 d0 d1\r\n";
+    for (int j = 0; j < 3; j++) t += "  d-1 f0.0 f0.0 f0.0 d0 d0 d0 d0 d0\r\n";
     t += "END_LIST\r\n\r\n";
     t += "* obstacles: the model's name and six words the race does not read\r\n";
     t += mk_dtr_section("OSTACLES", {"sCONE d0 d0 d0 d0 d0 d0", "sTYRES d0 d0 d0 d0 d0 d0", "sBARREL d0 d0 d0 d0 d0 d0"});
@@ -589,17 +664,8 @@ std::string mk_t2_track_dtr_text(int track) {
 
 void mk_add_t2_tracks(MkGame &g) {
     if (g.game != 2) return;
-    std::vector<Bytes> objects(MK_T2_MESHES);
-    objects[MK_T2_ROAD] = mesh_tile(kRoadMat, "ROAD");
-    objects[MK_T2_VERGE] = mesh_tile(kGrassMat, "VERGE");
-    objects[MK_T2_START] = mesh_start();
-    objects[MK_T2_WALLX] = mesh_wall(true);
-    objects[MK_T2_WALLZ] = mesh_wall(false);
-    objects[MK_T2_FIELD] = mesh_field();
-    objects[MK_T2_STAND] = mesh_stand();
-    objects[MK_T2_TREE] = mesh_tree();
-    objects[MK_T2_GANTRY] = mesh_gantry();
-    const Bytes unr = mk_unr_bytes(objects), mmp = mk_mmp_bytes(mk_bin_cells(mk_t2_track_map()));
+    const MkT2Scene scene = mk_t2_scene();
+    const Bytes unr = mk_unr_bytes(scene.objects), mmp = mk_mmp_bytes(mk_bin_cells(scene.map));
     const Bytes mlb = mk_mlb_bytes(materials());
     const Bytes opp = mk_spl_bytes(mk_t2_opp_paths()), dir = mk_spl_bytes({mk_t2_dir_path()});
     const Bytes ost = mk_spl_bytes({mk_t2_ost_path()});

@@ -135,9 +135,11 @@ void parse_script(const char *text) {
         char rest = 0;
         if (std::sscanf(pair.c_str(), "%d:%x%c", &frame, &code, &rest) == 2 && code >= 1 && code <= 127)
             g_draw.script.push_back(ScriptKey{frame, (int)code});
-        else
+        else {
+            char echo[APP_ECHO_MAX];  // a whole script may stand in one pair
             std::fprintf(stderr, "menu: GV_T2MKEYS: \"%s\" is not a frame and a key code 1..7f, skipped\n",
-                         pair.c_str());
+                         app_echo(pair.c_str(), echo));
+        }
     }
 }
 

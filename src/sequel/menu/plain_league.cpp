@@ -91,11 +91,8 @@ bool rest_is_blank(const std::string &text, size_t used, uint64_t size) {
 }
 
 bool write_home_text(const char *name, const char *text, int n, size_t size) {
-    if (n < 0 || (size_t)n >= size || !path_write_atomic(name, text, (size_t)n)) {
-        if (!save_refused(name)) std::fprintf(stderr, "menu: cannot write %s\n", path_map(name));
-        return false;
-    }
-    return true;
+    // A failed write is said by the writer.
+    return n >= 0 && (size_t)n < size && path_write_atomic(name, text, (size_t)n);
 }
 
 int word_default(int word) { return k_t2m_setup_default.word[word]; }

@@ -275,10 +275,8 @@ void t2r_master_levels(int32_t fx, int32_t cd, int32_t music, float *effects, fl
 
 void t2r_host_setup(int track, const char *data_folder) {
     T2HostRun &h = g_t2_host;
-    if (const char *laps = env_get("GV_LAPS")) {  // 1
-        int n = std::atoi(laps);
-        h.laps = n > 0 ? n : 3;
-    }
+    // A value that is no number counts as unset (its note is the start-up's).
+    if (int n = 0; env_parse_int(env_get("GV_LAPS"), &n)) h.laps = n > 0 ? n : 3;  // 1
     h.track = track;  // 2
     g_t2_show.end_clock = 0;
     g_t2_show.end_row = 0;
@@ -303,10 +301,7 @@ void t2r_host_setup(int track, const char *data_folder) {
     std::snprintf(h.data_folder, sizeof h.data_folder, "%s", data_folder ? data_folder : "");  // 10, 11
     load_effects();
 
-    if (const char *d = env_get("GV_DIFF")) {  // 12
-        int v = std::atoi(d);
-        h.difficulty = v < 0 ? 0 : v > 2 ? 2 : v;
-    }
+    if (int v = 0; env_parse_int(env_get("GV_DIFF"), &v)) h.difficulty = v < 0 ? 0 : v > 2 ? 2 : v;  // 12
     set_up_sound(track);  // 13
 
     hand_over_inputs();  // 14

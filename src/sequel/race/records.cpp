@@ -80,9 +80,7 @@ int t2_records_save(const T2RecordsBlock *block) {
         ok = path_write_atomic(T2_RECORDS_FILE, bytes, kFileSize);
         mem_free(bytes);
     }
-    if (!ok && !save_refused(T2_RECORDS_FILE))
-        std::fprintf(stderr, "tarvok 2: cannot write %s; the records stay as they were\n", path_map(T2_RECORDS_FILE));
-    return ok;
+    return ok;  // a failed write is said by the writer
 }
 
 void t2r_records_insert(GuestAddr table, float time, int entry) {

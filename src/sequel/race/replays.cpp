@@ -174,10 +174,7 @@ void t2r_replay_write() {
     put_guest(file, t2_controls_addr(1), T2_CONTROL_BINDINGS_SIZE);
     put_guest(file, T2_RACE_RECORD_ADDR, T2_RACE_RECORD_SIZE);
     put_bytes(file, buffer->frame_bytes, (size_t)rec.frames * T2_REPLAY_FRAME_SIZE);
-    if (!path_write_atomic(path, file.data(), file.size())) {
-        if (!save_refused(path)) std::fprintf(stderr, "replay: cannot write %s; the last replay stays as it was\n", path);
-        return;
-    }
+    if (!path_write_atomic(path, file.data(), file.size())) return;  // said by the writer
     g_replays.temp_written = true;
     if (env_get("GV_T2REPLAYLOG"))
         std::printf("replay: %s written, %d frames\n", path, rec.frames >= 1 ? (int)rec.frames : (int)rec.count);
@@ -369,10 +366,7 @@ void t2r_ghost_save() {
     put_guest(file, t2_car_entry((int)p), T2_CAR_ENTRY_SIZE);
     put_guest(file, t2_controls_addr((int)p), T2_CONTROL_BINDINGS_SIZE);
     put_guest(file, rec.from, (uint32_t)rec.frames * T2_REPLAY_FRAME_SIZE);
-    if (!path_write_atomic(path, file.data(), file.size())) {
-        if (!save_refused(path)) std::fprintf(stderr, "ghost: cannot write %s; the old ghost stays\n", path);
-        return;
-    }
+    if (!path_write_atomic(path, file.data(), file.size())) return;  // said by the writer
     if (log) std::printf("ghost: kept %d frames, %.2f s\n", (int)rec.frames, t2_get(car, T2CAR_RACE_TIME));
 }
 

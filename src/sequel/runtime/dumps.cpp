@@ -31,15 +31,14 @@ void t2_debug_dump_car(int car, uint32_t offset, int count) {
 }
 
 int t2_dump_guest(const char *path) {
-    FILE *f = path ? path_fopen(path, "wb") : nullptr;
-    if (!f) return 0;
+    PathWrite out;
+    FILE *f = path ? path_begin_write(path, &out) : nullptr;
+    if (!f) return 0;  // said by the writer
     uint8_t tail[12];
     uint32_t words[3] = {t2_random_state(), t2_rd_u32(T2_MAIN_CAMERA_WORD), t2_hook_log_size()};
     for (int w = 0; w < 3; w++)
         for (int b = 0; b < 4; b++) tail[4 * w + b] = (uint8_t)(words[w] >> (8 * b));
-    bool ok = std::fwrite(g_t2mem.image, 1, T2_IMAGE_SIZE, f) == T2_IMAGE_SIZE;
-    ok = std::fwrite(tail, 1, sizeof tail, f) == sizeof tail && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) std::fprintf(stderr, "tarvok 2: the memory dump %s could not be written\n", path);
-    return ok ? 1 : 0;
+    std::fwrite(g_t2mem.image, 1, T2_IMAGE_SIZE, f);
+    std::fwrite(tail, 1, sizeof tail, f);
+    return path_end_write(&out);  // a short write is found and said there
 }

@@ -24,12 +24,17 @@ struct T2OpenFile {
     char name[T2_FILE_NAME_MAX] = {};  // the logical name, for the readers' messages
 };
 
+// The choice file is held whole in memory while a slot is open: read from
+// the file at the open, and, when the slot may write, saved at the close as
+// every save is (a new temporary of a unique name, renamed; paths.h).
 struct T2ChoiceSlot {
-    FILE *file = nullptr;
-    bool writing = false;   // written to the temporary file, renamed at close
+    bool open = false;
     bool readable = false;  // by the guest's mode
     bool writable = false;
+    bool append = false;    // 'a': every write at the end
     bool failed = false;    // a write fell short: the old file stays
+    std::vector<uint8_t> bytes;
+    size_t pos = 0;
 };
 
 struct T2FilesRun {
@@ -39,7 +44,8 @@ struct T2FilesRun {
 T2FilesRun g_files;
 
 constexpr const char *kChoiceName = T2_CHOICE_FILE;
-constexpr const char *kChoiceTemp = "gravlin.t2choice.tmp";
+// The most of the file held in a slot (the record is 33,244 bytes).
+constexpr size_t kChoiceLimit = 1u << 20;
 // The largest member read whole (the image itself is 8 MB).
 constexpr size_t kFileLimit = 64u << 20;
 
@@ -61,13 +67,8 @@ const char *last_part(const char *s) {
 }  // namespace
 
 void t2_files_reset_run() {
-    // The buffers are tracked and were swept with the run; open choice files
-    // of an ended run are closed, and a half-written one is dropped.
-    for (T2ChoiceSlot &c : g_files.choice) {
-        if (!c.file) continue;
-        std::fclose(c.file);
-        if (c.writing) std::remove(path_map(kChoiceTemp));
-    }
+    // The buffers are tracked and were swept with the run; a choice file
+    // left open by an ended run is dropped unsaved.
     g_files = T2FilesRun{};
 }
 
@@ -219,31 +220,34 @@ int t2_file_open_choice(GuestAddr name, GuestAddr mode) {
     }
     int slot = -1;
     for (int i = 0; i < T2_CHOICE_FILES && slot < 0; i++)
-        if (!g_files.choice[i].file) slot = i;
+        if (!g_files.choice[i].open) slot = i;
     if (slot < 0) return 0;
-    // The mode is rebuilt from its letter: only r, w and a (with '+') reach
-    // the host's open, always in binary.
-    char m0 = guest_mode[0];
+    // Only r, w and a (with '+') count, as the host's open would take them.
+    const char m0 = guest_mode[0];
     if (m0 != 'r' && m0 != 'w' && m0 != 'a') return 0;
-    char host_mode[4] = {m0, 'b', 0, 0};
-    if (std::strchr(guest_mode, '+')) host_mode[2] = '+';
-    bool writing = m0 == 'w';
+    const bool plus = std::strchr(guest_mode, '+') != nullptr;
+    T2ChoiceSlot c;
+    c.readable = m0 == 'r' || plus;
+    c.writable = m0 != 'r' || plus;
+    c.append = m0 == 'a';
     // A folder in the file's place, or a damaged file that could not be
     // kept aside, is not written (and was told).
-    if (m0 != 'r' || host_mode[2] == '+') {
-        if (save_refused(kChoiceName)) return 0;
+    if (c.writable && save_refused(kChoiceName)) return 0;
+    if (m0 != 'w') {
+        SaveRead r;
+        save_read(kChoiceName, kChoiceLimit, &r);
+        if (r.found == SAVE_READ) c.bytes = std::move(r.bytes);
+        else if (m0 == 'r' || r.found != SAVE_MISSING) return 0;  // 'a' starts a missing file
     }
-    FILE *f = path_fopen(writing ? kChoiceTemp : kChoiceName, host_mode);
-    if (!f) return 0;
-    bool plus = host_mode[2] == '+';
-    g_files.choice[slot] = T2ChoiceSlot{f, writing, m0 == 'r' || plus, m0 != 'r' || plus, false};
+    c.open = true;
+    g_files.choice[slot] = std::move(c);
     return slot + 1;
 }
 
 namespace {
 
 T2ChoiceSlot *choice_slot(int slot) {
-    if (slot < 1 || slot > T2_CHOICE_FILES || !g_files.choice[slot - 1].file) return nullptr;
+    if (slot < 1 || slot > T2_CHOICE_FILES || !g_files.choice[slot - 1].open) return nullptr;
     return &g_files.choice[slot - 1];
 }
 
@@ -252,32 +256,37 @@ T2ChoiceSlot *choice_slot(int slot) {
 size_t t2_choice_read(int slot, void *dst, size_t n) {
     T2ChoiceSlot *c = choice_slot(slot);
     if (!c || !c->readable || !dst) return 0;
-    return std::fread(dst, 1, n, c->file);
+    const size_t left = c->pos < c->bytes.size() ? c->bytes.size() - c->pos : 0;
+    const size_t k = n < left ? n : left;
+    if (k) std::memcpy(dst, c->bytes.data() + c->pos, k);
+    c->pos += k;
+    return k;
 }
 
 size_t t2_choice_write(int slot, const void *src, size_t n) {
     T2ChoiceSlot *c = choice_slot(slot);
     if (!c || !c->writable || !src) return 0;
-    size_t done = std::fwrite(src, 1, n, c->file);
-    if (done != n) c->failed = true;
-    return done;
+    if (c->append) c->pos = c->bytes.size();
+    if (c->pos > kChoiceLimit || n > kChoiceLimit - c->pos) {
+        c->failed = true;
+        return 0;
+    }
+    if (c->pos + n > c->bytes.size()) c->bytes.resize(c->pos + n);
+    if (n) std::memcpy(c->bytes.data() + c->pos, src, n);
+    c->pos += n;
+    return n;
 }
 
 int t2_choice_close(int slot) {
-    if (slot < 1 || slot > T2_CHOICE_FILES || !g_files.choice[slot - 1].file) return 0;
-    T2ChoiceSlot c = g_files.choice[slot - 1];
-    g_files.choice[slot - 1] = T2ChoiceSlot{};
-    bool ok = std::fflush(c.file) == 0 && !std::ferror(c.file) && !c.failed;
-    ok = std::fclose(c.file) == 0 && ok;
-    if (!c.writing) return ok ? 1 : 0;
-    // The old file stays unless the new one was written whole.
-    char temp[1024];
-    std::snprintf(temp, sizeof temp, "%s", path_map(kChoiceTemp));
-    if (!ok || std::rename(temp, path_map(kChoiceName)) != 0) {
-        std::remove(temp);
-        return 0;
-    }
-    return 1;
+    T2ChoiceSlot *open = choice_slot(slot);
+    if (!open) return 0;
+    T2ChoiceSlot c = std::move(*open);
+    *open = T2ChoiceSlot{};
+    if (!c.writable) return 1;
+    // The old file stays unless the new one was written whole; a write
+    // that fails is said by the writer.
+    if (c.failed) return 0;
+    return path_write_atomic(kChoiceName, c.bytes.data(), c.bytes.size()) ? 1 : 0;
 }
 
 // --- String lists ---

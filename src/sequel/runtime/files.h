@@ -50,8 +50,9 @@ constexpr const char *T2_CHOICE_FILE = "gravlin.t2choice";
 
 // The menu's choice file: "gravlin.t2choice" in the home folder, for a
 // guest name whose last part is "choice.dat".  The slot number 1..4, or 0.
-// A file opened for writing is written beside the old one and renamed over
-// it when its slot is closed.  The file itself stays inside this module: a
+// The file is held whole in memory while its slot is open; one that may be
+// written is saved at the close as every save is (paths.h: a temporary of a
+// unique name, renamed over the old file; a failure said once).  The file itself stays inside this module: a
 // slot is read, written and closed only through the calls below.
 int t2_file_open_choice(GuestAddr name, GuestAddr mode);
 // Up to n bytes of the slot's file into dst; the count (0 for a slot that is
