@@ -1,9 +1,12 @@
 // The menu's 3D letters read back from a scripted picture of the main page,
 // at both resolutions: each item's letters must be the glyphs of its text in
 // the face the generator drew them from, the right way round and upright,
-// the chosen item in the chosen colour.
+// the chosen item in the chosen colour.  The options page's seven lines
+// stand apart, and the title stands clear of the picture's frame on the
+// letter pages and the game chooser.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,60 @@ struct MenuLettersTest : MenuRunTest {
         }
     }
 };
+
+struct MenuPagesLookTest : MenuRunTest {
+    Ppm page(int page, const std::string &game, const std::string &res) {
+        const std::string name = "page" + std::to_string(page) + res + ".ppm";
+        RunResult r = run_menu({"-res", res}, {{"GV_MENU_PAGE", std::to_string(page)}, {"GV_MENU_SHOT", "0,0," + name}},
+                               game);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return read_ppm(tmp / ("cwd/" + name));
+    }
+    void check(const std::string &game, const std::string &res, int scale) {
+        SCOPED_TRACE(res);
+        const Ppm options = page(1, game, res);
+        ASSERT_EQ(options.width, 320 * scale);
+        // Every colour of the letters, their sides too.
+        std::vector<uint32_t> ink;
+        for (int c : {MK_MENU_LETTER_COLOUR, MK_MENU_LETTER_BACK_COLOUR, MK_MENU_LETTER_SIDE_COLOUR,
+                      MK_MENU_LETTER_BACK_SIDE_COLOUR})
+            ink.push_back(menu_palette_rgb(c));
+        auto inked = [&](const Ppm &p, int x, int y) {
+            return std::find(ink.begin(), ink.end(), p.rgb(x, y)) != ink.end();
+        };
+        // Below the titles the seven items stand in seven bands of rows,
+        // rows of the picture between them.
+        const int top = 40 * scale;
+        const std::vector<Span> bands = runs(options.height - top, [&](int y) {
+            for (int x = 0; x < options.width; x++)
+                if (inked(options, x, top + y)) return true;
+            return false;
+        });
+        EXPECT_EQ(bands.size(), 7u) << "the options page's items are seven lines";
+        // The game's name (in yellow) starts a row of the picture under the
+        // frame, and ends above the line under it.
+        const uint32_t name = menu_palette_rgb(31), line = menu_palette_rgb(47);
+        for (int p : {1, 9}) {
+            SCOPED_TRACE(p);
+            const Ppm pic = p == 1 ? options : page(p, game, res);
+            int first_name = pic.height, last_name = -1, first_line = pic.height;
+            for (int y = 0; y < 40 * scale; y++)
+                for (int x = 0; x < pic.width; x++) {
+                    const uint32_t c = pic.rgb(x, y);
+                    if (c == name) first_name = std::min(first_name, y), last_name = std::max(last_name, y);
+                    if (c == line) first_line = std::min(first_line, y);
+                }
+            EXPECT_GE(first_name, 3 * scale) << "the frame is rows 0 to " << 2 * scale - 1;
+            EXPECT_LT(last_name, first_line);
+        }
+    }
+};
+
+TEST_F(MenuPagesLookTest, TheOptionsLinesStandApartAndTheTitleClearOfTheFrameAtLowResolution) { check("", "low", 1); }
+
+TEST_F(MenuPagesLookTest, TheOptionsLinesStandApartAndTheTitleClearOfTheFrameAtHighResolution) {
+    check(make_game_folder(tmp, 1, true, true, "gh"), "high", 2);
+}
 
 TEST_F(MenuLettersTest, TheMainPageShowsItsItemsInTheGeneratorsLettersAtLowResolution) {
     check_main_page("", "low", 1);

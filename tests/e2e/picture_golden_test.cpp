@@ -77,7 +77,7 @@ TEST_F(PictureGoldenTest, TheFirstGamesTrack) {
 // their shadows and the HUD over the track.
 TEST_F(PictureGoldenTest, TheFirstGamesRace) {
     const std::string data = make_game_folder(tmp, 1, true, true, "g1");
-    for (const Golden &g : {Golden{"low", 0x03351c820f3b54e8ull}, Golden{"high", 0x85eefa7dfcc746b5ull}}) {
+    for (const Golden &g : {Golden{"low", 0xd30da98002f13110ull}, Golden{"high", 0x84e8cc8d7e2c8f45ull}}) {
         check(g, [&](const std::string &cwd, std::map<std::string, std::string> env) {
             RunOptions opt;
             opt.cwd = cwd;
@@ -93,7 +93,7 @@ TEST_F(PictureGoldenTest, TheFirstGamesRace) {
 // The sequel's race after 100 ticks: its cars, effects and HUD.
 TEST_F(PictureGoldenTest, TheSequelsRace) {
     const std::string data = make_game_folder(tmp, 2, false, true, "g2");
-    for (const Golden &g : {Golden{"low", 0xc7216708d70d9aa4ull}, Golden{"high", 0xdc86f8c8bda56a49ull}}) {
+    for (const Golden &g : {Golden{"low", 0xc449f53f9c82ed94ull}, Golden{"high", 0xc4288baab236c871ull}}) {
         check(g, [&](const std::string &cwd, std::map<std::string, std::string> env) {
             RunOptions opt;
             opt.cwd = cwd;
@@ -114,7 +114,7 @@ TEST_F(PictureGoldenTest, TheSequelsRace) {
 TEST_F(PictureGoldenTest, TheSequelsCarChoicePage) {
     const std::string data = make_game_folder(tmp, 2, false, true, "g2");
     mk_make_dirs(tmp / "home");
-    for (const Golden &g : {Golden{"low", 0xe62ec1f63a6c726eull}, Golden{"high", 0xfdcdc6876c65c3d9ull}}) {
+    for (const Golden &g : {Golden{"low", 0xf8fb0c481197a647ull}, Golden{"high", 0x7e36c063b55d9715ull}}) {
         check(g, [&](const std::string &cwd, std::map<std::string, std::string> env) {
             env["GV_T2MGOTO"] = std::to_string(T2PAGE_CAR_CHOICE);
             env["GV_T2MSHOT"] = "30,page.ppm";

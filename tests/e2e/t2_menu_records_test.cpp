@@ -37,8 +37,8 @@ struct T2MenuRecordsTest : T2RaceFolderTest {
         k.push_back({18, kEnter});
         return k;
     }
-    // The generated page pictures are gradients over 32 palette entries
-    // from a base (mk_t2_page_picture_base).  A pixel near the bottom-left
+    // The generated page pictures are gradients over (up to) 32 palette
+    // entries from a base (mk_t2_page_picture_base).  A pixel near the bottom-left
     // corner names the picture shown: the base of the gradient its colour is
     // in (-1 for none).
     static int picture_base(const Ppm &p) {

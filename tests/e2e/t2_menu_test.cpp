@@ -40,34 +40,37 @@ std::vector<std::string> pictures_opened(const std::string &out) {
     return names;
 }
 
-// The first colour of page picture `name`'s gradient: its rows are the 32
-// colours from there on, inside a frame of colour 9.
-int gradient_base(const std::string &name) {
+// Page picture `name`'s number: its rows are its gradient's colours
+// (mk_t2_page_picture_colour), inside a frame of colour 9.
+int picture_of(const std::string &name) {
     const std::vector<std::string> &names = mk_t2_page_pictures();
     for (size_t k = 0; k < names.size(); k++)
-        if (names[k] == name) return mk_t2_page_picture_base((int)k);
+        if (names[k] == name) return (int)k;
     return -1;
+}
+bool on_gradient(const Ppm &p, int picture, int x, int y) {
+    return p.rgb(x, y) == t2_menu_palette_rgb(mk_t2_page_picture_colour(picture, y, p.height));
 }
 
 // The pixels of rows y0..y1 (320 x 200 units) inside the two-unit frame
-// that are not their row's colour of the gradient from `base`: what is
+// that are not their row's colour of picture `picture`'s gradient: what is
 // drawn over a page picture.
-int off_gradient(const Ppm &p, int base, int y0, int y1) {
+int off_gradient(const Ppm &p, int picture, int y0, int y1) {
     const int s = p.width / 320;
     int n = 0;
     for (int y = y0 * s; y < y1 * s; y++)
-        for (int x = 2 * s; x < p.width - 2 * s; x++) n += p.rgb(x, y) != t2_menu_palette_rgb(base + (y * 32) / p.height);
+        for (int x = 2 * s; x < p.width - 2 * s; x++) n += !on_gradient(p, picture, x, y);
     return n;
 }
 
 // The middle of the columns rows [y0, y1) (in 320 x 200 rows) draw over
-// picture `base`'s gradient; -1 when they draw nothing.
-int drawn_middle(const Ppm &p, int base, int y0, int y1) {
+// picture `picture`'s gradient; -1 when they draw nothing.
+int drawn_middle(const Ppm &p, int picture, int y0, int y1) {
     const int s = p.width / 320;
     int first = p.width, last = -1;
     for (int y = y0 * s; y < y1 * s; y++)
         for (int x = 2 * s; x < p.width - 2 * s; x++)
-            if (p.rgb(x, y) != t2_menu_palette_rgb(base + (y * 32) / p.height)) {
+            if (!on_gradient(p, picture, x, y)) {
                 first = std::min(first, x);
                 last = std::max(last, x);
             }
@@ -267,7 +270,7 @@ TEST_F(T2MenuRunTest, CycleBThroughASingleRaceAndBackToItsPage) {
     EXPECT_GT(fly.colours, 8);
     EXPECT_GT(fly.lit, 0.9);
     // Its picture (GRAF1/ARCADE_L.BKK) with the cars and the text over it.
-    const int off = off_gradient(fly_shot, gradient_base("ARCADE_"), 2, 198);
+    const int off = off_gradient(fly_shot, picture_of("ARCADE_"), 2, 198);
     EXPECT_LT(off, 316 * 196 / 2);
     EXPECT_GT(off, 500);
 
@@ -358,8 +361,8 @@ TEST_F(T2MenuRunTest, ATimeAttackAndAFreeRunComeBackToTheCarChoice) {
 // then the loading page, the 54th presented frame, which the shot takes (so
 // the race never runs).
 TEST_F(T2MenuRunTest, TheLoadingPageShowsTheTracksPicture) {
-    const int base = gradient_base("LOAD_3");
-    ASSERT_GT(base, 0);
+    const int picture = picture_of("LOAD_3");
+    ASSERT_GE(picture, 0);
     for (const char *res : {"low", "high"}) {
         SCOPED_TRACE(res);
         const int s = res[0] == 'h' ? 2 : 1;
@@ -380,11 +383,11 @@ TEST_F(T2MenuRunTest, TheLoadingPageShowsTheTracksPicture) {
         // Inside the frame every pixel is its row's colour of the picture's
         // gradient, but for the texts and the name.
         EXPECT_EQ(p.rgb(0, 0), t2_menu_palette_rgb(9)) << "the picture's frame";
-        auto off_picture = [&](int y0, int y1) { return off_gradient(p, base, y0, y1); };
+        auto off_picture = [&](int y0, int y1) { return off_gradient(p, picture, y0, y1); };
         const int inside = (p.width - 4 * s) * (p.height - 4 * s);
         EXPECT_LT(off_picture(2, 198), inside / 10) << "the track's picture, not the blank one";
         EXPECT_GT(off_picture(2, 16), 40 * s * s) << "the track's name";
-        EXPECT_NEAR(drawn_middle(p, base, 2, 16), p.width / 2, 4 * s) << "the name centred at either size";
+        EXPECT_NEAR(drawn_middle(p, picture, 2, 16), p.width / 2, 4 * s) << "the name centred at either size";
         EXPECT_GT(off_picture(70, 130), 400 * s * s) << "the best race and lap";
         EXPECT_GT(off_picture(160, 190), 200 * s * s) << "the loading text";
     }

@@ -14,6 +14,7 @@
 #include "game/race_load.h"
 #include "mk_hud.h"
 #include "platform/env.h"
+#include "platform/fps_overlay.h"
 #include "platform/keys.h"
 #include "platform/settings.h"
 #include "race/camera.h"
@@ -22,6 +23,7 @@
 #include "race/hud.h"
 #include "race/opponents.h"
 #include "race/rules.h"
+#include "render/fps.h"
 #include "render/frame.h"
 #include "render/text.h"
 #include "world/font.h"
@@ -175,6 +177,38 @@ TEST_F(HudTest, LapNumberHoldsAtTheLastLap) {
                               font_draw_text(w + 5, 20, "3", 4, 5, 1);
                           }),
                   0);
+    }
+}
+
+TEST_F(HudTest, TheFrameCounterLeavesTheLapsDigitsClear) {
+    // The HUD, then a counter of three digits at the top left (888 frames
+    // in a second): no pixel of the lap's text or the laps' under it.
+    g_race_rules.laps = 10;
+    for (int done : {0, 9}) {
+        clear();
+        for (int i = 0; i < FRAME_MAX_PIXELS; i++) g_fb.colour[i] = 0xFF405060u;
+        g_race_state.laps_done = done;
+        hud_draw(1);
+        const std::vector<uint32_t> before(g_fb.colour, g_fb.colour + 320 * 200);
+        env_set("GV_FPS", "1");
+        r_fps_reset_run();
+        r_fps_set_clock(test_clock);
+        g_now = 0;
+        for (int k = 0; k < 887; k++) r_draw_fps();
+        g_now = 1000;
+        r_draw_fps();
+        r_fps_set_clock(nullptr);
+        env_unset("GV_FPS");
+        int covered = 0, counter = 0;
+        for (int y = 0; y < 40; y++)
+            for (int x = 0; x < 60; x++) {
+                const int i = y * 320 + x;
+                if (g_fb.colour[i] == before[(size_t)i]) continue;
+                counter++;
+                covered += idx(x, y) >= 0;
+            }
+        EXPECT_GT(counter, 0) << "the counter is drawn";
+        EXPECT_EQ(covered, 0) << "pixels of lap " << done + 1 << " under the counter";
     }
 }
 

@@ -3,15 +3,23 @@
 // text and sprite is drawn alone with the font routines at the place the
 // HUD puts it, and the pixels it covers are compared with the others' of
 // the same picture: none covers another, none runs off the picture, and the
-// rows of a box lie inside it.
+// rows of a box lie inside it.  The times and labels are read back glyph
+// by glyph, every face's glyphs stand a column apart at every letter
+// spacing the HUD draws it with, and the frame counter leaves the lap's
+// digits clear.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "mk_t2_race.h"
+#include "platform/env.h"
+#include "platform/fps_overlay.h"
 #include "presentation_fixture.h"
+#include "render/fps.h"
 #include "render/frame.h"
 #include "render/text.h"
 #include "sequel/race/hud.h"
@@ -23,6 +31,12 @@ struct Ink {
     std::vector<int> pixels;
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
 };
+
+// A glyph's body (shade 15) as rows of '0' and '1' over its lit columns.
+using Body = std::vector<std::string>;
+
+uint32_t g_fps_now = 0;
+uint32_t fps_clock() { return g_fps_now; }
 
 struct HudLayout : PresentationTest, testing::WithParamInterface<bool> {
     bool hi = false;
@@ -83,6 +97,67 @@ struct HudLayout : PresentationTest, testing::WithParamInterface<bool> {
     }
     std::string hud(int n) { return t2r_hud_text(n); }
 
+    // The columns of frame rows [y, y + h) that hold a glyph body of the
+    // bank, in runs of neighbouring columns: one run a glyph where the
+    // glyphs stand apart.
+    struct Run {
+        int x0, x1;
+    };
+    std::vector<Run> body_runs(int y, int h, int bank, int x_from = 0, int x_to = -1) {
+        if (x_to < 0) x_to = W();
+        std::vector<Run> out;
+        for (int x = x_from; x < x_to; x++) {
+            bool lit = false;
+            for (int r = y; r < y + h && !lit; r++) lit = g_fb.palette_index[r * W() + x] == (bank << 4 | 15);
+            if (!lit) continue;
+            if (!out.empty() && out.back().x1 == x - 1) out.back().x1 = x;
+            else out.push_back({x, x});
+        }
+        return out;
+    }
+    Body body_of(const Run &run, int y, int h, int bank) {
+        Body b;
+        for (int r = y; r < y + h; r++) {
+            std::string row;
+            for (int x = run.x0; x <= run.x1; x++) row += g_fb.palette_index[r * W() + x] == (bank << 4 | 15) ? '1' : '0';
+            b.push_back(row);
+        }
+        return b;
+    }
+    // Each character's body as the set draws it alone.
+    std::vector<std::pair<char, Body>> glyph_bodies(int set, const std::string &alphabet) {
+        std::vector<std::pair<char, Body>> out;
+        const int h = g_font.sets[set].height;
+        for (char c : alphabet) {
+            clear_frame();
+            const char one[2] = {c, 0};
+            font_draw_text(8, 8, one, set, 1, 1);
+            const std::vector<Run> runs = body_runs(8 * s(), h, 1);
+            EXPECT_EQ(runs.size(), 1u) << "'" << c << "' of set " << set << " is one run of columns";
+            if (runs.size() == 1) out.emplace_back(c, body_of(runs[0], 8 * s(), h, 1));
+        }
+        return out;
+    }
+    // What a text drawn at layout row y in the set and bank reads, glyph by
+    // glyph ('?' for a run of columns that is no glyph of the alphabet:
+    // glyphs run together); blanks are not read.
+    std::string read_text(int y, int set, int bank, const std::vector<std::pair<char, Body>> &glyphs, int x_from = 0,
+                          int x_to = -1) {
+        const int h = g_font.sets[set].height;
+        std::string out;
+        for (const Run &run : body_runs(y * s(), h, bank, x_from, x_to)) {
+            const Body b = body_of(run, y * s(), h, bank);
+            char got = '?';
+            for (const auto &[c, body] : glyphs)
+                if (body == b) {
+                    got = c;
+                    break;
+                }
+            out += got;
+        }
+        return out;
+    }
+
     void apart(const std::vector<Ink> &inks) {
         for (const Ink &k : inks) {
             EXPECT_GT(k.x0, 0) << k.what << " reaches the left edge";
@@ -114,21 +189,27 @@ TEST_P(HudLayout, TheRaceHudsTextsAndDashboard) {
         const int label_w = width(hud(26), 3, -1);
         apart({text(hud(27), 8, 2, 3), text(lap, 8, 11, 1), text(std::to_string(laps), w + 5, 20, 4),
                text(hud(20), 8, 56, 3, -1), text(lap_time, 8, 64, 3, -1), text(hud(21), 8, 72, 3, -1),
-               text(lap_time, 8, 80, 3, -1), text(hud(22), 270, 56, 3, -1), text(empty, 270, 64, 3, -1),
-               text(hud(23), 270, 72, 3, -1), text(lap_time, 270, 80, 3, -1), text(hud(26), 312 - label_w, 2, 3, -1),
+               text(lap_time, 8, 80, 3, -1), text(hud(22), 270, 56, 3, -1), text("\x01" + empty, 270, 64, 3, -1),
+               text(hud(23), 270, 72, 3, -1), text("\x01" + lap_time, 270, 80, 3, -1),
+               text(hud(26), 312 - label_w, 2, 3, -1),
                text("4", 286, 11, 1, 2), sprite(37, 108, 2)});
     }
     // The speed and the gear on the dashboard's panel, side by side.
     const Ink speed = text("888", 267, 177, 2, 1), gear = text("4", 299, 177, 2, 2);
     apart({speed, gear});
     for (const Ink &k : {speed, gear}) inside(k, 238, 132, 82, 68);
-    // A free run's two columns of splits.
+    // A free run's two columns of splits, the race's kept texts in fixed
+    // pitch (the byte 1 before them) with the font's own spacing: cells of
+    // the widest glyph and 2.  The glyphs that stand a column apart at a
+    // spacing of -1 make cells of 7: from x 266 the differences' first seven
+    // glyphs stand clear of the edge, the eighth ends in the last column and
+    // the ninth lies past it; from x 270 the time to beat's last glyph does.
     std::vector<Ink> free_run = {text(hud(20), 8, 16, 3), text(lap_time, 8, 24, 3), text(hud(22), 270, 16, 3),
-                                 text(empty, 270, 24, 3)};
+                                 text("\x01--:--:-", 270, 24, 3)};
     for (int i = 0; i < 5; i++) {
         const std::string letter(1, (char)('A' + i));
         for (const Ink &k : {text(letter, 8, 56 + 8 * i, 3), text(letter, 261, 56 + 8 * i, 3),
-                             text(lap_time, 18, 56 + 8 * i, 3), text("+00:00:00", 266, 56 + 8 * i, 3)})
+                             text("\x01" + lap_time, 18, 56 + 8 * i, 3), text("\x01+00:00:", 266, 56 + 8 * i, 3)})
             free_run.push_back(k);
     }
     apart(free_run);
@@ -193,6 +274,144 @@ TEST_P(HudLayout, TheCdPlayersTracks) {
         inks.push_back(text(num, 64 + 13 * (i < 10 ? i : i - 10), i < 10 ? 78 : 85, 5, 2));
     }
     apart(inks);
+}
+
+TEST_P(HudLayout, TheTimesAndTheirLabelsReadBackGlyphByGlyph) {
+    // The 3 x 5 labels and times, drawn as the HUD draws them: a spacing
+    // of -1, labels in bank 3 over values in bank 1.
+    const std::vector<std::pair<char, Body>> glyphs = glyph_bodies(3, "0123456789:-+ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    auto no_blanks = [](std::string t) {
+        t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+        return t;
+    };
+    clear_frame();
+    const struct {
+        int x, y;
+        std::string label, value;
+        bool kept;  // the race's kept text: the byte 1 (fixed pitch) before it
+    } pairs[] = {{8, 56, hud(20), "00:29:94", false}, {8, 72, hud(21), "01:05:50", false},
+                 {270, 56, hud(22), "--:--:--", true}, {270, 72, hud(23), "59:48:07", true}};
+    for (const auto &p : pairs) {
+        g_text.font_spacing = -1;
+        font_draw_text(p.x, p.y, p.label.c_str(), 3, 3, 1);
+        font_draw_text(p.x, p.y + 8, ((p.kept ? "\x01" : "") + p.value).c_str(), 3, 1, 1);
+        g_text.font_spacing = FONT_SPACING_DEFAULT;
+    }
+    for (const auto &p : pairs) {
+        const int from = s() * (p.x - 2), to = s() * (p.x < 160 ? 160 : 320);
+        EXPECT_EQ(read_text(p.y, 3, 3, glyphs, from, to), no_blanks(p.label)) << p.x << ", " << p.y;
+        EXPECT_EQ(read_text(p.y + 8, 3, 1, glyphs, from, to), p.value) << p.x << ", " << p.y + 8;
+    }
+    // The position's label, right-aligned to 312.
+    clear_frame();
+    const int w = width(hud(26), 3, -1);
+    g_text.font_spacing = -1;
+    font_draw_text(312 - w, 2, hud(26).c_str(), 3, 3, 1);
+    g_text.font_spacing = FONT_SPACING_DEFAULT;
+    EXPECT_EQ(read_text(2, 3, 3, glyphs), no_blanks(hud(26)));
+    // A lap's split over the view, centred with a spacing of -1 in set 8
+    // (bank 3) or 7 (bank 1).
+    for (int set : {7, 8}) {
+        const std::vector<std::pair<char, Body>> rows = glyph_bodies(set, "0123456789:-+");
+        clear_frame();
+        font_center_text_spaced(35, "\x01+00:01:23", set, set == 8 ? 3 : 1, -1);
+        EXPECT_EQ(read_text(35, set, set == 8 ? 3 : 1, rows), "+00:01:23") << set;
+    }
+}
+
+TEST_P(HudLayout, EveryFaceLeavesAColumnBetweenItsGlyphsAtEverySpacingItIsDrawnWith) {
+    // Every pair of the characters the HUD writes, drawn as two glyphs:
+    // their bodies are two runs of columns, a column without body between.
+    std::set<char> chars(std::begin("0123456789:-+."), std::end("0123456789:-+.") - 1);
+    for (const std::string &line : mk_t2_game_text_lines())
+        if (line[0] != '*')
+            for (char c : line)
+                if (c != ' ') chars.insert(c);
+    const struct {
+        int set, spacing;
+        bool fixed;  // after the byte 1: fixed pitch
+    } faces[] = {
+        {0, 2, false},   // the caption, the centred lines
+        {1, FONT_SPACING_DEFAULT, false}, {1, 2, false},  // the lap, the place
+        {2, 1, false},   {2, 2, false},   // the speed, the gear
+        {3, -1, false},  {3, -1, true},   // labels and times, the kept times
+        {3, FONT_SPACING_DEFAULT, false}, {3, FONT_SPACING_DEFAULT, true},  // a free run's
+        {4, FONT_SPACING_DEFAULT, false},  // the laps
+        {5, 2, false},   // the CD player's tracks and volume
+        {7, -1, true},   {7, 2, false},   {7, FONT_SPACING_DEFAULT, false}, {7, FONT_SPACING_DEFAULT, true},
+        {8, -1, true},   {8, 2, false},   {8, FONT_SPACING_DEFAULT, true},  // the split, the end screens
+    };
+    for (const auto &f : faces) {
+        SCOPED_TRACE("set " + std::to_string(f.set) + ", spacing " + std::to_string(f.spacing) +
+                     (f.fixed ? ", fixed pitch" : ""));
+        const int h = g_font.sets[f.set].height;
+        int apart_pairs = 0, pairs = 0;
+        std::string first_bad;
+        for (char a : chars)
+            for (char b : chars) {
+                for (int x = 0; x < 60 * s(); x++)
+                    for (int y = 8 * s(); y < 8 * s() + h; y++) g_fb.palette_index[y * W() + x] = -1;
+                const std::string t = std::string(f.fixed ? "\x01" : "") + a + b;
+                g_text.font_spacing = f.spacing;
+                font_draw_text(8, 8, t.c_str(), f.set, 1, 1);
+                g_text.font_spacing = FONT_SPACING_DEFAULT;
+                pairs++;
+                if (body_runs(8 * s(), h, 1, 0, 60 * s()).size() == 2) apart_pairs++;
+                else if (first_bad.empty()) first_bad = std::string(1, a) + b;
+            }
+        EXPECT_EQ(apart_pairs, pairs) << "\"" << first_bad << "\" runs together";
+    }
+}
+
+TEST_P(HudLayout, TheLapsColonIsTwoDots) {
+    // "3:" as the lap is drawn: down every column of the colon's body, a
+    // row without ink (body or shadow) parts its upper dot from its lower.
+    clear_frame();
+    font_draw_text(8, 11, "3:", 1, 1, 1);
+    const int y = 11 * s(), h = g_font.sets[1].height;
+    const std::vector<Run> runs = body_runs(y, h, 1);
+    ASSERT_EQ(runs.size(), 2u);
+    for (int x = runs[1].x0; x <= runs[1].x1; x++) {
+        int first = -1, last = -1;
+        for (int r = y; r < y + h; r++)
+            if (g_fb.palette_index[r * W() + x] == (1 << 4 | 15)) {
+                if (first < 0) first = r;
+                last = r;
+            }
+        bool parted = false;
+        for (int r = first; r <= last; r++) parted = parted || g_fb.palette_index[r * W() + x] < 0;
+        EXPECT_TRUE(parted) << "column " << x << ": rows " << first << " to " << last << " are inked";
+    }
+}
+
+TEST_P(HudLayout, TheFrameCounterLeavesTheLapsDigitsClear) {
+    // The lap and the laps as the HUD draws them, then a counter of three
+    // digits over the top left (888 frames in a second).
+    for (int laps : {3, 10}) {
+        clear_frame();
+        for (int i = 0; i < W() * g_geom.height; i++) g_fb.colour[i] = 0xFF405060u;
+        const std::string lap = std::to_string(laps) + ":";
+        const int w = font_draw_text(8, 11, lap.c_str(), 1, 1, 1);
+        font_draw_text(w + 5, 20, std::to_string(laps).c_str(), 4, 1, 1);
+        const std::vector<uint32_t> before(g_fb.colour, g_fb.colour + W() * g_geom.height);
+        env_set("GV_FPS", "1");
+        r_fps_reset_run();
+        r_fps_set_clock(fps_clock);
+        g_fps_now = 0;
+        for (int k = 0; k < 887; k++) r_draw_fps();
+        g_fps_now = 1000;
+        r_draw_fps();
+        r_fps_set_clock(nullptr);
+        env_unset("GV_FPS");
+        int covered = 0, counter = 0;
+        for (int i = 0; i < W() * g_geom.height; i++) {
+            if (g_fb.colour[i] == before[(size_t)i]) continue;
+            counter++;
+            covered += g_fb.palette_index[i] >= 0;
+        }
+        EXPECT_GT(counter, 0) << "the counter is drawn";
+        EXPECT_EQ(covered, 0) << "pixels of \"" << lap << "\" under the counter";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, HudLayout, testing::Bool(),

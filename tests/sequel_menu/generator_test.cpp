@@ -101,7 +101,7 @@ TEST_P(Generated, TheMenusTextsByLineNumber) {
         {12, "CHOOSE YOUR CAR"},  {14, "CHOOSE A TRACK"}, {15, "ACCELERATE TO CONTINUE"},
         {16, "GEARBOX"},          {18, "MANUAL"},                                       // split screen's gearbox
         {19, "LOADING"},          {20, "RACE RECORD"},    {21, "LAP RECORD"},           // loading page
-        {22, "CHOOSE A LEAGUE"},  {23, "LOCKED: WIN"},    {25, "ROOKIE LEAGUE"},  {32, "SIX HARD RACES"},
+        {22, "CHOOSE A LEAGUE"},  {23, "LOCKED: WIN"},    {25, "ROOKIE CUP"},     {32, "SIX TO WIN"},
         {33, "Standard"},         {37, "Custom 4"},       {38, "RACE"},           {39, "CUSTOMIZE"},
         {40, "CAR CUSTOMIZATION"}, {41, "HANDLING"},      {46, "REAR SUSPENSIONS"}, {48, "EXIT"},
         {49, "LEAGUE TRACKS"},    {50, "QUIT THE LEAGUE?"}, {52, "YES"},          {53, "NO"},
@@ -249,6 +249,37 @@ TEST_P(Generated, LogosLettersMapsAndPlates) {
         EXPECT_EQ(mesh_load_3dx(&m, path), 0) << path;
     for (const char *lib : {"LOGO1/LOGO", "MAPS1/MAPS", "PLATES1/PLATES"})
         EXPECT_EQ(mat_load_library(("build/dec/" + std::string(lib) + ".MLB").c_str(), 0), 1) << lib;
+}
+
+// The teams' logos fly over the title page's picture and the split
+// screen's: every face of each stands out from every row of both, and no
+// team's logo has another's colours.
+TEST_P(Generated, TheTeamsLogosStandOutFromTheirPictures) {
+    const MkPalette6 pal = mk_t2_menu_palette();
+    auto distance = [&](int a, int b) {
+        double d = 0;
+        for (int c = 0; c < 3; c++) d += std::pow((double)pal[3 * (size_t)a + c] - pal[3 * (size_t)b + c], 2);
+        return std::sqrt(d);
+    };
+    const std::vector<std::string> &names = mk_t2_page_pictures();
+    std::vector<int> rows;
+    for (const char *name : {"LOGO", "BKG_4"}) {
+        const int k = (int)(std::find(names.begin(), names.end(), name) - names.begin());
+        for (int y = 2; y < 198; y++) rows.push_back(mk_t2_page_picture_colour(k, y, 200));
+    }
+    std::vector<std::vector<int>> faces(4);
+    for (int t = 0; t < 4; t++) {
+        Mesh m{};
+        const std::string path = "build/dec/LOGO1/A" + std::to_string(t + 1) + "LOG-00.3DX";
+        ASSERT_EQ(mesh_load_3dx(&m, path.c_str()), 0) << path;
+        for (int f = 0; f < m.face_count; f++) faces[(size_t)t].push_back(m.face_flags[f] & 0xFF);
+        for (int c : faces[(size_t)t])
+            for (int r : rows) ASSERT_GT(distance(c, r), 20) << "team " << t << "'s colour " << c << " on colour " << r;
+    }
+    for (int a = 0; a < 4; a++)
+        for (int b = a + 1; b < 4; b++)
+            for (int c : faces[(size_t)a])
+                for (int d : faces[(size_t)b]) EXPECT_GT(distance(c, d), 20) << "teams " << a << " and " << b;
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Generated, testing::Bool());

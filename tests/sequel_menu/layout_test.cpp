@@ -24,6 +24,7 @@ namespace {
 struct Ink {
     std::string what;
     std::vector<int> pixels;  // frame offsets, in order
+    std::vector<int> colours;  // their palette entries
     int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // the box, both ends in
     bool empty() const { return pixels.empty(); }
 };
@@ -60,6 +61,7 @@ struct MenuLayout : MenuTest, testing::WithParamInterface<bool> {
         for (int i = 0; i < n; i++)
             if (g_fb.palette_index[i] >= 0) {
                 k.pixels.push_back(i);
+                k.colours.push_back(g_fb.palette_index[i]);
                 const int x = i % W(), y = i / W();
                 k.x0 = std::min(k.x0, x);
                 k.x1 = std::max(k.x1, x);
@@ -153,17 +155,66 @@ TEST_P(MenuLayout, MainRoom) {
 
 TEST_P(MenuLayout, CarChoiceAndArcadeCarPanels) {
     const std::string speed = "\x01" "999";
+    // The top speed's label is drawn over the car (the arcade page's front
+    // car reaches down into the panel): a plate, every pixel of its box
+    // drawn, under the digits and the unit, which are light on it.
+    auto plate = [&](const Ink &k) {
+        const size_t box = (size_t)(k.x1 - k.x0 + 1) * (size_t)(k.y1 - k.y0 + 1);
+        EXPECT_EQ(k.pixels.size(), box) << k.what << " lets the car show through";
+    };
+    auto light = [](int index) {  // in 6-bit units
+        const uint32_t c = t2_menu_palette_rgb(index);
+        return (0.3 * (c >> 16 & 255) + 0.59 * (c >> 8 & 255) + 0.11 * (c & 255)) / 4;
+    };
+    // A plate's colours by how many pixels have them, the most first: its
+    // inside, its edge, then its text's.
+    auto colours = [](const Ink &k) {
+        std::vector<std::pair<int, int>> n;
+        for (int c : k.colours) {
+            auto at = std::find_if(n.begin(), n.end(), [c](auto &e) { return e.second == c; });
+            if (at == n.end()) n.push_back({1, c});
+            else at->first++;
+        }
+        std::sort(n.rbegin(), n.rend());
+        return n;
+    };
+    auto contrast = [&](const Ink &text, const Ink &under) {
+        double body = 0;
+        for (int c : text.colours) body = std::max(body, light(c));
+        const int inside = colours(under)[0].second;
+        EXPECT_GT(body - light(inside), 20) << text.what << " on " << under.what << "'s colour " << inside;
+    };
+    // The label's own text: its pixels of neither of the plate's colours.
+    auto label_text = [&](const Ink &k) {
+        const auto n = colours(k);
+        Ink t = k;
+        t.what += "'s text";
+        t.pixels.clear();
+        for (size_t i = 0; i < k.pixels.size(); i++)
+            if (n.size() < 2 || (k.colours[i] != n[0].second && k.colours[i] != n[1].second))
+                t.pixels.push_back(k.pixels[i]);
+        return t;
+    };
     for (int car = 0; car < 5; car++)
         for (int drive = 107; drive <= 109; drive++) {
             const int picture = car == 4 ? 33 : 26 + car;
-            // The car choice's panel at the foot of its room.
-            apart({centred(12, 4, 0), sprite(picture, 18, 165), sprite(106, 166, 180), sprite(110, 231, 181),
-                   sprite(drive, 251, 173),
-                   ink("the top speed", [&] { t2m_draw_text(px(213), px(179), speed.c_str(), 5, 5, px(1)); })});
-            // The arcade page's, ten higher, under its heading and team logo.
-            apart({sprite(34, 28, 15), sprite(35 + car % 4, 226, 1), sprite(picture, 18, 155), sprite(106, 166, 170),
-                   sprite(110, 231, 171), sprite(drive, 251, 163),
-                   ink("the top speed", [&] { t2m_draw_text(px(213), px(169), speed.c_str(), 5, 5, px(1)); })});
+            // The car choice's panel at the foot of its room; the arcade
+            // page's ten higher, under its heading and team logo.
+            for (const int y : {165, 155}) {
+                const Ink label = sprite(106, 166, y + 15), unit = sprite(110, 231, y + 16);
+                const Ink digits =
+                    ink("the top speed", [&] { t2m_draw_text(px(213), px(y + 14), speed.c_str(), 5, 5, px(1)); });
+                plate(label);
+                for (const Ink *k : {&digits, &unit}) {
+                    inside(*k, label);
+                    contrast(*k, label);
+                }
+                apart({label_text(label), digits, unit});
+                std::vector<Ink> inks = {sprite(picture, 18, y), label, sprite(drive, 251, y + 8)};
+                if (y == 165) inks.push_back(centred(12, 4, 0));
+                else inks.insert(inks.end(), {sprite(34, 28, 15), sprite(35 + car % 4, 226, 1)});
+                apart(inks);
+            }
         }
     apart({sprite(39, 28, 15), sprite(38, 226, 1), sprite(41, 18, 155), sprite(42, 159, 155)});
     apart({sprite(39, 28, 15), sprite(35, 226, 1), sprite(40, 18, 155), sprite(43, 159, 155)});
@@ -207,6 +258,33 @@ TEST_P(MenuLayout, TrackChoicePages) {
         texts.insert(texts.end(), {centred(14, 4, 0), title, sprite(1, 10, 172), sprite(2, 298, 172)});
         apart(texts);
         EXPECT_LT(title.y1, px(94)) << "the title over the panel";
+    }
+    // 2D: each plate's map (a box 72 x 30 units, 12 and 14 in) shows the
+    // lap: drawn in a colour of its own from side to side and top to foot
+    // of the map, not a plain box.
+    for (int n = 5; n <= 18; n++) {
+        const Ink plate = sprite(n, 100, 64);
+        const int x0 = px(100 + 13), y0 = px(64 + 15), x1 = px(100 + 83), y1 = px(64 + 43);
+        std::vector<int> count(256);
+        std::vector<std::pair<int, int>> map;  // (offset, colour) inside the box's edge
+        for (size_t i = 0; i < plate.pixels.size(); i++) {
+            const int x = plate.pixels[i] % W(), y = plate.pixels[i] / W();
+            if (x < x0 || x >= x1 || y < y0 || y >= y1) continue;
+            map.push_back({plate.pixels[i], plate.colours[i]});
+            count[(size_t)plate.colours[i]]++;
+        }
+        ASSERT_EQ(map.size(), (size_t)(x1 - x0) * (size_t)(y1 - y0)) << plate.what << ": the map's box whole";
+        const int ground = (int)(std::max_element(count.begin(), count.end()) - count.begin());
+        int lx0 = W(), ly0 = H(), lx1 = -1, ly1 = -1;
+        for (const auto &[i, c] : map)
+            if (c != ground) {
+                lx0 = std::min(lx0, i % W());
+                lx1 = std::max(lx1, i % W());
+                ly0 = std::min(ly0, i / W());
+                ly1 = std::max(ly1, i / W());
+            }
+        EXPECT_GT(lx1 - lx0, (x1 - x0) * 2 / 3) << plate.what << ": the lap across the map";
+        EXPECT_GT(ly1 - ly0, (y1 - y0) * 2 / 3) << plate.what << ": the lap down the map";
     }
     // 2D, every tracks-open level and position: the plates side by side
     // under the heading, the cursor round the chosen plate, the arrows.
@@ -254,14 +332,22 @@ TEST_P(MenuLayout, LeagueChoice) {
     for (int f = 0; f < 3; f++)
         for (int s = 0; s < 2; s++) {
             std::vector<Ink> texts;
+            std::vector<Ink> cards = {sprite(44 + f, 19, 39), sprite(45 + f, 176, 39)};
             for (int k = 0; k < 2; k++) {
                 const int j = f + k;
-                for (const Ink &t : {boxed(23, 100, 160, 160 * k), boxed(24, 112, 160, 160 * k),
-                                     boxed(25 + 2 * j, 160, 160, 160 * k), boxed(26 + 2 * j, 172, 160, 160 * k)})
-                    texts.push_back(t);
+                // The lock's lines over the card, the league's name and
+                // line over its foot and under it: none wider than it.
+                const Ink &card = cards[(size_t)k];
+                const Ink lock[2] = {boxed(23, 100, 160, 160 * k), boxed(24, 112, 160, 160 * k)};
+                const Ink name[2] = {boxed(25 + 2 * j, 160, 160, 160 * k), boxed(26 + 2 * j, 172, 160, 160 * k)};
+                for (const Ink &t : lock) inside(t, card);
+                for (const Ink &t : name) {
+                    EXPECT_GE(t.x0, card.x0) << t.what << " in " << card.what;
+                    EXPECT_LE(t.x1, card.x1) << t.what << " in " << card.what;
+                }
+                texts.insert(texts.end(), {lock[0], lock[1], name[0], name[1]});
             }
             texts.push_back(centred(22, 2, 0));
-            std::vector<Ink> cards = {sprite(44 + f, 19, 39), sprite(45 + f, 176, 39)};
             const Ink frame = sprite(48, 12 + 157 * s, 32);
             inside(cards[(size_t)s], frame);
             if (f > 0) texts.push_back(sprite(3, 10, 172));

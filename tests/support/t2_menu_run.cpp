@@ -91,11 +91,13 @@ template <class Background> double share_drawn(const Ppm &p, PictureBox box, Bac
 
 double share_over_page_picture(const Ppm &p, const std::string &name, PictureBox box) {
     const std::vector<std::string> &names = mk_t2_page_pictures();
-    int base = -1;
+    int picture = -1;
     for (size_t k = 0; k < names.size(); k++)
-        if (names[k] == name) base = mk_t2_page_picture_base((int)k);
-    EXPECT_GE(base, 0) << name << " is no page picture";
-    return share_drawn(p, box, [&](uint32_t c, int y) { return c == t2_menu_palette_rgb(base + (y * 32) / p.height); });
+        if (names[k] == name) picture = (int)k;
+    EXPECT_GE(picture, 0) << name << " is no page picture";
+    return share_drawn(p, box, [&](uint32_t c, int y) {
+        return c == t2_menu_palette_rgb(mk_t2_page_picture_colour(picture, y, p.height));
+    });
 }
 
 double share_over_marked_room(const Ppm &p, PictureBox box) {

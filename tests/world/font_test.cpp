@@ -40,7 +40,7 @@ TEST_F(FontTest, DemoFontReadsBack) {
     ASSERT_EQ(font_parse_fnt(span(b), 1, 1, &f), 9);
     EXPECT_EQ(f.sets_loaded, 9);
     EXPECT_EQ(f.sets[0].height, 8);
-    EXPECT_EQ(f.sets[1].height, 16);
+    EXPECT_EQ(f.sets[1].height, 18);  // a big set: 2 x 2 dots under a blank row of them
     EXPECT_EQ(f.sets[0].first, 32);
     EXPECT_EQ(f.sets[0].count, 96);
     EXPECT_EQ(f.sets[0].widest, 6);

@@ -49,7 +49,9 @@ const Face k_face[] = {
     {'X', {"10001", "10001", "01010", "00100", "01010", "10001", "10001"}},
     {'Y', {"10001", "10001", "10001", "01010", "00100", "00100", "00100"}},
     {'Z', {"11111", "00001", "00010", "00100", "01000", "10000", "11111"}},
-    {':', {"00000", "01100", "01100", "00000", "01100", "01100", "00000"}},
+    // One dot wide: two dots' width with their shadow read as one block in
+    // the big sets.
+    {':', {"00000", "00100", "00100", "00000", "00100", "00100", "00000"}},
     {'.', {"00000", "00000", "00000", "00000", "00000", "01100", "01100"}},
     {',', {"00000", "00000", "00000", "00000", "01100", "00100", "01000"}},
     {'-', {"00000", "00000", "00000", "11111", "00000", "00000", "00000"}},
@@ -75,16 +77,19 @@ const char *const *face_rows(int c) {
 }
 
 // One glyph of the face at `scale` pixels a dot, with a shadow of shade 6 to
-// its lower right; the body is shade 15.
-MkGlyph make_glyph(int c, int scale) {
+// its lower right, under `top` blank rows of dots; the body is shade 15.
+MkGlyph make_glyph(int c, int scale, int top) {
     const char *const *rows = face_rows(c);
     int dots_w = c == ' ' ? 3 : 5;
     MkGlyph g;
     g.width = (dots_w + 1) * scale;
-    int height = 8 * scale;
+    int height = (8 + top) * scale;
     g.nibbles.assign((size_t)g.width * height, 0);
-    auto lit = [&](int col, int row) { return col >= 0 && col < 5 && row >= 0 && row < 7 && rows[row][col] == '1'; };
-    for (int row = 0; row < 8; row++) {
+    auto lit = [&](int col, int row) {
+        row -= top;
+        return col >= 0 && col < 5 && row >= 0 && row < 7 && rows[row][col] == '1';
+    };
+    for (int row = 0; row < 8 + top; row++) {
         for (int col = 0; col < dots_w + 1; col++) {
             uint8_t shade = lit(col, row) ? 15 : lit(col - 1, row - 1) ? 6 : 0;
             for (int dy = 0; dy < scale; dy++)
@@ -190,16 +195,23 @@ Bytes mk_spr_bytes(const std::vector<MkSprite> &sprites) {
     return b;
 }
 
+MkFontSet mk_demo_face(int dot, int top) {
+    MkFontSet s;
+    s.height = (8 + top) * dot;
+    s.first = 32;
+    for (int c = 32; c < 128; c++) s.glyphs.push_back(make_glyph(c, dot, top));
+    return s;
+}
+
 std::vector<MkFontSet> mk_demo_font(int sets, int scale) {
-    // The race's sets 1 and 6 (lap, position, time left) are the big ones.
+    // The race's sets 1 and 6 (lap, position, time left) are the big ones,
+    // a blank row of dots over their glyphs: the lap's digit at row 11 then
+    // stands clear of the frame counter at the top left (rows 1 to 12 at
+    // 320 x 200) and on the line of the laps' digits at row 20.
     std::vector<MkFontSet> out;
     for (int i = 0; i < sets; i++) {
-        int k = (i == 1 || i == 6 ? 2 : 1) * scale;
-        MkFontSet s;
-        s.height = 8 * k;
-        s.first = 32;
-        for (int c = 32; c < 128; c++) s.glyphs.push_back(make_glyph(c, k));
-        out.push_back(std::move(s));
+        const bool big = i == 1 || i == 6;
+        out.push_back(mk_demo_face((big ? 2 : 1) * scale, big ? 1 : 0));
     }
     return out;
 }

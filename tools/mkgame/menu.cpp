@@ -11,9 +11,8 @@ namespace {
 
 // Routines of the material library (as the renderer names them).
 constexpr int kCutout = 64, kSolid = 16, kFlat = 128;
-// The 3D letters' depth: the copies of the glyph between the two faces, in
-// a grey behind the chosen side and a dark orange behind the other.
-constexpr int kLetterLayers = 5, kLetterSideColour = 4, kLetterBackSideColour = 35;
+// The 3D letters' depth: the copies of the glyph between the two faces.
+constexpr int kLetterLayers = 5;
 
 // Tracks 1..6 forward; the reversed ones add a word.  MENU.TXT's records
 // list names the six too.
@@ -197,8 +196,8 @@ Bytes mk_letters_mlb_bytes(int first, int frames) {
     m[1] = {kSolid, 256, 4, {Bytes(1024, 200)}};
     m[2] = {kFlat, 0, 0, {}};
     m[3] = letters(MK_MENU_LETTER_BACK_COLOUR);
-    m[4] = letters(kLetterSideColour);
-    m[5] = letters(kLetterBackSideColour);
+    m[4] = letters(MK_MENU_LETTER_SIDE_COLOUR);
+    m[5] = letters(MK_MENU_LETTER_BACK_SIDE_COLOUR);
     return mk_mlb_bytes(m);
 }
 
@@ -268,8 +267,8 @@ Bytes mk_amap_bytes(int track) {
 
 std::vector<MkFontSet> mk_menu_font(int scale) {
     // Sets 0..2 small, set 3 (the titles) twice their size.
-    std::vector<MkFontSet> small = mk_demo_font(1, scale), big = mk_demo_font(2, scale);
-    return {small[0], small[0], small[0], big[1]};
+    const MkFontSet small = mk_demo_face(scale, 0);
+    return {small, small, small, mk_demo_face(2 * scale, 0)};
 }
 
 namespace {
@@ -334,13 +333,15 @@ std::vector<MkSprite> mk_menu_sprites(int scale) {
     s[1] = arrow(true, scale);
     // The car row's grip (4 + rating) and power (9 + rating) bars.
     for (int r = 0; r < 4; r++) s[(size_t)(4 + r)] = s[(size_t)(9 + r)] = rating(r, scale);
-    // The titles over the letter pages: the game's name, and a line under it.
-    s[15] = canvas(112, 17, scale);
-    text(s[15], 0, 2, "TARVOK", 3, 2, scale, 31, 22);  // clear of the picture's frame
-    s[14] = canvas(160, 12, scale);
-    fill(s[14], 0, 1, 160, 1, scale, 47);
-    fill(s[14], 0, 10, 160, 1, scale, 47);
-    text(s[14], (160 - 13 * 6) / 2, 2, "ARCADE RACING", 1, 1, scale, 15, 6);
+    // The titles over the letter pages, drawn at rows 0 and 16: the game's
+    // name two rows under the picture's frame (rows 0 and 1), so that it
+    // does not read as cut by it, and a line under it, clear of its shadow.
+    s[15] = canvas(112, 19, scale);
+    text(s[15], 0, 4, "TARVOK", 3, 2, scale, 31, 22);
+    s[14] = canvas(160, 15, scale);
+    fill(s[14], 0, 4, 160, 1, scale, 47);
+    fill(s[14], 0, 13, 160, 1, scale, 47);
+    text(s[14], (160 - 13 * 6) / 2, 5, "ARCADE RACING", 1, 1, scale, 15, 6);
     return s;
 }
 

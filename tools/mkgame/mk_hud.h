@@ -36,6 +36,8 @@ const char *const *mk_face_rows(int c);
 
 // The demo's fonts and sprites: pixel size `scale` (1 for the L files, 2 for H).
 std::vector<MkFontSet> mk_demo_font(int sets, int scale);
+// One set of the demo's face, `dot` pixels a dot, under `top` blank rows of dots.
+MkFontSet mk_demo_face(int dot, int top);
 std::vector<MkSprite> mk_demo_sprites(int count, int scale);
 // The three HUD panels as .PKC pixels (-1 transparent): 0 the race panel,
 // 1 the CD panel, 2 the dashboard.

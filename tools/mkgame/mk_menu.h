@@ -35,7 +35,13 @@ constexpr int MK_MENU_LETTER_FRAMES = 76;
 constexpr int MK_MENU_LETTER_ROWS = 7;
 constexpr int MK_MENU_LETTER_COLOUR = 15;       // white: the chosen item
 constexpr int MK_MENU_LETTER_BACK_COLOUR = 45;  // orange: the other items
-constexpr int MK_MENU_LETTER_WIDTH = 420, MK_MENU_LETTER_HEIGHT = 500, MK_MENU_LETTER_DEPTH = 120;
+// The copies of the glyph between the faces: a grey behind the chosen side,
+// a dark orange behind the other.
+constexpr int MK_MENU_LETTER_SIDE_COLOUR = 4, MK_MENU_LETTER_BACK_SIDE_COLOUR = 35;
+// Square letters, a third lower than the seven-item pages' lines stand
+// apart (640 units), so that the lines bobbing toward and away from the
+// camera keep rows of the picture between them.
+constexpr int MK_MENU_LETTER_WIDTH = 400, MK_MENU_LETTER_HEIGHT = 400, MK_MENU_LETTER_DEPTH = 80;
 constexpr int MK_LOAD_BACKGROUND_BASE = 192;  // LOAD1L..6L: 192 + 2t
 constexpr int MK_MENU_BACKGROUND_BASE[4] = {64, 96, 160, 192};  // MENU1L..4L's first index
 

@@ -34,8 +34,10 @@ constexpr int MK_T2_DRUM_LETTERS = 26;    // LOGO1/LOGO.MLB's letters: frames 'A
 // "ARCADE_", "LOAD_1" .. "LOAD_7".
 const std::vector<std::string> &mk_t2_page_pictures();
 // Page picture k (of the list above) at pixel size `scale` (1 L, 2 H) as a
-// V652 file; its gradient's first colour (64, 96, 128 or 160).
+// V652 file; its gradient's first colour (64, 96, 128 or 160) and the
+// colour of its row y of h inside the frame.
 int mk_t2_page_picture_base(int k);
+int mk_t2_page_picture_colour(int k, int y, int h);
 Bytes mk_t2_page_picture(int k, int scale);
 
 // Line n of LOCAL/STRINGS.TXT (counted over the lines that do not begin

@@ -15,10 +15,14 @@
 //   from x 213 end before the unit sprite at x 231;
 // - race set 3 (the labels and times, with a letter spacing of -1, and a
 //   free run's with the font's own): 3 x 5 letters, so that the labels at
-//   x 270 end inside the picture; set 5 (the CD player's track numbers, 13
-//   apart) likewise; sets 7 and 8 (the end screens' rows, fixed pitch): 9 at
-//   most, cells of 11, so that a row's time begins after its car icon and a
-//   results row ends inside its box.
+//   x 270 end inside the picture, each glyph a clear column wider than its
+//   shadow, which the spacing of -1 takes back: the glyphs stand a column
+//   apart; set 5 (the CD player's track numbers, 13 apart, spacing 2) 3 x 5
+//   without that column; sets 7 and 8 (the end screens' rows in fixed pitch,
+//   the lap's split with a spacing of -1): 9 wide, M and W no wider than the
+//   others, with the clear column, so that the cells are 11, a row's time
+//   begins after its car icon, a results row ends inside its box and the
+//   split's glyphs stand apart.
 #pragma once
 
 #include <string>
@@ -30,8 +34,9 @@
 // 5 x 7 face; the 3 x 5 face uses the first three), the same for the wide
 // letters M and W, the height of a dot, whether narrow glyphs (I, 1,
 // punctuation) keep only their lit columns, the blank's width, a shadow of
-// shade 6 one pixel to the lower right (and a column and a row more), and
-// blank rows under the glyphs.
+// shade 6 one pixel to the lower right (and a column and a row more), clear
+// columns after every glyph but the blank (for a face drawn with a letter
+// spacing below 0), and blank rows under the glyphs.
 struct MkFaceStyle {
     int columns[5] = {1, 1, 1, 1, 1};
     int wide_columns[5] = {1, 1, 1, 1, 1};
@@ -40,6 +45,7 @@ struct MkFaceStyle {
     bool trim = true;
     int blank = 4;
     bool shadow = true;
+    int tail = 0;      // clear columns after the shadow
     int gap_rows = 0;  // blank rows under every glyph: the set's line height
 };
 // One set of characters 32..127 at pixel size `scale`.

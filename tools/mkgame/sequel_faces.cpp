@@ -1,5 +1,6 @@
 // The sequel's fonts and its menu's sprites (mk_t2_faces.h).
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "mk_sequel_menu.h"
@@ -75,7 +76,7 @@ Glyph glyph(int c, const MkFaceStyle &st) {
     }
     int x0[6] = {};
     for (int k = lo; k <= hi; k++) x0[k + 1 - lo] = x0[k - lo] + widths[k];
-    g.width = x0[hi - lo + 1] + extra;
+    g.width = x0[hi - lo + 1] + extra + st.tail;
     g.shade.assign((size_t)g.width * g.height, 0);
     for (int r = 0; r < rows; r++)
         for (int k = lo; k <= hi; k++) {
@@ -150,6 +151,20 @@ struct Canvas {
                     if (v) dot(pen + i, y + j, v == 15 ? body : kShadow);
                 }
             pen += g.width + 1;
+        }
+    }
+    // A rounded rectangle's outline, a unit thick, its corners of radius r.
+    void lap(int x, int y, int w, int h, int r, int colour) {
+        fill(x + r, y, w - 2 * r, 1, colour);
+        fill(x + r, y + h - 1, w - 2 * r, 1, colour);
+        fill(x, y + r, 1, h - 2 * r, colour);
+        fill(x + w - 1, y + r, 1, h - 2 * r, colour);
+        for (int k = 0; k <= 4 * r; k++) {
+            const double a = k * 3.14159265358979 / (8 * r);
+            const int i = (int)std::lround(r - r * std::cos(a)), j = (int)std::lround(r - r * std::sin(a));
+            for (const auto &[cx, cy] : {std::pair<int, int>{x + i, y + j}, {x + w - 1 - i, y + j},
+                                         {x + i, y + h - 1 - j}, {x + w - 1 - i, y + h - 1 - j}})
+                dot(cx, cy, colour);
         }
     }
     // A triangle pointing left (-1) or right (+1) in a w x h box.
@@ -264,12 +279,15 @@ std::vector<MkFontSet> mk_t2_menu_fonts(int scale) {
 
 std::vector<MkFontSet> mk_t2_hud_fonts(int scale) {
     // The demo's sets but for 3 and 5 (the labels and the CD player's
-    // numbers, 3 x 5) and 7 and 8 (the end screens' rows: 8 wide, M and W 9).
+    // numbers, 3 x 5) and 7 and 8 (the end screens' rows).  Sets 3, 7 and 8
+    // are drawn with a letter spacing of -1 too: a clear column after each
+    // glyph's shadow keeps the glyphs a column apart there.
     std::vector<MkFontSet> sets = mk_demo_font(9, scale);
-    MkFaceStyle rows = small_style();
-    const int w[5] = {2, 1, 2, 1, 2};
-    std::copy(w, w + 5, rows.wide_columns);
-    sets[3] = sets[5] = mk_face_font(mini_style(), scale);
+    MkFaceStyle rows = small_style(), labels = mini_style();
+    std::copy(rows.columns, rows.columns + 5, rows.wide_columns);
+    rows.tail = labels.tail = 1;
+    sets[3] = mk_face_font(labels, scale);
+    sets[5] = mk_face_font(mini_style(), scale);
     sets[7] = sets[8] = mk_face_font(rows, scale);
     return sets;
 }
@@ -300,8 +318,11 @@ std::vector<MkSprite> mk_t2_menu_sprites(int s) {
         lit.box(0, 0, 96, 70, 84, kYellow);
         dim.box(0, 0, 96, 70, 70, kGrey);
         for (Canvas *c : {&lit, &dim}) {
+            // The map: the lap the race drives (every track's), its start
+            // on the bottom straight.
             c->fill(12, 14, 72, 30, c == &lit ? 88 : 74);
-            c->frame(12, 14, 72, 30, 1, c == &lit ? kWhite : kGrey);  // the track's outline
+            c->lap(18, 18, 60, 22, 5, c == &lit ? kWhite : kGrey);
+            c->fill(47, 37, 2, 5, c == &lit ? kYellow : kGrey);
             c->text(48, 52, track_name(t), small, c == &lit ? kYellow : kGrey);
         }
         put(5 + t, lit.sp);
@@ -324,9 +345,10 @@ std::vector<MkSprite> mk_t2_menu_sprites(int s) {
     for (int k = 0; k < 4; k++)
         put(40 + k, labelled(130, 36, k < 2 ? mk_t2_string_line(17) : mk_t2_string_line(18), small,
                              k % 2 ? 84 : 70, k % 2 ? kYellow : kGrey, k % 2 ? kYellow : kWhite, s));
-    // 44..47 the leagues' cards (their texts are written over the lower
-    // part and under them), 48 the frame round the chosen one, ending above
-    // the arrows beside the cards.
+    // 44..47 the leagues' cards (the lock's two lines are written over
+    // them, the league's two lines over their lower part and under them,
+    // none wider than a card), 48 the frame round the chosen one, ending
+    // above the arrows beside the cards.
     for (int j = 0; j < 4; j++) {
         Canvas c(112, 128, s);
         c.box(0, 0, 112, 128, 164 + 4 * j, 176 + 4 * j);
@@ -423,11 +445,22 @@ std::vector<MkSprite> mk_t2_menu_sprites(int s) {
             put(85 + 5 * t + k, c.sp);
         }
     // 106 the top speed's label, 107..109 the driven wheels (front, rear,
-    // all), 110 the speed's unit.
-    for (const auto &[n, label] : {std::pair<int, const char *>{106, "TOP SPEED"}, {110, "KM/H"}}) {
-        Canvas c(mk_face_text_width(label, mini), 7, s);
-        c.text(0, 1, label, mini, kWhite, false);
-        put(n, c.sp);
+    // all), 110 the speed's unit.  The pages draw the label over the cars:
+    // it is a plate that the digits (drawn after it, 47 on and a row
+    // higher) and the unit (65 on, a row lower) stand on, from a column
+    // before its place to the driven wheels' (85 on) and from three rows
+    // over it; the unit a column back, clear of the plate's edge.
+    {
+        Canvas c(86, 12, s);
+        c.box(0, 0, 86, 12, 70, kGrey);
+        c.text(3, 4, "TOP SPEED", mini, kWhite, false);
+        c.sp.x_offset = -s;
+        c.sp.y_offset = -3 * s;
+        put(106, c.sp);
+        Canvas u(mk_face_text_width("KM/H", mini), 7, s);
+        u.text(0, 1, "KM/H", mini, kWhite, false);
+        u.sp.x_offset = -s;
+        put(110, u.sp);
     }
     const char *const drives[3] = {"FWD", "RWD", "4WD"};
     for (int k = 0; k < 3; k++) put(107 + k, labelled(28, 13, drives[k], mini, 70, kGrey, kYellow, s));

@@ -48,13 +48,19 @@ const std::vector<std::string> &mk_t2_page_pictures() {
 
 int mk_t2_page_picture_base(int k) { return 64 + 32 * (k % 4); }
 
+int mk_t2_page_picture_colour(int k, int y, int h) {
+    // The blues take 16 colours, below colour bank 5 (the top speed's).
+    const int base = mk_t2_page_picture_base(k), colours = base == 64 ? 16 : 32;
+    return base + (y * colours) / h;
+}
+
 Bytes mk_t2_page_picture(int k, int scale) {
-    const int w = 320 * scale, h = 200 * scale, base = mk_t2_page_picture_base(k);
+    const int w = 320 * scale, h = 200 * scale;
     Bytes px((size_t)w * h);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
             const bool frame = x < 2 * scale || y < 2 * scale || x >= w - 2 * scale || y >= h - 2 * scale;
-            px[(size_t)y * w + x] = (uint8_t)(frame ? 9 : base + (y * 32) / h);
+            px[(size_t)y * w + x] = (uint8_t)(frame ? 9 : mk_t2_page_picture_colour(k, y, h));
         }
     const MkPalette6 pal = mk_t2_menu_palette();
     return mk_v652_bytes(w, h, px, Bytes(pal.begin(), pal.end()));
@@ -148,6 +154,18 @@ MkPalette6 mk_t2_menu_palette() {
     MkPalette6 p = mk_menu_palette();
     for (int k = 1; k < 16; k++)
         for (int c = 0; c < 3; c++) p[3 * (size_t)(48 + k) + (size_t)c] = (uint8_t)(k == 6 ? 3 : 18 + 3 * k);
+    // The blues in half the colours (64..79), so that colour bank 5 (the
+    // top speed's digits, drawn over the pictures and the cars) can be a
+    // light blue over a near-black shadow; its other shades stay the
+    // darker blues the plates and boxes are filled with.
+    auto set = [&p](int i, int r, int g, int b) {
+        p[3 * (size_t)i] = (uint8_t)r;
+        p[3 * (size_t)i + 1] = (uint8_t)g;
+        p[3 * (size_t)i + 2] = (uint8_t)b;
+    };
+    for (int k = 0; k < 16; k++) set(64 + k, 2, 4 + k, 12 + 2 * k);
+    set(80 + 6, 3, 3, 5);
+    set(80 + 15, 40, 56, 63);
     const MkPalette6 race = mk_t2_palette(false);
     for (size_t i = 3 * kCarColours; i < 3 * kCarColoursEnd; i++) p[i] = race[i];
     return p;
@@ -165,7 +183,7 @@ Bytes mk_t2_room_backdrop() {
     const int w = 256, h = 64;
     Bytes px((size_t)w * h);
     for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++) px[(size_t)y * w + x] = (uint8_t)(64 + y / 2);
+        for (int x = 0; x < w; x++) px[(size_t)y * w + x] = (uint8_t)(64 + y / 4);
     return mk_pcx_bytes(w, h, px, mk_palette8(mk_t2_menu_palette()));
 }
 
@@ -177,7 +195,12 @@ Bytes mk_t2_letter_bytes() {
     return mk_aletter_bytes();
 }
 
-Bytes mk_t2_logo_mesh(int team) { return box_mesh("a" + num(team) + "log", 1400, 900, 600, 120, 150 + 8 * team); }
+Bytes mk_t2_logo_mesh(int team) {
+    // In the team's car colours (192 + 8 (team - 1) on), bright ones, which
+    // stand out from the purple pictures the title and split pages show
+    // them over.
+    return box_mesh("a" + num(team) + "log", 1400, 900, 600, 120, kCarColours + 8 * (team - 1) + 5);
+}
 
 Bytes mk_t2_plate_mesh(int track) { return box_mesh("a" + num(track) + "plate", 1500, 1000, 80, 700, 160 + 2 * track); }
 

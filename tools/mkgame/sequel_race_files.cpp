@@ -270,12 +270,12 @@ std::vector<MkSprite> mk_t2_sprites(int scale) {
 
 std::vector<std::string> mk_t2_game_text_lines() {
     // Texts 22 and 23 stand over the times to beat at x 270, where a free
-    // run writes 22 with the font's own letter spacing: eight letters fit.
+    // run writes 22 with the font's own letter spacing: seven letters fit.
     return {"* the race's texts, one a line",
             "FIRST", "SECOND", "THIRD", "FOURTH", "PLACE", "YOU WIN!",
             "GET READY", "GO!", "FINAL LAP", "NEW LAP RECORD", "NEW RACE RECORD",
             "REPLAY", "RACE AGAIN", "LEAVE", "NEXT RACE", "CONTINUE", "RESULTS",
-            "POINTS", "TIME", "DRIVER", "LAP", "RACE", "BEST LAP", "BEST RACE", "SPLIT",
+            "POINTS", "TIME", "DRIVER", "LAP", "RACE", "TOP LAP", "TOP RACE", "SPLIT",
             "WRONG WAY", "POS", "LAP", "KM/H",
             "TV CAMERA", "BUMPER", "CHASE", "DRIVER'S VIEW", "COCKPIT",
             "RESUME", "RACE AGAIN", "CD PLAYER", "QUIT", "BEST LAP"};
