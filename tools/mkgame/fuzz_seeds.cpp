@@ -386,6 +386,9 @@ void lzw(Seeds &s) {
     no_stop.stop_code = false;
     no_stop.clear_when_full = false;
     s.add("lzw", "ramp_full", with_size(ramp, no_stop));
+    // One byte over and over: each code the one being defined (the previous
+    // string and its first byte), the strings ever longer copies.
+    s.add("lzw", "one_byte_run", with_size(Bytes(20000, 'q'), {}));
 }
 
 void track(Seeds &s) {
