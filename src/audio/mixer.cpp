@@ -266,60 +266,139 @@ const SfxVoice *snd_voice(int index) { return index >= 0 && index < SND_VOICES ?
 
 float snd_effects_gain() { return g_mix.effects_gain; }
 
-// The effect sums of one 11025-Hz frame; frees voices that have ended.
-static void sum_effects(float *left, float *right) {
-    float l = 0.0f, r = 0.0f;
-    for (SfxVoice &v : g_mix.voices) {
-        const SfxEffect *e = v.effect;
-        if (!e) continue;
-        int64_t end = e->length;
-        if (e->loops != 0 && e->loop_length > 0 && (int64_t)e->loop_start + e->loop_length < e->length)
-            end = (int64_t)e->loop_start + e->loop_length;
-        if (v.position >= (double)end) {
+namespace {
+
+// One voice as the mixer runs it through a stretch of frames.
+struct VoiceRun {
+    SfxVoice *voice;
+    const uint8_t *data;
+    double end_at, restart_at, advance, position;
+    float volume, voice_volume, pan, share;  // share: the pan's part of the quieter side
+    bool ended;
+};
+
+VoiceRun voice_run(SfxVoice &v) {
+    const SfxEffect *e = v.effect;
+    int64_t end = e->length;
+    if (e->loops != 0 && e->loop_length > 0 && (int64_t)e->loop_start + e->loop_length < e->length)
+        end = (int64_t)e->loop_start + e->loop_length;
+    // A repeat that would start at or past the end plays from the start.
+    int64_t restart = e->loop_length > 0 ? e->loop_start : 0;
+    if (restart >= end) restart = 0;
+    const float p = v.pan;
+    return VoiceRun{&v,       e->data, (double)end, (double)restart, 2.0 * v.step, v.position, e->volume,
+                    v.volume, p,       p > 0.0f ? 1.0f - p : 1.0f + p, false};
+}
+
+// The voice's sample at its position, added to the frame's sums.
+inline void add_sample(const VoiceRun &r, float *left, float *right) {
+    const float s = (float)((int)r.data[(int64_t)r.position] - 128) * r.volume * r.voice_volume;
+    if (r.pan > 0.0f) {
+        *left += r.share * s;
+        *right += s;
+    } else {
+        *left += s;
+        *right += s * r.share;
+    }
+}
+
+// Frames k0..n-1 of one voice, with its repeats and its end.
+void run_voice(VoiceRun &r, float *left, float *right, int k0, int n) {
+    for (int k = k0; k < n; k++) {
+        if (r.position >= r.end_at) {
+            SfxVoice &v = *r.voice;
             if (v.loops_left == 0) {
-                free_voice(v);
-                continue;
+                r.ended = true;
+                return;
             }
             if (v.loops_left > 0) v.loops_left--;
-            int64_t restart = e->loop_length > 0 ? e->loop_start : 0;
-            // A repeat that would start at or past the end plays from the start.
-            if (restart >= end) restart = 0;
-            v.position = v.position - (double)end + (double)restart;
-            if (v.position >= (double)end) v.position = (double)restart;
+            r.position = r.position - r.end_at + r.restart_at;
+            if (r.position >= r.end_at) r.position = r.restart_at;
         }
-        float s = (float)((int)e->data[(int64_t)v.position] - 128) * e->volume * v.volume;
-        float p = v.pan;
-        if (p > 0.0f) {
-            l += (1.0f - p) * s;
-            r += s;
-        } else {
-            l += s;
-            r += s * (1.0f + p);
-        }
-        v.position += 2.0 * v.step;
+        add_sample(r, left + k, right + k);
+        r.position += r.advance;
     }
-    *left = l;
-    *right = r;
+}
+
+void finish_voice(VoiceRun &r) {
+    if (r.ended)
+        free_voice(*r.voice);
+    else
+        r.voice->position = r.position;
+}
+
+}  // namespace
+
+// The effect sums of `n` 11025-Hz frames in a row, voice after voice (two
+// at a time while neither reaches its end, so that their positions step
+// side by side) rather than 32 voices for each frame.  Every frame's sums
+// still take the voices in their order, each adding what it would add frame
+// by frame, so they are the same floats.  Frees voices that end.
+static void sum_effects(float *left, float *right, int n) {
+    for (int k = 0; k < n; k++) left[k] = right[k] = 0.0f;
+    VoiceRun held{};
+    bool holding = false;
+    for (SfxVoice &v : g_mix.voices) {
+        if (!v.effect) continue;
+        if (!holding) {
+            held = voice_run(v);
+            holding = true;
+            continue;
+        }
+        VoiceRun &a = held;
+        VoiceRun b = voice_run(v);
+        int k = 0;
+        for (; k < n && a.position < a.end_at && b.position < b.end_at; k++) {
+            add_sample(a, left + k, right + k);
+            add_sample(b, left + k, right + k);
+            a.position += a.advance;
+            b.position += b.advance;
+        }
+        // From the first end on, each alone: a before b in every frame still.
+        run_voice(a, left, right, k, n);
+        run_voice(b, left, right, k, n);
+        finish_voice(a);
+        finish_voice(b);
+        holding = false;
+    }
+    if (holding) {
+        run_voice(held, left, right, 0, n);
+        finish_voice(held);
+    }
 }
 
 void snd_mix(int16_t *out, int frames, int with_cd) {
+    // The effects are summed ahead for a stretch of frames at a time (they
+    // depend on nothing the music or the CD stream does).
+    constexpr int kStretch = 256;
+    float sum_left[kStretch], sum_right[kStretch];
     Biquad &q = g_mix.filter;
     float cd_gain = with_cd ? cd_gain_now() : 0.0f;
-    for (int i = 0; i < frames; i++) {
-        if ((g_mix.frame & 1u) == 0) sum_effects(&g_mix.held_left, &g_mix.held_right);
-        g_mix.frame++;
-        float x[2] = {g_mix.held_left * g_mix.effects_gain, g_mix.held_right * g_mix.effects_gain};
-        float y[2];
-        for (int c = 0; c < 2; c++) {
-            y[c] = q.b0 * x[c] + q.z1[c];
-            q.z1[c] = q.b1 * x[c] - q.a1 * y[c] + q.z2[c];
-            q.z2[c] = q.b2 * x[c] - q.a2 * y[c];
+    for (int i = 0; i < frames;) {
+        int m = frames - i < 2 * kStretch ? frames - i : 2 * kStretch;
+        const int first = (int)(g_mix.frame & 1u);  // the stretch's first even frame
+        sum_effects(sum_left, sum_right, m > first ? (m - first + 1) / 2 : 0);
+        int next_sum = 0;
+        for (; m > 0; m--, i++) {
+            if ((g_mix.frame & 1u) == 0) {
+                g_mix.held_left = sum_left[next_sum];
+                g_mix.held_right = sum_right[next_sum];
+                next_sum++;
+            }
+            g_mix.frame++;
+            float x[2] = {g_mix.held_left * g_mix.effects_gain, g_mix.held_right * g_mix.effects_gain};
+            float y[2];
+            for (int c = 0; c < 2; c++) {
+                y[c] = q.b0 * x[c] + q.z1[c];
+                q.z1[c] = q.b1 * x[c] - q.a1 * y[c] + q.z2[c];
+                q.z2[c] = q.b2 * x[c] - q.a2 * y[c];
+            }
+            float ml = 0.0f, mr = 0.0f;
+            mus_render(&ml, &mr);
+            float l = y[0] + ml, r = y[1] + mr;
+            if (with_cd) cd_mix(&l, &r, cd_gain);
+            out[2 * i] = snd_clamp_sample(l);
+            out[2 * i + 1] = snd_clamp_sample(r);
         }
-        float ml = 0.0f, mr = 0.0f;
-        mus_render(&ml, &mr);
-        float l = y[0] + ml, r = y[1] + mr;
-        if (with_cd) cd_mix(&l, &r, cd_gain);
-        out[2 * i] = snd_clamp_sample(l);
-        out[2 * i + 1] = snd_clamp_sample(r);
     }
 }
