@@ -16,6 +16,21 @@ static int g_disk_reads = 0;  // process-wide, for the cache's tests
 
 int pak_disk_reads() { return g_disk_reads; }
 
+namespace {
+
+// The members said to be damaged in this run: each is said once, and the
+// readers that asked for one need not say again that it is missing.
+constexpr int kSaidMax = 64;
+struct PakRun {
+    char said[kSaidMax][32] = {};
+    int said_count = 0;
+};
+PakRun g_pak;
+
+}  // namespace
+
+void pak_reset_run() { g_pak = PakRun{}; }
+
 int pak_directory_test(const uint8_t *buf, int64_t size, int32_t *dir_offset, int32_t *entries) {
     if (!buf || size < PAK_MIN_SIZE) return 0;
     int32_t d = rd_i32(ByteSpan{buf, (uint64_t)size}, (uint64_t)size - 4);
@@ -233,6 +248,37 @@ static int equal_nocase(const char *a, const char *b) {
     return *a == *b;
 }
 
+int pak_member_said(const char *name) {
+    if (!name) return 0;
+    if (std::strncmp(name, "build/dec/", 10) == 0) name += 10;
+    for (int i = 0; i < g_pak.said_count; i++)
+        if (equal_nocase(g_pak.said[i], name)) return 1;
+    return 0;
+}
+
+// Says once a run that a member is damaged (`why` in the parenthesis).
+static void say_damaged(const char *name, const char *why) {
+    if (pak_member_said(name)) return;
+    if (g_pak.said_count < kSaidMax && std::strlen(name) < sizeof g_pak.said[0])
+        std::snprintf(g_pak.said[g_pak.said_count++], sizeof g_pak.said[0], "%s", name);
+    std::fprintf(stderr, "gravlin: %s is damaged in the game's files (%s)\n", name, why);
+}
+
+// The first other member whose stored bytes share some with entry `self`'s,
+// or -1.  Two names for the very same bytes are no damage.
+static int overlapping_member(const PakSlot &s, int self, const PakEntry &e) {
+    if (e.stored <= 0) return -1;
+    const int64_t start = e.offset, end = (int64_t)e.offset + e.stored;
+    for (int i = 0; i < s.entries; i++) {
+        if (i == self || s.buffer[s.dir_offset + (int64_t)i * PAK_ENTRY_SIZE] == PAK_NAME_XOR) continue;
+        ByteSpan d{s.buffer + s.dir_offset + (int64_t)i * PAK_ENTRY_SIZE, PAK_ENTRY_SIZE};
+        const int64_t o = rd_i32(d, 16), n = rd_i32(d, 20);
+        if (o < 0 || n <= 0 || (o == start && o + n == end)) continue;
+        if (o < end && start < o + n) return i;
+    }
+    return -1;
+}
+
 // Reads the whole container file; the buffer is a plain allocation, since
 // the cache outlives every run.
 static uint8_t *read_container(const char *container, int32_t *size_out) {
@@ -337,17 +383,27 @@ FILE *pak_open_member(const char *name) {
     PakSlot *s = cache_slot(container);
     if (!s) return nullptr;
     PakEntry e{};
-    bool found = false;
+    int index = -1;
     for (int i = 0; i < s->entries; i++) {
         PakEntry c = pak_entry(s->buffer, s->dir_offset, i);
         if (!c.name[0]) continue;
         if (equal_nocase(c.name, member)) {
             e = c;
-            found = true;
+            index = i;
             break;
         }
     }
-    if (!found || !entry_in_bounds(e, s->dir_offset)) return nullptr;
+    if (index < 0 || !entry_in_bounds(e, s->dir_offset)) return nullptr;
+    // A directory whose members share bytes was damaged: neither can be
+    // trusted to hold its own file.
+    const int other = overlapping_member(*s, index, e);
+    if (other >= 0) {
+        char why[96];
+        std::snprintf(why, sizeof why, "its bytes overlap those of %s/%s", container,
+                      pak_entry(s->buffer, s->dir_offset, other).name);
+        say_damaged(name, why);
+        return nullptr;
+    }
     uint8_t *out = (uint8_t *)std::malloc((size_t)e.unpacked + 1);
     if (!out) return nullptr;
     const uint8_t *src = s->buffer + e.offset;
@@ -360,8 +416,9 @@ FILE *pak_open_member(const char *name) {
         got = (long)n;
     }
     if (got != (long)e.unpacked) {
-        std::fprintf(stderr, "gravlin: %s is damaged in the game's files (%ld of %ld bytes)\n", name, got,
-                     (long)e.unpacked);
+        char why[64];
+        std::snprintf(why, sizeof why, "%ld of %ld bytes", got, (long)e.unpacked);
+        say_damaged(name, why);
         std::free(out);
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/mem.h"
+#include "platform/pak.h"
 #include "platform/paths.h"
 
 namespace {
@@ -36,7 +37,7 @@ WorldReadResult world_read_file(const char *name, uint8_t **bytes, int64_t *leng
     *bytes = nullptr;
     *length = 0;
     FILE *f = path_fopen(name, "rb");
-    if (!f) return WORLD_READ_NO_FILE;
+    if (!f) return pak_member_said(name) ? WORLD_READ_SAID : WORLD_READ_NO_FILE;
     WorldReadResult r = read_open_file(f, bytes, length);
     std::fclose(f);
     return r;

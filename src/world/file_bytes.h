@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-enum WorldReadResult { WORLD_READ_OK = 0, WORLD_READ_NO_FILE = 1, WORLD_READ_FAILED = 2 };
+// WORLD_READ_SAID: the file is a member its container holds damaged, and a
+// line has said so (the reader need not say that it is missing).
+enum WorldReadResult { WORLD_READ_OK = 0, WORLD_READ_NO_FILE = 1, WORLD_READ_FAILED = 2, WORLD_READ_SAID = 3 };
 
 // Reads the logical name whole into a tracked block (one spare zero byte at
 // the end); the caller owns the block.  Files above 256 MB are refused.

@@ -33,8 +33,8 @@ int mat_load_library(const char *path, int first) {
     uint8_t *bytes = nullptr;
     int64_t length = 0;
     WorldReadResult r = world_read_file(path, &bytes, &length);
-    if (r == WORLD_READ_NO_FILE) {
-        std::fprintf(stderr, "note: no materials at %s\n", path);
+    if (r == WORLD_READ_NO_FILE || r == WORLD_READ_SAID) {
+        if (r == WORLD_READ_NO_FILE) std::fprintf(stderr, "note: no materials at %s\n", path);
         return 0;
     }
     if (r != WORLD_READ_OK) {

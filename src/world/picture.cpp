@@ -131,8 +131,8 @@ int pic_load_pkc(const char *path, int16_t *buffer) {
     uint8_t *bytes = nullptr;
     int64_t length = 0;
     WorldReadResult r = world_read_file(name, &bytes, &length);
-    if (r == WORLD_READ_NO_FILE) {
-        std::fprintf(stderr, "note: no picture at %s\n", name);
+    if (r == WORLD_READ_NO_FILE || r == WORLD_READ_SAID) {
+        if (r == WORLD_READ_NO_FILE) std::fprintf(stderr, "note: no picture at %s\n", name);
         return 0;
     }
     if (r != WORLD_READ_OK) return 1;  // opened but unreadable: all transparent

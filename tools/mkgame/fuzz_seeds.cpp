@@ -65,6 +65,11 @@ void containers(Seeds &s) {
     s.add("pak", "gen", mk_container_bytes(s.g1.containers.at("GEN").members));
     s.add("pak", "small", mk_container_bytes({{"README.TXT", mk_bytes("plain\r\n")},
                                               {"PACKED.BIN", mk_bytes("abababababababababab"), true}}));
+    // The second member's bytes moved into the first's: a damaged directory.
+    Bytes overlap = mk_container_bytes({{"A.TXT", mk_bytes("one two three four")}, {"B.TXT", mk_bytes("five six")}});
+    const size_t dir = overlap.size() - 4 - 64;
+    overlap[dir + 32 + 16] = 3;
+    s.add("pak", "overlapping_members", overlap);
 }
 
 void records_and_props(Seeds &s) {
