@@ -405,6 +405,16 @@ void track(Seeds &s) {
     s.member("3dx", 1, "MAP1L", "AUTO00.3DX");
     s.member("3dx", 1, "MAP1L", "SMOKE.3DX");
     s.member("3dx", 1, "MAP1L", "SHADOW.3DX");
+    // Damaged track files: cut short, or a first word far past the end.
+    Bytes object_cut = *s.g1.get("MAP1L", "AUTO00.3DX");
+    object_cut.resize(object_cut.size() / 2);
+    s.add("3dx", "cut_half", object_cut);
+    Bytes library_cut = *s.g1.get("MAP1L", "MAP1.MLB");
+    library_cut.resize(1000);
+    s.add("mlb", "cut_1000", library_cut);
+    Bytes map_far_row = *s.g1.get("MAP1L", "MAP1.MMP");
+    map_far_row[0] = map_far_row[1] = map_far_row[2] = 0xFF, map_far_row[3] = 0x7F;
+    s.add("mmp", "far_row", map_far_row);
     MkPalette8 grey{};
     for (size_t i = 0; i < grey.size(); i++) grey[i] = (uint8_t)(i / 3);
     s.add("pcx", "small", mk_pcx_bytes(4, 2, {1, 2, 3, 4, 200, 200, 200, 5}, grey));
