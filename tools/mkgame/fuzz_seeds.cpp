@@ -277,6 +277,9 @@ void sequel_race_paths(Seeds &s) {
     MkSpline too_long = three;
     too_long.count_word = 1024;
     s.add("t2spl", "count_1024", mk_spl_bytes({three, too_long}));
+    Bytes path_cut = mk_spl_bytes({three, three});
+    path_cut.resize(path_cut.size() - 30);
+    s.add("t2spl", "cut_in_points", path_cut);
     // A way out to three points whose halves all start in one place, the
     // last leading back to the first of them, not to the start.
     MkSpline out_to_a_loop;
@@ -310,6 +313,9 @@ void sequel_race_paths(Seeds &s) {
     b.zoom = 0.5f;
     s.add("t2mcm", "two", mk_mcm_bytes({a, b}));
     s.add("t2mcm", "count_81", mk_mcm_bytes({a, b}, 81));
+    Bytes cameras_cut = mk_mcm_bytes({a, b});
+    cameras_cut.resize(cameras_cut.size() - 10);
+    s.add("t2mcm", "cut", cameras_cut);
 }
 
 // The menu's animated scenes: "t2keyframes" a fly-through take (keyframe
