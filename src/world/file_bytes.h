@@ -13,3 +13,10 @@ enum WorldReadResult { WORLD_READ_OK = 0, WORLD_READ_NO_FILE = 1, WORLD_READ_FAI
 // for the run (containers, material libraries), and a missing file is told
 // from an unreadable one.
 WorldReadResult world_read_file(const char *name, uint8_t **bytes, int64_t *length);
+
+// 1 the first time in this run it is asked about `path` (then 0, and 0
+// for a container member already said to be damaged): a line that names a
+// damaged or missing file is said once a run, however many readers and
+// objects load it.
+int world_first_saying(const char *path);
+void world_files_reset_run();

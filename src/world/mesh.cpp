@@ -439,8 +439,9 @@ float mesh_moving_radius(const Mesh *m) {
 
 namespace {
 
-// Reads and decodes a file, and says in one line what was wrong with one
-// that is there but cannot be read whole; `read` tells a missing one.
+// Reads and decodes a file, and says in one line (once a run) what was
+// wrong with one that is there but cannot be read whole; `read` tells a
+// missing one.
 int load_3dx(Mesh *m, const char *path, WorldReadResult *read) {
     uint8_t *bytes = nullptr;
     int64_t length = 0;
@@ -449,6 +450,7 @@ int load_3dx(Mesh *m, const char *path, WorldReadResult *read) {
     MeshDamage d;
     int r = mesh_decode_3dx(m, bytes, length, &d);
     mem_free(bytes);
+    if ((r != 0 || d.damaged > 0) && !world_first_saying(path)) return r;
     if (r == 0 && d.damaged > 0)
         std::fprintf(stderr, "mesh: %s is damaged: %s; %d of its %d blocks are left out or cut short\n", path, d.first,
                      (int)d.damaged, (int)d.blocks);
@@ -474,7 +476,7 @@ int mesh_load_named(Mesh *m, const char *folder, const char *name) {
     std::snprintf(path, sizeof path, "%s/%s.3DX", folder ? folder : "", upper);
     WorldReadResult read;
     if (load_3dx(m, path, &read) == 0) return 1;
-    if (read == WORLD_READ_NO_FILE) std::fprintf(stderr, "note: no mesh at %s\n", path);
-    if (read == WORLD_READ_FAILED) std::fprintf(stderr, "note: cannot read %s\n", path);
+    if ((read == WORLD_READ_NO_FILE || read == WORLD_READ_FAILED) && world_first_saying(path))
+        std::fprintf(stderr, read == WORLD_READ_NO_FILE ? "note: no mesh at %s\n" : "note: cannot read %s\n", path);
     return 0;
 }

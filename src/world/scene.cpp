@@ -49,7 +49,11 @@ int unr_open(UnrFile *u, const char *path) {
     *u = UnrFile{};
     uint8_t *bytes = nullptr;
     int64_t length = 0;
-    if (world_read_file(path, &bytes, &length) != WORLD_READ_OK) return -1;
+    const WorldReadResult read = world_read_file(path, &bytes, &length);
+    if (read != WORLD_READ_OK) {
+        u->said = read == WORLD_READ_SAID;
+        return -1;
+    }
     if (length < 8) {
         mem_free(bytes);
         return -1;
@@ -60,11 +64,13 @@ int unr_open(UnrFile *u, const char *path) {
     int64_t header = 8 + 4 * (int64_t)n;
     if (n < 1 || n > UNR_MAX_OBJECTS || length < header) {
         std::fprintf(stderr, "unr: %s: bad header (count %d, blob %ld, len %ld)\n", path, n, (long)header, (long)length);
+        u->said = true;
         mem_free(bytes);
         return -1;
     }
     if (header + (int64_t)blob > length) {
         std::fprintf(stderr, "unr: %s: blob %d + size %d > file %ld\n", path, (int)header, (int)blob, (long)length);
+        u->said = true;
         mem_free(bytes);
         return -1;
     }
@@ -227,7 +233,7 @@ int scene_load(Scene *sc, const char *folder, int track) {
     std::snprintf(path, sizeof path, "%s/MAP%d.UNR", folder, track);
     UnrFile unr;
     if (unr_open(&unr, path) != 0) {
-        std::fprintf(stderr, "scene: no UNR at %s\n", path);
+        if (!unr.said) std::fprintf(stderr, "scene: no UNR at %s\n", path);
         return 0;
     }
     Mesh *meshes = (Mesh *)mem_calloc((size_t)unr.count, sizeof(Mesh));

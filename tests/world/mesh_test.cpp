@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "world/mesh.h"
+#include "world/world_reset.h"
 #include "world_fixture.h"
 
 using MeshTest = WorldTest;
@@ -250,20 +251,29 @@ TEST_F(MeshTest, TheLoadersSayWhatIsWrongWithAFileInOneLine) {
         {"too many faces", mk_3dx_bytes(over_only), -1,
          "the face lists of block 0 name more than its 2 faces; none of it can be drawn"},
     };
+    int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string path = put("M.3DX", c.bytes);
+        const std::string name = numbered("M", n++);
+        const std::string path = put(name + ".3DX", c.bytes);
         Mesh m{};
         Printed p = printed([&] { EXPECT_EQ(mesh_load_3dx(&m, path.c_str()), c.result); });
         EXPECT_EQ(p.err, c.line.empty() ? "" : "mesh: " + path + " is damaged: " + c.line + "\n");
-        p = printed([&] { EXPECT_EQ(mesh_load_named(&m, tmp.path.c_str(), "m"), c.result == 0 ? 1 : 0); });
-        EXPECT_EQ(p.err, c.line.empty() ? "" : "mesh: " + path + " is damaged: " + c.line + "\n") << "said once";
+        // Loaded again in the run (another object of the same model): the
+        // file has been named.
+        p = printed([&] { EXPECT_EQ(mesh_load_named(&m, tmp.path.c_str(), name.c_str()), c.result == 0 ? 1 : 0); });
+        EXPECT_EQ(p.err, "") << "said once a run";
     }
     Mesh m{};
     Printed p = printed([&] { EXPECT_EQ(mesh_load_3dx(&m, (tmp / "NONE.3DX").c_str()), -1); });
     EXPECT_EQ(p.err, "") << "the callers decide";
-    p = printed([&] { EXPECT_EQ(mesh_load_named(&m, tmp.path.c_str(), "none"), 0); });
-    EXPECT_EQ(p.err, "note: no mesh at " + tmp.path + "/NONE.3DX\n");
+    for (int run = 0; run < 2; run++) {
+        for (int twice = 0; twice < 2; twice++) {
+            p = printed([&] { EXPECT_EQ(mesh_load_named(&m, tmp.path.c_str(), "none"), 0); });
+            EXPECT_EQ(p.err, twice ? "" : "note: no mesh at " + tmp.path + "/NONE.3DX\n") << run;
+        }
+        world_reset_all();  // a new run names it again
+    }
 }
 
 namespace {

@@ -174,9 +174,10 @@ TEST_F(SceneTest, ContainerHeadersAreChecked) {
     Bytes huge;
     mk_put_u32(huge, 0);
     mk_put_i32(huge, 5000);
-    for (const Case &c : {Case{zero, "unr: %s: bad header (count 0, blob 8, len 8)\nscene: no UNR at %s\n"},
-                          Case{past, "unr: %s: blob 12 + size 1000 > file 12\nscene: no UNR at %s\n"},
-                          Case{huge, "unr: %s: bad header (count 5000, blob 20008, len 8)\nscene: no UNR at %s\n"},
+    // One line a file: where the header has said what is wrong, nothing more.
+    for (const Case &c : {Case{zero, "unr: %s: bad header (count 0, blob 8, len 8)\n"},
+                          Case{past, "unr: %s: blob 12 + size 1000 > file 12\n"},
+                          Case{huge, "unr: %s: bad header (count 5000, blob 20008, len 8)\n"},
                           Case{Bytes{1, 2, 3}, "scene: no UNR at %s\n"}}) {
         std::string path = put("t/MAP1.UNR", c.file);
         Printed p = printed([&] { EXPECT_EQ(scene_load(sc, (tmp / "t").c_str(), 1), 0); });
