@@ -6,6 +6,7 @@
 
 #include "platform/bytes.h"
 #include "platform/mem.h"
+#include "platform/pak.h"
 #include "platform/paths.h"
 #include "world/file_bytes.h"
 
@@ -104,13 +105,16 @@ void trk_load_palette(const char *path) {
     for (uint32_t &c : trk_palette.colour) c = 0xFF000000u;
     FILE *f = path_fopen(path, "rb");
     if (!f) {
-        std::fprintf(stderr, "note: no palette at %s\n", path);
+        if (!pak_member_said(path)) std::fprintf(stderr, "note: no palette at %s\n", path);
         return;
     }
     uint8_t rgb[768];
     size_t n = std::fread(rgb, 1, sizeof rgb, f);
     std::fclose(f);
-    if (n != sizeof rgb) return;
+    if (n != sizeof rgb) {
+        std::fprintf(stderr, "materials: %s is cut short (%zu of its 768 bytes); the colours stay black\n", path, n);
+        return;
+    }
     // Six-bit values; stray high bits would spill into the next channel.
     for (int i = 0; i < 256; i++)
         trk_palette.colour[i] = 0xFF000000u | (uint32_t)(rgb[3 * i] & 63) << 18 | (uint32_t)(rgb[3 * i + 1] & 63) << 10 |

@@ -72,6 +72,19 @@ Bytes cut_by(Bytes b, size_t n) {
     return b;
 }
 
+Bytes first_half(Bytes b) {
+    b.resize(b.size() / 2);
+    return b;
+}
+
+// A text file cut where the first `word` after `after` begins.
+Bytes cut_before(const Bytes &b, const std::string &after, const std::string &word) {
+    const std::string text(b.begin(), b.end());
+    const size_t at = text.find(word, text.find(after));
+    EXPECT_NE(at, std::string::npos) << word;
+    return Bytes(b.begin(), b.begin() + (long)(at == std::string::npos ? b.size() : at));
+}
+
 // The byte of a container's directory where a member's entry begins.
 size_t entry_at(const Bytes &dat, const std::string &member) {
     int32_t dir = 0, entries = 0;
@@ -108,7 +121,8 @@ TEST_F(DamagedTrackFilesTest, OverlappingContainerMembersAreNamed) {
 
 TEST_F(DamagedTrackFilesTest, TheFirstGamesTrackFilesAreNamed) {
     const std::string data = make_game_folder(tmp, 1, false, false, "g1");
-    const Bytes library = read_bytes(data + "/MAP1L/MAP1.MLB"), map = read_bytes(data + "/MAP1L/MAP1.MMP");
+    auto file = [&](const char *name) { return read_bytes(data + "/" + name); };
+    const Bytes library = file("MAP1L/MAP1.MLB"), map = file("MAP1L/MAP1.MMP");
     // A car whose blocks after the first each need more room than a mesh has.
     using V3 = std::array<int16_t, 3>;
     MkFace face;
@@ -140,6 +154,27 @@ TEST_F(DamagedTrackFilesTest, TheFirstGamesTrackFilesAreNamed) {
                    {"scene: build/dec/MAP1L/MAP1.MMP is damaged: 1 of its tables and records run past its end (" +
                     mmp_size + " bytes), the first the cell table of row y 0 at x 0; what they hold is left out\n"},
                    {}},
+                  {"the lap path and the computer cars' paths cut short", "MAP1/MAP1OPP.SPL",
+                   cut_by(file("MAP1/MAP1OPP.SPL"), 100), 0,
+                   {"note: build/dec/MAP1/MAP1OPP.SPL is cut short in path 3 (2364 of the 2464 bytes of its 44 "
+                    "points); the paths from there are dropped\n"},
+                   {}},
+                  {"the checkpoints cut short", "MAP1/MAP1.MRK", cut_by(file("MAP1/MAP1.MRK"), 4), 0,
+                   {"note: build/dec/MAP1/MAP1.MRK is cut short (188 of the 192 bytes of its 6 markers); the markers "
+                    "from there are dropped\n"},
+                   {}},
+                  {"the sky cut in half", "MAP1L/MAP1.BCK", first_half(file("MAP1L/MAP1.BCK")), 0,
+                   {"note: build/dec/MAP1L/MAP1.BCK is cut short: 52 of its 128 rows; the rest stays black\n"},
+                   {"no backdrop"}},
+                  {"the palette a byte short", "MAP1L/MAP1.COL", cut_by(file("MAP1L/MAP1.COL"), 1), 0,
+                   {"materials: build/dec/MAP1L/MAP1.COL is cut short (767 of its 768 bytes); the colours stay "
+                    "black\n"},
+                   {}},
+                  {"the track's table cut in its props", "MAP1/MAP1DAT.DTR",
+                   cut_before(file("MAP1/MAP1DAT.DTR"), "OSTACLES", "END_LIST"), 0,
+                   {"note: build/dec/MAP1/MAP1DAT.DTR is cut short in its section OSTACLES (no END_LIST); 3 rows are "
+                    "read\n"},
+                   {}},
               });
 }
 
@@ -151,7 +186,7 @@ TEST_F(DamagedTrackFilesTest, TheSequelsTrackFilesAreNamed) {
     auto file = [&](const char *name) { return read_bytes(data + "/" + name); };
     const Bytes opp = file("MAP1/MAP1OPP.SPL"), dir = file("MAP1/MAP1DIR.SPL"), ost = file("MAP1/MAP1OST.SPL");
     const Bytes pth = file("MAP1/MAP1.PTH"), mcm = file("MAP1/CAMERAS1.MCM"), mmp = file("MAP1L01/MAP1.MMP");
-    const Bytes unr = file("MAP1L01/MAP1.UNR");
+    const Bytes unr = file("MAP1L01/MAP1.UNR"), table = file("MAP1/MAP1DAT.DTR"), cone = file("MAP1L01/CONE.3DX");
     const uint32_t far = 0x7FFFFFFF;
     run_cases(*this, data, 2,
               {
@@ -194,6 +229,14 @@ TEST_F(DamagedTrackFilesTest, TheSequelsTrackFilesAreNamed) {
                   {"the scene's objects", "MAP1L01/MAP1.UNR", with_first_word(unr, far), 0,
                    {"unr: build/dec/MAP1L01/MAP1.UNR: blob 44 + size 2147483647 > file " + std::to_string(unr.size()) +
                     "\n"},
-                   {}},
+                   {"no UNR"}},
+                  {"the track's table cut in half", "MAP1/MAP1DAT.DTR", first_half(table), 0,
+                   {"tarvok 2: build/dec/MAP1/MAP1DAT.DTR is cut short in its section TRACK_DATA (no END_LIST); 0 "
+                    "rows are read\n"},
+                   {"has no TRACK_DATA row"}},
+                  {"an obstacle cut in half", "MAP1L01/CONE.3DX", first_half(cone), 0,
+                   {"mesh: build/dec/MAP1L01/CONE.3DX is damaged: the 40 vertices of block 0 lie past the end; none of "
+                    "it can be drawn\n"},
+                   {"no obstacle"}},
               });
 }

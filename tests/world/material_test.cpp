@@ -119,7 +119,8 @@ TEST_F(MaterialTest, PalettesAreSixBitColours) {
     EXPECT_EQ(trk_palette.colour[8], 0xFFFC0000u);
 
     std::string shorter = put("S.COL", Bytes(700, 20));
-    EXPECT_EQ(printed([&] { trk_load_palette(shorter.c_str()); }).err, "");
+    EXPECT_EQ(printed([&] { trk_load_palette(shorter.c_str()); }).err,
+              "materials: " + shorter + " is cut short (700 of its 768 bytes); the colours stay black\n");
     EXPECT_EQ(trk_palette.colour[7], 0xFF000000u) << "a short palette is black";
     std::string missing = tmp / "none.COL";
     EXPECT_EQ(printed([&] { trk_load_palette(missing.c_str()); }).err, "note: no palette at " + missing + "\n");

@@ -107,6 +107,7 @@ void sequel_runtime(Seeds &s) {
     s.member("t2dtr", 2, "MAP1", "MAP1DAT.DTR");
     s.add("t2dtr", "small", mk_bytes("DAMAGES\r\n d1 f2.5 x1F sname END_LIST\r\n"));
     s.add("t2dtr", "no_rows", mk_bytes("CAR_PARAMS\r\nEND_LIST\r\nSKILLS\r\n"));
+    s.add("t2dtr", "no_end", mk_bytes("DAMAGES\r\n d1 f2.5 x1F sna"));
     s.member("t2file", 2, "LOCAL", "STRINGS.TXT");
     s.add("t2file", "v652", mk_v652_bytes(4, 2, Bytes(8, 5), Bytes(768, 1)));
 }
@@ -432,7 +433,20 @@ void track(Seeds &s) {
     s.member("spl", 1, "MAP1", "MAP1CAM.SPL");
     s.member("mrk", 1, "MAP1", "MAP1.MRK");
     s.member("mrk", 1, "MAP1", "MAP1SLA.MRK");
+    Bytes lap_cut = *s.g1.get("MAP1", "MAP1OPP.SPL");
+    lap_cut.resize(lap_cut.size() - 100);
+    s.add("spl", "cut_in_a_path", lap_cut);
+    Bytes marks_cut = *s.g1.get("MAP1", "MAP1.MRK");
+    marks_cut.resize(marks_cut.size() - 4);
+    s.add("mrk", "cut", marks_cut);
+    Bytes sky_cut = *s.g1.get("MAP1L", "MAP1.BCK");
+    sky_cut.resize(sky_cut.size() / 2);
+    s.add("pcx", "cut_half", sky_cut);
+    Bytes colours_cut = *s.g1.get("MAP1L", "MAP1.COL");
+    colours_cut.resize(767);
+    s.add("col", "cut", colours_cut);
     s.member("dtr", 1, "MAP1", "MAP1A.DTR");
+    s.add("dtr", "no_end", mk_bytes("OPPONENTS\r\nf1 f2 f3 f4 f5\r\nf6 f7"));
     s.add("dtr", "props", mk_bytes(mk_dtr_section("PROPS", {"d1 d2 f3.5 sCONE x1F", "d-4 d5"}) +
                                    mk_dtr_section("TRACK_DATA", {"d72 d300 d50 d20"})));
     s.member("cars", 1, "GEN", "CARS.DTR");
