@@ -383,13 +383,14 @@ struct PlainMixer {
 
 }  // namespace
 
-// The mixer works a stretch of frames voice by voice, two voices side by
-// side; the plain mixer frame by frame.  With all 32 voices busy on samples
-// that end, repeat a region, repeat past their end or play on for ever, at
-// pitches from a crawl to several sample bytes a frame, every volume and
-// pan, in calls of odd and even lengths with voices changed and restarted
-// between them, both give the same 16-bit samples and leave the voices the
-// same.
+// The mixer works a stretch of frames voice by voice, four voices side by
+// side, from a table of each voice's products kept while its volumes and
+// pan stay; the plain mixer frame by frame.  With all 32 voices busy on
+// samples that end, repeat a region, repeat past their end or play on for
+// ever, at pitches from a crawl to several sample bytes a frame, every
+// volume and pan, in calls of odd and even lengths with voices restarted
+// and their volumes and pans changed between them, both give the same
+// 16-bit samples and leave the voices the same.
 TEST_F(MixerTest, TheMixerIsThePlainMixerSampleForSample) {
     env_unset("GV_SFXLP");  // the default low-pass, as a race plays
     sw("GV_NOMUSIC", "1");
@@ -425,8 +426,10 @@ TEST_F(MixerTest, TheMixerIsThePlainMixerSampleForSample) {
     const int lengths[] = {1, 2, 3, 7, 64, 511, 512, 513, 1000, 1024, 1999, 4096};
     for (int call = 0; call < 120; call++) {
         start_voices();
-        for (int v = 0; v < SND_VOICES; v++)
+        for (int v = 0; v < SND_VOICES; v++) {
             if (rnd() % 8 == 0) snd_set_pan(snd_voice(v)->handle, pans[rnd() % 8]);
+            if (rnd() % 8 == 0) snd_set_volume(snd_voice(v)->handle, volumes[rnd() % 6]);
+        }
         for (int v = 0; v < SND_VOICES; v++) plain.voices[v] = *snd_voice(v);
         const int frames = lengths[rnd() % 12];
         std::vector<int16_t> want = plain.mix(frames, snd_effects_gain());
