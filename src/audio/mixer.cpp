@@ -43,6 +43,17 @@ struct SndMixer {
 
 SndMixer g_mix;
 
+// What each sample byte of a voice adds to the left and the right sums at
+// its volumes and pan: the very products the mixer would work out frame by
+// frame, made once while those stay as they are (kept by the bits of the
+// three values it was made for).
+struct VoiceTable {
+    uint32_t key[3] = {};
+    bool made = false;
+    float left[256], right[256];
+};
+VoiceTable g_tables[SND_VOICES];
+
 // Handles wrap before their n would overflow an i32.
 constexpr int32_t kMaxStarts = (INT32_MAX - SND_VOICES) / SND_VOICES;
 constexpr size_t kMaxSampleBytes = 64u << 20;
@@ -62,7 +73,10 @@ const char *skip_blanks(const char *p) {
 
 }  // namespace
 
-void snd_mixer_reset_run() { g_mix = SndMixer{}; }
+void snd_mixer_reset_run() {
+    g_mix = SndMixer{};
+    for (VoiceTable &t : g_tables) t.made = false;
+}
 
 void snd_set_sound_folder(const char *folder) {
     std::snprintf(g_mix.folder, sizeof g_mix.folder, "%s", folder ? folder : "");
@@ -266,60 +280,166 @@ const SfxVoice *snd_voice(int index) { return index >= 0 && index < SND_VOICES ?
 
 float snd_effects_gain() { return g_mix.effects_gain; }
 
-// The effect sums of one 11025-Hz frame; frees voices that have ended.
-static void sum_effects(float *left, float *right) {
-    float l = 0.0f, r = 0.0f;
-    for (SfxVoice &v : g_mix.voices) {
-        const SfxEffect *e = v.effect;
-        if (!e) continue;
-        int64_t end = e->length;
-        if (e->loops != 0 && e->loop_length > 0 && (int64_t)e->loop_start + e->loop_length < e->length)
-            end = (int64_t)e->loop_start + e->loop_length;
-        if (v.position >= (double)end) {
-            if (v.loops_left == 0) {
-                free_voice(v);
-                continue;
-            }
-            if (v.loops_left > 0) v.loops_left--;
-            int64_t restart = e->loop_length > 0 ? e->loop_start : 0;
-            // A repeat that would start at or past the end plays from the start.
-            if (restart >= end) restart = 0;
-            v.position = v.position - (double)end + (double)restart;
-            if (v.position >= (double)end) v.position = (double)restart;
-        }
-        float s = (float)((int)e->data[(int64_t)v.position] - 128) * e->volume * v.volume;
-        float p = v.pan;
-        if (p > 0.0f) {
-            l += (1.0f - p) * s;
-            r += s;
-        } else {
-            l += s;
-            r += s * (1.0f + p);
-        }
-        v.position += 2.0 * v.step;
+namespace {
+
+
+const VoiceTable &voice_table(int index, const SfxVoice &v) {
+    VoiceTable &t = g_tables[index];
+    const float ev = v.effect->volume, p = v.pan;
+    uint32_t key[3];
+    std::memcpy(&key[0], &ev, 4);
+    std::memcpy(&key[1], &v.volume, 4);
+    std::memcpy(&key[2], &p, 4);
+    if (t.made && std::memcmp(key, t.key, sizeof key) == 0) return t;
+    const float share = p > 0.0f ? 1.0f - p : 1.0f + p;  // the quieter side's part
+    for (int b = 0; b < 256; b++) {
+        const float s = (float)(b - 128) * ev * v.volume;
+        t.left[b] = p > 0.0f ? share * s : s;
+        t.right[b] = p > 0.0f ? s : s * share;
     }
-    *left = l;
-    *right = r;
+    std::memcpy(t.key, key, sizeof key);
+    t.made = true;
+    return t;
+}
+
+// One voice as the mixer runs it through a stretch of frames.
+struct VoiceRun {
+    SfxVoice *voice;
+    const uint8_t *data;
+    const float *to_left, *to_right;
+    double end_at, restart_at, advance, position;
+    bool ended;
+};
+
+VoiceRun voice_run(SfxVoice &v) {
+    const SfxEffect *e = v.effect;
+    int64_t end = e->length;
+    if (e->loops != 0 && e->loop_length > 0 && (int64_t)e->loop_start + e->loop_length < e->length)
+        end = (int64_t)e->loop_start + e->loop_length;
+    // A repeat that would start at or past the end plays from the start.
+    int64_t restart = e->loop_length > 0 ? e->loop_start : 0;
+    if (restart >= end) restart = 0;
+    const VoiceTable &t = voice_table((int)(&v - g_mix.voices), v);
+    return VoiceRun{&v, e->data, t.left, t.right, (double)end, (double)restart, 2.0 * v.step, v.position, false};
+}
+
+// The voice's sample at its position, added to the frame's sums.
+inline void add_sample(const VoiceRun &r, float *left, float *right) {
+    const uint8_t b = r.data[(int64_t)r.position];
+    *left += r.to_left[b];
+    *right += r.to_right[b];
+}
+
+// At its end the voice starts its next repeat (true), or it has none left.
+inline bool repeat(VoiceRun &r) {
+    SfxVoice &v = *r.voice;
+    if (v.loops_left == 0) return false;
+    if (v.loops_left > 0) v.loops_left--;
+    r.position = r.position - r.end_at + r.restart_at;
+    if (r.position >= r.end_at) r.position = r.restart_at;
+    return true;
+}
+
+// Frames k0..n-1 of one voice, with its repeats and its end.
+void run_voice(VoiceRun &r, float *left, float *right, int k0, int n) {
+    for (int k = k0; k < n; k++) {
+        if (r.position >= r.end_at && !repeat(r)) {
+            r.ended = true;
+            return;
+        }
+        add_sample(r, left + k, right + k);
+        r.position += r.advance;
+    }
+}
+
+void finish_voice(VoiceRun &r) {
+    if (r.ended)
+        free_voice(*r.voice);
+    else
+        r.voice->position = r.position;
+}
+
+// G voices side by side, repeating as they go, while none ends (their
+// positions step together, each frame adding them in their order); from the
+// first end on, each alone in order, so that every frame still adds them in
+// order.
+template <int G>
+void run_group(VoiceRun *g, float *left, float *right, int n) {
+    int k = 0;
+    for (; k < n; k++) {
+        bool playing = true;
+        for (int j = 0; j < G; j++)
+            if (g[j].position >= g[j].end_at && !repeat(g[j])) playing = false;
+        if (!playing) break;
+        for (int j = 0; j < G; j++) add_sample(g[j], left + k, right + k);
+        for (int j = 0; j < G; j++) g[j].position += g[j].advance;
+    }
+    for (int j = 0; j < G; j++) {
+        run_voice(g[j], left, right, k, n);
+        finish_voice(g[j]);
+    }
+}
+
+}  // namespace
+
+// The effect sums of `n` 11025-Hz frames in a row, voice after voice (four
+// at a time while none reaches its end, so that their positions step side
+// by side) rather than 32 voices for each frame.  Every frame's sums still
+// take the voices in their order, each adding what it would add frame by
+// frame, so they are the same floats.  Frees voices that end.
+static void sum_effects(float *left, float *right, int n) {
+    for (int k = 0; k < n; k++) left[k] = right[k] = 0.0f;
+    constexpr int kGroup = 4;
+    VoiceRun group[kGroup];
+    int held = 0;
+    for (SfxVoice &v : g_mix.voices) {
+        if (!v.effect) continue;
+        group[held++] = voice_run(v);
+        if (held == kGroup) {
+            run_group<kGroup>(group, left, right, n);
+            held = 0;
+        }
+    }
+    switch (held) {
+    case 3: run_group<3>(group, left, right, n); break;
+    case 2: run_group<2>(group, left, right, n); break;
+    case 1: run_group<1>(group, left, right, n); break;
+    default: break;
+    }
 }
 
 void snd_mix(int16_t *out, int frames, int with_cd) {
+    // The effects are summed ahead for a stretch of frames at a time (they
+    // depend on nothing the music or the CD stream does).
+    constexpr int kStretch = 256;
+    float sum_left[kStretch], sum_right[kStretch];
     Biquad &q = g_mix.filter;
     float cd_gain = with_cd ? cd_gain_now() : 0.0f;
-    for (int i = 0; i < frames; i++) {
-        if ((g_mix.frame & 1u) == 0) sum_effects(&g_mix.held_left, &g_mix.held_right);
-        g_mix.frame++;
-        float x[2] = {g_mix.held_left * g_mix.effects_gain, g_mix.held_right * g_mix.effects_gain};
-        float y[2];
-        for (int c = 0; c < 2; c++) {
-            y[c] = q.b0 * x[c] + q.z1[c];
-            q.z1[c] = q.b1 * x[c] - q.a1 * y[c] + q.z2[c];
-            q.z2[c] = q.b2 * x[c] - q.a2 * y[c];
+    for (int i = 0; i < frames;) {
+        int m = frames - i < 2 * kStretch ? frames - i : 2 * kStretch;
+        const int first = (int)(g_mix.frame & 1u);  // the stretch's first even frame
+        sum_effects(sum_left, sum_right, m > first ? (m - first + 1) / 2 : 0);
+        int next_sum = 0;
+        for (; m > 0; m--, i++) {
+            if ((g_mix.frame & 1u) == 0) {
+                g_mix.held_left = sum_left[next_sum];
+                g_mix.held_right = sum_right[next_sum];
+                next_sum++;
+            }
+            g_mix.frame++;
+            float x[2] = {g_mix.held_left * g_mix.effects_gain, g_mix.held_right * g_mix.effects_gain};
+            float y[2];
+            for (int c = 0; c < 2; c++) {
+                y[c] = q.b0 * x[c] + q.z1[c];
+                q.z1[c] = q.b1 * x[c] - q.a1 * y[c] + q.z2[c];
+                q.z2[c] = q.b2 * x[c] - q.a2 * y[c];
+            }
+            float ml = 0.0f, mr = 0.0f;
+            mus_render(&ml, &mr);
+            float l = y[0] + ml, r = y[1] + mr;
+            if (with_cd) cd_mix(&l, &r, cd_gain);
+            out[2 * i] = snd_clamp_sample(l);
+            out[2 * i + 1] = snd_clamp_sample(r);
         }
-        float ml = 0.0f, mr = 0.0f;
-        mus_render(&ml, &mr);
-        float l = y[0] + ml, r = y[1] + mr;
-        if (with_cd) cd_mix(&l, &r, cd_gain);
-        out[2 * i] = snd_clamp_sample(l);
-        out[2 * i + 1] = snd_clamp_sample(r);
     }
 }

@@ -36,6 +36,7 @@
 #include "world/picture.h"
 #include "world/scene.h"
 #include "world/text.h"
+#include "world/file_bytes.h"
 
 namespace {
 
@@ -217,7 +218,8 @@ bool load_files() {
 void load_models() {
     MenuRun &m = g_menu;
     m.letter_loaded = mesh_load_3dx(&m.letter_mesh, "build/dec/MENU/ALETTER.3DX") == 0;
-    if (!m.letter_loaded) std::fprintf(stderr, "note: no build/dec/MENU/ALETTER.3DX, the menu has no letters\n");
+    if (!m.letter_loaded && world_first_saying("build/dec/MENU/ALETTER.3DX"))
+        std::fprintf(stderr, "note: no build/dec/MENU/ALETTER.3DX, the menu has no letters\n");
     char name[64];
     for (int i = 0; i < 7; i++) {
         std::snprintf(name, sizeof name, "build/dec/MENU/AAUTO%02d.3DX", i);

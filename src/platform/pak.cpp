@@ -16,6 +16,21 @@ static int g_disk_reads = 0;  // process-wide, for the cache's tests
 
 int pak_disk_reads() { return g_disk_reads; }
 
+namespace {
+
+// The members said to be damaged in this run: each is said once, and the
+// readers that asked for one need not say again that it is missing.
+constexpr int kSaidMax = 64;
+struct PakRun {
+    char said[kSaidMax][32] = {};
+    int said_count = 0;
+};
+PakRun g_pak;
+
+}  // namespace
+
+void pak_reset_run() { g_pak = PakRun{}; }
+
 int pak_directory_test(const uint8_t *buf, int64_t size, int32_t *dir_offset, int32_t *entries) {
     if (!buf || size < PAK_MIN_SIZE) return 0;
     int32_t d = rd_i32(ByteSpan{buf, (uint64_t)size}, (uint64_t)size - 4);
@@ -67,125 +82,151 @@ int pak_container_sound(const uint8_t *buf, int64_t size, int *files) {
     return 1;
 }
 
-// The next code of `width` bits from `*bit` on, least significant bit first;
-// -1 once fewer than `width` bits are left.
-static inline int lzw_next_code(const uint8_t *packed, int32_t packed_size, uint64_t *bit, int width) {
-    if (*bit + (uint64_t)width > (uint64_t)packed_size * 8) return -1;
-    const uint64_t byte = *bit >> 3;
-    uint32_t v = packed[byte];
-    if (byte + 1 < (uint64_t)packed_size) v |= (uint32_t)packed[byte + 1] << 8;
-    if (byte + 2 < (uint64_t)packed_size) v |= (uint32_t)packed[byte + 2] << 16;
-    const int code = (int)((v >> (*bit & 7)) & ((1u << width) - 1));
-    *bit += (uint64_t)width;
-    return code;
+// n bytes from src to dst, which do not overlap; short runs (most strings)
+// as two overlapping moves of a fixed size rather than a call.
+static inline void copy_run(uint8_t *dst, const uint8_t *src, int32_t n) {
+    if (n > 16) {
+        std::memcpy(dst, src, (size_t)n);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, src, 8);
+        std::memcpy(&b, src + n - 8, 8);
+        std::memcpy(dst, &a, 8);
+        std::memcpy(dst + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, src, 4);
+        std::memcpy(&b, src + n - 4, 4);
+        std::memcpy(dst, &a, 4);
+        std::memcpy(dst + n - 4, &b, 4);
+    } else if (n > 0) {
+        dst[0] = src[0];
+        dst[n / 2] = src[n / 2];
+        dst[n - 1] = src[n - 1];
+    }
 }
 
-// Codes widen as the table passes 512, 1024 and 2048 entries.
-static inline int lzw_width_after(int next_free, int width) {
-    if (next_free == 512) return 10;
-    if (next_free == 1024) return 11;
-    if (next_free == 2048) return 12;
-    return width;
+// The low n bytes of a word set (n 0..8).
+static inline uint64_t low_bytes(int32_t n) { return n >= 8 ? ~(uint64_t)0 : ((uint64_t)1 << (8 * n)) - 1; }
+
+// n bytes (1..16) from src to dst where 16 bytes can be read at src and
+// at dst: the 16 destination bytes are written back, those past the n
+// with what they held, so nothing past the string changes.
+static inline void copy_run16(uint8_t *dst, const uint8_t *src, int32_t n) {
+    uint64_t s0, s1, d0, d1;
+    std::memcpy(&s0, src, 8);
+    std::memcpy(&s1, src + 8, 8);
+    std::memcpy(&d0, dst, 8);
+    std::memcpy(&d1, dst + 8, 8);
+    const uint64_t m0 = low_bytes(n < 8 ? n : 8), m1 = low_bytes(n > 8 ? n - 8 : 0);
+    d0 = (s0 & m0) | (d0 & ~m0);
+    d1 = (s1 & m1) | (d1 & ~m1);
+    std::memcpy(dst, &d0, 8);
+    std::memcpy(dst + 8, &d1, 8);
 }
 
-int32_t lzw_unpack(const uint8_t *packed, int32_t packed_size, uint8_t *out, int32_t out_size) {
+// The one LZW decoder, for the unpacker (kWrite) and for the data check's
+// count (the same answer without making the bytes).  Every string of the
+// table is a run of the output already written: an entry is the previous
+// code's string, where it was just written, and one byte more (the first
+// byte of the string after it), so it is kept as that run's start and
+// length, and a code is a copy from earlier output instead of a walk down
+// its prefixes.  Strings stay shorter than 3840 bytes: prefixes always
+// name older entries.
+template <bool kWrite>
+static int32_t lzw_decode(const uint8_t *packed, int32_t packed_size, uint8_t *out, int32_t out_size) {
     if (out_size <= 0 || packed_size <= 0) return 0;
-    uint16_t prefix[4096];
-    uint8_t suffix[4096];
-    uint8_t stack[4096];
-    int width = 9;
-    int next_free = 258;
-    int prev = -1;
-    int32_t written = 0;
+    int32_t start[4096];   // where the entry's string stands in the output (kWrite)
+    uint16_t length[4096];
+    const uint64_t bits = (uint64_t)packed_size * 8;
+    // Below this bit a code's three bytes all lie inside the input.
+    const uint64_t whole_bits = packed_size >= 3 ? ((uint64_t)packed_size - 2) * 8 : 0;
     uint64_t bit = 0;
-    for (;;) {
-        const int code = lzw_next_code(packed, packed_size, &bit, width);
-        if (code < 0 || code == 257) break;
-        if (code == 256) {
-            width = 9;
-            next_free = 258;
-            prev = -1;
-            continue;
+    int width = 9;
+    uint32_t mask = (1u << 9) - 1;
+    int next_free = 258;
+    bool have_prev = false;
+    int32_t prev_start = 0, prev_length = 0;  // the previous code's string in the output
+    int32_t written = 0;
+    while (bit + (uint64_t)width <= bits) {
+        const uint64_t byte = bit >> 3;
+        uint32_t v = packed[byte];
+        if (bit < whole_bits) {
+            v |= (uint32_t)packed[byte + 1] << 8 | (uint32_t)packed[byte + 2] << 16;
+        } else {
+            if (byte + 1 < (uint64_t)packed_size) v |= (uint32_t)packed[byte + 1] << 8;
+            if (byte + 2 < (uint64_t)packed_size) v |= (uint32_t)packed[byte + 2] << 16;
         }
-        // The string of the code, collected backwards on the stack.
-        int depth = 0;
-        uint8_t first;
+        const int code = (int)((v >> (bit & 7)) & mask);
+        bit += (uint64_t)width;
+
+        int32_t from, n;  // the code's string: n bytes, from `from` in the output
         if (code < 256) {
-            stack[depth++] = (uint8_t)code;
-            first = (uint8_t)code;
-        } else if (code < next_free || (code == next_free && prev >= 0)) {
-            int c = code;
-            uint8_t extra = 0;
-            bool kwk = code == next_free;
-            if (kwk) c = prev;
-            while (c >= 256) {
-                if (depth >= 4096) return -1;
-                stack[depth++] = suffix[c];
-                c = prefix[c];
+            if constexpr (kWrite) out[written] = (uint8_t)code;
+            from = written;
+            n = 1;
+            written++;
+        } else if (code >= 258 && code < next_free) {
+            from = start[code];
+            n = length[code];
+            const int32_t room = out_size - written;
+            const int32_t take = n < room ? n : room;
+            if constexpr (kWrite) {
+                // The run lies wholly before `written`: no overlap.
+                uint8_t *dst = out + written;
+                const uint8_t *src = out + from;
+                if (take <= 16 && room >= 16 && written - from >= 16)
+                    copy_run16(dst, src, take);
+                else
+                    copy_run(dst, src, take);
             }
-            if (depth >= 4096) return -1;
-            stack[depth++] = (uint8_t)c;
-            first = (uint8_t)c;
-            if (kwk) {
-                // The previous string followed by its own first byte.
-                if (depth >= 4096) return -1;
-                extra = first;
-                std::memmove(stack + 1, stack, (size_t)depth);
-                stack[0] = extra;
-                depth++;
+            from = written;
+            written += take;
+        } else if (code == 256) {
+            width = 9;
+            mask = (1u << 9) - 1;
+            next_free = 258;
+            have_prev = false;
+            continue;
+        } else if (code == 257) {
+            break;
+        } else if (code == next_free && have_prev) {
+            // The previous string followed by its own first byte.
+            n = prev_length + 1;
+            const int32_t room = out_size - written;
+            const int32_t take = n < room ? n : room;
+            if constexpr (kWrite) {
+                std::memcpy(out + written, out + prev_start, (size_t)(take < prev_length ? take : prev_length));
+                if (take == n) out[written + prev_length] = out[prev_start];
             }
+            from = written;
+            written += take;
         } else {
             return -1;
         }
-        while (depth > 0 && written < out_size) out[written++] = stack[--depth];
-        if (prev >= 0 && next_free <= 4095) {
-            prefix[next_free] = (uint16_t)prev;
-            suffix[next_free] = first;
+        if (have_prev && next_free <= 4095) {
+            if constexpr (kWrite) start[next_free] = prev_start;
+            length[next_free] = (uint16_t)(prev_length + 1);
             next_free++;
-            width = lzw_width_after(next_free, width);
+            if (next_free == (1 << width) && width < 12) {
+                width++;
+                mask = (1u << width) - 1;
+            }
         }
-        prev = code;
+        have_prev = true;
+        prev_start = from;
+        prev_length = n;
         if (written >= out_size) break;
     }
     return written;
 }
 
+int32_t lzw_unpack(const uint8_t *packed, int32_t packed_size, uint8_t *out, int32_t out_size) {
+    return lzw_decode<true>(packed, packed_size, out, out_size);
+}
+
 int32_t lzw_unpacked_size(const uint8_t *packed, int32_t packed_size, int32_t out_size) {
-    if (out_size <= 0 || packed_size <= 0) return 0;
-    // Only the length of each table entry's string: lzw_unpack's stack holds
-    // at most 4096 bytes, so a longer string is its failure too.
-    uint16_t length[4096];
-    int width = 9;
-    int next_free = 258;
-    int prev = -1;
-    int32_t written = 0;
-    uint64_t bit = 0;
-    auto length_of = [&](int code) { return code < 256 ? 1 : (int)length[code]; };
-    for (;;) {
-        const int code = lzw_next_code(packed, packed_size, &bit, width);
-        if (code < 0 || code == 257) break;
-        if (code == 256) {
-            width = 9;
-            next_free = 258;
-            prev = -1;
-            continue;
-        }
-        int n;
-        if (code < 256) n = 1;
-        else if (code < next_free) n = length_of(code);
-        else if (code == next_free && prev >= 0) n = length_of(prev) + 1;  // the previous string and its first byte
-        else return -1;
-        if (n > 4096) return -1;
-        written += n < out_size - written ? n : out_size - written;
-        if (prev >= 0 && next_free <= 4095) {
-            length[next_free] = (uint16_t)(length_of(prev) + 1);
-            next_free++;
-            width = lzw_width_after(next_free, width);
-        }
-        prev = code;
-        if (written >= out_size) break;
-    }
-    return written;
+    return lzw_decode<false>(packed, packed_size, nullptr, out_size);
 }
 
 void pak_cache_clear() {
@@ -205,6 +246,37 @@ static int equal_nocase(const char *a, const char *b) {
         if (x != y) return 0;
     }
     return *a == *b;
+}
+
+int pak_member_said(const char *name) {
+    if (!name) return 0;
+    if (std::strncmp(name, "build/dec/", 10) == 0) name += 10;
+    for (int i = 0; i < g_pak.said_count; i++)
+        if (equal_nocase(g_pak.said[i], name)) return 1;
+    return 0;
+}
+
+// Says once a run that a member is damaged (`why` in the parenthesis).
+static void say_damaged(const char *name, const char *why) {
+    if (pak_member_said(name)) return;
+    if (g_pak.said_count < kSaidMax && std::strlen(name) < sizeof g_pak.said[0])
+        std::snprintf(g_pak.said[g_pak.said_count++], sizeof g_pak.said[0], "%s", name);
+    std::fprintf(stderr, "gravlin: %s is damaged in the game's files (%s)\n", name, why);
+}
+
+// The first other member whose stored bytes share some with entry `self`'s,
+// or -1.  Two names for the very same bytes are no damage.
+static int overlapping_member(const PakSlot &s, int self, const PakEntry &e) {
+    if (e.stored <= 0) return -1;
+    const int64_t start = e.offset, end = (int64_t)e.offset + e.stored;
+    for (int i = 0; i < s.entries; i++) {
+        if (i == self || s.buffer[s.dir_offset + (int64_t)i * PAK_ENTRY_SIZE] == PAK_NAME_XOR) continue;
+        ByteSpan d{s.buffer + s.dir_offset + (int64_t)i * PAK_ENTRY_SIZE, PAK_ENTRY_SIZE};
+        const int64_t o = rd_i32(d, 16), n = rd_i32(d, 20);
+        if (o < 0 || n <= 0 || (o == start && o + n == end)) continue;
+        if (o < end && start < o + n) return i;
+    }
+    return -1;
 }
 
 // Reads the whole container file; the buffer is a plain allocation, since
@@ -308,17 +380,27 @@ FILE *pak_open_member(const char *name) {
     PakSlot *s = cache_slot(container);
     if (!s) return nullptr;
     PakEntry e{};
-    bool found = false;
+    int index = -1;
     for (int i = 0; i < s->entries; i++) {
         PakEntry c = pak_entry(s->buffer, s->dir_offset, i);
         if (!c.name[0]) continue;
         if (equal_nocase(c.name, member)) {
             e = c;
-            found = true;
+            index = i;
             break;
         }
     }
-    if (!found || !entry_in_bounds(e, s->dir_offset)) return nullptr;
+    if (index < 0 || !entry_in_bounds(e, s->dir_offset)) return nullptr;
+    // A directory whose members share bytes was damaged: neither can be
+    // trusted to hold its own file.
+    const int other = overlapping_member(*s, index, e);
+    if (other >= 0) {
+        char why[96];
+        std::snprintf(why, sizeof why, "its bytes overlap those of %s/%s", container,
+                      pak_entry(s->buffer, s->dir_offset, other).name);
+        say_damaged(name, why);
+        return nullptr;
+    }
     uint8_t *out = (uint8_t *)std::malloc((size_t)e.unpacked + 1);
     if (!out) return nullptr;
     const uint8_t *src = s->buffer + e.offset;
@@ -331,8 +413,9 @@ FILE *pak_open_member(const char *name) {
         got = (long)n;
     }
     if (got != (long)e.unpacked) {
-        std::fprintf(stderr, "gravlin: %s is damaged in the game's files (%ld of %ld bytes)\n", name, got,
-                     (long)e.unpacked);
+        char why[64];
+        std::snprintf(why, sizeof why, "%ld of %ld bytes", got, (long)e.unpacked);
+        say_damaged(name, why);
         std::free(out);
         return nullptr;
     }

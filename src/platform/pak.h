@@ -40,7 +40,15 @@ PakEntry pak_entry(const uint8_t *buf, int32_t dir_offset, int i);
 // the members.  1 when sound.
 int pak_container_sound(const uint8_t *buf, int64_t size, int *files);
 
+// A member whose bytes overlap another member's (a damaged directory), or
+// that does not unpack to its size, is not handed out: one line a run says
+// which and why.
 FILE *pak_open_member(const char *name);
+// 1 when that line has said in this run that the member `name` ("C/M", or
+// the logical "build/dec/C/M") is damaged: a reader that finds it missing
+// need not say so again.
+int pak_member_said(const char *name);
+void pak_reset_run();
 int32_t lzw_unpack(const uint8_t *packed, int32_t packed_size, uint8_t *out, int32_t out_size);
 // What lzw_unpack would return for the same stream and size (the bytes it
 // would write, or -1), without making the bytes.

@@ -6,6 +6,7 @@
 
 #include "platform/bytes.h"
 #include "platform/mem.h"
+#include "platform/pak.h"
 #include "platform/paths.h"
 #include "world/file_bytes.h"
 
@@ -33,8 +34,8 @@ int mat_load_library(const char *path, int first) {
     uint8_t *bytes = nullptr;
     int64_t length = 0;
     WorldReadResult r = world_read_file(path, &bytes, &length);
-    if (r == WORLD_READ_NO_FILE) {
-        std::fprintf(stderr, "note: no materials at %s\n", path);
+    if (r == WORLD_READ_NO_FILE || r == WORLD_READ_SAID) {
+        if (r == WORLD_READ_NO_FILE) std::fprintf(stderr, "note: no materials at %s\n", path);
         return 0;
     }
     if (r != WORLD_READ_OK) {
@@ -46,6 +47,9 @@ int mat_load_library(const char *path, int first) {
     ByteSpan s{bytes, (uint64_t)length};
     int64_t area_end = length;
     int stored = 0, textured = 0;
+    // Materials whose texture lies (in part) past the end of the file, as in
+    // a library cut short: said in one line.
+    int cut = 0;
     for (int k = 0; 16 * (int64_t)k + 16 <= area_end && first + k < MAT_SLOTS; k++) {
         int64_t rec = 16 * (int64_t)k;
         Material &m = mat_table[first + k];
@@ -55,26 +59,45 @@ int mat_load_library(const char *path, int first) {
         m.height = rd_i32(s, rec + 12);
         stored = k + 1;
         int64_t c = rd_i32(s, rec + 4);
-        if (c <= 0 || c + 12 > length) continue;
+        if (c <= 0) continue;
+        if (c + 12 > length) {
+            cut++;
+            continue;
+        }
         if (c < area_end) area_end = c;
         int64_t e = rd_i32(s, c + 8);
-        if (e < 1 || e > length - 1) continue;
+        if (e < 1 || e > length - 1) {
+            cut++;
+            continue;
+        }
         int32_t frames = rd_i32(s, c);
         if (frames < 1 || frames > MAT_MAX_FRAMES) frames = 1;
         m.frame_count = frames;
         m.texels = bytes + e;
         m.data_size = (int32_t)(length - e);
+        // A frame of width x height texels that runs past the end.
+        const int64_t texels = m.width > 0 && m.height > 0 ? (int64_t)m.width * m.height : 0;
+        bool short_frame = false;
         for (int j = 0; j < frames; j++) {
             int64_t word = c + 8 + 4 * (int64_t)j;
             int64_t f = s.has((uint64_t)word, 4) ? rd_i32(s, word) : 0;
+            if (!s.has((uint64_t)word, 4) || f > length - 1) short_frame = true;
             if (f < 1 || f > length - 1) f = e;
             m.frame[j] = bytes + f;
             m.frame_size[j] = (int32_t)(length - f);
+            if (m.frame_size[j] < texels) short_frame = true;
         }
+        if (short_frame) cut++;
         textured++;
     }
+    // A last record cut in the middle (the records end at the file's end).
+    const int64_t left = area_end - 16 * (int64_t)stored;
+    if (area_end == length && left > 0 && left < 16 && first + stored < MAT_SLOTS) cut++;
     if (stored > 0) mat_count = first + stored;
     if (first == 0) std::fprintf(stderr, "materials: %d records, %d with a texture\n", mat_count, textured);
+    if (cut > 0)
+        std::fprintf(stderr, "materials: %s is cut short: %d of its materials run past its end (%lld bytes)\n", path,
+                     cut, (long long)length);
     return 1;
 }
 
@@ -82,13 +105,16 @@ void trk_load_palette(const char *path) {
     for (uint32_t &c : trk_palette.colour) c = 0xFF000000u;
     FILE *f = path_fopen(path, "rb");
     if (!f) {
-        std::fprintf(stderr, "note: no palette at %s\n", path);
+        if (!pak_member_said(path)) std::fprintf(stderr, "note: no palette at %s\n", path);
         return;
     }
     uint8_t rgb[768];
     size_t n = std::fread(rgb, 1, sizeof rgb, f);
     std::fclose(f);
-    if (n != sizeof rgb) return;
+    if (n != sizeof rgb) {
+        std::fprintf(stderr, "materials: %s is cut short (%zu of its 768 bytes); the colours stay black\n", path, n);
+        return;
+    }
     // Six-bit values; stray high bits would spill into the next channel.
     for (int i = 0; i < 256; i++)
         trk_palette.colour[i] = 0xFF000000u | (uint32_t)(rgb[3 * i] & 63) << 18 | (uint32_t)(rgb[3 * i + 1] & 63) << 10 |

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -98,9 +99,22 @@ int find_offset(const uint16_t *offsets, int n, uint32_t value) {
     return -1;
 }
 
+// A fault of the object: counted, and the first kept in words.
+void fault(MeshDamage *d, int block, const char *fmt, ...) __attribute__((format(printf, 3, 4)));
+void fault(MeshDamage *d, int block, const char *fmt, ...) {
+    if (!d) return;
+    if (d->last_block != block) d->damaged++;  // a block counts once, whatever is wrong with it
+    d->last_block = block;
+    if (d->first[0]) return;
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(d->first, sizeof d->first, fmt, args);
+    va_end(args);
+}
+
 // Step 4: the block's distinct face offsets in ascending order; -1 when the
-// lists name more than F faces.
-int collect_faces(ByteSpan s, int64_t block, int32_t face_limit) {
+// lists name more than F faces.  *cut: a list ran past the end of the file.
+int collect_faces(ByteSpan s, int64_t block, int32_t face_limit, bool *cut) {
     MeshWork &w = g_work;
     std::memset(w.seen, 0, sizeof w.seen);
     int distinct = 0;
@@ -108,10 +122,16 @@ int collect_faces(ByteSpan s, int64_t block, int32_t face_limit) {
         int32_t rel = rd_i32(s, block + 40 + 4 * list);
         if (rel <= 0) continue;
         for (int64_t at = block + rel;; at += 2) {
-            if (!inside((int64_t)s.size, at, 2)) break;
+            if (!inside((int64_t)s.size, at, 2)) {
+                *cut = true;
+                break;
+            }
             uint16_t face = rd_u16(s, at);
             if (face == 0xFFFF) break;
-            if (!inside((int64_t)s.size, block + face, kFaceSize)) break;
+            if (!inside((int64_t)s.size, block + face, kFaceSize)) {
+                *cut = true;
+                break;
+            }
             uint64_t bit = 1ull << (face & 63);
             if (w.seen[face >> 6] & bit) continue;
             if (distinct + 1 > face_limit) return -1;
@@ -133,16 +153,26 @@ int collect_faces(ByteSpan s, int64_t block, int32_t face_limit) {
 
 }  // namespace
 
-int mesh_decode_3dx(Mesh *m, const uint8_t *bytes, int64_t length) {
+int mesh_decode_3dx(Mesh *m, const uint8_t *bytes, int64_t length, MeshDamage *damage) {
     free_arrays(m);
     clear_mesh(m);
+    if (damage) *damage = MeshDamage{};
     MeshWork &w = g_work;
-    if (!bytes || length < 20) return -1;
+    if (!bytes || length < 20) {
+        if (damage) std::snprintf(damage->first, sizeof damage->first, "it holds %lld bytes, too few for an object", (long long)length);
+        return -1;
+    }
     ByteSpan s{bytes, (uint64_t)length};
     int32_t frames = rd_i32(s, 16);
     if (frames < MESH_MIN_FRAMES || frames > MESH_MAX_FRAMES) frames = 0;
     int32_t blocks = rd_i32(s, 20);
-    if (length < 28 || blocks < 1 || 24 + 4 * (int64_t)blocks > length) return -1;
+    if (length < 28 || blocks < 1 || 24 + 4 * (int64_t)blocks > length) {
+        if (damage)
+            std::snprintf(damage->first, sizeof damage->first, "its table of %d blocks does not fit its %lld bytes",
+                          (int)blocks, (long long)length);
+        return -1;
+    }
+    if (damage) damage->blocks = blocks;
 
     int nv = 0, nf = 0;
     bool first_accepted = true;
@@ -151,19 +181,34 @@ int mesh_decode_3dx(Mesh *m, const uint8_t *bytes, int64_t length) {
 
     for (int b = 0; b < blocks; b++) {
         int64_t block = rd_i32(s, 24 + 4 * (int64_t)b);
-        if (!inside(length, block, 32)) continue;
+        if (!inside(length, block, 32)) {
+            fault(damage, b, "block %d lies outside the file (at %lld)", b, (long long)block);
+            continue;
+        }
         int32_t V = rd_i32(s, block + 16);
         int32_t F = rd_i32(s, block + 20);
         if (V < 3 || F < 1) continue;
         int64_t vofs = rd_i32(s, block + 28);
-        if (!inside(length, vofs, 6 * (int64_t)V)) continue;
-        if ((int64_t)nv + V > MESH_MAX_VERTICES || (int64_t)nf + F > MESH_MAX_FACES) {
-            std::fprintf(stderr, "mesh: block %d needs %d/%d verts/faces, array full\n", b, V, F);
+        if (!inside(length, vofs, 6 * (int64_t)V)) {
+            fault(damage, b, "the %d vertices of block %d lie past the end", (int)V, b);
             continue;
         }
-        if (!inside(length, block, kBlockHeader)) continue;
-        int nfb = collect_faces(s, block, F);
-        if (nfb <= 0) continue;
+        if ((int64_t)nv + V > MESH_MAX_VERTICES || (int64_t)nf + F > MESH_MAX_FACES) {
+            fault(damage, b, "block %d needs %d/%d verts/faces, array full", b, (int)V, (int)F);
+            continue;
+        }
+        if (!inside(length, block, kBlockHeader)) {
+            fault(damage, b, "the header of block %d runs past the end", b);
+            continue;
+        }
+        bool cut = false;
+        int nfb = collect_faces(s, block, F, &cut);
+        if (nfb < 0) {
+            fault(damage, b, "the face lists of block %d name more than its %d faces", b, (int)F);
+            continue;
+        }
+        if (cut) fault(damage, b, "a face list of block %d runs past the end", b);
+        if (nfb == 0) continue;
 
         if (first_accepted) {
             first_accepted = false;
@@ -175,6 +220,7 @@ int mesh_decode_3dx(Mesh *m, const uint8_t *bytes, int64_t length) {
         // Part record and wheel extents.
         int64_t part = rd_i32(s, block + 12);
         bool has_part = part >= 1 && inside(length, part, 28);
+        if (part >= 1 && !has_part) fault(damage, b, "the part record of block %d lies past the end", b);
         float px = 0, py = 0, pz = 0;
         if (has_part) {
             px = (float)rd_i32(s, part + 16);
@@ -212,18 +258,22 @@ int mesh_decode_3dx(Mesh *m, const uint8_t *bytes, int64_t length) {
         }
         int64_t uvofs = rd_i32(s, block + 36);
         bool has_uv = uvofs >= 1 && inside(length, uvofs, 6 * (int64_t)V);
+        if (uvofs >= 1 && !has_uv) fault(damage, b, "the texture coordinates of block %d lie past the end", b);
         for (int i = 0; i < V; i++) {
             w.uv[2 * (nv + i) + 0] = has_uv ? rd_i16(s, uvofs + 6 * i) : 0;
             w.uv[2 * (nv + i) + 1] = has_uv ? rd_i16(s, uvofs + 6 * i + 2) : 0;
         }
         int64_t nofs = rd_i32(s, block + 32);
         bool has_vn = nofs >= 1 && inside(length, nofs, 4 + 12 * (int64_t)V) && rd_i32(s, nofs) == V;
+        if (nofs >= 1 && !inside(length, nofs, 4 + 12 * (int64_t)V))
+            fault(damage, b, "the vertex normals of block %d lie past the end", b);
         for (int i = 0; i < V * 3; i++) w.vertex_normals[3 * nv + i] = has_vn ? rd_f32(s, nofs + 4 + 4 * (int64_t)i) : 0.0f;
         mp.has_vertex_normals = has_vn ? 1 : 0;
 
         // A moving part: its keyframes and base vertices.
-        if (frames != 0 && has_part && inside(length, part + 28, (int64_t)kKeyframeSize * frames) &&
-            m->moving_count < MESH_MAX_MOVING) {
+        const bool keys_inside = inside(length, part + 28, (int64_t)kKeyframeSize * frames);
+        if (frames != 0 && has_part && !keys_inside) fault(damage, b, "the keyframes of block %d lie past the end", b);
+        if (frames != 0 && has_part && keys_inside && m->moving_count < MESH_MAX_MOVING) {
             MovingPart &mv = m->moving[m->moving_count];
             mv.keys = (int16_t *)mem_alloc(sizeof(int16_t) * kKeyWords * (size_t)frames);
             mv.base_vertices = (float *)mem_alloc(sizeof(float) * 3 * (size_t)V);
@@ -254,11 +304,14 @@ int mesh_decode_3dx(Mesh *m, const uint8_t *bytes, int64_t length) {
             int32_t rel = rd_i32(s, block + 40);
             if (rel > 0) {
                 int g = 0;
+                bool marked = false;  // its end mark read: what follows it is no part of the list
                 for (int64_t at = block + rel; g < nfb && inside(length, at, 2); at += 2) {
+                    marked = marked || rd_u16(s, at) == 0xFFFF;
                     int idx = find_offset(w.offsets, nfb, rd_u16(s, at));
                     w.ground[g++] = (int16_t)(idx < 0 ? -1 : nf + idx);
                 }
                 m->ground_count = g;
+                if (g < nfb && !marked) fault(damage, b, "the ground list of block %d runs past the end", b);
             }
         }
 
@@ -384,13 +437,34 @@ float mesh_moving_radius(const Mesh *m) {
     return best;
 }
 
-int mesh_load_3dx(Mesh *m, const char *path) {
+namespace {
+
+// Reads and decodes a file, and says in one line (once a run) what was
+// wrong with one that is there but cannot be read whole; `read` tells a
+// missing one.
+int load_3dx(Mesh *m, const char *path, WorldReadResult *read) {
     uint8_t *bytes = nullptr;
     int64_t length = 0;
-    if (world_read_file(path, &bytes, &length) != WORLD_READ_OK) return -1;
-    int r = mesh_decode_3dx(m, bytes, length);
+    *read = world_read_file(path, &bytes, &length);
+    if (*read != WORLD_READ_OK) return -1;
+    MeshDamage d;
+    int r = mesh_decode_3dx(m, bytes, length, &d);
     mem_free(bytes);
+    if ((r != 0 || d.damaged > 0) && !world_first_saying(path)) return r;
+    if (r == 0 && d.damaged > 0)
+        std::fprintf(stderr, "mesh: %s is damaged: %s; %d of its %d blocks are left out or cut short\n", path, d.first,
+                     (int)d.damaged, (int)d.blocks);
+    else if (r != 0)
+        std::fprintf(stderr, "mesh: %s is damaged: %s; none of it can be drawn\n", path,
+                     d.first[0] ? d.first : "it holds no face");
     return r;
+}
+
+}  // namespace
+
+int mesh_load_3dx(Mesh *m, const char *path) {
+    WorldReadResult read;
+    return load_3dx(m, path, &read);
 }
 
 int mesh_load_named(Mesh *m, const char *folder, const char *name) {
@@ -400,5 +474,9 @@ int mesh_load_named(Mesh *m, const char *folder, const char *name) {
     upper[n] = 0;
     char path[700];
     std::snprintf(path, sizeof path, "%s/%s.3DX", folder ? folder : "", upper);
-    return mesh_load_3dx(m, path) == 0 ? 1 : 0;
+    WorldReadResult read;
+    if (load_3dx(m, path, &read) == 0) return 1;
+    if ((read == WORLD_READ_NO_FILE || read == WORLD_READ_FAILED) && world_first_saying(path))
+        std::fprintf(stderr, read == WORLD_READ_NO_FILE ? "note: no mesh at %s\n" : "note: cannot read %s\n", path);
+    return 0;
 }

@@ -94,12 +94,25 @@ struct MovingMeshList {
 };
 extern MovingMeshList g_moving_meshes;
 
-// 0 on success, -1 on failure (no message for a missing file).
+// What a decode found wrong with an object: the blocks it left out or cut
+// because their bytes lie past the end or do not fit together, and the
+// first fault in words.  Blocks without vertices or faces are no fault.
+struct MeshDamage {
+    int32_t blocks = 0;    // in the object's block table
+    int32_t damaged = 0;   // left out or cut short
+    char first[96] = {};   // the first fault, or why nothing could be read
+    int32_t last_block = -1;  // the block counted last (each counts once)
+};
+
+// 0 on success, -1 on failure.  No message for a missing file; a file that
+// cannot be read whole gets one "mesh: " line that names it and says why.
 int mesh_load_3dx(Mesh *m, const char *path);
-// Loads "%s/%s.3DX" with the name upper-cased (at most 23 characters); 1 or 0.
+// Loads "%s/%s.3DX" with the name upper-cased (at most 23 characters); 1 or
+// 0.  A missing file gets a "note: " line.
 int mesh_load_named(Mesh *m, const char *folder, const char *name);
-// Decodes an object held in memory; 0 or -1.
-int mesh_decode_3dx(Mesh *m, const uint8_t *bytes, int64_t length);
+// Decodes an object held in memory; 0 or -1.  Says nothing: what was wrong
+// goes to `damage` when given.
+int mesh_decode_3dx(Mesh *m, const uint8_t *bytes, int64_t length, MeshDamage *damage = nullptr);
 // Poses every moving part at keyframe `frame` (0 <= frame < frame count).
 void mesh_pose_frame(Mesh *m, int frame);
 // Poses every listed mesh at the 16-bit fraction `phase` of its cycle.

@@ -32,9 +32,11 @@ PcxHeader pcx_header(ByteSpan s) {
 
 // Run-length decoding of PCX rows from offset 128 to `data_end`.  Each row is
 // `per_line` pixels; `put(x, y, value)` gets every pixel of rows 0..rows-1.
+// Gives the rows decoded whole (fewer than `rows` when the data runs out).
 template <typename Put>
-void decode_rows(const uint8_t *bytes, int64_t data_end, int per_line, int rows, Put put) {
+int decode_rows(const uint8_t *bytes, int64_t data_end, int per_line, int rows, Put put) {
     int64_t at = 128;
+    int whole = 0;
     for (int y = 0; y < rows && at < data_end; y++) {
         int x = 0;
         while (x < per_line && at < data_end) {
@@ -48,7 +50,9 @@ void decode_rows(const uint8_t *bytes, int64_t data_end, int per_line, int rows,
             }
             for (int i = 0; i < count && x < per_line; i++, x++) put(x, y, value);
         }
+        if (x >= per_line) whole = y + 1;
     }
+    return whole;
 }
 
 }  // namespace
@@ -84,13 +88,16 @@ int pic_load_pcx_rgb(RgbPicture *pic, const char *path) {
     }
     const uint8_t *pal = bytes + length - 768;
     // The rows stop at the picture's height, whatever data follows.
-    decode_rows(bytes, length - 769, hd.per_line, h, [&](int x, int y, uint8_t v) {
+    const int whole = decode_rows(bytes, length - 769, hd.per_line, h, [&](int x, int y, uint8_t v) {
         if (x >= w) return;
         uint8_t *p = pixels + 3 * ((size_t)y * (size_t)w + (size_t)x);
         p[0] = pal[3 * v];
         p[1] = pal[3 * v + 1];
         p[2] = pal[3 * v + 2];
     });
+    // Rows that run out before the palette: the file was cut short.
+    if (whole < h && world_first_saying(path))
+        std::fprintf(stderr, "note: %s is cut short: %d of its %d rows; the rest stays black\n", path, whole, h);
     mem_free(bytes);
     pic->width = w;
     pic->height = h;
@@ -131,8 +138,8 @@ int pic_load_pkc(const char *path, int16_t *buffer) {
     uint8_t *bytes = nullptr;
     int64_t length = 0;
     WorldReadResult r = world_read_file(name, &bytes, &length);
-    if (r == WORLD_READ_NO_FILE) {
-        std::fprintf(stderr, "note: no picture at %s\n", name);
+    if (r == WORLD_READ_NO_FILE || r == WORLD_READ_SAID) {
+        if (r == WORLD_READ_NO_FILE) std::fprintf(stderr, "note: no picture at %s\n", name);
         return 0;
     }
     if (r != WORLD_READ_OK) return 1;  // opened but unreadable: all transparent

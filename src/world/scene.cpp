@@ -49,7 +49,11 @@ int unr_open(UnrFile *u, const char *path) {
     *u = UnrFile{};
     uint8_t *bytes = nullptr;
     int64_t length = 0;
-    if (world_read_file(path, &bytes, &length) != WORLD_READ_OK) return -1;
+    const WorldReadResult read = world_read_file(path, &bytes, &length);
+    if (read != WORLD_READ_OK) {
+        u->said = read == WORLD_READ_SAID;
+        return -1;
+    }
     if (length < 8) {
         mem_free(bytes);
         return -1;
@@ -60,11 +64,13 @@ int unr_open(UnrFile *u, const char *path) {
     int64_t header = 8 + 4 * (int64_t)n;
     if (n < 1 || n > UNR_MAX_OBJECTS || length < header) {
         std::fprintf(stderr, "unr: %s: bad header (count %d, blob %ld, len %ld)\n", path, n, (long)header, (long)length);
+        u->said = true;
         mem_free(bytes);
         return -1;
     }
     if (header + (int64_t)blob > length) {
         std::fprintf(stderr, "unr: %s: blob %d + size %d > file %ld\n", path, (int)header, (int)blob, (long)length);
+        u->said = true;
         mem_free(bytes);
         return -1;
     }
@@ -92,7 +98,17 @@ const uint8_t *unr_object(const UnrFile *u, int index, int64_t *length) {
 
 namespace {
 
-void read_cell(Scene *sc, ByteSpan s, int64_t cell, int number) {
+// What of a map lies past its end: the rows, cells and lists cut off, and
+// the first of them in words.
+struct MapDamage {
+    int parts = 0;
+    char first[64] = {};
+};
+
+// Counts a part cut off; true for the first, whose words the caller writes.
+bool cut_off(MapDamage *d) { return d->parts++ == 0; }
+
+void read_cell(Scene *sc, ByteSpan s, int64_t cell, int number, MapDamage *damage) {
     int32_t road_list = field_i32(s, cell + 8);
     int32_t wall_list = field_i32(s, cell + 12);
     int32_t n0 = field_i32(s, cell + 20);
@@ -100,10 +116,17 @@ void read_cell(Scene *sc, ByteSpan s, int64_t cell, int number) {
     int32_t roads = field_i32(s, cell + 28);
     int32_t walls = field_i32(s, cell + 32);
 
+    const int row = number / MMP_CELLS, col = number % MMP_CELLS;
+    if (!s.has((uint64_t)cell, 40) && cut_off(damage))
+        std::snprintf(damage->first, sizeof damage->first, "the record of cell x %d, y %d", col, row);
     if (roads >= 1 && roads <= 255) {
         for (int i = 0; i < roads && sc->road_count < SCENE_MAX_ROAD_POINTS && road_list >= 0; i++) {
             int64_t at = (int64_t)road_list + 12 * (int64_t)i;
-            if (!s.has((uint64_t)at, 12)) break;
+            if (!s.has((uint64_t)at, 12)) {
+                if (cut_off(damage))
+                    std::snprintf(damage->first, sizeof damage->first, "the road points of cell x %d, y %d", col, row);
+                break;
+            }
             RoadPoint &r = sc->road[sc->road_count++];
             r.direction = rd_f32(s, at);
             r.x = (float)rd_i32(s, at + 4);
@@ -114,7 +137,11 @@ void read_cell(Scene *sc, ByteSpan s, int64_t cell, int number) {
     if (walls >= 1 && walls <= 255) {
         for (int i = 0; i < walls && sc->wall_count < SCENE_MAX_WALLS && wall_list >= 0; i++) {
             int64_t at = (int64_t)wall_list + 28 * (int64_t)i;
-            if (!s.has((uint64_t)at, 28)) break;
+            if (!s.has((uint64_t)at, 28)) {
+                if (cut_off(damage))
+                    std::snprintf(damage->first, sizeof damage->first, "the walls of cell x %d, y %d", col, row);
+                break;
+            }
             WallSegment &w = sc->walls[sc->wall_count++];
             w.direction = rd_f32(s, at);
             w.ref_x = (float)rd_i32(s, at + 4);
@@ -130,6 +157,8 @@ void read_cell(Scene *sc, ByteSpan s, int64_t cell, int number) {
     // counts are out of range has no pieces.
     const int64_t pieces = (int64_t)n0 + n1;
     if (n0 < 0 || n1 < 0 || pieces < 1 || pieces > 64) return;
+    if (!s.has((uint64_t)cell + 40, 64 * (uint64_t)pieces) && cut_off(damage))
+        std::snprintf(damage->first, sizeof damage->first, "the pieces of cell x %d, y %d", col, row);
     for (int i = 0; i < pieces && sc->piece_count < SCENE_MAX_PIECES; i++) {
         int64_t at = cell + 40 + 64 * (int64_t)i;
         Drawable &d = sc->pieces[sc->piece_count++];
@@ -149,20 +178,29 @@ void read_cell(Scene *sc, ByteSpan s, int64_t cell, int number) {
     }
 }
 
-void read_map(Scene *sc, const uint8_t *bytes, int64_t length) {
+MapDamage read_map(Scene *sc, const uint8_t *bytes, int64_t length) {
     ByteSpan s{bytes, (uint64_t)length};
+    MapDamage damage;
     for (int r = 0; r < MMP_CELLS; r++) {
-        if (!s.has(4 * (uint64_t)r, 4)) break;
+        if (!s.has(4 * (uint64_t)r, 4)) {
+            if (cut_off(&damage)) std::snprintf(damage.first, sizeof damage.first, "the row table at y %d", r);
+            break;
+        }
         uint32_t row = rd_u32(s, 4 * (uint64_t)r);
         if (!used_offset(row)) continue;
         for (int c = 0; c < MMP_CELLS; c++) {
             uint64_t at = (uint64_t)row + 4 * (uint64_t)c;
-            if (!s.has(at, 4)) break;
+            if (!s.has(at, 4)) {
+                if (cut_off(&damage))
+                    std::snprintf(damage.first, sizeof damage.first, "the cell table of row y %d at x %d", r, c);
+                break;
+            }
             uint32_t cell = rd_u32(s, at);
             if (!used_offset(cell)) continue;
-            read_cell(sc, s, cell, r * MMP_CELLS + c);
+            read_cell(sc, s, cell, r * MMP_CELLS + c, &damage);
         }
     }
+    return damage;
 }
 
 // Headings within 2.5 words of a multiple of 5 degrees are drawn at it.
@@ -195,33 +233,58 @@ int scene_load(Scene *sc, const char *folder, int track) {
     std::snprintf(path, sizeof path, "%s/MAP%d.UNR", folder, track);
     UnrFile unr;
     if (unr_open(&unr, path) != 0) {
-        std::fprintf(stderr, "scene: no UNR at %s\n", path);
+        if (!unr.said) std::fprintf(stderr, "scene: no UNR at %s\n", path);
         return 0;
     }
     Mesh *meshes = (Mesh *)mem_calloc((size_t)unr.count, sizeof(Mesh));
     float *extent = (float *)mem_calloc((size_t)unr.count, sizeof(float));
     if (!meshes || !extent) return 0;
-    int decoded = 0;
+    // The objects that did not parse or lost blocks, said in one line for
+    // the container with the first fault.
+    int decoded = 0, failed = 0, cut = 0;
+    char first[160] = {};
     for (int i = 0; i < unr.count; i++) {
         int64_t len = 0;
         const uint8_t *obj = unr_object(&unr, i, &len);
-        if (obj && mesh_decode_3dx(&meshes[i], obj, len) == 0) {
+        MeshDamage d;
+        if (obj && mesh_decode_3dx(&meshes[i], obj, len, &d) == 0) {
             decoded++;
             extent[i] = mesh_extent(&meshes[i]);
             if (meshes[i].moving_count > 0) extent[i] = std::fmax(extent[i], mesh_moving_radius(&meshes[i]));
+            if (d.damaged == 0) continue;
+            cut++;
         } else {
-            std::fprintf(stderr, "scene: UNR object %d did not parse\n", i);
+            failed++;
+            if (!obj) std::snprintf(d.first, sizeof d.first, "its bytes lie outside the container");
+            else if (!d.first[0]) std::snprintf(d.first, sizeof d.first, "it holds no face");
         }
+        if (!first[0]) std::snprintf(first, sizeof first, "object %d: %s", i, d.first);
+    }
+    if (failed + cut > 0) {
+        char counts[96];
+        if (cut == 0) std::snprintf(counts, sizeof counts, "%d of its %d objects did not parse", failed, unr.count);
+        else if (failed == 0) std::snprintf(counts, sizeof counts, "%d of its %d objects lost blocks", cut, unr.count);
+        else
+            std::snprintf(counts, sizeof counts, "%d of its %d objects did not parse and %d more lost blocks", failed,
+                          unr.count, cut);
+        std::fprintf(stderr, "scene: %s is damaged: %s (%s)\n", path, counts, first);
     }
     if (decoded == 0) return 0;
 
     std::snprintf(path, sizeof path, "%s/MAP%d.MMP", folder, track);
     uint8_t *map = nullptr;
     int64_t map_length = 0;
-    if (world_read_file(path, &map, &map_length) == WORLD_READ_OK) {
-        read_map(sc, map, map_length);
+    const WorldReadResult read = world_read_file(path, &map, &map_length);
+    if (read == WORLD_READ_OK) {
+        const MapDamage damage = read_map(sc, map, map_length);
+        if (damage.parts > 0)
+            std::fprintf(stderr, "scene: %s is damaged: %d of its tables and records run past its end (%lld bytes), "
+                                 "the first %s; what they hold is left out\n",
+                         path, damage.parts, (long long)map_length, damage.first);
         if (!env_get("GV_NOSNAP")) snap_headings(sc);
         mem_free(map);
+    } else if (read != WORLD_READ_SAID) {
+        std::fprintf(stderr, "scene: no MMP at %s\n", path);
     }
 
     int with_mesh = 0;

@@ -35,6 +35,7 @@ struct UnrFile {
     int64_t blob_start;  // 8 + 4n
     int32_t count;
     int32_t *ends;    // n + 1: the object starts, then the blob size
+    bool said;        // a failed open has said in a line what is wrong
 };
 
 // The drawn object: every placed piece, and every entry of the renderer's pool.

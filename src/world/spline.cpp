@@ -19,10 +19,22 @@ int spl_load_blocks(const char *path, SplineBlock *blocks, int most) {
     if (world_read_file(path, &bytes, &length) != WORLD_READ_OK) return 0;
     ByteReader r(bytes, (uint64_t)length);
     int read = 0;
+    // Where a block breaks off before the file's end, the file was damaged:
+    // one line a run says where, and the blocks before it are kept.
+    char why[160] = {};
     while (read < most) {
+        const uint64_t at = r.pos;
         int32_t count = r.i32();
         int32_t start = r.i32();
-        if (!r.ok || count < 1 || count > SPL_MAX_NODES) break;
+        if (!r.ok) {
+            if (at < (uint64_t)length) std::snprintf(why, sizeof why, "is cut short in the head of path %d", read);
+            break;
+        }
+        if (count < 1 || count > SPL_MAX_NODES) {
+            std::snprintf(why, sizeof why, ": path %d claims %d points, outside 1..%d", read, (int)count,
+                          SPL_MAX_NODES);
+            break;
+        }
         SplineBlock &b = blocks[read];
         bool whole = true;
         for (int i = 0; i < count && whole; i++) {
@@ -45,12 +57,18 @@ int spl_load_blocks(const char *path, SplineBlock *blocks, int most) {
             n.out_y = w[9];
             std::memcpy(n.rest, w + 10, sizeof n.rest);
         }
-        if (!whole) break;
+        if (!whole) {
+            std::snprintf(why, sizeof why, "is cut short in path %d (%lld of the %d bytes of its %d points)", read,
+                          (long long)(length - (int64_t)at - 8), 56 * (int)count, (int)count);
+            break;
+        }
         b.count = count;
         b.start = start < 0 || start >= count ? 0 : start;
         read++;
     }
     mem_free(bytes);
+    if (why[0] && world_first_saying(path))
+        std::fprintf(stderr, "note: %s%s%s; the paths from there are dropped\n", path, why[0] == ':' ? "" : " ", why);
     return read;
 }
 
@@ -71,7 +89,15 @@ void trk_load_markers(const char *path) {
     }
     ByteReader r(bytes, (uint64_t)length);
     int32_t count = r.i32();
+    if (res == WORLD_READ_OK && (!r.ok || count < 0 || count > MRK_MAX) && world_first_saying(path)) {
+        if (!r.ok) std::fprintf(stderr, "note: %s is cut short before its marker count; none is read\n", path);
+        else std::fprintf(stderr, "note: %s claims %d markers, outside 0..%d; none is read\n", path, (int)count, MRK_MAX);
+    }
     if (r.ok && count >= 1 && count <= MRK_MAX) {
+        if ((int64_t)count * 32 > length - 4 && world_first_saying(path))
+            std::fprintf(stderr, "note: %s is cut short (%lld of the %d bytes of its %d markers); the markers from "
+                                 "there are dropped\n",
+                         path, (long long)(length - 4), 32 * (int)count, (int)count);
         // Only whole records of eight words.
         for (int i = 0; i < count && r.need(32); i++) {
             Marker &m = g_marks.marker[g_marks.marker_count++];
@@ -101,6 +127,12 @@ void trk_load_gates(const char *folder, int track) {
     ByteReader r(bytes, (uint64_t)length);
     int32_t count = r.i32();
     int n = !r.ok || count < 0 ? 0 : count > MRK_MAX ? MRK_MAX : count;
+    if (!r.ok && world_first_saying(path))
+        std::fprintf(stderr, "note: %s is cut short before its gate count; no gate is read\n", path);
+    if (r.ok && (int64_t)n * 32 > length - 4 && world_first_saying(path))
+        std::fprintf(stderr, "note: %s is cut short (%lld of the %d bytes of its %d gates); the gates from there are "
+                             "dropped\n",
+                     path, (long long)(length - 4), 32 * n, n);
     bool wide = env_get("GV_GATEWIDE") != nullptr;
     for (int i = 0; i < n && r.need(32); i++) {
         SlalomGate &g = g_marks.gate[g_marks.gate_count++];

@@ -7,6 +7,7 @@
 
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "world/file_bytes.h"
 
 TrackData g_track_data;
 CockpitLayout g_cockpit;
@@ -57,6 +58,14 @@ bool find_section(FILE *f, const char *section, char *line) {
     return false;
 }
 
+// A section that runs to the file's end without its END_LIST: the file was
+// cut short (said once a run).
+void say_cut(bool ended, const char *path, const char *section, int rows) {
+    if (!ended && world_first_saying(path))
+        std::fprintf(stderr, "note: %s is cut short in its section %s (no END_LIST); %d rows are read\n", path, section,
+                     rows);
+}
+
 int32_t token_value(const char *tok) {
     long v = std::strtol(tok + 1, nullptr, 10);
     if (v > INT32_MAX) v = INT32_MAX;
@@ -71,9 +80,14 @@ int dtr_read_rows(const char *path, const char *section, DtrRows *rows) {
     if (!f) return 0;
     char line[DTR_LINE_MAX + 1];
     int count = 0;
+    bool ended = true;
     if (find_section(f, section, line)) {
+        ended = false;
         while (count < DTR_ROWS && read_line(f, line, DTR_LINE_MAX)) {
-            if (begins(line, "END_LIST")) break;
+            if (begins(line, "END_LIST")) {
+                ended = true;
+                break;
+            }
             if (is_comment(line)) continue;
             char (*row)[DTR_TOKEN_SIZE] = rows->token[count];
             std::memset(row, 0, sizeof(rows->token[0]));
@@ -91,8 +105,10 @@ int dtr_read_rows(const char *path, const char *section, DtrRows *rows) {
             }
             count++;
         }
+        ended = ended || count == DTR_ROWS;
     }
     std::fclose(f);
+    say_cut(ended, path, section, count);
     return count;
 }
 
@@ -101,14 +117,21 @@ int dtr_read_number_rows(const char *path, const char *section, float (*rows)[5]
     if (!f) return 0;
     char line[DTR_LINE_MAX + 1];
     int count = 0;
+    bool ended = true;
     if (find_section(f, section, line)) {
+        ended = false;
         while (count < most && read_line(f, line, DTR_LINE_MAX)) {
-            if (begins(line, "END_LIST")) break;
+            if (begins(line, "END_LIST")) {
+                ended = true;
+                break;
+            }
             float *v = rows[count];
             if (std::sscanf(skip_blanks(line), "f%f f%f f%f f%f f%f", &v[0], &v[1], &v[2], &v[3], &v[4]) == 5) count++;
         }
+        ended = ended || count == most;
     }
     std::fclose(f);
+    say_cut(ended, path, section, count);
     return count;
 }
 

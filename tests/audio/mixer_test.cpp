@@ -321,3 +321,125 @@ TEST_F(MixerTest, VolumesAndTheirSwitches) {
     EXPECT_EQ(left_of(mix(2))[0], 480);
     EXPECT_EQ(snd_is_playing(h), 1);
 }
+
+namespace {
+
+// The mixer as the format reads plainly: frame by frame, the 32 voices
+// summed in their order on even frames, on its own copies of the voices.
+struct PlainMixer {
+    SfxVoice voices[SND_VOICES] = {};
+    uint32_t frame = 0;
+    float held_left = 0.0f, held_right = 0.0f;
+    float z1[2] = {0.0f, 0.0f}, z2[2] = {0.0f, 0.0f};
+
+    void sum(float gain) {
+        float l = 0.0f, r = 0.0f;
+        for (SfxVoice &v : voices) {
+            const SfxEffect *e = v.effect;
+            if (!e) continue;
+            int64_t end = e->length;
+            if (e->loops != 0 && e->loop_length > 0 && (int64_t)e->loop_start + e->loop_length < e->length)
+                end = (int64_t)e->loop_start + e->loop_length;
+            if (v.position >= (double)end) {
+                if (v.loops_left == 0) {
+                    v = SfxVoice{};
+                    continue;
+                }
+                if (v.loops_left > 0) v.loops_left--;
+                int64_t restart = e->loop_length > 0 ? e->loop_start : 0;
+                if (restart >= end) restart = 0;
+                v.position = v.position - (double)end + (double)restart;
+                if (v.position >= (double)end) v.position = (double)restart;
+            }
+            float s = (float)((int)e->data[(int64_t)v.position] - 128) * e->volume * v.volume;
+            if (v.pan > 0.0f) {
+                l += (1.0f - v.pan) * s;
+                r += s;
+            } else {
+                l += s;
+                r += s * (1.0f + v.pan);
+            }
+            v.position += 2.0 * v.step;
+        }
+        held_left = l * gain;
+        held_right = r * gain;
+    }
+    std::vector<int16_t> mix(int frames, float gain) {
+        const float b0 = 0.12434141f, b1 = 0.24868283f, b2 = 0.12434141f, a1 = -0.78545576f, a2 = 0.28282145f;
+        std::vector<int16_t> out;
+        for (int i = 0; i < frames; i++) {
+            if ((frame++ & 1u) == 0) sum(gain);
+            const float x[2] = {held_left, held_right};
+            for (int c = 0; c < 2; c++) {
+                const float y = b0 * x[c] + z1[c];
+                z1[c] = b1 * x[c] - a1 * y + z2[c];
+                z2[c] = b2 * x[c] - a2 * y;
+                out.push_back(snd_clamp_sample(y + 0.0f));
+            }
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+// The mixer works a stretch of frames voice by voice, four voices side by
+// side, from a table of each voice's products kept while its volumes and
+// pan stay; the plain mixer frame by frame.  With all 32 voices busy on
+// samples that end, repeat a region, repeat past their end or play on for
+// ever, at pitches from a crawl to several sample bytes a frame, every
+// volume and pan, in calls of odd and even lengths with voices restarted
+// and their volumes and pans changed between them, both give the same
+// 16-bit samples and leave the voices the same.
+TEST_F(MixerTest, TheMixerIsThePlainMixerSampleForSample) {
+    env_unset("GV_SFXLP");  // the default low-pass, as a race plays
+    sw("GV_NOMUSIC", "1");
+    open_capture();
+    uint32_t seed = 12345;
+    auto rnd = [&] { return seed = seed * 1664525u + 1013904223u; };
+    struct Kind {
+        int length, loops, loop_start, loop_length;
+    };
+    const Kind kinds[] = {{1, 0, 0, 0},    {3, 2, 0, 0},    {50, -1, 10, 20}, {400, 1, 390, 30},
+                          {700, -1, 0, 0}, {90, 3, 95, 4},  {5000, 0, 0, 0},  {64, -1, -3, 7},
+                          {2, -1, 1, 1},   {300, 5, 100, 0}};
+    int n = 0;
+    for (const Kind &k : kinds) {
+        Bytes raw((size_t)k.length);
+        for (auto &b : raw) b = (uint8_t)(rnd() >> 24);
+        const float volume = (float)(rnd() % 0x10000) / 32767.0f;
+        ASSERT_EQ(effect(numbered("FX", n), raw, volume, k.loops, k.loop_start, k.loop_length), n);
+        n++;
+    }
+    const float pans[] = {-1.0f, -0.75f, -0.3f, 0.0f, 0.25f, 0.5f, 0.9f, 1.0f};
+    const float volumes[] = {0.0f, 0.1f, 0.33f, 0.5f, 0.8f, 1.0f};
+    const int32_t rates[] = {1, 300, 9000, 32768, 65536, 70001, 131072, 200000, 400000, 1000000};
+    auto start_voices = [&] {
+        int h;
+        while ((h = snd_play((int)(rnd() % (uint32_t)n))) > 0) {
+            snd_set_pitch(h, rates[rnd() % 10]);
+            snd_set_volume(h, volumes[rnd() % 6]);
+            snd_set_pan(h, pans[rnd() % 8]);
+        }
+    };
+    PlainMixer plain;
+    const int lengths[] = {1, 2, 3, 7, 64, 511, 512, 513, 1000, 1024, 1999, 4096};
+    for (int call = 0; call < 120; call++) {
+        start_voices();
+        for (int v = 0; v < SND_VOICES; v++) {
+            if (rnd() % 8 == 0) snd_set_pan(snd_voice(v)->handle, pans[rnd() % 8]);
+            if (rnd() % 8 == 0) snd_set_volume(snd_voice(v)->handle, volumes[rnd() % 6]);
+        }
+        for (int v = 0; v < SND_VOICES; v++) plain.voices[v] = *snd_voice(v);
+        const int frames = lengths[rnd() % 12];
+        std::vector<int16_t> want = plain.mix(frames, snd_effects_gain());
+        ASSERT_EQ(mix(frames), want) << "call " << call << ", " << frames << " frames";
+        for (int v = 0; v < SND_VOICES; v++) {
+            const SfxVoice &got = *snd_voice(v), &w = plain.voices[v];
+            ASSERT_EQ(got.effect, w.effect) << "call " << call << ", voice " << v;
+            ASSERT_EQ(got.position, w.position) << "call " << call << ", voice " << v;
+            ASSERT_EQ(got.loops_left, w.loops_left) << "call " << call << ", voice " << v;
+            ASSERT_EQ(got.handle, w.handle) << "call " << call << ", voice " << v;
+        }
+    }
+}

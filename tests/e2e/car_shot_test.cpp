@@ -117,6 +117,12 @@ TEST_F(CarShotTest, WithoutTheShadowAndSmokeModelsTheCarStillComes) {
         RunResult r = shot(d, {{"GV_NOSHADOWS", "1"}});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(contains(r.out, "car 0: AUTO00  top speed 275 km/h")) << r.out;
-        EXPECT_FALSE(contains(r.err, "SHADOW")) << "missing models are silent\n" << r.err;
+        // Each missing model is named once; where they are there, nothing is said.
+        const bool gone = d == data;
+        for (const char *name : {"SHADOW", "SMOKE"}) {
+            const std::string line = std::string("note: no mesh at build/dec/MAP1L/") + name + ".3DX\n";
+            EXPECT_EQ(r.err.find(line) != std::string::npos, gone) << line << r.err;
+            EXPECT_EQ(r.err.find(line), r.err.rfind(line)) << "said once\n" << r.err;
+        }
     }
 }

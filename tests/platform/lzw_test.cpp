@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "mkgame.h"
 #include "platform/pak.h"
@@ -125,10 +126,12 @@ TEST(Lzw, TruncatedStreamNeverReadsPastItsBytes) {
     }
 }
 
-// The data check counts what a member unpacks to without making its bytes:
-// the count is lzw_unpack's own answer for every stream and every size,
-// sound or damaged.
-TEST(Lzw, TheCountWithoutTheBytesIsTheUnpackersAnswer) {
+namespace {
+
+// Sound streams of every kind and damaged ones: the table through every
+// width, full and kept or cleared, long strings, the KwKwK case, bad codes,
+// cut streams, flipped bits and garbage.
+std::vector<Bytes> sound_and_damaged_streams() {
     std::vector<Bytes> streams = {
         mk_lzw_encode(noisy(300, 1)),
         mk_lzw_encode(noisy(2500, 3)),
@@ -137,15 +140,16 @@ TEST(Lzw, TheCountWithoutTheBytesIsTheUnpackersAnswer) {
         mk_lzw_encode(repetitive(60000), {true, false, 0}),
         mk_lzw_encode(noisy(5000, 6), {true, true, 100}),
         mk_lzw_encode(Bytes(10000, 'z')),
+        mk_lzw_encode(Bytes(70000, 'q'), {true, false, 0}),  // strings up to the longest a table holds
         mk_lzw_pack_codes({'a', 258, 259, 257}),
         mk_lzw_pack_codes({300, 257}),
         mk_lzw_pack_codes({258, 257}),
         mk_lzw_pack_codes({'a', 'b', 261, 257}),
         mk_lzw_pack_codes({'a', 256, 258, 257}),
     };
-    // Cut streams, and streams with bits flipped: damaged members.
     const Bytes whole = mk_lzw_encode(noisy(3000, 11));
-    for (size_t cut : {size_t(1), size_t(2), whole.size() / 2, whole.size() - 3}) streams.emplace_back(whole.begin(), whole.begin() + (long)cut);
+    for (size_t cut : {size_t(1), size_t(2), whole.size() / 2, whole.size() - 3})
+        streams.emplace_back(whole.begin(), whole.begin() + (long)cut);
     uint32_t seed = 77;
     for (int k = 0; k < 200; k++) {
         Bytes b = k % 2 ? whole : mk_lzw_encode(repetitive(4000 + 37 * (size_t)k));
@@ -156,6 +160,81 @@ TEST(Lzw, TheCountWithoutTheBytesIsTheUnpackersAnswer) {
         streams.push_back(b);
     }
     for (int k = 0; k < 50; k++) streams.push_back(noisy(64 + 97 * (size_t)k, 1000 + (uint32_t)k));  // garbage
+    return streams;
+}
+
+// The unpacker as the format reads plainly: each code's string collected
+// down its prefixes and written a byte at a time.
+int32_t plain_unpack(const Bytes &packed, uint8_t *out, int32_t out_size) {
+    if (out_size <= 0 || packed.empty()) return 0;
+    uint16_t prefix[4096];
+    uint8_t suffix[4096], stack[4100];
+    int width = 9, next_free = 258, prev = -1;
+    int32_t written = 0;
+    uint64_t bit = 0;
+    const uint64_t bits = packed.size() * 8;
+    while (bit + (uint64_t)width <= bits) {
+        uint32_t v = 0;
+        for (uint64_t k = 0; k < 3; k++)
+            if ((bit >> 3) + k < packed.size()) v |= (uint32_t)packed[(bit >> 3) + k] << (8 * k);
+        const int code = (int)((v >> (bit & 7)) & ((1u << width) - 1));
+        bit += (uint64_t)width;
+        if (code == 257) break;
+        if (code == 256) {
+            width = 9;
+            next_free = 258;
+            prev = -1;
+            continue;
+        }
+        int depth = 0, c = code;
+        if (code > next_free || (code == next_free && prev < 0)) return -1;
+        if (code == next_free) c = prev;
+        while (c >= 256) {
+            if (depth >= 4096) return -1;
+            stack[depth++] = suffix[c];
+            c = prefix[c];
+        }
+        stack[depth++] = (uint8_t)c;
+        const uint8_t first = (uint8_t)c;
+        for (int i = depth - 1; i >= 0 && written < out_size; i--) out[written++] = stack[i];
+        if (code == next_free && written < out_size) out[written++] = first;
+        if (prev >= 0 && next_free <= 4095) {
+            prefix[next_free] = (uint16_t)prev;
+            suffix[next_free] = first;
+            next_free++;
+            if (next_free == 512 || next_free == 1024 || next_free == 2048) width++;
+        }
+        prev = code;
+        if (written >= out_size) break;
+    }
+    return written;
+}
+
+}  // namespace
+
+// The unpacker copies each string out of the output it has already written;
+// the plain decoder walks the prefixes.  They agree on every stream and size,
+// in the count and in every byte of the buffer: nothing past the count is
+// touched.
+TEST(Lzw, TheUnpackerIsThePlainDecoderByteForByte) {
+    const std::vector<Bytes> streams = sound_and_damaged_streams();
+    for (size_t i = 0; i < streams.size(); i++) {
+        const Bytes &p = streams[i];
+        for (int32_t size : {1, 2, 15, 16, 17, 1234, 3000, 20000, 60000, 70000, 75000}) {
+            Bytes fast((size_t)size + 64, 0xEE), plain((size_t)size + 64, 0xEE);
+            for (size_t k = 0; k < fast.size(); k++) fast[k] = plain[k] = (uint8_t)(k * 7 + 3);
+            const int32_t r = lzw_unpack(p.data(), (int32_t)p.size(), fast.data(), size);
+            ASSERT_EQ(r, plain_unpack(p, plain.data(), size)) << "stream " << i << ", size " << size;
+            ASSERT_EQ(fast, plain) << "stream " << i << ", size " << size;
+        }
+    }
+}
+
+// The data check counts what a member unpacks to without making its bytes:
+// the count is lzw_unpack's own answer for every stream and every size,
+// sound or damaged.
+TEST(Lzw, TheCountWithoutTheBytesIsTheUnpackersAnswer) {
+    const std::vector<Bytes> streams = sound_and_damaged_streams();
     for (size_t i = 0; i < streams.size(); i++) {
         const Bytes &p = streams[i];
         for (int32_t size : {0, 1, 5, 1234, 3000, 70000}) {

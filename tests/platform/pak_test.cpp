@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/env.h"
@@ -101,6 +102,42 @@ TEST_F(PakTest, AMemberThatUnpacksShortIsReportedDamaged) {
     EXPECT_EQ(pak_open_member("P/M"), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "gravlin: P/M is damaged in the game's files (3000 of 3001 bytes)\n");
+}
+
+// Member bytes shared by two entries: refused both, each said once a run
+// however often it is asked for; two names for the very same bytes are no
+// damage.
+TEST_F(PakTest, MembersWhoseBytesOverlapAreRefusedAndSaidOnce) {
+    auto entry = [](Bytes &c, int i) -> uint8_t * {
+        int32_t dir = 0, entries = 0;
+        EXPECT_TRUE(pak_directory_test(c.data(), (int64_t)c.size(), &dir, &entries));
+        return &c[(size_t)dir + 32 * (size_t)i];
+    };
+    Bytes same = mk_container_bytes({{"A", mk_bytes("one two three"), false}, {"B", mk_bytes("four"), false}});
+    std::memcpy(entry(same, 1) + 16, entry(same, 0) + 16, 16);
+    Bytes overlap = mk_container_bytes({{"A", mk_bytes("one two three"), false}, {"B", mk_bytes("four"), false}});
+    int32_t into_a = 4;
+    std::memcpy(entry(overlap, 1) + 16, &into_a, 4);
+    ASSERT_TRUE(mk_write_file(game + "/DATA/SAME.DAT", same));
+    ASSERT_TRUE(mk_write_file(game + "/DATA/P.DAT", overlap));
+    use_game(game);
+    testing::internal::CaptureStderr();
+    for (const char *name : {"SAME/A", "SAME/B"}) {
+        FILE *f = pak_open_member(name);
+        ASSERT_NE(f, nullptr) << name;
+        EXPECT_EQ(read_and_close(f), "one two three") << name;
+    }
+    for (int twice = 0; twice < 2; twice++) {
+        EXPECT_EQ(pak_open_member("P/A"), nullptr);
+        EXPECT_EQ(pak_open_member("P/B"), nullptr);
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gravlin: P/A is damaged in the game's files (its bytes overlap those of P/B)\n"
+              "gravlin: P/B is damaged in the game's files (its bytes overlap those of P/A)\n");
+    EXPECT_TRUE(pak_member_said("build/dec/P/a"));
+    EXPECT_FALSE(pak_member_said("build/dec/SAME/A"));
+    pak_reset_run();
+    EXPECT_FALSE(pak_member_said("P/A")) << "a new run says it again";
 }
 
 TEST_F(PakTest, MembersOutsideTheirContainerAreRefused) {

@@ -156,9 +156,17 @@ TEST_F(DtrTest, AbsentSectionAndMissingFile) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(t2_dtr_load_section("build/dec/GAME/NONE.DTR", "ROWS", 0x300000, 4, 4), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "tarvok 2: no build/dec/GAME/NONE.DTR\n");
-    // Without END_LIST the rows read so far count.
+    // Without END_LIST the rows read so far count, and one line a run says
+    // that the file was cut short.
     put("GAME/U.DTR", "ROWS\n d1 d2 d3");
-    EXPECT_EQ(t2_dtr_load_section("build/dec/GAME/U.DTR", "ROWS", 0x300000, 4, 4), 3);
+    for (int twice = 0; twice < 2; twice++) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(t2_dtr_load_section("build/dec/GAME/U.DTR", "ROWS", 0x300000, 4, 4), 3);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  twice ? ""
+                        : "tarvok 2: build/dec/GAME/U.DTR is cut short in its section ROWS (no END_LIST); 3 rows are "
+                          "read\n");
+    }
 }
 
 TEST_F(DtrTest, RowsStopAtTheTablesRoom) {

@@ -85,17 +85,25 @@ TEST_F(MaterialTest, MissingAndDamagedLibraries) {
     b[5] = 0xFF;
     std::string path = put("D.MLB", b);
     p = printed([&] { mat_load_library(path.c_str(), 0); });
-    EXPECT_EQ(p.err, "materials: 1 records, 0 with a texture\n");
+    EXPECT_EQ(p.err, "materials: 1 records, 0 with a texture\nmaterials: " + path +
+                         " is cut short: 1 of its materials run past its end (16 bytes)\n");
     EXPECT_EQ(mat_table[0].frame_count, 9);
-    // Every cut of a library loads without reading outside it.
-    Bytes whole = mk_mlb_bytes({textured(2), textured(1)});
+    // Every cut of a library loads without reading outside it, and says in
+    // one line that it is cut (all its bytes are records and texels).
+    MkMaterial flat;
+    flat.routine = 128;
+    Bytes whole = mk_mlb_bytes({textured(2), flat, textured(1)});
     for (size_t n = 0; n < whole.size(); n += 13) {
         std::string cut = put("C.MLB", Bytes(whole.begin(), whole.begin() + (long)n));
-        printed([&] { mat_load_library(cut.c_str(), 0); });
-        for (int s = 0; s < 2; s++)
+        p = printed([&] { mat_load_library(cut.c_str(), 0); });
+        for (int s = 0; s < 3; s++)
             for (int f = 0; f < mat_table[s].frame_count && mat_table[s].frame[f]; f++)
                 EXPECT_LE(mat_table[s].frame_size[f], (int)n);
+        const bool said = p.err.find("materials: " + cut + " is cut short: ") != std::string::npos;
+        EXPECT_EQ(said, n > 0) << n << " bytes: " << p.err;
     }
+    p = printed([&] { mat_load_library(put("W.MLB", whole).c_str(), 0); });
+    EXPECT_EQ(p.err, "materials: 3 records, 2 with a texture\n");
 }
 
 TEST_F(MaterialTest, PalettesAreSixBitColours) {
@@ -111,7 +119,8 @@ TEST_F(MaterialTest, PalettesAreSixBitColours) {
     EXPECT_EQ(trk_palette.colour[8], 0xFFFC0000u);
 
     std::string shorter = put("S.COL", Bytes(700, 20));
-    EXPECT_EQ(printed([&] { trk_load_palette(shorter.c_str()); }).err, "");
+    EXPECT_EQ(printed([&] { trk_load_palette(shorter.c_str()); }).err,
+              "materials: " + shorter + " is cut short (700 of its 768 bytes); the colours stay black\n");
     EXPECT_EQ(trk_palette.colour[7], 0xFF000000u) << "a short palette is black";
     std::string missing = tmp / "none.COL";
     EXPECT_EQ(printed([&] { trk_load_palette(missing.c_str()); }).err, "note: no palette at " + missing + "\n");

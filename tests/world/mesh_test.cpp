@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "world/mesh.h"
+#include "world/world_reset.h"
 #include "world_fixture.h"
 
 using MeshTest = WorldTest;
@@ -194,15 +195,153 @@ TEST_F(MeshTest, ThePhasePicksTheFrame) {
     }
 }
 
-TEST_F(MeshTest, ABlockPastTheLimitsIsReportedAndSkipped) {
+TEST_F(MeshTest, ABlockPastTheLimitsIsSkippedAndTheDecodeSaysWhy) {
     MkBlock big = quads(1);
     for (int i = 0; i < 3100; i++) big.vertices.push_back(V3{0, 0, 0});
     Mk3dx o;
     o.blocks = {quads(1), big};
     Mesh m{};
-    Printed p = printed([&] { EXPECT_EQ(decode(&m, mk_3dx_bytes(o)), 0); });
-    EXPECT_EQ(p.err, "mesh: block 1 needs 3104/1 verts/faces, array full\n");
+    MeshDamage d;
+    const Bytes b = mk_3dx_bytes(o);
+    Printed p = printed([&] { EXPECT_EQ(mesh_decode_3dx(&m, b.data(), (int64_t)b.size(), &d), 0); });
+    EXPECT_EQ(p.err, "") << "the loaders say it, once for the file";
     EXPECT_EQ(m.vertex_count, 4);
+    EXPECT_EQ(d.blocks, 2);
+    EXPECT_EQ(d.damaged, 1);
+    EXPECT_STREQ(d.first, "block 1 needs 3104/1 verts/faces, array full");
+}
+
+// A file that cannot be read whole gets one line from its loader that names
+// it and says what is wrong, however many of its blocks are; a missing one
+// gets a note from mesh_load_named and nothing from mesh_load_3dx.
+TEST_F(MeshTest, TheLoadersSayWhatIsWrongWithAFileInOneLine) {
+    MkBlock big = quads(1);
+    for (int i = 0; i < 3100; i++) big.vertices.push_back(V3{0, 0, 0});
+    Mk3dx full;
+    full.blocks = {quads(1), big, big, big, big, big, big, big, big};
+    Mk3dx two;
+    two.blocks = {quads(1), quads(2)};
+    Mk3dxLayout layout;
+    const Bytes whole = mk_3dx_bytes(two, &layout);
+    Bytes far_block = whole;  // block 1's offset far past the end
+    for (int k = 0; k < 4; k++) far_block[28 + (size_t)k] = k == 3 ? 0x7F : 0xFF;
+    Bytes first_word = whole;  // bytes 0..15 are not read: no damage
+    for (int k = 0; k < 4; k++) first_word[(size_t)k] = k == 3 ? 0x7F : 0xFF;
+    Bytes big_table = whole;
+    big_table[20] = 200;
+    MkBlock over = quads(3);
+    over.face_count = 2;
+    Mk3dx over_only;
+    over_only.blocks = {over};
+    const struct {
+        const char *what;
+        Bytes bytes;
+        int result;
+        std::string line;  // after "mesh: PATH is damaged: "
+    } cases[] = {
+        {"sound", whole, 0, ""},
+        {"its first word", first_word, 0, ""},
+        {"eight blocks past the limits", mk_3dx_bytes(full), 0,
+         "block 1 needs 3104/1 verts/faces, array full; 8 of its 9 blocks are left out or cut short"},
+        {"a block past the end", far_block, 0,
+         "block 1 lies outside the file (at 2147483647); 1 of its 2 blocks are left out or cut short"},
+        {"a block table past the end", big_table, -1,
+         "its table of 200 blocks does not fit its " + std::to_string(whole.size()) + " bytes; none of it can be drawn"},
+        {"ten bytes", Bytes(10, 1), -1, "it holds 10 bytes, too few for an object; none of it can be drawn"},
+        {"too many faces", mk_3dx_bytes(over_only), -1,
+         "the face lists of block 0 name more than its 2 faces; none of it can be drawn"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = numbered("M", n++);
+        const std::string path = put(name + ".3DX", c.bytes);
+        Mesh m{};
+        Printed p = printed([&] { EXPECT_EQ(mesh_load_3dx(&m, path.c_str()), c.result); });
+        EXPECT_EQ(p.err, c.line.empty() ? "" : "mesh: " + path + " is damaged: " + c.line + "\n");
+        // Loaded again in the run (another object of the same model): the
+        // file has been named.
+        p = printed([&] { EXPECT_EQ(mesh_load_named(&m, tmp.path.c_str(), name.c_str()), c.result == 0 ? 1 : 0); });
+        EXPECT_EQ(p.err, "") << "said once a run";
+    }
+    Mesh m{};
+    Printed p = printed([&] { EXPECT_EQ(mesh_load_3dx(&m, (tmp / "NONE.3DX").c_str()), -1); });
+    EXPECT_EQ(p.err, "") << "the callers decide";
+    for (int run = 0; run < 2; run++) {
+        for (int twice = 0; twice < 2; twice++) {
+            p = printed([&] { EXPECT_EQ(mesh_load_named(&m, tmp.path.c_str(), "none"), 0); });
+            EXPECT_EQ(p.err, twice ? "" : "note: no mesh at " + tmp.path + "/NONE.3DX\n") << run;
+        }
+        world_reset_all();  // a new run names it again
+    }
+}
+
+namespace {
+
+// What a decode made of an object, but for its name (which a file may lack).
+uint64_t digest(const Mesh &m) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&](const void *p, size_t n) {
+        for (size_t i = 0; i < n; i++) h = (h ^ ((const uint8_t *)p)[i]) * 1099511628211ull;
+    };
+    mix(&m.vertex_count, 4);
+    mix(&m.face_count, 4);
+    mix(&m.ground_count, 4);
+    mix(&m.moving_count, 4);
+    mix(&m.frame_count, 4);
+    if (m.face_count > 0) {
+        mix(m.vertices, 12 * (size_t)m.vertex_count);
+        mix(m.uv, 4 * (size_t)m.vertex_count);
+        mix(m.vertex_normals, 12 * (size_t)m.vertex_count);
+        mix(m.face_vertices, 16 * (size_t)m.face_count);
+        mix(m.face_normals, 12 * (size_t)m.face_count);
+        mix(m.face_materials, 4 * (size_t)m.face_count);
+        mix(m.ground, 2 * (size_t)m.ground_count);
+    }
+    for (int i = 0; i < m.part_count; i++) mix(&m.parts[i], sizeof m.parts[i]);
+    return h;
+}
+
+}  // namespace
+
+// Cut anywhere, an object with texture coordinates, vertex normals, a
+// moving part and a ground list either decodes to what the whole file gives
+// (the bytes cut off were never read) or the decode finds it damaged (and
+// its loader says so).
+TEST_F(MeshTest, EveryCutThatLosesSomethingIsSaid) {
+    MkBlock a = moving_block(2, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384, 0, 0, 0});
+    a.uv = {{1, 2}, {3, 4}, {5, 6}, {7, 8}};
+    a.vertex_normals = {{0, 1, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}};
+    Mk3dx o;
+    o.frames = 2;
+    o.blocks = {a, quads(2, "SECOND")};
+    Mk3dxLayout layout;
+    const Bytes whole = mk_3dx_bytes(o, &layout);
+    Mesh m{};
+    ASSERT_EQ(decode(&m, whole), 0);
+    const uint64_t want = digest(m);
+    int said = 0;
+    for (size_t n = 0; n < whole.size(); n++) {
+        MeshDamage d;
+        const int r = mesh_decode_3dx(&m, whole.data(), (int64_t)n, &d);
+        const bool damaged = r != 0 || d.damaged > 0;
+        EXPECT_EQ(damaged, digest(m) != want) << n << " bytes: " << d.first;
+        said += damaged;
+    }
+    EXPECT_GT(said, (int)whole.size() / 2);
+    // Each of a block's offsets pointed at the file's last three bytes, so
+    // that only what it leads to runs past the end.
+    for (size_t b = 0; b < layout.block.size(); b++) {
+        for (int field : {12, 28, 32, 36, 40, 44}) {
+            Bytes bad = whole;
+            const int64_t relative = field >= 40 ? layout.block[b] : 0;
+            const int32_t v = (int32_t)((int64_t)whole.size() - 3 - relative);
+            for (int k = 0; k < 4; k++) bad[(size_t)(layout.block[b] + field + k)] = (uint8_t)(v >> (8 * k));
+            MeshDamage d;
+            const int r = mesh_decode_3dx(&m, bad.data(), (int64_t)bad.size(), &d);
+            EXPECT_TRUE(r != 0 || d.damaged > 0) << "block " << b << ", field +" << field;
+        }
+    }
 }
 
 TEST_F(MeshTest, TheLayerFlagAndNameCode) {

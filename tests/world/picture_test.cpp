@@ -62,6 +62,22 @@ TEST_F(PictureTest, DataPastThePicturesHeightIsNotDecoded) {
     EXPECT_EQ(pic.pixels[3 * 15], 33);
 }
 
+// A picture whose rows run out before its palette was cut short: what is
+// there is shown, and one line names the file.
+TEST_F(PictureTest, APictureCutShortIsNamed) {
+    Bytes data(30 * 40);
+    for (size_t i = 0; i < data.size(); i++) data[i] = (uint8_t)(1 + i % 100);  // no run codes: 40 bytes a row
+    const Bytes whole = pcx(40, 30, 40, data);
+    RgbPicture pic{};
+    std::string path = put("W.PCX", whole);
+    EXPECT_EQ(printed([&] { ASSERT_EQ(pic_load_pcx_rgb(&pic, path.c_str()), 0); }).err, "");
+    // 1500 bytes: 603 bytes of rows before the last 769, 15 rows and a bit.
+    path = put("C.PCX", Bytes(whole.begin(), whole.begin() + 1500));
+    Printed p = printed([&] { ASSERT_EQ(pic_load_pcx_rgb(&pic, path.c_str()), 0); });
+    EXPECT_EQ(p.err, "note: " + path + " is cut short: 15 of its 30 rows; the rest stays black\n");
+    EXPECT_EQ(pic.height, 30);
+}
+
 TEST_F(PictureTest, HeadersThatDoNotFitAreRefused) {
     Bytes ok = pcx(8, 2, 8, Bytes(900, 1));
     struct Case {

@@ -148,9 +148,10 @@ TEST_F(SceneTest, PiecesWithoutAUsableMeshStayWithoutOne) {
     Printed p = load({quad_object(), broken}, {cell({{1, 0, 0, 0, 0, 0, 0, 0}, {7, 0, 0, 0, 0, 0, 0, 0},
                                                       {-1, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}})});
     EXPECT_EQ(p.err,
-              "scene: UNR object 1 did not parse\n"
-              "scene: UNR 1/2 objects parsed; 4 records (layer0 4, layer1 0), 1 with a mesh; 0 wall segments, 0 "
-              "road-direction points\n");
+              "scene: " + tmp / "t/MAP1.UNR" +
+                  " is damaged: 1 of its 2 objects did not parse (object 1: it holds 3 bytes, too few for an object)\n"
+                  "scene: UNR 1/2 objects parsed; 4 records (layer0 4, layer1 0), 1 with a mesh; 0 wall segments, 0 "
+                  "road-direction points\n");
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(sc->pieces[i].mesh, nullptr) << i;
         EXPECT_FLOAT_EQ(sc->pieces[i].radius, 0) << i;
@@ -173,9 +174,10 @@ TEST_F(SceneTest, ContainerHeadersAreChecked) {
     Bytes huge;
     mk_put_u32(huge, 0);
     mk_put_i32(huge, 5000);
-    for (const Case &c : {Case{zero, "unr: %s: bad header (count 0, blob 8, len 8)\nscene: no UNR at %s\n"},
-                          Case{past, "unr: %s: blob 12 + size 1000 > file 12\nscene: no UNR at %s\n"},
-                          Case{huge, "unr: %s: bad header (count 5000, blob 20008, len 8)\nscene: no UNR at %s\n"},
+    // One line a file: where the header has said what is wrong, nothing more.
+    for (const Case &c : {Case{zero, "unr: %s: bad header (count 0, blob 8, len 8)\n"},
+                          Case{past, "unr: %s: blob 12 + size 1000 > file 12\n"},
+                          Case{huge, "unr: %s: bad header (count 5000, blob 20008, len 8)\n"},
                           Case{Bytes{1, 2, 3}, "scene: no UNR at %s\n"}}) {
         std::string path = put("t/MAP1.UNR", c.file);
         Printed p = printed([&] { EXPECT_EQ(scene_load(sc, (tmp / "t").c_str(), 1), 0); });
@@ -206,8 +208,67 @@ TEST_F(SceneTest, AMissingMapGivesMeshesButNoPieces) {
     put("t/MAP1.UNR", mk_unr_bytes({quad_object()}));
     Printed p = printed([&] { EXPECT_EQ(scene_load(sc, (tmp / "t").c_str(), 1), 0); });
     EXPECT_EQ(p.err,
-              "scene: UNR 1/1 objects parsed; 0 records (layer0 0, layer1 0), 0 with a mesh; 0 wall segments, 0 "
-              "road-direction points\n");
+              "scene: no MMP at " + tmp / "t/MAP1.MMP" +
+                  "\nscene: UNR 1/1 objects parsed; 0 records (layer0 0, layer1 0), 0 with a mesh; 0 wall segments, 0 "
+                  "road-direction points\n");
+}
+
+// A container whose objects are damaged, however many, and a map whose
+// tables or records run past its end: one line each, naming the file and
+// its first fault; what is whole still loads.
+TEST_F(SceneTest, DamagedObjectsAndMapsAreSaidOnceAFile) {
+    MkFace f;
+    f.refs[0] = 0, f.refs[1] = 1, f.refs[2] = 2;
+    f.sides = 3;
+    MkBlock small, big;
+    small.vertices = {V3{0, 0, 0}, V3{100, 0, 0}, V3{0, 0, 100}};
+    small.faces = {f};
+    big.vertices.assign(3100, V3{0, 0, 0});
+    big.faces = {f};
+    Mk3dx two;
+    two.blocks = {small, big};  // the second past the limits
+    const Bytes lost_block = mk_3dx_bytes(two);
+    const std::string unr = tmp / "t/MAP1.UNR", mmp = tmp / "t/MAP1.MMP";
+    const std::string summary_tail = " wall segments, 0 road-direction points\n";
+
+    Printed p = load({quad_object(), Bytes{1, 2, 3}, lost_block, Bytes(5, 0), quad_object()},
+                     {cell({{0, 0, 0, 0, 0, 0, 0, 0}})});
+    EXPECT_EQ(p.err.substr(0, p.err.find('\n') + 1),
+              "scene: " + unr +
+                  " is damaged: 2 of its 5 objects did not parse and 1 more lost blocks (object 1: it holds 3 bytes, "
+                  "too few for an object)\n");
+    EXPECT_EQ(p.err.find("scene: UNR object"), std::string::npos);
+    EXPECT_EQ(sc->pieces[0].mesh != nullptr, true);
+
+    // The map: a row offset past its end, then pieces cut off.
+    put("t/MAP1.UNR", mk_unr_bytes({quad_object()}));
+    Bytes map = mk_mmp_bytes({cell({{0, 1, 2, 3, 0, 0, 0, 0}})});
+    Bytes far_row = map;
+    far_row[0] = far_row[1] = far_row[2] = 0xFF, far_row[3] = 0x7F;
+    Bytes cut = map;
+    cut.resize(map.size() - 30);
+    const struct {
+        const char *what;
+        Bytes bytes;
+        std::string line;
+    } maps[] = {
+        {"sound", map, ""},
+        {"row 0 far past the end", far_row,
+         "scene: " + mmp + " is damaged: 1 of its tables and records run past its end (" + std::to_string(map.size()) +
+             " bytes), the first the cell table of row y 0 at x 0; what they hold is left out\n"},
+        {"its last piece cut", cut,
+         "scene: " + mmp + " is damaged: 1 of its tables and records run past its end (" + std::to_string(cut.size()) +
+             " bytes), the first the pieces of cell x 128, y 128; what they hold is left out\n"},
+        {"the row table cut", Bytes(map.begin(), map.begin() + 600),
+         "scene: " + mmp + " is damaged: 2 of its tables and records run past its end (600 bytes), the first the cell "
+                           "table of row y 128 at x 0; what they hold is left out\n"},
+    };
+    for (const auto &c : maps) {
+        SCOPED_TRACE(c.what);
+        put("t/MAP1.MMP", c.bytes);
+        p = printed([&] { scene_load(sc, (tmp / "t").c_str(), 1); });
+        EXPECT_EQ(p.err.substr(0, p.err.find("scene: UNR ")), c.line);
+    }
 }
 
 TEST_F(SceneTest, FieldsPastTheEndOfTheMapReadAsMinusOne) {

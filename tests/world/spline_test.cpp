@@ -40,20 +40,40 @@ TEST_F(SplineTest, BlocksReadBackAndStartNodesAreChecked) {
     EXPECT_EQ(spl_load_blocks((tmp / "none").c_str(), blocks, 4), 0);
 }
 
+// The blocks before a bad count or a short block are kept, and one line a
+// run names the file and where it breaks off.
 TEST_F(SplineTest, ABadCountOrAShortBlockEndsTheFile) {
     MkSpline big = square_spline(97);
     MkSpline zero = square_spline(2);
     zero.count_word = 0;
     SplineBlock blocks[3];
     std::string path = put("B.SPL", mk_spl_bytes({square_spline(3), big, square_spline(3)}));
-    EXPECT_EQ(spl_load_blocks(path.c_str(), blocks, 3), 1);
+    Printed p = printed([&] { EXPECT_EQ(spl_load_blocks(path.c_str(), blocks, 3), 1); });
+    EXPECT_EQ(p.err, "note: " + path + ": path 1 claims 97 points, outside 1..96; the paths from there are dropped\n");
+    EXPECT_EQ(printed([&] { spl_load_blocks(path.c_str(), blocks, 3); }).err, "") << "once a run";
     path = put("Z.SPL", mk_spl_bytes({zero}));
-    EXPECT_EQ(spl_load_blocks(path.c_str(), blocks, 3), 0);
-    Bytes two = mk_spl_bytes({square_spline(3), square_spline(4)});
-    for (size_t cut = 0; cut < two.size(); cut += 9) {
-        path = put("C.SPL", Bytes(two.begin(), two.begin() + (long)cut));
-        int n = spl_load_blocks(path.c_str(), blocks, 3);
-        EXPECT_EQ(n, cut >= 8 + 3 * 56 ? 1 : 0) << cut;
+    p = printed([&] { EXPECT_EQ(spl_load_blocks(path.c_str(), blocks, 3), 0); });
+    EXPECT_EQ(p.err, "note: " + path + ": path 0 claims 0 points, outside 1..96; the paths from there are dropped\n");
+    // Asked for fewer blocks than the file has: nothing is wrong.
+    path = put("F.SPL", mk_spl_bytes({square_spline(3), big}));
+    EXPECT_EQ(printed([&] { EXPECT_EQ(spl_load_blocks(path.c_str(), blocks, 1), 1); }).err, "");
+    const Bytes two = mk_spl_bytes({square_spline(3), square_spline(4)});
+    const size_t second = 8 + 3 * 56;
+    for (size_t cut = 0; cut <= two.size(); cut += 9) {
+        path = put(numbered("C", (long long)cut) + ".SPL", Bytes(two.begin(), two.begin() + (long)cut));
+        int n = 0;
+        p = printed([&] { n = spl_load_blocks(path.c_str(), blocks, 3); });
+        EXPECT_EQ(n, cut >= second ? 1 : 0) << cut;
+        const int block = cut >= second ? 1 : 0;
+        const size_t at = block ? second : 0, points = block ? 4 : 3;
+        std::string want;
+        if (cut == 0 || cut == second || cut == two.size()) want = "";
+        else if (cut - at < 8) want = "is cut short in the head of path " + std::to_string(block);
+        else
+            want = "is cut short in path " + std::to_string(block) + " (" + std::to_string(cut - at - 8) + " of the " +
+                   std::to_string(56 * points) + " bytes of its " + std::to_string(points) + " points)";
+        EXPECT_EQ(p.err, want.empty() ? "" : "note: " + path + " " + want + "; the paths from there are dropped\n")
+            << cut;
     }
 }
 
@@ -90,11 +110,21 @@ TEST_F(SplineTest, MarkersAndTheirSlipLine) {
 
     std::vector<MkMarkRecord> many(65, mk_marker(1, 0, 1, 1, 0, 0, 0));
     path = put("N.MRK", mk_mrk_bytes(many));
-    EXPECT_EQ(printed([&] { trk_load_markers(path.c_str()); }).out, "markers: 0\n");
+    p = printed([&] { trk_load_markers(path.c_str()); });
+    EXPECT_EQ(p.out, "markers: 0\n");
+    EXPECT_EQ(p.err, "note: " + path + " claims 65 markers, outside 0..64; none is read\n");
     Bytes shortened = mk_mrk_bytes({mk_marker(1, 0, 1, 1, 0, 0, 0), mk_marker(2, 0, 1, 0.5f, 0, 0, 0)});
     shortened.resize(shortened.size() - 4);
     path = put("S.MRK", shortened);
-    EXPECT_EQ(printed([&] { trk_load_markers(path.c_str()); }).out, "markers: 1  slip 1.00\n");
+    p = printed([&] { trk_load_markers(path.c_str()); });
+    EXPECT_EQ(p.out, "markers: 1  slip 1.00\n");
+    EXPECT_EQ(p.err, "note: " + path +
+                         " is cut short (60 of the 64 bytes of its 2 markers); the markers from there are dropped\n");
+    path = put("E.MRK", Bytes{1, 0});
+    EXPECT_EQ(printed([&] { trk_load_markers(path.c_str()); }).err,
+              "note: " + path + " is cut short before its marker count; none is read\n");
+    path = put("O.MRK", mk_mrk_bytes({}));
+    EXPECT_EQ(printed([&] { trk_load_markers(path.c_str()); }).err, "") << "no markers is no damage";
     std::string missing = tmp / "none.MRK";
     p = printed([&] { trk_load_markers(missing.c_str()); });
     EXPECT_EQ(p.err, "note: no markers at " + missing + "\n");
@@ -117,4 +147,11 @@ TEST_F(SplineTest, GatesFromTheTracksSlalomFile) {
     EXPECT_EQ(printed([&] { trk_load_gates((tmp / "t").c_str(), 4); }).out, "slalom: 64 gates\n");
     EXPECT_EQ(printed([&] { trk_load_gates((tmp / "t").c_str(), 5); }).out, "") << "no file: silent";
     EXPECT_EQ(g_marks.gate_count, 0);
+    Bytes cut = mk_mrk_bytes({mk_gate(300, 4, 10, 20), mk_gate(200, 1, 30, 40)});
+    cut.resize(cut.size() - 1);
+    const std::string path = put("t/MAP6SLA.MRK", cut);
+    p = printed([&] { trk_load_gates((tmp / "t").c_str(), 6); });
+    EXPECT_EQ(p.out, "slalom: 1 gates\n");
+    EXPECT_EQ(p.err, "note: " + path + " is cut short (63 of the 64 bytes of its 2 gates); the gates from there are "
+                                       "dropped\n");
 }

@@ -52,6 +52,32 @@ TEST_F(TextTest, ASectionNameMatchesEveryLineThatBeginsWithIt) {
     EXPECT_STREQ(rows.token[0][0], "d5");
 }
 
+// A section that runs to the file's end without its END_LIST: the file was
+// cut short; the rows before the end are read and one line a run says so.
+TEST_F(TextTest, ASectionWithoutItsEndIsNamed) {
+    const std::string whole = mk_dtr_section("ROWS", {"d1 d2", "d3 d4"}) + mk_dtr_section("NUMBERS", {"f1 f2 f3 f4 f5"});
+    std::string path = put_text("W.DTR", whole);
+    DtrRows rows{};
+    float numbers[4][5];
+    Printed p = printed([&] {
+        EXPECT_EQ(dtr_read_rows(path.c_str(), "ROWS", &rows), 2);
+        EXPECT_EQ(dtr_read_number_rows(path.c_str(), "NUMBERS", numbers, 4), 1);
+        EXPECT_EQ(dtr_read_rows(path.c_str(), "ELSEWHERE", &rows), 0);
+    });
+    EXPECT_EQ(p.err, "") << "whole, and a section it does not have";
+    path = put_text("C.DTR", whole.substr(0, whole.find("d3 d4") + 5));
+    p = printed([&] { EXPECT_EQ(dtr_read_rows(path.c_str(), "ROWS", &rows), 2); });
+    EXPECT_EQ(p.err, "note: " + path + " is cut short in its section ROWS (no END_LIST); 2 rows are read\n");
+    EXPECT_STREQ(rows.token[1][1], "d4");
+    EXPECT_EQ(printed([&] { dtr_read_rows(path.c_str(), "ROWS", &rows); }).err, "") << "once a run";
+    path = put_text("N.DTR", "NUMBERS\r\nf1 f2 f3 f4 f5\r\n");
+    p = printed([&] { EXPECT_EQ(dtr_read_number_rows(path.c_str(), "NUMBERS", numbers, 4), 1); });
+    EXPECT_EQ(p.err, "note: " + path + " is cut short in its section NUMBERS (no END_LIST); 1 rows are read\n");
+    path = put_text("M.DTR", "NUMBERS\r\nf1 f2 f3 f4 f5\r\n");
+    p = printed([&] { EXPECT_EQ(dtr_read_number_rows(path.c_str(), "NUMBERS", numbers, 1), 1); });
+    EXPECT_EQ(p.err, "") << "the rows asked for came before the end";
+}
+
 TEST_F(TextTest, RowsKeepEightTokensOf23Characters) {
     std::string long_token = "s" + std::string(29, 'a');
     std::string path = put_text(

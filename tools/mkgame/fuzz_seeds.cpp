@@ -65,6 +65,11 @@ void containers(Seeds &s) {
     s.add("pak", "gen", mk_container_bytes(s.g1.containers.at("GEN").members));
     s.add("pak", "small", mk_container_bytes({{"README.TXT", mk_bytes("plain\r\n")},
                                               {"PACKED.BIN", mk_bytes("abababababababababab"), true}}));
+    // The second member's bytes moved into the first's: a damaged directory.
+    Bytes overlap = mk_container_bytes({{"A.TXT", mk_bytes("one two three four")}, {"B.TXT", mk_bytes("five six")}});
+    const size_t dir = overlap.size() - 4 - 64;
+    overlap[dir + 32 + 16] = 3;
+    s.add("pak", "overlapping_members", overlap);
 }
 
 void records_and_props(Seeds &s) {
@@ -102,6 +107,7 @@ void sequel_runtime(Seeds &s) {
     s.member("t2dtr", 2, "MAP1", "MAP1DAT.DTR");
     s.add("t2dtr", "small", mk_bytes("DAMAGES\r\n d1 f2.5 x1F sname END_LIST\r\n"));
     s.add("t2dtr", "no_rows", mk_bytes("CAR_PARAMS\r\nEND_LIST\r\nSKILLS\r\n"));
+    s.add("t2dtr", "no_end", mk_bytes("DAMAGES\r\n d1 f2.5 x1F sna"));
     s.member("t2file", 2, "LOCAL", "STRINGS.TXT");
     s.add("t2file", "v652", mk_v652_bytes(4, 2, Bytes(8, 5), Bytes(768, 1)));
 }
@@ -272,6 +278,9 @@ void sequel_race_paths(Seeds &s) {
     MkSpline too_long = three;
     too_long.count_word = 1024;
     s.add("t2spl", "count_1024", mk_spl_bytes({three, too_long}));
+    Bytes path_cut = mk_spl_bytes({three, three});
+    path_cut.resize(path_cut.size() - 30);
+    s.add("t2spl", "cut_in_points", path_cut);
     // A way out to three points whose halves all start in one place, the
     // last leading back to the first of them, not to the start.
     MkSpline out_to_a_loop;
@@ -305,6 +314,9 @@ void sequel_race_paths(Seeds &s) {
     b.zoom = 0.5f;
     s.add("t2mcm", "two", mk_mcm_bytes({a, b}));
     s.add("t2mcm", "count_81", mk_mcm_bytes({a, b}, 81));
+    Bytes cameras_cut = mk_mcm_bytes({a, b});
+    cameras_cut.resize(cameras_cut.size() - 10);
+    s.add("t2mcm", "cut", cameras_cut);
 }
 
 // The menu's animated scenes: "t2keyframes" a fly-through take (keyframe
@@ -386,6 +398,9 @@ void lzw(Seeds &s) {
     no_stop.stop_code = false;
     no_stop.clear_when_full = false;
     s.add("lzw", "ramp_full", with_size(ramp, no_stop));
+    // One byte over and over: each code the one being defined (the previous
+    // string and its first byte), the strings ever longer copies.
+    s.add("lzw", "one_byte_run", with_size(Bytes(20000, 'q'), {}));
 }
 
 void track(Seeds &s) {
@@ -397,6 +412,16 @@ void track(Seeds &s) {
     s.member("3dx", 1, "MAP1L", "AUTO00.3DX");
     s.member("3dx", 1, "MAP1L", "SMOKE.3DX");
     s.member("3dx", 1, "MAP1L", "SHADOW.3DX");
+    // Damaged track files: cut short, or a first word far past the end.
+    Bytes object_cut = *s.g1.get("MAP1L", "AUTO00.3DX");
+    object_cut.resize(object_cut.size() / 2);
+    s.add("3dx", "cut_half", object_cut);
+    Bytes library_cut = *s.g1.get("MAP1L", "MAP1.MLB");
+    library_cut.resize(1000);
+    s.add("mlb", "cut_1000", library_cut);
+    Bytes map_far_row = *s.g1.get("MAP1L", "MAP1.MMP");
+    map_far_row[0] = map_far_row[1] = map_far_row[2] = 0xFF, map_far_row[3] = 0x7F;
+    s.add("mmp", "far_row", map_far_row);
     MkPalette8 grey{};
     for (size_t i = 0; i < grey.size(); i++) grey[i] = (uint8_t)(i / 3);
     s.add("pcx", "small", mk_pcx_bytes(4, 2, {1, 2, 3, 4, 200, 200, 200, 5}, grey));
@@ -408,7 +433,20 @@ void track(Seeds &s) {
     s.member("spl", 1, "MAP1", "MAP1CAM.SPL");
     s.member("mrk", 1, "MAP1", "MAP1.MRK");
     s.member("mrk", 1, "MAP1", "MAP1SLA.MRK");
+    Bytes lap_cut = *s.g1.get("MAP1", "MAP1OPP.SPL");
+    lap_cut.resize(lap_cut.size() - 100);
+    s.add("spl", "cut_in_a_path", lap_cut);
+    Bytes marks_cut = *s.g1.get("MAP1", "MAP1.MRK");
+    marks_cut.resize(marks_cut.size() - 4);
+    s.add("mrk", "cut", marks_cut);
+    Bytes sky_cut = *s.g1.get("MAP1L", "MAP1.BCK");
+    sky_cut.resize(sky_cut.size() / 2);
+    s.add("pcx", "cut_half", sky_cut);
+    Bytes colours_cut = *s.g1.get("MAP1L", "MAP1.COL");
+    colours_cut.resize(767);
+    s.add("col", "cut", colours_cut);
     s.member("dtr", 1, "MAP1", "MAP1A.DTR");
+    s.add("dtr", "no_end", mk_bytes("OPPONENTS\r\nf1 f2 f3 f4 f5\r\nf6 f7"));
     s.add("dtr", "props", mk_bytes(mk_dtr_section("PROPS", {"d1 d2 f3.5 sCONE x1F", "d-4 d5"}) +
                                    mk_dtr_section("TRACK_DATA", {"d72 d300 d50 d20"})));
     s.member("cars", 1, "GEN", "CARS.DTR");

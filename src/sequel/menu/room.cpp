@@ -20,6 +20,7 @@
 #include "world/mesh.h"
 #include "world/picture.h"
 #include "world/scene.h"
+#include "world/file_bytes.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ Mesh *model_of(const T2mDrawItem &it) {
     Mesh *m = &g_room.meshes[i];
     e.failed = !t2_name_is_safe(container) || !t2_name_is_safe(name) || mesh_load_3dx(m, path) != 0;
     if (e.failed) {
-        std::fprintf(stderr, "menu: no %s\n", path);
+        if (world_first_saying(path)) std::fprintf(stderr, "menu: no %s\n", path);
         return nullptr;
     }
     const MlbEntry *lib = find_mlb(it.materials);

@@ -12,6 +12,7 @@
 #include "sequel/race/host.h"
 #include "sequel/runtime/guest_math.h"
 #include "world/scene.h"
+#include "world/file_bytes.h"
 
 T2EffectsDrawRun g_t2fx;
 
@@ -239,7 +240,7 @@ Mesh *t2r_obstacle_model(const char *name) {
     for (int i = 0; i <= T2_MODEL_NAME; i++) upper[i] = (char)std::toupper((unsigned char)key[i]);
     std::snprintf(path, sizeof path, "%s/%s.3DX", g_t2_host.data_folder, upper);
     if (mesh_load_3dx(&e.mesh, path) != 0 || e.mesh.face_count <= 0) {
-        std::fprintf(stderr, "note: no obstacle at %s\n", path);
+        if (world_first_saying(path)) std::fprintf(stderr, "note: no obstacle at %s\n", path);
         return nullptr;
     }
     if (e.mesh.face_materials)

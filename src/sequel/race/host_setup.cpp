@@ -26,6 +26,7 @@
 #include "world/font.h"
 #include "world/material.h"
 #include "world/scene.h"
+#include "world/file_bytes.h"
 
 T2HostRun g_t2_host;
 T2Presentation g_t2_show;
@@ -81,7 +82,7 @@ int load_cars(int condition) {
         const int first = load_library(library);
         Mesh &m = h.car_mesh[i];
         if (first < 0 || mesh_load_3dx(&m, model) != 0) {
-            std::fprintf(stderr, "note: no car at %s\n", model);
+            if (world_first_saying(model)) std::fprintf(stderr, "note: no car at %s\n", model);
             return 0;
         }
         offset_materials(&m, first);

@@ -2,10 +2,10 @@
 // the computer cars' paths, the bend-arrow points, the obstacle places),
 // the animation paths of the moving scenery (.PTH) and the trackside
 // cameras (.MCM).  Each reads a logical file name (build/dec/...) straight
-// into the memory image or the host's path table.  A missing or short file
-// leaves the feature out silently; a file whose numbers would index outside
-// their tables is refused from that point with one "tarvok 2: ..." line.
-// Main thread only.
+// into the memory image or the host's path table.  A missing file leaves
+// the feature out silently; a file cut short, or whose numbers lie outside
+// their ranges or would index outside their tables, is read up to there and
+// one "tarvok 2: ..." line names it and says what is wrong.  Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -30,6 +30,7 @@
 #include "sequel/runtime/sound.h"
 #include "sequel/runtime/text.h"
 #include "sequel/runtime/world_query.h"
+#include "world/file_bytes.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ void load_game_tables(Setup &s) {
 bool load_track_data(Setup &s) {
     if (t2_dtr_load_table(T2_DTR_TRACK_DATA, s.track) > 0) return true;
     const char *name = track_file(s, "build/dec/MAP%d/MAP%dDAT.DTR");
-    if (path_exists(name)) std::fprintf(stderr, "tarvok 2: %s has no TRACK_DATA row\n", name);
+    if (path_exists(name) && world_first_saying(name))
+        std::fprintf(stderr, "tarvok 2: %s has no TRACK_DATA row\n", name);
     return false;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/paths.h"
 #include "sequel/runtime/guest_map.h"
+#include "world/file_bytes.h"
 
 namespace {
 
@@ -226,6 +227,10 @@ int t2_dtr_load_section(const char *path, const char *section, GuestAddr base, u
         }
     }
     std::fclose(f);
+    // The section ran to the file's end with no END_LIST: the file was cut.
+    if (inside && world_first_saying(path))
+        std::fprintf(stderr, "tarvok 2: %s is cut short in its section %s (no END_LIST); %u rows are read\n", path,
+                     section, (unsigned)rows);
     return (int)rows;
 }
 
