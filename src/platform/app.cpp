@@ -286,6 +286,11 @@ const char *app_echo(const char *text, char *out) {
     return out;
 }
 
+int app_game_number(const char *value) {
+    if (value && (std::strcmp(value, "1") == 0 || std::strcmp(value, "2") == 0)) return value[0] - '0';
+    return 0;
+}
+
 void app_parse_args(int argc, char **argv, StartOptions *o) {
     *o = StartOptions{};
     o->kept_argv[0] = argc > 0 ? argv[0] : nullptr;
@@ -316,8 +321,7 @@ void app_parse_args(int argc, char **argv, StartOptions *o) {
             o->home = argv[++i];
         } else if (std::strcmp(a, "-game") == 0) {
             const char *v = argv[++i];
-            if (std::strcmp(v, "1") == 0 || std::strcmp(v, "2") == 0) o->game = v[0] - '0';
-            else ignore(a, v);
+            if (!(o->game = app_game_number(v))) ignore(a, v);
         } else if (std::strcmp(a, "-res") == 0) {
             const char *v = argv[++i];
             if (std::strcmp(v, "high") == 0 || std::strcmp(v, "low") == 0) o->res = v;
@@ -456,8 +460,10 @@ int app_startup(int argc, char **argv) {
     AppRecord *a = g_app;
 
     const char *env_data = std::getenv("GRAVLIN_DATA");
+    // Taken as -game is: "1" or "2", anything else noted (an empty one is unset).
     const char *env_game = std::getenv("GRAVLIN_GAME");
-    int env_game_n = env_game ? std::atoi(env_game) : 0;
+    const int env_game_n = app_game_number(env_game);
+    const bool env_game_ignored = env_game && *env_game && !env_game_n;
 
     StartOptions o;
     app_parse_args(argc, argv, &o);
@@ -474,7 +480,7 @@ int app_startup(int argc, char **argv) {
 
     exe_folder(a->exe_dir, sizeof a->exe_dir);
 
-    int requested = o.game ? o.game : ((env_game_n == 1 || env_game_n == 2) ? env_game_n : 0);
+    int requested = o.game ? o.game : env_game_n;
     const char *given = o.data ? o.data : env_data;
     if (given && std::strlen(given) > (size_t)APP_DATA_MAX) refuse_long_folder("game folder", given, APP_DATA_MAX);
     GameChoice choice;
@@ -513,6 +519,11 @@ int app_startup(int argc, char **argv) {
         char echo[APP_ECHO_MAX];
         std::fprintf(stderr, "gravlin: note: %s \"%s\" is ignored; it takes %s\n", o.ignored[i][0],
                      app_echo(o.ignored[i][1], echo), app_option_takes(o.ignored[i][0]));
+    }
+    if (env_game_ignored) {
+        char echo[APP_ECHO_MAX];
+        std::fprintf(stderr, "gravlin: note: GRAVLIN_GAME=\"%s\" is ignored; it takes %s\n", app_echo(env_game, echo),
+                     app_option_takes("-game"));
     }
     env_check_switches();
 

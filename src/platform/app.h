@@ -147,6 +147,9 @@ struct StartOptions {
 
 // Step 7 of the start-up: the options and the kept arguments.
 void app_parse_args(int argc, char **argv, StartOptions *out);
+// The game a value of -game or GRAVLIN_GAME names: 1 or 2 for exactly "1"
+// or "2", else 0 (no choice).
+int app_game_number(const char *value);
 // What an option takes, for its lines: "1 or 2 (Tarvok, Tarvok 2)".
 const char *app_option_takes(const char *option);
 

@@ -2,7 +2,9 @@
 #include "platform/paths.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -91,12 +93,123 @@ FILE *file_open_regular(const char *path) {
     return f;
 }
 
+namespace {
+
+// A logical name's place below the home folder ("gravlin.cfg",
+// "gravlin.ghosts/MAP1.ATK"); empty for a name outside it.
+std::string home_part(const char *name) {
+    if (!name || !app_record()) return {};
+    if (has_prefix(name, "gravlin.")) return name;
+    if (has_prefix(name, "T2REPLAYS/")) return std::string("gravlin.t2replays/") + (name + 10);
+    if (has_prefix(name, "REPLAYS/")) return std::string("gravlin.ghosts/") + (name + 8);
+    return {};
+}
+
+// The folder of a path as it stands (named by the user: a link in it is
+// theirs to follow), and its last part.
+int open_folder_of(const std::string &path, std::string *leaf) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        *leaf = path;
+        return open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    }
+    *leaf = path.substr(slash + 1);
+    const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
+    return open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
+
+int path_open_folder(const char *name, std::string *leaf, int tell, int *linked) {
+    if (linked) *linked = 0;
+    leaf->clear();
+    const std::string part = home_part(name);
+    if (part.empty()) {
+        if (!name) {
+            errno = ENOENT;
+            return -1;
+        }
+        return open_folder_of(path_map(name), leaf);
+    }
+    // The home folder itself is the one the user chose, a link or not;
+    // below it nothing is followed.
+    const std::string home = app_record()->home_dir;
+    int dir = open(home.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    size_t from = 0;
+    for (size_t slash; dir >= 0 && (slash = part.find('/', from)) != std::string::npos; from = slash + 1) {
+        const std::string folder = part.substr(from, slash - from);
+        const int next = openat(dir, folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int why = errno;
+        struct stat st;
+        if (next < 0 && fstatat(dir, folder.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+            why = ELOOP;
+            if (linked) *linked = 1;
+            const std::string path = home + "/" + part.substr(0, slash);
+            if (tell && app_tell_once(("linked folder " + path).c_str()))
+                std::fprintf(stderr,
+                             "gravlin: %s is a symbolic link, not a folder; nothing is read from it or saved into it\n",
+                             path.c_str());
+        }
+        close(dir);
+        dir = next;
+        errno = why;
+    }
+    if (dir >= 0) *leaf = part.substr(from);
+    return dir;
+}
+
+int path_look_at(int dir, const char *leaf, const char *name, struct stat *st) {
+    if (fstatat(dir, leaf, st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    if (!S_ISLNK(st->st_mode)) return 0;
+    const std::string path = path_map(name);
+    if (app_tell_once(("link " + path).c_str()))
+        std::fprintf(stderr, "gravlin: %s is a symbolic link, not a file; it is not read, and a save replaces the link "
+                             "with a file\n",
+                     path.c_str());
+    errno = ENOENT;
+    return -1;
+}
+
+FILE *path_open_regular_at(int dir, const char *leaf, const char *name) {
+    struct stat st;
+    if (path_look_at(dir, leaf, name, &st) != 0) return nullptr;
+    if (!S_ISREG(st.st_mode)) {
+        errno = 0;
+        return nullptr;
+    }
+    // No link (one put there since the look is not followed either), and
+    // non-blocking, so that a FIFO is refused instead of waiting for a writer.
+    int fd = openat(dir, leaf, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        errno = 0;
+        return nullptr;
+    }
+    FILE *f = fdopen(fd, "rb");
+    if (!f) close(fd);
+    return f;
+}
+
 FILE *path_fopen(const char *name, const char *mode) {
     if (!name || !mode) return nullptr;
     AppRecord *a = app_record();
     if (a && a->packed && mode[0] == 'r' && has_prefix(name, "build/dec/")) return pak_open_member(name + 10);
+    const bool read = mode[0] == 'r' && !std::strchr(mode, '+');
+    if (read && !home_part(name).empty()) {
+        path_map(name);  // its save folder made when missing, as a write would
+        std::string leaf;
+        const int dir = path_open_folder(name, &leaf, 1);
+        if (dir < 0) return nullptr;
+        FILE *f = path_open_regular_at(dir, leaf.c_str(), name);
+        const int why = errno;
+        close(dir);
+        errno = why;
+        return f;
+    }
     const char *path = path_map(name);
-    if (mode[0] == 'r' && !std::strchr(mode, '+')) return file_open_regular(path);
+    if (read) return file_open_regular(path);
     return std::fopen(path, mode);
 }
 
@@ -158,13 +271,14 @@ namespace {
 
 // "No space left on device" as a line says it: "no space left on device".
 thread_local char g_reason[128];
-constexpr int kNotAFile = -1;  // a device or a FIFO in the file's place
+constexpr int kNotAFile = -1;      // a device or a FIFO in the file's place
+constexpr int kLinkedFolder = -2;  // the save's folder is a symbolic link
 
 // The failure's line, once a process for each file.
 void tell_write_failure(const PathWrite &w) {
     if (!app_tell_once(("cannot write " + w.path).c_str())) return;
     struct stat st;
-    const bool old = lstat(w.path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const bool old = w.dir >= 0 && fstatat(w.dir, w.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
     std::fprintf(stderr, "gravlin: cannot write %s (%s)%s\n", w.path.c_str(), path_write_reason(w.error),
                  old ? "; the old file stays as it was" : "");
 }
@@ -173,10 +287,70 @@ void fail(PathWrite *w, int error) {
     if (!w->error) w->error = error ? error : EIO;
 }
 
+void close_folder(PathWrite *w) {
+    if (w->dir >= 0) close(w->dir);
+    w->dir = -1;
+}
+
+// A temporary of a unique name ("NAME.XXXXXX", six letters or digits), made
+// exclusively in the file's folder: nothing already there (a link planted
+// in advance) is ever opened.
+int make_temporary(PathWrite *w) {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        uint8_t bits[6];
+        if (getrandom(bits, sizeof bits, GRND_NONBLOCK) != (ssize_t)sizeof bits) {
+            // No randomness to be had: the clock, the process and a count.
+            struct timespec t;
+            clock_gettime(CLOCK_REALTIME, &t);
+            uint64_t x = (uint64_t)t.tv_nsec ^ ((uint64_t)getpid() << 32);
+            x ^= (uint64_t)++counter * 0x9E3779B97F4A7C15ull;
+            for (uint8_t &b : bits) b = (uint8_t)(x >>= 8);
+        }
+        w->temp = w->leaf + ".";
+        for (uint8_t b : bits) w->temp += kLetters[b % (sizeof kLetters - 1)];
+        const int fd = openat(w->dir, w->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Begins the write in the folder `w->dir` (or fails with `folder_error`).
+FILE *begin_in_folder(PathWrite *w, int folder_error) {
+    auto refuse = [w](int error) {
+        fail(w, error);
+        w->temp.clear();
+        tell_write_failure(*w);
+        close_folder(w);
+        return nullptr;
+    };
+    if (w->dir < 0) return refuse(folder_error);
+    // Only a plain file (or a link, which is replaced) is written over: a
+    // device or a FIFO under a picture's name stays what it is.
+    struct stat st;
+    if (!w->leaf.empty() && fstatat(w->dir, w->leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode) &&
+        !S_ISLNK(st.st_mode))
+        return refuse(S_ISDIR(st.st_mode) ? EISDIR : kNotAFile);
+    const int fd = w->leaf.empty() ? (errno = ENOENT, -1) : make_temporary(w);
+    if (fd < 0) return refuse(errno);
+    fchmod(fd, 0644);
+    w->file = fdopen(fd, "wb");
+    if (!w->file) {
+        const int why = errno;
+        close(fd);
+        unlinkat(w->dir, w->temp.c_str(), 0);
+        return refuse(why);
+    }
+    return w->file;
+}
+
 }  // namespace
 
 const char *path_write_reason(int error) {
     if (error == kNotAFile) return "it is not a plain file";
+    if (error == kLinkedFolder) return "its folder is a symbolic link, which is not followed";
     std::snprintf(g_reason, sizeof g_reason, "%s", std::strerror(error ? error : EIO));
     // The system's texts begin with a capital; inside a line they do not.
     if (g_reason[0] >= 'A' && g_reason[0] <= 'Z' && !(g_reason[1] >= 'A' && g_reason[1] <= 'Z'))
@@ -187,45 +361,19 @@ const char *path_write_reason(int error) {
 FILE *path_begin_write_file(const char *path, PathWrite *w) {
     *w = PathWrite{};
     w->path = path ? path : "";
-    w->temp = w->path + ".XXXXXX";
-    // Only a plain file (or a link, which is replaced) is written over: a
-    // device or a FIFO under a picture's name stays what it is.
-    struct stat st;
-    if (!w->path.empty() && lstat(w->path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
-        w->error = S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
-        w->temp.clear();
-        tell_write_failure(*w);
-        return nullptr;
-    }
-    // mkstemp makes the file exclusively under a name of its own: nothing
-    // already there (a link planted in advance) is ever opened.
-    int fd = w->path.empty() ? (errno = ENOENT, -1) : mkstemp(w->temp.data());
-    if (fd < 0) {
-        fail(w, errno);
-        w->temp.clear();
-        tell_write_failure(*w);
-        return nullptr;
-    }
-    fchmod(fd, 0644);
-    w->file = fdopen(fd, "wb");
-    if (!w->file) {
-        fail(w, errno);
-        close(fd);
-        unlink(w->temp.c_str());
-        w->temp.clear();
-        tell_write_failure(*w);
-    }
-    return w->file;
+    w->dir = open_folder_of(w->path, &w->leaf);
+    return begin_in_folder(w, errno);
 }
 
 FILE *path_begin_write(const char *name, PathWrite *w) {
+    *w = PathWrite{};
     // A folder in the save's place, or a damaged file that could not be kept
     // aside: nothing is written, and that was told already.
-    if (save_refused(name)) {
-        *w = PathWrite{};
-        return nullptr;
-    }
-    return path_begin_write_file(path_map(name), w);
+    if (save_refused(name)) return nullptr;
+    w->path = path_map(name);  // its save folder made when missing
+    int linked = 0;
+    w->dir = path_open_folder(name, &w->leaf, 0, &linked);
+    return begin_in_folder(w, linked ? kLinkedFolder : errno);
 }
 
 int path_end_write(PathWrite *w) {
@@ -241,12 +389,16 @@ int path_end_write(PathWrite *w) {
     if (!w->error && fsync(fileno(f)) != 0) fail(w, errno);
     errno = 0;
     if (std::fclose(f) != 0) fail(w, errno);
-    if (!w->error && std::rename(w->temp.c_str(), w->path.c_str()) != 0) fail(w, errno);
+    // Within the folder opened at the start: a link put in a folder's place
+    // since then takes nothing there.
+    if (!w->error && renameat(w->dir, w->temp.c_str(), w->dir, w->leaf.c_str()) != 0) fail(w, errno);
     if (w->error) {
-        unlink(w->temp.c_str());
+        unlinkat(w->dir, w->temp.c_str(), 0);
         tell_write_failure(*w);
+        close_folder(w);
         return 0;
     }
+    close_folder(w);
     return 1;
 }
 
@@ -254,7 +406,8 @@ void path_drop_write(PathWrite *w) {
     if (!w->file) return;
     std::fclose(w->file);
     w->file = nullptr;
-    unlink(w->temp.c_str());
+    unlinkat(w->dir, w->temp.c_str(), 0);
+    close_folder(w);
 }
 
 namespace {
@@ -267,6 +420,18 @@ int write_whole(FILE *f, PathWrite *w, const void *data, size_t size) {
 }
 
 }  // namespace
+
+int path_rename(const char *from, const char *to) {
+    std::string from_leaf, to_leaf;
+    const int from_dir = path_open_folder(from, &from_leaf, 0);
+    const int to_dir = from_dir >= 0 ? path_open_folder(to, &to_leaf, 0) : -1;
+    const int done = to_dir >= 0 && renameat(from_dir, from_leaf.c_str(), to_dir, to_leaf.c_str()) == 0;
+    const int why = errno;
+    if (from_dir >= 0) close(from_dir);
+    if (to_dir >= 0) close(to_dir);
+    errno = why;
+    return done;
+}
 
 int path_write_atomic(const char *name, const void *data, size_t size) {
     PathWrite w;

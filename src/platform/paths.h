@@ -9,7 +9,15 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 const char *path_map(const char *name);
+// A read of a home folder's file ("gravlin.", "REPLAYS/", "T2REPLAYS/")
+// never goes through a symbolic link: not one at the file's name, not one
+// at its save folder's (gravlin.replays, gravlin.ghosts, gravlin.t2replays).
+// A link there is "not there" for the read, and is said once a process:
+//   "gravlin: PATH is a symbolic link, not a file; it is not read, and a save replaces the link with a file"
+//   "gravlin: PATH is a symbolic link, not a folder; nothing is read from it or saved into it"
 FILE *path_fopen(const char *name, const char *mode);
 int path_exists(const char *name);
 FILE *cfg_open_game_config(const char *name);
@@ -23,6 +31,19 @@ int path_name_is_safe(const char *name);
 // a FIFO would block for ever, a device could be read without end).
 FILE *file_open_regular(const char *path);
 
+// The folder of a logical name's file, opened for the *at calls (O_PATH),
+// and the name's last part in `leaf`; -1 and errno when it cannot be opened.
+// Below the home folder no link is followed: a save folder that is a link
+// gives -1 with `*linked` set, and is said when `tell` is set.  Any other
+// name is a path in its folder as it is named.
+int path_open_folder(const char *name, std::string *leaf, int tell, int *linked = nullptr);
+// What stands at `leaf` in `dir`, a link not followed (fstatat): 0 and
+// `st`, or -1 and errno; a link is -1 with ENOENT, said once for `name`.
+int path_look_at(int dir, const char *leaf, const char *name, struct stat *st);
+// Opens the regular file `leaf` of `dir` for reading, never through a link
+// (said as path_look_at says it); null and errno, 0 for what is no file.
+FILE *path_open_regular_at(int dir, const char *leaf, const char *name);
+
 // Reads a whole file (a logical name); 0 when it cannot be opened or read.
 // At most `limit` bytes are accepted.
 int path_read_all(const char *name, std::vector<uint8_t> *out, size_t limit = 256u << 20);
@@ -34,6 +55,9 @@ int file_read_all(FILE *f, std::vector<uint8_t> *out, size_t limit = 256u << 20)
 // exclusively in the file's own folder ("NAME.XXXXXX"), flushed to the disk
 // and renamed over the file.  So a crash or a full disk never loses the old
 // file, and a link in the file's place is replaced, never written through.
+// A save's folder is opened once, without following a link below the home
+// folder: a save folder that is a link is refused ("cannot write PATH (its
+// folder is a symbolic link, which is not followed)").
 // A write that fails is said once a process for each file, in one line with
 // the reason:
 //   "gravlin: cannot write PATH (no space left on device); the old file stays as it was"
@@ -42,7 +66,9 @@ int file_read_all(FILE *f, std::vector<uint8_t> *out, size_t limit = 256u << 20)
 struct PathWrite {
     FILE *file = nullptr;  // the temporary, while it is written
     std::string path;      // the file's place on the disk
-    std::string temp;
+    int dir = -1;          // its folder, opened at the start (O_PATH)
+    std::string leaf;      // the file's name in it
+    std::string temp;      // the temporary's name in it
     int error = 0;         // the first failure's errno
 };
 
@@ -62,6 +88,11 @@ void path_drop_write(PathWrite *w);
 // refused for a reason already told.
 int path_write_atomic(const char *name, const void *data, size_t size);
 int path_write_file_atomic(const char *path, const void *data, size_t size);
+
+// Renames a file of one logical name to another (replacing what is there,
+// a link included, in one step), no link below the home folder followed;
+// 1 when done, else 0 and errno.
+int path_rename(const char *from, const char *to);
 
 // The reason a write failed, as the line says it ("read-only file system").
 const char *path_write_reason(int error);

@@ -73,46 +73,66 @@ const char *last_part(const char *name) {
 
 void saves_reset_run() { g_saves = SavesRun{}; }
 
-SaveFound save_look(const char *name, uint64_t *size, int *error) {
+namespace {
+
+// What stands in a save's place, looked at and opened without following a
+// link; `*f` the save opened for reading when it is one and `f` is given.
+SaveFound look(const char *name, uint64_t *size, int *error, FILE **f) {
     if (size) *size = 0;
     if (error) *error = 0;
+    if (f) *f = nullptr;
     if (!name) return SAVE_MISSING;
-    const std::string path = path_map(name);
+    std::string leaf;
+    int linked = 0;
+    const int dir = path_open_folder(name, &leaf, 1, &linked);
+    if (dir < 0) {
+        // No folder (or a link in its place, said): no save in it.
+        if (linked || errno == ENOENT || errno == ENOTDIR) return SAVE_MISSING;
+        if (error) *error = errno;
+        return SAVE_UNREADABLE;
+    }
+    SaveFound found = SAVE_READ;
     struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return SAVE_MISSING;
-        if (error) *error = errno;
-        return SAVE_UNREADABLE;
+    if (path_look_at(dir, leaf.c_str(), name, &st) != 0) {
+        // A link is "not there" (said): the next save replaces it.
+        found = errno == ENOENT || errno == ENOTDIR ? SAVE_MISSING : SAVE_UNREADABLE;
+        if (found == SAVE_UNREADABLE && error) *error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        tell_folder(name, path_map(name));
+        found = SAVE_FOLDER;
+    } else {
+        if (size) *size = (uint64_t)st.st_size;
+        if (!S_ISREG(st.st_mode)) {
+            found = SAVE_UNREADABLE;  // a FIFO or a device: no save
+        } else {
+            errno = 0;
+            FILE *opened = path_open_regular_at(dir, leaf.c_str(), name);
+            if (!opened) {
+                if (error) *error = errno;
+                found = SAVE_UNREADABLE;
+            } else if (f) {
+                *f = opened;
+            } else {
+                std::fclose(opened);
+            }
+        }
     }
-    if (S_ISDIR(st.st_mode)) {
-        tell_folder(name, path.c_str());
-        return SAVE_FOLDER;
-    }
-    if (size) *size = (uint64_t)st.st_size;
-    if (!S_ISREG(st.st_mode)) return SAVE_UNREADABLE;  // a FIFO or a device: no save
-    errno = 0;
-    FILE *f = file_open_regular(path.c_str());
-    if (!f) {
-        if (error) *error = errno;
-        return SAVE_UNREADABLE;
-    }
-    std::fclose(f);
-    return SAVE_READ;
+    close(dir);
+    return found;
 }
+
+}  // namespace
+
+SaveFound save_look(const char *name, uint64_t *size, int *error) { return look(name, size, error, nullptr); }
 
 void save_read(const char *name, size_t limit, SaveRead *out) {
     out->bytes.clear();
-    out->found = save_look(name, &out->size, &out->error);
+    FILE *f = nullptr;
+    out->found = look(name, &out->size, &out->error, &f);
     if (out->found != SAVE_READ) return;
-    errno = 0;
-    FILE *f = file_open_regular(path_map(name));
-    if (!f) {
-        out->found = SAVE_UNREADABLE;
-        out->error = errno;
-        return;
-    }
     out->bytes.resize(out->size < limit ? (size_t)out->size : limit);
     size_t got = 0;
+    errno = 0;
     while (got < out->bytes.size()) {
         const size_t n = std::fread(out->bytes.data() + got, 1, out->bytes.size() - got, f);
         if (n == 0) break;
@@ -137,15 +157,20 @@ const char *save_unreadable_reason(const SaveRead &r) { return save_error_text(r
 
 const char *save_keep_damaged(const char *name) {
     SavesRun &s = g_saves;
-    const std::string path = path_map(name);
-    const std::string kept = path + ".damaged";
-    if (std::rename(path.c_str(), kept.c_str()) == 0) {
+    // Within the save's folder, never through a link in its place; a link
+    // at the name itself would be moved as it is, its file untouched.
+    std::string leaf;
+    const int dir = path_open_folder(name, &leaf, 0);
+    const std::string kept = leaf + ".damaged";
+    const int moved = dir >= 0 ? renameat(dir, leaf.c_str(), dir, kept.c_str()) : -1;
+    const int why = errno;
+    if (dir >= 0) close(dir);
+    if (moved == 0) {
         // Aside now: its place may be written again.
         if (char *entry = refused_entry(name)) entry[0] = 0;
         std::snprintf(s.text, sizeof s.text, "it is kept as %s.damaged", last_part(name));
         return s.text;
     }
-    const int why = errno;
     refuse(name);
     std::snprintf(s.text, sizeof s.text, "it cannot be kept aside (%s), so it is not written over", std::strerror(why));
     return s.text;
@@ -154,13 +179,15 @@ const char *save_keep_damaged(const char *name) {
 int save_refused(const char *name) {
     if (!name) return 0;
     if (refused_entry(name)) return 1;
-    const std::string path = path_map(name);
+    // A folder, not a link to one (a link is replaced by the save).
+    std::string leaf;
+    const int dir = path_open_folder(name, &leaf, 0);
+    if (dir < 0) return 0;  // the writer says why it cannot write there
     struct stat st;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        tell_folder(name, path.c_str());
-        return 1;
-    }
-    return 0;
+    const bool folder = fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+    close(dir);
+    if (folder) tell_folder(name, path_map(name));
+    return folder ? 1 : 0;
 }
 
 namespace {

@@ -32,6 +32,10 @@ struct SaveRead {
 
 // What is in a save's place, without reading it; `size` the file's size and
 // `error` the reason it cannot be opened, when asked for.  A folder is told.
+// No link is followed: a symbolic link at the save's name, or at its save
+// folder's, is SAVE_MISSING, said once (path_fopen, paths.h); the save that
+// follows replaces a link at its name with a file, and a save folder that
+// is a link takes no save.
 SaveFound save_look(const char *name, uint64_t *size = nullptr, int *error = nullptr);
 
 // Reads a save (a logical name of the home folder): the whole file, or its

@@ -1,14 +1,19 @@
 // Damaged saves through the real binary, file by file: a save cut short,
-// foreign, longer than its format, or a folder in its place.  A damaged one
-// is kept as NAME.damaged with a line that says so and the game goes on
-// with its defaults; a longer one is read with a note; a folder is told
-// once.  Each case is one run with GRAVLIN_HOME in a fresh folder: the
+// foreign, longer than its format, a folder in its place, or a symbolic
+// link to a file elsewhere.  A damaged one is kept as NAME.damaged with a
+// line that says so and the game goes on with its defaults; a longer one is
+// read with a note; a folder is told once; a link is not read (its file,
+// damaged, would be kept aside if it were), said once, and a save that
+// follows replaces it with a file.  Each case is one run with GRAVLIN_HOME in a fresh folder: the
 // first game's championship standings page (it reads the settings, the
 // records and the championship, and saves the championship), the sequel's
 // 3D menu opened on its settings page (the choices, and the sequel's
 // records when there are no choices), and the plain menu (the set-ups and
 // the league openings).
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -25,7 +30,7 @@
 namespace {
 
 enum class Reader { Champ, Menu3d, Plain };
-enum class Damage { Cut, Foreign, Oversized, Folder };
+enum class Damage { Cut, Foreign, Oversized, Folder, Link };
 // What stands in the file's place after the run.
 enum class After { New, Nothing, Unchanged, Any };
 
@@ -78,6 +83,7 @@ std::vector<Case> cases() {
     t2records_foreign[0] = 'X';
     const Bytes records_more = with(records_whole(), "1.0 X 2.0 Y 0\n"), champ_more = with(champ_whole(), "9 9 9\n");
     const Bytes openings_more = with(openings_whole(), std::string(70000, 'z'));
+    const std::string link = " is a symbolic link, not a file; it is not read, and a save replaces the link with a file\n";
     return {
         {"SettingsCut", "gravlin.cfg", Reader::Champ, Damage::Cut, zeros,
          "gravlin.cfg is damaged (it holds zero bytes); the settings read from it are taken; it is kept as "
@@ -92,6 +98,7 @@ std::vector<Case> cases() {
          "gravlin.cfg.damaged\n",
          After::New},
         {"SettingsFolder", "gravlin.cfg", Reader::Champ, Damage::Folder, {}, "gravlin.cfg" + folder, After::Any},
+        {"SettingsLink", "gravlin.cfg", Reader::Champ, Damage::Link, zeros, "gravlin.cfg" + link, After::Any},
 
         {"RecordsCut", "gravlin.records", Reader::Champ, Damage::Cut, cut(records_whole(), 60),
          "gravlin.records is damaged at line 3 of its 31; the records from it on are the defaults; it is kept as "
@@ -106,6 +113,8 @@ std::vector<Case> cases() {
              " bytes); the rest is ignored\n",
          After::Any},
         {"RecordsFolder", "gravlin.records", Reader::Champ, Damage::Folder, {}, "gravlin.records" + folder, After::Any},
+        {"RecordsLink", "gravlin.records", Reader::Champ, Damage::Link, cut(records_whole(), 60), "gravlin.records" + link,
+         After::Any},
 
         {"ChampionshipCut", "gravlin.champ", Reader::Champ, Damage::Cut, cut(champ_whole(), 12),
          "gravlin.champ is damaged, a new championship; it is kept as gravlin.champ.damaged\n", After::New},
@@ -116,6 +125,8 @@ std::vector<Case> cases() {
              " bytes); the rest is ignored\n",
          After::Any},
         {"ChampionshipFolder", "gravlin.champ", Reader::Champ, Damage::Folder, {}, "gravlin.champ" + folder, After::Any},
+        {"ChampionshipLink", "gravlin.champ", Reader::Champ, Damage::Link, cut(champ_whole(), 12), "gravlin.champ" + link,
+         After::Any},
 
         {"ChoicesCut", "gravlin.t2choice", Reader::Menu3d, Damage::Cut, cut(choices_whole(), 33000),
          "menu: gravlin.t2choice is cut short (33000 of 33244 bytes); the defaults are taken; it is kept as "
@@ -129,6 +140,8 @@ std::vector<Case> cases() {
          After::New},
         {"ChoicesFolder", "gravlin.t2choice", Reader::Menu3d, Damage::Folder, {}, "gravlin.t2choice" + folder,
          After::Any},
+        {"ChoicesLink", "gravlin.t2choice", Reader::Menu3d, Damage::Link, cut(choices_whole(), 33000),
+         "gravlin.t2choice" + link, After::Any},
 
         {"SequelRecordsCut", "gravlin.t2records", Reader::Menu3d, Damage::Cut, cut(t2records, 1000),
          "tarvok 2: gravlin.t2records is cut short (1000 of 31508 bytes); the records start empty; it is kept as "
@@ -144,6 +157,8 @@ std::vector<Case> cases() {
          After::Unchanged},
         {"SequelRecordsFolder", "gravlin.t2records", Reader::Menu3d, Damage::Folder, {}, "gravlin.t2records" + folder,
          After::Any},
+        {"SequelRecordsLink", "gravlin.t2records", Reader::Menu3d, Damage::Link, cut(t2records, 1000),
+         "gravlin.t2records" + link, After::Any},
 
         {"SetUpsCut", "gravlin.t2setup", Reader::Plain, Damage::Cut, cut(setups_whole(), 15),
          "gravlin.t2setup: set-up 2 (line 2) is not six numbers; it and the set-ups after it keep their defaults; it is kept as "
@@ -157,6 +172,8 @@ std::vector<Case> cases() {
          with(setups_whole(), std::string(100000, '7')),
          "gravlin.t2setup holds more than its 64 set-ups (100768 bytes); the rest is ignored\n", After::Unchanged},
         {"SetUpsFolder", "gravlin.t2setup", Reader::Plain, Damage::Folder, {}, "gravlin.t2setup" + folder, After::Any},
+        {"SetUpsLink", "gravlin.t2setup", Reader::Plain, Damage::Link, cut(setups_whole(), 15), "gravlin.t2setup" + link,
+         After::Any},
 
         {"OpeningsCut", "gravlin.t2champ", Reader::Plain, Damage::Cut, cut(openings_whole(), 20),
          "gravlin.t2champ is damaged; no league or track beyond the first is open; it is kept as "
@@ -171,6 +188,8 @@ std::vector<Case> cases() {
              " bytes); the rest is ignored\n",
          After::Unchanged},
         {"OpeningsFolder", "gravlin.t2champ", Reader::Plain, Damage::Folder, {}, "gravlin.t2champ" + folder, After::Any},
+        {"OpeningsLink", "gravlin.t2champ", Reader::Plain, Damage::Link, cut(openings_whole(), 20), "gravlin.t2champ" + link,
+         After::Any},
     };
 }
 
@@ -202,8 +221,18 @@ TEST_P(DamagedSave, IsKeptAsideAndSaidAndTheGameGoesOn) {
     const Case &c = GetParam();
     mk_make_dirs(home());
     const std::string path = home() + "/" + c.file;
+    // A link's file: elsewhere, damaged, with an old time of its own.
+    const std::string theirs = tmp / ("elsewhere/" + std::string(c.file));
+    struct stat before {};
     if (c.damage == Damage::Folder) {
         ASSERT_TRUE(std::filesystem::create_directories(path + "/inside"));
+    } else if (c.damage == Damage::Link) {
+        mk_make_dirs(tmp / "elsewhere");
+        ASSERT_TRUE(mk_write_file(theirs, c.bytes));
+        const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, theirs.c_str(), old, 0), 0);
+        ASSERT_EQ(stat(theirs.c_str(), &before), 0);
+        ASSERT_EQ(symlink(theirs.c_str(), path.c_str()), 0);
     } else {
         ASSERT_TRUE(mk_write_file(path, c.bytes));
     }
@@ -227,6 +256,22 @@ TEST_P(DamagedSave, IsKeptAsideAndSaidAndTheGameGoesOn) {
     }
     if (c.damage == Damage::Folder) {
         EXPECT_TRUE(std::filesystem::is_directory(path + "/inside")) << "nothing written in its place";
+        return;
+    }
+    if (c.damage == Damage::Link) {
+        // Its file as it was; in its place the link still, or the file a
+        // save put there.
+        struct stat after {};
+        ASSERT_EQ(stat(theirs.c_str(), &after), 0);
+        EXPECT_EQ(read_bytes(theirs), c.bytes);
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_FALSE(std::filesystem::exists(theirs + ".damaged"));
+        const auto kind = std::filesystem::symlink_status(path).type();
+        if (kind == std::filesystem::file_type::symlink)
+            EXPECT_EQ(std::filesystem::read_symlink(path), theirs);
+        else
+            EXPECT_EQ(kind, std::filesystem::file_type::regular);
         return;
     }
     switch (c.after) {

@@ -2,11 +2,16 @@
 // autopilot: a recorded race replays exactly, in the same run and from its
 // saved file; a time attack leaves a ghost that the next one races; cones and
 // slalom end by their rules; a saved replay that cannot be used (another
-// race's, a damaged one) is refused and the race goes on.
+// race's, a damaged one) is refused and the race goes on; save folders that
+// are links to folders elsewhere are neither read nor written.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -177,4 +182,57 @@ TEST_F(ReplayRunsTest, ConesAndSlalomEndAfterOneLapWithTheRaceOverPanel) {
     EXPECT_EQ(matches(slalom.out, R"(lap \d: \d+\.\d\d s\n)").size(), 1u) << slalom.out;
     EXPECT_FALSE(has(slalom.out, "replay: "));
     EXPECT_TRUE(std::regex_search(slalom.out, std::regex(R"(drive  28\.0s  t= *\d+    0 km/h)"))) << slalom.out;
+}
+
+// The ghosts' and the replays' folders as links to folders elsewhere: the
+// ghost there is not raced, neither the ghost nor the replay is saved there
+// (each said), and the races go on.
+namespace {
+
+// The lines of a run's own area ("gravlin: ...").
+std::string program_lines(const std::string &err) {
+    std::string out;
+    for (const std::string &line : lines_of(err))
+        if (line.rfind("gravlin: ", 0) == 0) out += line + "\n";
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ReplayRunsTest, SaveFoldersThatAreLinksAreNeitherReadNorWritten) {
+    ASSERT_EQ(race({{"GV_MODE", "attack"}, {"GV_DRIVE_DEMO", kOneLapFrames}}).status, 0);
+    const std::string elsewhere = tmp / "elsewhere";
+    mk_make_dirs(elsewhere + "/replays");
+    std::filesystem::rename(home + "/gravlin.ghosts", elsewhere + "/ghosts");
+    ASSERT_EQ(symlink((elsewhere + "/ghosts").c_str(), (home + "/gravlin.ghosts").c_str()), 0);
+    ASSERT_EQ(symlink((elsewhere + "/replays").c_str(), (home + "/gravlin.replays").c_str()), 0);
+    const Bytes ghost = read_bytes(elsewhere + "/ghosts/MAP1.ATK");
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const char *p : {"ghosts/MAP1.ATK", "ghosts", "replays"})
+        ASSERT_EQ(utimensat(AT_FDCWD, (elsewhere + "/" + p).c_str(), old, 0), 0) << p;
+
+    RunResult attack = race({{"GV_MODE", "attack"}, {"GV_GHOST", "1"}, {"GV_DRIVE_DEMO", kOneLapFrames}});
+    ASSERT_EQ(attack.status, 0) << attack.err;
+    EXPECT_FALSE(has(attack.out, "ghost of ")) << attack.out;
+    EXPECT_FALSE(has(attack.out, "saved to REPLAYS/MAP1.ATK")) << attack.out;
+    EXPECT_EQ(program_lines(attack.err), "gravlin: " + home +
+                              "/gravlin.ghosts is a symbolic link, not a folder; nothing is read from it or saved into it\n"
+                              "gravlin: cannot write " + home +
+                              "/gravlin.ghosts/MAP1.ATK (its folder is a symbolic link, which is not followed)\n");
+
+    RunResult record = race({{"GV_DRIVE_DEMO", kDemoFrames}, {"GV_RECORDTEST", "1"}});
+    ASSERT_EQ(record.status, 0) << record.err;
+    EXPECT_EQ(program_lines(record.err), "gravlin: cannot write " + home +
+                              "/gravlin.replays/replay11.rpl (its folder is a symbolic link, which is not followed)\n");
+    EXPECT_FALSE(has(read_text(home + "/gravlin.records"), " 1\n")) << "the record keeps no replay";
+
+    EXPECT_EQ(read_bytes(elsewhere + "/ghosts/MAP1.ATK"), ghost);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere + "/replays"));
+    for (const char *p : {"ghosts/MAP1.ATK", "ghosts", "replays"}) {
+        struct stat st;
+        ASSERT_EQ(stat((elsewhere + "/" + p).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mtime, old[1].tv_sec) << p << ": nothing made or changed in it";
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(home + "/gravlin.ghosts"));
+    EXPECT_TRUE(std::filesystem::is_symlink(home + "/gravlin.replays"));
 }

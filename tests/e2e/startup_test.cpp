@@ -164,6 +164,25 @@ TEST_F(StartupTest, GameComesFromTheOptionOrTheEnvironment) {
     EXPECT_EQ(r.status, 0);
 }
 
+// GRAVLIN_GAME is taken as -game is: "1" or "2"; any other value is noted
+// and the game is found as without it (a half-read "2x" is no game 2).
+TEST_F(StartupTest, GravlinGameTakesOneOrTwoAndNotesAnythingElse) {
+    const std::string dir = make_game_folder(tmp, 1, true, false, "g");
+    for (const char *value : {"2x", "3", " 2", "0", ""}) {
+        RunOptions opt;
+        opt.env["GRAVLIN_GAME"] = value;
+        opt.env["GV_CYCLETEST"] = "0";
+        RunResult r = run({"-data", dir}, opt);
+        EXPECT_EQ(r.status, 0) << value << r.err;
+        EXPECT_NE(r.out.find("Checking Tarvok data in " + dir + " ... OK"), std::string::npos) << value << r.out;
+        const std::string note = *value ? "gravlin: note: GRAVLIN_GAME=\"" + std::string(value) +
+                                              "\" is ignored; it takes 1 or 2 (Tarvok, Tarvok 2)\n"
+                                        : "";
+        EXPECT_EQ(r.err.substr(0, note.size()), note) << r.err;
+        EXPECT_EQ(r.err.find("GRAVLIN_GAME", note.size()), std::string::npos) << "said once: " << r.err;
+    }
+}
+
 TEST_F(StartupTest, MissingAndDamagedContainers) {
     std::string dir = make_game_folder(tmp, 2, true, true, "g");
     std::remove((dir + "/DATA/MAP7.DAT").c_str());

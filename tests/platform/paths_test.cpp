@@ -169,3 +169,19 @@ TEST(PathNames, UnsafeNamesAreRefused) {
     for (const char *bad : {"../x", "a/../b", "/abs", "a\\b", ".."}) EXPECT_EQ(path_name_is_safe(bad), 0) << bad;
     for (const char *good : {"MAP1.UNR", "a/b", "x.y.z"}) EXPECT_EQ(path_name_is_safe(good), 1) << good;
 }
+
+// A save's folder is opened when the write begins: a link put in its place
+// while the save is written takes nothing.
+TEST_F(PathsTest, AWriteEndsInTheFolderItBeganIn) {
+    const std::string home = rec->home_dir, outside = tmp / "outside";
+    mk_make_dirs(outside);
+    PathWrite w;
+    FILE *f = path_begin_write("REPLAYS/MAP1.ATK", &w);
+    ASSERT_NE(f, nullptr);
+    std::fputs("ghost", f);
+    ASSERT_EQ(std::rename((home + "/gravlin.ghosts").c_str(), (home + "/moved").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (home + "/gravlin.ghosts").c_str()), 0);
+    EXPECT_EQ(path_end_write(&w), 1);
+    EXPECT_EQ(read_text(home + "/moved/MAP1.ATK"), "ghost");
+    EXPECT_TRUE(std::filesystem::is_empty(outside));
+}

@@ -1,8 +1,14 @@
 // The saves of the home folder: reading one to a bound, keeping a damaged
 // one aside, and refusing a save where a folder or a damaged file stands.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/paths.h"
 #include "platform/saves.h"
@@ -13,6 +19,37 @@ namespace {
 struct SavesTest : RecordTest {
     std::string home(const std::string &rel) { return tmp / ("home/" + rel); }
 };
+
+// A file or folder outside the home with an old time of its own: a write
+// into it, even one undone, would change it.
+constexpr time_t kOldTime = 1000000000;
+void make_old(const std::string &path) {
+    const struct timespec t[2] = {{kOldTime, 0}, {kOldTime, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), t, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+time_t mtime_of(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+std::vector<std::string> names_in(const std::string &folder) {
+    std::vector<std::string> out;
+    for (const auto &e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+bool is_link(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Each save's logical name and its place in the home folder.
+struct SaveName {
+    const char *name, *place;
+};
+const SaveName k_save_names[] = {{"gravlin.test", "gravlin.test"},
+                                 {"gravlin.replays/replay11.rpl", "gravlin.replays/replay11.rpl"},
+                                 {"REPLAYS/MAP1.ATK", "gravlin.ghosts/MAP1.ATK"},
+                                 {"T2REPLAYS/TEMP.RPL", "gravlin.t2replays/TEMP.RPL"}};
 
 }  // namespace
 
@@ -108,4 +145,86 @@ TEST_F(SavesTest, AFolderInASavesPlaceIsToldOnceAProcessAndNeverWritten) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(save_refused("gravlin.other"), 1);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("gravlin.other is a folder"), std::string::npos);
+}
+
+// A link in a save's place is not read (it is "not there", said once), and
+// the next save puts a file in its place: whatever it named stays as it was.
+TEST_F(SavesTest, ALinkInASavesPlaceIsNotReadAndTheNextSaveReplacesIt) {
+    mk_make_dirs(tmp / "outside");
+    const std::string file = tmp / "outside/theirs", folder = tmp / "outside/folder";
+    write_text(file, "someone else's");
+    mk_make_dirs(folder);
+    make_old(file);
+    make_old(folder);
+    struct Target {
+        const char *what;
+        std::string at;
+    } targets[] = {{"a file", file}, {"a folder", folder}, {"nothing", tmp / "outside/none"}};
+    for (const SaveName &n : k_save_names) {
+        for (const Target &t : targets) {
+            const std::string place = home(n.place);
+            mk_make_dirs(std::filesystem::path(place).parent_path());
+            ASSERT_EQ(symlink(t.at.c_str(), place.c_str()), 0) << place;
+            std::memset(rec->told_once, 0, sizeof rec->told_once);  // a new process: nothing told yet
+            testing::internal::CaptureStderr();
+            SaveRead r;
+            for (int look = 0; look < 2; look++) {
+                save_read(n.name, 1000, &r);
+                EXPECT_EQ(r.found, SAVE_MISSING) << n.name << " to " << t.what;
+                EXPECT_TRUE(r.bytes.empty());
+                EXPECT_EQ(save_look(n.name), SAVE_MISSING);
+                EXPECT_EQ(path_fopen(n.name, "rb"), nullptr);
+                EXPECT_EQ(save_refused(n.name), 0) << "a link is no folder";
+            }
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      "gravlin: " + place +
+                          " is a symbolic link, not a file; it is not read, and a save replaces the link with a file\n")
+                << n.name << " to " << t.what;
+            ASSERT_EQ(path_write_atomic(n.name, "saved", 5), 1) << n.name << " to " << t.what;
+            EXPECT_FALSE(is_link(place));
+            EXPECT_EQ(read_text(place), "saved");
+            EXPECT_EQ(read_text(file), "someone else's");
+            EXPECT_EQ(names_in(tmp / "outside"), (std::vector<std::string>{"folder", "theirs"}));
+            EXPECT_TRUE(std::filesystem::is_empty(folder));
+            EXPECT_EQ(mtime_of(file), kOldTime);
+            EXPECT_EQ(mtime_of(folder), kOldTime);
+            std::filesystem::remove(place);
+        }
+    }
+}
+
+// A save folder that is a link to a folder elsewhere: nothing is read from
+// it, nothing saved, moved or renamed in it, and each is said.
+TEST_F(SavesTest, ASaveFolderThatIsALinkIsNeitherReadNorWritten) {
+    for (const SaveName &n : k_save_names) {
+        const std::string place = n.place;
+        const size_t slash = place.find('/');
+        if (slash == std::string::npos) continue;
+        const std::string folder = home(place.substr(0, slash)), leaf = place.substr(slash + 1);
+        const std::string outside = tmp / ("outside-" + place.substr(0, slash));
+        mk_make_dirs(outside);
+        write_text(outside + "/" + leaf, "theirs");
+        make_old(outside + "/" + leaf);
+        make_old(outside);
+        ASSERT_EQ(symlink(outside.c_str(), folder.c_str()), 0);
+
+        testing::internal::CaptureStderr();
+        SaveRead r;
+        save_read(n.name, 1000, &r);
+        EXPECT_EQ(r.found, SAVE_MISSING) << n.name;
+        EXPECT_EQ(path_fopen(n.name, "rb"), nullptr);
+        EXPECT_EQ(path_exists(n.name), 0);
+        EXPECT_EQ(path_write_atomic(n.name, "saved", 5), 0);
+        save_keep_damaged(n.name);
+        EXPECT_EQ(path_rename(n.name, (std::string(n.name) + ".kept").c_str()), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "gravlin: " + folder + " is a symbolic link, not a folder; nothing is read from it or saved into it\n"
+                  "gravlin: cannot write " + home(place) + " (its folder is a symbolic link, which is not followed)\n")
+            << n.name;
+        EXPECT_TRUE(is_link(folder));
+        EXPECT_EQ(names_in(outside), std::vector<std::string>{leaf});
+        EXPECT_EQ(read_text(outside + "/" + leaf), "theirs");
+        EXPECT_EQ(mtime_of(outside + "/" + leaf), kOldTime);
+        EXPECT_EQ(mtime_of(outside), kOldTime) << "nothing made in it, not even for a moment";
+    }
 }

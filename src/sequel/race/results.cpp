@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "platform/app.h"
 #include "platform/env.h"
@@ -90,9 +89,8 @@ void keep_replay(GuestAddr table, int row, int kind, const Tables &t) {
     const int32_t id = free_replay_id(table);
     t2r_replay_kept_name(name, t.laps_index, kind, t.track, id);
     if (!t2_replay_name(kept, name)) return;
-    // rename() replaces an old file of that name in one step.
-    const std::string from = path_map(temp);
-    if (std::rename(from.c_str(), path_map(kept)) != 0) {
+    // The rename replaces an old file of that name in one step.
+    if (!path_rename(temp, kept)) {
         std::fprintf(stderr, "replay: %s cannot become %s; the record keeps no replay\n", temp, kept);
         return;
     }
