@@ -72,6 +72,12 @@ Bytes cut_by(Bytes b, size_t n) {
     return b;
 }
 
+// Where a UNR's blob starts: its size word, its count and a word per object.
+size_t unr_header_size(const Bytes &b) {
+    const uint32_t n = (uint32_t)b[4] | (uint32_t)b[5] << 8 | (uint32_t)b[6] << 16 | (uint32_t)b[7] << 24;
+    return 8 + 4 * (size_t)n;
+}
+
 Bytes first_half(Bytes b) {
     b.resize(b.size() / 2);
     return b;
@@ -227,8 +233,8 @@ TEST_F(DamagedTrackFilesTest, TheSequelsTrackFilesAreNamed) {
                     " bytes), the first the cell table of row y 0 at x 0; what they hold is left out\n"},
                    {}},
                   {"the scene's objects", "MAP1L01/MAP1.UNR", with_first_word(unr, far), 0,
-                   {"unr: build/dec/MAP1L01/MAP1.UNR: blob 44 + size 2147483647 > file " + std::to_string(unr.size()) +
-                    "\n"},
+                   {"unr: build/dec/MAP1L01/MAP1.UNR: blob " + std::to_string(unr_header_size(unr)) +
+                    " + size 2147483647 > file " + std::to_string(unr.size()) + "\n"},
                    {"no UNR"}},
                   {"the track's table cut in half", "MAP1/MAP1DAT.DTR", first_half(table), 0,
                    {"tarvok 2: build/dec/MAP1/MAP1DAT.DTR is cut short in its section TRACK_DATA (no END_LIST); 0 "
