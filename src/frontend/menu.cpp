@@ -330,13 +330,8 @@ int leave(int result, int *track, int *car) {
 
 void store_options_in_settings() {
     const MenuOptions &o = g_menu.options;
-    g_settings.resolution_high = o.resolution;
-    g_settings.difficulty = o.difficulty;
-    g_settings.laps = o.laps;
-    g_settings.speech = o.speech;
-    g_settings.music = o.music;
-    g_settings.detail = o.detail;
-    g_settings.starting_high = 0;
+    cfg_set_resolution(o.resolution);
+    cfg_set_choices({o.detail, o.difficulty, o.laps, o.speech, o.music});
 }
 
 [[noreturn]] void restart_for_resolution() {
@@ -351,7 +346,7 @@ void store_options_in_settings() {
 }
 
 [[noreturn]] void choose_game(int game) {
-    g_settings.game = game;
+    cfg_set_game(game);
     cfg_save();
     env_set("GV_GAME_CHOSEN", "1");
     env_unset("GV_INTRO_DONE");
@@ -364,11 +359,9 @@ void store_options_in_settings() {
 // --- Pictures ---
 
 void save_picture(const char *name, bool from_copy) {
-    uint32_t *shown = g_fb.colour;
-    if (from_copy && g_menu.frame_copy) g_fb.colour = g_menu.frame_copy;
-    if (vid_save_ppm(name)) std::printf("saved %s\n", name);
+    const bool saved = from_copy && g_menu.frame_copy ? vid_save_ppm_of(g_menu.frame_copy, name) : vid_save_ppm(name);
+    if (saved) std::printf("saved %s\n", name);
     std::fflush(stdout);
-    g_fb.colour = shown;
 }
 
 void save_row_picture() {
@@ -707,8 +700,7 @@ void background(int which) {
     } else {
         clear_frame();
     }
-    g_geom.view_height = g_geom.height;
-    g_geom.horizon = (float)g_geom.height / 2.0f;
+    geom_set_view(g_geom.height, (float)g_geom.height / 2.0f);
 }
 
 int sprite_width(int n) { return n < g_font.sprites_loaded ? g_font.sprites[n].width : 0; }

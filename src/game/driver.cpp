@@ -28,9 +28,7 @@ void set_number(const char *name, int value) {
 // Drops the high-resolution start guard before a restart into a race: the
 // race's own first picture decides.
 void clear_start_guard() {
-    if (!g_settings.starting_high) return;
-    g_settings.starting_high = 0;
-    cfg_save();
+    if (g_settings.starting_high) cfg_drop_start_guard();
 }
 
 // A restart into a race run on a first-game track folder.

@@ -191,6 +191,7 @@ void drive_camera() {
     CameraPose &pose = L.pose;
     cam_pose_for_mode(&pose);
     const SwoopState &w = g_cam.swoop;
+    int32_t view_height;
     if (w.active) {
         pose.x += w.x;
         pose.y += w.y;
@@ -198,24 +199,22 @@ void drive_camera() {
         pose.yaw += w.yaw;
         pose.pitch += w.pitch;
         pose.roll += w.roll;
-        g_geom.view_height = g_geom.height;
+        view_height = g_geom.height;
     } else {
         const CameraRow &row = k_cam_rows[g_cam.mode % CAM_MODES];
         int divisor = g_geom.vertical_divisor > 0 ? g_geom.vertical_divisor : 1;
-        g_geom.view_height = f2i((float)g_geom.scale / (float)divisor * (float)row.view_lines) + g_geom.tall_rows;
+        view_height = f2i((float)g_geom.scale / (float)divisor * (float)row.view_lines) + g_geom.tall_rows;
     }
-    g_geom.horizon = (float)g_geom.view_height * eye_factor();
+    geom_set_view(view_height, (float)view_height * eye_factor());
     if (g_drv.intro && g_intro.camera_valid) {
         pose = g_intro.pose;
         r_set_excluded_object(g_car_place.body);
-        g_geom.view_height = g_geom.height;
-        g_geom.horizon = (float)g_geom.view_height * eye_factor();
+        geom_set_view(g_geom.height, (float)g_geom.height * eye_factor());
     }
     bool tv = g_race_state.finished || L.timeout_stop || (L.playback && L.replay_camera == -1);
     if (tv && !g_drv.intro && !env_get("GV_NOTRACKSIDE") && cam_replay_tv(&pose)) {
         r_set_excluded_object(nullptr);
-        g_geom.view_height = g_geom.height;
-        g_geom.horizon = 0.65f * (float)g_geom.height;
+        geom_set_view(g_geom.height, 0.65f * (float)g_geom.height);
     }
     g_view.pose = pose;  // a change to a free camera starts from here
 }
@@ -415,10 +414,7 @@ int race_frame_loop(const LapPath *path) {
         vid_upload_frame(texture);
         const double uploaded = (double)(clk_counter() - start) / frequency;
         vid_show_frame(renderer, texture);
-        if (g_settings.starting_high) {
-            g_settings.starting_high = 0;
-            cfg_save();
-        }
+        if (g_settings.starting_high) cfg_drop_start_guard();
         const bool quick = (double)(clk_counter() - start) / frequency < 0.002;
         if (quick && paced) clk_sleep_ms(2);
         frame_log(uploaded, (double)(clk_counter() - start) / frequency, quick ? 1 : 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/fps_overlay.h"
@@ -16,6 +17,17 @@
 FrameBuffers g_fb;
 
 void vid_reset_run() { g_fb = FrameBuffers{}; }
+
+void vid_alloc_frame_buffers() {
+    if (!g_fb.colour) g_fb.colour = (uint32_t *)mem_calloc(FRAME_MAX_PIXELS, sizeof(uint32_t));
+    if (!g_fb.depth) g_fb.depth = (float *)mem_calloc(FRAME_MAX_PIXELS, sizeof(float));
+    if (!g_fb.object_id) g_fb.object_id = (int16_t *)mem_calloc(FRAME_MAX_PIXELS, sizeof(int16_t));
+    if (!g_fb.palette_index) g_fb.palette_index = (int16_t *)mem_calloc(FRAME_MAX_PIXELS, sizeof(int16_t));
+}
+
+void vid_alloc_colour_buffer() {
+    if (!g_fb.colour) g_fb.colour = (uint32_t *)mem_alloc((size_t)FRAME_MAX_PIXELS * sizeof(uint32_t));
+}
 
 namespace {
 
@@ -152,6 +164,14 @@ int write_ppm(FILE *f, const char *shown, const char *path) {
 int vid_save_ppm(const char *name) {
     FILE *f = frame_ready(g_geom.width, g_geom.height) ? path_fopen(name, "wb") : nullptr;
     return write_ppm(f, name, f ? path_map(name) : name);
+}
+
+int vid_save_ppm_of(uint32_t *colour, const char *name) {
+    uint32_t *shown = g_fb.colour;
+    g_fb.colour = colour;
+    const int saved = vid_save_ppm(name);
+    g_fb.colour = shown;
+    return saved;
 }
 
 int vid_save_ppm_file(const char *path) {

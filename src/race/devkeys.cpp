@@ -73,7 +73,6 @@ void view_apply_mode_request(const LapPath *path) {
     // Every change: no target object, no swoop, the whole frame for the view.
     r_set_excluded_object(nullptr);
     g_cam.swoop.active = 0;
-    g_geom.view_height = g_geom.height;
-    g_geom.horizon = (float)g_geom.height * 0.65f;
+    geom_set_view(g_geom.height, (float)g_geom.height * 0.65f);
     view_change_mode(path, mode);
 }

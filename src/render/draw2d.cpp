@@ -186,10 +186,7 @@ void r_select_clip_rect(int slot) {
     if (x1 > g_geom.width) x1 = g_geom.width;
     if (y0 < 0) y0 = 0;
     if (y1 > g_geom.height) y1 = g_geom.height;
-    g_geom.clip_x0 = (int32_t)x0;
-    g_geom.clip_x1 = (int32_t)x1;
-    g_geom.clip_y0 = (int32_t)y0;
-    g_geom.clip_y1 = (int32_t)y1;
+    geom_set_clip((int32_t)x0, (int32_t)y0, (int32_t)x1, (int32_t)y1);
 }
 
 void r_draw_needle(int cx, int cy, float length, float angle, int index) {

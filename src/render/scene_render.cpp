@@ -227,8 +227,8 @@ void r_render_view(const CameraPose *pose, const RgbPicture *sky) {
         int vh = rear.current.lens;
         if (!full) vh *= (g_geom.scale < 1 ? 1 : g_geom.scale) / (g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor);
         const FrameExtent e = r_frame_extent();
-        g_geom.view_height = vh < 0 ? 0 : vh > e.height ? e.height : vh;
-        g_geom.horizon = (float)g_geom.view_height * (float)env_double("GV_EYE", 0.65);
+        vh = vh < 0 ? 0 : vh > e.height ? e.height : vh;
+        geom_set_view(vh, (float)vh * (float)env_double("GV_EYE", 0.65));
         const int player = rear.player_car;
         g_sr.excluded = player >= 0 && player < 4 ? rear.cars[player] : nullptr;
         Drawable *shadow = rear.first_shadow;
@@ -250,8 +250,7 @@ void r_render_view(const CameraPose *pose, const RgbPicture *sky) {
 
         if (shadow) shadow->height = shadow_height;
         g_sr.excluded = excluded;
-        g_geom.view_height = view_height;
-        g_geom.horizon = horizon;
+        geom_set_view(view_height, horizon);
     }
 
     read_tie_mark();
@@ -281,9 +280,9 @@ void r_render_view(const CameraPose *pose, const RgbPicture *sky) {
         // The frame sits 8 rows down in the tall test mode; the screen's own
         // top offset comes back for whatever is drawn after it.
         const int32_t top_offset = g_geom.top_offset;
-        g_geom.top_offset = g_geom.tall_rows ? 8 : 0;
+        geom_set_top_offset(g_geom.tall_rows ? 8 : 0);
         r_blit_overlay(g_sr.mirror_picture);
-        g_geom.top_offset = top_offset;
+        geom_set_top_offset(top_offset);
     }
 }
 

@@ -66,10 +66,7 @@ bool high_res() { return t2m_is_high_res() != 0; }
 
 void full_clip() {
     const FrameExtent e = r_frame_extent();
-    g_geom.clip_x0 = 0;
-    g_geom.clip_x1 = e.width;
-    g_geom.clip_y0 = 0;
-    g_geom.clip_y1 = e.height;
+    geom_set_clip(0, 0, e.width, e.height);
 }
 
 // The menu font and the menu palette, before anything is drawn from guest data.

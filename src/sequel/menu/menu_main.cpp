@@ -405,8 +405,7 @@ void t2m_run_menu3d() {
     t2m_menu_main();
     const int r = t2m_take_resolution_request();
     if (r == 0) return;
-    g_settings.starting_high = 0;
-    g_settings.resolution_high = r == 2 ? 1 : 0;
+    cfg_set_resolution(r == 2 ? 1 : 0);
     cfg_save();
     env_set("GV_RES", r == 2 ? "high" : "low");
     env_set("GV_T2MGOTO", "options");

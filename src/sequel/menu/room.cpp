@@ -319,13 +319,9 @@ void t2m_room_render(const T2mDrawItem *items, int count, const T2mView *view, i
     const int32_t view_height = g_geom.view_height;
     const float horizon = g_geom.horizon;
     const bool high = t2m_is_high_res();
-    g_geom.view_height = high ? 400 : 200;
-    g_geom.horizon = high ? 200.0f : 100.0f;
+    geom_set_view(high ? 400 : 200, high ? 200.0f : 100.0f);
     const bool band = g_room.band_rows > 0;
-    if (band) {
-        g_geom.view_height = g_room.band_rows;
-        g_geom.horizon = (float)(g_room.band_rows / 2);
-    }
+    if (band) geom_set_view(g_room.band_rows, (float)(g_room.band_rows / 2));
     const bool moved = band && g_room.band_first > 0 && band_keep();
     if (r_frame_complete()) {
         const FrameExtent e = r_frame_extent();
@@ -349,8 +345,7 @@ void t2m_room_render(const T2mDrawItem *items, int count, const T2mView *view, i
     r_render_objects(room, list, n, &pose);
     scene_current = scene;
     if (moved) band_move();
-    g_geom.view_height = view_height;
-    g_geom.horizon = horizon;
+    geom_set_view(view_height, horizon);
 }
 
 void t2m_room_set_band(int first_row, int rows) {

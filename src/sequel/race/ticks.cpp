@@ -258,7 +258,7 @@ void t2r_lerp_camera(CameraPose *out, float t) {
     const bool inside = N.mode == 2 || N.mode == 6;
     r_set_excluded_object(inside && player >= 0 && player < T2_HOST_CARS ? g_t2_host.car[player] : nullptr);
 
-    ScreenGeometry &g = g_geom;
+    const ScreenGeometry &g = g_geom;
     const int lens = N.lens;
     int view_height = -1;
     if (g.scale == 2 && g.vertical_divisor == 1) {
@@ -267,10 +267,7 @@ void t2r_lerp_camera(CameraPose *out, float t) {
         view_height = lens * g.scale / (g.vertical_divisor > 0 ? g.vertical_divisor : 1);
         if (lens == 200) view_height += g.tall_rows;
     }
-    if (view_height >= 0) {
-        g.view_height = view_height;
-        g.horizon = (float)view_height * (float)env_double("GV_EYE", 0.65);
-    }
+    if (view_height >= 0) geom_set_view(view_height, (float)view_height * (float)env_double("GV_EYE", 0.65));
     fill_rear_link(t);
 }
 
