@@ -931,8 +931,8 @@ int menu_run(int *track, int *car) {
     *car = 0;
     if (!load_files()) return 0;
 
-    g_rset.r_focal_x = 128.0f * (float)g_geom.scale;
-    g_rset.r_focal_y = 128.0f * (float)g_geom.scale / (float)(g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor);
+    r_set_focal(128.0f * (float)g_geom.scale,
+                128.0f * (float)g_geom.scale / (float)(g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor));
     if (!r_alloc_frame_buffers()) {
         if (g_geom.scale == 2) cfg_fallback_low("no memory for the bigger picture");
         std::fprintf(stderr, "menu: no memory for its picture\n");

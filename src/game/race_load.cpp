@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "audio/mixer.h"
 #include "frontend/intro.h"
@@ -82,14 +83,12 @@ long read_up_to(const char *name, void *out, size_t max) {
 void race_load_blend_table(int track) {
     char name[kPathText];
     std::snprintf(name, sizeof name, "%s/MAP%d.SMG", g_race_load.view_folder, track);
-    long n = read_up_to(name, g_blend.rows, RACE_BLEND_READ_MAX);
-    g_blend.valid = n == 16384 || (sequel_game() && n == 12288);
-    if (g_blend.valid) return;
+    if (r_read_blend_table(name, sequel_game())) return;
     if (!sequel_game()) {
         std::fprintf(stderr, "note: no blend table at %s\n", name);
         return;
     }
-    race_sequel_blend_table();
+    r_build_shade_blend_table();
 }
 
 namespace {
@@ -127,32 +126,30 @@ void sequel_track_data(int track) {
     int detail = g_race_load.detail;
     if (detail != 3 && !env_get("GV_DRAWDIST")) {
         float depth = (float)f2i(detail == 2 ? -(float)v[0] : -0.8f * (float)v[0]);
-        g_rset.r_draw_depth = depth;
-        g_rset.r_piece_range = std::fmax(52000.0f, 1.2f * depth);
+        r_set_draw_reach(depth, std::fmax(52000.0f, 1.2f * depth));
         std::printf("Tarvok 2 track %d: drawn to a depth of %.0f\n", track, depth);
     }
     int cond = g_race_load.condition;
-    g_rset.fog_index = cond == 0 ? (v[4] & 255) : cond == 1 ? 0 : 19;
+    r_set_fog_index(cond == 0 ? (v[4] & 255) : cond == 1 ? 0 : 19);
     if (!env_get("GV_T2SMGFILE")) {
         const int c1[3] = {v[5], v[6], v[7]}, c2[3] = {v[8], v[9], v[10]};
         r_build_blend_table(c1, c2);
-        g_blend.valid = 1;
     }
 }
 
 // Step 9: the sequel's distance table.
 void sequel_distance_table(int track) {
-    DistanceTable &t = g_dist_table;
-    t.loaded = 0;
+    r_drop_distance_table();
     int cond = g_race_load.condition;
     if (track == 7 || !(cond == 2 || (cond == 1 && track != 4))) return;
     char name[kPathText];
     std::snprintf(name, sizeof name, "%s/DEPTH%d.DPT", g_race_load.view_folder, cond);
-    long n = read_up_to(name, t.bytes, R_DISTANCE_TABLE_BYTES);
-    t.loaded = n == R_DISTANCE_TABLE_BYTES && !env_get("GV_NOFADE");
-    if (!t.loaded) std::fprintf(stderr, "note: no distance table at %s\n", name);
-    t.near_distance = cond == 2 ? 25000.0f : 35000.0f;
-    t.far_distance = cond == 2 ? 0.0f : 6000.0f;
+    std::vector<uint8_t> bytes(R_DISTANCE_TABLE_BYTES);
+    long n = read_up_to(name, bytes.data(), bytes.size());
+    if (n == R_DISTANCE_TABLE_BYTES && !env_get("GV_NOFADE"))
+        r_set_distance_table(bytes.data(), cond == 2 ? 25000.0f : 35000.0f, cond == 2 ? 0.0f : 6000.0f);
+    else
+        std::fprintf(stderr, "note: no distance table at %s\n", name);
 }
 
 void load_car_meshes() {
@@ -190,8 +187,7 @@ void first_game_race_setup(int track) {
     L.wall_points = (float *)mem_calloc((size_t)RACE_WALL_POINTS_MAX * 3, sizeof(float));
     if (L.wall_points) {
         L.wall_point_count = race_wall_points(L.scene, L.path, L.wall_points, RACE_WALL_POINTS_MAX);
-        g_rset.wall_points = L.wall_points;
-        g_rset.wall_point_count = L.wall_point_count;
+        r_set_wall_points(L.wall_points, L.wall_point_count);
     }
     trk_wall_sides();
     std::snprintf(name, sizeof name, "%s/MAP%d.MRK", folder, track);
@@ -202,7 +198,7 @@ void first_game_race_setup(int track) {
     snd_race_setup(folder, track);
     std::snprintf(name, sizeof name, "%s/MAP%d%c.DTR", folder, track, race_difficulty_letter(g_drv.intro));
     dtr_track_data(name);
-    g_rset.fog_index = g_track_data.fog_index;
+    r_set_fog_index(g_track_data.fog_index);
 
     RaceState &r = g_race_state;
     std::memset(r.passed, 0, sizeof r.passed);
@@ -278,17 +274,13 @@ void race_view_folder(int track, char *out, int size) {
 void race_set_detail() {
     int detail = env_int("GV_DETAIL", g_settings.detail) & 3;
     g_race_load.detail = detail;
-    g_rset.r_piece_range = detail == 3 ? 140000.0f : 52000.0f;
-    g_rset.r_draw_depth = detail == 3 ? 0.0f : detail == 2 ? 43808.0f : 27808.0f;
-    if (const char *d = env_get("GV_DRAWDIST")) {
-        g_rset.r_draw_depth = 0.0f;
-        g_rset.r_piece_range = (float)std::atof(d);
-    }
+    r_set_draw_reach(detail == 3 ? 0.0f : detail == 2 ? 43808.0f : 27808.0f, detail == 3 ? 140000.0f : 52000.0f);
+    if (const char *d = env_get("GV_DRAWDIST")) r_set_draw_reach(0.0f, (float)std::atof(d));
     std::printf("detail %d: drawn to a depth of %.0f, pieces within %.0f\n", detail, g_rset.r_draw_depth,
                 g_rset.r_piece_range);
-    g_rset.r_fog_distance = (float)env_double("GV_FOG", g_rset.r_fog_distance);
-    g_rset.cull = env_int("GV_CULL", g_rset.cull);
-    if (env_get("GV_SHOWEDGES")) g_rset.show_walls = 1;
+    r_set_fog_distance((float)env_double("GV_FOG", g_rset.r_fog_distance));
+    r_set_cull(env_int("GV_CULL", g_rset.cull));
+    if (env_get("GV_SHOWEDGES")) r_set_show_walls(1);
 }
 
 int race_wall_points(const Scene *scene, const LapPath *path, float *out, int max_points) {
@@ -309,31 +301,6 @@ int race_wall_points(const Scene *scene, const LapPath *path, float *out, int ma
         }
     }
     return n;
-}
-
-void race_sequel_blend_table() {
-    for (int r = 0; r < 64; r++)
-        for (int i = 0; i < 256; i++) g_blend.rows[r][i] = (uint8_t)i;
-    const uint32_t *pal = trk_palette.colour;
-    for (int k = 1; k < 16; k++) {
-        float f = 1.0f - 0.045f * (float)k;
-        for (int i = 0; i < 256; i++) {
-            int r = (int)((float)((pal[i] >> 16) & 255) * f), g = (int)((float)((pal[i] >> 8) & 255) * f),
-                b = (int)((float)(pal[i] & 255) * f);
-            int best = 0;
-            long best_d = -1;
-            for (int j = 0; j < 256; j++) {
-                long dr = (long)((pal[j] >> 16) & 255) - r, dg = (long)((pal[j] >> 8) & 255) - g, db = (long)(pal[j] & 255) - b;
-                long d = dr * dr + dg * dg + db * db;
-                if (best_d < 0 || d < best_d) {
-                    best = j;
-                    best_d = d;
-                }
-            }
-            g_blend.rows[32 + k][i] = (uint8_t)best;
-        }
-    }
-    g_blend.valid = 1;
 }
 
 int race_load() {
@@ -362,7 +329,7 @@ int race_load() {
     trk_load_palette(name);
     mem_clear_large(mat_table, sizeof mat_table);
     mat_count = 0;
-    g_rset.r_env_material = -1;
+    r_set_env_material(-1);
     std::snprintf(name, sizeof name, "%s/MAP%d.MLB", L.view_folder, track);
     mat_load_library(name, 0);
     race_load_blend_table(track);
@@ -373,7 +340,7 @@ int race_load() {
 
     L.scene = (Scene *)mem_calloc(1, sizeof(Scene));
     int pieces = L.scene ? scene_load(L.scene, L.view_folder, track) : 0;
-    if (d.shot_run_filter >= 0) g_rset.run_filter = d.shot_run_filter;
+    if (d.shot_run_filter >= 0) r_set_run_filter(d.shot_run_filter);
     scene_current = pieces > 0 && d.shot_run_filter != 2 ? L.scene : nullptr;
 
     size_t folder_len = std::strlen(d.track_folder);
@@ -389,7 +356,7 @@ int race_load() {
 
     if (scene_current && !env_get("GV_NOCARS")) {
         if (!sequel_game()) {
-            g_pool.count = 0;
+            r_pool_clear();
             load_car_meshes();
         } else if (env_get("GV_T2PHYS")) {
             return drv_t2_physics_test();  // the run ends with the test

@@ -142,6 +142,8 @@ Drawable *r_pool_take() {
     return d;
 }
 
+void r_pool_clear() { g_pool.count = 0; }
+
 void r_set_excluded_object(Drawable *d) { g_sr.excluded = d; }
 Drawable *r_excluded_object() { return g_sr.excluded; }
 RearViewLink *r_rear_view_link() { return &g_sr.rear; }
@@ -274,7 +276,7 @@ void r_render_view(const CameraPose *pose, const RgbPicture *sky) {
         g_sr.mirror_state = g_sr.mirror_picture &&
                             pic_load_pkc(big ? "build/dec/GAME1/MIRROR_H.PKC" : "build/dec/GAME1/MIRROR_L.PKC",
                                          g_sr.mirror_picture);
-        g_draw2d.r_overlay_generation++;
+        r_overlays_changed();
     }
     if (g_sr.mirror_state > 0) {
         // The frame sits 8 rows down in the tall test mode; the screen's own

@@ -42,6 +42,8 @@ struct RearViewLink {
 
 // A cleared pool entry, or null when all 256 are taken.
 Drawable *r_pool_take();
+// Every entry free again (a new race's cars).
+void r_pool_clear();
 // The object left out of the view (the player's car while the camera sits in it).
 void r_set_excluded_object(Drawable *d);
 Drawable *r_excluded_object();

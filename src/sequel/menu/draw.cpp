@@ -164,7 +164,7 @@ void t2m_set_render_palette(const uint8_t *pal) {
     if (std::memcmp(pal, g_draw.last_render, T2_PALETTE_SIZE) == 0) return;
     std::memcpy(g_draw.last_render, pal, T2_PALETTE_SIZE);
     for (int i = 0; i < 256; i++) trk_palette.colour[i] = t2m_vga_colour(pal + 3 * i);
-    g_dim.built = 0;
+    r_dim_remap_forget();
 }
 
 void t2m_set_screen_palette(const uint8_t *pal) {
@@ -210,16 +210,11 @@ void t2m_blit_indexed(int x, int y, int w, int h, const uint8_t *pixels) {
 }
 
 void t2m_set_clip_rect(int slot, int x0, int y0, int x1, int y1) {
-    int32_t *c = g_draw2d.clip_slots[slot == 0 ? 0 : 1];
-    c[0] = x0;
-    c[1] = y0;
-    c[2] = x1;
-    c[3] = y1;
+    r_set_clip_slot(slot, x0, y0, x1, y1);
 }
 
 void t2m_make_see_through(const int colour1[3], const int colour2[3]) {
     r_build_blend_table(colour1, colour2);
-    g_blend.valid = 1;
     if (env_get("GV_T2MLOG"))
         std::printf("menu: see-through table made (asmoke %d %d %d): colour 20 in the shadow's rows 32..47 -> %d .. %d\n",
                     colour1[0], colour1[1], colour1[2], g_blend.rows[32][20], g_blend.rows[47][20]);
@@ -228,22 +223,22 @@ void t2m_make_see_through(const int colour1[3], const int colour2[3]) {
 int t2m_draw_text(int x, int y, const char *text, int font, int bank, int spacing) {
     prepare();
     r_select_clip_rect(1);
-    g_text.font_spacing = spacing;
-    g_text.font_pixel_coords = high_res() ? 1 : 0;
+    font_set_spacing(spacing);
+    font_set_pixel_coords(high_res() ? 1 : 0);
     const int w = font_draw_text(x, y, text, font, bank, 1);
-    g_text.font_spacing = FONT_SPACING_DEFAULT;
-    g_text.font_pixel_coords = 0;
+    font_set_spacing(FONT_SPACING_DEFAULT);
+    font_set_pixel_coords(0);
     full_clip();
     return w;
 }
 
 int t2m_text_width(const char *text, int font, int spacing) {
     t2m_menu_font_load();
-    g_text.font_spacing = spacing;
-    g_text.font_pixel_coords = high_res() ? 1 : 0;
+    font_set_spacing(spacing);
+    font_set_pixel_coords(high_res() ? 1 : 0);
     const int w = font_draw_text(0, 0, text, font, 0, 0);
-    g_text.font_spacing = FONT_SPACING_DEFAULT;
-    g_text.font_pixel_coords = 0;
+    font_set_spacing(FONT_SPACING_DEFAULT);
+    font_set_pixel_coords(0);
     return w;
 }
 

@@ -239,7 +239,7 @@ int custom_page(T2PlainPage *p) {
 void report_row(int row, int slot, const T2League *l) {
     const int y = 44 + 22 * (row - 1);
     char text[32];
-    g_text.font_spacing = 2;
+    font_set_spacing(2);
     std::snprintf(text, sizeof text, "%d.", row);
     font_draw_text(70, y, text, 0, 1, 1);
     const int sprite = ((l->team + slot) & 3) + 4;
@@ -248,7 +248,7 @@ void report_row(int row, int slot, const T2League *l) {
     std::snprintf(text, sizeof text, "%d", l->points[slot]);
     const int w = font_draw_text(0, y, text, 0, 1, 0);
     font_draw_text(250 - w, y, text, 0, 1, 1);
-    g_text.font_spacing = FONT_SPACING_DEFAULT;
+    font_set_spacing(FONT_SPACING_DEFAULT);
 }
 
 int league_report(T2PlainPage *p, T2League *l) {

@@ -74,7 +74,7 @@ MlbEntry *find_mlb(const char *key) {
 
 void set_env(int32_t slot) {
     g_room.env_slot = slot;
-    g_rset.r_env_material = slot;
+    r_set_env_material(slot);
 }
 
 // Splits "container/library" at its first '/'.

@@ -298,7 +298,7 @@ void t2r_host_setup(int track, const char *data_folder) {
     char name[kNameSize];
     std::snprintf(name, sizeof name, "build/dec/ENVP%d%d1/ENV.MLB", track, condition & 1);  // 9
     h.env_material = load_library(name);
-    g_rset.r_env_material = h.env_material;
+    r_set_env_material(h.env_material);
 
     std::snprintf(h.data_folder, sizeof h.data_folder, "%s", data_folder ? data_folder : "");  // 10, 11
     load_effects();

@@ -51,9 +51,9 @@ bool have_sprite(int n) { return n >= 0 && n < g_font.sprites_loaded; }
 // Text with a letter spacing for this call only; its width.
 int text_spaced(int x, int y, const char *text, int set, int bank, int spacing, int draw = 1) {
     if (!have_set(set)) return 0;
-    g_text.font_spacing = spacing;
+    font_set_spacing(spacing);
     const int w = font_draw_text(x, y, text, set, bank, draw);
-    g_text.font_spacing = FONT_SPACING_DEFAULT;
+    font_set_spacing(FONT_SPACING_DEFAULT);
     return w;
 }
 int text(int x, int y, const char *t, int set, int bank) { return text_spaced(x, y, t, set, bank, FONT_SPACING_DEFAULT); }
@@ -128,7 +128,7 @@ const int16_t *cockpit_picture(int car) {
     std::snprintf(path, sizeof path, "build/dec/GAME1/COCK%d_%c.PKC", car + 1, t2r_hud_is_640x400() ? 'H' : 'L');
     h.cockpit_loaded = pic_load_pkc(path, h.cockpit);
     // The same buffer may now hold another picture: its cached runs are stale.
-    g_draw2d.r_overlay_generation++;
+    r_overlays_changed();
     return h.cockpit_loaded ? h.cockpit : nullptr;
 }
 

@@ -48,9 +48,9 @@ int clamp_volume(int v) { return v < 0 ? 0 : v > T2_VOLUME_MAX ? T2_VOLUME_MAX :
 
 void text_spaced(int x, int y, const char *t, int set, int bank, int spacing) {
     if (set < 0 || set >= g_font.sets_loaded) return;
-    g_text.font_spacing = spacing;
+    font_set_spacing(spacing);
     font_draw_text(x, y, t, set, bank, 1);
-    g_text.font_spacing = FONT_SPACING_DEFAULT;
+    font_set_spacing(FONT_SPACING_DEFAULT);
 }
 
 // The whole 3D view, in layout rows.

@@ -14,6 +14,7 @@
 #include "render/filler.h"
 #include "render/render.h"
 #include "render/scene_render.h"
+#include "render/tables.h"
 #include "sequel/runtime/guest_math.h"
 #include "world/scene.h"
 
@@ -243,8 +244,7 @@ void t2r_lerp_camera(CameraPose *out, float t) {
     // A cut shows the new view at once.
     if (N.mode != O.mode || (N.mode == 1 && N.trackside_point != O.trackside_point)) t = 1.0f;
     if (g_dist_table.loaded && g_race_load.condition != 0 && N.fog_start < N.far_distance) {
-        g_dist_table.near_distance = (float)N.fog_start;
-        g_dist_table.far_distance = (float)N.far_distance;
+        r_set_distance_range((float)N.fog_start, (float)N.far_distance);
     }
     out->x = (float)lerp(O.x, N.x, t);
     out->y = (float)lerp(O.z, N.z, t);
