@@ -352,7 +352,7 @@ void menu_champ_draw(int frame_count, int scripted_picture) {
         r.picture_number = d.picture;
     }
     if (r.picture_ok) {
-        std::memcpy(trk_palette.colour, r.palette, sizeof trk_palette.colour);
+        trk_set_palette(r.palette);
         r_blit_screen_picture(r.picture, 1);
     }
     if (d.kind == 3) {

@@ -195,8 +195,7 @@ bool load_files() {
     read_texts();
     font_set_file_names("build/dec/GRAF/MENUL.FNT", "build/dec/GRAF/MENUL.SPR");
     font_load_assets();
-    std::memset(mat_table, 0, sizeof(Material) * MAT_SLOTS);
-    mat_count = 0;
+    mat_clear_table();
     if (!mat_load_library("build/dec/MENU/MENU.MLB", 0)) std::fprintf(stderr, "note: no build/dec/MENU/MENU.MLB\n");
     const size_t size = (size_t)320 * 200 * g_geom.scale * g_geom.scale;
     for (int i = 0; i < PICTURES; i++) {
@@ -695,7 +694,7 @@ void clear_frame() {
 void background(int which) {
     MenuRun &m = g_menu;
     if (m.picture_loaded[which]) {
-        std::memcpy(trk_palette.colour, m.palette[which], sizeof trk_palette.colour);
+        trk_set_palette(m.palette[which]);
         r_blit_screen_picture(m.picture[which], 1);
     } else {
         clear_frame();
@@ -939,7 +938,7 @@ int menu_run(int *track, int *car) {
         return 0;
     }
     m.frame_copy = (uint32_t *)mem_alloc((size_t)FRAME_MAX_PIXELS * sizeof(uint32_t));
-    scene_current = nullptr;
+    scene_use(nullptr);
     load_models();
 
     m.page = 0;

@@ -327,8 +327,7 @@ int race_load() {
 
     std::snprintf(name, sizeof name, "%s/MAP%d.COL", L.view_folder, track);
     trk_load_palette(name);
-    mem_clear_large(mat_table, sizeof mat_table);
-    mat_count = 0;
+    mat_clear_table();
     r_set_env_material(-1);
     std::snprintf(name, sizeof name, "%s/MAP%d.MLB", L.view_folder, track);
     mat_load_library(name, 0);
@@ -341,15 +340,12 @@ int race_load() {
     L.scene = (Scene *)mem_calloc(1, sizeof(Scene));
     int pieces = L.scene ? scene_load(L.scene, L.view_folder, track) : 0;
     if (d.shot_run_filter >= 0) r_set_run_filter(d.shot_run_filter);
-    scene_current = pieces > 0 && d.shot_run_filter != 2 ? L.scene : nullptr;
+    scene_use(pieces > 0 && d.shot_run_filter != 2 ? L.scene : nullptr);
 
     size_t folder_len = std::strlen(d.track_folder);
     if (folder_len > 0 && d.track_folder[folder_len - 1] == 'I') {
         L.reversed = 1;
-        if (scene_current) {
-            for (int i = 0; i < scene_current->road_count && i < SCENE_MAX_ROAD_POINTS; i++)
-                scene_current->road[i].direction += kPi;
-        }
+        if (scene_current) scene_reverse_road(scene_current);
     }
     if (sequel_game() && scene_current) cam_ride_path_from_road(L.path);
     trk_path_heights(L.path);

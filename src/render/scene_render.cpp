@@ -53,8 +53,7 @@ float eye_height_over_ground(const CameraPose *pose) {
         eye = pose->height - g;
         if (eye < 60.0f) eye = 60.0f;
     }
-    g_ground.last_piece = piece;
-    std::memcpy(g_ground.normal, normal, sizeof normal);
+    trk_ground_keep(piece, normal);
     return eye;
 }
 

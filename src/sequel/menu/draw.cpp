@@ -163,7 +163,9 @@ void save_shot(const char *name) {
 void t2m_set_render_palette(const uint8_t *pal) {
     if (std::memcmp(pal, g_draw.last_render, T2_PALETTE_SIZE) == 0) return;
     std::memcpy(g_draw.last_render, pal, T2_PALETTE_SIZE);
-    for (int i = 0; i < 256; i++) trk_palette.colour[i] = t2m_vga_colour(pal + 3 * i);
+    uint32_t colour[256];
+    for (int i = 0; i < 256; i++) colour[i] = t2m_vga_colour(pal + 3 * i);
+    trk_set_palette(colour);
     r_dim_remap_forget();
 }
 

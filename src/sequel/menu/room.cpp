@@ -211,8 +211,7 @@ void t2m_room_load(const char *container, const char *name) {
     if (n < 1) n = 1;
     char folder[32];
     std::snprintf(folder, sizeof folder, "build/dec/%.15s", container ? container : "");
-    mem_clear_large(mat_table, sizeof mat_table);
-    mat_count = 0;
+    mat_clear_table();
     set_env(-1);
     char path[96];
     std::snprintf(path, sizeof path, "%s/MAP%d.MLB", folder, n);
@@ -340,10 +339,10 @@ void t2m_room_render(const T2mDrawItem *items, int count, const T2mView *view, i
     }
     Scene *const scene = scene_current;
     const Scene *room = with_room && g_room.room_loaded ? g_room.scene : nullptr;
-    scene_current = (Scene *)room;
+    scene_use((Scene *)room);
     r_set_camera(&pose);
     r_render_objects(room, list, n, &pose);
-    scene_current = scene;
+    scene_use(scene);
     if (moved) band_move();
     geom_set_view(view_height, horizon);
 }
