@@ -271,7 +271,7 @@ MenuChampAction menu_champ_act() {
     }
     case 1:
         if (d.league >= g_records.unlock_level) {
-            g_records.unlock_level = d.league + 1;
+            rec_set_unlock_level(d.league + 1);
             rec_save();
         }
         c.resume_stage = s;
@@ -280,8 +280,8 @@ MenuChampAction menu_champ_act() {
         return MenuChampAction{0, 0, 0};
     default:
         if (s == 51) {
-            g_records.all_unlocked = 1;
-            g_records.unlock_level = 9;
+            rec_set_all_unlocked(1);
+            rec_set_unlock_level(9);
             rec_save();
         }
         menu_champ_save();

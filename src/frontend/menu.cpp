@@ -488,8 +488,7 @@ void wheel_key(int key) {
     } else if (key == KEY_LEFT || key == KEY_RIGHT) {
         if (g_menu3d.cam.blend >= kWheelTurnBlend) return;
         m.wheel_letter = (m.wheel_letter + (key == KEY_LEFT ? 25 : 1)) % 26;
-        g_records.initials[m.initial_slot] = (char)('A' + m.wheel_letter);
-        g_records.initials[3] = 0;
+        rec_set_initial(m.initial_slot, (char)('A' + m.wheel_letter));
         menu_camera_wheel_move(m.wheel_letter);
     } else if (is_choose(key)) {
         rec_save();
@@ -506,7 +505,7 @@ void wheel_key(int key) {
 
 void acknowledge_new_track() {
     if (g_records.unlock_level != g_records.level_shown) {
-        g_records.level_shown = g_records.unlock_level;
+        rec_show_unlock_level();
         rec_save();
     }
 }

@@ -52,7 +52,7 @@ int sequel_race_now(int track, bool from_menu) {
 // The attract race: the next track of the records, its switches, a restart.
 int start_intro(int car) {
     rec_load();
-    g_records.next_intro = (g_records.next_intro + 1) % 6;
+    rec_next_intro();
     rec_save();
     env_set("GV_INTRO", "1");
     env_set("GV_INTRO_DONE", "1");

@@ -165,15 +165,7 @@ void load_car_meshes() {
 void load_smoke() {
     g_race_load.smoke_loaded = mesh_load_named(&g_race_load.smoke_mesh, g_race_load.view_folder, "SMOKE");
     if (!g_race_load.smoke_loaded || env_get("GV_NOSMOKE")) return;
-    g_smoke.on = 1;
-    for (int i = 0; i < SMOKE_PUFFS; i++) {
-        Drawable *d = r_pool_take();
-        if (!d) break;
-        d->mesh = &g_race_load.smoke_mesh;
-        d->radius = 500.0f;
-        d->height = -1000000.0f;
-        g_smoke.puff[i].object = d;
-    }
+    race_smoke_set_up(&g_race_load.smoke_mesh);
 }
 
 // Step 15: the first game's race set-up.
@@ -181,8 +173,7 @@ void first_game_race_setup(int track) {
     RaceLoadRun &L = g_race_load;
     const char *folder = g_drv.track_folder;
     char name[kPathText];
-    g_cars.count = car_read_cars_dtr(g_cars.table, CAR_TABLE_MAX, "build/dec/GEN/CARS.DTR");
-    if (g_cars.count == 0) std::fprintf(stderr, "note: no build/dec/GEN/CARS.DTR -- no driving\n");
+    if (car_load_table("build/dec/GEN/CARS.DTR") == 0) std::fprintf(stderr, "note: no build/dec/GEN/CARS.DTR -- no driving\n");
 
     L.wall_points = (float *)mem_calloc((size_t)RACE_WALL_POINTS_MAX * 3, sizeof(float));
     if (L.wall_points) {
@@ -200,12 +191,7 @@ void first_game_race_setup(int track) {
     dtr_track_data(name);
     r_set_fog_index(g_track_data.fog_index);
 
-    RaceState &r = g_race_state;
-    std::memset(r.passed, 0, sizeof r.passed);
-    r.progress = 0;
-    r.current_marker = 0;
-    r.markers_passed = 0;
-    r.lap_time = 0;
+    race_clear_progress();
 
     car_select(L.path, env_int("GV_CAR", 0));
     opp_load(L.path, folder, track);
@@ -218,33 +204,16 @@ void first_game_race_setup(int track) {
     // The replay's trackside camera: the nodes of the spline's first block.
     SplineBlock tv = {};
     std::snprintf(name, sizeof name, "%s/MAP%dRPL.SPL", folder, track);
-    if (spl_load_blocks(name, &tv, 1) > 0) {
-        g_cam.tv_count = tv.count < CAM_TV_MAX ? tv.count : CAM_TV_MAX;
-        for (int i = 0; i < g_cam.tv_count; i++) {
-            g_cam.tv[i][0] = tv.node[i].x;
-            g_cam.tv[i][1] = tv.node[i].y;
-            g_cam.tv[i][2] = tv.node[i].height;
-        }
-    }
+    if (spl_load_blocks(name, &tv, 1) > 0) cam_set_tv(&tv);
     L.race_set_up = 1;
 }
 
 // Step 22: the intro's record, texts and posts; the player's car out of sight.
 void intro_setup(int track) {
-    IntroState &in = g_intro;
-    in = IntroState{};
-    for (int32_t &o : in.line_offset) o = 350;
-    in.title_offset = -320.0f;
-    in.line_count = txt_load_lines("build/dec/LOCAL/ATTR.TXT", in.lines, INTRO_LINES_MAX);
-    if (in.line_count == 0) std::fprintf(stderr, "note: no text in build/dec/LOCAL/ATTR.TXT: the intro shows none\n");
-    char name[kPathText];
-    std::snprintf(name, sizeof name, "%s/MAP%dCAM.SPL", g_drv.track_folder, track);
-    in.flyby_on = spl_load_blocks(name, &in.posts, 1);
-    if (!in.flyby_on) std::fprintf(stderr, "note: no trackside posts in %s: the intro keeps the race camera\n", name);
+    intro_set_up(g_drv.track_folder, track);
     g_race_loop.race_clock = 5.5f;  // the countdown is nearly over
-    if (g_car_place.body) g_car_place.body->x += 10000000.0f;
-    if (g_car_place.shadow) g_car_place.shadow->x += 10000000.0f;
-    g_race_sound.engine = snd_stop(g_race_sound.engine);
+    car_out_of_sight();
+    snd_race_stop_engine();
 }
 
 }  // namespace
@@ -308,7 +277,7 @@ int race_load() {
     const DriverRun &d = g_drv;
     int track = d.track;
     char name[kPathText];
-    g_race_state.lap_to_beat = g_race_state.lap_to_beat_shown = d.lap_to_beat;
+    race_set_lap_to_beat(d.lap_to_beat);
 
     race_view_folder(track, L.view_folder, sizeof L.view_folder);
     race_set_detail();

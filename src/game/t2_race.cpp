@@ -228,8 +228,7 @@ int t2_race_rumble() {
     T2Rumble r;
     t2r_read_rumble(&r);
     const bool allowed = !r.finished && !t2r_pause_is_open() && !attract_race() && !t2r_is_playback();
-    g_effects.rumble.heavy = r.heavy;
-    g_effects.rumble.light = r.light;
+    race_rumble_set(r.heavy, r.light);
     return allowed ? 1 : 0;
 }
 

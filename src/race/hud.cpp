@@ -392,6 +392,10 @@ void hud_cd_panel_draw(float dt) {
     }
 }
 
+void hud_cd_panel_point_at(int button) { g_hud.cd.button = button; }
+
+void hud_radar_zoom_step() { g_hud.radar_zoom = g_hud.radar_zoom < 72 ? g_hud.radar_zoom + 24 : 0; }
+
 void hud_cd_panel_key(int key) {
     CdPanel &p = g_hud.cd;
     if (!p.open) return;

@@ -365,3 +365,15 @@ void race_rules_reset_run() {
     g_race_state = RaceState{};
     g_race_rules = RaceRules{};
 }
+
+void race_set_replay_playing(int32_t playing) { g_race_rules.replay_playing = playing; }
+void race_set_lap_to_beat(float lap) { g_race_state.lap_to_beat = g_race_state.lap_to_beat_shown = lap; }
+
+void race_clear_progress() {
+    RaceState &r = g_race_state;
+    std::memset(r.passed, 0, sizeof r.passed);
+    r.progress = 0;
+    r.current_marker = 0;
+    r.markers_passed = 0;
+    r.lap_time = 0;
+}
