@@ -106,8 +106,8 @@ void load_effects() {
     std::snprintf(name, sizeof name, "%s/MISC.MLB", h.data_folder);
     h.misc_material = load_library(name);
     if (h.misc_material < 0) return;
-    g_race_load.shadow_loaded = load_misc_model(&g_race_load.shadow_mesh, "ASHADOW");
-    for (int i = 0; i < h.entries; i++) h.shadow[i] = car_new_shadow();
+    h.shadow_loaded = load_misc_model(&h.shadow_mesh, "ASHADOW");
+    for (int i = 0; i < h.entries; i++) h.shadow[i] = car_new_shadow_of(h.shadow_loaded ? &h.shadow_mesh : nullptr);
     if (env_get("GV_NOSMOKE")) return;
 
     h.smoke_loaded = load_misc_model(&h.smoke_mesh[0], "ASMOKE") && load_misc_model(&h.smoke_mesh[1], "A2SMOKE");

@@ -325,6 +325,12 @@ extern const T2StringReloc T2_STRING_RELOCS[T2_STRING_RELOC_COUNT];
 extern const T2GuestPatch T2_GUEST_PATCHES[T2_GUEST_PATCH_COUNT];
 extern const char T2_WHEEL_NAMES[T2_WHEEL_NAMES_SIZE];
 
+// --- A snapshot put back (the menu's across a race) ---
+// The allocators' words, a page slot's tag and bytes, the whole image.
+void t2_mem_set_tops(GuestAddr block_top, GuestAddr scratch_top, GuestAddr pool_start, GuestAddr pool_end);
+void t2_mem_set_page(int slot, uint32_t tag, const uint8_t *data);
+void t2_mem_set_image(const uint8_t *image);
+
 // --- Per-run state ---
 // The image's own state back to zero (image, zero page, cache, host words).
 void t2_guest_reset_run();
