@@ -3,11 +3,9 @@
 // frame loop.
 #include "game/race_load.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "audio/mixer.h"
 #include "frontend/intro.h"
@@ -18,11 +16,9 @@
 #include "game/t2_race.h"
 #include "game/t2_tests.h"
 #include "platform/app.h"
-#include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/input.h"
 #include "platform/mem.h"
-#include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/video.h"
 #include "race/camera.h"
@@ -44,6 +40,7 @@
 #include "render/scene_render.h"
 #include "render/tables.h"
 #include "sequel/race/t2r.h"
+#include "sequel/runtime/track_view.h"
 #include "world/font.h"
 #include "world/material.h"
 #include "world/scene.h"
@@ -59,23 +56,6 @@ constexpr int kPathText = 700;
 // The game's question, not the race's: the sequel's track formats and
 // loading, whether or not its race then gets set up (t2r_race_set_up).
 bool sequel_game() { return app_game() == 2; }
-
-// The sequel's condition: GV_COND when 0..2, else 0; no night on tracks 5 and 7.
-int sequel_condition(int track) {
-    int c = env_int("GV_COND", 0);
-    if (c < 0 || c > 2) c = 0;
-    if (c == 1 && (track == 5 || track == 7)) c = 0;
-    return c;
-}
-
-// Reads up to `max` bytes of a file; the count read, -1 when it cannot be opened.
-long read_up_to(const char *name, void *out, size_t max) {
-    FILE *f = path_fopen(name, "rb");
-    if (!f) return -1;
-    size_t n = std::fread(out, 1, max, f);
-    std::fclose(f);
-    return (long)n;
-}
 
 }  // namespace
 
@@ -93,63 +73,26 @@ void race_load_blend_table(int track) {
 
 namespace {
 
-// Step 8: the sequel's TRACK_DATA: eleven integers, each after a 'd', over
-// as many lines as it takes.
-int sequel_track_numbers(const char *name, int out[11]) {
-    FILE *f = path_fopen(name, "r");
-    if (!f) return 0;
-    char line[512];
-    bool in = false;
-    int n = 0;
-    while (n < 11 && std::fgets(line, sizeof line, f)) {
-        const char *p = line + std::strspn(line, " \t");
-        if (!in) {
-            in = std::strncmp(p, "TRACK_DATA", 10) == 0;
-            continue;
-        }
-        if (*p == '*') continue;
-        for (const char *q = std::strchr(line, 'd'); q && n < 11; q = std::strchr(q + 1, 'd')) {
-            char *end = nullptr;
-            long v = std::strtol(q + 1, &end, 10);
-            if (end != q + 1) out[n++] = (int)v;
-        }
-    }
-    std::fclose(f);
-    return n == 11;
-}
-
+// Step 8: what the sequel's TRACK_DATA gives the drawing: the draw depth
+// (unless GV_DRAWDIST fixed it), the fog colour, the see-through table
+// (unless GV_T2SMGFILE asked for the track's file).
 void sequel_track_data(int track) {
-    char name[kPathText];
-    std::snprintf(name, sizeof name, "%s/MAP%dDAT.DTR", g_drv.track_folder, track);
-    int v[11];
-    if (!sequel_track_numbers(name, v)) return;
-    int detail = g_race_load.detail;
-    if (detail != 3 && !env_get("GV_DRAWDIST")) {
-        float depth = (float)f2i(detail == 2 ? -(float)v[0] : -0.8f * (float)v[0]);
-        r_set_draw_reach(depth, std::fmax(52000.0f, 1.2f * depth));
-        std::printf("Tarvok 2 track %d: drawn to a depth of %.0f\n", track, depth);
+    T2TrackLook look;
+    if (!t2_track_look(g_drv.track_folder, track, g_race_load.detail, g_race_load.condition, &look)) return;
+    if (look.limited && !env_get("GV_DRAWDIST")) {
+        r_set_draw_reach(look.draw_depth, look.piece_range);
+        std::printf("Tarvok 2 track %d: drawn to a depth of %.0f\n", track, look.draw_depth);
     }
-    int cond = g_race_load.condition;
-    r_set_fog_index(cond == 0 ? (v[4] & 255) : cond == 1 ? 0 : 19);
-    if (!env_get("GV_T2SMGFILE")) {
-        const int c1[3] = {v[5], v[6], v[7]}, c2[3] = {v[8], v[9], v[10]};
-        r_build_blend_table(c1, c2);
-    }
+    r_set_fog_index(look.fog_index);
+    if (!env_get("GV_T2SMGFILE")) r_build_blend_table(look.blend_colour1, look.blend_colour2);
 }
 
-// Step 9: the sequel's distance table.
+// Step 9: the sequel's distance table, where the track has one.
 void sequel_distance_table(int track) {
     r_drop_distance_table();
-    int cond = g_race_load.condition;
-    if (track == 7 || !(cond == 2 || (cond == 1 && track != 4))) return;
-    char name[kPathText];
-    std::snprintf(name, sizeof name, "%s/DEPTH%d.DPT", g_race_load.view_folder, cond);
-    std::vector<uint8_t> bytes(R_DISTANCE_TABLE_BYTES);
-    long n = read_up_to(name, bytes.data(), bytes.size());
-    if (n == R_DISTANCE_TABLE_BYTES && !env_get("GV_NOFADE"))
-        r_set_distance_table(bytes.data(), cond == 2 ? 25000.0f : 35000.0f, cond == 2 ? 0.0f : 6000.0f);
-    else
-        std::fprintf(stderr, "note: no distance table at %s\n", name);
+    T2DistanceTable t;
+    if (t2_track_distance_table(g_race_load.view_folder, track, g_race_load.condition, &t))
+        r_set_distance_table(t.bytes.data(), t.near_distance, t.far_distance);
 }
 
 void load_car_meshes() {
@@ -224,20 +167,8 @@ void race_view_folder(int track, char *out, int size) {
         std::snprintf(out, (size_t)size, "build/dec/MAP%d%c", track, res);
         return;
     }
-    int cond = sequel_condition(track);
-    g_race_load.condition = cond;
-    auto exists_with = [&](char letter) {
-        char mmp[kPathText];
-        std::snprintf(mmp, sizeof mmp, "build/dec/MAP%d%c%d1/MAP%d.MMP", track, letter, cond & 1, track);
-        return path_exists(mmp) != 0;
-    };
-    char letter = 'L';
-    if (const char *set = env_get("GV_T2SET")) {
-        if (set[0] && set[0] != 'L' && exists_with(set[0])) letter = set[0];
-    } else if (exists_with('H')) {
-        letter = 'H';
-    }
-    std::snprintf(out, (size_t)size, "build/dec/MAP%d%c%d1", track, letter, cond & 1);
+    g_race_load.condition = t2_track_condition(track);
+    t2_track_view_folder(track, g_race_load.condition, out, size);
 }
 
 void race_set_detail() {
@@ -289,7 +220,7 @@ int race_load() {
 
     if (sequel_game()) std::snprintf(name, sizeof name, "%s/MAP%d.BCK", L.view_folder, track);
     else std::snprintf(name, sizeof name, "build/dec/MAP%dL/MAP%d.BCK", track, track);
-    if (!(sequel_game() && (L.condition == 2 || track == 7))) {
+    if (!sequel_game() || t2_track_has_backdrop(track, L.condition)) {
         L.has_backdrop = pic_load_pcx_rgb(&L.backdrop, name) == 0;
         if (!L.has_backdrop) std::fprintf(stderr, "note: no backdrop at %s\n", name);
     }
