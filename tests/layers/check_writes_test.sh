@@ -96,6 +96,11 @@ echo 'g_low.*[]  top  : what stands behind the members' > "$work/t/src/WRITES"
 expect "an exception with a pattern covers only what it matches" 1 "src/top/top.cpp:11: top writes g_low.p, which is low's; ask through a function of src/low/"
 
 make_tree
+printf 'void both(int i) { g_low.a = i; g_lowest[i] = 0; }\n' >> "$work/t/src/top/top.cpp"
+echo 'g_low*  top  : the whole record, and no other global that starts the same' > "$work/t/src/WRITES"
+expect "an exception covers its own global alone" 1 "src/top/top.cpp:11: top writes g_lowest[], which is low's; ask through a function of src/low/"
+
+make_tree
 printf 'void pixels(int i) { g_low.p[i] = 0; }\n' >> "$work/t/src/top/top.cpp"
 echo 'g_low.p[]  seq/menu  : another folder only' > "$work/t/src/WRITES"
 expect "an exception for another folder" 1 "WRITES:1: g_low.p[] is written by none of seq/menu; the exception can go
