@@ -79,9 +79,6 @@ int t2m_snapshot_restore(GuestAddr *picture) {
         std::fprintf(stderr, "tarvok 2: the menu's snapshot was taken at another screen size; the menu starts afresh\n");
         return 0;
     }
-    T2ObjectRegistry *reg = t2_obj_registry();
-    int32_t count = (int32_t)get_u32(snap + T2SNAP_OBJECTS);
-    reg->count = count < 0 ? 0 : count > T2_OBJECT_ROWS ? T2_OBJECT_ROWS : count;
     t2_mem_set_tops(get_u32(snap + T2SNAP_BLOCK_TOP), get_u32(snap + T2SNAP_SCRATCH_TOP), get_u32(snap + T2SNAP_POOL_START),
                     get_u32(snap + T2SNAP_POOL_END));
     t2_set_menu_rate_row(get_u32(snap + T2SNAP_RATE_ROW));
@@ -92,14 +89,8 @@ int t2m_snapshot_restore(GuestAddr *picture) {
     get_text(materials, sizeof materials, snap + T2SNAP_MATERIALS);
     t2_obj_set_container(container);
     t2_obj_set_materials(materials);
-    std::memcpy(reg->name, snap + T2SNAP_NAMES, sizeof reg->name);
-    std::memcpy(reg->container, snap + T2SNAP_CONTAINERS, sizeof reg->container);
-    std::memcpy(reg->materials, snap + T2SNAP_MATERIALS_TABLE, sizeof reg->materials);
-    for (int i = 0; i < T2_OBJECT_ROWS; i++) {
-        reg->name[i][15] = 0;
-        reg->container[i][15] = 0;
-        reg->materials[i][31] = 0;
-    }
+    t2_obj_put_back_rows((int32_t)get_u32(snap + T2SNAP_OBJECTS), snap + T2SNAP_NAMES, snap + T2SNAP_CONTAINERS,
+                         snap + T2SNAP_MATERIALS_TABLE);
     for (int i = 0; i < T2_PAGE_SLOTS; i++) {
         const uint8_t *slot = snap + T2SNAP_PAGE_CACHE + kPageSlotBytes * (uint32_t)i;
         t2_mem_set_page(i, get_u32(slot), slot + 4);
