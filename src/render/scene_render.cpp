@@ -145,7 +145,8 @@ void r_pool_clear() { g_pool.count = 0; }
 
 void r_set_excluded_object(Drawable *d) { g_sr.excluded = d; }
 Drawable *r_excluded_object() { return g_sr.excluded; }
-RearViewLink *r_rear_view_link() { return &g_sr.rear; }
+void r_set_rear_view(const RearViewLink *link) { g_sr.rear = *link; }
+const RearViewLink *r_rear_view_link() { return &g_sr.rear; }
 void r_mirror_picture_forget() { g_sr.mirror_state = -1; }
 
 void r_render_scene(const CameraPose *pose, const RgbPicture *sky) {

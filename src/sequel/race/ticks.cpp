@@ -47,18 +47,19 @@ void fill_slots(Slot (&slots)[N], const Row *rows, int n, Index Row::*index) {
 
 // What the renderer needs of this frame for the rear mirror and the scroll.
 void fill_rear_link(float t) {
-    RearViewLink *link = r_rear_view_link();
+    RearViewLink link = {};
     const T2HostRun &h = g_t2_host;
-    link->mirror_on = h.mirror;
-    link->previous_captured = g_t2_snap.rear_previous_captured;
-    link->current_captured = g_t2_snap.rear_current_captured;
-    link->previous = g_t2_snap.rear_previous;
-    link->current = g_t2_snap.rear_current;
-    link->interpolation = t;
-    for (int c = 0; c < T2_HOST_CARS; c++) link->cars[c] = h.car[c];
-    link->player_car = t2r_player_car();
-    link->first_shadow = h.shadow[0];
-    link->scroll_offsets = t2r_car_scroll_offsets;
+    link.mirror_on = h.mirror;
+    link.previous_captured = g_t2_snap.rear_previous_captured;
+    link.current_captured = g_t2_snap.rear_current_captured;
+    link.previous = g_t2_snap.rear_previous;
+    link.current = g_t2_snap.rear_current;
+    link.interpolation = t;
+    for (int c = 0; c < T2_HOST_CARS; c++) link.cars[c] = h.car[c];
+    link.player_car = t2r_player_car();
+    link.first_shadow = h.shadow[0];
+    link.scroll_offsets = t2r_car_scroll_offsets;
+    r_set_rear_view(&link);
 }
 
 // The part flags of a car's body and wheel parts; parts above 15 are not the car's.
