@@ -131,8 +131,6 @@ inline uint8_t *t2_guest_span(GuestAddr a, uint32_t n) {
     return t2_guest_span_slow(a, n);
 }
 
-// 1 when `a` is served by the fast path.
-inline bool t2_in_image(GuestAddr a) { return a - T2_IMAGE_BASE <= T2_FAST_LIMIT; }
 // 1 when the n bytes from `a` all lie inside the image (no wrap).
 inline bool t2_range_in_image(GuestAddr a, uint64_t n) {
     uint64_t off = (uint32_t)(a - T2_IMAGE_BASE);
