@@ -268,7 +268,7 @@ MenuChampAction menu_champ_act() {
     }
     case 1:
         if (d.league >= g_records.unlock_level) {
-            g_records.unlock_level = d.league + 1;
+            rec_set_unlock_level(d.league + 1);
             rec_save();
         }
         c.resume_stage = s;
@@ -277,8 +277,8 @@ MenuChampAction menu_champ_act() {
         return MenuChampAction{0, 0, 0};
     default:
         if (s == 51) {
-            g_records.all_unlocked = 1;
-            g_records.unlock_level = 9;
+            rec_set_all_unlocked(1);
+            rec_set_unlock_level(9);
             rec_save();
         }
         menu_champ_save();
@@ -349,7 +349,7 @@ void menu_champ_draw(int frame_count, int scripted_picture) {
         r.picture_number = d.picture;
     }
     if (r.picture_ok) {
-        std::memcpy(trk_palette.colour, r.palette, sizeof trk_palette.colour);
+        trk_set_palette(r.palette);
         r_blit_screen_picture(r.picture, 1);
     }
     if (d.kind == 3) {

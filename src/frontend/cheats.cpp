@@ -18,11 +18,11 @@ namespace {
 void apply(const CheatWord &w, const MenuCheatTargets *t) {
     switch (w.kind) {
     case 0:
-        g_records.all_unlocked = w.value;
+        rec_set_all_unlocked(w.value);
         rec_save();
         break;
     case 1:
-        g_records.unlock_level = w.value;
+        rec_set_unlock_level(w.value);
         rec_save();
         break;
     case 2:

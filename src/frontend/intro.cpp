@@ -250,7 +250,7 @@ void flyby_step(IntroState &in) {
         in.pose.yaw += c.blend[3];
         in.pose.pitch += c.blend[4];
     }
-    g_race_sound.listener_heading = in.pose.yaw;
+    snd_race_set_listener(in.pose.yaw);
     in.camera_valid = 1;
     snd_update_doppler(in.pose.x, in.pose.y, 0);
 }
@@ -297,3 +297,18 @@ void intro_reset_run() {
     g_intro = IntroState{};
     g_intro_log = IntroLog{};
 }
+
+void intro_set_up(const char *track_folder, int track) {
+    IntroState &in = g_intro;
+    in = IntroState{};
+    for (int32_t &o : in.line_offset) o = 350;
+    in.title_offset = -320.0f;
+    in.line_count = txt_load_lines("build/dec/LOCAL/ATTR.TXT", in.lines, INTRO_LINES_MAX);
+    if (in.line_count == 0) std::fprintf(stderr, "note: no text in build/dec/LOCAL/ATTR.TXT: the intro shows none\n");
+    char name[700];
+    std::snprintf(name, sizeof name, "%s/MAP%dCAM.SPL", track_folder, track);
+    in.flyby_on = spl_load_blocks(name, &in.posts, 1);
+    if (!in.flyby_on) std::fprintf(stderr, "note: no trackside posts in %s: the intro keeps the race camera\n", name);
+}
+
+void intro_leave() { g_intro.state |= INTRO_LEAVE; }

@@ -60,4 +60,11 @@ void intro_draw();
 
 // While camera_valid is set the frame loop views the race from `pose`.
 
+// The intro's record for a race on `track`: its texts (ATTR.TXT) and the
+// trackside posts of the track folder's MAP<track>CAM.SPL, a note for each
+// that is not there.
+void intro_set_up(const char *track_folder, int track);
+// Enter, Escape or Space: the intro is asked to leave.
+void intro_leave();
+
 void intro_reset_run();

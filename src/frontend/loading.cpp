@@ -65,7 +65,7 @@ int menu_loading_screen(int track) {
         if (picture) mem_free(picture);
         return 1;
     }
-    std::memcpy(trk_palette.colour, palette, sizeof trk_palette.colour);
+    trk_set_palette(palette);
     r_blit_screen_picture(picture, 0);
     mem_free(picture);
     if (env_get("GV_CHEAT")) menu_loading_turn(env_int("GV_CHEAT", 0));

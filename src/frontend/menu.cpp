@@ -197,8 +197,7 @@ bool load_files() {
     read_texts();
     font_set_file_names("build/dec/GRAF/MENUL.FNT", "build/dec/GRAF/MENUL.SPR");
     font_load_assets();
-    std::memset(mat_table, 0, sizeof(Material) * MAT_SLOTS);
-    mat_count = 0;
+    mat_clear_table();
     if (!mat_load_library("build/dec/MENU/MENU.MLB", 0)) std::fprintf(stderr, "note: no build/dec/MENU/MENU.MLB\n");
     const size_t size = (size_t)320 * 200 * g_geom.scale * g_geom.scale;
     for (int i = 0; i < PICTURES; i++) {
@@ -333,13 +332,8 @@ int leave(int result, int *track, int *car) {
 
 void store_options_in_settings() {
     const MenuOptions &o = g_menu.options;
-    g_settings.resolution_high = o.resolution;
-    g_settings.difficulty = o.difficulty;
-    g_settings.laps = o.laps;
-    g_settings.speech = o.speech;
-    g_settings.music = o.music;
-    g_settings.detail = o.detail;
-    g_settings.starting_high = 0;
+    cfg_set_resolution(o.resolution);
+    cfg_set_choices({o.detail, o.difficulty, o.laps, o.speech, o.music});
 }
 
 [[noreturn]] void restart_for_resolution() {
@@ -354,7 +348,7 @@ void store_options_in_settings() {
 }
 
 [[noreturn]] void choose_game(int game) {
-    g_settings.game = game;
+    cfg_set_game(game);
     cfg_save();
     env_set("GV_GAME_CHOSEN", "1");
     env_unset("GV_INTRO_DONE");
@@ -367,11 +361,9 @@ void store_options_in_settings() {
 // --- Pictures ---
 
 void save_picture(const char *name, bool from_copy) {
-    uint32_t *shown = g_fb.colour;
-    if (from_copy && g_menu.frame_copy) g_fb.colour = g_menu.frame_copy;
-    if (vid_save_ppm(name)) std::printf("saved %s\n", name);
+    const bool saved = from_copy && g_menu.frame_copy ? vid_save_ppm_of(g_menu.frame_copy, name) : vid_save_ppm(name);
+    if (saved) std::printf("saved %s\n", name);
     std::fflush(stdout);
-    g_fb.colour = shown;
 }
 
 void save_row_picture() {
@@ -499,8 +491,7 @@ void wheel_key(int key) {
     } else if (key == KEY_LEFT || key == KEY_RIGHT) {
         if (g_menu3d.cam.blend >= kWheelTurnBlend) return;
         m.wheel_letter = (m.wheel_letter + (key == KEY_LEFT ? 25 : 1)) % 26;
-        g_records.initials[m.initial_slot] = (char)('A' + m.wheel_letter);
-        g_records.initials[3] = 0;
+        rec_set_initial(m.initial_slot, (char)('A' + m.wheel_letter));
         menu_camera_wheel_move(m.wheel_letter);
     } else if (is_choose(key)) {
         rec_save();
@@ -517,7 +508,7 @@ void wheel_key(int key) {
 
 void acknowledge_new_track() {
     if (g_records.unlock_level != g_records.level_shown) {
-        g_records.level_shown = g_records.unlock_level;
+        rec_show_unlock_level();
         rec_save();
     }
 }
@@ -716,13 +707,12 @@ void clear_frame() {
 void background(int which) {
     MenuRun &m = g_menu;
     if (m.picture_loaded[which]) {
-        std::memcpy(trk_palette.colour, m.palette[which], sizeof trk_palette.colour);
+        trk_set_palette(m.palette[which]);
         r_blit_screen_picture(m.picture[which], 1);
     } else {
         clear_frame();
     }
-    g_geom.view_height = g_geom.height;
-    g_geom.horizon = (float)g_geom.height / 2.0f;
+    geom_set_view(g_geom.height, (float)g_geom.height / 2.0f);
 }
 
 int sprite_width(int n) { return n < g_font.sprites_loaded ? g_font.sprites[n].width : 0; }
@@ -953,15 +943,15 @@ int menu_run(int *track, int *car) {
     *car = 0;
     if (!load_files()) return 0;
 
-    g_rset.r_focal_x = 128.0f * (float)g_geom.scale;
-    g_rset.r_focal_y = 128.0f * (float)g_geom.scale / (float)(g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor);
+    r_set_focal(128.0f * (float)g_geom.scale,
+                128.0f * (float)g_geom.scale / (float)(g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor));
     if (!r_alloc_frame_buffers()) {
         if (g_geom.scale == 2) cfg_fallback_low("no memory for the bigger picture");
         std::fprintf(stderr, "menu: no memory for its picture\n");
         return 0;
     }
     m.frame_copy = (uint32_t *)mem_alloc((size_t)FRAME_MAX_PIXELS * sizeof(uint32_t));
-    scene_current = nullptr;
+    scene_use(nullptr);
     load_models();
 
     m.page = 0;

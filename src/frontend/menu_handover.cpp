@@ -41,11 +41,7 @@ const char *menu_difficulty_text(int difficulty) {
 void menu_hand_over(const MenuLeaving &l, int result) {
     const MenuOptions &o = l.options;
     if (l.save_settings) {
-        g_settings.detail = o.detail;
-        g_settings.difficulty = o.difficulty;
-        g_settings.laps = o.laps;
-        g_settings.speech = o.speech;
-        g_settings.music = o.music;
+        cfg_set_choices({o.detail, o.difficulty, o.laps, o.speech, o.music});
         cfg_save();
     }
     env_set("GV_FROM_RACE_OPTS", "1");

@@ -84,7 +84,7 @@ void menu_records_draw(int records_track, int records_row, int car_count, const 
     check_offered(track, car_count);
     RecordsPageState &s = g_records_page;
     if (s.picture_loaded) {
-        std::memcpy(trk_palette.colour, s.palette, sizeof trk_palette.colour);
+        trk_set_palette(s.palette);
         r_blit_screen_picture(s.picture, 1);
     }
     r_darken_rect(48, 36, 226, 160);

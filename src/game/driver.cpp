@@ -28,9 +28,7 @@ void set_number(const char *name, int value) {
 // Drops the high-resolution start guard before a restart into a race: the
 // race's own first picture decides.
 void clear_start_guard() {
-    if (!g_settings.starting_high) return;
-    g_settings.starting_high = 0;
-    cfg_save();
+    if (g_settings.starting_high) cfg_drop_start_guard();
 }
 
 // A restart into a race run on a first-game track folder.
@@ -54,7 +52,7 @@ int sequel_race_now(int track, bool from_menu) {
 // The attract race: the next track of the records, its switches, a restart.
 int start_intro(int car) {
     rec_load();
-    g_records.next_intro = (g_records.next_intro + 1) % 6;
+    rec_next_intro();
     rec_save();
     env_set("GV_INTRO", "1");
     env_set("GV_INTRO_DONE", "1");

@@ -110,13 +110,13 @@ void race_key(int key, const LapPath *path) {
     case KEY_F1 + 3:
         if (in_drive()) cam_set_mode(key - KEY_F1);
         return;
-    case 'm': g_hud.radar_zoom = g_hud.radar_zoom < 72 ? g_hud.radar_zoom + 24 : 0; return;
+    case 'm': hud_radar_zoom_step(); return;
     case 'p':
         if (in_drive() && !L.panel_shown && !L.playback) {
             int song = g_hud.current_song;
             hud_cd_panel_open(song >= 1 && song <= 7 ? song : 1);
         } else {
-            g_view.paused = !g_view.paused;
+            view_toggle_pause();
         }
         return;
     case KEY_F11: vid_toggle_fullscreen(); return;
@@ -135,7 +135,7 @@ void key_down(int key, const LapPath *path) {
     }
     if (g_drv.intro) {
         if (key == KEY_RETURN || key == KEY_KP_ENTER || key == KEY_ESCAPE || key == KEY_SPACE) {
-            g_intro.state |= INTRO_LEAVE;
+            intro_leave();
         } else if (key == KEY_F12) {
             if (vid_save_ppm("intro.ppm")) std::printf("saved intro.ppm\n");
         }
@@ -191,6 +191,7 @@ void drive_camera() {
     CameraPose &pose = L.pose;
     cam_pose_for_mode(&pose);
     const SwoopState &w = g_cam.swoop;
+    int32_t view_height;
     if (w.active) {
         pose.x += w.x;
         pose.y += w.y;
@@ -198,26 +199,24 @@ void drive_camera() {
         pose.yaw += w.yaw;
         pose.pitch += w.pitch;
         pose.roll += w.roll;
-        g_geom.view_height = g_geom.height;
+        view_height = g_geom.height;
     } else {
         const CameraRow &row = k_cam_rows[g_cam.mode % CAM_MODES];
         int divisor = g_geom.vertical_divisor > 0 ? g_geom.vertical_divisor : 1;
-        g_geom.view_height = f2i((float)g_geom.scale / (float)divisor * (float)row.view_lines) + g_geom.tall_rows;
+        view_height = f2i((float)g_geom.scale / (float)divisor * (float)row.view_lines) + g_geom.tall_rows;
     }
-    g_geom.horizon = (float)g_geom.view_height * eye_factor();
+    geom_set_view(view_height, (float)view_height * eye_factor());
     if (g_drv.intro && g_intro.camera_valid) {
         pose = g_intro.pose;
         r_set_excluded_object(g_car_place.body);
-        g_geom.view_height = g_geom.height;
-        g_geom.horizon = (float)g_geom.view_height * eye_factor();
+        geom_set_view(g_geom.height, (float)g_geom.height * eye_factor());
     }
     bool tv = g_race_state.finished || L.timeout_stop || (L.playback && L.replay_camera == -1);
     if (tv && !g_drv.intro && !env_get("GV_NOTRACKSIDE") && cam_replay_tv(&pose)) {
         r_set_excluded_object(nullptr);
-        g_geom.view_height = g_geom.height;
-        g_geom.horizon = 0.65f * (float)g_geom.height;
+        geom_set_view(g_geom.height, 0.65f * (float)g_geom.height);
     }
-    g_view.pose = pose;  // a change to a free camera starts from here
+    view_follow(&pose);  // a change to a free camera starts from here
 }
 
 void frame_movement(float dt, const LapPath *path) {
@@ -232,7 +231,7 @@ void frame_movement(float dt, const LapPath *path) {
     // The sequel's race runs its own ticks while its view is RIDE.
     if (t2r_race_set_up() && g_view.mode == VIEW_RIDE) {
         t2_race_frame(dt, &L.pose);
-        g_view.pose = L.pose;  // a change to a free camera starts from here
+        view_follow(&L.pose);  // a change to a free camera starts from here
         return;
     }
     view_frame(path, dt, held_view_keys());
@@ -361,12 +360,8 @@ int race_frame_loop(const LapPath *path) {
     L.frame_log = env_get("GV_FRAMELOG") != nullptr;
 
     // The free camera starts at the lap sample of the command line.
-    g_view.ride_height = g_drv.shot_height;
-    g_view.ride_position = g_drv.shot_t;
-    cam_path_point(path, g_drv.shot_t, g_drv.shot_height, &g_view.pose);
-    g_view.pose.pitch = -0.1f;
+    view_start(path, g_drv.shot_t, g_drv.shot_height, has_car());
     L.pose = g_view.pose;
-    g_view.mode = has_car() ? VIEW_DRIVE : VIEW_RIDE;
     L.lap_sample = g_car_place.lap_sample;  // where the car was put on the road
     L.fade = T.bench ? 1.0f : 0.0f;
 
@@ -415,10 +410,7 @@ int race_frame_loop(const LapPath *path) {
         vid_upload_frame(texture);
         const double uploaded = (double)(clk_counter() - start) / frequency;
         vid_show_frame(renderer, texture);
-        if (g_settings.starting_high) {
-            g_settings.starting_high = 0;
-            cfg_save();
-        }
+        if (g_settings.starting_high) cfg_drop_start_guard();
         const bool quick = (double)(clk_counter() - start) / frequency < 0.002;
         if (quick && paced) clk_sleep_ms(2);
         frame_log(uploaded, (double)(clk_counter() - start) / frequency, quick ? 1 : 0);

@@ -30,7 +30,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 6.28318530717959f;
 constexpr float kRadToDeg = 57.2957795f;
 
 int stage_intro(const LapPath *) {
@@ -52,12 +51,12 @@ int stage_replay_buffer(const LapPath *) {
 
 int stage_record_or_play(const LapPath *path) {
     RaceLoopRun &L = g_race_loop;
-    ReplayStep *buf = g_replay.steps;
-    g_race_rules.replay_playing = L.playback;
+    const ReplayStep *buf = g_replay.steps;
+    race_set_replay_playing(L.playback);
     if (L.playback) {
         if (!buf || L.playback_position >= L.playback_count || L.playback_position >= REP_STEPS_MAX) {
             race_end_playback_done();
-            g_race_rules.replay_playing = L.playback;
+            race_set_replay_playing(L.playback);
             return LOOP_FRAME_DONE;
         }
         const ReplayStep &s = buf[L.playback_position];
@@ -73,13 +72,7 @@ int stage_record_or_play(const LapPath *path) {
         L.playback_position++;
         return LOOP_NEXT;
     }
-    if (buf && g_replay.count >= 0 && g_replay.count < REP_STEPS_MAX) {
-        ReplayStep &s = buf[g_replay.count++];
-        s.controls = L.controls;
-        s.x = g_cars.car.x;
-        s.y = g_cars.car.y;
-        s.flags = L.step_flags | (L.put_back ? REP_STEP_PUT_BACK : 0);
-    }
+    rep_record_step(&L.controls, g_cars.car.x, g_cars.car.y, L.step_flags | (L.put_back ? REP_STEP_PUT_BACK : 0));
     // The put-back happens whether or not the step could be kept.
     if (L.put_back) car_put_on_path(path, L.lap_sample);
     L.put_back = 0;
@@ -95,7 +88,7 @@ int stage_after_finish(const LapPath *path) {
 
 int stage_clock(const LapPath *) {
     race_clock_step();
-    g_cars.car.engine_free = g_race_loop.race_clock < LOOP_COUNTDOWN;
+    car_set_engine_free(g_race_loop.race_clock < LOOP_COUNTDOWN);
     return LOOP_NEXT;
 }
 
@@ -128,21 +121,12 @@ int stage_crash_at(const LapPath *) {
 }
 
 int stage_tumble(const LapPath *) {
-    CrashTumble &t = g_car_place.tumble;
-    if (!t.active) return LOOP_NEXT;
-    if (loop_tumble_step(&t, &g_race_loop.controls)) {
-        int n = t.bounces;
-        race_rumble_raise(1.0f / (float)n, 0.6f / (float)n, 0.15f);
-        g_smoke.after_smoke = 3;
-        g_smoke.spawn_timer = 1;
-        if (!t.active) cam_set_mode(t.saved_camera);
-    }
+    car_tumble_tick(&g_race_loop.controls);
     return LOOP_NEXT;
 }
 
 int stage_car(const LapPath *) {
-    g_cars.car.control_flags = (uint8_t)g_race_loop.step_flags;
-    car_step(&g_cars.car, &g_race_loop.controls);
+    car_step_player(&g_race_loop.controls, (uint8_t)g_race_loop.step_flags);
     return LOOP_NEXT;
 }
 
@@ -168,26 +152,13 @@ int stage_rules(const LapPath *) {
 }
 
 int stage_ground(const LapPath *) {
-    CarPlace &p = g_car_place;
-    if (p.body) car_ground_sample();
-    car_to_drawable();
-    if (p.shadow && p.ground.set_up && !p.tumble.active) p.shadow->height = p.ground.mean + 4.0f;
+    car_ground_step();
     return LOOP_NEXT;
 }
 
 int stage_camera(const LapPath *) {
     cam_chase_update();
-    SwoopState &w = g_cam.swoop;
-    if (w.active) {
-        float place = race_decay_factor(90), turn = race_decay_factor(25);
-        w.x *= place;
-        w.y *= place;
-        w.height *= place;
-        w.yaw *= turn;
-        w.pitch *= turn;
-        w.roll *= turn;
-        cam_swoop_done();
-    }
+    cam_swoop_step();
     return LOOP_NEXT;
 }
 
@@ -203,7 +174,7 @@ int stage_effects(const LapPath *) {
     race_smoke_puffs(f2i(L.rev_needle));
     snd_race_tick();
     race_rumble_levels();
-    CarPlace &p = g_car_place;
+    const CarPlace &p = g_car_place;
     if (p.body && !env_get("GV_NOLEAN")) car_body_wobble(p.mesh);
     const PartMotion &m = p.motion;
     if (env_get("GV_LEANDUMP") && L.steps % 10 == 0 && (m.body_a != 0 || m.body_b != 0 || m.body_drop != 0)) {
@@ -215,12 +186,7 @@ int stage_effects(const LapPath *) {
 }
 
 int stage_wheels(const LapPath *) {
-    const PlayerCar &c = g_cars.car;
-    PartMotion &m = g_car_place.motion;
-    float k = m.env_phase != 0 ? 0.03f : 0.002f;
-    m.env_v_shift = fmodf(m.env_v_shift + c.speed * LOOP_STEP * k, 256.0f);
-    m.spin = fmodf(m.spin - c.speed * LOOP_STEP / 108.6f, kTwoPi);
-    m.steer = c.steer_limit != 0.0f ? c.steer_angle / c.steer_limit / 1.5f : 0.0f;
+    car_wheels_step();
     return LOOP_NEXT;
 }
 
@@ -279,26 +245,6 @@ float loop_frame_dt(float measured, int walk_demo, int drive_demo, int bench) {
     if (drive_demo) dt = LOOP_STEP;
     if (bench) dt = 0;
     return dt;
-}
-
-int loop_tumble_step(CrashTumble *t, CarControls *controls) {
-    controls->throttle = 0;
-    controls->steer = 0;
-    t->height_offset += t->vertical_speed * LOOP_STEP;
-    t->vertical_speed -= 120.0f;
-    float k = race_decay_factor(97);
-    t->nose_rate *= k;
-    t->nose_offset += t->nose_rate * LOOP_STEP;
-    t->lean_rate *= k;
-    t->lean_offset += t->lean_rate * LOOP_STEP;
-    if (t->height_offset > 0) return 0;
-    int n = ++t->bounces;
-    t->vertical_speed = -0.4f * t->vertical_speed;
-    t->height_offset = t->nose_offset = t->lean_offset = 0;
-    t->nose_rate = -1.0f;
-    t->lean_rate = (n & 1) ? -0.6f : 0.6f;
-    if (n > 3) t->active = 0;
-    return 1;
 }
 
 int loop_lap_sample(const LapPath *path, int last, float x, float y) {

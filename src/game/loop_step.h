@@ -7,7 +7,6 @@
 
 #include "race/car.h"
 
-struct CrashTumble;
 struct LapPath;
 
 // What a stage tells the step.
@@ -42,10 +41,6 @@ int loop_run_steps(float dt, int blocked, const LapPath *path);
 // The frame time of the test switches: the measured one clamped to 0.1 s,
 // 1/60 in the walk demo, 0.02 in a drive demo, 0 under GV_BENCH.
 float loop_frame_dt(float measured, int walk_demo, int drive_demo, int bench);
-
-// The crash tumble's step (the input loses throttle and steer); 1 when the
-// car landed in it.
-int loop_tumble_step(CrashTumble *t, CarControls *controls);
 
 // The lap-path point nearest to (x, y): within 40 points either side of
 // `last` (modulo the count), or of all points when that one is farther

@@ -71,7 +71,7 @@ void start_playback(const LapPath *path, int count) {
     L.playback_count = count;
     L.largest_stray = 0.0f;
     L.replay_camera = -1;
-    g_race_rules.replay_playing = 1;
+    race_set_replay_playing(1);
     race_start(path);
 }
 
@@ -152,7 +152,7 @@ int race_end_after_finish(const LapPath *path) {
 void race_end_playback_done() {
     RaceLoopRun &L = g_race_loop;
     L.playback = 0;
-    g_race_rules.replay_playing = 0;
+    race_set_replay_playing(0);
     L.replay_watched = 1;
     show_panel();
     if (L.replay_from_file) {
@@ -184,7 +184,7 @@ int race_end_key(const LapPath *path, int key) {
             }
             if (g_drv.replay_saving) rec_after_race(g_drv.track);
             L.playback = 0;
-            g_race_rules.replay_playing = 0;
+            race_set_replay_playing(0);
             L.replay_watched = 0;
             race_start(path);
             return 1;
@@ -196,7 +196,7 @@ int race_end_key(const LapPath *path, int key) {
         return 0;
     case KEY_ESCAPE:
         if (g_view.mouse_look) {
-            g_view.mouse_look = 0;
+            view_release_mouse();
             g_race_loop.mouse_relative = 0;
             inp_relative_mouse(0);
             return 1;
@@ -270,11 +270,11 @@ void race_end_start_replay_file(const LapPath *path) {
     }
     if (why) {
         // Nothing half-read is kept: the race records afresh.
-        g_replay.count = 0;
+        rep_set_recorded(0);
         std::fprintf(stderr, "replay: %s %s, the race runs without it\n", name, why);
         return;
     }
-    g_replay.count = h.step_count;
+    rep_set_recorded(h.step_count);
     g_race_loop.replay_from_file = 1;
     start_playback(path, h.step_count);
 }
@@ -286,7 +286,7 @@ int race_end_leave() {
     if (d.replay_saving) rec_after_race(d.track);
     const bool demo = env_get("GV_DRIVE_DEMO") || env_get("GV_DEMO");
     if (!L.quit && !d.intro && !demo) fade_out();
-    g_view.mouse_look = 0;
+    view_release_mouse();
     L.mouse_relative = 0;
     inp_relative_mouse(0);
     snd_shutdown();

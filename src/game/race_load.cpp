@@ -3,7 +3,6 @@
 // frame loop.
 #include "game/race_load.h"
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,11 +16,9 @@
 #include "game/t2_race.h"
 #include "game/t2_tests.h"
 #include "platform/app.h"
-#include "platform/arith.h"
 #include "platform/env.h"
 #include "platform/input.h"
 #include "platform/mem.h"
-#include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/video.h"
 #include "race/camera.h"
@@ -43,6 +40,7 @@
 #include "render/scene_render.h"
 #include "render/tables.h"
 #include "sequel/race/t2r.h"
+#include "sequel/runtime/track_view.h"
 #include "world/font.h"
 #include "world/material.h"
 #include "world/scene.h"
@@ -59,100 +57,42 @@ constexpr int kPathText = 700;
 // loading, whether or not its race then gets set up (t2r_race_set_up).
 bool sequel_game() { return app_game() == 2; }
 
-// The sequel's condition: GV_COND when 0..2, else 0; no night on tracks 5 and 7.
-int sequel_condition(int track) {
-    int c = env_int("GV_COND", 0);
-    if (c < 0 || c > 2) c = 0;
-    if (c == 1 && (track == 5 || track == 7)) c = 0;
-    return c;
-}
-
-// Reads up to `max` bytes of a file; the count read, -1 when it cannot be opened.
-long read_up_to(const char *name, void *out, size_t max) {
-    FILE *f = path_fopen(name, "rb");
-    if (!f) return -1;
-    size_t n = std::fread(out, 1, max, f);
-    std::fclose(f);
-    return (long)n;
-}
-
 }  // namespace
 
 // Step 7: the see-through table from the track's file, or the sequel's own.
 void race_load_blend_table(int track) {
     char name[kPathText];
     std::snprintf(name, sizeof name, "%s/MAP%d.SMG", g_race_load.view_folder, track);
-    long n = read_up_to(name, g_blend.rows, RACE_BLEND_READ_MAX);
-    g_blend.valid = n == 16384 || (sequel_game() && n == 12288);
-    if (g_blend.valid) return;
+    if (r_read_blend_table(name, sequel_game())) return;
     if (!sequel_game()) {
         std::fprintf(stderr, "note: no blend table at %s\n", name);
         return;
     }
-    race_sequel_blend_table();
+    r_build_shade_blend_table();
 }
 
 namespace {
 
-// Step 8: the sequel's TRACK_DATA: eleven integers, each after a 'd', over
-// as many lines as it takes.
-int sequel_track_numbers(const char *name, int out[11]) {
-    FILE *f = path_fopen(name, "r");
-    if (!f) return 0;
-    char line[512];
-    bool in = false;
-    int n = 0;
-    while (n < 11 && std::fgets(line, sizeof line, f)) {
-        const char *p = line + std::strspn(line, " \t");
-        if (!in) {
-            in = std::strncmp(p, "TRACK_DATA", 10) == 0;
-            continue;
-        }
-        if (*p == '*') continue;
-        for (const char *q = std::strchr(line, 'd'); q && n < 11; q = std::strchr(q + 1, 'd')) {
-            char *end = nullptr;
-            long v = std::strtol(q + 1, &end, 10);
-            if (end != q + 1) out[n++] = (int)v;
-        }
-    }
-    std::fclose(f);
-    return n == 11;
-}
-
+// Step 8: what the sequel's TRACK_DATA gives the drawing: the draw depth
+// (unless GV_DRAWDIST fixed it), the fog colour, the see-through table
+// (unless GV_T2SMGFILE asked for the track's file).
 void sequel_track_data(int track) {
-    char name[kPathText];
-    std::snprintf(name, sizeof name, "%s/MAP%dDAT.DTR", g_drv.track_folder, track);
-    int v[11];
-    if (!sequel_track_numbers(name, v)) return;
-    int detail = g_race_load.detail;
-    if (detail != 3 && !env_get("GV_DRAWDIST")) {
-        float depth = (float)f2i(detail == 2 ? -(float)v[0] : -0.8f * (float)v[0]);
-        g_rset.r_draw_depth = depth;
-        g_rset.r_piece_range = std::fmax(52000.0f, 1.2f * depth);
-        std::printf("Tarvok 2 track %d: drawn to a depth of %.0f\n", track, depth);
+    T2TrackLook look;
+    if (!t2_track_look(g_drv.track_folder, track, g_race_load.detail, g_race_load.condition, &look)) return;
+    if (look.limited && !env_get("GV_DRAWDIST")) {
+        r_set_draw_reach(look.draw_depth, look.piece_range);
+        std::printf("Tarvok 2 track %d: drawn to a depth of %.0f\n", track, look.draw_depth);
     }
-    int cond = g_race_load.condition;
-    g_rset.fog_index = cond == 0 ? (v[4] & 255) : cond == 1 ? 0 : 19;
-    if (!env_get("GV_T2SMGFILE")) {
-        const int c1[3] = {v[5], v[6], v[7]}, c2[3] = {v[8], v[9], v[10]};
-        r_build_blend_table(c1, c2);
-        g_blend.valid = 1;
-    }
+    r_set_fog_index(look.fog_index);
+    if (!env_get("GV_T2SMGFILE")) r_build_blend_table(look.blend_colour1, look.blend_colour2);
 }
 
-// Step 9: the sequel's distance table.
+// Step 9: the sequel's distance table, where the track has one.
 void sequel_distance_table(int track) {
-    DistanceTable &t = g_dist_table;
-    t.loaded = 0;
-    int cond = g_race_load.condition;
-    if (track == 7 || !(cond == 2 || (cond == 1 && track != 4))) return;
-    char name[kPathText];
-    std::snprintf(name, sizeof name, "%s/DEPTH%d.DPT", g_race_load.view_folder, cond);
-    long n = read_up_to(name, t.bytes, R_DISTANCE_TABLE_BYTES);
-    t.loaded = n == R_DISTANCE_TABLE_BYTES && !env_get("GV_NOFADE");
-    if (!t.loaded) std::fprintf(stderr, "note: no distance table at %s\n", name);
-    t.near_distance = cond == 2 ? 25000.0f : 35000.0f;
-    t.far_distance = cond == 2 ? 0.0f : 6000.0f;
+    r_drop_distance_table();
+    T2DistanceTable t;
+    if (t2_track_distance_table(g_race_load.view_folder, track, g_race_load.condition, &t))
+        r_set_distance_table(t.bytes.data(), t.near_distance, t.far_distance);
 }
 
 void load_car_meshes() {
@@ -168,15 +108,7 @@ void load_car_meshes() {
 void load_smoke() {
     g_race_load.smoke_loaded = mesh_load_named(&g_race_load.smoke_mesh, g_race_load.view_folder, "SMOKE");
     if (!g_race_load.smoke_loaded || env_get("GV_NOSMOKE")) return;
-    g_smoke.on = 1;
-    for (int i = 0; i < SMOKE_PUFFS; i++) {
-        Drawable *d = r_pool_take();
-        if (!d) break;
-        d->mesh = &g_race_load.smoke_mesh;
-        d->radius = 500.0f;
-        d->height = -1000000.0f;
-        g_smoke.puff[i].object = d;
-    }
+    race_smoke_set_up(&g_race_load.smoke_mesh);
 }
 
 // Step 15: the first game's race set-up.
@@ -184,14 +116,12 @@ void first_game_race_setup(int track) {
     RaceLoadRun &L = g_race_load;
     const char *folder = g_drv.track_folder;
     char name[kPathText];
-    g_cars.count = car_read_cars_dtr(g_cars.table, CAR_TABLE_MAX, "build/dec/GEN/CARS.DTR");
-    if (g_cars.count == 0) std::fprintf(stderr, "note: no build/dec/GEN/CARS.DTR -- no driving\n");
+    if (car_load_table("build/dec/GEN/CARS.DTR") == 0) std::fprintf(stderr, "note: no build/dec/GEN/CARS.DTR -- no driving\n");
 
     L.wall_points = (float *)mem_calloc((size_t)RACE_WALL_POINTS_MAX * 3, sizeof(float));
     if (L.wall_points) {
         L.wall_point_count = race_wall_points(L.scene, L.path, L.wall_points, RACE_WALL_POINTS_MAX);
-        g_rset.wall_points = L.wall_points;
-        g_rset.wall_point_count = L.wall_point_count;
+        r_set_wall_points(L.wall_points, L.wall_point_count);
     }
     trk_wall_sides();
     std::snprintf(name, sizeof name, "%s/MAP%d.MRK", folder, track);
@@ -202,14 +132,9 @@ void first_game_race_setup(int track) {
     snd_race_setup(folder, track);
     std::snprintf(name, sizeof name, "%s/MAP%d%c.DTR", folder, track, race_difficulty_letter(g_drv.intro));
     dtr_track_data(name);
-    g_rset.fog_index = g_track_data.fog_index;
+    r_set_fog_index(g_track_data.fog_index);
 
-    RaceState &r = g_race_state;
-    std::memset(r.passed, 0, sizeof r.passed);
-    r.progress = 0;
-    r.current_marker = 0;
-    r.markers_passed = 0;
-    r.lap_time = 0;
+    race_clear_progress();
 
     car_select(L.path, env_int("GV_CAR", 0));
     opp_load(L.path, folder, track);
@@ -222,33 +147,16 @@ void first_game_race_setup(int track) {
     // The replay's trackside camera: the nodes of the spline's first block.
     SplineBlock tv = {};
     std::snprintf(name, sizeof name, "%s/MAP%dRPL.SPL", folder, track);
-    if (spl_load_blocks(name, &tv, 1) > 0) {
-        g_cam.tv_count = tv.count < CAM_TV_MAX ? tv.count : CAM_TV_MAX;
-        for (int i = 0; i < g_cam.tv_count; i++) {
-            g_cam.tv[i][0] = tv.node[i].x;
-            g_cam.tv[i][1] = tv.node[i].y;
-            g_cam.tv[i][2] = tv.node[i].height;
-        }
-    }
+    if (spl_load_blocks(name, &tv, 1) > 0) cam_set_tv(&tv);
     L.race_set_up = 1;
 }
 
 // Step 22: the intro's record, texts and posts; the player's car out of sight.
 void intro_setup(int track) {
-    IntroState &in = g_intro;
-    in = IntroState{};
-    for (int32_t &o : in.line_offset) o = 350;
-    in.title_offset = -320.0f;
-    in.line_count = txt_load_lines("build/dec/LOCAL/ATTR.TXT", in.lines, INTRO_LINES_MAX);
-    if (in.line_count == 0) std::fprintf(stderr, "note: no text in build/dec/LOCAL/ATTR.TXT: the intro shows none\n");
-    char name[kPathText];
-    std::snprintf(name, sizeof name, "%s/MAP%dCAM.SPL", g_drv.track_folder, track);
-    in.flyby_on = spl_load_blocks(name, &in.posts, 1);
-    if (!in.flyby_on) std::fprintf(stderr, "note: no trackside posts in %s: the intro keeps the race camera\n", name);
+    intro_set_up(g_drv.track_folder, track);
     g_race_loop.race_clock = 5.5f;  // the countdown is nearly over
-    if (g_car_place.body) g_car_place.body->x += 10000000.0f;
-    if (g_car_place.shadow) g_car_place.shadow->x += 10000000.0f;
-    g_race_sound.engine = snd_stop(g_race_sound.engine);
+    car_out_of_sight();
+    snd_race_stop_engine();
 }
 
 }  // namespace
@@ -259,36 +167,20 @@ void race_view_folder(int track, char *out, int size) {
         std::snprintf(out, (size_t)size, "build/dec/MAP%d%c", track, res);
         return;
     }
-    int cond = sequel_condition(track);
-    g_race_load.condition = cond;
-    auto exists_with = [&](char letter) {
-        char mmp[kPathText];
-        std::snprintf(mmp, sizeof mmp, "build/dec/MAP%d%c%d1/MAP%d.MMP", track, letter, cond & 1, track);
-        return path_exists(mmp) != 0;
-    };
-    char letter = 'L';
-    if (const char *set = env_get("GV_T2SET")) {
-        if (set[0] && set[0] != 'L' && exists_with(set[0])) letter = set[0];
-    } else if (exists_with('H')) {
-        letter = 'H';
-    }
-    std::snprintf(out, (size_t)size, "build/dec/MAP%d%c%d1", track, letter, cond & 1);
+    g_race_load.condition = t2_track_condition(track);
+    t2_track_view_folder(track, g_race_load.condition, out, size);
 }
 
 void race_set_detail() {
     int detail = env_int("GV_DETAIL", g_settings.detail) & 3;
     g_race_load.detail = detail;
-    g_rset.r_piece_range = detail == 3 ? 140000.0f : 52000.0f;
-    g_rset.r_draw_depth = detail == 3 ? 0.0f : detail == 2 ? 43808.0f : 27808.0f;
-    if (const char *d = env_get("GV_DRAWDIST")) {
-        g_rset.r_draw_depth = 0.0f;
-        g_rset.r_piece_range = (float)std::atof(d);
-    }
+    r_set_draw_reach(detail == 3 ? 0.0f : detail == 2 ? 43808.0f : 27808.0f, detail == 3 ? 140000.0f : 52000.0f);
+    if (const char *d = env_get("GV_DRAWDIST")) r_set_draw_reach(0.0f, (float)std::atof(d));
     std::printf("detail %d: drawn to a depth of %.0f, pieces within %.0f\n", detail, g_rset.r_draw_depth,
                 g_rset.r_piece_range);
-    g_rset.r_fog_distance = (float)env_double("GV_FOG", g_rset.r_fog_distance);
-    g_rset.cull = env_int("GV_CULL", g_rset.cull);
-    if (env_get("GV_SHOWEDGES")) g_rset.show_walls = 1;
+    r_set_fog_distance((float)env_double("GV_FOG", g_rset.r_fog_distance));
+    r_set_cull(env_int("GV_CULL", g_rset.cull));
+    if (env_get("GV_SHOWEDGES")) r_set_show_walls(1);
 }
 
 int race_wall_points(const Scene *scene, const LapPath *path, float *out, int max_points) {
@@ -311,37 +203,12 @@ int race_wall_points(const Scene *scene, const LapPath *path, float *out, int ma
     return n;
 }
 
-void race_sequel_blend_table() {
-    for (int r = 0; r < 64; r++)
-        for (int i = 0; i < 256; i++) g_blend.rows[r][i] = (uint8_t)i;
-    const uint32_t *pal = trk_palette.colour;
-    for (int k = 1; k < 16; k++) {
-        float f = 1.0f - 0.045f * (float)k;
-        for (int i = 0; i < 256; i++) {
-            int r = (int)((float)((pal[i] >> 16) & 255) * f), g = (int)((float)((pal[i] >> 8) & 255) * f),
-                b = (int)((float)(pal[i] & 255) * f);
-            int best = 0;
-            long best_d = -1;
-            for (int j = 0; j < 256; j++) {
-                long dr = (long)((pal[j] >> 16) & 255) - r, dg = (long)((pal[j] >> 8) & 255) - g, db = (long)(pal[j] & 255) - b;
-                long d = dr * dr + dg * dg + db * db;
-                if (best_d < 0 || d < best_d) {
-                    best = j;
-                    best_d = d;
-                }
-            }
-            g_blend.rows[32 + k][i] = (uint8_t)best;
-        }
-    }
-    g_blend.valid = 1;
-}
-
 int race_load() {
     RaceLoadRun &L = g_race_load;
     const DriverRun &d = g_drv;
     int track = d.track;
     char name[kPathText];
-    g_race_state.lap_to_beat = g_race_state.lap_to_beat_shown = d.lap_to_beat;
+    race_set_lap_to_beat(d.lap_to_beat);
 
     race_view_folder(track, L.view_folder, sizeof L.view_folder);
     race_set_detail();
@@ -353,16 +220,15 @@ int race_load() {
 
     if (sequel_game()) std::snprintf(name, sizeof name, "%s/MAP%d.BCK", L.view_folder, track);
     else std::snprintf(name, sizeof name, "build/dec/MAP%dL/MAP%d.BCK", track, track);
-    if (!(sequel_game() && (L.condition == 2 || track == 7))) {
+    if (!sequel_game() || t2_track_has_backdrop(track, L.condition)) {
         L.has_backdrop = pic_load_pcx_rgb(&L.backdrop, name) == 0;
         if (!L.has_backdrop) std::fprintf(stderr, "note: no backdrop at %s\n", name);
     }
 
     std::snprintf(name, sizeof name, "%s/MAP%d.COL", L.view_folder, track);
     trk_load_palette(name);
-    mem_clear_large(mat_table, sizeof mat_table);
-    mat_count = 0;
-    g_rset.r_env_material = -1;
+    mat_clear_table();
+    r_set_env_material(-1);
     std::snprintf(name, sizeof name, "%s/MAP%d.MLB", L.view_folder, track);
     mat_load_library(name, 0);
     race_load_blend_table(track);
@@ -373,23 +239,20 @@ int race_load() {
 
     L.scene = (Scene *)mem_calloc(1, sizeof(Scene));
     int pieces = L.scene ? scene_load(L.scene, L.view_folder, track) : 0;
-    if (d.shot_run_filter >= 0) g_rset.run_filter = d.shot_run_filter;
-    scene_current = pieces > 0 && d.shot_run_filter != 2 ? L.scene : nullptr;
+    if (d.shot_run_filter >= 0) r_set_run_filter(d.shot_run_filter);
+    scene_use(pieces > 0 && d.shot_run_filter != 2 ? L.scene : nullptr);
 
     size_t folder_len = std::strlen(d.track_folder);
     if (folder_len > 0 && d.track_folder[folder_len - 1] == 'I') {
         L.reversed = 1;
-        if (scene_current) {
-            for (int i = 0; i < scene_current->road_count && i < SCENE_MAX_ROAD_POINTS; i++)
-                scene_current->road[i].direction += kPi;
-        }
+        if (scene_current) scene_reverse_road(scene_current);
     }
     if (sequel_game() && scene_current) cam_ride_path_from_road(L.path);
     trk_path_heights(L.path);
 
     if (scene_current && !env_get("GV_NOCARS")) {
         if (!sequel_game()) {
-            g_pool.count = 0;
+            r_pool_clear();
             load_car_meshes();
         } else if (env_get("GV_T2PHYS")) {
             return drv_t2_physics_test();  // the run ends with the test

@@ -8,7 +8,6 @@
 struct LapPath;
 struct Scene;
 
-constexpr int RACE_BLEND_READ_MAX = 28672;
 constexpr int RACE_WALL_POINTS_MAX = 32768;
 
 // Steps of the loading, apart for the tests.
@@ -20,10 +19,9 @@ void race_set_detail();
 // The four wall points of every wall segment, 80 above the nearest lap-path point.
 int race_wall_points(const Scene *scene, const LapPath *path, float *out, int max_points);
 // The see-through table of the track's .SMG (16,384 bytes; the sequel also
-// takes 12,288), else the note or the sequel's own table.
+// takes 12,288), else the note or the sequel's own table
+// (r_build_shade_blend_table).
 void race_load_blend_table(int track);
-// The sequel's made-up see-through table: identity rows, rows 32..47 darkening.
-void race_sequel_blend_table();
 
 // Steps 1 to 17: RACE_LOAD_GO_ON, or the run's exit status when it ends
 // here (1 when the race cannot start).

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "audio/cdstream.h"
 #include "platform/env.h"
@@ -31,22 +30,13 @@ bool enter_key(int key) { return key == KEY_RETURN || key == KEY_KP_ENTER; }
 // F5, F11 and F12 keep their meaning over the sequel's panels.
 bool ordinary_key(int key) { return key == KEY_F1 + 4 || key == KEY_F11 || key == KEY_F12; }
 
-void put_i32(uint8_t *at, int32_t v) { std::memcpy(at, &v, sizeof v); }
-
 // The race's results into the plain menu's league, while a league is active.
 void league_results() {
     if (!in_league() || t2r_is_playback()) return;
-    T2League *league = t2m_league_get();
-    if (!league) return;
-    uint8_t *bytes = reinterpret_cast<uint8_t *>(league);
-    int32_t active = 0;
-    std::memcpy(&active, bytes + T2LEAGUE_ACTIVE, sizeof active);
-    if (active == 0) return;
+    if (!t2m_league_active()) return;
     T2ResultRow rows[4] = {};
     const int n = t2r_results_table(rows);
-    std::memcpy(bytes + T2LEAGUE_RESULTS, rows, sizeof rows);
-    put_i32(bytes + T2LEAGUE_RESULTS_COUNT, n);
-    put_i32(bytes + T2LEAGUE_RESULTS_READY, 1);
+    t2m_league_take_results(rows, n);
 }
 
 // The race's HUD and end screens are drawn (not from above, not turned off,
@@ -238,8 +228,7 @@ int t2_race_rumble() {
     T2Rumble r;
     t2r_read_rumble(&r);
     const bool allowed = !r.finished && !t2r_pause_is_open() && !attract_race() && !t2r_is_playback();
-    g_effects.rumble.heavy = r.heavy;
-    g_effects.rumble.light = r.light;
+    race_rumble_set(r.heavy, r.light);
     return allowed ? 1 : 0;
 }
 

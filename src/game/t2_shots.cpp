@@ -140,9 +140,9 @@ void sprite_sheet(int first) {
             char number[16];
             std::snprintf(number, sizeof number, "%d", n);
             const int32_t coords = g_text.font_pixel_coords;
-            g_text.font_pixel_coords = 1;
+            font_set_pixel_coords(1);
             font_draw_text(x, y, number, 3, 1, 1);
-            g_text.font_pixel_coords = coords;
+            font_set_pixel_coords(coords);
         }
         if (h.height > row_height) row_height = h.height;
         x += w;

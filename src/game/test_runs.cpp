@@ -123,12 +123,7 @@ int drv_autopilot(const LapPath *path, CarControls *controls) {
 void drv_test_cameras() {
     DrvTestsRun &t = g_drv_tests;
     if (t.view_frames == 0) {
-        if (const char *v = env_get("GV_VIEW")) {
-            g_cam.mode = ((std::atoi(v) % 4) + 4) % 4;
-            g_cam.chase.set_up = 0;
-            cam_chase_update();
-            g_cam.swoop.active = 0;
-        }
+        if (const char *v = env_get("GV_VIEW")) cam_fix_mode(((std::atoi(v) % 4) + 4) % 4);
     }
     if (t.view_frames == t.view_change_frame) cam_set_mode(t.view_change_camera);
     t.view_frames++;
@@ -138,17 +133,16 @@ void drv_walk_demo_frame() {
     DrvTestsRun &t = g_drv_tests;
     if (!t.walk_demo) return;
     if (t.walk_frames == 0) {
-        g_view.demo_walk = 1;
-        if (g_view.mode != VIEW_WALK) g_view.mode_request = VIEW_WALK;
+        view_start_demo_walk();
     }
-    if (t.walk_frames == t.walk_demo / 2) g_view.jump = 1;
+    if (t.walk_frames == t.walk_demo / 2) view_jump();
 }
 
 void drv_cd_test() {
     const char *v = env_get("GV_CDTEST");
     if (!v || g_race_loop.race_clock <= 7.0f || g_hud.cd.open) return;
     hud_cd_panel_open(std::atoi(v) % 7);
-    g_hud.cd.button = 3;
+    hud_cd_panel_point_at(3);
 }
 
 int drv_intro_test_pictures() {

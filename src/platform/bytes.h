@@ -49,7 +49,6 @@ struct ByteReader {
         return true;
     }
     uint8_t u8() { return need(1) ? span.data[pos++] : (uint8_t)0; }
-    uint16_t u16() { uint16_t v = need(2) ? rd_u16(span, pos) : 0; if (ok) pos += 2; return v; }
     uint32_t u32() { uint32_t v = need(4) ? rd_u32(span, pos) : 0; if (ok) pos += 4; return v; }
     int32_t i32() { return (int32_t)u32(); }
     float f32() { uint32_t u = u32(); float f; std::memcpy(&f, &u, 4); return f; }

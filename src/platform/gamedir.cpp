@@ -20,7 +20,7 @@ int path_is_dir(const char *path) {
     return path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-static int ascii_equal_nocase(const char *a, const char *b) {
+int ascii_equal_nocase(const char *a, const char *b) {
     for (; *a && *b; a++, b++) {
         unsigned char x = (unsigned char)*a, y = (unsigned char)*b;
         if (x >= 'a' && x <= 'z') x = (unsigned char)(x - 32);

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 
+// Two names equal but for the case of their ASCII letters (the game's file
+// and container names; the C library's strcasecmp follows the locale).
+int ascii_equal_nocase(const char *a, const char *b);
 int path_find_nocase(const char *folder, const char *name, char *out, size_t size);
 int path_is_dir(const char *path);
 int app_detect_game(const char *folder);

@@ -238,21 +238,11 @@ void pak_cache_clear() {
     }
 }
 
-static int equal_nocase(const char *a, const char *b) {
-    for (; *a && *b; a++, b++) {
-        char x = *a, y = *b;
-        if (x >= 'a' && x <= 'z') x = (char)(x - 32);
-        if (y >= 'a' && y <= 'z') y = (char)(y - 32);
-        if (x != y) return 0;
-    }
-    return *a == *b;
-}
-
 int pak_member_said(const char *name) {
     if (!name) return 0;
     if (std::strncmp(name, "build/dec/", 10) == 0) name += 10;
     for (int i = 0; i < g_pak.said_count; i++)
-        if (equal_nocase(g_pak.said[i], name)) return 1;
+        if (ascii_equal_nocase(g_pak.said[i], name)) return 1;
     return 0;
 }
 
@@ -322,7 +312,7 @@ static uint8_t *read_container(const char *container, int32_t *size_out) {
 static PakSlot *cache_slot(const char *container) {
     AppRecord *a = app_record();
     for (PakSlot &s : a->pak_cache) {
-        if (s.buffer && equal_nocase(s.name, container)) {
+        if (s.buffer && ascii_equal_nocase(s.name, container)) {
             s.stamp = (uint32_t)++a->pak_clock;
             return &s;
         }
@@ -384,7 +374,7 @@ FILE *pak_open_member(const char *name) {
     for (int i = 0; i < s->entries; i++) {
         PakEntry c = pak_entry(s->buffer, s->dir_offset, i);
         if (!c.name[0]) continue;
-        if (equal_nocase(c.name, member)) {
+        if (ascii_equal_nocase(c.name, member)) {
             e = c;
             index = i;
             break;

@@ -288,3 +288,40 @@ void cfg_load_and_pick_resolution() {
     g.clip_y0 = 0;
     g.clip_y1 = g.height;
 }
+
+void cfg_set_choices(const CfgChoices &c) {
+    g_settings.detail = c.detail;
+    g_settings.difficulty = c.difficulty;
+    g_settings.laps = c.laps;
+    g_settings.speech = c.speech;
+    g_settings.music = c.music;
+}
+
+void cfg_set_resolution(int32_t high) {
+    g_settings.starting_high = 0;
+    g_settings.resolution_high = high;
+}
+
+void cfg_set_game(int32_t game) { g_settings.game = game; }
+
+void cfg_set_volume(CfgVolume which, int32_t volume) {
+    switch (which) {
+    case CFG_VOLUME_CD: g_settings.volume_cd = volume; break;
+    case CFG_VOLUME_FX: g_settings.volume_fx = volume; break;
+    case CFG_VOLUME_MU: g_settings.volume_mu = volume; break;
+    }
+}
+
+void geom_set_view(int32_t view_height, float horizon) {
+    g_geom.view_height = view_height;
+    g_geom.horizon = horizon;
+}
+
+void geom_set_clip(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    g_geom.clip_x0 = x0;
+    g_geom.clip_x1 = x1;
+    g_geom.clip_y0 = y0;
+    g_geom.clip_y1 = y1;
+}
+
+void geom_set_top_offset(int32_t rows) { g_geom.top_offset = rows; }

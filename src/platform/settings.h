@@ -66,3 +66,26 @@ void cfg_start_guard_at_exit();
 void cfg_keep_run_args(int argc, char **argv);
 
 void cfg_reset_run();
+
+// The settings and the frame's geometry are this folder's: another folder
+// changes them through these.  cfg_save writes the settings.
+//
+// The choices of the menus' option pages.
+struct CfgChoices {
+    int32_t detail, difficulty, laps, speech, music;
+};
+void cfg_set_choices(const CfgChoices &c);
+// The resolution chosen for the next start (1 high); the start guard of the
+// start before goes with it.
+void cfg_set_resolution(int32_t high);
+// The game chosen last (1 or 2).
+void cfg_set_game(int32_t game);
+enum CfgVolume { CFG_VOLUME_CD, CFG_VOLUME_FX, CFG_VOLUME_MU };
+void cfg_set_volume(CfgVolume which, int32_t volume);
+
+// The rows of the 3D view and the row of its horizon.
+void geom_set_view(int32_t view_height, float horizon);
+// The clip rectangle of drawing, in frame pixels (x1 and y1 just outside).
+void geom_set_clip(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// The rows 2D drawing is moved down by.
+void geom_set_top_offset(int32_t rows);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/fps_overlay.h"
@@ -16,6 +17,17 @@
 FrameBuffers g_fb;
 
 void vid_reset_run() { g_fb = FrameBuffers{}; }
+
+void vid_alloc_frame_buffers() {
+    if (!g_fb.colour) g_fb.colour = (uint32_t *)mem_calloc(FRAME_MAX_PIXELS, sizeof(uint32_t));
+    if (!g_fb.depth) g_fb.depth = (float *)mem_calloc(FRAME_MAX_PIXELS, sizeof(float));
+    if (!g_fb.object_id) g_fb.object_id = (int16_t *)mem_calloc(FRAME_MAX_PIXELS, sizeof(int16_t));
+    if (!g_fb.palette_index) g_fb.palette_index = (int16_t *)mem_calloc(FRAME_MAX_PIXELS, sizeof(int16_t));
+}
+
+void vid_alloc_colour_buffer() {
+    if (!g_fb.colour) g_fb.colour = (uint32_t *)mem_alloc((size_t)FRAME_MAX_PIXELS * sizeof(uint32_t));
+}
 
 namespace {
 
@@ -157,6 +169,14 @@ int vid_save_ppm(const char *name) {
     const std::vector<uint8_t> ppm = ppm_bytes();
     if (ppm.empty()) return no_picture(name);
     return path_write_atomic(name, ppm.data(), ppm.size());
+}
+
+int vid_save_ppm_of(uint32_t *colour, const char *name) {
+    uint32_t *shown = g_fb.colour;
+    g_fb.colour = colour;
+    const int saved = vid_save_ppm(name);
+    g_fb.colour = shown;
+    return saved;
 }
 
 int vid_save_ppm_file(const char *path) {

@@ -25,9 +25,15 @@ struct FrameBuffers {
     int16_t *palette_index = nullptr; // -1 = not a palette colour
 };
 
-// Per-run: allocated through the tracked allocator (r_alloc_frame_buffers,
-// render/frame.h), gone with the run.
+// Per-run: allocated through the tracked allocator (vid_alloc_frame_buffers),
+// gone with the run.  The pointers are this folder's; the pixels they point
+// to are drawn by every folder that draws.
 extern FrameBuffers g_fb;
+
+// Allocates whichever of the four buffers the run has not got yet (zeroed).
+void vid_alloc_frame_buffers();
+// The colour buffer alone, for a page that draws no 3D (not zeroed).
+void vid_alloc_colour_buffer();
 
 // The window ("Gravlin", 960 x 720) and its renderer; made on the first call
 // of the process, taken from the slots later.  Null when there is none.
@@ -49,6 +55,9 @@ int vid_save_ppm(const char *name);
 // The same to a file of the disk named as it is (not a logical name: a
 // name of the home or the game folder's form is not mapped there).
 int vid_save_ppm_file(const char *path);
+// vid_save_ppm of other pixels of the frame's size (a copy of an earlier
+// frame), the frame's own left as they are.
+int vid_save_ppm_of(uint32_t *colour, const char *name);
 // Lets the media layer take in the window system's events, leaving them queued.
 void vid_pump_events();
 // The media layer's current video driver ("" before video was started).

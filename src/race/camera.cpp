@@ -153,6 +153,35 @@ void cam_swoop_done() {
     if (angles && place) w.active = 0;
 }
 
+void cam_swoop_step() {
+    SwoopState &w = g_cam.swoop;
+    if (!w.active) return;
+    float place = race_decay_factor(90), turn = race_decay_factor(25);
+    w.x *= place;
+    w.y *= place;
+    w.height *= place;
+    w.yaw *= turn;
+    w.pitch *= turn;
+    w.roll *= turn;
+    cam_swoop_done();
+}
+
+void cam_fix_mode(int mode) {
+    g_cam.mode = mode;
+    g_cam.chase.set_up = 0;
+    cam_chase_update();
+    g_cam.swoop.active = 0;
+}
+
+void cam_set_tv(const SplineBlock *block) {
+    g_cam.tv_count = block->count < CAM_TV_MAX ? block->count : CAM_TV_MAX;
+    for (int i = 0; i < g_cam.tv_count; i++) {
+        g_cam.tv[i][0] = block->node[i].x;
+        g_cam.tv[i][1] = block->node[i].y;
+        g_cam.tv[i][2] = block->node[i].height;
+    }
+}
+
 void cam_set_mode(int mode) {
     CameraPose a, b;
     cam_pose_for_mode(&a);

@@ -8,6 +8,7 @@
 #include "world/walls.h"
 
 struct Drawable;
+struct SplineBlock;
 
 constexpr int CAM_MODES = 5;
 constexpr int CAM_TV_MAX = 96;
@@ -43,6 +44,14 @@ void cam_pose_for_mode(CameraPose *pose);
 void cam_chase_update();
 void cam_set_mode(int mode);
 void cam_swoop_done();
+// One step of the swoop after a change of camera: its offsets die away, and
+// it ends once they are small (cam_swoop_done).
+void cam_swoop_step();
+// Camera `mode` from now on without a swoop, the chase settled afresh (a
+// test's fixed view).
+void cam_fix_mode(int mode);
+// The replay's trackside camera: the nodes of the spline's first block.
+void cam_set_tv(const SplineBlock *block);
 int cam_replay_tv(CameraPose *pose);
 void cam_path_point(const LapPath *path, float t, float height_offset, CameraPose *pose);
 // The lap-path point nearest to (x, y) on the ground plane, the first of

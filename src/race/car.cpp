@@ -302,3 +302,12 @@ void car_step(PlayerCar *c, const CarControls *in) {
     if (fabsf(c->drift_speed) < 10.0f) c->drift_speed = 0.0f;
     if (c->spin_state == CAR_SPIN_REQUESTED) spin_start(c);
 }
+
+int car_load_table(const char *path) { return g_cars.count = car_read_cars_dtr(g_cars.table, CAR_TABLE_MAX, path); }
+
+void car_set_engine_free(int32_t free) { g_cars.car.engine_free = free; }
+
+void car_step_player(const CarControls *controls, uint8_t control_flags) {
+    g_cars.car.control_flags = control_flags;
+    car_step(&g_cars.car, controls);
+}

@@ -95,4 +95,11 @@ PlayerCar *car_setup_params(PlayerCar *car, const CarSpec *spec, float wheelbase
 float car_speed_kmh(const PlayerCar *car);
 void car_step(PlayerCar *car, const CarControls *controls);
 
+// The driver's say in the player's car: the race's car table read from a
+// file (the rows read), whether the engine is let go (the countdown is
+// over), and one step with the step's input and flags.
+int car_load_table(const char *path);
+void car_set_engine_free(int32_t free);
+void car_step_player(const CarControls *controls, uint8_t control_flags);
+
 void car_reset_run();

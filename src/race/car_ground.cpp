@@ -397,3 +397,56 @@ void car_crash_start() {
     std::printf("crash at %.0f km/h, total time %.2f\n", (double)kmh_before, (double)g_race_state.total_time);
     std::fflush(stdout);
 }
+
+int car_tumble_step(CrashTumble *t, CarControls *controls) {
+    controls->throttle = 0;
+    controls->steer = 0;
+    t->height_offset += t->vertical_speed * LOOP_STEP;
+    t->vertical_speed -= 120.0f;
+    float k = race_decay_factor(97);
+    t->nose_rate *= k;
+    t->nose_offset += t->nose_rate * LOOP_STEP;
+    t->lean_rate *= k;
+    t->lean_offset += t->lean_rate * LOOP_STEP;
+    if (t->height_offset > 0) return 0;
+    int n = ++t->bounces;
+    t->vertical_speed = -0.4f * t->vertical_speed;
+    t->height_offset = t->nose_offset = t->lean_offset = 0;
+    t->nose_rate = -1.0f;
+    t->lean_rate = (n & 1) ? -0.6f : 0.6f;
+    if (n > 3) t->active = 0;
+    return 1;
+}
+
+void car_tumble_tick(CarControls *controls) {
+    CrashTumble &t = g_car_place.tumble;
+    if (!t.active) return;
+    if (car_tumble_step(&t, controls)) {
+        int n = t.bounces;
+        race_rumble_raise(1.0f / (float)n, 0.6f / (float)n, 0.15f);
+        race_smoke_after_landing();
+        if (!t.active) cam_set_mode(t.saved_camera);
+    }
+}
+
+void car_ground_step() {
+    CarPlace &p = g_car_place;
+    if (p.body) car_ground_sample();
+    car_to_drawable();
+    if (p.shadow && p.ground.set_up && !p.tumble.active) p.shadow->height = p.ground.mean + 4.0f;
+}
+
+void car_wheels_step() {
+    constexpr float kTwoPi = 6.28318530717959f;
+    const PlayerCar &c = g_cars.car;
+    PartMotion &m = g_car_place.motion;
+    float k = m.env_phase != 0 ? 0.03f : 0.002f;
+    m.env_v_shift = fmodf(m.env_v_shift + c.speed * LOOP_STEP * k, 256.0f);
+    m.spin = fmodf(m.spin - c.speed * LOOP_STEP / 108.6f, kTwoPi);
+    m.steer = c.steer_limit != 0.0f ? c.steer_angle / c.steer_limit / 1.5f : 0.0f;
+}
+
+void car_out_of_sight() {
+    if (g_car_place.body) g_car_place.body->x += 10000000.0f;
+    if (g_car_place.shadow) g_car_place.shadow->x += 10000000.0f;
+}

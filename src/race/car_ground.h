@@ -10,6 +10,7 @@ struct Drawable;
 struct LapPath;
 struct Mesh;
 struct PlayerCar;
+struct CarControls;
 
 constexpr int CAR_CORNERS = 4;
 constexpr int CAR_WHEELS = 4;
@@ -70,6 +71,20 @@ void car_wall_contacts();
 // The deflection of a wall contact.
 void car_wall_hit(PlayerCar *car, float push_x, float push_y, int corner_side, float wall_angle);
 void car_crash_start();
+// The crash tumble's step (the input loses throttle and steer); 1 when the
+// car landed in it.
+int car_tumble_step(CrashTumble *t, CarControls *controls);
+// The race's step of the player's tumble, when one is under way: at each
+// landing the rumble and the smoke after it, and at the last the camera of
+// before the crash.
+void car_tumble_tick(CarControls *controls);
+// The race's step of the car's ground and render objects: the ground under
+// the wheels, the pose copied into the objects, the shadow on the ground.
+void car_ground_step();
+// The race's step of the wheels' spin, the steering drawn and the texture scroll.
+void car_wheels_step();
+// The car and its shadow out of sight (the intro's race has no player).
+void car_out_of_sight();
 // The two circles of a car of extents front and rear at (x, y), heading `heading`.
 void car_collision_circles(float front, float rear, float x, float y, float heading, float centre_x[2],
                            float centre_y[2], float *radius);

@@ -45,13 +45,13 @@ int view_developer_key(int key, int developer, int has_car, const LapPath *path)
         if (!v.from_above) v.pose.pitch = -0.1f;
         return 1;
     case VIEW_KEY_INSPECT: r_inspect_crosshair(); return 1;
-    case VIEW_KEY_WALLS: g_rset.show_walls = !g_rset.show_walls; return 1;
+    case VIEW_KEY_WALLS: r_set_show_walls(!g_rset.show_walls); return 1;
     case VIEW_KEY_CULL:
-        g_rset.cull = !g_rset.cull;
+        r_set_cull(!g_rset.cull);
         std::printf("back-face culling: %s\n", g_rset.cull ? "on" : "off");
         return 1;
     case VIEW_KEY_RUN:
-        g_rset.run_filter = g_rset.run_filter == 3 ? 0 : g_rset.run_filter == 0 ? 1 : 3;
+        r_set_run_filter(g_rset.run_filter == 3 ? 0 : g_rset.run_filter == 0 ? 1 : 3);
         std::printf("showing record run: %s\n", g_rset.run_filter == 0 ? "0" : g_rset.run_filter == 1 ? "1" : "both");
         return 1;
     case VIEW_KEY_NEXT_CAR:
@@ -73,7 +73,6 @@ void view_apply_mode_request(const LapPath *path) {
     // Every change: no target object, no swoop, the whole frame for the view.
     r_set_excluded_object(nullptr);
     g_cam.swoop.active = 0;
-    g_geom.view_height = g_geom.height;
-    g_geom.horizon = (float)g_geom.height * 0.65f;
+    geom_set_view(g_geom.height, (float)g_geom.height * 0.65f);
     view_change_mode(path, mode);
 }

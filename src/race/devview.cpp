@@ -9,6 +9,25 @@ ViewState g_view;
 
 void view_reset_run() { g_view = ViewState{}; }
 
+void view_start(const LapPath *path, float t, float height, int has_car) {
+    g_view.ride_height = height;
+    g_view.ride_position = t;
+    cam_path_point(path, t, height, &g_view.pose);
+    g_view.pose.pitch = -0.1f;
+    g_view.mode = has_car ? VIEW_DRIVE : VIEW_RIDE;
+}
+
+void view_follow(const CameraPose *pose) { g_view.pose = *pose; }
+void view_toggle_pause() { g_view.paused = !g_view.paused; }
+void view_release_mouse() { g_view.mouse_look = 0; }
+
+void view_start_demo_walk() {
+    g_view.demo_walk = 1;
+    if (g_view.mode != VIEW_WALK) g_view.mode_request = VIEW_WALK;
+}
+
+void view_jump() { g_view.jump = 1; }
+
 namespace {
 
 constexpr float kTurnRate = 1.8f;

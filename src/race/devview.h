@@ -88,4 +88,15 @@ void view_frame(const LapPath *path, float dt, const ViewKeys &keys);
 // The window title outside DRIVE.
 void view_title(const LapPath *path, char *out, int size);
 
+// The driver's say in the free cameras: where they start (lap position t,
+// `height` over the path; DRIVE when there is a player car, else RIDE), the
+// pose a change to one starts from, the pause of RIDE, the mouse given
+// back, and the walking demo's start and jump.
+void view_start(const LapPath *path, float t, float height, int has_car);
+void view_follow(const CameraPose *pose);
+void view_toggle_pause();
+void view_release_mouse();
+void view_start_demo_walk();
+void view_jump();
+
 void view_reset_run();

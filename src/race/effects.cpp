@@ -57,6 +57,28 @@ bool car_smokes(const PlayerCar &c) {
 
 }  // namespace
 
+void race_smoke_set_up(Mesh *mesh) {
+    g_smoke.on = 1;
+    for (int i = 0; i < SMOKE_PUFFS; i++) {
+        Drawable *d = r_pool_take();
+        if (!d) break;
+        d->mesh = mesh;
+        d->radius = 500.0f;
+        d->height = -1000000.0f;
+        g_smoke.puff[i].object = d;
+    }
+}
+
+void race_smoke_after_landing() {
+    g_smoke.after_smoke = 3;
+    g_smoke.spawn_timer = 1;
+}
+
+void race_rumble_set(float heavy, float light) {
+    g_effects.rumble.heavy = heavy;
+    g_effects.rumble.light = light;
+}
+
 void race_rumble_raise(float low, float high, float hold) {
     RumbleState &r = g_effects.rumble;
     r.pulse_low = raise(r.pulse_low, low);
@@ -227,11 +249,13 @@ void car_body_wobble(const Mesh *mesh) {
     m.body_b = 4.0f * atanf((float)(o[0].output - o[2].output) / width);
 }
 
-Drawable *car_new_shadow() {
-    if (!g_race_load.shadow_loaded || g_pool.count >= R_POOL_SIZE || env_get("GV_NOSHADOWS")) return nullptr;
+Drawable *car_new_shadow() { return car_new_shadow_of(g_race_load.shadow_loaded ? &g_race_load.shadow_mesh : nullptr); }
+
+Drawable *car_new_shadow_of(Mesh *mesh) {
+    if (!mesh || g_pool.count >= R_POOL_SIZE || env_get("GV_NOSHADOWS")) return nullptr;
     Drawable *d = r_pool_take();
     if (!d) return nullptr;
-    d->mesh = &g_race_load.shadow_mesh;
+    d->mesh = mesh;
     d->radius = 1200.0f;
     d->depth_factor = 1.01f;
     d->animation = -1;

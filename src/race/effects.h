@@ -54,9 +54,18 @@ void race_rumble_levels();
 void race_rumble_output(int allowed);
 // One step of the tyre smoke; the argument is handed back.
 int race_smoke_puffs(int x);
+// The smoke on for the race, its puffs pool objects of `mesh` (as many as
+// the pool still gives).
+void race_smoke_set_up(Mesh *mesh);
+// A landing of the crash tumble: smoke for a while, the first puff at once.
+void race_smoke_after_landing();
+// The controller's rumble outputs as the sequel's race worked them out.
+void race_rumble_set(float heavy, float light);
 // One step of the body wobble with the car's model (null: the defaults).
 void car_body_wobble(const Mesh *mesh);
 // A cleared pool object for a car's shadow, or null.
 Drawable *car_new_shadow();
+// The same with a shadow model of another's (null: none loaded).
+Drawable *car_new_shadow_of(Mesh *mesh);
 
 void effects_reset_run();

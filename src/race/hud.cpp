@@ -79,10 +79,7 @@ const char *game_line(int n) { return g_font.texts[n]; }
 // The whole frame as the clip rectangle.
 void clip_whole_frame() {
     FrameExtent e = r_frame_extent();
-    g_geom.clip_x0 = 0;
-    g_geom.clip_x1 = e.width;
-    g_geom.clip_y0 = 0;
-    g_geom.clip_y1 = e.height;
+    geom_set_clip(0, 0, e.width, e.height);
 }
 
 // A sprite at a layout position.
@@ -139,10 +136,7 @@ void radar_draw(int zoom) {
             for (int x = x0; x < x1; x++) row[x] = trk_palette.colour[darkened_index(row[x]) & 255];
         }
 
-    g_geom.clip_x0 = x0;
-    g_geom.clip_x1 = x1;
-    g_geom.clip_y0 = y0;
-    g_geom.clip_y1 = y1;
+    geom_set_clip(x0, y0, x1, y1);
 
     const PlayerCar &car = g_cars.car;
     const float ch = std::cos(car.heading), sh = std::sin(car.heading);
@@ -273,12 +267,17 @@ void draw_end_texts() {
 
 // ---- The CD panel ----
 
-int32_t *channel_volume(int channel) {
+CfgVolume channel_volume(int channel) {
     switch (channel) {
-    case 1: return &g_settings.volume_fx;
-    case 2: return &g_settings.volume_mu;
-    default: return &g_settings.volume_cd;
+    case 1: return CFG_VOLUME_FX;
+    case 2: return CFG_VOLUME_MU;
+    default: return CFG_VOLUME_CD;
     }
+}
+
+int32_t volume_of(CfgVolume which) {
+    const Settings &c = g_settings;
+    return which == CFG_VOLUME_FX ? c.volume_fx : which == CFG_VOLUME_MU ? c.volume_mu : c.volume_cd;
 }
 
 void apply_volumes(float level) {
@@ -319,7 +318,7 @@ void hud_use_clock(uint32_t (*now_ms)()) { g_hud_clock = now_ms ? now_ms : stead
 void hud_draw(int full) {
     const int32_t top_offset = g_geom.top_offset;
     // Over a frame with a top band the HUD sits 8 rows down.
-    g_geom.top_offset = g_geom.tall_rows ? 8 : 0;
+    geom_set_top_offset(g_geom.tall_rows ? 8 : 0);
     clip_whole_frame();
     if (g_font.panel_loaded[FONT_PANEL_RACE]) r_blit_overlay(g_font.panels[FONT_PANEL_RACE]);
     if (full && !g_race_loop.playback) draw_dials();
@@ -327,7 +326,7 @@ void hud_draw(int full) {
     draw_times_or_replay();
     draw_countdown();
     draw_end_texts();
-    g_geom.top_offset = top_offset;
+    geom_set_top_offset(top_offset);
 }
 
 void hud_cd_panel_open(int song) {
@@ -358,9 +357,9 @@ void hud_cd_panel_draw(float dt) {
     // The whole frame, its bands too, darkened twice.
     const int32_t top_offset = g_geom.top_offset;
     const int rs = scale() / divisor() < 1 ? 1 : scale() / divisor();
-    g_geom.top_offset = 0;
+    geom_set_top_offset(0);
     for (int i = 0; i < 2; i++) r_darken_rect(0, 0, 320, (r_frame_extent().height + rs - 1) / rs);
-    g_geom.top_offset = top_offset;
+    geom_set_top_offset(top_offset);
     clip_whole_frame();
     if (g_font.panel_loaded[FONT_PANEL_CD]) r_blit_overlay(g_font.panels[FONT_PANEL_CD]);
 
@@ -382,7 +381,7 @@ void hud_cd_panel_draw(float dt) {
     if (b == 4 || b == 5) {
         int ch = p.channel >= 0 && p.channel < 3 ? p.channel : 0;
         font_draw_text(64, 69, k_channel_names[ch], 5, 3, 1);
-        int segments = hud_volume_segments(*channel_volume(ch));
+        int segments = hud_volume_segments(volume_of(channel_volume(ch)));
         const int s = scale();
         for (int j = 0; j < segments; j++) {
             int colour = k_bar_colours[j / 10 < 3 ? j / 10 : 3];
@@ -393,18 +392,23 @@ void hud_cd_panel_draw(float dt) {
     }
 }
 
+void hud_cd_panel_point_at(int button) { g_hud.cd.button = button; }
+
+void hud_radar_zoom_step() { g_hud.radar_zoom = g_hud.radar_zoom < 72 ? g_hud.radar_zoom + 24 : 0; }
+
 void hud_cd_panel_key(int key) {
     CdPanel &p = g_hud.cd;
     if (!p.open) return;
     if (key == KEY_RETURN || key == KEY_KP_ENTER) {
         p.flash = kFlashStart;
-        int32_t *volume = channel_volume(p.channel);
+        const CfgVolume channel = channel_volume(p.channel);
+        const int32_t volume = volume_of(channel);
         switch (p.button) {
         case 0: cd_panel_close(); break;
         case 2: p.song = p.song > 1 ? p.song - 1 : 1; break;
         case 3: p.song = p.song < kSongs ? p.song + 1 : kSongs; break;
-        case 4: *volume = *volume > kVolumeStep ? *volume - kVolumeStep : 0; break;
-        case 5: *volume = *volume < kVolumeMax - kVolumeStep ? *volume + kVolumeStep : kVolumeMax; break;
+        case 4: cfg_set_volume(channel, volume > kVolumeStep ? volume - kVolumeStep : 0); break;
+        case 5: cfg_set_volume(channel, volume < kVolumeMax - kVolumeStep ? volume + kVolumeStep : kVolumeMax); break;
         case 6: p.channel = (p.channel + 1) % 3; break;
         default: break;
         }

@@ -44,6 +44,10 @@ void hud_cd_panel_open(int song);
 void hud_cd_panel_draw(float dt);
 // One key (SDL key code) while the panel is open.
 void hud_cd_panel_key(int key);
+// The CD panel's button under the cursor (a test's press to come).
+void hud_cd_panel_point_at(int button);
+// M: the radar's range one step further (24, 48, 72, then off and round).
+void hud_radar_zoom_step();
 
 // The times of the HUD: "%02d:%02d:%02d" of minutes, seconds and
 // hundredths (cut, not rounded); negative and NaN times read 0.

@@ -439,3 +439,6 @@ void snd_race_reset_run() {
     g_play = nullptr;
     g_random = nullptr;
 }
+
+void snd_race_set_listener(float heading) { g_race_sound.listener_heading = heading; }
+void snd_race_stop_engine() { g_race_sound.engine = snd_stop(g_race_sound.engine); }

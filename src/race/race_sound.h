@@ -160,6 +160,11 @@ float snd_pan_for_point(float x, float y);
 void snd_race_set_play(int (*play)(int effect));
 void snd_race_set_random(int (*source)());
 
+// The heading the race's sound is heard with (the intro's camera).
+void snd_race_set_listener(float heading);
+// The player's engine voice stopped (the intro's race has no player).
+void snd_race_stop_engine();
+
 void snd_race_reset_run();
 
 // The song table's entry of a track's song (audio/song_table.h):

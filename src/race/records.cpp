@@ -207,3 +207,15 @@ void rec_enter_result(int track, int (*save_replay)(int track, int number)) {
 void rec_after_race(int track) { rec_enter_result(track, rep_save_replay); }
 
 void rec_reset_run() { rec_defaults(&g_records); }
+
+void rec_set_unlock_level(int32_t level) { g_records.unlock_level = level; }
+void rec_set_all_unlocked(int32_t on) { g_records.all_unlocked = on; }
+
+void rec_set_initial(int slot, char letter) {
+    if (slot < 0 || slot > 2) return;
+    g_records.initials[slot] = letter;
+    g_records.initials[3] = 0;
+}
+
+void rec_show_unlock_level() { g_records.level_shown = g_records.unlock_level; }
+void rec_next_intro() { g_records.next_intro = (g_records.next_intro + 1) % 6; }

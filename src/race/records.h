@@ -68,4 +68,13 @@ void rec_enter_result(int track, int (*save_replay)(int track, int number));
 // The same with the replays' own writer.
 void rec_after_race(int track);
 
+// The front end's and the driver's changes to the block (rec_save writes
+// them): the tracks unlocked, all of them, a letter of the initials
+// (slot 0..2), the newest track shown, the next intro's track.
+void rec_set_unlock_level(int32_t level);
+void rec_set_all_unlocked(int32_t on);
+void rec_set_initial(int slot, char letter);
+void rec_show_unlock_level();
+void rec_next_intro();
+
 void rec_reset_run();

@@ -54,6 +54,18 @@ ReplayStep *rep_buffer() {
     return g_replay.steps;
 }
 
+void rep_record_step(const CarControls *controls, float x, float y, int32_t flags) {
+    ReplayStep *buf = g_replay.steps;
+    if (!buf || g_replay.count < 0 || g_replay.count >= REP_STEPS_MAX) return;
+    ReplayStep &s = buf[g_replay.count++];
+    s.controls = *controls;
+    s.x = x;
+    s.y = y;
+    s.flags = flags;
+}
+
+void rep_set_recorded(int32_t count) { g_replay.count = count; }
+
 int rep_parse_header(const uint8_t *data, size_t size, ReplayHeader *header) {
     ByteSpan s{data, size};
     ReplayHeader h;

@@ -77,6 +77,12 @@ extern GhostRun g_ghost;
 
 // The replay buffer, allocated zero-filled on first use; null when out of memory.
 ReplayStep *rep_buffer();
+// Records the step's input, the car's place before it and its flags at the
+// buffer's end; nothing when there is no buffer or it is full.
+void rep_record_step(const CarControls *controls, float x, float y, int32_t flags);
+// The steps in the buffer that are the race's: those of a replay read into
+// it, or 0 (none kept).
+void rep_set_recorded(int32_t count);
 // The header from its 36 file bytes (zeros past the end): 1 when valid (all
 // 36 bytes there, the magic, steps 1..60000, track 1..6); `header` gets what
 // was read whatever the result.

@@ -82,10 +82,10 @@ void cones_tick() {
 void gates_tick(float x, float y) {
     if (g_drv.race_mode != RACE_MODE_SLALOM || !g_race_state.started) return;
     for (int i = 0; i < g_marks.gate_count; i++) {
-        SlalomGate &g = g_marks.gate[i];
+        const SlalomGate &g = g_marks.gate[i];
         if (!inside(g.radius, g.x, g.y, x, y)) continue;
         if (!g.passed) {
-            g.passed = 1;
+            trk_gate_passed(i);
             g_race_rules.gates_passed++;
             g_race_rules.time_left += g.bonus;
             snd_play(kEffectGate);
@@ -328,7 +328,7 @@ void race_start(const LapPath *path) {
     // 3. Modes.
     r.mode_success = 0;
     k.gates_passed = 0;
-    for (int i = 0; i < g_marks.gate_count && i < MRK_MAX; i++) g_marks.gate[i].passed = 0;
+    trk_gates_clear_passed();
     // 4. The time switch.
     if (env_get("GV_TIMER")) k.time_left = (float)env_double("GV_TIMER", RACE_TIME_LEFT);
     // 5. Markers and props.
@@ -361,4 +361,16 @@ void race_rules_tick() {
 void race_rules_reset_run() {
     g_race_state = RaceState{};
     g_race_rules = RaceRules{};
+}
+
+void race_set_replay_playing(int32_t playing) { g_race_rules.replay_playing = playing; }
+void race_set_lap_to_beat(float lap) { g_race_state.lap_to_beat = g_race_state.lap_to_beat_shown = lap; }
+
+void race_clear_progress() {
+    RaceState &r = g_race_state;
+    std::memset(r.passed, 0, sizeof r.passed);
+    r.progress = 0;
+    r.current_marker = 0;
+    r.markers_passed = 0;
+    r.lap_time = 0;
 }

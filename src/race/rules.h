@@ -62,4 +62,10 @@ int race_write_ghost_file(int track, int reversed);
 // lap x 100 + marker + the fraction of the way to the next marker; 0 without markers.
 float race_progress(int marker, int lap, float x, float y);
 
+// The driver's say in the rules: a replay plays back (or no longer), the lap
+// record to beat (both words), and a new track's progress from nothing.
+void race_set_replay_playing(int32_t playing);
+void race_set_lap_to_beat(float lap);
+void race_clear_progress();
+
 void race_rules_reset_run();

@@ -171,6 +171,16 @@ void r_put_pixel_index(int x, int y, int index) {
     if (g_fb.palette_index) g_fb.palette_index[i] = (int16_t)(index & 255);
 }
 
+void r_set_clip_slot(int slot, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    int32_t *c = g_draw2d.clip_slots[slot == 0 ? 0 : 1];
+    c[0] = x0;
+    c[1] = y0;
+    c[2] = x1;
+    c[3] = y1;
+}
+
+void r_overlays_changed() { g_draw2d.r_overlay_generation++; }
+
 void r_select_clip_rect(int slot) {
     if (slot < 0 || slot > 1) return;
     const int32_t *c = g_draw2d.clip_slots[slot];
@@ -186,10 +196,7 @@ void r_select_clip_rect(int slot) {
     if (x1 > g_geom.width) x1 = g_geom.width;
     if (y0 < 0) y0 = 0;
     if (y1 > g_geom.height) y1 = g_geom.height;
-    g_geom.clip_x0 = (int32_t)x0;
-    g_geom.clip_x1 = (int32_t)x1;
-    g_geom.clip_y0 = (int32_t)y0;
-    g_geom.clip_y1 = (int32_t)y1;
+    geom_set_clip((int32_t)x0, (int32_t)y0, (int32_t)x1, (int32_t)y1);
 }
 
 void r_draw_needle(int cx, int cy, float length, float angle, int index) {

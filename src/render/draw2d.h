@@ -53,6 +53,11 @@ void r_multiply_frame(float f);
 void r_draw_line(int x0, int y0, int x1, int y1, uint32_t argb);  // pixels
 void r_put_pixel_index(int x, int y, int index);                  // pixels
 void r_select_clip_rect(int slot);
+// Clip slot 0 or 1 (another slot reads as 1), in layout units.
+void r_set_clip_slot(int slot, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// The overlay pictures' buffers hold other pictures now: their cached runs
+// are stale.
+void r_overlays_changed();
 void r_draw_needle(int cx, int cy, float length, float angle, int index);
 void r_draw_needle_lerp(const Needle *needle, float t);
 // A full-screen 8-bit picture (row stride 320 x scale, 200 x scale rows)

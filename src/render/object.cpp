@@ -182,6 +182,16 @@ bool face_corners(const Mesh *m, int f, int n, int idx[4]) {
     return true;
 }
 
+// The face's material when it is drawn in `pass`, with its flat colour,
+// its corner count and its corners; null when it is not drawn then.
+const Material *face_in_pass(const Mesh *m, int f, int pass, int *flat, int *n, int idx[4]) {
+    int face_pass;
+    const Material *mat = face_material(m, f, flat, &face_pass);
+    if (!mat || face_pass != pass) return nullptr;
+    *n = face_sides(m, f);
+    return face_corners(m, f, *n, idx) ? mat : nullptr;
+}
+
 uint8_t compute_material_flags(const Mesh *m) {
     uint8_t flags = R_MATFLAG_KNOWN;
     for (int f = 0; f < m->face_count; f++) {
@@ -580,12 +590,9 @@ void draw_rigid(ObjectCtx &o) {
     make_place_map(map_store, o.mesh_to_camera, o.lens);
     const PlaceMap *map = walk_map(map_store);
     for (int f = 0; f < m->face_count; f++) {
-        int flat, pass;
-        const Material *mat = face_material(m, f, &flat, &pass);
-        if (!mat || pass != o.pass) continue;
-        const int n = face_sides(m, f);
-        int idx[4];
-        if (!face_corners(m, f, n, idx)) continue;
+        int flat, n, idx[4];
+        const Material *mat = face_in_pass(m, f, o.pass, &flat, &n, idx);
+        if (!mat) continue;
         const float *nrm = &m->face_normals[f * 3];
         if (g_rset.cull && (nrm[0] != 0 || nrm[1] != 0 || nrm[2] != 0)) {
             const float *v0 = &m->vertices[idx[0] * 3];
@@ -611,12 +618,9 @@ void draw_per_face(ObjectCtx &o) {
     const float up[3] = {o.to_camera.m[3], o.to_camera.m[4], o.to_camera.m[5]};
     const float pos[3] = {d->x, d->y, d->height};
     for (int f = 0; f < m->face_count; f++) {
-        int flat, pass;
-        const Material *mat = face_material(m, f, &flat, &pass);
-        if (!mat || pass != o.pass) continue;
-        const int n = face_sides(m, f);
-        int idx[4];
-        if (!face_corners(m, f, n, idx)) continue;
+        int flat, n, idx[4];
+        const Material *mat = face_in_pass(m, f, o.pass, &flat, &n, idx);
+        if (!mat) continue;
         const int p = m->face_parts[f];
         const bool reflect = mat->routine == MAT_REFLECTIVE && p < m->part_count && m->parts[p].has_vertex_normals;
         const float *nrm = &m->face_normals[f * 3];

@@ -37,3 +37,27 @@ void r_render_state_reset_run() {
     g_rset = RenderSettings{};
     mem_clear_large(&g_rids, sizeof g_rids);
 }
+
+void r_set_focal(float x, float y) {
+    g_rset.r_focal_x = x;
+    g_rset.r_focal_y = y;
+}
+
+void r_set_draw_reach(float draw_depth, float piece_range) {
+    g_rset.r_draw_depth = draw_depth;
+    g_rset.r_piece_range = piece_range;
+}
+
+void r_set_fog_distance(float distance) { g_rset.r_fog_distance = distance; }
+void r_set_fog_index(int32_t index) { g_rset.fog_index = index; }
+void r_set_cull(int32_t on) { g_rset.cull = on; }
+void r_set_env_material(int32_t slot) { g_rset.r_env_material = slot; }
+void r_set_run_filter(int32_t filter) { g_rset.run_filter = filter; }
+void r_set_puff_row(int32_t on) { g_rset.puff_row = on; }
+
+void r_set_wall_points(const float *points, int32_t count) {
+    g_rset.wall_points = points;
+    g_rset.wall_point_count = count;
+}
+
+void r_set_show_walls(int32_t on) { g_rset.show_walls = on; }

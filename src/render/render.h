@@ -81,4 +81,26 @@ inline uint32_t r_row_classes(int first, int last) {
     return (bits | bits >> 8) & 0xFFu;
 }
 
+// The settings are this folder's; the run's set-ups and the developer keys
+// change them through these.
+//
+// The focal lengths, horizontal and vertical.
+void r_set_focal(float x, float y);
+// The far distance drawn (0 none) and the distance within which pieces are drawn.
+void r_set_draw_reach(float draw_depth, float piece_range);
+void r_set_fog_distance(float distance);
+// The track's fog colour index, -1 none.
+void r_set_fog_index(int32_t index);
+// Back faces dropped (1) or drawn (0).
+void r_set_cull(int32_t on);
+// The material slot of every reflective face, -1 each its own.
+void r_set_env_material(int32_t slot);
+// Which record run is drawn: 0, 1, or 3 both.
+void r_set_run_filter(int32_t filter);
+// Whether the sequel's grounded see-through row 48 reads row 64.
+void r_set_puff_row(int32_t on);
+// The wall segments shown (x, y, height triples), and whether they are.
+void r_set_wall_points(const float *points, int32_t count);
+void r_set_show_walls(int32_t on);
+
 void r_render_state_reset_run();

@@ -53,8 +53,7 @@ float eye_height_over_ground(const CameraPose *pose) {
         eye = pose->height - g;
         if (eye < 60.0f) eye = 60.0f;
     }
-    g_ground.last_piece = piece;
-    std::memcpy(g_ground.normal, normal, sizeof normal);
+    trk_ground_keep(piece, normal);
     return eye;
 }
 
@@ -142,9 +141,12 @@ Drawable *r_pool_take() {
     return d;
 }
 
+void r_pool_clear() { g_pool.count = 0; }
+
 void r_set_excluded_object(Drawable *d) { g_sr.excluded = d; }
 Drawable *r_excluded_object() { return g_sr.excluded; }
-RearViewLink *r_rear_view_link() { return &g_sr.rear; }
+void r_set_rear_view(const RearViewLink *link) { g_sr.rear = *link; }
+const RearViewLink *r_rear_view_link() { return &g_sr.rear; }
 void r_mirror_picture_forget() { g_sr.mirror_state = -1; }
 
 void r_render_scene(const CameraPose *pose, const RgbPicture *sky) {
@@ -227,8 +229,8 @@ void r_render_view(const CameraPose *pose, const RgbPicture *sky) {
         int vh = rear.current.lens;
         if (!full) vh *= (g_geom.scale < 1 ? 1 : g_geom.scale) / (g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor);
         const FrameExtent e = r_frame_extent();
-        g_geom.view_height = vh < 0 ? 0 : vh > e.height ? e.height : vh;
-        g_geom.horizon = (float)g_geom.view_height * (float)env_double("GV_EYE", 0.65);
+        vh = vh < 0 ? 0 : vh > e.height ? e.height : vh;
+        geom_set_view(vh, (float)vh * (float)env_double("GV_EYE", 0.65));
         const int player = rear.player_car;
         g_sr.excluded = player >= 0 && player < 4 ? rear.cars[player] : nullptr;
         Drawable *shadow = rear.first_shadow;
@@ -250,8 +252,7 @@ void r_render_view(const CameraPose *pose, const RgbPicture *sky) {
 
         if (shadow) shadow->height = shadow_height;
         g_sr.excluded = excluded;
-        g_geom.view_height = view_height;
-        g_geom.horizon = horizon;
+        geom_set_view(view_height, horizon);
     }
 
     read_tie_mark();
@@ -275,15 +276,15 @@ void r_render_view(const CameraPose *pose, const RgbPicture *sky) {
         g_sr.mirror_state = g_sr.mirror_picture &&
                             pic_load_pkc(big ? "build/dec/GAME1/MIRROR_H.PKC" : "build/dec/GAME1/MIRROR_L.PKC",
                                          g_sr.mirror_picture);
-        g_draw2d.r_overlay_generation++;
+        r_overlays_changed();
     }
     if (g_sr.mirror_state > 0) {
         // The frame sits 8 rows down in the tall test mode; the screen's own
         // top offset comes back for whatever is drawn after it.
         const int32_t top_offset = g_geom.top_offset;
-        g_geom.top_offset = g_geom.tall_rows ? 8 : 0;
+        geom_set_top_offset(g_geom.tall_rows ? 8 : 0);
         r_blit_overlay(g_sr.mirror_picture);
-        g_geom.top_offset = top_offset;
+        geom_set_top_offset(top_offset);
     }
 }
 

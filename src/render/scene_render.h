@@ -42,10 +42,14 @@ struct RearViewLink {
 
 // A cleared pool entry, or null when all 256 are taken.
 Drawable *r_pool_take();
+// Every entry free again (a new race's cars).
+void r_pool_clear();
 // The object left out of the view (the player's car while the camera sits in it).
 void r_set_excluded_object(Drawable *d);
 Drawable *r_excluded_object();
-RearViewLink *r_rear_view_link();
+// The sequel race's presentation hands its link over every frame.
+void r_set_rear_view(const RearViewLink *link);
+const RearViewLink *r_rear_view_link();
 // The mirror frame picture is looked for again (the sequel race's set-up).
 void r_mirror_picture_forget();
 

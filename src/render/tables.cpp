@@ -1,7 +1,10 @@
 #include "render/tables.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "platform/paths.h"
+#include "render/filler.h"
 #include "world/material.h"
 
 #if defined(__SSE2__)
@@ -111,6 +114,42 @@ void r_build_blend_table(const int colour1[3], const int colour2[3]) {
         r_blend_rows(96, 16, 63, 63, 63, 0);
     }
     g_blend.row_count = R_BLEND_ROWS;
+    g_blend.valid = 1;
+}
+
+int r_read_blend_table(const char *name, int short_ok) {
+    long n = -1;
+    if (FILE *f = path_fopen(name, "rb")) {
+        n = (long)std::fread(g_blend.rows, 1, sizeof g_blend.rows, f);
+        std::fclose(f);
+    }
+    g_blend.valid = n == 16384 || (short_ok && n == 12288);
+    return g_blend.valid;
+}
+
+void r_build_shade_blend_table() {
+    for (int r = 0; r < 64; r++)
+        for (int i = 0; i < 256; i++) g_blend.rows[r][i] = (uint8_t)i;
+    const uint32_t *pal = trk_palette.colour;
+    for (int k = 1; k < 16; k++) {
+        float f = 1.0f - 0.045f * (float)k;
+        for (int i = 0; i < 256; i++) {
+            int r = (int)((float)((pal[i] >> 16) & 255) * f), g = (int)((float)((pal[i] >> 8) & 255) * f),
+                b = (int)((float)(pal[i] & 255) * f);
+            int best = 0;
+            long best_d = -1;
+            for (int j = 0; j < 256; j++) {
+                long dr = (long)((pal[j] >> 16) & 255) - r, dg = (long)((pal[j] >> 8) & 255) - g, db = (long)(pal[j] & 255) - b;
+                long d = dr * dr + dg * dg + db * db;
+                if (best_d < 0 || d < best_d) {
+                    best = j;
+                    best_d = d;
+                }
+            }
+            g_blend.rows[32 + k][i] = (uint8_t)best;
+        }
+    }
+    g_blend.valid = 1;
 }
 
 static int dim_nearest(const uint32_t *pal, float r, float g, float b) {
@@ -145,6 +184,21 @@ void r_build_dim_remap() {
         }
     }
     g_dim.built = 1;
+}
+
+void r_dim_remap_forget() { g_dim.built = 0; }
+
+void r_set_distance_table(const uint8_t *bytes, float near_distance, float far_distance) {
+    std::memcpy(g_dist_table.bytes, bytes, sizeof g_dist_table.bytes);
+    g_dist_table.loaded = 1;
+    r_set_distance_range(near_distance, far_distance);
+}
+
+void r_drop_distance_table() { g_dist_table.loaded = 0; }
+
+void r_set_distance_range(float near_distance, float far_distance) {
+    g_dist_table.near_distance = near_distance;
+    g_dist_table.far_distance = far_distance;
 }
 
 void r_tables_reset_run() {

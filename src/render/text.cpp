@@ -203,6 +203,9 @@ void font_draw_sprite(int x, int y, int n) {
     }
 }
 
+void font_set_spacing(int32_t spacing) { g_text.font_spacing = spacing; }
+void font_set_pixel_coords(int32_t on) { g_text.font_pixel_coords = on; }
+
 void font_center_line(int y, const char *text) {
     g_text.font_spacing = 2;
     if (g_font.sets_loaded >= 1) {

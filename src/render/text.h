@@ -35,6 +35,11 @@ void font_center_text(int y, const char *text, int set, int bank);
 void font_center_text_bank2(int y, const char *text, int set);
 void font_center_text_spaced(int y, const char *text, int set, int bank, int spacing);
 void font_center_sprite(int y, int n);
+// The letter spacing of the texts drawn from here on, in layout units
+// (FONT_SPACING_DEFAULT: the font's own), and whether their coordinates are
+// frame pixels (1) or layout units (0).
+void font_set_spacing(int32_t spacing);
+void font_set_pixel_coords(int32_t on);
 
 // The millisecond clock of the measurement (tests inject their own; null
 // gives the steady clock back).

@@ -14,6 +14,11 @@ GroundState g_ground;
 
 void ground_reset_run() { g_ground = GroundState{}; }
 
+void trk_ground_keep(int32_t piece, const float normal[3]) {
+    g_ground.last_piece = piece;
+    std::memcpy(g_ground.normal, normal, sizeof g_ground.normal);
+}
+
 namespace {
 
 // The point lies inside the outline when every edge's cross product has one

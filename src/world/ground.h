@@ -43,5 +43,10 @@ int trk_ground_heights_along(int count, const float (*points)[3], float referenc
 int trk_ground_pose(float front, float rear, float x, float y, float height, float heading,
                     float *out_height, float *out_pitch, float *out_roll);
 float trk_slope_push(float heading, float *along, float *across);
+// What the race reads of the last answer, set by another's ground question
+// (the sequel's world queries) or put back after one asked for someone else
+// (the camera's eye height).
+inline void trk_ground_keep_piece(int32_t piece) { g_ground.last_piece = piece; }
+void trk_ground_keep(int32_t piece, const float normal[3]);
 
 void ground_reset_run();

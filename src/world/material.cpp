@@ -16,10 +16,16 @@ Palette trk_palette;
 
 // Plain zero is the start state of the table and the palette.
 void mat_reset_run() {
-    mem_clear_large(mat_table, sizeof mat_table);
-    mat_count = 0;
+    mat_clear_table();
     std::memset(&trk_palette, 0, sizeof trk_palette);
 }
+
+void mat_clear_table() {
+    mem_clear_large(mat_table, sizeof mat_table);
+    mat_count = 0;
+}
+
+void trk_set_palette(const uint32_t colour[256]) { std::memcpy(trk_palette.colour, colour, sizeof trk_palette.colour); }
 
 const char *mat_routine_name(int routine) {
     switch (routine) {

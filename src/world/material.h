@@ -45,6 +45,13 @@ extern Palette trk_palette;
 // storing nothing); 0 when it cannot be opened or read.
 int mat_load_library(const char *path, int first);
 void trk_load_palette(const char *path);
+// The table and the palette are this folder's; the pages that load their own
+// materials and pictures set them through these.
+//
+// Every slot empty again, before a library is loaded from slot 0.
+void mat_clear_table();
+// The palette the frame's 8-bit pictures and faces are shown in from now on.
+void trk_set_palette(const uint32_t colour[256]);
 // The inspector's name of a routine: "solid", "cut-out", "see-through", "other".
 const char *mat_routine_name(int routine);
 

@@ -40,6 +40,13 @@ void scene_reset_run() {
 uint32_t scene_generation() { return g_scene.generation; }
 void scene_changed() { g_scene.generation++; }
 
+void scene_use(Scene *s) { scene_current = s; }
+
+void scene_reverse_road(Scene *s) {
+    constexpr float kPi = 3.14159265358979f;
+    for (int i = 0; i < s->road_count && i < SCENE_MAX_ROAD_POINTS; i++) s->road[i].direction += kPi;
+}
+
 int scene_cell_of(float v) {
     int64_t c = ((int64_t)f2i(v) + 0x100000) >> 13;
     return c >= 0 && c < MMP_CELLS ? (int)c : -1;

@@ -88,6 +88,12 @@ struct Scene {
 
 // The scene in use; null while none is loaded.
 extern Scene *scene_current;
+// The scene in use from now on (null: none), as the run's loading or a page
+// that draws its own room says.
+void scene_use(Scene *s);
+// A track driven the other way round: each road point's direction turned
+// half a turn.
+void scene_reverse_road(Scene *s);
 
 // Fills the scene from "%s/MAP%d.UNR" and "%s/MAP%d.MMP"; the piece count.
 int scene_load(Scene *s, const char *folder, int track);

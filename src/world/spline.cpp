@@ -117,6 +117,14 @@ void trk_load_markers(const char *path) {
     std::printf("\n");
 }
 
+void trk_gate_passed(int i) {
+    if (i >= 0 && i < MRK_MAX) g_marks.gate[i].passed = 1;
+}
+
+void trk_gates_clear_passed() {
+    for (int i = 0; i < g_marks.gate_count && i < MRK_MAX; i++) g_marks.gate[i].passed = 0;
+}
+
 void trk_load_gates(const char *folder, int track) {
     g_marks.gate_count = 0;
     char path[700];

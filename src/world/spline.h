@@ -62,5 +62,8 @@ int spl_load_blocks(const char *path, SplineBlock *blocks, int most);
 int spl_next_node(const SplineBlock *b, int node);
 void trk_load_markers(const char *path);
 void trk_load_gates(const char *folder, int track);
+// The race's marks on the gates: gate i driven through; none driven through yet.
+void trk_gate_passed(int i);
+void trk_gates_clear_passed();
 
 void spline_reset_run();

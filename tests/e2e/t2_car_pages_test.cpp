@@ -30,18 +30,12 @@ Area area(const Ppm &p, int x0, int y0, int x1, int y1) {
     return Area{(int)seen.size(), all ? (double)lit / (double)all : 0};
 }
 
-struct T2CarPagesTest : ::testing::Test {
-    TempDir tmp;
-    std::string data;
-    void SetUp() override {
-        data = make_game_folder(tmp, 2, false, true, "g2");
-        mk_make_dirs(tmp / "home");
-    }
+struct T2CarPagesTest : T2MenuFolderTest {
     RunResult run(const std::string &cwd, int32_t page, std::map<std::string, std::string> env) {
         env.emplace("GV_T2MGOTO", std::to_string(page));
-        return t2_menu_run(data, tmp / cwd, tmp / "home", std::move(env));
+        return T2MenuFolderTest::run(cwd, std::move(env));
     }
-    Ppm shot(const std::string &cwd) { return read_ppm(tmp / (cwd + "/page.ppm")); }
+    Ppm shot(const std::string &cwd) { return T2MenuFolderTest::shot(cwd, "page.ppm"); }
 };
 
 // Each page at both sizes: the car choice shows the team's room and car

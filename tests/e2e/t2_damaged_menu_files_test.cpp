@@ -13,13 +13,7 @@
 
 namespace {
 
-struct T2DamagedMenuFilesTest : ::testing::Test {
-    TempDir tmp;
-    std::string data;
-    void SetUp() override {
-        data = make_game_folder(tmp, 2, false, true, "g2");
-        mk_make_dirs(tmp / "home");
-    }
+struct T2DamagedMenuFilesTest : T2MenuFolderTest {
     // The original bytes of a member of the folder.
     Bytes member(const std::string &name) { return read_bytes(data + "/" + name); }
 };

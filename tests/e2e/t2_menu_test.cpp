@@ -80,19 +80,7 @@ int drawn_middle(const Ppm &p, int picture, int y0, int y1) {
 constexpr int kEsc = T2_DOS_ESC, kEnter = T2_DOS_ENTER, kLeft = T2_DOS_LEFT, kRight = T2_DOS_RIGHT, kUp = T2_DOS_UP,
               kDown = T2_DOS_DOWN;
 
-struct T2MenuRunTest : ::testing::Test {
-    TempDir tmp;
-    std::string data;
-    void SetUp() override {
-        data = make_game_folder(tmp, 2, false, true, "g2");
-        mk_make_dirs(tmp / "home");
-    }
-    // One program run in a working folder of its own (the shots land there).
-    RunResult run(const std::string &cwd, std::map<std::string, std::string> env) {
-        return t2_menu_run(data, tmp / cwd, tmp / "home", std::move(env));
-    }
-    Ppm shot(const std::string &cwd, const std::string &name) { return read_ppm(tmp / (cwd + "/" + name)); }
-};
+struct T2MenuRunTest : T2MenuFolderTest {};
 
 // Cycle A: a fresh start plays the attract race at once; the race ends by
 // itself and hands back to the menu, which opens on the title page; the

@@ -37,13 +37,7 @@ Rows rows(const Ppm &p, int y0, int y1) {
 // From the settings page to the split-screen cars page (see shot_at).
 constexpr const char *kToTheCarsPage = "3:1,20:4b,22:1c,100:1c,170:48,172:48,174:12,176:12";
 
-struct T2MultiplayerRunTest : ::testing::Test {
-    TempDir tmp;
-    std::string data;
-    void SetUp() override {
-        data = make_game_folder(tmp, 2, false, true, "g2");
-        mk_make_dirs(tmp / "home");
-    }
+struct T2MultiplayerRunTest : T2MenuFolderTest {
     Ppm shot_at(int frame, const std::string &name) {
         // Escape on the settings page, Left to the multi-player station,
         // Enter; Enter on the split screen; both players' Enter twice

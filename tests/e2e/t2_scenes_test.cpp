@@ -12,16 +12,7 @@
 
 namespace {
 
-struct T2ScenesTest : ::testing::Test {
-    TempDir tmp;
-    std::string data;
-    void SetUp() override {
-        data = make_game_folder(tmp, 2, false, true, "g2");
-        mk_make_dirs(tmp / "home");
-    }
-    RunResult run(const std::string &cwd, std::map<std::string, std::string> env) {
-        return t2_menu_run(data, tmp / cwd, tmp / "home", std::move(env));
-    }
+struct T2ScenesTest : T2MenuFolderTest {
     // The page at frame n of a run that opens on it (a key script far away
     // keeps the step at 1/30 s).
     Ppm picture(const char *page, int n, std::string *out = nullptr) {
@@ -30,7 +21,7 @@ struct T2ScenesTest : ::testing::Test {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(count_of(r.out, "menu: the race: "), 0) << "no attract race\n" << r.out;
         if (out) *out = r.out;
-        return read_ppm(tmp / (cwd + "/p.ppm"));
+        return shot(cwd, "p.ppm");
     }
     static double lit(const Ppm &p) { return picture_stats(p).lit; }
     static int colours(const Ppm &p) { return picture_stats(p).colours; }

@@ -16,9 +16,7 @@ struct RecordTest : ::testing::Test {
     AppRecord *rec = nullptr;
 
     void SetUp() override {
-        rec = app_make_record_for_test();
-        std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", (tmp / "home").c_str());
-        mk_make_dirs(tmp / "home");
+        start_record();
         rec->game = 1;
         run_reset_all();
     }
@@ -26,6 +24,15 @@ struct RecordTest : ::testing::Test {
         // The window lives in the record's slots: it goes with the record,
         // or the next test's record would find video started and no window.
         vid_close_for_test();
+        end_record();
+    }
+    // The record with its home folder, no game folder yet; and its end.
+    void start_record() {
+        rec = app_make_record_for_test();
+        std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", (tmp / "home").c_str());
+        mk_make_dirs(tmp / "home");
+    }
+    void end_record() {
         mem_reset_globals();
         app_free_record_for_test();
     }

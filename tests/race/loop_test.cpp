@@ -190,7 +190,7 @@ TEST_F(LoopTest, TheCrashTumbleBouncesFourTimes) {
     int step = 0, landing = 0;
     while (t.active && step < 200) {
         step++;
-        if (!loop_tumble_step(&t, &in)) continue;
+        if (!car_tumble_step(&t, &in)) continue;
         ASSERT_LT(landing, 4);
         EXPECT_EQ(step, want[landing].step) << "landing " << landing + 1;
         EXPECT_NEAR(t.vertical_speed, want[landing].vertical_speed, 0.5f) << "landing " << landing + 1;

@@ -185,7 +185,7 @@ TEST_F(RaceLoadTest, BlendTableSizes) {
 TEST_F(RaceLoadTest, SequelsOwnBlendTableDarkensRows32To47) {
     for (int i = 0; i < 256; i++) trk_palette.colour[i] = 0xFF000000u | (uint32_t)i << 16 | (uint32_t)i << 8 | (uint32_t)i;
     trk_palette.colour[200] = trk_palette.colour[100];  // a duplicate: the first entry wins
-    race_sequel_blend_table();
+    r_build_shade_blend_table();
     EXPECT_EQ(g_blend.valid, 1);
     for (int r : {0, 31, 32, 48, 63}) EXPECT_EQ(g_blend.rows[r][123], 123) << r;
     // Row 32 + k: grey i times 1 - 0.045 k, truncated, then the nearest grey.

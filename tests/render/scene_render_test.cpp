@@ -246,14 +246,15 @@ struct MirrorTest : PoolCase {
         PoolCase::SetUp();
         rec->game = 2;
         s_calls = 0;
-        RearViewLink *l = r_rear_view_link();
-        l->mirror_on = 1;
-        l->current_captured = 1;
+        link.mirror_on = 1;
+        link.current_captured = 1;
         // Behind the start line looking back along -x: heading h with
         // atan2(-cos h, sin h) = pi.
-        l->current = T2CameraView{3000, 300, -8000, 0.0f, -1.5707963f, 0.0f, 5, -1, 35, 0, 0};
-        l->scroll_offsets = scroll_probe;
+        link.current = T2CameraView{3000, 300, -8000, 0.0f, -1.5707963f, 0.0f, 5, -1, 35, 0, 0};
+        link.scroll_offsets = scroll_probe;
+        r_set_rear_view(&link);
     }
+    RearViewLink link = {};  // what the sequel's presentation would hand over
 };
 Drawable *MirrorTest::s_excluded_seen = nullptr;
 float MirrorTest::s_shadow_seen = 0;
@@ -261,8 +262,7 @@ Drawable *MirrorTest::s_shadow = nullptr;
 int MirrorTest::s_calls = 0;
 
 TEST_F(MirrorTest, TheRearViewIsPastedMirroredAboveTheMainView) {
-    RearViewLink *l = r_rear_view_link();
-    CameraPose rear = r_rear_view_pose(l);
+    CameraPose rear = r_rear_view_pose(r_rear_view_link());
     EXPECT_NEAR(std::fabs(rear.yaw), 3.14159265f, 1e-5f);
     EXPECT_FLOAT_EQ(rear.x, 3000);
     EXPECT_FLOAT_EQ(rear.y, -8000);
@@ -293,9 +293,9 @@ TEST_F(MirrorTest, TheRearViewLeavesOutThePlayersCarAndTheFirstShadow) {
     Drawable *car = place(), *shadow = place();
     shadow->height = 5;
     s_shadow = shadow;
-    RearViewLink *l = r_rear_view_link();
-    l->cars[0] = car;  // the player's car (t2r_player_car answers 0 until the sequel is built)
-    l->first_shadow = shadow;
+    link.cars[0] = car;  // the player's car (t2r_player_car answers 0 until the sequel is built)
+    link.first_shadow = shadow;
+    r_set_rear_view(&link);
     r_set_excluded_object(nullptr);
     testing::internal::CaptureStderr();
     r_render_view(&pose, &sky);
@@ -313,14 +313,15 @@ TEST_F(MirrorTest, NoMirrorInTheFirstGameOrWithoutACapturedView) {
     r_render_view(&pose, &sky);
     EXPECT_TRUE(copy_frame() == plain);
     rec->game = 2;
-    r_rear_view_link()->current_captured = 0;
+    link.current_captured = 0;
+    r_set_rear_view(&link);
     r_render_view(&pose, &sky);
     EXPECT_TRUE(copy_frame() == plain);
     EXPECT_EQ(s_calls, 1);  // only the main view's texture scroll
 }
 
 TEST_F(MirrorTest, TheRearPoseIsInterpolatedTheShortWayRound) {
-    RearViewLink *l = r_rear_view_link();
+    RearViewLink *l = &link;
     l->previous_captured = 1;
     l->previous = l->current;
     l->previous.x = 1000;

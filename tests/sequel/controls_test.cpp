@@ -5,12 +5,13 @@
 #include "sequel/menu/t2m.h"
 #include "sequel/runtime/blocks.h"
 #include "sequel/runtime/controls.h"
+#include "sequel/runtime/key_table.h"
 
 namespace {
 
 struct ControlsTest : T2HostTest {
     void TearDown() override {
-        for (int i = 0; i < 128; i++) t2m_key_table()[i] = 0;
+        t2_keys_reset_run();
         t2_menu_set_live(0);
         T2HostTest::TearDown();
     }
@@ -152,7 +153,7 @@ TEST_F(ControlsTest, AccumulatorShares64EntriesByAddress) {
 }
 
 TEST_F(ControlsTest, BindingsGiveKeysButtonsAndAxes) {
-    t2m_key_table()[0x48] = 1;
+    t2_key_set(0x48, 1);
     sw("GV_PADTEST6", "1:5");  // pad actions 0 and 2 down
     t2_hook_input_poll();
     EXPECT_EQ(t2_rd_u8(T2_KEY_TABLE_ADDR + 0x48), 1);

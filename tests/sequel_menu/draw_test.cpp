@@ -18,6 +18,7 @@
 #include "sequel/menu/fades.h"
 #include "sequel/menu/resources.h"
 #include "sequel/runtime/controls.h"
+#include "sequel/runtime/key_table.h"
 #include "world/font.h"
 #include "world/material.h"
 
@@ -183,9 +184,9 @@ TEST_F(Draw, ScriptedKeysAreDownOnTheirFrameOnly) {
         e.key.keysym.scancode = SDL_SCANCODE_UP;
         SDL_PushEvent(&e);
         ASSERT_EQ(t2m_present_and_poll(), 1);
-        EXPECT_EQ(t2m_key_table()[0x1C], f.enter);
-        EXPECT_EQ(t2m_key_table()[0x01], f.escape);
-        EXPECT_EQ(t2m_key_table()[72], 0);
+        EXPECT_EQ(t2_key_table()[0x1C], f.enter);
+        EXPECT_EQ(t2_key_table()[0x01], f.escape);
+        EXPECT_EQ(t2_key_table()[72], 0);
     }
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
@@ -197,7 +198,7 @@ TEST_F(Draw, AScriptPairThatIsNoPairIsSkippedWithANote) {
     t2m_present_and_poll();
     t2m_present_and_poll();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(t2m_key_table()[0x39], 0);
+    EXPECT_EQ(t2_key_table()[0x39], 0);
     for (const char *bad : {"\"x\"", "\"2:zz\"", "\"4:100\"", "\"5:0\""}) {
         const size_t first = err.find(bad);
         EXPECT_NE(first, std::string::npos) << bad << "\n" << err;
@@ -231,11 +232,11 @@ TEST_F(Draw, RealKeysByTheirPlaceOnTheKeyboard) {
         e.key.keysym.scancode = c.s;
         SDL_PushEvent(&e);
         t2m_present_and_poll();
-        EXPECT_EQ(t2m_key_table()[c.dos], 1) << SDL_GetScancodeName(c.s);
+        EXPECT_EQ(t2_key_table()[c.dos], 1) << SDL_GetScancodeName(c.s);
         e.type = SDL_KEYUP;
         SDL_PushEvent(&e);
         t2m_present_and_poll();
-        EXPECT_EQ(t2m_key_table()[c.dos], 0) << SDL_GetScancodeName(c.s);
+        EXPECT_EQ(t2_key_table()[c.dos], 0) << SDL_GetScancodeName(c.s);
     }
     // A closed window.
     SDL_Event q{};
@@ -289,8 +290,8 @@ TEST_F(Draw, APressAndItsReleaseInOnePollAreOnePress) {
         SCOPED_TRACE(n++);
         for (const auto &[type, s] : p.events) push(type, s);
         ASSERT_EQ(t2m_present_and_poll(), 1);
-        EXPECT_EQ(t2m_key_table()[28], p.enter);
-        EXPECT_EQ(t2m_key_table()[72], p.up);
+        EXPECT_EQ(t2_key_table()[28], p.enter);
+        EXPECT_EQ(t2_key_table()[72], p.up);
     }
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
@@ -303,9 +304,9 @@ TEST_F(Draw, AControllersPressIsDownForOneFrame) {
     e.cbutton.button = SDL_CONTROLLER_BUTTON_START;
     SDL_PushEvent(&e);
     t2m_present_and_poll();
-    EXPECT_EQ(t2m_key_table()[28], 1) << "Enter from the controller";
+    EXPECT_EQ(t2_key_table()[28], 1) << "Enter from the controller";
     t2m_present_and_poll();
-    EXPECT_EQ(t2m_key_table()[28], 0) << "no release comes: it was down for one frame";
+    EXPECT_EQ(t2_key_table()[28], 0) << "no release comes: it was down for one frame";
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "../platform/record_fixture.h"
 #include "mkgame.h"
 #include "platform/app.h"
 #include "platform/env.h"
@@ -29,14 +30,9 @@ inline const std::string &menu_test_folder() {
     return path;
 }
 
-struct MenuTest : testing::Test {
-    TempDir tmp;
-    AppRecord *rec = nullptr;
-
+struct MenuTest : RecordTest {
     void SetUp() override {
-        rec = app_make_record_for_test();
-        std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", (tmp / "home").c_str());
-        mk_make_dirs(tmp / "home");
+        start_record();
         use_folder(menu_test_folder());
         run_reset_all();
         ASSERT_TRUE(r_alloc_frame_buffers());
@@ -47,14 +43,9 @@ struct MenuTest : testing::Test {
     }
     void TearDown() override {
         t2_menu_set_live(0);
-        mem_reset_globals();
-        app_free_record_for_test();
+        end_record();
     }
-    void use_folder(const std::string &folder) {
-        std::snprintf(rec->data_dir, sizeof rec->data_dir, "%s", folder.c_str());
-        rec->game = 2;
-        app_set_data_folders();
-    }
+    void use_folder(const std::string &folder) { use_game(folder, 2); }
     // 640 x 400 instead (the frame buffers hold either).
     void high_res() {
         g_geom.width = 640;

@@ -2,6 +2,8 @@
 // its saved choices, its log and the pictures it takes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -20,6 +22,23 @@ constexpr int T2_DOS_ESC = 0x01, T2_DOS_ENTER = 0x1C, T2_DOS_UP = 0x48, T2_DOS_D
 // (GV_T2MENU3D=1, GV_NOSOUND=1, GV_T2MLOG=1 unless `env` sets them).
 RunResult t2_menu_run(const std::string &data, const std::string &cwd, const std::string &home,
                       std::map<std::string, std::string> env, int timeout_s = RUN_TIMEOUT_S);
+
+// A test of menu runs: the generated sequel folder (unpacked, with its
+// high-resolution files) and a home folder, in a temporary folder of the
+// test's own.
+struct T2MenuFolderTest : ::testing::Test {
+    TempDir tmp;
+    std::string data;
+    void SetUp() override {
+        data = make_game_folder(tmp, 2, false, true, "g2");
+        mk_make_dirs(tmp / "home");
+    }
+    // One program run in a working folder of its own (the shots land there).
+    RunResult run(const std::string &cwd, std::map<std::string, std::string> env) {
+        return t2_menu_run(data, tmp / cwd, tmp / "home", std::move(env));
+    }
+    Ppm shot(const std::string &cwd, const std::string &name) { return read_ppm(tmp / (cwd + "/" + name)); }
+};
 
 // GV_T2MKEYS for keys at the given presented frames: "frame:hex,...".
 std::string t2_key_script(const std::vector<std::pair<int, int>> &frame_codes);

@@ -22,6 +22,7 @@
 #include "sequel/menu/fades.h"
 #include "sequel/runtime/blocks.h"
 #include "sequel/runtime/exits.h"
+#include "sequel/runtime/key_table.h"
 #include "world/font.h"
 #include "world/material.h"
 
@@ -37,11 +38,6 @@ struct T2mDrawRun {
     uint8_t last_render[T2_PALETTE_SIZE];  // the palette applied last; 0xFF bytes = none yet
     uint32_t screen[256] = {};
     int font_loaded = 0;
-    uint8_t keys[T2M_DOS_KEYS] = {};
-    // Keys let go at the next poll: a controller's press (no release
-    // comes), and a key whose press and release came in one poll, so that
-    // the pages see a quick tap for one frame.
-    uint8_t release_next[T2M_DOS_KEYS] = {};
     int window_closed = 0;
     int quit_request = 0;
     int shot_frames = 0;    // frames presented, for GV_T2MSHOT
@@ -66,10 +62,7 @@ bool high_res() { return t2m_is_high_res() != 0; }
 
 void full_clip() {
     const FrameExtent e = r_frame_extent();
-    g_geom.clip_x0 = 0;
-    g_geom.clip_x1 = e.width;
-    g_geom.clip_y0 = 0;
-    g_geom.clip_y1 = e.height;
+    geom_set_clip(0, 0, e.width, e.height);
 }
 
 // The menu font and the menu palette, before anything is drawn from guest data.
@@ -82,38 +75,6 @@ std::string guest_text(GuestAddr a) {
     char buf[512];
     t2_guest_string(a, buf, sizeof buf);
     return buf;
-}
-
-// The DOS set-1 code of an SDL scan code; 0 for none.
-int dos_code(int s) {
-    static const char *const rows[3] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-    static const int firsts[3] = {16, 30, 44};
-    if (s >= 4 && s <= 29) {
-        const char letter = (char)('A' + (s - 4));
-        for (int r = 0; r < 3; r++)
-            if (const char *p = std::strchr(rows[r], letter)) return firsts[r] + (int)(p - rows[r]);
-        return 0;
-    }
-    if (s >= 30 && s <= 39) return s - 28;
-    if (s >= 58 && s <= 67) return s + 1;
-    switch (s) {
-    case 41: return 1;
-    case 40: case 88: return 28;
-    case 44: return 57;
-    case 42: return 14;
-    case 43: return 15;
-    case 82: return 72;
-    case 81: return 80;
-    case 80: return 75;
-    case 79: return 77;
-    case 225: return 42;
-    case 229: return 54;
-    case 224: case 228: return 29;
-    case 226: return 56;
-    case 68: return 87;
-    case 69: return 88;
-    default: return 0;
-    }
 }
 
 // GV_T2MKEYS as pairs "frame:hex code"; a pair that is not that is noted
@@ -168,8 +129,10 @@ void save_shot(const char *name) {
 void t2m_set_render_palette(const uint8_t *pal) {
     if (std::memcmp(pal, g_draw.last_render, T2_PALETTE_SIZE) == 0) return;
     std::memcpy(g_draw.last_render, pal, T2_PALETTE_SIZE);
-    for (int i = 0; i < 256; i++) trk_palette.colour[i] = t2m_vga_colour(pal + 3 * i);
-    g_dim.built = 0;
+    uint32_t colour[256];
+    for (int i = 0; i < 256; i++) colour[i] = t2m_vga_colour(pal + 3 * i);
+    trk_set_palette(colour);
+    r_dim_remap_forget();
 }
 
 void t2m_set_screen_palette(const uint8_t *pal) {
@@ -215,16 +178,11 @@ void t2m_blit_indexed(int x, int y, int w, int h, const uint8_t *pixels) {
 }
 
 void t2m_set_clip_rect(int slot, int x0, int y0, int x1, int y1) {
-    int32_t *c = g_draw2d.clip_slots[slot == 0 ? 0 : 1];
-    c[0] = x0;
-    c[1] = y0;
-    c[2] = x1;
-    c[3] = y1;
+    r_set_clip_slot(slot, x0, y0, x1, y1);
 }
 
 void t2m_make_see_through(const int colour1[3], const int colour2[3]) {
     r_build_blend_table(colour1, colour2);
-    g_blend.valid = 1;
     if (env_get("GV_T2MLOG"))
         std::printf("menu: see-through table made (asmoke %d %d %d): colour 20 in the shadow's rows 32..47 -> %d .. %d\n",
                     colour1[0], colour1[1], colour1[2], g_blend.rows[32][20], g_blend.rows[47][20]);
@@ -233,22 +191,22 @@ void t2m_make_see_through(const int colour1[3], const int colour2[3]) {
 int t2m_draw_text(int x, int y, const char *text, int font, int bank, int spacing) {
     prepare();
     r_select_clip_rect(1);
-    g_text.font_spacing = spacing;
-    g_text.font_pixel_coords = high_res() ? 1 : 0;
+    font_set_spacing(spacing);
+    font_set_pixel_coords(high_res() ? 1 : 0);
     const int w = font_draw_text(x, y, text, font, bank, 1);
-    g_text.font_spacing = FONT_SPACING_DEFAULT;
-    g_text.font_pixel_coords = 0;
+    font_set_spacing(FONT_SPACING_DEFAULT);
+    font_set_pixel_coords(0);
     full_clip();
     return w;
 }
 
 int t2m_text_width(const char *text, int font, int spacing) {
     t2m_menu_font_load();
-    g_text.font_spacing = spacing;
-    g_text.font_pixel_coords = high_res() ? 1 : 0;
+    font_set_spacing(spacing);
+    font_set_pixel_coords(high_res() ? 1 : 0);
     const int w = font_draw_text(0, 0, text, font, 0, 0);
-    g_text.font_spacing = FONT_SPACING_DEFAULT;
-    g_text.font_pixel_coords = 0;
+    font_set_spacing(FONT_SPACING_DEFAULT);
+    font_set_pixel_coords(0);
     return w;
 }
 
@@ -388,46 +346,22 @@ int t2m_present_and_poll() {
             }
         }
     }
-    for (int k = 0; k < T2M_DOS_KEYS; k++)
-        if (d.release_next[k]) {
-            d.release_next[k] = 0;
-            d.keys[k] = 0;
-        }
-    uint8_t pressed_now[T2M_DOS_KEYS] = {};
-    InpScanEvent ev;
-    while (inp_poll_scan_event(&ev)) {
-        if (ev.type == INP_EVENT_QUIT) {
-            d.window_closed = 1;
-            d.quit_request = 1;
-            continue;
-        }
-        if (ev.type != INP_EVENT_KEY_DOWN && ev.type != INP_EVENT_KEY_UP) continue;
-        const bool down = ev.type == INP_EVENT_KEY_DOWN;
-        if (down && !ev.repeat && ev.scancode == 69) save_shot("menu_shot.ppm");
-        const int code = dos_code(ev.scancode);
-        if (code <= 0) continue;
-        if (down) {
-            d.keys[code] = 1;
-            pressed_now[code] = 1;
-            d.release_next[code] = ev.from_pad ? 1 : 0;
-        } else if (pressed_now[code]) {
-            d.release_next[code] = 1;  // pressed and let go since the last poll: down for this frame
-        } else {
-            d.keys[code] = 0;
-        }
+    const T2KeyPoll poll = t2_keys_poll();
+    if (poll.quit) {
+        d.window_closed = 1;
+        d.quit_request = 1;
     }
+    for (int i = 0; i < poll.shots; i++) save_shot("menu_shot.ppm");  // F12: the frame just shown
     if (const char *script = env_get("GV_T2MKEYS")) {
         parse_script(script);
         d.script_frame++;
-        std::memset(d.keys, 0, sizeof d.keys);
-        std::memset(d.release_next, 0, sizeof d.release_next);
+        std::vector<int> codes;
         for (const ScriptKey &k : d.script)
-            if (k.frame == d.script_frame) d.keys[k.code] = 1;
+            if (k.frame == d.script_frame) codes.push_back(k.code);
+        t2_keys_script(codes.data(), (int)codes.size());
     }
     return d.window_closed ? 0 : 1;
 }
-
-uint8_t *t2m_key_table() { return g_draw.keys; }
 
 int t2m_script_codes(int frame, int *codes, int most) {
     const char *script = env_get("GV_T2MKEYS");

@@ -1,8 +1,8 @@
 // The host's drawing services for the sequel's menu pages: the render and
 // screen palettes, the indexed blit, the two clip slots, the see-through
 // table, text and sprites in the menu font, the shading rectangle, and one
-// call that presents the frame and polls the events (with the key table by
-// DOS scan code, the shots and the scripted keys).  Also the menu's frame
+// call that presents the frame and polls the events (into the runtime's key
+// table, sequel/runtime/key_table.h; the shots and the scripted keys).  Also the menu's frame
 // clock.  Coordinates are frame pixels: the pages double them at 640 x 400.
 // Main thread only.
 #pragma once
@@ -12,7 +12,6 @@
 #include "sequel/menu/t2m.h"
 #include "sequel/runtime/guest_map.h"
 
-constexpr int T2M_DOS_KEYS = 128;
 constexpr int T2M_SPACING_DEFAULT = -99;  // the font's own letter spacing
 
 // A 6-bit VGA component as 8 bits: (v << 2) | (v >> 4), in a byte.

@@ -387,8 +387,7 @@ void t2m_run_menu3d() {
     env_set("GV_T2MENU3D", "1");
     const int hscale = g_geom.scale < 1 ? 1 : g_geom.scale;
     const int vscale = g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor;
-    g_rset.r_focal_x = 128.0f * (float)hscale;
-    g_rset.r_focal_y = 128.0f * (float)(hscale / vscale);
+    r_set_focal(128.0f * (float)hscale, 128.0f * (float)(hscale / vscale));
     if (!r_alloc_frame_buffers()) return;
     SDL_Renderer *renderer = nullptr;
     if (!vid_open_window(&renderer) || !renderer) return;
@@ -396,7 +395,7 @@ void t2m_run_menu3d() {
     vid_frame_texture(g_geom.width, g_geom.height);
     t2m_draw_begin();
     t2m_room_begin();
-    if (const char *cull = env_get("GV_CULL")) g_rset.cull = std::atoi(cull);
+    if (const char *cull = env_get("GV_CULL")) r_set_cull(std::atoi(cull));
     const size_t pixels = (size_t)g_geom.width * (size_t)g_geom.height;
     for (size_t i = 0; i < pixels && i < (size_t)FRAME_MAX_PIXELS; i++) {
         g_fb.colour[i] = 0xFF000000u;
@@ -405,8 +404,7 @@ void t2m_run_menu3d() {
     t2m_menu_main();
     const int r = t2m_take_resolution_request();
     if (r == 0) return;
-    g_settings.starting_high = 0;
-    g_settings.resolution_high = r == 2 ? 1 : 0;
+    cfg_set_resolution(r == 2 ? 1 : 0);
     cfg_save();
     env_set("GV_RES", r == 2 ? "high" : "low");
     env_set("GV_T2MGOTO", "options");

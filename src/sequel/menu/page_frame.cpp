@@ -50,6 +50,14 @@ GuestAddr t2m_entry_record(GuestAddr entry) {
     return n >= 0 && n < T2_OBJECT_ROWS ? t2_obj_record(n) : 0;
 }
 
+void t2m_record_face_front(GuestAddr r) {
+    t2_set(r, T2OBJREC_ANGLES, 0, 0);
+    t2_set(r, T2OBJREC_ANGLES, 1, 512);
+    t2_set(r, T2OBJREC_ANGLES, 2, 0);
+    t2_set(r, T2OBJREC_LOOK_FLAGS, 0);
+    t2_set(r, T2OBJREC_LOOK_VALUE, 0);
+}
+
 void t2m_page_draw_picture() {
     const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD);
     if (!pic) return;

@@ -31,6 +31,9 @@ void t2m_line_at(int n, int x, int y, int font, int bank, int spacing);
 // The record of the object whose number is at an object entry, 0 when the
 // number names no object row.
 GuestAddr t2m_entry_record(GuestAddr entry);
+// An object record turned to face the camera (angles 0, 512, 0), its look
+// cleared: how the pages stand a car or a logo up.
+void t2m_record_face_front(GuestAddr record);
 // The page's background picture, when it has pixels.
 void t2m_page_draw_picture();
 // The pages in the team's room: the room's palette becomes the menu's and

@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "audio/cdstream.h"
-#include "audio/mixer.h"
 #include "platform/arith.h"
 #include "sequel/menu/draw.h"
 #include "sequel/menu/fades.h"
@@ -237,11 +236,7 @@ void objects(int scene, int count, float t) {
 }
 
 void end_page() {
-    for (int n = 0; n < 32; n++) {
-        T2SoundSlot *s = t2_snd_slot(n);
-        if (s->voice >= 0) snd_stop(s->voice);
-        s->voice = -1;
-    }
+    for (int n = 0; n < 32; n++) t2_snd_slot_stop(n);
     t2m_unlist_all();
     t2m_release_all_objects();
     t2m_mlb_clear_current();

@@ -58,11 +58,7 @@ void show_car(int32_t car) {
     t2m_drawlist_add(entry);
     if (const GuestAddr r = t2m_entry_record(entry)) {
         t2_guest_copy(r + T2OBJREC_X.off, T2_PAGE_VECTOR_ADDR, 12);
-        t2_set(r, T2OBJREC_ANGLES, 0, 0);
-        t2_set(r, T2OBJREC_ANGLES, 1, 512);
-        t2_set(r, T2OBJREC_ANGLES, 2, 0);
-        t2_set(r, T2OBJREC_LOOK_FLAGS, 0);
-        t2_set(r, T2OBJREC_LOOK_VALUE, 0);
+        t2m_record_face_front(r);
     }
     t2m_obj_show(entry);
 }

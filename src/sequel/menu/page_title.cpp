@@ -169,11 +169,7 @@ void t2m_logos_set_up(GuestAddr entries, GuestAddr places, int32_t offset, int32
         for (int k = 0; k < 3; k++) t2_wr_i32(at + 4 * (GuestAddr)k, t2_add32(kPlaces[l][k], offset));
         if (const GuestAddr r = t2m_entry_record(e)) {
             for (GuestAddr k = 0; k < 3; k++) t2_wr_i32(r + T2OBJREC_X.off + 4 * k, offset);
-            t2_set(r, T2OBJREC_ANGLES, 0, 0);
-            t2_set(r, T2OBJREC_ANGLES, 1, 512);
-            t2_set(r, T2OBJREC_ANGLES, 2, 0);
-            t2_set(r, T2OBJREC_LOOK_FLAGS, 0);
-            t2_set(r, T2OBJREC_LOOK_VALUE, 0);
+            t2m_record_face_front(r);
         }
         t2m_obj_show(e);
     }

@@ -158,6 +158,19 @@ T2League *t2m_league_get() {
     return l;
 }
 
+int t2m_league_active() {
+    const T2League *l = t2m_league_get();
+    return l && l->active != 0;
+}
+
+void t2m_league_take_results(const T2ResultRow rows[4], int32_t count) {
+    T2League *l = t2m_league_get();
+    if (!l) return;
+    std::memcpy(l->results, rows, sizeof l->results);
+    l->result_count = count;
+    l->results_ready = 1;
+}
+
 // --- The league's races ---
 
 int t2m_league_pick_condition(int32_t league, int32_t race, int32_t *left, uint32_t seed) {

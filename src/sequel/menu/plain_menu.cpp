@@ -9,7 +9,6 @@
 
 #include "platform/env.h"
 #include "platform/keys.h"
-#include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "platform/video.h"
@@ -109,7 +108,7 @@ bool fifth_car(const T2PlainPage *p, const T2League *l) {
 void fill_frame() {
     const FrameExtent e = r_frame_extent();
     for (size_t i = 0, n = (size_t)e.width * (size_t)e.height; i < n; i++) g_fb.colour[i] = kBackground;
-    g_geom.top_offset = g_geom.tall_rows ? 8 : 0;
+    geom_set_top_offset(g_geom.tall_rows ? 8 : 0);
 }
 
 void centred(int y, const char *text, int bank) { font_center_text_spaced(y, text, 3, bank, 2); }
@@ -240,7 +239,7 @@ int custom_page(T2PlainPage *p) {
 void report_row(int row, int slot, const T2League *l) {
     const int y = 44 + 22 * (row - 1);
     char text[32];
-    g_text.font_spacing = 2;
+    font_set_spacing(2);
     std::snprintf(text, sizeof text, "%d.", row);
     font_draw_text(70, y, text, 0, 1, 1);
     const int sprite = ((l->team + slot) & 3) + 4;
@@ -249,7 +248,7 @@ void report_row(int row, int slot, const T2League *l) {
     std::snprintf(text, sizeof text, "%d", l->points[slot]);
     const int w = font_draw_text(0, y, text, 0, 1, 0);
     font_draw_text(250 - w, y, text, 0, 1, 1);
-    g_text.font_spacing = FONT_SPACING_DEFAULT;
+    font_set_spacing(FONT_SPACING_DEFAULT);
 }
 
 int league_report(T2PlainPage *p, T2League *l) {
@@ -595,7 +594,7 @@ int t2m_plain_menu() {
     if (!vid_open_window(&r.renderer) || !r.renderer) return 0;
     vid_set_title("Gravlin");
     r.texture = vid_frame_texture(g_geom.width, g_geom.height);
-    if (!g_fb.colour) g_fb.colour = (uint32_t *)mem_alloc((size_t)FRAME_MAX_PIXELS * sizeof(uint32_t));
+    vid_alloc_colour_buffer();
     if (!r.texture || !g_fb.colour) return 0;
     font_set_file_names("build/dec/GAME1/GAMEL.FNT", "build/dec/GAME1/GAMEL.SPR");
     font_load_assets();

@@ -280,8 +280,8 @@ void load_sounds(GuestAddr frame) {
     for (char *c = member; *c; c++) *c = (char)std::toupper((unsigned char)*c);
     char bank[64];
     std::snprintf(bank, sizeof bank, "build/dec/%s/%s.DTR", container, member);
-    for (int n = 0; n < T2_SND_SAMPLES; n++) t2_snd_sample(n)->effect = -1;
-    for (int n = 0; n < T2_SND_SLOTS; n++) t2_snd_slot(n)->voice = -1;
+    t2_snd_forget_effects();
+    t2_snd_forget_voices();
     if (snd_is_open())
         snd_clear_effects();
     else
@@ -416,13 +416,10 @@ void release_code(int code, GuestAddr frame) {
         release_environment(frame, choice(T2CHOICE_TEAM.off));
         break;
     case T2M_RES_SOUNDS:
-        for (int n = 0; n < T2_SND_SLOTS; n++) {
-            T2SoundSlot *s = t2_snd_slot(n);
-            if (s->voice >= 0) s->voice = snd_stop(s->voice);
-        }
+        for (int n = 0; n < T2_SND_SLOTS; n++) t2_snd_slot_stop(n);
         if (g_res.bank_loaded) {
             g_res.bank_loaded = 0;
-            for (int n = 0; n < T2_SND_SAMPLES; n++) t2_snd_sample(n)->effect = -1;
+            t2_snd_forget_effects();
             snd_clear_effects();
             if (env_get("GV_T2MLOG")) std::printf("menu: sounds let go\n");
         }

@@ -75,7 +75,7 @@ MlbEntry *find_mlb(const char *key) {
 
 void set_env(int32_t slot) {
     g_room.env_slot = slot;
-    g_rset.r_env_material = slot;
+    r_set_env_material(slot);
 }
 
 // Splits "container/library" at its first '/'.
@@ -212,8 +212,7 @@ void t2m_room_load(const char *container, const char *name) {
     if (n < 1) n = 1;
     char folder[32];
     std::snprintf(folder, sizeof folder, "build/dec/%.15s", container ? container : "");
-    mem_clear_large(mat_table, sizeof mat_table);
-    mat_count = 0;
+    mat_clear_table();
     set_env(-1);
     char path[96];
     std::snprintf(path, sizeof path, "%s/MAP%d.MLB", folder, n);
@@ -320,13 +319,9 @@ void t2m_room_render(const T2mDrawItem *items, int count, const T2mView *view, i
     const int32_t view_height = g_geom.view_height;
     const float horizon = g_geom.horizon;
     const bool high = t2m_is_high_res();
-    g_geom.view_height = high ? 400 : 200;
-    g_geom.horizon = high ? 200.0f : 100.0f;
+    geom_set_view(high ? 400 : 200, high ? 200.0f : 100.0f);
     const bool band = g_room.band_rows > 0;
-    if (band) {
-        g_geom.view_height = g_room.band_rows;
-        g_geom.horizon = (float)(g_room.band_rows / 2);
-    }
+    if (band) geom_set_view(g_room.band_rows, (float)(g_room.band_rows / 2));
     const bool moved = band && g_room.band_first > 0 && band_keep();
     if (r_frame_complete()) {
         const FrameExtent e = r_frame_extent();
@@ -345,13 +340,12 @@ void t2m_room_render(const T2mDrawItem *items, int count, const T2mView *view, i
     }
     Scene *const scene = scene_current;
     const Scene *room = with_room && g_room.room_loaded ? g_room.scene : nullptr;
-    scene_current = (Scene *)room;
+    scene_use((Scene *)room);
     r_set_camera(&pose);
     r_render_objects(room, list, n, &pose);
-    scene_current = scene;
+    scene_use(scene);
     if (moved) band_move();
-    g_geom.view_height = view_height;
-    g_geom.horizon = horizon;
+    geom_set_view(view_height, horizon);
 }
 
 void t2m_room_set_band(int first_row, int rows) {

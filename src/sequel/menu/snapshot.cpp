@@ -79,13 +79,8 @@ int t2m_snapshot_restore(GuestAddr *picture) {
         std::fprintf(stderr, "tarvok 2: the menu's snapshot was taken at another screen size; the menu starts afresh\n");
         return 0;
     }
-    T2ObjectRegistry *reg = t2_obj_registry();
-    int32_t count = (int32_t)get_u32(snap + T2SNAP_OBJECTS);
-    reg->count = count < 0 ? 0 : count > T2_OBJECT_ROWS ? T2_OBJECT_ROWS : count;
-    g_t2mem.block_top = get_u32(snap + T2SNAP_BLOCK_TOP);
-    g_t2mem.scratch_top = get_u32(snap + T2SNAP_SCRATCH_TOP);
-    g_t2mem.pool_start = get_u32(snap + T2SNAP_POOL_START);
-    g_t2mem.pool_end = get_u32(snap + T2SNAP_POOL_END);
+    t2_mem_set_tops(get_u32(snap + T2SNAP_BLOCK_TOP), get_u32(snap + T2SNAP_SCRATCH_TOP), get_u32(snap + T2SNAP_POOL_START),
+                    get_u32(snap + T2SNAP_POOL_END));
     t2_set_menu_rate_row(get_u32(snap + T2SNAP_RATE_ROW));
     if (picture) *picture = get_u32(snap + T2SNAP_PICTURE);
     t2m_set_view(get_u32(snap + T2SNAP_VIEW));
@@ -94,20 +89,13 @@ int t2m_snapshot_restore(GuestAddr *picture) {
     get_text(materials, sizeof materials, snap + T2SNAP_MATERIALS);
     t2_obj_set_container(container);
     t2_obj_set_materials(materials);
-    std::memcpy(reg->name, snap + T2SNAP_NAMES, sizeof reg->name);
-    std::memcpy(reg->container, snap + T2SNAP_CONTAINERS, sizeof reg->container);
-    std::memcpy(reg->materials, snap + T2SNAP_MATERIALS_TABLE, sizeof reg->materials);
-    for (int i = 0; i < T2_OBJECT_ROWS; i++) {
-        reg->name[i][15] = 0;
-        reg->container[i][15] = 0;
-        reg->materials[i][31] = 0;
-    }
+    t2_obj_put_back_rows((int32_t)get_u32(snap + T2SNAP_OBJECTS), snap + T2SNAP_NAMES, snap + T2SNAP_CONTAINERS,
+                         snap + T2SNAP_MATERIALS_TABLE);
     for (int i = 0; i < T2_PAGE_SLOTS; i++) {
         const uint8_t *slot = snap + T2SNAP_PAGE_CACHE + kPageSlotBytes * (uint32_t)i;
-        g_t2mem.pages[i].tag = get_u32(slot);
-        std::memcpy(g_t2mem.pages[i].data, slot + 4, T2_PAGE_SIZE);
+        t2_mem_set_page(i, get_u32(slot), slot + 4);
     }
-    std::memcpy(g_t2mem.image, snap + T2_SNAPSHOT_IMAGE, T2_IMAGE_SIZE);
+    t2_mem_set_image(snap + T2_SNAPSHOT_IMAGE);
     return 1;
 }
 

@@ -19,6 +19,11 @@ void t2m_run_menu3d();
 // switches), or 0 when the user quit.
 int t2m_plain_menu();
 T2League *t2m_league_get();
+// 1 while a league is being played (the record made at the first ask).
+int t2m_league_active();
+// A league race's results for the league's report: the rows by place, their
+// count, and the word that says they are there.
+void t2m_league_take_results(const T2ResultRow rows[4], int32_t count);
 int t2m_menu_main();
 // 1 when the menu ended on a failing service (a file that could not be
 // read, a full object table): the run ends with a failure status.

@@ -20,7 +20,7 @@ int32_t lens(int32_t high, int32_t low) { return t2m_is_high_res() ? high : low;
 
 // A cut: every sound slot is placed afresh at its next 3D placement.
 void forget_sound_distances() {
-    for (int i = 0; i < T2_SND_SLOTS; i++) t2_snd_slot(i)->last_distance = -1.0f;
+    t2_snd_forget_distances();
 }
 
 // The eye height of a view on the car: the drawn state's height with its

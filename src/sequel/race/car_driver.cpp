@@ -17,7 +17,7 @@ namespace {
 struct DriverRun {
     bool surface_noted = false;  // a wheel's surface kind or the tyre type is outside its table
 };
-DriverRun g_drv;
+DriverRun g_t2_driver;
 
 // Binding kinds of the left-steering binding.
 constexpr int32_t kAxis = 0, kKeys = 1, kSnapAxis = 2;
@@ -109,8 +109,8 @@ double mean_grip(GuestAddr car) {
     for (int k : {2, 0, 3, 1}) {
         const int32_t kind = t2_get(t2_car_wheel(car, k), T2WHEEL_SURFACE);
         if (kind < 0 || kind >= T2_SURFACE_KINDS || tyre < 0 || tyre > 2) {
-            if (!g_drv.surface_noted) {
-                g_drv.surface_noted = true;
+            if (!g_t2_driver.surface_noted) {
+                g_t2_driver.surface_noted = true;
                 std::fprintf(stderr, "tarvok 2: the surface table has no grip for surface kind %d and tyre type %d; "
                                      "the driver takes none\n", (int)kind, (int)tyre);
             }
@@ -360,7 +360,7 @@ void front_wheels(GuestAddr car, GuestAddr controls) {
 
 }  // namespace
 
-void t2r_car_driver_reset_run() { g_drv = DriverRun{}; }
+void t2r_car_driver_reset_run() { g_t2_driver = DriverRun{}; }
 
 void t2r_car_driver(GuestAddr car) {
     t2r_race_progress(car);

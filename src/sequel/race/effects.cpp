@@ -12,7 +12,7 @@ namespace {
 struct EffectsRun {
     T2AnimPath paths[T2_ANIM_PATHS] = {};
 };
-EffectsRun g_effects;
+EffectsRun g_t2_effects;
 
 // Surface kinds that change the car's look, searched in order.
 struct LookRow {
@@ -63,9 +63,9 @@ void eval_channel(const T2AnimChannel &ch, double t, double *pos, double *dir) {
 
 }  // namespace
 
-T2AnimPath *t2_anim_paths() { return g_effects.paths; }
+T2AnimPath *t2_anim_paths() { return g_t2_effects.paths; }
 
-void t2r_effects_reset_run() { g_effects = EffectsRun{}; }
+void t2r_effects_reset_run() { g_t2_effects = EffectsRun{}; }
 
 void t2r_look_flags(GuestAddr car) {
     uint8_t look = (uint8_t)(t2_get(car, T2CAR_LOOK_BITS) & ~kLookBits);
@@ -91,7 +91,7 @@ void t2r_look_flags(GuestAddr car) {
 float t2_anim_path_eval(int path, float t, float pos[3], float dir[3]) {
     for (int c = 0; c < 3; c++) pos[c] = dir[c] = 0.0f;
     if (path < 0 || path >= T2_ANIM_PATHS) return 0.0f;
-    const T2AnimPath &p = g_effects.paths[path];
+    const T2AnimPath &p = g_t2_effects.paths[path];
     double u = t < 0.0f ? 0.0 : t > 1.0f ? 1.0 : (double)t;
     for (int c = 0; c < 3; c++) {
         double v, d;

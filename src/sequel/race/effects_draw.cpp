@@ -77,7 +77,7 @@ void place_puffs(bool log) {
     if (count == 0) return;
     T2PuffRow rows[T2_HOST_SMOKE];
     const int n = clamp_count(g_puffs(rows, count), count);
-    g_rset.puff_row = env_get("GV_T2PUFFQUAD") != nullptr;
+    r_set_puff_row(env_get("GV_T2PUFFQUAD") != nullptr);
     for (int i = 0; i < count; i++) {
         Drawable *d = h.smoke[i];
         if (!d) continue;

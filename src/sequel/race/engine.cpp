@@ -4,7 +4,6 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "audio/mixer.h"
 #include "sequel/race/car_driver.h"
 #include "sequel/race/places.h"
 #include "sequel/runtime/guest_map.h"
@@ -177,10 +176,7 @@ void engine_sound(GuestAddr car) {
         const int32_t number = t2_get(entry, T2ENTRY_CAR);
         int32_t sample = number == kOwnSampleCar ? t2_add32(t2_get(entry, T2ENTRY_TEAM), 4) : number;
         if (note) sample = t2_add32(sample, kNoteSampleStep);
-        if (T2SoundSlot *slot = t2_snd_slot(index); slot && slot->voice >= 0) {
-            snd_stop(slot->voice);
-            slot->voice = -1;
-        }
+        t2_snd_slot_stop(index);
         if (t2_snd_slot(index) && t2_snd_sample_ready(sample)) t2_snd_slot_start(sample, index, 0, 1, 1);
     }
 

@@ -89,13 +89,6 @@ void t2g_rotate_y(GuestAddr out, GuestAddr in, float angle) {
 
 namespace {
 
-// The host bytes of the n (4 or more) bytes from `a` when each 4-byte value
-// in them is served by the image's fast path, which gives every typed
-// access there the same place: one test for several accesses.  Else null.
-uint8_t *image_span(GuestAddr a, uint32_t n) {
-    const uint32_t off = a - T2_IMAGE_BASE;
-    return off <= T2_FAST_LIMIT - (n - 4) ? g_t2mem.image + off : nullptr;
-}
 double span_f32(const uint8_t *p, uint32_t at) {
     float f;
     std::memcpy(&f, p + at, 4);
@@ -105,8 +98,9 @@ double span_f32(const uint8_t *p, uint32_t at) {
 }  // namespace
 
 void t2g_vec3_overshoot(GuestAddr dst, GuestAddr src, const float v[3]) {
-    const uint8_t *in = image_span(src, 12);
-    uint8_t *out = image_span(dst, 12);
+    // One test for several accesses (t2_guest_span); else one at a time.
+    const uint8_t *in = t2_guest_span(src, 12);
+    uint8_t *out = t2_guest_span(dst, 12);
     if (in && out) {
         // The same reads and writes in the same order (dst may overlap src).
         for (uint32_t i = 0; i < 3; i++) {
@@ -194,7 +188,7 @@ int t2g_line_intersect(GuestAddr a, GuestAddr b, GuestAddr c, GuestAddr d, Guest
 
 double t2g_segment_param(double *out, GuestAddr p, GuestAddr a, GuestAddr b) {
     double ax, az, ux, uz, vx, vz;
-    const uint8_t *pa = image_span(a, 12), *pb = image_span(b, 12), *pp = image_span(p, 12);
+    const uint8_t *pa = t2_guest_span(a, 12), *pb = t2_guest_span(b, 12), *pp = t2_guest_span(p, 12);
     if (pa && pb && pp) {
         ax = span_f32(pa, 0), az = span_f32(pa, 8);
         ux = ax - span_f32(pb, 0), uz = az - span_f32(pb, 8);

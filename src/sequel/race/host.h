@@ -50,6 +50,8 @@ struct T2HostRun {
     Drawable *car[T2_HOST_CARS] = {};     // null: the pool was full (the car is not drawn)
     T2CarDraw car_draw[T2_HOST_CARS] = {};
     Drawable *shadow[T2_HOST_CARS] = {};  // null: no shadow
+    Mesh shadow_mesh = {};                 // ASHADOW
+    int32_t shadow_loaded = 0;
 
     Mesh smoke_mesh[2] = {};  // ASMOKE, A2SMOKE
     Mesh spark_mesh[2] = {};  // AZTRI, AZ1TRI

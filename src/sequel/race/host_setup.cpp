@@ -107,8 +107,8 @@ void load_effects() {
     std::snprintf(name, sizeof name, "%s/MISC.MLB", h.data_folder);
     h.misc_material = load_library(name);
     if (h.misc_material < 0) return;
-    g_race_load.shadow_loaded = load_misc_model(&g_race_load.shadow_mesh, "ASHADOW");
-    for (int i = 0; i < h.entries; i++) h.shadow[i] = car_new_shadow();
+    h.shadow_loaded = load_misc_model(&h.shadow_mesh, "ASHADOW");
+    for (int i = 0; i < h.entries; i++) h.shadow[i] = car_new_shadow_of(h.shadow_loaded ? &h.shadow_mesh : nullptr);
     if (env_get("GV_NOSMOKE")) return;
 
     h.smoke_loaded = load_misc_model(&h.smoke_mesh[0], "ASMOKE") && load_misc_model(&h.smoke_mesh[1], "A2SMOKE");
@@ -297,7 +297,7 @@ void t2r_host_setup(int track, const char *data_folder) {
     char name[kNameSize];
     std::snprintf(name, sizeof name, "build/dec/ENVP%d%d1/ENV.MLB", track, condition & 1);  // 9
     h.env_material = load_library(name);
-    g_rset.r_env_material = h.env_material;
+    r_set_env_material(h.env_material);
 
     std::snprintf(h.data_folder, sizeof h.data_folder, "%s", data_folder ? data_folder : "");  // 10, 11
     load_effects();

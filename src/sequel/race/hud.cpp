@@ -51,9 +51,9 @@ bool have_sprite(int n) { return n >= 0 && n < g_font.sprites_loaded; }
 // Text with a letter spacing for this call only; its width.
 int text_spaced(int x, int y, const char *text, int set, int bank, int spacing, int draw = 1) {
     if (!have_set(set)) return 0;
-    g_text.font_spacing = spacing;
+    font_set_spacing(spacing);
     const int w = font_draw_text(x, y, text, set, bank, draw);
-    g_text.font_spacing = FONT_SPACING_DEFAULT;
+    font_set_spacing(FONT_SPACING_DEFAULT);
     return w;
 }
 int text(int x, int y, const char *t, int set, int bank) { return text_spaced(x, y, t, set, bank, FONT_SPACING_DEFAULT); }
@@ -103,7 +103,7 @@ void leader_arrow(const T2HudRecord &r) {
     const int rs = t2r_hud_row_scale();
     const int row = f2i(g_geom.horizon / rs - f * c[1] / c[2]) - 12;
     if (row < -15 || row >= g_geom.view_height / rs) return;
-    g_geom.top_offset = hud_top();
+    geom_set_top_offset(hud_top());
     sprite_at(col - 10, row, 38);
 }
 
@@ -128,7 +128,7 @@ const int16_t *cockpit_picture(int car) {
     std::snprintf(path, sizeof path, "build/dec/GAME1/COCK%d_%c.PKC", car + 1, t2r_hud_is_640x400() ? 'H' : 'L');
     h.cockpit_loaded = pic_load_pkc(path, h.cockpit);
     // The same buffer may now hold another picture: its cached runs are stale.
-    g_draw2d.r_overlay_generation++;
+    r_overlays_changed();
     return h.cockpit_loaded ? h.cockpit : nullptr;
 }
 
@@ -258,7 +258,7 @@ void order_strip(const T2HudRecord &r) {
 }
 
 void race_hud(const T2HudRecord &r) {
-    g_geom.top_offset = hud_top();
+    geom_set_top_offset(hud_top());
     if (places_shown(r)) place(r);
     split_text(r);
     if (!(r.mode_word & T2MODE_FREE_RUN))
@@ -272,7 +272,7 @@ void race_hud(const T2HudRecord &r) {
 void camera_caption(bool finished) {
     int team = 0, mode = 0;
     if (finished || !g_sources.caption(&team, &mode)) return;
-    g_geom.top_offset = hud_top();
+    geom_set_top_offset(hud_top());
     r_dim_rect(0, 180, 320, 20);
     if (mode < 0 || mode > 6 || kCaptionText[mode] < 0) return;
     char buf[96];
@@ -421,7 +421,7 @@ void records_page(float c, float dt) {
 }
 
 void end_screen(const T2HudRecord &r, float dt) {
-    g_geom.top_offset = hud_top();
+    geom_set_top_offset(hud_top());
     const float c = g_t2_show.end_clock;
     if (c < T2_END_SUMMARY_SECONDS)
         summary(r);
@@ -461,7 +461,7 @@ void t2r_hud_draw(float dt) {
     g_t2hud.blink_clock += dt;
     leader_arrow(r);
     smooth_needles(r, dt);
-    g_geom.top_offset = g_geom.tall_rows ? g_geom.tall_rows - 8 : 0;
+    geom_set_top_offset(g_geom.tall_rows ? g_geom.tall_rows - 8 : 0);
     if (r.camera_mode == 6)
         cockpit(r);
     else if (r.camera_mode != 1)
@@ -472,10 +472,10 @@ void t2r_hud_draw(float dt) {
     if (finished) end_screen(r, dt);
     image_timer_down(r.message_timer, dt);
     image_timer_down(r.best_lap_timer, dt);
-    g_geom.top_offset = hud_top();
+    geom_set_top_offset(hud_top());
     if (have_sprite(r.bend_arrow)) font_center_sprite(50, r.bend_arrow);
     if (r.clock >= 0.0f && r.clock < 4.0f && !finished) font_center_sprite(60, 66 + f2i(r.clock));
-    g_geom.top_offset = saved_top;
+    geom_set_top_offset(saved_top);
 }
 
 void t2r_hud_draw_stub(float dt) {

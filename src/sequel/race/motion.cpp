@@ -6,7 +6,6 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "audio/mixer.h"
 #include "sequel/race/geometry.h"
 #include "sequel/race/places.h"
 #include "sequel/race/tyres.h"
@@ -93,9 +92,8 @@ void skid_sound(GuestAddr car, int32_t level) {
         const double speed = t2_get(t2_car_state(car), T2STATE_SPEED);
         // The slot keeps its volume within 0..32767 itself.
         t2_snd_slot_volume(slot, speed < kRollFullSpeed ? f2i(speed * 655) : kRollFull);
-    } else if (T2SoundSlot *s = t2_snd_slot(slot); s && s->voice >= 0) {
-        snd_stop(s->voice);
-        s->voice = -1;
+    } else {
+        t2_snd_slot_stop(slot);
     }
 }
 

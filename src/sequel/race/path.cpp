@@ -102,18 +102,6 @@ bool curve_direction(const Curve &c, double *ux, double *uz) {
 // The bytes of a node that a place reads: up to its second handle.
 constexpr uint32_t kNodePlaceBytes = T2NODE_HANDLE2_Z.off + 4;
 
-// A field of a record's host bytes, read or written as the typed accessors
-// do.
-template <class T>
-T field(const uint8_t *b, T2Field<T> f) {
-    T v;
-    std::memcpy(&v, b + f.off, sizeof v);
-    return v;
-}
-template <class T>
-void put(uint8_t *b, T2Field<T> f, T v) {
-    std::memcpy(b + f.off, &v, sizeof v);
-}
 void host_f32(uint8_t *b, uint32_t off, double v) {
     const float x = t2_round_f32(v);
     std::memcpy(b + off, &x, sizeof x);
@@ -124,21 +112,21 @@ void host_f32(uint8_t *b, uint32_t off, double v) {
 // typed accessors serve: the same reads and writes in the same order, so
 // that records that overlap read what they would.
 void eval_place_host(uint8_t *fb, const uint8_t *pb, const uint8_t *qb, Curve &c) {
-    const int32_t half = field(fb, T2FOLLOW_HALF);
+    const int32_t half = t2_host_get(fb, T2FOLLOW_HALF);
     const uint8_t *pts[3] = {half == 0 ? pb + T2NODE_HANDLE1_X.off : pb + T2NODE_HANDLE2_X.off,
                              half == 0 ? pb + T2NODE_HANDLE2_X.off : qb + T2NODE_HANDLE1_X.off,
                              half == 0 ? qb + T2NODE_HANDLE1_X.off : qb + T2NODE_HANDLE2_X.off};
     for (uint32_t k = 0; k < 3; k++) {
-        c.cx[k] = t2_round_f32((double)field(pts[k], T2Field<int32_t>{0}));
-        c.cz[k] = t2_round_f32((double)field(pts[k], T2Field<int32_t>{4}));
+        c.cx[k] = t2_round_f32((double)t2_host_get(pts[k], T2Field<int32_t>{0}));
+        c.cz[k] = t2_round_f32((double)t2_host_get(pts[k], T2Field<int32_t>{4}));
         host_f32(fb, T2FOLLOW_CONTROL.off + 12 * k, c.cx[k]);
         host_f32(fb, T2FOLLOW_CONTROL.off + 12 * k + 4, c.cz[k]);
     }
-    c.t = field(fb, T2FOLLOW_T);
+    c.t = t2_host_get(fb, T2FOLLOW_T);
     qspline(c.cx, c.cz, c.t, &c.x, &c.z);
     host_f32(fb, T2FOLLOW_EVAL_X.off, c.x);
     host_f32(fb, T2FOLLOW_EVAL_Z.off, c.z);
-    const double h0 = field(pb, T2NODE_VALUE), h1 = field(qb, T2NODE_VALUE);
+    const double h0 = t2_host_get(pb, T2NODE_VALUE), h1 = t2_host_get(qb, T2NODE_VALUE);
     host_f32(fb, T2FOLLOW_EVAL_HEIGHT.off, h0 + ((double)half + c.t) * (h1 - h0) * 0.5);
 }
 
@@ -312,14 +300,14 @@ struct HostMove {
 };
 
 void host_start(HostMove &m) {
-    m.t = field(m.before, T2FOLLOW_T);
-    m.half = field(m.before, T2FOLLOW_HALF);
-    m.node = field(m.before, T2FOLLOW_NODE);
-    m.x = field(m.before, T2FOLLOW_X);
-    m.z = field(m.before, T2FOLLOW_Z);
+    m.t = t2_host_get(m.before, T2FOLLOW_T);
+    m.half = t2_host_get(m.before, T2FOLLOW_HALF);
+    m.node = t2_host_get(m.before, T2FOLLOW_NODE);
+    m.x = t2_host_get(m.before, T2FOLLOW_X);
+    m.z = t2_host_get(m.before, T2FOLLOW_Z);
     for (uint32_t k = 0; k < 3; k++) {
-        m.cur.cx[k] = field(m.before, T2Field<float>{T2FOLLOW_CONTROL.off + 12 * k});
-        m.cur.cz[k] = field(m.before, T2Field<float>{T2FOLLOW_CONTROL.off + 12 * k + 4});
+        m.cur.cx[k] = t2_host_get(m.before, T2Field<float>{T2FOLLOW_CONTROL.off + 12 * k});
+        m.cur.cz[k] = t2_host_get(m.before, T2Field<float>{T2FOLLOW_CONTROL.off + 12 * k + 4});
     }
     m.placed = m.dir_set = m.finished = false;
 }
@@ -328,7 +316,7 @@ void host_start(HostMove &m) {
 bool host_place(const Spline &s, HostMove &m) {
     if (!node_ok(s, m.node)) return false;
     const uint8_t *p = s.host + T2_SPLINE_NODE_SIZE * (uint32_t)m.node;
-    const int32_t next = field(p, T2NODE_NEXT);
+    const int32_t next = t2_host_get(p, T2NODE_NEXT);
     if (!node_ok(s, next)) return false;
     const uint8_t *q = s.host + T2_SPLINE_NODE_SIZE * (uint32_t)next;
     const uint8_t *pts[3] = {m.half == 0 ? p + T2NODE_HANDLE1_X.off : p + T2NODE_HANDLE2_X.off,
@@ -336,8 +324,8 @@ bool host_place(const Spline &s, HostMove &m) {
                              m.half == 0 ? q + T2NODE_HANDLE1_X.off : q + T2NODE_HANDLE2_X.off};
     Curve &c = m.cur;
     for (uint32_t k = 0; k < 3; k++) {
-        c.cx[k] = t2_round_f32((double)field(pts[k], T2Field<int32_t>{0}));
-        c.cz[k] = t2_round_f32((double)field(pts[k], T2Field<int32_t>{4}));
+        c.cx[k] = t2_round_f32((double)t2_host_get(pts[k], T2Field<int32_t>{0}));
+        c.cz[k] = t2_round_f32((double)t2_host_get(pts[k], T2Field<int32_t>{4}));
     }
     c.t = m.t;
     qspline(c.cx, c.cz, c.t, &c.x, &c.z);
@@ -351,7 +339,7 @@ bool host_place(const Spline &s, HostMove &m) {
 // The height of the last place evaluated (nothing in guest memory changes
 // during a move, so the nodes read as they did then).
 float place_height(const HostMove &m) {
-    const double h0 = field(m.place_p, T2NODE_VALUE), h1 = field(m.place_q, T2NODE_VALUE);
+    const double h0 = t2_host_get(m.place_p, T2NODE_VALUE), h1 = t2_host_get(m.place_q, T2NODE_VALUE);
     return t2_round_f32(h0 + ((double)m.place_half + m.cur.t) * (h1 - h0) * 0.5);
 }
 
@@ -393,7 +381,7 @@ int host_advance(const Spline &s, float d, bool dirs, HostMove &m, bool *redo) {
                 return crossings;
             }
             m.half = 0;
-            m.node = field(s.host + T2_SPLINE_NODE_SIZE * (uint32_t)m.node, T2NODE_NEXT);
+            m.node = t2_host_get(s.host + T2_SPLINE_NODE_SIZE * (uint32_t)m.node, T2NODE_NEXT);
         }
         if (!host_place(s, m)) {
             *redo = skipped;
@@ -422,42 +410,42 @@ int host_advance(const Spline &s, float d, bool dirs, HostMove &m, bool *redo) {
 // The follower's bytes as the move leaves them.
 void host_commit(const HostMove &m, uint8_t out[T2_FOLLOWER_SIZE]) {
     std::memcpy(out, m.before, T2_FOLLOWER_SIZE);
-    put(out, T2FOLLOW_T, m.t);
-    put(out, T2FOLLOW_HALF, m.half);
-    put(out, T2FOLLOW_NODE, m.node);
-    put(out, T2FOLLOW_X, m.x);
-    put(out, T2FOLLOW_Z, m.z);
+    t2_host_set(out, T2FOLLOW_T, m.t);
+    t2_host_set(out, T2FOLLOW_HALF, m.half);
+    t2_host_set(out, T2FOLLOW_NODE, m.node);
+    t2_host_set(out, T2FOLLOW_X, m.x);
+    t2_host_set(out, T2FOLLOW_Z, m.z);
     const float height = m.placed ? place_height(m) : 0.0f;
     if (m.placed) {
         for (uint32_t k = 0; k < 3; k++) {
-            put(out, T2Field<float>{T2FOLLOW_CONTROL.off + 12 * k}, (float)m.cur.cx[k]);
-            put(out, T2Field<float>{T2FOLLOW_CONTROL.off + 12 * k + 4}, (float)m.cur.cz[k]);
+            t2_host_set(out, T2Field<float>{T2FOLLOW_CONTROL.off + 12 * k}, (float)m.cur.cx[k]);
+            t2_host_set(out, T2Field<float>{T2FOLLOW_CONTROL.off + 12 * k + 4}, (float)m.cur.cz[k]);
         }
-        put(out, T2FOLLOW_EVAL_X, m.cur.x);
-        put(out, T2FOLLOW_EVAL_Z, m.cur.z);
-        put(out, T2FOLLOW_EVAL_HEIGHT, height);
+        t2_host_set(out, T2FOLLOW_EVAL_X, m.cur.x);
+        t2_host_set(out, T2FOLLOW_EVAL_Z, m.cur.z);
+        t2_host_set(out, T2FOLLOW_EVAL_HEIGHT, height);
     }
     if (m.dir_set) {
-        put(out, T2FOLLOW_EVAL_DIR_X, m.dir_x);
-        put(out, T2FOLLOW_EVAL_DIR_Z, m.dir_z);
+        t2_host_set(out, T2FOLLOW_EVAL_DIR_X, m.dir_x);
+        t2_host_set(out, T2FOLLOW_EVAL_DIR_Z, m.dir_z);
     }
     if (!m.finished) return;
-    put(out, T2FOLLOW_X, f2i((double)m.cur.x));
-    put(out, T2FOLLOW_HEIGHT, f2i((double)height));
-    put(out, T2FOLLOW_Z, f2i((double)m.cur.z));
+    t2_host_set(out, T2FOLLOW_X, f2i((double)m.cur.x));
+    t2_host_set(out, T2FOLLOW_HEIGHT, f2i((double)height));
+    t2_host_set(out, T2FOLLOW_Z, f2i((double)m.cur.z));
     // Bits are moved as they stand: a direction that was never evaluated
     // may hold any pattern.
-    const uint32_t dir_x = field(out, T2Field<uint32_t>{T2FOLLOW_DIR_X.off});
-    const uint32_t dir_z = field(out, T2Field<uint32_t>{T2FOLLOW_DIR_Z.off});
-    put(out, T2Field<uint32_t>{T2FOLLOW_PREV_DIR_X.off}, dir_x);
-    put(out, T2Field<uint32_t>{T2FOLLOW_PREV_DIR_Z.off}, dir_z);
-    const uint32_t eval_x = field(out, T2Field<uint32_t>{T2FOLLOW_EVAL_DIR_X.off});
-    const uint32_t eval_z = field(out, T2Field<uint32_t>{T2FOLLOW_EVAL_DIR_Z.off});
-    put(out, T2Field<uint32_t>{T2FOLLOW_DIR_X.off}, eval_x);
-    put(out, T2Field<uint32_t>{T2FOLLOW_DIR_Z.off}, eval_z);
-    put(out, T2Field<uint32_t>{T2FOLLOW_PREV_HEADING.off}, field(out, T2Field<uint32_t>{T2FOLLOW_HEADING.off}));
+    const uint32_t dir_x = t2_host_get(out, T2Field<uint32_t>{T2FOLLOW_DIR_X.off});
+    const uint32_t dir_z = t2_host_get(out, T2Field<uint32_t>{T2FOLLOW_DIR_Z.off});
+    t2_host_set(out, T2Field<uint32_t>{T2FOLLOW_PREV_DIR_X.off}, dir_x);
+    t2_host_set(out, T2Field<uint32_t>{T2FOLLOW_PREV_DIR_Z.off}, dir_z);
+    const uint32_t eval_x = t2_host_get(out, T2Field<uint32_t>{T2FOLLOW_EVAL_DIR_X.off});
+    const uint32_t eval_z = t2_host_get(out, T2Field<uint32_t>{T2FOLLOW_EVAL_DIR_Z.off});
+    t2_host_set(out, T2Field<uint32_t>{T2FOLLOW_DIR_X.off}, eval_x);
+    t2_host_set(out, T2Field<uint32_t>{T2FOLLOW_DIR_Z.off}, eval_z);
+    t2_host_set(out, T2Field<uint32_t>{T2FOLLOW_PREV_HEADING.off}, t2_host_get(out, T2Field<uint32_t>{T2FOLLOW_HEADING.off}));
     const float heading = t2_round_f32(heading_of(std::bit_cast<float>(eval_x), std::bit_cast<float>(eval_z)));
-    put(out, T2FOLLOW_HEADING, heading);
+    t2_host_set(out, T2FOLLOW_HEADING, heading);
 }
 
 }  // namespace

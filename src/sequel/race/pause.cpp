@@ -48,9 +48,9 @@ int clamp_volume(int v) { return v < 0 ? 0 : v > T2_VOLUME_MAX ? T2_VOLUME_MAX :
 
 void text_spaced(int x, int y, const char *t, int set, int bank, int spacing) {
     if (set < 0 || set >= g_font.sets_loaded) return;
-    g_text.font_spacing = spacing;
+    font_set_spacing(spacing);
     font_draw_text(x, y, t, set, bank, 1);
-    g_text.font_spacing = FONT_SPACING_DEFAULT;
+    font_set_spacing(FONT_SPACING_DEFAULT);
 }
 
 // The whole 3D view, in layout rows.
@@ -291,13 +291,13 @@ void t2r_attract_ask_leave() {
 void t2r_pause_panel(float dt) {
     T2PausePanel &p = g_t2_show.pause;
     const int saved_top = g_geom.top_offset;
-    g_geom.top_offset = 0;
+    geom_set_top_offset(0);
     p.blink += 100.0f * dt;
     if (!p.cd_panel) t2_fx_volume_fade(dt, 1);
     dim_view();
     entry_list(p);
     if (p.cd_panel) cd_player(p, dt);
-    g_geom.top_offset = saved_top;
+    geom_set_top_offset(saved_top);
 }
 
 int t2r_pause_key(int key) {
@@ -310,7 +310,7 @@ int t2r_attract_text(float dt) {
     T2AttractRun &a = g_t2attract;
     int &leave = g_t2_show.attract_leave;
     const int saved_top = g_geom.top_offset;
-    g_geom.top_offset = g_geom.tall_rows ? 8 : 0;
+    geom_set_top_offset(g_geom.tall_rows ? 8 : 0);
     const float k = (float)std::pow(0.925, 50.0 * dt);
     if (a.phase == 0) {
         fill_frame(0);
@@ -346,7 +346,7 @@ int t2r_attract_text(float dt) {
             if (a.fade >= 1) leave = 2;
         }
     }
-    g_geom.top_offset = saved_top;
+    geom_set_top_offset(saved_top);
     return a.phase;
 }
 

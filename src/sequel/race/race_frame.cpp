@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "audio/mixer.h"
 #include "platform/env.h"
 #include "platform/paths.h"
 #include "sequel/race/attitude.h"
@@ -323,12 +322,9 @@ void animation_sound(GuestAddr row, int slot, int active) {
     const int32_t sample = t2_get(row, T2ANIM_SOUND);
     if (sample == 0) return;
     const int32_t on = t2_get(row, T2ANIM_SOUND_ON);
-    T2SoundSlot *s = t2_snd_slot(slot);
+    const T2SoundSlot *s = t2_snd_slot(slot);
     if (!active) {
-        if (on != 0 && s && s->voice >= 0) {
-            snd_stop(s->voice);
-            s->voice = -1;
-        }
+        if (on != 0) t2_snd_slot_stop(slot);
     } else if (on == 0) {
         if (s && t2_snd_sample_ready(sample)) t2_snd_slot_start(sample, slot, 0, 1, 1);
     } else {

@@ -82,7 +82,7 @@ void reset_time_text(GuestAddr field, bool sign) {
 void reset_image() {
     t2_guest_reset();
     t2_guest_patch_init();
-    t2_obj_registry()->count = 0;
+    t2_obj_forget_rows();
     t2_world_forget_blocks();
     t2_wr_f32(T2_STEER_DIVISOR_ADDR, 0.8);
     t2_rate_tables_init();

@@ -14,6 +14,7 @@
 #include "render/filler.h"
 #include "render/render.h"
 #include "render/scene_render.h"
+#include "render/tables.h"
 #include "sequel/runtime/guest_math.h"
 #include "world/scene.h"
 
@@ -46,18 +47,19 @@ void fill_slots(Slot (&slots)[N], const Row *rows, int n, Index Row::*index) {
 
 // What the renderer needs of this frame for the rear mirror and the scroll.
 void fill_rear_link(float t) {
-    RearViewLink *link = r_rear_view_link();
+    RearViewLink link = {};
     const T2HostRun &h = g_t2_host;
-    link->mirror_on = h.mirror;
-    link->previous_captured = g_t2_snap.rear_previous_captured;
-    link->current_captured = g_t2_snap.rear_current_captured;
-    link->previous = g_t2_snap.rear_previous;
-    link->current = g_t2_snap.rear_current;
-    link->interpolation = t;
-    for (int c = 0; c < T2_HOST_CARS; c++) link->cars[c] = h.car[c];
-    link->player_car = t2r_player_car();
-    link->first_shadow = h.shadow[0];
-    link->scroll_offsets = t2r_car_scroll_offsets;
+    link.mirror_on = h.mirror;
+    link.previous_captured = g_t2_snap.rear_previous_captured;
+    link.current_captured = g_t2_snap.rear_current_captured;
+    link.previous = g_t2_snap.rear_previous;
+    link.current = g_t2_snap.rear_current;
+    link.interpolation = t;
+    for (int c = 0; c < T2_HOST_CARS; c++) link.cars[c] = h.car[c];
+    link.player_car = t2r_player_car();
+    link.first_shadow = h.shadow[0];
+    link.scroll_offsets = t2r_car_scroll_offsets;
+    r_set_rear_view(&link);
 }
 
 // The part flags of a car's body and wheel parts; parts above 15 are not the car's.
@@ -243,8 +245,7 @@ void t2r_lerp_camera(CameraPose *out, float t) {
     // A cut shows the new view at once.
     if (N.mode != O.mode || (N.mode == 1 && N.trackside_point != O.trackside_point)) t = 1.0f;
     if (g_dist_table.loaded && g_race_load.condition != 0 && N.fog_start < N.far_distance) {
-        g_dist_table.near_distance = (float)N.fog_start;
-        g_dist_table.far_distance = (float)N.far_distance;
+        r_set_distance_range((float)N.fog_start, (float)N.far_distance);
     }
     out->x = (float)lerp(O.x, N.x, t);
     out->y = (float)lerp(O.z, N.z, t);
@@ -258,7 +259,7 @@ void t2r_lerp_camera(CameraPose *out, float t) {
     const bool inside = N.mode == 2 || N.mode == 6;
     r_set_excluded_object(inside && player >= 0 && player < T2_HOST_CARS ? g_t2_host.car[player] : nullptr);
 
-    ScreenGeometry &g = g_geom;
+    const ScreenGeometry &g = g_geom;
     const int lens = N.lens;
     int view_height = -1;
     if (g.scale == 2 && g.vertical_divisor == 1) {
@@ -267,10 +268,7 @@ void t2r_lerp_camera(CameraPose *out, float t) {
         view_height = lens * g.scale / (g.vertical_divisor > 0 ? g.vertical_divisor : 1);
         if (lens == 200) view_height += g.tall_rows;
     }
-    if (view_height >= 0) {
-        g.view_height = view_height;
-        g.horizon = (float)view_height * (float)env_double("GV_EYE", 0.65);
-    }
+    if (view_height >= 0) geom_set_view(view_height, (float)view_height * (float)env_double("GV_EYE", 0.65));
     fill_rear_link(t);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/input.h"
 #include "sequel/runtime/blocks.h"
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/key_table.h"
 #include "sequel/runtime/menu_services.h"
 
 namespace {
@@ -68,7 +69,7 @@ void t2_rate_tables_init() {
 }
 
 void t2_hook_input_poll() {
-    t2_guest_write(T2_KEY_TABLE_ADDR, t2m_key_table(), T2_KEY_TABLE_SIZE);
+    t2_guest_write(T2_KEY_TABLE_ADDR, t2_key_table(), T2_KEY_TABLE_SIZE);
     int down[6] = {0, 0, 0, 0, 0, 0};
     if (!inp_pad_buttons6(down)) {
         t2_wr_i32(T2_PAD_FLAG_ADDR, 0);

@@ -564,3 +564,18 @@ void t2_guest_reset_run() {
     g_t2mem.block_top = T2_BLOCK_BASE;
     g_t2mem.scratch_top = T2_SCRATCH_BASE;
 }
+
+void t2_mem_set_tops(GuestAddr block_top, GuestAddr scratch_top, GuestAddr pool_start, GuestAddr pool_end) {
+    g_t2mem.block_top = block_top;
+    g_t2mem.scratch_top = scratch_top;
+    g_t2mem.pool_start = pool_start;
+    g_t2mem.pool_end = pool_end;
+}
+
+void t2_mem_set_page(int slot, uint32_t tag, const uint8_t *data) {
+    if (slot < 0 || slot >= T2_PAGE_SLOTS) return;
+    g_t2mem.pages[slot].tag = tag;
+    std::memcpy(g_t2mem.pages[slot].data, data, T2_PAGE_SIZE);
+}
+
+void t2_mem_set_image(const uint8_t *image) { std::memcpy(g_t2mem.image, image, T2_IMAGE_SIZE); }

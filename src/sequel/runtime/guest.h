@@ -131,8 +131,6 @@ inline uint8_t *t2_guest_span(GuestAddr a, uint32_t n) {
     return t2_guest_span_slow(a, n);
 }
 
-// 1 when `a` is served by the fast path.
-inline bool t2_in_image(GuestAddr a) { return a - T2_IMAGE_BASE <= T2_FAST_LIMIT; }
 // 1 when the n bytes from `a` all lie inside the image (no wrap).
 inline bool t2_range_in_image(GuestAddr a, uint64_t n) {
     uint64_t off = (uint32_t)(a - T2_IMAGE_BASE);
@@ -324,6 +322,12 @@ constexpr int T2_GUEST_PATCH_COUNT = 24;
 extern const T2StringReloc T2_STRING_RELOCS[T2_STRING_RELOC_COUNT];
 extern const T2GuestPatch T2_GUEST_PATCHES[T2_GUEST_PATCH_COUNT];
 extern const char T2_WHEEL_NAMES[T2_WHEEL_NAMES_SIZE];
+
+// --- A snapshot put back (the menu's across a race) ---
+// The allocators' words, a page slot's tag and bytes, the whole image.
+void t2_mem_set_tops(GuestAddr block_top, GuestAddr scratch_top, GuestAddr pool_start, GuestAddr pool_end);
+void t2_mem_set_page(int slot, uint32_t tag, const uint8_t *data);
+void t2_mem_set_image(const uint8_t *image);
 
 // --- Per-run state ---
 // The image's own state back to zero (image, zero page, cache, host words).

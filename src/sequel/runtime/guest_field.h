@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "sequel/runtime/guest.h"
@@ -87,4 +88,18 @@ inline void t2_set_bits(GuestAddr base, T2Field<float> f, uint32_t bits) { t2_wr
 inline uint32_t t2_get_bits(GuestAddr base, T2Array<float> a, uint32_t i) { return t2_rd_f32_bits(t2_addr(base, a, i)); }
 inline void t2_set_bits(GuestAddr base, T2Array<float> a, uint32_t i, uint32_t bits) {
     t2_wr_f32_bits(t2_addr(base, a, i), bits);
+}
+
+// A field of a record's host bytes (a t2_guest_span), as the typed accessors
+// read and write it there: the guest type's value as it is stored (a float
+// stays float), the bytes of `v` stored unchanged.
+template <T2GuestScalar T>
+inline T t2_host_get(const uint8_t *b, T2Field<T> f) {
+    T v;
+    std::memcpy(&v, b + f.off, sizeof v);
+    return v;
+}
+template <T2GuestScalar T>
+inline void t2_host_set(uint8_t *b, T2Field<T> f, T v) {
+    std::memcpy(b + f.off, &v, sizeof v);
 }

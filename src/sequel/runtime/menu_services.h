@@ -1,5 +1,5 @@
 // The sequel menu's services that the runtime and the race routines use:
-// the key table, the menu clock, drawing and objects.  The menu implements
+// the menu clock, drawing and objects.  The menu implements
 // them (sequel/menu/); they are declared here so that the folders below the
 // menu call them without including it.
 #pragma once
@@ -8,8 +8,6 @@
 
 #include "sequel/runtime/guest.h"
 
-// The 128-byte key-state table by DOS scan code (non-zero = down).
-uint8_t *t2m_key_table();
 float t2m_frame_step();
 int t2m_clock_ticks();
 void t2m_fill_screen(uint8_t colour);

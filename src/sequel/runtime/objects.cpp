@@ -163,4 +163,19 @@ const char *t2_obj_current_materials() { return g_t2obj.materials; }
 
 T2ObjectRegistry *t2_obj_registry() { return &g_t2obj.reg; }
 
+void t2_obj_forget_rows() { g_t2obj.reg.count = 0; }
+
+void t2_obj_put_back_rows(int32_t count, const uint8_t *names, const uint8_t *containers, const uint8_t *materials) {
+    T2ObjectRegistry &reg = g_t2obj.reg;
+    reg.count = count < 0 ? 0 : count > T2_OBJECT_ROWS ? T2_OBJECT_ROWS : count;
+    std::memcpy(reg.name, names, sizeof reg.name);
+    std::memcpy(reg.container, containers, sizeof reg.container);
+    std::memcpy(reg.materials, materials, sizeof reg.materials);
+    for (int i = 0; i < T2_OBJECT_ROWS; i++) {
+        reg.name[i][15] = 0;
+        reg.container[i][15] = 0;
+        reg.materials[i][31] = 0;
+    }
+}
+
 void t2_objects_reset_run() { g_t2obj = T2ObjectState{}; }

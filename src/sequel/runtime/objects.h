@@ -45,5 +45,11 @@ const char *t2_obj_current_container();
 const char *t2_obj_current_materials();
 // The registry (the menu's snapshot keeps it; drawing reads its names).
 T2ObjectRegistry *t2_obj_registry();
+// No rows registered, as a race's fresh image starts.
+void t2_obj_forget_rows();
+// The rows a snapshot kept: the count (bounded to 0..T2_OBJECT_ROWS) and the
+// name, container and materials columns as laid out in the registry, each
+// text cut to its column.
+void t2_obj_put_back_rows(int32_t count, const uint8_t *names, const uint8_t *containers, const uint8_t *materials);
 
 void t2_objects_reset_run();

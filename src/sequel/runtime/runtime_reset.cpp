@@ -5,6 +5,7 @@
 #include "sequel/runtime/exits.h"
 #include "sequel/runtime/files.h"
 #include "sequel/runtime/guest.h"
+#include "sequel/runtime/key_table.h"
 #include "sequel/runtime/controls.h"
 #include "sequel/runtime/objects.h"
 #include "sequel/runtime/sound.h"
@@ -17,6 +18,7 @@ static void (*const k_resets[])() = {
     t2_objects_reset_run,
     t2_world_reset_run,
     t2_controls_reset_run,
+    t2_keys_reset_run,
     t2_sound_reset_run,
 };
 

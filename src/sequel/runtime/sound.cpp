@@ -155,6 +155,27 @@ void t2_snd_slot_start(int sample, int slot, int rate, int quiet, int restart) {
     t2_snd_slot_volume(slot, quiet == 1 ? 0 : smp.volume);
 }
 
+void t2_snd_slot_stop(int slot) {
+    if (!slot_ok(slot)) return;
+    T2SoundSlot &s = g_t2snd.slots[slot];
+    if (s.voice >= 0) {
+        snd_stop(s.voice);
+        s.voice = -1;
+    }
+}
+
+void t2_snd_forget_distances() {
+    for (T2SoundSlot &s : g_t2snd.slots) s.last_distance = -1.0f;
+}
+
+void t2_snd_forget_effects() {
+    for (T2SoundSample &s : g_t2snd.samples) s.effect = -1;
+}
+
+void t2_snd_forget_voices() {
+    for (T2SoundSlot &s : g_t2snd.slots) s.voice = -1;
+}
+
 void t2_snd_slot_ensure(int sample, int slot) {
     if (!slot_ok(slot) || !g_t2snd.sounds_on) return;
     T2SoundSlot &s = g_t2snd.slots[slot];

@@ -68,6 +68,14 @@ void t2_cd_track_update();
 // The tables, for the race's routines and the tests.
 T2SoundSample *t2_snd_sample(int n);  // null outside 0..127
 T2SoundSlot *t2_snd_slot(int n);      // null outside 0..63
+// The slot's voice stopped, when it has one; the slot then has none.
+void t2_snd_slot_stop(int slot);
+// After a cut: every slot is placed afresh at its next 3D placement.
+void t2_snd_forget_distances();
+// A bank let go: no sample has a mixer effect; no slot has a voice (their
+// voices are the mixer's to clear with the effects).
+void t2_snd_forget_effects();
+void t2_snd_forget_voices();
 int32_t t2_snd_master();
 float t2_snd_gain();
 // The menu's sound gain (GV_T2SNDGAIN): the share of the slots' levels.

@@ -518,7 +518,7 @@ int cached_piece_ground(const PieceGround &p, const GroundFace *faces, int pi, i
             if (kind != 0) level->level = ny != 0;
         }
         *surface = p.kind;
-        g_ground.last_piece = pi;
+        trk_ground_keep_piece(pi);
         return 1;
     }
     return 0;
@@ -566,7 +566,7 @@ int piece_ground(const Drawable &d, int pi, int kind, int64_t lx, int64_t lz, do
             normal[2] = f2i((double)nz * ca + (double)nx * sa);
         }
         *surface = d.kind;
-        g_ground.last_piece = pi;
+        trk_ground_keep_piece(pi);
         return 1;
     }
     return 0;
@@ -679,7 +679,7 @@ int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *
                     *height = a.height;
                     for (int c = 0; c < 3; c++) normal[c] = a.normal[c];
                     *surface = a.surface;
-                    g_ground.last_piece = a.piece;
+                    trk_ground_keep_piece(a.piece);
                     return 1;
                 }
                 for (int j = gc->near_start[p]; j < gc->near_start[p + 1]; j++) {
