@@ -75,44 +75,13 @@ int32_t token_value(const char *tok) {
 
 }  // namespace
 
-int dtr_read_rows(const char *path, const char *section, DtrRows *rows) {
-    FILE *f = path_fopen(path, "r");
-    if (!f) return 0;
-    char line[DTR_LINE_MAX + 1];
-    int count = 0;
-    bool ended = true;
-    if (find_section(f, section, line)) {
-        ended = false;
-        while (count < DTR_ROWS && read_line(f, line, DTR_LINE_MAX)) {
-            if (begins(line, "END_LIST")) {
-                ended = true;
-                break;
-            }
-            if (is_comment(line)) continue;
-            char (*row)[DTR_TOKEN_SIZE] = rows->token[count];
-            std::memset(row, 0, sizeof(rows->token[0]));
-            int t = 0;
-            for (const char *p = line; *p && t < DTR_TOKENS;) {
-                while (is_separator(*p)) p++;
-                if (!*p) break;
-                int n = 0;
-                while (*p && !is_separator(*p)) {
-                    if (n < DTR_TOKEN_SIZE - 1) row[t][n++] = *p;
-                    p++;
-                }
-                row[t][n] = 0;
-                t++;
-            }
-            count++;
-        }
-        ended = ended || count == DTR_ROWS;
-    }
-    std::fclose(f);
-    say_cut(ended, path, section, count);
-    return count;
-}
+namespace {
 
-int dtr_read_number_rows(const char *path, const char *section, float (*rows)[5], int most) {
+// The rows of `section` up to its END_LIST, at most `most`: `row(line, n)`
+// takes a line as row n and says whether it counted.  A section that runs to
+// the file's end first is said as cut short.
+template <class Row>
+int read_section_rows(const char *path, const char *section, int most, Row row) {
     FILE *f = path_fopen(path, "r");
     if (!f) return 0;
     char line[DTR_LINE_MAX + 1];
@@ -125,14 +94,43 @@ int dtr_read_number_rows(const char *path, const char *section, float (*rows)[5]
                 ended = true;
                 break;
             }
-            float *v = rows[count];
-            if (std::sscanf(skip_blanks(line), "f%f f%f f%f f%f f%f", &v[0], &v[1], &v[2], &v[3], &v[4]) == 5) count++;
+            if (row(line, count)) count++;
         }
         ended = ended || count == most;
     }
     std::fclose(f);
     say_cut(ended, path, section, count);
     return count;
+}
+
+}  // namespace
+
+int dtr_read_rows(const char *path, const char *section, DtrRows *rows) {
+    return read_section_rows(path, section, DTR_ROWS, [rows](const char *line, int count) {
+        if (is_comment(line)) return false;
+        char (*row)[DTR_TOKEN_SIZE] = rows->token[count];
+        std::memset(row, 0, sizeof(rows->token[0]));
+        int t = 0;
+        for (const char *p = line; *p && t < DTR_TOKENS;) {
+            while (is_separator(*p)) p++;
+            if (!*p) break;
+            int n = 0;
+            while (*p && !is_separator(*p)) {
+                if (n < DTR_TOKEN_SIZE - 1) row[t][n++] = *p;
+                p++;
+            }
+            row[t][n] = 0;
+            t++;
+        }
+        return true;
+    });
+}
+
+int dtr_read_number_rows(const char *path, const char *section, float (*rows)[5], int most) {
+    return read_section_rows(path, section, most, [rows](const char *line, int count) {
+        float *v = rows[count];
+        return std::sscanf(skip_blanks(line), "f%f f%f f%f f%f f%f", &v[0], &v[1], &v[2], &v[3], &v[4]) == 5;
+    });
 }
 
 void dtr_track_data(const char *path) {
