@@ -16,8 +16,10 @@ all: build
 deps:
 	@scripts/install-deps
 
+# GRAVLIN_EMULATE_AVX512: the render tests also run the AVX-512 loops over
+# portable intrinsics, so that every machine checks them.
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAVLIN_EMULATE_AVX512=ON
 
 configure: deps $(BUILD)/CMakeCache.txt
 

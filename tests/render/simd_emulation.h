@@ -51,14 +51,17 @@ inline simde__m512i srai_epi32(simde__m512i a, unsigned imm) {
     return vector_of<simde__m512i>(x);
 }
 
-// Truncation toward zero; 0x80000000 for NaN and values out of range.
-inline simde__m512i cvttps_epi32(simde__m512 a) {
-    float f[16];
-    int32_t x[16];
+// Truncation toward zero, 0x80000000 for NaN and values out of range: the
+// baseline's own conversion four lanes at a time.  (This SIMDe converts the
+// AVX form lane by lane with a C cast, which is undefined for those values,
+// so that form is taken from here too.)
+template <class I, class F>
+inline I cvttps_epi32(F a) {
+    __m128 f[sizeof(F) / 16];
+    __m128i x[sizeof(F) / 16];
     lanes_of(f, a);
-    for (int i = 0; i < 16; i++)
-        x[i] = f[i] >= -2147483648.0f && f[i] < 2147483648.0f ? (int32_t)f[i] : INT32_MIN;
-    return vector_of<simde__m512i>(x);
+    for (int i = 0; i < (int)(sizeof(F) / 16); i++) x[i] = _mm_cvttps_epi32(f[i]);
+    return vector_of<I>(x);
 }
 
 inline simde__m512i cvtepi16_epi32(simde__m256i a) {
@@ -137,8 +140,10 @@ inline simde__mmask16 cmpeq_epi16_mask(simde__m256i a, simde__m256i b) {
 #define _mm512_srai_epi32(a, imm) gv_emulated::srai_epi32(a, imm)
 #endif
 #ifndef _mm512_cvttps_epi32
-#define _mm512_cvttps_epi32(a) gv_emulated::cvttps_epi32(a)
+#define _mm512_cvttps_epi32(a) gv_emulated::cvttps_epi32<simde__m512i>(a)
 #endif
+#undef _mm256_cvttps_epi32
+#define _mm256_cvttps_epi32(a) gv_emulated::cvttps_epi32<simde__m256i>(a)
 #ifndef _mm512_cvtepi16_epi32
 #define _mm512_cvtepi16_epi32(a) gv_emulated::cvtepi16_epi32(a)
 #endif
