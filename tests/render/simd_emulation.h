@@ -64,6 +64,17 @@ inline I cvttps_epi32(F a) {
     return vector_of<I>(x);
 }
 
+// The low 32 bits of each product, as the instruction keeps them (this
+// SIMDe multiplies signed lanes in C, undefined where they overflow, and the
+// loops step 16.16 positions that wrap).
+inline simde__m512i mullo_epi32(simde__m512i a, simde__m512i b) {
+    uint32_t x[16], y[16];
+    lanes_of(x, a);
+    lanes_of(y, b);
+    for (int i = 0; i < 16; i++) x[i] *= y[i];
+    return vector_of<simde__m512i>(x);
+}
+
 inline simde__m512i cvtepi16_epi32(simde__m256i a) {
     int16_t h[16];
     int32_t x[16];
@@ -144,6 +155,8 @@ inline simde__mmask16 cmpeq_epi16_mask(simde__m256i a, simde__m256i b) {
 #endif
 #undef _mm256_cvttps_epi32
 #define _mm256_cvttps_epi32(a) gv_emulated::cvttps_epi32<simde__m256i>(a)
+#undef _mm512_mullo_epi32
+#define _mm512_mullo_epi32(a, b) gv_emulated::mullo_epi32(a, b)
 #ifndef _mm512_cvtepi16_epi32
 #define _mm512_cvtepi16_epi32(a) gv_emulated::cvtepi16_epi32(a)
 #endif
