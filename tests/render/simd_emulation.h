@@ -7,7 +7,10 @@
 // SIMDe maps the intrinsics' own names to its functions (native aliases);
 // the few the loops use that this SIMDe lacks are written out below, lane by
 // lane as the instruction set's manual defines them, each only where SIMDe
-// has no alias of that name (a newer SIMDe brings its own).
+// has no alias of that name (a newer SIMDe brings its own).  Two that SIMDe
+// has are replaced outright, the float to integer truncation and the 32-bit
+// multiply: its forms are undefined behaviour in C for values the loops give
+// them on purpose (NaN, out of range, products that wrap).
 #pragma once
 
 #define SIMDE_ENABLE_NATIVE_ALIASES
