@@ -16,8 +16,10 @@ all: build
 deps:
 	@scripts/install-deps
 
+# GRAVLIN_EMULATE_AVX512: the render tests also run the AVX-512 loops over
+# portable intrinsics, so that every machine checks them.
 $(BUILD)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRAVLIN_EMULATE_AVX512=ON
 
 configure: deps $(BUILD)/CMakeCache.txt
 
@@ -40,7 +42,8 @@ soak: build
 
 # The same suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan: deps
-	cmake -S . -B $(ASAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DGRAVLIN_SANITIZE=ON -DGRAVLIN_BENCH=OFF
+	cmake -S . -B $(ASAN) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DGRAVLIN_SANITIZE=ON -DGRAVLIN_BENCH=OFF \
+	  -DGRAVLIN_EMULATE_AVX512=ON
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 1200
 

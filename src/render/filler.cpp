@@ -929,9 +929,7 @@ int best_fill_path() {
 #ifdef GV_FILL_SSE2
 #if defined(__GNUC__) || defined(__clang__)
     __builtin_cpu_init();
-    if (avx512_built() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq"))
-        return R_FILL_AVX512;
+    if (avx512_usable()) return R_FILL_AVX512;
     if (avx2_built() && __builtin_cpu_supports("avx2")) return R_FILL_AVX2;
 #endif
     return R_FILL_SSE2;

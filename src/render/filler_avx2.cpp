@@ -19,11 +19,8 @@
 #include "world/material.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-
 #include "render/filler_rows_x86.h"
-
-#define GV_AVX2 __attribute__((target("avx2")))
+#include "render/isa_avx2.h"
 
 namespace {
 

@@ -20,17 +20,8 @@
 #include "world/material.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-
 #include "render/filler_rows_x86.h"
-
-#define GV_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512dq")))
-
-// GCC's AVX-512 intrinsics start their results from a deliberately undefined
-// register, which its flow analysis reports as used before being set.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+#include "render/isa_avx512.h"
 
 namespace {
 
@@ -374,7 +365,7 @@ GV_AVX512 uint64_t fill16(const Setup &s, uint32_t lane_mask, const QueuedTri *t
 
 namespace fill_detail {
 
-bool avx512_built() { return true; }
+bool avx512_usable() { return gv_avx512_runs_here(); }
 
 uint64_t fill_avx512(const Setup &s, uint32_t lane_mask, const QueuedTri *t) {
     // Triangles under kNarrow pixels wide never come here (fill sends them
@@ -394,7 +385,7 @@ uint64_t fill_flat_avx512(const Setup &s, uint32_t lane_mask, const QueuedTri *t
 
 namespace fill_detail {
 
-bool avx512_built() { return false; }
+bool avx512_usable() { return false; }
 uint64_t fill_avx512(const Setup &, uint32_t, const QueuedTri *) { return 0; }
 uint64_t fill_flat_avx512(const Setup &, uint32_t, const QueuedTri *) { return 0; }
 

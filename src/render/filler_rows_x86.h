@@ -1,13 +1,12 @@
 // The rows of a triangle eight at a time, for the AVX2 and the AVX-512
 // loops: which rows a lane mask gives, their columns, their start values and
 // their first span, lane by lane as row_columns and the scalar loop make
-// them.  Included only by those two loops' files, after <immintrin.h>; the
-// functions have internal linkage like the rest of the loops.
+// them.  Included only by those two loops' files; the functions have
+// internal linkage like the rest of the loops.
 #pragma once
 
-#include <immintrin.h>
-
 #include "render/filler_setup.h"
+#include "render/isa_avx2.h"
 #include "render/render.h"
 
 namespace {
@@ -23,7 +22,7 @@ struct RowBatch {
 };
 
 // Y holds the rows' centres.
-__attribute__((target("avx2"))) inline void row_batch(const Setup &s, __m256 Y, RowBatch &b) {
+GV_AVX2 inline void row_batch(const Setup &s, __m256 Y, RowBatch &b) {
     const __m256 half = _mm256_set1_ps(0.5f);
     const __m256 dyt = _mm256_sub_ps(Y, _mm256_set1_ps(s.yt));
     const __m256 xa = _mm256_add_ps(_mm256_set1_ps(s.xt), _mm256_mul_ps(dyt, _mm256_set1_ps(s.slope_long)));
@@ -85,7 +84,7 @@ __attribute__((target("avx2"))) inline void row_batch(const Setup &s, __m256 Y, 
 // The next batch of up to eight rows from *r on whose lane is in lane_mask,
 // made into b; the number of rows taken (0 when none is left).  The unused
 // lanes repeat the last row.
-__attribute__((target("avx2"))) inline int next_rows(const Setup &s, uint32_t lane_mask, int *r, RowBatch &b) {
+GV_AVX2 inline int next_rows(const Setup &s, uint32_t lane_mask, int *r, RowBatch &b) {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     int nrows = 0;
     __m256 centres;

@@ -171,7 +171,9 @@ uint64_t fill_flat_avx2(const Setup &s, uint32_t lane_mask, const QueuedTri *t);
 // the textured loop only for a frame of at least 4 bytes (it reads texels
 // four at a time).
 constexpr float kNarrow = 16.0f;
-bool avx512_built();
+// Whether this build has the loop and the processor runs it (after
+// __builtin_cpu_init).
+bool avx512_usable();
 uint64_t fill_avx512(const Setup &s, uint32_t lane_mask, const QueuedTri *t);
 uint64_t fill_flat_avx512(const Setup &s, uint32_t lane_mask, const QueuedTri *t);
 

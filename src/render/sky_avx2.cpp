@@ -10,9 +10,7 @@
 #include "render/sky_rows.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-
-#define GV_AVX2 __attribute__((target("avx2")))
+#include "render/isa_avx2.h"
 
 namespace {
 

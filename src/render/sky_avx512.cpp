@@ -7,15 +7,7 @@
 #include "render/sky_rows.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-
-#define GV_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512dq")))
-
-// GCC's AVX-512 intrinsics start their results from a deliberately undefined
-// register, which its flow analysis reports as used before being set.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+#include "render/isa_avx512.h"
 
 namespace {
 

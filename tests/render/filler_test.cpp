@@ -1,6 +1,7 @@
 // Single triangles into a 32 x 32 frame: coverage, lanes, texels, see-through,
 // fog, the depth rules, and the common-case loop against the general one.
 #include <cmath>
+#include <cstdlib>
 
 #include "render_fixture.h"
 
@@ -489,6 +490,16 @@ FrameCopy draw_on_path(int path, const std::vector<QueuedTri> &tris, uint32_t ma
 }
 
 }  // namespace
+
+// A binary of these tests built over other loops (test_render_avx512, over
+// the emulated AVX-512 ones) names the widest path it must reach, so that it
+// cannot quietly hold a narrower one to the scalar loop instead.
+TEST(FillerPathTest, TheWidestPathThisBinaryIsBuiltForIsTaken) {
+    const char *want = std::getenv("GRAVLIN_TEST_WIDEST_PATH");
+    if (!want) GTEST_SKIP() << "no widest path named";
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "the vector paths' set-up needs AVX2";
+    EXPECT_EQ(r_fill_set_path(1 << 20), std::atoi(want));
+}
 
 // Every path the processor has draws the scalar loop's bits in all four
 // buffers: many random triangles over a scene already drawn (so that every
