@@ -135,7 +135,7 @@ TEST_F(BridgeTest, ACarSnapshotTakesEachFieldFromItsPlace) {
     const float steer = f32(c + T2CAR_DRAWN_STEER.off), bp = f32(c + T2CAR_BODY_PITCH.off),
                 br = f32(c + T2CAR_BODY_ROLL.off);
     const int32_t susp = i32(s + T2STATE_SUSPENSION.off);
-    const int32_t pf = i32(c + T2CAR_FAUTO_PART), pr = i32(c + T2CAR_RAUTO_PART), pt = i32(c + T2CAR_FAI_PART);
+    const int32_t pf = t2_get(c, T2CAR_FAUTO_PART), pr = t2_get(c, T2CAR_RAUTO_PART), pt = t2_get(c, T2CAR_FAI_PART);
     const int32_t pb = i32(c + T2CAR_BODY_PART.off), gh = i32(s + T2STATE_GROUND.off);
     const float ss = f32(c + T2CAR_SLOPE_SIDE.off), sf = f32(c + T2CAR_SLOPE_FRONT.off);
     float spin[4];

@@ -262,8 +262,8 @@ GuestAddr t2g_anim_node_eval(GuestAddr node, double t) {
 
 int32_t t2g_anim_node_number(GuestAddr node_record) {
     char text[T2ANODE_NAME_SIZE];
-    t2_guest_string(node_record + T2ANODE_NAME.off, text, sizeof text);
-    const char *p = text + (T2ANODE_NUMBER - T2ANODE_NAME.off);
+    t2_guest_string(t2_addr(node_record, T2ANODE_NAME), text, sizeof text);
+    const char *p = text + (T2ANODE_NUMBER.off - T2ANODE_NAME.off);
     for (const char *c = text; c < p; c++)
         if (*c == 0) return -1;  // the name ends before its number
     if (*p < '0' || *p > '9') return -1;

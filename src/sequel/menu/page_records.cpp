@@ -24,7 +24,7 @@ constexpr int32_t kTimeAttackLaps = 1;  // time attack keeps its race times with
 // values each may have: the records block has two views, three games, four
 // laps counts, seven tracks.
 struct Selection {
-    uint32_t offset;
+    T2Field<int32_t> word;
     int32_t limit;
 };
 constexpr Selection kSelection[4] = {{T2CHOICE_REC_KIND, 2},
@@ -32,9 +32,8 @@ constexpr Selection kSelection[4] = {{T2CHOICE_REC_KIND, 2},
                                      {T2CHOICE_REC_LAPS, T2_LAPS_CHOICES},
                                      {T2CHOICE_REC_POSITION, T2_MENU_TRACKS}};
 
-GuestAddr choice(uint32_t offset) { return T2_CHOICE_RECORD_ADDR + offset; }
-int32_t value(int line) { return t2_rd_i32(choice(kSelection[line].offset)); }
-void set_value(int line, int32_t v) { t2_wr_i32(choice(kSelection[line].offset), v); }
+int32_t value(int line) { return t2_get(T2_CHOICE_RECORD_ADDR, kSelection[line].word); }
+void set_value(int line, int32_t v) { t2_set(T2_CHOICE_RECORD_ADDR, kSelection[line].word, v); }
 
 // A line's count of values from the counts table, held to what the
 // records block has.

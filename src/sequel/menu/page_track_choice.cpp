@@ -20,9 +20,8 @@ namespace {
 constexpr int32_t kHighestLevel = 4;
 constexpr int kStripRate = 50;  // rate entry of the strip and the cursor
 
-GuestAddr position_word() { return T2_CHOICE_RECORD_ADDR + T2CHOICE_POSITION; }
-int32_t position() { return t2_rd_i32(position_word()); }
-void set_position(int32_t p) { t2_wr_i32(position_word(), p); }
+int32_t position() { return t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_POSITION); }
+void set_position(int32_t p) { t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_POSITION, p); }
 float step() { return t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
 bool leaving() { return t2m_page_leaving() != 0.0f; }
 int32_t angle_word(double radians) { return f2i(radians * 1024.0 / T2_PI) & 2047; }

@@ -109,9 +109,9 @@ int t2r_car_snapshot(int car, T2CarSnapshot *out) {
     out->body_pitch = (float)t2_get(c, T2CAR_BODY_PITCH);
     out->body_roll = (float)t2_get(c, T2CAR_BODY_ROLL);
     out->suspension = t2_get(s, T2STATE_SUSPENSION);
-    out->part_front = t2_rd_i32(c + T2CAR_FAUTO_PART);
-    out->part_rear = t2_rd_i32(c + T2CAR_RAUTO_PART);
-    out->part_top = t2_rd_i32(c + T2CAR_FAI_PART);
+    out->part_front = t2_get(c, T2CAR_FAUTO_PART);
+    out->part_rear = t2_get(c, T2CAR_RAUTO_PART);
+    out->part_top = t2_get(c, T2CAR_FAI_PART);
     out->part_body = t2_get(c, T2CAR_BODY_PART);
     out->ground_height = t2_get(s, T2STATE_GROUND);
     out->slope_side = (float)t2_get(c, T2CAR_SLOPE_SIDE);

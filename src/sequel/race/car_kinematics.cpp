@@ -109,7 +109,7 @@ void t2r_apply_setup(GuestAddr car, GuestAddr setup) {
         tyre = track >= 0 && track <= 6 ? kTrackTyre[track] : 0;
     }
     t2_set(car, T2CAR_TYRE_TYPE, tyre);
-    const int32_t preferred = t2_rd_i32(t2_at(T2_TRACK_DATA_ADDR + T2TRACK_PREFERRED_SETUP, 4, tyre));
+    const int32_t preferred = t2_get(T2_TRACK_DATA_ADDR, T2TRACK_PREFERRED_SETUP, tyre);
     // The drive shares of wheels 2 and 3 (parameters +144 and +148).
     const double share2 = t2_get(car, T2CAR_DRIVE_SHARE, 2), share3 = t2_get(car, T2CAR_DRIVE_SHARE, 3);
     const bool uneven = std::fabs(share3 - share2) > 0.4;

@@ -155,20 +155,19 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
     if (!usable_top_speed(car)) return refuse(index, "the car table gives it no top speed");
 
     // Shadow, body and the blocks the drawing moves.
-    if (t2_obj_register(T2_STR_ASHADOW_ADDR, car + T2CAR_SHADOW_ROW.off) != 0) return T2R_CAR_NO_OBJECT_ROW;
-    t2_car_model_load(car + T2CAR_BODY_ROW.off);
+    if (t2_obj_register(T2_STR_ASHADOW_ADDR, t2_addr(car, T2CAR_SHADOW_ROW)) != 0) return T2R_CAR_NO_OBJECT_ROW;
+    t2_car_model_load(t2_addr(car, T2CAR_BODY_ROW));
     const int32_t body = t2_get(car, T2CAR_BODY_ROW);
     // Row 0 means no model: the shadow took a row before it.
     if (body <= 0) return refuse(index, "its model is missing");
-    for (uint32_t pair : {T2CAR_FAUTO_ROW.off, T2CAR_RAUTO_ROW, T2CAR_FAI_ROW}) t2_wr_i32(car + pair, body);
-    t2_model_find_block(T2_STR_FAUTO_ADDR, car + T2CAR_FAUTO_ROW.off);
-    t2_model_find_block(T2_STR_MV_MAUTO_ADDR, car + T2CAR_BODY_ROW.off);
-    t2_model_find_block(T2_STR_RAUTO_ADDR, car + T2CAR_RAUTO_ROW);
-    t2_model_find_block(T2_STR_FAI_ADDR, car + T2CAR_FAI_ROW);
-    const uint32_t part_words[4] = {T2CAR_FAUTO_PART, T2CAR_BODY_PART.off, T2CAR_RAUTO_PART, T2CAR_FAI_PART};
+    for (T2Field<int32_t> row : {T2CAR_FAUTO_ROW, T2CAR_RAUTO_ROW, T2CAR_FAI_ROW}) t2_set(car, row, body);
+    t2_model_find_block(T2_STR_FAUTO_ADDR, t2_addr(car, T2CAR_FAUTO_ROW));
+    t2_model_find_block(T2_STR_MV_MAUTO_ADDR, t2_addr(car, T2CAR_BODY_ROW));
+    t2_model_find_block(T2_STR_RAUTO_ADDR, t2_addr(car, T2CAR_RAUTO_ROW));
+    t2_model_find_block(T2_STR_FAI_ADDR, t2_addr(car, T2CAR_FAI_ROW));
+    const T2Field<int32_t> part_words[4] = {T2CAR_FAUTO_PART, T2CAR_BODY_PART, T2CAR_RAUTO_PART, T2CAR_FAI_PART};
     for (int i = 0; i < 4; i++)
-        t2_wr_i32(t2_at(car + T2CAR_PART_HEIGHTS.off, 4, i),
-                  t2_get(body_part(body, t2_rd_i32(car + part_words[i])), T2PART_HEIGHT));
+        t2_set(car, T2CAR_PART_HEIGHTS, i, t2_get(body_part(body, t2_get(car, part_words[i])), T2PART_HEIGHT));
 
     // A car without a driver has an automatic gearbox.
     t2_set(car, T2CAR_AUTO_GEARBOX, controls == 0 ? 1 : t2_get(entry, T2ENTRY_AUTO));

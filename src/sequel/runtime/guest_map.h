@@ -63,7 +63,7 @@ constexpr GuestAddr t2_car_wheel(GuestAddr car, int k) { return t2_state_wheel(c
 // Puff j of both lists (0..7 the first, 8..15 the second).
 constexpr GuestAddr t2_car_puff(GuestAddr car, int j) { return t2_at(car + T2CAR_PUFFS.off, T2_PUFF_SIZE, j); }
 constexpr GuestAddr t2_car_edge_corner(GuestAddr car, int k) {
-    return t2_at(car + T2CAR_EDGE_CORNERS, T2_EDGE_SIZE, k);
+    return t2_at(car + T2CAR_EDGE_CORNERS.off, T2_EDGE_SIZE, k);
 }
 
 // Cameras.
@@ -108,7 +108,7 @@ inline GuestAddr t2_spline_node(GuestAddr spline, int n) {
 constexpr GuestAddr t2_obj_row(int n) { return t2_at(T2_OBJECT_TABLE_ADDR, T2_OBJECT_ROW_SIZE, n); }
 constexpr GuestAddr t2_obj_name_area(int n) { return t2_obj_row(n) - T2_OBJECT_NAME_AREA_SIZE; }
 inline GuestAddr t2_obj_record(int n) { return t2_get(t2_obj_row(n), T2OBJ_RECORD_WORD); }
-constexpr GuestAddr t2_obj_part(GuestAddr record, int k) { return t2_at(record + T2OBJREC_PARTS, T2_PART_SIZE, k); }
+constexpr GuestAddr t2_obj_part(GuestAddr record, int k) { return t2_at(record + T2OBJREC_PARTS.off, T2_PART_SIZE, k); }
 constexpr GuestAddr t2_draw_list_entry(int slot) { return t2_at(T2_DRAW_LIST_ADDR, 4, slot); }
 
 // The records: race table (kind, track, laps index) and best-lap table
@@ -159,7 +159,7 @@ static_assert(T2FOLLOW_CONTROL.off + 3 * T2_POINT_SIZE == T2FOLLOW_EVAL_X.off);
 static_assert(T2SURF_SKID_SOUND.off + 4 == T2_SURFACE_SIZE, "T2Surface is 36 bytes");
 static_assert(T2TRACK_SURFACES.off + T2_TRACK_SURFACE_ROWS * T2_SURFACE_SIZE == T2_TRACK_DATA_SIZE,
               "T2TrackData is 272 bytes");
-static_assert(T2TRACK_PREFERRED_SETUP + 3 * 4 <= T2TRACK_SURFACES.off);
+static_assert(T2TRACK_PREFERRED_SETUP.off + 3 * 4 <= T2TRACK_SURFACES.off);
 static_assert(T2OBST_HIT_BEFORE.off + 4 == T2_OBSTACLE_SIZE, "T2Obstacle is 60 bytes");
 static_assert(T2ANIM_SOUND_ON.off + 4 == T2_ANIMATION_SIZE, "T2Animation is 76 bytes");
 static_assert(T2ANIM_SOUND.off + 4 == T2_ANIMATION_FILE_BYTES);
@@ -185,8 +185,8 @@ static_assert(T2_CONTROL_COUNT * T2_BINDING_SIZE == T2CTRL_VALUES.off && T2CTRL_
 static_assert(T2BIND_CODE.off + 4 == T2_BINDING_SIZE, "T2Binding is 28 bytes");
 static_assert(T2SND3D_PITCH.off + 4 == T2_SOUND3D_SIZE);
 static_assert(T2OBJ_DRAW_SLOT.off + 4 + T2_OBJECT_NAME_AREA_SIZE == T2_OBJECT_ROW_SIZE);
-static_assert(T2OBJREC_PARTS + T2_MODEL_PARTS * T2_PART_SIZE == T2_CAR_MODEL_RECORD_SIZE);
-static_assert(T2OBJREC_LOOK_VALUE.off + 4 == T2OBJREC_PARTS && T2OBJREC_PARTS < T2_OBJECT_RECORD_SIZE);
+static_assert(T2OBJREC_PARTS.off + T2_MODEL_PARTS * T2_PART_SIZE == T2_CAR_MODEL_RECORD_SIZE);
+static_assert(T2OBJREC_LOOK_VALUE.off + 4 == T2OBJREC_PARTS.off && T2OBJREC_PARTS.off < T2_OBJECT_RECORD_SIZE);
 
 // The menu's tables and variables.
 static_assert(T2_LEAGUE_TABLE_ADDR + T2_LEAGUES * T2_LEAGUE_ROW_SIZE <= T2_MENU_LAPS_TABLE_ADDR);
@@ -237,9 +237,9 @@ static_assert(T2_CODE_BUFFER_ADDR + 4 * (T2_CODE_LETTERS + 1) <= T2_CODE_COUNT_A
               T2_CODE_COUNT_ADDR + 4 == T2_KEYS_HELD_ADDR &&
               T2_KEYS_HELD_ADDR + 4 * T2_KEYS_HELD == T2_CHOICE_RECORD_ADDR);
 static_assert(T2_CONTROLS_ADDR + T2_CONTROL_SLOTS * T2_CONTROLS_SIZE <= T2_STRINGS_TABLE_ADDR);
-static_assert(T2CHOICE_LAPS == T2_LAPS_INDEX_ADDR - T2_CHOICE_RECORD_ADDR && T2CHOICE_RECORDS == 1744);
-static_assert(T2CHOICE_STANDINGS + 4 * T2_STANDING_SIZE == T2CHOICE_TEAMS.off);
-static_assert(T2CHOICE_TEAMS.off + 4 * T2_TEAM_RECORD_SIZE == T2CHOICE_RECORDS);
+static_assert(T2CHOICE_LAPS.off == T2_LAPS_INDEX_ADDR - T2_CHOICE_RECORD_ADDR && T2CHOICE_RECORDS.off == 1744);
+static_assert(T2CHOICE_STANDINGS.off + 4 * T2_STANDING_SIZE == T2CHOICE_TEAMS.off);
+static_assert(T2CHOICE_TEAMS.off + 4 * T2_TEAM_RECORD_SIZE == T2CHOICE_RECORDS.off);
 static_assert(T2TEAM_SETUPS.off + 4u * T2_SETUP_CARS * T2_SETUP_SLOTS * T2_SETUP_WORDS == T2_TEAM_RECORD_SIZE);
 static_assert(4 * T2_CHOICE_WORDS == T2_CHOICE_RECORD_SIZE);
 static_assert(T2_PICTURE_NAME_ADDR + T2_PICTURE_NAME_SIZE == T2_RACE_RECORD_ADDR);
@@ -281,7 +281,8 @@ static_assert(T2_PAGE_LEAVING_ADDR + T2_PAGE_WORDS_SIZE == T2_PAGE_WORD_C8_ADDR 
 static_assert(T2_PAGE_WORD_C8_ADDR < T2_LEAGUE_SEED_ADDR && T2_LEAGUE_SEED_ADDR < T2_SETUP_RETURN_ADDR &&
               T2_SETUP_RETURN_ADDR < T2_MENU_ON_ADDR && T2_MENU_ON_ADDR < T2_GAME_TYPE_ADDR);
 static_assert(T2_SETUP_SLOT_ADDR + 4 == T2_LINK_VALUE_ADDR && T2_LINK_VALUE_ADDR + 4 <= T2_SYNC_RECORDS_ADDR);
-static_assert(T2SYNC_OWN + T2_SYNC_OWN_SIZE == T2_SYNC_RECORD_SIZE && T2SYNC_SHARED + 4 * T2_SYNC_OWN_SIZE == T2SYNC_BINDINGS);
+static_assert(T2SYNC_OWN.off + T2_SYNC_OWN_SIZE == T2_SYNC_RECORD_SIZE &&
+              T2SYNC_SHARED.off + 4 * T2_SYNC_OWN_SIZE == T2SYNC_BINDINGS.off);
 static_assert(T2_SYNC_RECORDS_ADDR + T2_LINK_PLAYERS * T2_SYNC_RECORD_SIZE == T2_SYNC_SENT_ADDR);
 static_assert(T2_SYNC_SENT_ADDR + T2_LINK_PLAYERS * T2_SYNC_RECORD_SIZE <= T2_ROOM_PALETTE_ADDR);
 static_assert(T2_ROOM_PALETTE_ADDR + T2_PALETTE_SIZE == T2_MESSAGE_TEXT_ADDR);

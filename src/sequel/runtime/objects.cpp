@@ -29,7 +29,7 @@ GuestAddr give_block(int row, uint32_t size) {
     GuestAddr block = t2_block_alloc(size);
     GuestAddr r = t2_obj_row(row);
     t2_set(r, T2OBJ_RECORD_WORD, block);
-    t2_set(r, T2OBJ_PARTS_WORD, block + T2OBJREC_PARTS);
+    t2_set(r, T2OBJ_PARTS_WORD, t2_addr(block, T2OBJREC_PARTS));
     return block;
 }
 
