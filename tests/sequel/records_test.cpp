@@ -183,10 +183,10 @@ struct RecordsTableTest : T2RaceTest {
     void SetUp() override {
         T2RaceTest::SetUp();
         for (int r = 0; r < T2_RECORD_ROWS; r++) {
-            t2_wr_f32(t2_records_cell(table, T2REC_TIME.off, r), 10.0f * (float)(r + 1));
-            t2_wr_i32(t2_records_cell(table, T2REC_REPLAY.off, r), 100 + r);
-            t2_wr_i32(t2_records_cell(table, T2REC_TEAM.off, r), r & 3);
-            t2_wr_i32(t2_records_cell(table, T2REC_CAR.off, r), 200 + r);
+            t2_set(table, T2REC_TIME, r, 10.0f * (float)(r + 1));
+            t2_set(table, T2REC_REPLAY, r, 100 + r);
+            t2_set(table, T2REC_TEAM, r, r & 3);
+            t2_set(table, T2REC_CAR, r, 200 + r);
             t2_wr_u32(t2_records_cell(table, T2REC_INITIALS.off, r), 0x41414100u + (uint32_t)r);
         }
         const GuestAddr e = t2_car_entry(2);
@@ -195,7 +195,7 @@ struct RecordsTableTest : T2RaceTest {
         t2_guest_put_string(e + T2ENTRY_INITIALS.off, "XYZ", 4);
     }
     float time(int r) { return f32(t2_records_cell(table, T2REC_TIME.off, r)); }
-    int32_t car(int r) { return t2_rd_i32(t2_records_cell(table, T2REC_CAR.off, r)); }
+    int32_t car(int r) { return t2_get(table, T2REC_CAR, r); }
 };
 
 TEST_F(RecordsTableTest, ATieGoesInFrontAndTheRowsBelowMoveDown) {
@@ -203,15 +203,15 @@ TEST_F(RecordsTableTest, ATieGoesInFrontAndTheRowsBelowMoveDown) {
     EXPECT_EQ(time(2), 30.0f);
     EXPECT_EQ(time(3), 40.0f);
     EXPECT_EQ(car(3), 1);
-    EXPECT_EQ(t2_rd_i32(t2_records_cell(table, T2REC_TEAM.off, 3)), 3);
-    EXPECT_EQ(t2_rd_i32(t2_records_cell(table, T2REC_REPLAY.off, 3)), 0);
+    EXPECT_EQ(t2_get(table, T2REC_TEAM, 3), 3);
+    EXPECT_EQ(t2_get(table, T2REC_REPLAY, 3), 0);
     char initials[8];
     t2_guest_string(t2_records_cell(table, T2REC_INITIALS.off, 3), initials, sizeof initials);
     EXPECT_STREQ(initials, "XYZ");
     // The old row 3 is row 4 in all five columns; the last row is gone.
     EXPECT_EQ(time(4), 40.0f);
     EXPECT_EQ(car(4), 203);
-    EXPECT_EQ(t2_rd_i32(t2_records_cell(table, T2REC_REPLAY.off, 4)), 103);
+    EXPECT_EQ(t2_get(table, T2REC_REPLAY, 4), 103);
     EXPECT_EQ(t2_rd_u32(t2_records_cell(table, T2REC_INITIALS.off, 4)), 0x41414103u);
     EXPECT_EQ(time(14), 140.0f);
     EXPECT_EQ(car(14), 213);

@@ -82,8 +82,8 @@ TEST_F(Choices, WithoutAFileTheDefaults) {
         for (int row = 0; row < 15; row++) {
             ASSERT_EQ(t2_rd_u32(t2_records_cell(t, T2REC_TIME.off, row)), T2_EMPTY_TIME_BITS) << table;
             ASSERT_EQ(guest_text(t2_records_cell(t, T2REC_INITIALS.off, row)), "JRV");
-            ASSERT_EQ(t2_rd_i32(t2_records_cell(t, T2REC_TEAM.off, row)), row & 3);
-            ASSERT_EQ(t2_rd_i32(t2_records_cell(t, T2REC_REPLAY.off, row)), 0);
+            ASSERT_EQ(t2_get(t, T2REC_TEAM, row), row & 3);
+            ASSERT_EQ(t2_get(t, T2REC_REPLAY, row), 0);
         }
     }
 }
@@ -178,7 +178,7 @@ TEST_F(Choices, WithoutAWholeFileTheRecordsAreTheKeptOnes) {
         const std::string err = testing::internal::GetCapturedStderr();
         const GuestAddr t = t2_records_race_table(1, 2, 1);
         EXPECT_EQ(t2_rd_u32(t2_records_cell(t, T2REC_TIME.off, 0)), 0x42700000u) << cut;
-        EXPECT_EQ(t2_rd_i32(t2_records_cell(t, T2REC_TEAM.off, 1)), 1) << "held to the four teams";
+        EXPECT_EQ(t2_get(t, T2REC_TEAM, 1), 1) << "held to the four teams";
         EXPECT_NE(err.find("the kept records: 1 value(s) out of range"), std::string::npos) << err;
         EXPECT_EQ(t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEVEL), 1) << "the other words their defaults";
     }

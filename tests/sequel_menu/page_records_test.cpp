@@ -28,15 +28,15 @@ struct RecordsPage : PageTest {
     }
     static void fill(GuestAddr table) {
         for (int r = 0; r < T2_RECORD_ROWS; r++) {
-            t2_wr_f32(t2_records_cell(table, T2REC_TIME.off, r), 60.0f + (float)r);
+            t2_set(table, T2REC_TIME, r, 60.0f + (float)r);
             t2_guest_put_string(t2_records_cell(table, T2REC_INITIALS.off, r), "ABC", 4);
-            t2_wr_i32(t2_records_cell(table, T2REC_REPLAY.off, r), 0);
-            t2_wr_i32(t2_records_cell(table, T2REC_TEAM.off, r), r & 3);
-            t2_wr_i32(t2_records_cell(table, T2REC_CAR.off, r), r % 5);
+            t2_set(table, T2REC_REPLAY, r, 0);
+            t2_set(table, T2REC_TEAM, r, r & 3);
+            t2_set(table, T2REC_CAR, r, r % 5);
         }
     }
     static void set_id(GuestAddr table, int row, int32_t id) {
-        t2_wr_i32(t2_records_cell(table, T2REC_REPLAY.off, row), id);
+        t2_set(table, T2REC_REPLAY, row, id);
     }
     // Each key on its own frame, two apart, from frame 2.
     static std::string codes(const std::vector<int> &k) {

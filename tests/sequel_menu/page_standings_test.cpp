@@ -46,10 +46,10 @@ struct Standings : PageTest {
         t2_set(T2_RESULTS_ADDR, T2RESULTS_COUNT, 4);
         for (int p = 1; p <= 4; p++) {
             const int k = order[(size_t)p - 1];
-            t2_wr_i32(t2_results_field(T2RESULTS_TEAM.off, p), (1 + k) & 3);
-            t2_wr_i32(t2_results_field(T2RESULTS_CAR.off, p), k);
-            t2_wr_i32(t2_results_field(T2RESULTS_INDEX.off, p), k);
-            t2_wr_f32(t2_results_field(T2RESULTS_TIME.off, p), 100.0f + (float)p);
+            t2_set(T2_RESULTS_ADDR, T2RESULTS_TEAM, p - 1, (1 + k) & 3);
+            t2_set(T2_RESULTS_ADDR, T2RESULTS_CAR, p - 1, k);
+            t2_set(T2_RESULTS_ADDR, T2RESULTS_INDEX, p - 1, k);
+            t2_set(T2_RESULTS_ADDR, T2RESULTS_TIME, p - 1, 100.0f + (float)p);
         }
     }
     // A race the player did not finish: car k at place places[k].
@@ -108,11 +108,11 @@ TEST_F(Standings, ARaceThePlayerDidNotFinish) {
         EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_COUNT), 4);
         for (int p = 1; p <= 4; p++) {
             const int32_t k = c.index[(size_t)p - 1];
-            EXPECT_EQ(t2_rd_i32(t2_results_field(T2RESULTS_INDEX.off, p)), k) << p;
-            EXPECT_EQ(t2_rd_i32(t2_results_field(T2RESULTS_TEAM.off, p)), (1 + k) & 3) << p;
-            EXPECT_EQ(t2_rd_i32(t2_results_field(T2RESULTS_CAR.off, p)), k) << p;
+            EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_INDEX, p - 1), k) << p;
+            EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_TEAM, p - 1), (1 + k) & 3) << p;
+            EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_CAR, p - 1), k) << p;
             const float time = p == 4 && c.moved ? 3599.999f : 200.0f + (float)k;
-            EXPECT_EQ(t2_rd_f32(t2_results_field(T2RESULTS_TIME.off, p)), time) << p;
+            EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_TIME, p - 1), time) << p;
         }
         EXPECT_EQ(all_points(), c.points);
     }
@@ -213,9 +213,9 @@ TEST_F(Standings, PlacesAndEntriesOutsideTheTablesAreRefused) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("tarvok 2: car 3's place 0 is out of range; it gets no points"), std::string::npos) << err;
     EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_COUNT), 4);
-    EXPECT_EQ(t2_rd_i32(t2_results_field(T2RESULTS_INDEX.off, 1)), 1);
-    EXPECT_EQ(t2_rd_i32(t2_results_field(T2RESULTS_INDEX.off, 3)), 2);
-    EXPECT_EQ(t2_rd_i32(t2_results_field(T2RESULTS_INDEX.off, 4)), 0) << "the player last";
+    EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_INDEX, 1 - 1), 1);
+    EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_INDEX, 3 - 1), 2);
+    EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_INDEX, 4 - 1), 0) << "the player last";
     // Place 2 took place 4's zeros, which name entry 0: the player gets second place's points.
     EXPECT_EQ(all_points(), (std::array<int32_t, 4>{6, 10, 3, 0}));
 
@@ -223,7 +223,7 @@ TEST_F(Standings, PlacesAndEntriesOutsideTheTablesAreRefused) {
     t2m_standings_reset_run();
     for (int k = 0; k < 4; k++) set_points(k, 0);
     finished_race({0, 1, 2, 3});
-    t2_wr_i32(t2_results_field(T2RESULTS_INDEX.off, 2), 6);
+    t2_set(T2_RESULTS_ADDR, T2RESULTS_INDEX, 2 - 1, 6);
     t2_set(T2_RESULTS_ADDR, T2RESULTS_COUNT, 9);
     const int32_t after = t2_rd_i32(T2_RESULTS_ADDR + T2_RESULTS_SIZE);
     testing::internal::CaptureStderr();

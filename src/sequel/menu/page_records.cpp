@@ -76,7 +76,7 @@ void on_enter(int cursor, int row) {
     }
     default: {
         const GuestAddr table = shown_table();
-        const int32_t id = table ? t2_rd_i32(t2_records_cell(table, T2REC_REPLAY.off, row)) : 0;
+        const int32_t id = table ? t2_get(table, T2REC_REPLAY, row) : 0;
         if (id == 0) break;
         char name[16];
         t2r_replay_kept_name(name, value(kLapsLine), mode_index(value(kGameLine)), track_number(), id);
@@ -155,7 +155,7 @@ void draw_rows(GuestAddr work, int selected) {
         for (int i = first; i <= last; i++) {
             const int y = 120 + 12 * (i - first);
             t2g_small_number_text(i + 1, rank);
-            t2g_format_time(time, t2_rd_f32(t2_records_cell(table, T2REC_TIME.off, i)));
+            t2g_format_time(time, t2_get(table, T2REC_TIME, i));
             char r[16], t[16], initials[4] = {}, line[64];
             t2_guest_string(rank, r, sizeof r);
             t2_guest_string(time, t, sizeof t);
@@ -164,11 +164,11 @@ void draw_rows(GuestAddr work, int selected) {
             std::snprintf(line, sizeof line, i < 9 ? "\x01 %s. %s      %s" : "\x01%s. %s      %s", r, initials, t);
             const bool sel = i == selected;
             t2m_draw_text(t2m_px(50), t2m_px(y), line, sel ? 3 : 2, sel ? 3 : 1, t2m_px(2));
-            const int32_t team = t2_rd_i32(t2_records_cell(table, T2REC_TEAM.off, i));
-            const int32_t car = t2_rd_i32(t2_records_cell(table, T2REC_CAR.off, i));
+            const int32_t team = t2_get(table, T2REC_TEAM, i);
+            const int32_t car = t2_get(table, T2REC_CAR, i);
             t2m_draw_sprite(t2m_px(134), t2m_px(y - 1), 85 + 5 * team + car);
         }
-        id = t2_rd_i32(t2_records_cell(table, T2REC_REPLAY.off, selected));
+        id = t2_get(table, T2REC_REPLAY, selected);
     }
     if (id == 0)
         for (int k = 0; k < 3; k++) t2m_shade_rect(t2m_px(33), t2m_px(81), t2m_px(258), t2m_px(18));

@@ -139,8 +139,7 @@ void t2r_apply_setup(GuestAddr car, GuestAddr setup) {
         const int first = word == 3 ? 0 : 1, second = first + 2;
         const GuestAddr grip = t2_at(car + T2CAR_WHEEL_GRIP.off, 4, first);
         const int32_t w = t2_sub32(10, t2_mul32(5, s[word]));
-        t2_wr_f32(t2_at(car + T2CAR_WHEEL_GRIP.off, 4, second),
-                  put_f32(grip, t2_rd_f32(grip) + step * (double)t2_sub32(2, s[word])));
+        t2_set(car, T2CAR_WHEEL_GRIP, second, put_f32(grip, t2_rd_f32(grip) + step * (double)t2_sub32(2, s[word])));
         for (int k : {first, second}) {
             const GuestAddr wh = t2_car_wheel(car, k);
             t2_set(wh, T2WHEEL_SPRING_RATE, t2_add32(t2_get(car, T2CAR_SPRING_BASE), w));

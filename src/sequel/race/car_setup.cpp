@@ -132,7 +132,7 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
 
     t2_set_bits(car, T2CAR_BEST_LAP, T2_EMPTY_TIME_BITS);
     for (int i = 0; i < T2_SPLITS; i++) {
-        t2_wr_f32_bits(t2_at(car + T2CAR_SPLITS.off, 4, i), T2_EMPTY_TIME_BITS);
+        t2_set_bits(car, T2CAR_SPLITS, i, T2_EMPTY_TIME_BITS);
         t2_wr_u32(t2_at(car + T2CAR_BEST_SPLITS.off, 4, i), t2_rd_u32(t2_at(t2_race_addr(T2RACE_SPLITS.off), 4, i)));
     }
 

@@ -394,7 +394,7 @@ void free_run_splits() {
                 t2_guest_put_string(split_text(k), kNoTime, kSplitTextRoom);
                 t2_guest_put_string(split_diff(k), " --:--:--", kSplitTextRoom);
             }
-            put_time(split_diff(0) + 1, t2_rd_f32(t2_race_addr(T2RACE_SPLITS.off)), kSplitTextRoom - 1);
+            put_time(split_diff(0) + 1, t2_get(T2_RACE_RECORD_ADDR, T2RACE_SPLITS, 0), kSplitTextRoom - 1);
         } else {
             fresh = false;
         }
@@ -406,17 +406,17 @@ void free_run_splits() {
         const double lap_time = t2_get(car, T2CAR_LAP_TIME);
         // The highest fifth never goes below 0; a damaged one picks no slot.
         if (k >= 0) {
-            t2_wr_f32(t2_at(car + T2CAR_SPLITS.off, 4, k), lap_time);
+            t2_set(car, T2CAR_SPLITS, k, lap_time);
             put_time(split_text(k), lap_time, kSplitTextRoom);
         }
         if (env_get("GV_T2FREELOG") && highest != g_frame.last_fifth) {
             g_frame.last_fifth = highest;
             std::printf("free: markers %d (%d), lap %d, clock %.2f, this lap", highest, t2_get(car, T2CAR_FIFTH),
                         t2_get(car, T2CAR_LAP_COUNT), lap_time);
-            for (int s = 0; s < T2_SPLITS; s++) std::printf(" %.2f", t2_rd_f32(t2_at(car + T2CAR_SPLITS.off, 4, s)));
+            for (int s = 0; s < T2_SPLITS; s++) std::printf(" %.2f", t2_get(car, T2CAR_SPLITS, s));
             std::printf(" | best");
             for (int s = 0; s < T2_SPLITS; s++)
-                std::printf(" %.2f", t2_rd_f32(t2_at(t2_race_addr(T2RACE_SPLITS.off), 4, s)));
+                std::printf(" %.2f", t2_get(T2_RACE_RECORD_ADDR, T2RACE_SPLITS, s));
             char shown[T2_TIME_FIELD + 1];
             t2_guest_string(split_text(((t2_mod32(highest, T2_SPLITS) + 4) % T2_SPLITS + T2_SPLITS) % T2_SPLITS),
                             shown, sizeof shown);
@@ -426,7 +426,7 @@ void free_run_splits() {
     }
     if (laps) {
         for (int s = 0; s < T2_SPLITS; s++)
-            laps->laps[s] = (float)t2_rd_f32(t2_at(t2_race_addr(T2RACE_SPLITS.off), 4, s));
+            laps->laps[s] = (float)t2_get(T2_RACE_RECORD_ADDR, T2RACE_SPLITS, s);
         laps->best_lap = (float)t2_get(T2_RACE_RECORD_ADDR, T2RACE_BEST_LAP);
     }
 }

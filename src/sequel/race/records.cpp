@@ -85,15 +85,15 @@ int t2_records_save(const T2RecordsBlock *block) {
 
 void t2r_records_insert(GuestAddr table, float time, int entry) {
     int r = 0;
-    while (r < T2_RECORD_ROWS && !(t2_rd_f32(t2_records_cell(table, T2REC_TIME.off, r)) >= (double)time)) r++;
+    while (r < T2_RECORD_ROWS && !(t2_get(table, T2REC_TIME, r) >= (double)time)) r++;
     if (r == T2_RECORD_ROWS) return;
     static constexpr uint32_t kColumns[] = {T2REC_TIME.off, T2REC_INITIALS.off, T2REC_REPLAY.off, T2REC_TEAM.off,
                                             T2REC_CAR.off};
     for (int k = T2_RECORD_ROWS - 2; k >= r; k--)
         for (uint32_t c : kColumns) t2_wr_u32(t2_records_cell(table, c, k + 1), t2_rd_u32(t2_records_cell(table, c, k)));
     const GuestAddr e = t2_car_entry(entry);
-    t2_wr_f32(t2_records_cell(table, T2REC_TIME.off, r), time);
-    t2_wr_i32(t2_records_cell(table, T2REC_REPLAY.off, r), 0);
+    t2_set(table, T2REC_TIME, r, time);
+    t2_set(table, T2REC_REPLAY, r, 0);
     t2_wr_u32(t2_records_cell(table, T2REC_TEAM.off, r), (uint32_t)t2_get(e, T2ENTRY_TEAM));
     t2_wr_u32(t2_records_cell(table, T2REC_CAR.off, r), (uint32_t)t2_get(e, T2ENTRY_CAR));
     t2_wr_u32(t2_records_cell(table, T2REC_INITIALS.off, r), t2_rd_u32(e + T2ENTRY_INITIALS.off));

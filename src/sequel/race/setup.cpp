@@ -360,7 +360,7 @@ void free_run_laps(const Setup &s) {
         t2_set(T2_RACE_RECORD_ADDR, T2RACE_BEST_LAP, kept->best_lap);
         t2g_format_time(T2_BEST_LAP_TEXT_ADDR + kTimeText, kept->best_lap);
     }
-    t2g_format_time(T2_SPLIT_DIFFS_ADDR + kTimeText + 1, (float)t2_rd_f32(t2_race_addr(T2RACE_SPLITS.off)));
+    t2g_format_time(T2_SPLIT_DIFFS_ADDR + kTimeText + 1, (float)t2_get(T2_RACE_RECORD_ADDR, T2RACE_SPLITS, 0));
     t2_wr_f32(T2_LAP_TIMER_ADDR, 0.0);
     if (kept) kept->track = s.track;
 }
