@@ -124,11 +124,11 @@ void records_defaults() {
     for (uint32_t table = 0; table < T2_RECORDS_BLOCK_SIZE / T2_RECORDS_TABLE_SIZE; table++) {
         const GuestAddr t = T2_RECORDS_ADDR + T2_RECORDS_TABLE_SIZE * table;
         for (int row = 0; row < T2_RECORD_ROWS; row++) {
-            t2_wr_f32_bits(t2_addr(t, T2REC_TIME, row), T2_EMPTY_TIME_BITS);
+            t2_set_bits(t, T2REC_TIME, row, T2_EMPTY_TIME_BITS);
             t2_guest_put_string(t2_addr(t, T2REC_INITIALS, 4 * (uint32_t)row), "JRV", 4);
-            t2_wr_i32(t2_addr(t, T2REC_REPLAY, row), 0);
-            t2_wr_i32(t2_addr(t, T2REC_TEAM, row), row & 3);
-            t2_wr_i32(t2_addr(t, T2REC_CAR, row), 0);
+            t2_set(t, T2REC_REPLAY, row, 0);
+            t2_set(t, T2REC_TEAM, row, row & 3);
+            t2_set(t, T2REC_CAR, row, 0);
         }
     }
 }

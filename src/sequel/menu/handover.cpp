@@ -55,7 +55,7 @@ void put_initials(int i, GuestAddr from) {
 void put_cpu(int i) { t2_guest_write(t2_addr(t2_car_entry(i), T2ENTRY_INITIALS), "CPU", 4); }
 
 void bindings_into(int slot, GuestAddr bindings) {
-    t2_guest_copy(t2_controls_addr(slot) + T2CTRL_BINDINGS.off, bindings, T2_CONTROL_BINDINGS_SIZE);
+    t2_guest_copy(t2_addr(t2_controls_addr(slot), T2CTRL_BINDINGS), bindings, T2_CONTROL_BINDINGS_SIZE);
 }
 
 // The times to beat from the records of game m on the record's track.

@@ -189,7 +189,7 @@ void t2m_write_static_tables() {
         const GuestAddr at = T2_CODE_WORDS_ADDR + T2_CODE_WORD_SIZE * (GuestAddr)i;
         char text[12] = {};
         std::strncpy(text, codes[i].word, sizeof text - 1);
-        t2_guest_write(at + T2CODE_TEXT.off, text, 12);
+        t2_guest_write(t2_addr(at, T2CODE_TEXT), text, 12);
         t2_set(at, T2CODE_TARGET, codes[i].target);
         t2_set(at, T2CODE_VALUE, codes[i].value);
         t2_set(at, T2CODE_TOGGLE, 0);

@@ -86,9 +86,9 @@ void place_view(GuestAddr look_at) {
     const GuestAddr view = T2_MENU_VIEW_ADDR;
     for (GuestAddr k = 0; k < 3; k++) {
         t2_wr_i32(look_at + 4 * k, kLookAt[k]);
-        t2_wr_i32(view + T2VIEW_X.off + 4 * k, kEye[k]);
+        t2_wr_i32(t2_addr(view, T2VIEW_X) + 4 * k, kEye[k]);
     }
-    t2g_angles_between(T2_VIEW_TARGET_ADDR, look_at, view + T2VIEW_X.off);
+    t2g_angles_between(T2_VIEW_TARGET_ADDR, look_at, t2_addr(view, T2VIEW_X));
     t2_set(view, T2VIEW_PITCH, angle_word(T2_VIEW_TARGET_ADDR));
     t2_set(view, T2VIEW_YAW, angle_word(T2_VIEW_TARGET_ADDR + 4));
     t2_set(view, T2VIEW_ROLL, 0);
@@ -218,7 +218,7 @@ void t2m_page_league_next_race() {
         t2m_page_draw_picture();
         place_view(look_at);
         if (map) {
-            const GuestAddr yaw = map + T2OBJREC_ANGLES.off + 4;
+            const GuestAddr yaw = t2_addr(map, T2OBJREC_ANGLES) + 4;
             t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, 256.0f) & 0x7FF);
         }
         t2m_draw_scene(0);

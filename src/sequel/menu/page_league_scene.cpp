@@ -115,12 +115,12 @@ int32_t source_of(char letter) {
 GuestAddr row_for(GuestAddr names, GuestAddr record) {
     if (!names) return 0;
     char node[T2ANODE_NAME_SIZE];
-    t2_guest_string(record + T2ANODE_NAME.off, node, sizeof node);
+    t2_guest_string(t2_addr(record, T2ANODE_NAME), node, sizeof node);
     for (int r = 0; r < kRowsKept; r++) {
         const GuestAddr row = name_row(names, r);
         if (t2_get(row, T2SNAME_NUMBER) == -1) break;
         char first[T2_SCENE_NAME_TEXT];
-        t2_guest_string(row + T2SNAME_FIRST.off, first, sizeof first);
+        t2_guest_string(t2_addr(row, T2SNAME_FIRST), first, sizeof first);
         if (std::strstr(first, node)) return row;
     }
     return 0;
@@ -128,7 +128,7 @@ GuestAddr row_for(GuestAddr names, GuestAddr record) {
 
 // Registers the object of a row into object word c from where the row says.
 void register_object(GuestAddr row, int c, int scene, GuestAddr paths) {
-    const GuestAddr path = paths + kPath, name = paths + kName, second = row + T2SNAME_SECOND.off;
+    const GuestAddr path = paths + kPath, name = paths + kName, second = t2_addr(row, T2SNAME_SECOND);
     const int32_t from = t2_get(row, T2SNAME_SOURCE);
     const char t = (char)('1' + team());
     if (from == T2SCENE_FROM_TEAM) {
@@ -199,7 +199,7 @@ void camera(GuestAddr view, float t) {
     const GuestAddr look = t2g_anim_node_eval(t2_rd_u32(T2_LOOK_NODES_ADDR), t);
     // A scene without its camera nodes keeps the view it has.
     if (!eye || !look) return;
-    const GuestAddr pos = T2_MENU_VIEW_ADDR + T2VIEW_X.off;
+    const GuestAddr pos = t2_addr(T2_MENU_VIEW_ADDR, T2VIEW_X);
     for (const auto &[node, at] : {std::pair{eye, pos}, std::pair{look, view + kLook}}) {
         t2_wr_i32(at, f2i(t2_get(node, T2ANODE_VALUE, 0)));
         t2_wr_i32(at + 4, f2i(t2_get(node, T2ANODE_VALUE, 2)));
@@ -293,8 +293,8 @@ int t2m_scene_read_names(GuestAddr file, GuestAddr names) {
         }
         const GuestAddr row = name_row(names, rows++);
         t2_guest_fill(row, T2_SCENE_NAME_SIZE, 0);
-        t2_guest_put_string(row + T2SNAME_FIRST.off, first, T2_SCENE_NAME_TEXT);
-        t2_guest_put_string(row + T2SNAME_SECOND.off, second, T2_SCENE_NAME_TEXT);
+        t2_guest_put_string(t2_addr(row, T2SNAME_FIRST), first, T2_SCENE_NAME_TEXT);
+        t2_guest_put_string(t2_addr(row, T2SNAME_SECOND), second, T2_SCENE_NAME_TEXT);
         t2_set(row, T2SNAME_NUMBER, (int32_t)std::strtol(kind + (kind[0] ? 1 : 0), nullptr, 10));
         t2_set(row, T2SNAME_SOURCE, source_of(kind[0]));
     }
@@ -340,7 +340,7 @@ void t2m_scene_load_nodes(GuestAddr file, GuestAddr record, GuestAddr scratch, i
             if (!row) {
                 // Which file is at fault, before the game's own words.
                 char node[T2ANODE_NAME_SIZE];
-                t2_guest_string(record + T2ANODE_NAME.off, node, sizeof node);
+                t2_guest_string(t2_addr(record, T2ANODE_NAME), node, sizeof node);
                 std::string names_file = t2_file_name(file);
                 names_file = names_file.substr(0, names_file.rfind('/') + 1) + "SPLINES.TXT";
                 std::fprintf(stderr, "menu: the object \"%s\" of %s is named in no row of %s\n", node,

@@ -80,7 +80,7 @@ void on_enter(int cursor, int row) {
         if (id == 0) break;
         char name[16];
         t2r_replay_kept_name(name, value(kLapsLine), mode_index(value(kGameLine)), track_number(), id);
-        t2_guest_put_string(t2_race_addr(T2RACE_REPLAY_NAME.off), name, T2_REPLAY_NAME_SIZE);
+        t2_guest_put_string(t2_addr(T2_RACE_RECORD_ADDR, T2RACE_REPLAY_NAME), name, T2_REPLAY_NAME_SIZE);
         t2_wr_f32(T2_PAGE_LEAVING_ADDR, 1.0f);
         t2_wr_i32(T2_START_WORD_ADDR, T2START_REPLAY);
         break;
@@ -159,7 +159,7 @@ void draw_rows(GuestAddr work, int selected) {
             char r[16], t[16], initials[4] = {}, line[64];
             t2_guest_string(rank, r, sizeof r);
             t2_guest_string(time, t, sizeof t);
-            const GuestAddr ini = t2_records_cell(table, T2REC_INITIALS.off, i);
+            const GuestAddr ini = t2_addr(table, T2REC_INITIALS, 4 * (uint32_t)i);
             for (int c = 0; c < 3; c++) initials[c] = (char)t2_rd_u8(ini + (GuestAddr)c);
             std::snprintf(line, sizeof line, i < 9 ? "\x01 %s. %s      %s" : "\x01%s. %s      %s", r, initials, t);
             const bool sel = i == selected;

@@ -289,7 +289,7 @@ void cars_entry(CarsPlayer (&pl)[kPlayers]) {
             const GuestAddr e = car_entry(p, k);
             t2m_drawlist_add(e);
             if (const GuestAddr r = t2m_entry_record(e)) {
-                t2_guest_copy(r + T2OBJREC_X.off, car_place(p, k), 12);
+                t2_guest_copy(t2_addr(r, T2OBJREC_X), car_place(p, k), 12);
                 for (GuestAddr c = 0; c < 3; c++) t2_set(r, T2OBJREC_ANGLES, c, 0);
                 t2_set(r, T2OBJREC_LOOK_FLAGS, 0);
                 t2_set(r, T2OBJREC_LOOK_VALUE, 0);
@@ -299,7 +299,7 @@ void cars_entry(CarsPlayer (&pl)[kPlayers]) {
         for (int32_t k = 0; k < car(p); k++) t2g_rotate_vec3_array(1, car_place(p, 0), me.n);
         for (int k = 0; k < me.n; k++)
             if (const GuestAddr r = t2m_entry_record(car_entry(p, k)))
-                t2_guest_copy(r + T2OBJREC_X.off, car_place(p, k), 12);
+                t2_guest_copy(t2_addr(r, T2OBJREC_X), car_place(p, k), 12);
     }
 }
 
@@ -351,18 +351,18 @@ void move_cars(CarsPlayer &me, int p) {
     for (int k = 0; k < me.n; k++) {
         const GuestAddr r = t2m_entry_record(car_entry(p, k));
         if (!r) continue;
-        const GuestAddr yaw = r + T2OBJREC_ANGLES.off + 4, place = car_place(p, k);
+        const GuestAddr yaw = t2_addr(r, T2OBJREC_ANGLES) + 4, place = car_place(p, k);
         const int32_t px = t2_rd_i32(place), ph = t2_rd_i32(place + 4), pz = t2_rd_i32(place + 8);
         if (k == c) {
             t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, 512.0f) & 2047);
-            t2g_smooth_int(r + T2OBJREC_X.off, (float)px, kCarRate);
-            t2g_smooth_int(r + T2OBJREC_HEIGHT.off, (float)t2_add32(ph, 200 * s), kCarRate + 20 * s);
-            t2g_smooth_int(r + T2OBJREC_Z.off, (float)t2_add32(pz, 200 * s), kCarRate + 20 * s);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_X), (float)px, kCarRate);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_HEIGHT), (float)t2_add32(ph, 200 * s), kCarRate + 20 * s);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_Z), (float)t2_add32(pz, 200 * s), kCarRate + 20 * s);
         } else {
             t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, 128.0f) & 2047);
-            t2g_smooth_int(r + T2OBJREC_X.off, (float)(s ? offset(p) : px), kCarRate);
-            t2g_smooth_int(r + T2OBJREC_HEIGHT.off, (float)t2_add32(ph, -1200 * s), kCarRate);
-            t2g_smooth_int(r + T2OBJREC_Z.off, (float)t2_add32(pz, -4000 * s), kCarRate);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_X), (float)(s ? offset(p) : px), kCarRate);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_HEIGHT), (float)t2_add32(ph, -1200 * s), kCarRate);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_Z), (float)t2_add32(pz, -4000 * s), kCarRate);
         }
     }
     const GuestAddr last = t2m_entry_record(car_entry(p, me.n - 1));

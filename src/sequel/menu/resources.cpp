@@ -530,7 +530,7 @@ void t2m_picture_release(GuestAddr pic) {
     pool_give(t2_get(pic, T2PIC_PALETTE_WORD));
     t2_set(pic, T2PIC_PIXELS_WORD, 0);
     t2_set(pic, T2PIC_PALETTE_WORD, 0);
-    t2_guest_fill(pic + T2PIC_HEADER.off, T2_PICTURE_HEADER_SIZE, 0);
+    t2_guest_fill(t2_addr(pic, T2PIC_HEADER), T2_PICTURE_HEADER_SIZE, 0);
 }
 
 void t2m_release_sprites() {

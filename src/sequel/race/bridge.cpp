@@ -368,7 +368,7 @@ void t2r_move_car(int car, int rise, float distance, float factor) {
     for (int j = 0; j < T2_WHEELS; j++) {
         const GuestAddr corner = t2_state_corner(s, j) + 4;
         t2_wr_f32(corner, t2_rd_f32(corner) + rise);
-        const GuestAddr wheel = t2_state_wheel(s, j) + T2WHEEL_CORNER_HEIGHT.off;
+        const GuestAddr wheel = t2_addr(t2_state_wheel(s, j), T2WHEEL_CORNER_HEIGHT);
         t2_wr_i32(wheel, t2_add32(t2_rd_i32(wheel), rise));
     }
     copy_state(c);
@@ -395,7 +395,7 @@ void t2r_set_clock(float seconds) { t2_wr_f32(T2_RACE_CLOCK_ADDR, seconds); }
 void t2r_set_autopilot(int on) {
     const int p = t2r_named_car(T2_PLAYER_CAR_ADDR);
     if (p < 0) return;
-    const GuestAddr word = t2_car_addr(p) + T2CAR_CONTROLS_WORD.off;
+    const GuestAddr word = t2_addr(t2_car_addr(p), T2CAR_CONTROLS_WORD);
     const bool out = (flags(t2_car_addr(p)) & T2CAR_FLAG_FINISHED) != 0;
     if (on && !out) {
         if (GuestAddr controls = t2_rd_u32(word)) {

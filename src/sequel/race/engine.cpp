@@ -60,7 +60,7 @@ void clocks(GuestAddr car, bool started) {
         t2_set(car, T2CAR_LAP_TIME, t2_get(car, T2CAR_LAP_TIME) + step);
         const int32_t k = t2_mod32(t2_get(car, T2CAR_HIGHEST_FIFTH), T2_SPLITS);
         if (k >= 0) {
-            const GuestAddr slot = t2_at(car + T2CAR_SPLITS.off, 4, k);
+            const GuestAddr slot = t2_at(t2_addr(car, T2CAR_SPLITS), 4, k);
             t2_wr_f32(slot, t2_rd_f32(slot) + step);
         }
     }
@@ -143,7 +143,7 @@ void engine_speed(GuestAddr car, GuestAddr controls) {
     else if (contact == 0.0 && rpm > max)
         set(max);
 
-    const GuestAddr driven = state + T2STATE_DRIVEN_SPEED.off;
+    const GuestAddr driven = t2_addr(state, T2STATE_DRIVEN_SPEED);
     if (!in_gear) {
         t2_wr_u32(driven, t2_get_bits(state, T2STATE_SPEED));
     } else {

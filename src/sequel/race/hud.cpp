@@ -408,7 +408,7 @@ void records_page(float c, float dt) {
         if (!(y >= 79.0f && y <= 132.0f)) continue;
         const int yi = f2i(y);
         char who[8], time[kTimeTextCap], line[128];
-        t2_guest_string(t2_records_cell(t, T2REC_INITIALS.off, k), who, 4);
+        t2_guest_string(t2_addr(t, T2REC_INITIALS, 4 * (uint32_t)k), who, 4);
         t2r_format_time(time, sizeof time, (float)t2_get(t, T2REC_TIME, k));
         std::snprintf(line, sizeof line, "\x01%s%d. %s      %s", k + 1 < 10 ? " " : "", k + 1, who, time);
         if (k == new_row)

@@ -47,7 +47,7 @@ void t2r_car_draw_pose(GuestAddr car, float t) {
     // car without a steering lock (a damaged car table) shows them straight.
     const double lock = t2_get(car, T2CAR_STEER_LOCK);
     const double steer = t2_get(t2_state_wheel(shown, 2), T2WHEEL_STEER);
-    t2g_smooth_angle(car + T2CAR_DRAWN_STEER.off, t2_round_f32(lock != 0.0 ? T2_PI / (lock * 4) * steer : 0.0), 80);
+    t2g_smooth_angle(t2_addr(car, T2CAR_DRAWN_STEER), t2_round_f32(lock != 0.0 ? T2_PI / (lock * 4) * steer : 0.0), 80);
 
     // Spin rates as shares of the top speed: a driven pair turns at the
     // driven-wheel speed, an undriven one rolls with the car (backward when
@@ -67,7 +67,7 @@ void t2r_car_draw_pose(GuestAddr car, float t) {
         front = rear = 0.0;
     }
     for (int k = 0; k < T2_WHEELS; k++) {
-        const GuestAddr spin = t2_state_wheel(cur, k) + T2WHEEL_SPIN.off;
+        const GuestAddr spin = t2_addr(t2_state_wheel(cur, k), T2WHEEL_SPIN);
         t2_wr_f32(spin, t2_rd_f32(spin) - (k == 0 || k == 2 ? front : rear) * T2_PI);
     }
 

@@ -135,11 +135,11 @@ void time_attack_step() {
     if (ghost >= 0) {
         const GuestAddr g = t2_car_addr(ghost);
         if (t2_rd_i32(T2_GHOST_SHOWN_ADDR) != 0) {
-            t2m_obj_show(g + T2CAR_BODY_ROW.off);
-            t2m_obj_show(g + T2CAR_SHADOW_ROW.off);
+            t2m_obj_show(t2_addr(g, T2CAR_BODY_ROW));
+            t2m_obj_show(t2_addr(g, T2CAR_SHADOW_ROW));
         } else {
-            t2m_obj_hide(g + T2CAR_BODY_ROW.off);
-            t2m_obj_hide(g + T2CAR_SHADOW_ROW.off);
+            t2m_obj_hide(t2_addr(g, T2CAR_BODY_ROW));
+            t2m_obj_hide(t2_addr(g, T2CAR_SHADOW_ROW));
         }
     }
     if (player >= 0) car_steps(t2_car_addr(player));
@@ -184,7 +184,7 @@ void place_object(GuestAddr o) {
     t2_set(rec, T2OBJREC_ANGLES, 0, t2_angle_2048(t2_get(o, T2OBST_PITCH)));
     t2_set(rec, T2OBJREC_ANGLES, 1, t2_angle_2048(t2_get(o, T2OBST_HEADING)));
     t2_set(rec, T2OBJREC_ANGLES, 2, t2_angle_2048(t2_get(o, T2OBST_ROLL)));
-    t2m_obj_show(o + T2OBST_OBJECT.off);
+    t2m_obj_show(t2_addr(o, T2OBST_OBJECT));
 }
 
 void set_query(double x, double z) {
@@ -264,7 +264,7 @@ struct AnimOutcome {
 AnimOutcome animate_row(GuestAddr row, double cx, double cz, double clock, int32_t laps_plus_one, bool all) {
     const char mark = (char)t2_get(row, T2ANIM_NAME, 0);
     const int32_t flags = t2_get(row, T2ANIM_FLAGS);
-    const GuestAddr start = row + T2ANIM_START.off;
+    const GuestAddr start = t2_addr(row, T2ANIM_START);
     auto out_of_range = [&]() {
         if (mark != '@' && (flags & 3) == 1 && t2_rd_f32(start) != 0.0) t2_wr_f32(start, 0.0);
         return AnimOutcome{};
@@ -490,7 +490,7 @@ void t2r_fly_sparks() {
             fly(o, s);
             t2_set(o, T2SPARK_LIFE, t2_get(o, T2SPARK_LIFE) - fixed);
             if (t2_get(o, T2SPARK_LIFE) <= 0.0) {
-                t2m_obj_hide(o + T2OBST_OBJECT.off);
+                t2m_obj_hide(t2_addr(o, T2OBST_OBJECT));
                 t2_set(o, T2SPARK_SHOWN, 0);
                 t2_set(o, T2SPARK_ACTIVE, 0);
             }

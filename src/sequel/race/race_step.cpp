@@ -57,7 +57,7 @@ void edge_corners(int e, int *a, int *b) {
 
 // The centre of a state's four corners (float, as the mean routine gives it).
 Vec centre(GuestAddr state, float out[3]) {
-    t2g_avg4_points(state + T2STATE_CORNERS.off, out);
+    t2g_avg4_points(t2_addr(state, T2STATE_CORNERS), out);
     return from_floats(out);
 }
 

@@ -94,9 +94,9 @@ void t2r_records_insert(GuestAddr table, float time, int entry) {
     const GuestAddr e = t2_car_entry(entry);
     t2_set(table, T2REC_TIME, r, time);
     t2_set(table, T2REC_REPLAY, r, 0);
-    t2_wr_u32(t2_records_cell(table, T2REC_TEAM.off, r), (uint32_t)t2_get(e, T2ENTRY_TEAM));
-    t2_wr_u32(t2_records_cell(table, T2REC_CAR.off, r), (uint32_t)t2_get(e, T2ENTRY_CAR));
-    t2_wr_u32(t2_records_cell(table, T2REC_INITIALS.off, r), t2_rd_u32(e + T2ENTRY_INITIALS.off));
+    t2_set(table, T2REC_TEAM, r, t2_get(e, T2ENTRY_TEAM));
+    t2_set(table, T2REC_CAR, r, t2_get(e, T2ENTRY_CAR));
+    t2_wr_u32(t2_addr(table, T2REC_INITIALS, 4 * (uint32_t)r), t2_rd_u32(t2_addr(e, T2ENTRY_INITIALS)));
 }
 
 int t2_replay_name(char out[64], const char *name) {
@@ -139,7 +139,7 @@ void t2r_replay_record_frame() {
         t2_set_bits(frame, T2FRAME_FIXED_STEP, t2_rd_u32(T2_STEP_RAW_ADDR));
         const GuestAddr controls = car_controls(T2_PLAYER_CAR_ADDR);
         for (int k = 0; k < T2_CONTROL_COUNT; k++)
-            t2_wr_u32(t2_at(frame + T2FRAME_CONTROLS.off, 4, k), t2_rd_u32(t2_control_value(controls, k)));
+            t2_set(frame, T2FRAME_CONTROLS, k, t2_get(controls, T2CTRL_VALUES, k));
     }
     if (index < 0 || (int64_t)index + 1 >= limit) {
         t2_wr_i32(T2_SAVE_PENDING_ADDR, 0);
@@ -161,7 +161,7 @@ void t2r_replay_play_frame() {
         t2_wr_u32(T2_STEP_SMOOTH_ADDR, t2_get_bits(frame, T2FRAME_STEP));
         t2_wr_u32(T2_STEP_RAW_ADDR, t2_get_bits(frame, T2FRAME_FIXED_STEP));
         for (int k = 0; k < T2_CONTROL_COUNT; k++)
-            t2_wr_u32(t2_control_value(controls, k), t2_rd_u32(t2_at(frame + T2FRAME_CONTROLS.off, 4, k)));
+            t2_set(controls, T2CTRL_VALUES, k, t2_get(frame, T2FRAME_CONTROLS, k));
         t2_wr_i32(T2_PLAY_INDEX_ADDR, index + 1);
         return;
     }

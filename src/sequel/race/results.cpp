@@ -96,7 +96,7 @@ void keep_replay(GuestAddr table, int row, int kind, const Tables &t) {
     }
     t2r_replay_forget_written();
     t2_set(table, T2REC_REPLAY, row, id);
-    t2_guest_put_string(t2_race_addr(T2RACE_REPLAY_NAME.off), name, T2_REPLAY_NAME_SIZE);
+    t2_guest_put_string(t2_addr(T2_RACE_RECORD_ADDR, T2RACE_REPLAY_NAME), name, T2_REPLAY_NAME_SIZE);
     if (env_get("GV_T2REPLAYLOG")) std::printf("replay: kept as %s (row %d)\n", name, row + 1);
 }
 
@@ -140,7 +140,7 @@ void put_places() {
         t2_set(T2_RESULTS_ADDR, T2RESULTS_TEAM, p - 1, t2_get(entry, T2ENTRY_TEAM));
         t2_set(T2_RESULTS_ADDR, T2RESULTS_CAR, p - 1, t2_get(entry, T2ENTRY_CAR));
         t2_set(T2_RESULTS_ADDR, T2RESULTS_INDEX, p - 1, i);
-        t2_wr_u32(t2_results_field(T2RESULTS_TIME.off, p), t2_get_bits(t2_car_addr(i), T2CAR_RACE_TIME));
+        t2_set_bits(T2_RESULTS_ADDR, T2RESULTS_TIME, p - 1, t2_get_bits(t2_car_addr(i), T2CAR_RACE_TIME));
     }
 }
 

@@ -19,7 +19,7 @@ constexpr int T2_SCAN_LETTER_WORDS = 52;
 constexpr GuestAddr T2_CODE_WORDS_ADDR = 0x113020;        // 6 x {12-byte word, GuestAddr, value, toggle}
 constexpr uint32_t T2_CODE_WORD_SIZE = 24;
 constexpr int T2_CODE_WORDS = 6;
-constexpr T2Field<uint8_t> T2CODE_TEXT{0};
+constexpr T2Array<uint8_t> T2CODE_TEXT{0};  // char[12]
 constexpr T2Field<uint32_t> T2CODE_TARGET{12};
 constexpr T2Field<int32_t> T2CODE_VALUE{16};
 constexpr T2Field<int32_t> T2CODE_TOGGLE{20};
