@@ -175,7 +175,7 @@ void wheels_vertical(GuestAddr car) {
 
     const bool landed = t2_get(prev, T2STATE_CONTACT) == 0.0 && (kKept ? contact : t2_get(state, T2STATE_CONTACT)) != 0.0;
     const bool watched = t2_get(car, T2CAR_INDEX) == t2_rd_i32(T2_WATCHED_CAR_ADDR);
-    const bool attract = (t2_rd_u8(t2_race_addr(T2RACE_MODE.off)) & T2MODE_ATTRACT) != 0;
+    const bool attract = (t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_ATTRACT) != 0;
     if (landed && watched && !attract && t2_snd_sample_ready(kLandingSample))
         t2_snd_slot_start(kLandingSample, kLandingSlot, 0, 0, 0);
 
