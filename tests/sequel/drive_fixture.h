@@ -42,7 +42,7 @@ struct T2DriveTest : T2CarTest {
         t2_set(b, T2BIND_KIND, kind);
         t2_set(b, T2BIND_DIRECTION, direction);
     }
-    static void control(int slot, int k, int32_t v) { t2_wr_i32(t2_control_value(t2_controls_addr(slot), k), v); }
+    static void control(int slot, int k, int32_t v) { t2_set(t2_controls_addr(slot), T2CTRL_VALUES, k, v); }
 
     GuestAddr node(int i) { return t2_at(kNodes, T2_SPLINE_NODE_SIZE, i); }
     void path_head(int count) {

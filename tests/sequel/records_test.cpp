@@ -291,7 +291,7 @@ struct ReplayFrameTest : T2RaceTest {
         t2_wr_i32(T2_SAVE_PENDING_ADDR, 1);
     }
     void controls(int step) {
-        for (int k = 0; k < 6; k++) t2_wr_i32(t2_control_value(kPlayerControls, k), step * 10 + k);
+        for (int k = 0; k < 6; k++) t2_set(kPlayerControls, T2CTRL_VALUES, k, step * 10 + k);
         t2_wr_f32(T2_STEP_SMOOTH_ADDR, 0.05f + (float)step);
         t2_wr_f32(T2_STEP_RAW_ADDR, 0.06f);
     }
@@ -365,7 +365,7 @@ TEST_F(ReplayFrameTest, AHundredFramesPlayZeroToNinetyEight) {
         t2r_replay_play_frame();
         if (f32(T2_STEP_SMOOTH_ADDR) == -1.0f) break;
         EXPECT_EQ(f32(T2_STEP_SMOOTH_ADDR), (float)played);
-        EXPECT_EQ(t2_rd_i32(t2_control_value(kGhostControls, 5)), 1000 + played);
+        EXPECT_EQ(t2_get(kGhostControls, T2CTRL_VALUES, 5), 1000 + played);
         played++;
     }
     EXPECT_EQ(played, 99);
@@ -373,7 +373,7 @@ TEST_F(ReplayFrameTest, AHundredFramesPlayZeroToNinetyEight) {
     const GuestAddr ghost = t2_car_addr(3);
     EXPECT_EQ(t2_get(ghost, T2CAR_FLAGS) & T2CAR_FLAG_DONE, T2CAR_FLAG_DONE);
     EXPECT_EQ(t2_get_bits(ghost, T2CAR_COUNTDOWN), 0u);
-    for (int k = 0; k < 6; k++) EXPECT_EQ(t2_rd_i32(t2_control_value(kGhostControls, k)), 0);
+    for (int k = 0; k < 6; k++) EXPECT_EQ(t2_get(kGhostControls, T2CTRL_VALUES, k), 0);
     EXPECT_EQ(t2_rd_u32(T2_RACE_STATE_ADDR) & 3u, 3u);
 }
 

@@ -17,7 +17,7 @@ struct Input : MenuTest {
         t2_set(b, T2BIND_KIND, kind);
         t2_set(b, T2BIND_DIRECTION, direction);
     }
-    void value(int p, int i, int32_t v) { t2_wr_i32(t2_control_value(t2_controls_addr(p), i), v); }
+    void value(int p, int i, int32_t v) { t2_set(t2_controls_addr(p), T2CTRL_VALUES, i, v); }
     GuestAddr team_record(int t) {
         return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (uint32_t)t;
     }

@@ -62,7 +62,7 @@ int t2m_pad_key_bits(int player, int all, int pad_enter) {
         const GuestAddr b = t2_binding_addr(controls, i);
         const bool considered =
             !keyboard_binding(b) || (all & 1) || (i == kAccelerate && (pad_enter & 1));
-        if (considered && binding_down(b, t2_rd_i32(t2_control_value(controls, i)))) bits = kActionBits[i];
+        if (considered && binding_down(b, t2_get(controls, T2CTRL_VALUES, i))) bits = kActionBits[i];
     }
     if (bits == 0) return 0;
     if (t2_rd_i32(key_bits_word(player)) == bits) return -1;

@@ -322,8 +322,8 @@ void t2m_load_room_paths(GuestAddr name) {
         if (kept == 0) continue;
         const int64_t skip = ((int64_t)count - kept) * 12;
         bool cut = false;
-        for (uint32_t list : {T2ROOM_FIRST.off, T2ROOM_SECOND.off}) {
-            cut |= t2_file_read(ctl, rec + list, (int)(12 * (uint32_t)kept)) != (int)(12 * (uint32_t)kept);
+        for (T2Field<int32_t> list : {T2ROOM_FIRST, T2ROOM_SECOND}) {
+            cut |= t2_file_read(ctl, t2_addr(rec, list), (int)(12 * (uint32_t)kept)) != (int)(12 * (uint32_t)kept);
             if (skip > 0) t2_file_seek(ctl, (uint32_t)std::min<int64_t>(t2_get(ctl, T2FILE_POS) + skip, INT32_MAX));
         }
         if (cut) {

@@ -188,13 +188,14 @@ void move_camera(GuestAddr frame, CarChoice &p) {
     p.j = phase_on(p.j);
     // The view's angles turn toward the target from the words they stand at.
     struct Angle {
-        uint32_t word, radians, target;
+        T2Field<int32_t> word;
+        uint32_t radians, target;
     };
-    for (const Angle a : {Angle{T2VIEW_PITCH.off, kPitch, 0}, Angle{T2VIEW_YAW.off, kYaw, 4}}) {
+    for (const Angle a : {Angle{T2VIEW_PITCH, kPitch, 0}, Angle{T2VIEW_YAW, kYaw, 4}}) {
         const GuestAddr r = frame + a.radians;
-        t2_wr_f32(r, (double)t2_rd_i32(T2_MENU_VIEW_ADDR + a.word) * T2_PI / 1024.0);
+        t2_wr_f32(r, (double)t2_get(T2_MENU_VIEW_ADDR, a.word) * T2_PI / 1024.0);
         t2g_smooth_angle(r, t2_rd_f32(T2_VIEW_TARGET_ADDR + a.target), kCameraRate);
-        t2_wr_i32(T2_MENU_VIEW_ADDR + a.word, angle_word(t2_rd_f32(r)));
+        t2_set(T2_MENU_VIEW_ADDR, a.word, angle_word(t2_rd_f32(r)));
     }
     t2_set(T2_MENU_VIEW_ADDR, T2VIEW_ROLL, 0);
     t2m_set_view(T2_MENU_VIEW_ADDR);

@@ -214,7 +214,7 @@ int t2r_list_puffs(T2PuffRow *out, int max) {
             r.cockpit = chase && target == i ? 1 : 0;
             // In the chase view on this car the puff rides with it.
             if (r.cockpit || record) {
-                const GuestAddr at = r.cockpit ? puff + T2PUFF_RELATIVE.off : record + T2OBJREC_X.off;
+                const GuestAddr at = r.cockpit ? t2_addr(puff, T2PUFF_RELATIVE) : t2_addr(record, T2OBJREC_X);
                 r.x = t2_rd_i32(at);
                 r.height = t2_rd_i32(at + 4);
                 r.z = t2_rd_i32(at + 8);
@@ -327,7 +327,7 @@ void t2r_set_controls(int accelerate, int brake, int left, int right, int fifth,
     if (slot < 0 || slot >= T2_CONTROL_SLOTS) return;
     const GuestAddr controls = t2_controls_addr((int)slot);
     const int in[T2_CONTROL_COUNT] = {accelerate, brake, left, right, fifth, sixth};
-    for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_wr_i32(t2_control_value(controls, k), in[k] ? T2_CONTROL_FULL : 0);
+    for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_set(controls, T2CTRL_VALUES, k, in[k] ? T2_CONTROL_FULL : 0);
 }
 
 int t2r_second_player_key(int k) {
@@ -342,7 +342,7 @@ int t2r_second_player_key(int k) {
 void t2r_set_second_controls(const int held[6]) {
     if (!(t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_SPLIT)) return;
     const GuestAddr controls = t2_controls_addr(1);
-    for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_wr_i32(t2_control_value(controls, k), held[k] ? T2_CONTROL_FULL : 0);
+    for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_set(controls, T2CTRL_VALUES, k, held[k] ? T2_CONTROL_FULL : 0);
 }
 
 void t2r_place_car(int car, int x, int z, float heading) {

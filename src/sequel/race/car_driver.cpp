@@ -72,8 +72,8 @@ bool done(GuestAddr car) { return (t2_get(car, T2CAR_FLAGS) & T2CAR_FLAG_DONE) !
 // Step 3: the player's steering demand from the left binding's kind.
 void player_steering(GuestAddr car, GuestAddr controls) {
     const int32_t kind = t2_get(t2_binding_addr(controls, kLeft), T2BIND_KIND);
-    double s = -(double)t2_rd_i32(t2_control_value(controls, kLeft)) / kValueScale;
-    if (kind == kKeys) s += (double)t2_rd_i32(t2_control_value(controls, kRight)) / kValueScale;
+    double s = -(double)t2_get(controls, T2CTRL_VALUES, kLeft) / kValueScale;
+    if (kind == kKeys) s += (double)t2_get(controls, T2CTRL_VALUES, kRight) / kValueScale;
     const double limit = t2_get(car, T2CAR_STEER_LOCK);
     if (s == 0.0) {
         t2_set(car, kDemand, 0.0);

@@ -151,9 +151,9 @@ bool eval_place(GuestAddr table, GuestAddr f, Curve &c, bool by_words = false) {
     }
     const int32_t half = t2_get(f, T2FOLLOW_HALF);
     // The first half's handles, or the second's.
-    const GuestAddr pts[3] = {half == 0 ? p + T2NODE_HANDLE1_X.off : p + T2NODE_HANDLE2_X.off,
-                              half == 0 ? p + T2NODE_HANDLE2_X.off : q + T2NODE_HANDLE1_X.off,
-                              half == 0 ? q + T2NODE_HANDLE1_X.off : q + T2NODE_HANDLE2_X.off};
+    const GuestAddr pts[3] = {half == 0 ? t2_addr(p, T2NODE_HANDLE1_X) : t2_addr(p, T2NODE_HANDLE2_X),
+                              half == 0 ? t2_addr(p, T2NODE_HANDLE2_X) : t2_addr(q, T2NODE_HANDLE1_X),
+                              half == 0 ? t2_addr(q, T2NODE_HANDLE1_X) : t2_addr(q, T2NODE_HANDLE2_X)};
     // The curve is worked from the stored floats, kept here rather than
     // read back.
     for (uint32_t k = 0; k < 3; k++) {

@@ -21,14 +21,14 @@ constexpr double kDrivenShare = 0.2;        // a pair with this drive share spin
 void interpolate(GuestAddr car, double t) {
     const GuestAddr cur = t2_car_state(car), prev = t2_car_prev_state(car), copy = t2_car_drawn_copy(car);
     t2_guest_copy(copy, cur, T2_CAR_STATE_SIZE);
-    for (uint32_t at : {T2STATE_X.off, T2STATE_Z.off, T2STATE_HEIGHT.off, T2STATE_SUSPENSION.off, T2STATE_GROUND.off}) {
-        const int32_t p = t2_rd_i32(prev + at);
-        t2_wr_i32(copy + at, f2i(p + t2_sub32(t2_rd_i32(cur + at), p) * t));
+    for (T2Field<int32_t> at : {T2STATE_X, T2STATE_Z, T2STATE_HEIGHT, T2STATE_SUSPENSION, T2STATE_GROUND}) {
+        const int32_t p = t2_get(prev, at);
+        t2_set(copy, at, f2i(p + t2_sub32(t2_get(cur, at), p) * t));
     }
     // The short way round: across the seam the result may leave [-pi, pi].
-    for (uint32_t at : {T2STATE_PITCH.off, T2STATE_ROLL.off, T2STATE_HEADING.off}) {
-        const double p = t2_rd_f32(prev + at);
-        t2_wr_f32(copy + at, p + t * t2_wrap_pi(t2_rd_f32(cur + at) - p));
+    for (T2Field<float> at : {T2STATE_PITCH, T2STATE_ROLL, T2STATE_HEADING}) {
+        const double p = t2_get(prev, at);
+        t2_set(copy, at, p + t * t2_wrap_pi(t2_get(cur, at) - p));
     }
 }
 

@@ -168,7 +168,7 @@ void t2r_replay_play_frame() {
     const GuestAddr car = t2_car_addr(t2_rd_i32(T2_GHOST_CAR_ADDR));
     t2_set(car, T2CAR_FLAGS, (uint8_t)(t2_get(car, T2CAR_FLAGS) | T2CAR_FLAG_DONE));
     t2_set(car, T2CAR_COUNTDOWN, 0.0);
-    for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_wr_i32(t2_control_value(controls, k), 0);
+    for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_set(controls, T2CTRL_VALUES, k, 0);
     if (t2_rd_i32(T2_PLAYBACK_END_FLAG_ADDR) != 0)
         t2_wr_u32(T2_RACE_STATE_ADDR, t2_rd_u32(T2_RACE_STATE_ADDR) | 3u);
 }

@@ -480,7 +480,8 @@ bool make_cameras(const Setup &s) {
     }
     GuestAddr target = t2_car_addr(s.player);
     for (GuestAddr cam : {t2_main_camera(), t2_second_camera()}) {
-        for (uint32_t w : {T2CAM_LAST_TARGET.off, T2CAM_POINT.off, T2CAM_LAST_CUT_POINT.off, T2CAM_LAST_MODE.off}) t2_wr_i32(cam + w, -1);
+        t2_set(cam, T2CAM_LAST_TARGET, 0xFFFFFFFFu);
+        for (T2Field<int32_t> w : {T2CAM_POINT, T2CAM_LAST_CUT_POINT, T2CAM_LAST_MODE}) t2_set(cam, w, -1);
         t2_set(cam, T2CAM_TARGET_WORD, target);
     }
     t2_set(t2_main_camera(), T2CAM_FLAGS, 9);

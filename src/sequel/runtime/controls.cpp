@@ -116,7 +116,7 @@ void t2_controls_read(GuestAddr controls) {
                 t2_get(o, T2BIND_AXIS) == t2_get(b, T2BIND_AXIS))
                 same = j;
         }
-        t2_wr_i32(value, same >= 0 ? t2_rd_i32(t2_control_value(controls, same)) : axis_value(b));
+        t2_wr_i32(value, same >= 0 ? t2_get(controls, T2CTRL_VALUES, same) : axis_value(b));
     }
 }
 

@@ -44,26 +44,26 @@ constexpr GuestAddr t2_at(GuestAddr base, uint32_t stride, int index) {
 
 // Cars, their states, wheels, corners and puffs.
 constexpr GuestAddr t2_car_addr(int i) { return t2_at(T2_CARS_ADDR, T2_CAR_SIZE, i); }
-constexpr GuestAddr t2_car_state(GuestAddr car) { return car + T2CAR_STATE.off; }
-constexpr GuestAddr t2_car_prev_state(GuestAddr car) { return car + T2CAR_PREV_STATE.off; }
-constexpr GuestAddr t2_car_drawn_copy(GuestAddr car) { return car + T2CAR_DRAWN_STATE.off; }
+constexpr GuestAddr t2_car_state(GuestAddr car) { return t2_addr(car, T2CAR_STATE); }
+constexpr GuestAddr t2_car_prev_state(GuestAddr car) { return t2_addr(car, T2CAR_PREV_STATE); }
+constexpr GuestAddr t2_car_drawn_copy(GuestAddr car) { return t2_addr(car, T2CAR_DRAWN_STATE); }
 // The state to draw, as the car's draw pointer says.
 inline GuestAddr t2_car_draw_state(GuestAddr car) { return t2_get(car, T2CAR_DRAW_STATE_WORD); }
 constexpr GuestAddr t2_state_wheel(GuestAddr state, int k) {
-    return t2_at(state + T2STATE_WHEELS.off, T2_WHEEL_SIZE, k);
+    return t2_at(t2_addr(state, T2STATE_WHEELS), T2_WHEEL_SIZE, k);
 }
 constexpr GuestAddr t2_state_corner(GuestAddr state, int k) {
-    return t2_at(state + T2STATE_CORNERS.off, T2_POINT_SIZE, k);
+    return t2_at(t2_addr(state, T2STATE_CORNERS), T2_POINT_SIZE, k);
 }
 constexpr GuestAddr t2_state_corner_velocity(GuestAddr state, int k) {
-    return t2_at(state + T2STATE_CORNER_VELOCITIES.off, T2_POINT_SIZE, k);
+    return t2_at(t2_addr(state, T2STATE_CORNER_VELOCITIES), T2_POINT_SIZE, k);
 }
 // Wheel k of the car's current state.
-constexpr GuestAddr t2_car_wheel(GuestAddr car, int k) { return t2_state_wheel(car + T2CAR_STATE.off, k); }
+constexpr GuestAddr t2_car_wheel(GuestAddr car, int k) { return t2_state_wheel(t2_addr(car, T2CAR_STATE), k); }
 // Puff j of both lists (0..7 the first, 8..15 the second).
-constexpr GuestAddr t2_car_puff(GuestAddr car, int j) { return t2_at(car + T2CAR_PUFFS.off, T2_PUFF_SIZE, j); }
+constexpr GuestAddr t2_car_puff(GuestAddr car, int j) { return t2_at(t2_addr(car, T2CAR_PUFFS), T2_PUFF_SIZE, j); }
 constexpr GuestAddr t2_car_edge_corner(GuestAddr car, int k) {
-    return t2_at(car + T2CAR_EDGE_CORNERS.off, T2_EDGE_SIZE, k);
+    return t2_at(t2_addr(car, T2CAR_EDGE_CORNERS), T2_EDGE_SIZE, k);
 }
 
 // Cameras.
@@ -73,13 +73,13 @@ inline GuestAddr t2_second_camera() { return t2_rd_u32(T2_SECOND_CAMERA_WORD); }
 inline GuestAddr t2_player_camera(int p) { return t2_rd_u32(t2_at(T2_MAIN_CAMERA_WORD, 4, p)); }
 inline GuestAddr t2_camera_target(GuestAddr camera) { return t2_get(camera, T2CAM_TARGET_WORD); }
 constexpr GuestAddr t2_camera_point(GuestAddr camera, int i) {
-    return t2_at(camera + T2CAM_POINTS.off, T2_CAMERA_POINT_SIZE, i);
+    return t2_at(t2_addr(camera, T2CAM_POINTS), T2_CAMERA_POINT_SIZE, i);
 }
 
 // The race record and its entries.
 constexpr GuestAddr t2_race_addr(uint32_t field) { return T2_RACE_RECORD_ADDR + field; }
 constexpr GuestAddr t2_car_entry(int i) {
-    return t2_at(T2_RACE_RECORD_ADDR + T2RACE_ENTRIES.off, T2_CAR_ENTRY_SIZE, i);
+    return t2_at(t2_addr(T2_RACE_RECORD_ADDR, T2RACE_ENTRIES), T2_CAR_ENTRY_SIZE, i);
 }
 // Field `field` (T2RESULTS_TEAM ...) of place 1..4 in the results block.
 constexpr GuestAddr t2_results_field(uint32_t field, int place) { return t2_at(T2_RESULTS_ADDR + field, 4, place - 1); }
@@ -87,7 +87,9 @@ constexpr GuestAddr t2_results_field(uint32_t field, int place) { return t2_at(T
 // Controls.
 constexpr GuestAddr t2_controls_addr(int slot) { return t2_at(T2_CONTROLS_ADDR, T2_CONTROLS_SIZE, slot); }
 constexpr GuestAddr t2_binding_addr(GuestAddr controls, int k) { return t2_at(controls, T2_BINDING_SIZE, k); }
-constexpr GuestAddr t2_control_value(GuestAddr controls, int k) { return t2_at(controls + T2CTRL_VALUES.off, 4, k); }
+constexpr GuestAddr t2_control_value(GuestAddr controls, int k) {
+    return t2_at(t2_addr(controls, T2CTRL_VALUES), 4, k);
+}
 
 // Tables by row.
 constexpr GuestAddr t2_car_params_row(int row) { return t2_at(T2_CAR_PARAMS_ADDR, T2_CAR_PARAMS_ROW_SIZE, row); }
@@ -108,7 +110,9 @@ inline GuestAddr t2_spline_node(GuestAddr spline, int n) {
 constexpr GuestAddr t2_obj_row(int n) { return t2_at(T2_OBJECT_TABLE_ADDR, T2_OBJECT_ROW_SIZE, n); }
 constexpr GuestAddr t2_obj_name_area(int n) { return t2_obj_row(n) - T2_OBJECT_NAME_AREA_SIZE; }
 inline GuestAddr t2_obj_record(int n) { return t2_get(t2_obj_row(n), T2OBJ_RECORD_WORD); }
-constexpr GuestAddr t2_obj_part(GuestAddr record, int k) { return t2_at(record + T2OBJREC_PARTS.off, T2_PART_SIZE, k); }
+constexpr GuestAddr t2_obj_part(GuestAddr record, int k) {
+    return t2_at(t2_addr(record, T2OBJREC_PARTS), T2_PART_SIZE, k);
+}
 constexpr GuestAddr t2_draw_list_entry(int slot) { return t2_at(T2_DRAW_LIST_ADDR, 4, slot); }
 
 // The records: race table (kind, track, laps index) and best-lap table
