@@ -181,12 +181,12 @@ TEST_F(T2LeagueRunTest, FourRacesFromTheLeagueChoiceToTheLeaguesEnd) {
     const Bytes file = choices();
     ASSERT_EQ(file.size(), 4u * T2_CHOICE_WORDS);
     EXPECT_EQ(choice_word(file, T2CHOICE_LEAGUE.off), 0);
-    EXPECT_EQ(choice_word(file, T2CHOICE_LEAGUE_OPEN), 0);
+    EXPECT_EQ(choice_word(file, T2CHOICE_LEAGUE_OPEN.off), 0);
     EXPECT_EQ(choice_word(file, T2CHOICE_TRACKS_OPEN.off), 0);
     for (uint32_t t = 0; t < 4; t++)
         EXPECT_EQ(choice_word(file, T2CHOICE_TEAMS.off + t * T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON.off), 0) << t;
-    EXPECT_EQ(choice_word(file, T2CHOICE_RACES_RUN), 0);
-    for (uint32_t k = 0; k < 4; k++) EXPECT_EQ(choice_word(file, T2CHOICE_STANDINGS + k * T2_STANDING_SIZE + 8), 0);
+    EXPECT_EQ(choice_word(file, T2CHOICE_RACES_RUN.off), 0);
+    for (uint32_t k = 0; k < 4; k++) EXPECT_EQ(choice_word(file, T2CHOICE_STANDINGS.off + k * T2_STANDING_SIZE + 8), 0);
 }
 
 // The league's last race with the player ahead on points: the choices
@@ -205,10 +205,10 @@ TEST_F(T2LeagueRunTest, TheLastRaceOfALeagueWonShowsTheLeaguesScene) {
     std::vector<uint32_t> words = choice_words(choices());
     ASSERT_EQ(words.size(), (size_t)T2_CHOICE_WORDS);
     const int32_t before[4] = {30, 12, 9, 6};
-    words[T2CHOICE_RACES_RUN / 4] = kLeagueRaces - 1;
-    words[T2CHOICE_LEAGUE_CARS / 4] = 4;  // as the league choice leaves it
+    words[T2CHOICE_RACES_RUN.off / 4] = kLeagueRaces - 1;
+    words[T2CHOICE_LEAGUE_CARS.off / 4] = 4;  // as the league choice leaves it
     for (uint32_t k = 0; k < 4; k++) {
-        const uint32_t row = (T2CHOICE_STANDINGS + k * T2_STANDING_SIZE) / 4;
+        const uint32_t row = (T2CHOICE_STANDINGS.off + k * T2_STANDING_SIZE) / 4;
         words[row] = k;  // the team of car entry k
         words[row + 1] = k == 0 ? 'J' | 'R' << 8 | 'V' << 16 : 'C' | 'P' << 8 | 'U' << 16;
         words[row + 2] = (uint32_t)before[k];
@@ -238,14 +238,14 @@ TEST_F(T2LeagueRunTest, TheLastRaceOfALeagueWonShowsTheLeaguesScene) {
     ASSERT_EQ(file.size(), 4u * T2_CHOICE_WORDS);
     for (uint32_t k = 0; k < 4; k++) {
         SCOPED_TRACE(k);
-        const uint32_t row = T2CHOICE_STANDINGS + k * T2_STANDING_SIZE;
+        const uint32_t row = T2CHOICE_STANDINGS.off + k * T2_STANDING_SIZE;
         EXPECT_EQ(choice_word(file, row + 8), before[k] + kPoints[places[k] - 1]);
         EXPECT_EQ(choice_word(file, row), (int32_t)k);
     }
-    EXPECT_EQ(choice_word(file, T2CHOICE_RACES_RUN), kLeagueRaces);
+    EXPECT_EQ(choice_word(file, T2CHOICE_RACES_RUN.off), kLeagueRaces);
     // The first league's win opens the second league and the first tracks
     // level, and gives no team flag.
-    EXPECT_EQ(choice_word(file, T2CHOICE_LEAGUE_OPEN), 1);
+    EXPECT_EQ(choice_word(file, T2CHOICE_LEAGUE_OPEN.off), 1);
     EXPECT_EQ(choice_word(file, T2CHOICE_TRACKS_OPEN.off), 1);
     EXPECT_EQ(choice_word(file, T2CHOICE_TEAMS.off + T2TEAM_LEAGUE_WON.off), 0);
 

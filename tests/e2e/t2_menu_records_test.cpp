@@ -113,9 +113,9 @@ TEST_F(T2MenuRecordsTest, EachLeagueAndRecordsPageOpensAndShowsItsPicture) {
 // race of track index 0 keeps as REP110B.
 TEST_F(T2MenuRecordsTest, AReplayIsWatchedFromTheRecordsPage) {
     std::vector<uint32_t> words(MK_T2_CHOICE_WORDS, 0);
-    words[T2CHOICE_MUSIC_OFF / 4] = 1;
-    words[T2CHOICE_REC_LAPS / 4] = 1;
-    const uint32_t table = (T2CHOICE_RECORDS + t2_records_race_offset(1, 0, 1)) / 4;
+    words[T2CHOICE_MUSIC_OFF.off / 4] = 1;
+    words[T2CHOICE_REC_LAPS.off / 4] = 1;
+    const uint32_t table = (T2CHOICE_RECORDS.off + t2_records_race_offset(1, 0, 1)) / 4;
     words[table + T2REC_TIME.off / 4] = std::bit_cast<uint32_t>(61.5f);
     words[table + T2REC_INITIALS.off / 4] = 'J' | 'R' << 8 | 'V' << 16;
     words[table + T2REC_REPLAY.off / 4] = 1;

@@ -104,7 +104,7 @@ TEST_F(T2MenuRunTest, TheFirstStartPlaysTheAttractRaceAndComesBackToTheTitle) {
     EXPECT_GT(s.lit, 0.5);
     const Bytes choices = read_bytes(tmp / "home/gravlin.t2choice");
     ASSERT_EQ(choices.size(), 4u * T2_CHOICE_WORDS);
-    EXPECT_EQ(choice_word(choices, T2CHOICE_ATTRACT), 1);
+    EXPECT_EQ(choice_word(choices, T2CHOICE_ATTRACT.off), 1);
 }
 
 // The menu, the blank loading picture, the attract race (left at its 91st
@@ -128,7 +128,7 @@ TEST_F(T2MenuRunTest, TwentyCyclesOfMenuAndRaceHoldFlatMemory) {
     EXPECT_EQ(count_of(r.out, "race: the menu's record: 4 cars"), 20) << r.out;
     EXPECT_EQ(count_of(r.out, "menu: the attract race over, the next on track "), 19) << r.out;
     const Bytes choices = read_bytes(tmp / "home/gravlin.t2choice");
-    EXPECT_EQ(choice_word(choices, T2CHOICE_ATTRACT), 19 % 6) << "the counter went round the order";
+    EXPECT_EQ(choice_word(choices, T2CHOICE_ATTRACT.off), 19 % 6) << "the counter went round the order";
 }
 
 // Cycle B's pages: a run restarted for a resolution change opens on the
@@ -283,16 +283,16 @@ TEST_F(T2MenuRunTest, CycleBThroughASingleRaceAndBackToItsPage) {
     ASSERT_EQ(choices.size(), 4u * T2_CHOICE_WORDS);
     int32_t time_bits;
     std::memcpy(&time_bits, &rows[0].time, sizeof time_bits);
-    EXPECT_EQ(choice_word(choices, T2CHOICE_RECORDS + table + T2REC_TIME.off), time_bits);
-    EXPECT_EQ(choice_word(choices, T2CHOICE_RECORDS + table + T2REC_CAR.off), 2);
+    EXPECT_EQ(choice_word(choices, T2CHOICE_RECORDS.off + table + T2REC_TIME.off), time_bits);
+    EXPECT_EQ(choice_word(choices, T2CHOICE_RECORDS.off + table + T2REC_CAR.off), 2);
 
     // The choices: the track position and the car chosen; the values the
     // script stepped round are as they were.
-    EXPECT_EQ(choice_word(choices, T2CHOICE_POSITION), 1);
+    EXPECT_EQ(choice_word(choices, T2CHOICE_POSITION.off), 1);
     EXPECT_EQ(choice_word(choices, T2CHOICE_TEAMS.off + T2TEAM_CAR.off), 2);
-    EXPECT_EQ(choice_word(choices, T2CHOICE_GEARBOX), 0);
-    EXPECT_EQ(choice_word(choices, T2CHOICE_GEARBOX_TRACK), 0);
-    EXPECT_EQ(choice_word(choices, T2CHOICE_DETAIL), 2);
+    EXPECT_EQ(choice_word(choices, T2CHOICE_GEARBOX.off), 0);
+    EXPECT_EQ(choice_word(choices, T2CHOICE_GEARBOX_TRACK.off), 0);
+    EXPECT_EQ(choice_word(choices, T2CHOICE_DETAIL.off), 2);
 }
 
 // The track-choice game's two kinds of race, each chosen from the settings

@@ -15,7 +15,7 @@ void need(bool ok) {
     if (!ok) std::abort();
 }
 
-int32_t word(uint32_t offset) { return t2_rd_i32(T2_CHOICE_RECORD_ADDR + offset); }
+int32_t word(T2Field<int32_t> f) { return t2_get(T2_CHOICE_RECORD_ADDR, f); }
 
 }  // namespace
 
@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     t2_pool_setup();
     t2_menu_set_live(1);
     t2m_load_choices();
-    need(word(T2CHOICE_TEAM.off) >= 0 && word(T2CHOICE_TEAM.off) <= 3);
-    need(word(T2CHOICE_LEAGUE.off) >= 0 && word(T2CHOICE_LEAGUE.off) <= 3);
+    need(word(T2CHOICE_TEAM) >= 0 && word(T2CHOICE_TEAM) <= 3);
+    need(word(T2CHOICE_LEAGUE) >= 0 && word(T2CHOICE_LEAGUE) <= 3);
     need(word(T2CHOICE_POSITION) >= 0 && word(T2CHOICE_POSITION) <= 6);
     need(word(T2CHOICE_LAPS) >= 0 && word(T2CHOICE_LAPS) <= 3);
     need(word(T2CHOICE_RACES_RUN) >= 0 && word(T2CHOICE_RACES_RUN) <= 6);

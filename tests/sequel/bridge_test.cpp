@@ -135,7 +135,7 @@ TEST_F(BridgeTest, ACarSnapshotTakesEachFieldFromItsPlace) {
     const float steer = f32(c + T2CAR_DRAWN_STEER.off), bp = f32(c + T2CAR_BODY_PITCH.off),
                 br = f32(c + T2CAR_BODY_ROLL.off);
     const int32_t susp = i32(s + T2STATE_SUSPENSION.off);
-    const int32_t pf = i32(c + T2CAR_FAUTO_PART), pr = i32(c + T2CAR_RAUTO_PART), pt = i32(c + T2CAR_FAI_PART);
+    const int32_t pf = t2_get(c, T2CAR_FAUTO_PART), pr = t2_get(c, T2CAR_RAUTO_PART), pt = t2_get(c, T2CAR_FAI_PART);
     const int32_t pb = i32(c + T2CAR_BODY_PART.off), gh = i32(s + T2STATE_GROUND.off);
     const float ss = f32(c + T2CAR_SLOPE_SIDE.off), sf = f32(c + T2CAR_SLOPE_FRONT.off);
     float spin[4];
@@ -593,16 +593,16 @@ TEST_F(BridgeTest, TheControlsGoToThePlayersSlot) {
         t2r_set_controls(1, 0, -5, 0, 1, 0);
         const int32_t want[] = {1023, 0, 1023, 0, 1023, 0};
         for (int k = 0; k < 6; k++)
-            EXPECT_EQ(t2_rd_i32(t2_control_value(t2_controls_addr(player), k)), want[k]) << player << " " << k;
+            EXPECT_EQ(t2_get(t2_controls_addr(player), T2CTRL_VALUES, k), want[k]) << player << " " << k;
         t2r_set_controls(0, 1, 0, 1, 0, 1);
-        EXPECT_EQ(t2_rd_i32(t2_control_value(t2_controls_addr(player), 0)), 0);
-        EXPECT_EQ(t2_rd_i32(t2_control_value(t2_controls_addr(player), 5)), 1023);
+        EXPECT_EQ(t2_get(t2_controls_addr(player), T2CTRL_VALUES, 0), 0);
+        EXPECT_EQ(t2_get(t2_controls_addr(player), T2CTRL_VALUES, 5), 1023);
     }
     // A player's car without a controls slot of its own writes nothing (slot
     // 2 would be the pad axes' words).
     t2_wr_i32(T2_PLAYER_CAR_ADDR, 2);
     t2r_set_controls(1, 1, 1, 1, 1, 1);
-    EXPECT_EQ(t2_rd_i32(t2_control_value(t2_controls_addr(2), 0)), 0);
+    EXPECT_EQ(t2_get(t2_controls_addr(2), T2CTRL_VALUES, 0), 0);
 }
 
 TEST_F(BridgeTest, APlacedCarHasItsCornersAndNoMotion) {

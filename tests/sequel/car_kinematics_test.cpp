@@ -18,7 +18,6 @@ namespace {
 constexpr GuestAddr kCar = T2_CARS_ADDR;
 constexpr GuestAddr kCur = kCar + T2CAR_STATE.off;
 constexpr GuestAddr kPrev = kCar + T2CAR_PREV_STATE.off;
-constexpr GuestAddr kPreferredSetup = T2_TRACK_DATA_ADDR + T2TRACK_PREFERRED_SETUP;
 constexpr float kPiF = 3.1415927f, kHalfPiF = 1.5707964f, kTwoPiF = 6.2831855f;
 
 GuestAddr wheel(int k) { return kCur + T2STATE_WHEELS.off + T2_WHEEL_SIZE * k; }
@@ -218,9 +217,9 @@ struct SetupTest : CarTest {
     void SetUp() override {
         CarTest::SetUp();
         // Preferred set-up word 1 for tyres 0, 1, 2.
-        t2_wr_i32(kPreferredSetup, 1);
-        t2_wr_i32(kPreferredSetup + 4, 2);
-        t2_wr_i32(kPreferredSetup + 8, 3);
+        t2_set(T2_TRACK_DATA_ADDR, T2TRACK_PREFERRED_SETUP, 0, 1);
+        t2_set(T2_TRACK_DATA_ADDR, T2TRACK_PREFERRED_SETUP, 1, 2);
+        t2_set(T2_TRACK_DATA_ADDR, T2TRACK_PREFERRED_SETUP, 2, 3);
         param(92, 100.0f);
         param(108, 2.0f);
         param(112, 0.0f);

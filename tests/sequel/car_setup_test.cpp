@@ -25,7 +25,7 @@ struct CarSetupTest : T2CarTest {
         road(0.0f, (float)kStartX, (float)kStartZ);
         path();
         for (int row = 0; row < T2_CAR_PARAMS_ROWS; row++) params(row);
-        for (int i = 0; i < 5; i++) t2_wr_f32(t2_at(t2_race_addr(T2RACE_SPLITS.off), 4, i), kSplits[i]);
+        for (int i = 0; i < 5; i++) t2_set(T2_RACE_RECORD_ADDR, T2RACE_SPLITS, i, kSplits[i]);
     }
     // Path 0: four points down the z axis from the start point, a loop.
     void path() {

@@ -25,8 +25,8 @@ struct ControlsTest : T2HostTest {
         t2_set(b, T2BIND_DEVICE, device);
         t2_set(b, T2BIND_CODE, code);
     }
-    int32_t value(int i) { return t2_rd_i32(t2_control_value(T2_CONTROLS_ADDR, i)); }
-    void set_value(int i, int32_t v) { t2_wr_i32(t2_control_value(T2_CONTROLS_ADDR, i), v); }
+    int32_t value(int i) { return t2_get(T2_CONTROLS_ADDR, T2CTRL_VALUES, i); }
+    void set_value(int i, int32_t v) { t2_set(T2_CONTROLS_ADDR, T2CTRL_VALUES, i, v); }
     void axis(int device, int axis_number, int32_t sign, float negative, float positive) {
         GuestAddr a = T2_PAD_AXES_ADDR + T2_PAD_DEVICE_SIZE * device + T2_PAD_AXIS_SIZE * axis_number;
         t2_wr_i32(a, sign);

@@ -26,8 +26,8 @@ struct T2DriveTest : T2CarTest {
         t2_wr_u32(T2_MAIN_CAMERA_WORD, kCamera);
         t2_wr_u32(T2_PLAYER2_CAMERA_WORD, kCamera2);
         t2_set(kCamera, T2CAM_MODE, T2CAM_MODE_CHASE);
-        t2_wr_f32_bits(t2_race_addr(T2RACE_BEST_RACE.off), T2_EMPTY_TIME_BITS);
-        t2_wr_f32_bits(t2_race_addr(T2RACE_BEST_LAP.off), T2_EMPTY_TIME_BITS);
+        t2_set_bits(T2_RACE_RECORD_ADDR, T2RACE_BEST_RACE, T2_EMPTY_TIME_BITS);
+        t2_set_bits(T2_RACE_RECORD_ADDR, T2RACE_BEST_LAP, T2_EMPTY_TIME_BITS);
         for (int k = 0; k < 5; k++) t2_wr_f32_bits(t2_race_addr(T2RACE_SPLITS.off) + 4 * k, T2_EMPTY_TIME_BITS);
         t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, 3);
         t2_wr_i32(T2_PLAYER_CAR_ADDR, 0);
@@ -42,7 +42,7 @@ struct T2DriveTest : T2CarTest {
         t2_set(b, T2BIND_KIND, kind);
         t2_set(b, T2BIND_DIRECTION, direction);
     }
-    static void control(int slot, int k, int32_t v) { t2_wr_i32(t2_control_value(t2_controls_addr(slot), k), v); }
+    static void control(int slot, int k, int32_t v) { t2_set(t2_controls_addr(slot), T2CTRL_VALUES, k, v); }
 
     GuestAddr node(int i) { return t2_at(kNodes, T2_SPLINE_NODE_SIZE, i); }
     void path_head(int count) {

@@ -103,7 +103,7 @@ TEST(GuestMap, AddressesOfTheRaceRecordAndTables) {
     EXPECT_EQ(t2_results_field(T2RESULTS_TEAM.off, 1), 0x132388u);
     // Tables by row.
     EXPECT_EQ(t2_surface_row(5) + T2SURF_PUFF_FLAGS.off, 0x11CE00u + 36 * 5);
-    EXPECT_EQ(T2_TRACK_DATA_ADDR + T2TRACK_PREFERRED_SETUP + 4 * 2, 0x12412Cu);
+    EXPECT_EQ(t2_addr(T2_TRACK_DATA_ADDR, T2TRACK_PREFERRED_SETUP, 2), 0x12412Cu);
     EXPECT_EQ(T2_TRACK_DATA_ADDR + T2TRACK_SURFACES.off + 36 * 5, 0x124130u + 180);
     EXPECT_EQ(t2_skills_row(2), 0x11F0F4u + 56);
     EXPECT_EQ(t2_car_params_row(3 * 5 + 4), 0x11C600u + 88 * 19);

@@ -220,9 +220,9 @@ TEST_F(T2HudDrawTest, TheRecordsRowsShowInitialsAndTimes) {
     use_generated_hud();
     g_t2_host.track = 2;
     for (int k = 0; k < 15; k++) {
-        t2_wr_f32(t2_records_cell(kTable, T2REC_TIME.off, k), 60.0f + k);
+        t2_set(kTable, T2REC_TIME, k, 60.0f + k);
         t2_guest_put_string(t2_records_cell(kTable, T2REC_INITIALS.off, k), k == 1 ? "ABC" : "JRV", 4);
-        t2_wr_i32(t2_records_cell(kTable, T2REC_TEAM.off, k), 9);  // no car sprite beside the text
+        t2_set(kTable, T2REC_TEAM, k, 9);  // no car sprite beside the text
     }
     g_new_row = 1;
     env_set("GV_T2ENDTEST", "5");

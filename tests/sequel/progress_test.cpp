@@ -315,7 +315,7 @@ TEST_F(LapTest, ComputerCarsKeepSplitsButNoRecords) {
         EXPECT_FLOAT_EQ(f(t2_race_addr(T2RACE_SPLITS.off) + 4 * k), splits[k]) << k;
     }
     EXPECT_EQ(t2_get_bits(c1, T2CAR_BEST_LAP), T2_EMPTY_TIME_BITS);
-    EXPECT_EQ(t2_rd_f32_bits(t2_race_addr(T2RACE_BEST_LAP.off)), T2_EMPTY_TIME_BITS);
+    EXPECT_EQ(t2_get_bits(T2_RACE_RECORD_ADDR, T2RACE_BEST_LAP), T2_EMPTY_TIME_BITS);
     EXPECT_FLOAT_EQ(f(T2_LAP_TIMER_ADDR), 4.0f);
     EXPECT_FLOAT_EQ(f(c1 + T2CAR_LAP_TIME.off), 0.0f);
 }
@@ -333,8 +333,8 @@ TEST_F(LapTest, ReplayPlaybackKeepsRecordsButNotSplits) {
     drive(0, 7.5, 8.3);
     EXPECT_EQ(t2_get(c0, T2CAR_FLAGS) & 3, 3);
     EXPECT_FLOAT_EQ(f(c0 + T2CAR_BEST_LAP.off), 25.0f);  // the car's own best
-    EXPECT_EQ(t2_rd_f32_bits(t2_race_addr(T2RACE_BEST_LAP.off)), T2_EMPTY_TIME_BITS);
-    EXPECT_EQ(t2_rd_f32_bits(t2_race_addr(T2RACE_BEST_RACE.off)), T2_EMPTY_TIME_BITS);
+    EXPECT_EQ(t2_get_bits(T2_RACE_RECORD_ADDR, T2RACE_BEST_LAP), T2_EMPTY_TIME_BITS);
+    EXPECT_EQ(t2_get_bits(T2_RACE_RECORD_ADDR, T2RACE_BEST_RACE), T2_EMPTY_TIME_BITS);
     EXPECT_EQ(text(T2_BEST_LAP_TEXT_ADDR + 1), "--:--:--");
     EXPECT_FLOAT_EQ(f(T2_BEST_LAP_TIMER_ADDR), 0.0f);
     EXPECT_FLOAT_EQ(f(t2_race_addr(T2RACE_SPLITS.off) + 4 * 4), 25.0f);  // slot 4 took the lap time at the line

@@ -353,7 +353,7 @@ GuestAddr split_text(int k) { return T2_SPLIT_TEXTS_ADDR + 1 + T2_TIME_FIELD * k
 TEST_F(RaceFrameTest, FreeRunSplitTexts) {
     t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_FREE_RUN);
     t2_wr_u32(T2_RACE_STATE_ADDR, T2_RACE_STATE_OVER);
-    t2_wr_f32(t2_race_addr(T2RACE_SPLITS.off), 65.25);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_SPLITS, 0, 65.25);
     t2_set(car(0), T2CAR_HIGHEST_FIFTH, 7);  // slot 2
     t2_set(car(0), T2CAR_LAP_TIME, 12.34);
     t2_guest_put_string(split_text(2), "00:01:00", 9);

@@ -183,10 +183,10 @@ struct RecordsTableTest : T2RaceTest {
     void SetUp() override {
         T2RaceTest::SetUp();
         for (int r = 0; r < T2_RECORD_ROWS; r++) {
-            t2_wr_f32(t2_records_cell(table, T2REC_TIME.off, r), 10.0f * (float)(r + 1));
-            t2_wr_i32(t2_records_cell(table, T2REC_REPLAY.off, r), 100 + r);
-            t2_wr_i32(t2_records_cell(table, T2REC_TEAM.off, r), r & 3);
-            t2_wr_i32(t2_records_cell(table, T2REC_CAR.off, r), 200 + r);
+            t2_set(table, T2REC_TIME, r, 10.0f * (float)(r + 1));
+            t2_set(table, T2REC_REPLAY, r, 100 + r);
+            t2_set(table, T2REC_TEAM, r, r & 3);
+            t2_set(table, T2REC_CAR, r, 200 + r);
             t2_wr_u32(t2_records_cell(table, T2REC_INITIALS.off, r), 0x41414100u + (uint32_t)r);
         }
         const GuestAddr e = t2_car_entry(2);
@@ -195,7 +195,7 @@ struct RecordsTableTest : T2RaceTest {
         t2_guest_put_string(e + T2ENTRY_INITIALS.off, "XYZ", 4);
     }
     float time(int r) { return f32(t2_records_cell(table, T2REC_TIME.off, r)); }
-    int32_t car(int r) { return t2_rd_i32(t2_records_cell(table, T2REC_CAR.off, r)); }
+    int32_t car(int r) { return t2_get(table, T2REC_CAR, r); }
 };
 
 TEST_F(RecordsTableTest, ATieGoesInFrontAndTheRowsBelowMoveDown) {
@@ -203,15 +203,15 @@ TEST_F(RecordsTableTest, ATieGoesInFrontAndTheRowsBelowMoveDown) {
     EXPECT_EQ(time(2), 30.0f);
     EXPECT_EQ(time(3), 40.0f);
     EXPECT_EQ(car(3), 1);
-    EXPECT_EQ(t2_rd_i32(t2_records_cell(table, T2REC_TEAM.off, 3)), 3);
-    EXPECT_EQ(t2_rd_i32(t2_records_cell(table, T2REC_REPLAY.off, 3)), 0);
+    EXPECT_EQ(t2_get(table, T2REC_TEAM, 3), 3);
+    EXPECT_EQ(t2_get(table, T2REC_REPLAY, 3), 0);
     char initials[8];
     t2_guest_string(t2_records_cell(table, T2REC_INITIALS.off, 3), initials, sizeof initials);
     EXPECT_STREQ(initials, "XYZ");
     // The old row 3 is row 4 in all five columns; the last row is gone.
     EXPECT_EQ(time(4), 40.0f);
     EXPECT_EQ(car(4), 203);
-    EXPECT_EQ(t2_rd_i32(t2_records_cell(table, T2REC_REPLAY.off, 4)), 103);
+    EXPECT_EQ(t2_get(table, T2REC_REPLAY, 4), 103);
     EXPECT_EQ(t2_rd_u32(t2_records_cell(table, T2REC_INITIALS.off, 4)), 0x41414103u);
     EXPECT_EQ(time(14), 140.0f);
     EXPECT_EQ(car(14), 213);
@@ -291,7 +291,7 @@ struct ReplayFrameTest : T2RaceTest {
         t2_wr_i32(T2_SAVE_PENDING_ADDR, 1);
     }
     void controls(int step) {
-        for (int k = 0; k < 6; k++) t2_wr_i32(t2_control_value(kPlayerControls, k), step * 10 + k);
+        for (int k = 0; k < 6; k++) t2_set(kPlayerControls, T2CTRL_VALUES, k, step * 10 + k);
         t2_wr_f32(T2_STEP_SMOOTH_ADDR, 0.05f + (float)step);
         t2_wr_f32(T2_STEP_RAW_ADDR, 0.06f);
     }
@@ -365,7 +365,7 @@ TEST_F(ReplayFrameTest, AHundredFramesPlayZeroToNinetyEight) {
         t2r_replay_play_frame();
         if (f32(T2_STEP_SMOOTH_ADDR) == -1.0f) break;
         EXPECT_EQ(f32(T2_STEP_SMOOTH_ADDR), (float)played);
-        EXPECT_EQ(t2_rd_i32(t2_control_value(kGhostControls, 5)), 1000 + played);
+        EXPECT_EQ(t2_get(kGhostControls, T2CTRL_VALUES, 5), 1000 + played);
         played++;
     }
     EXPECT_EQ(played, 99);
@@ -373,7 +373,7 @@ TEST_F(ReplayFrameTest, AHundredFramesPlayZeroToNinetyEight) {
     const GuestAddr ghost = t2_car_addr(3);
     EXPECT_EQ(t2_get(ghost, T2CAR_FLAGS) & T2CAR_FLAG_DONE, T2CAR_FLAG_DONE);
     EXPECT_EQ(t2_get_bits(ghost, T2CAR_COUNTDOWN), 0u);
-    for (int k = 0; k < 6; k++) EXPECT_EQ(t2_rd_i32(t2_control_value(kGhostControls, k)), 0);
+    for (int k = 0; k < 6; k++) EXPECT_EQ(t2_get(kGhostControls, T2CTRL_VALUES, k), 0);
     EXPECT_EQ(t2_rd_u32(T2_RACE_STATE_ADDR) & 3u, 3u);
 }
 

@@ -76,11 +76,11 @@ struct ResultsTest : SequelFolderTest {
     }
     static GuestAddr race_table() { return t2_records_race_table(1, 2, 1); }
     static GuestAddr lap_table() { return t2_records_best_lap_table(1, 2); }
-    static float time_at(GuestAddr table, int r) { return (float)t2_rd_f32(t2_records_cell(table, T2REC_TIME.off, r)); }
-    static int32_t id_at(GuestAddr table, int r) { return t2_rd_i32(t2_records_cell(table, T2REC_REPLAY.off, r)); }
+    static float time_at(GuestAddr table, int r) { return (float)t2_get(table, T2REC_TIME, r); }
+    static int32_t id_at(GuestAddr table, int r) { return t2_get(table, T2REC_REPLAY, r); }
     static void set_row(GuestAddr table, int r, float time, int32_t id) {
-        t2_wr_f32(t2_records_cell(table, T2REC_TIME.off, r), time);
-        t2_wr_i32(t2_records_cell(table, T2REC_REPLAY.off, r), id);
+        t2_set(table, T2REC_TIME, r, time);
+        t2_set(table, T2REC_REPLAY, r, id);
     }
     // A race recorded for the replay file: recording on, a save pending.
     static void recorded(int frames) {

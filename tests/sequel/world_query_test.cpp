@@ -281,11 +281,11 @@ TEST_F(WorldQueryTest, RoadHookReversesHeadingsAndKeepsTheLastAnswer) {
     EXPECT_EQ(t2_rd_i32(T2_NEAR_ROAD_X_ADDR), 300);
     EXPECT_EQ(t2_rd_i32(T2_NEAR_ROAD_Z_ADDR), -700);
 
-    t2_wr_u8(t2_race_addr(T2RACE_TRACK_FLAGS.off), 8);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK_FLAGS, T2_TRACK_REVERSED);
     ASSERT_EQ(t2_hook_nearest(0), 1);
     float want = (float)((double)4.0f + (double)3.14159274f - (double)6.28318548f);
     EXPECT_EQ((float)t2_rd_f32(T2_NEAR_ROAD_HEADING_ADDR), want);
-    t2_wr_u8(t2_race_addr(T2RACE_TRACK_FLAGS.off), 0);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK_FLAGS, 0);
 
     // With GV_T2NONEAR nothing is looked up, but the road answers come back
     // from the last road point found.

@@ -119,8 +119,8 @@ TEST_F(Bindings, TheSecondPlayerDrivesTheirOwnCarInATwoPlayerRace) {
             for (int k = 0; k < 6; k++) held[k] = inp_set1_down(t2r_second_player_key(k));
             t2r_set_second_controls(held);
             for (int k = 0; k < 6; k++) {
-                EXPECT_EQ(t2_rd_i32(t2_control_value(t2_controls_addr(1), k)), c.driven && k == i ? 1023 : 0);
-                EXPECT_EQ(t2_rd_i32(t2_control_value(t2_controls_addr(0), k)), 0);
+                EXPECT_EQ(t2_get(t2_controls_addr(1), T2CTRL_VALUES, k), c.driven && k == i ? 1023 : 0);
+                EXPECT_EQ(t2_get(t2_controls_addr(0), T2CTRL_VALUES, k), 0);
             }
         }
     }

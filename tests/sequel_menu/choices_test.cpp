@@ -13,7 +13,7 @@ namespace {
 
 struct Choices : MenuTest {
     GuestAddr at(uint32_t offset) { return T2_CHOICE_RECORD_ADDR + offset; }
-    GuestAddr team(int t) { return at(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)t); }
+    GuestAddr team(int t) { return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (uint32_t)t; }
     std::string file() { return tmp / "home/gravlin.t2choice"; }
     Bytes record() {
         Bytes b(T2_CHOICE_RECORD_SIZE);
@@ -27,8 +27,8 @@ struct Choices : MenuTest {
         t2m_choice_defaults();
         ASSERT_GT(t2m_check_choices(), 0);
         t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM, 3);
-        t2_wr_i32(at(T2CHOICE_RACES_RUN), 5);
-        t2_wr_i32(at(T2CHOICE_CD_VOLUME), 1234);
+        t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_RACES_RUN, 5);
+        t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_CD_VOLUME, 1234);
     }
 };
 
@@ -63,12 +63,12 @@ TEST_F(Choices, WithoutAFileTheDefaults) {
     struct Case {
         uint32_t offset;
         int32_t value;
-    } cases[] = {{T2CHOICE_LEVEL, 1},      {T2CHOICE_DETAIL, 2},     {T2CHOICE_LAPS, 1},
-                 {T2CHOICE_REC_LAPS, 1},   {T2CHOICE_CD_VOLUME, 0x7FFF}, {T2CHOICE_THIRD_VOLUME, 0x7FFF},
-                 {T2CHOICE_FX_VOLUME, 0x5FFF}, {T2CHOICE_VIEW, 2},   {T2CHOICE_TEAM.off, 2}};
+    } cases[] = {{T2CHOICE_LEVEL.off, 1},      {T2CHOICE_DETAIL.off, 2},     {T2CHOICE_LAPS.off, 1},
+                 {T2CHOICE_REC_LAPS.off, 1},   {T2CHOICE_CD_VOLUME.off, 0x7FFF}, {T2CHOICE_THIRD_VOLUME.off, 0x7FFF},
+                 {T2CHOICE_FX_VOLUME.off, 0x5FFF}, {T2CHOICE_VIEW.off, 2},   {T2CHOICE_TEAM.off, 2}};
     for (const Case &c : cases) EXPECT_EQ(t2_rd_i32(at(c.offset)), c.value) << c.offset;
-    EXPECT_EQ(guest_text(at(T2CHOICE_NAME.off)), "JRV");
-    EXPECT_EQ(guest_text(at(T2CHOICE_NAME2.off)), "JRV");
+    EXPECT_EQ(guest_text(t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME)), "JRV");
+    EXPECT_EQ(guest_text(t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME2)), "JRV");
     for (int t = 0; t < 4; t++) {
         EXPECT_EQ(t2_get(team(t), T2TEAM_CAR), 1);
         const GuestAddr last = team(t) + T2TEAM_SETUPS.off + 96 * 3 + 24 * 3;
@@ -82,8 +82,8 @@ TEST_F(Choices, WithoutAFileTheDefaults) {
         for (int row = 0; row < 15; row++) {
             ASSERT_EQ(t2_rd_u32(t2_records_cell(t, T2REC_TIME.off, row)), T2_EMPTY_TIME_BITS) << table;
             ASSERT_EQ(guest_text(t2_records_cell(t, T2REC_INITIALS.off, row)), "JRV");
-            ASSERT_EQ(t2_rd_i32(t2_records_cell(t, T2REC_TEAM.off, row)), row & 3);
-            ASSERT_EQ(t2_rd_i32(t2_records_cell(t, T2REC_REPLAY.off, row)), 0);
+            ASSERT_EQ(t2_get(t, T2REC_TEAM, row), row & 3);
+            ASSERT_EQ(t2_get(t, T2REC_REPLAY, row), 0);
         }
     }
 }
@@ -94,14 +94,14 @@ TEST_F(Choices, AShortFileCountsAsNone) {
     Bytes b = read_bytes(file());
     b.resize(b.size() - 1);
     ASSERT_TRUE(mk_write_file(file(), b));
-    t2_wr_i32(at(T2CHOICE_LEVEL), 0);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEVEL, 0);
     t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM, 1);
     testing::internal::CaptureStderr();
     t2m_load_choices();
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err, "menu: gravlin.t2choice is cut short (33243 of 33244 bytes); the defaults are taken; it is kept as "
                    "gravlin.t2choice.damaged\n");
-    EXPECT_EQ(t2_rd_i32(at(T2CHOICE_LEVEL)), 1) << "the default";
+    EXPECT_EQ(t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEVEL), 1) << "the default";
     EXPECT_EQ(t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM), 1) << "not taken from the cut file";
     EXPECT_EQ(read_bytes(file() + ".damaged"), b);
     // The next save writes the defaults in its place; the kept one stays.
@@ -130,13 +130,13 @@ TEST_F(Choices, ALongerFileIsReadWithANote) {
 TEST_F(Choices, AnUnreadableFileIsKeptAsideAndAFolderIsToldOnce) {
     // A FIFO: there, but no file to read (even for the superuser).
     ASSERT_EQ(mkfifo(file().c_str(), 0644), 0);
-    t2_wr_i32(at(T2CHOICE_LEVEL), 0);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEVEL, 0);
     testing::internal::CaptureStderr();
     t2m_load_choices();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "menu: gravlin.t2choice cannot be read (it is not a file); the defaults are taken; it is kept as "
               "gravlin.t2choice.damaged\n");
-    EXPECT_EQ(t2_rd_i32(at(T2CHOICE_LEVEL)), 1);
+    EXPECT_EQ(t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEVEL), 1);
     struct stat st;
     ASSERT_EQ(stat((file() + ".damaged").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -178,9 +178,9 @@ TEST_F(Choices, WithoutAWholeFileTheRecordsAreTheKeptOnes) {
         const std::string err = testing::internal::GetCapturedStderr();
         const GuestAddr t = t2_records_race_table(1, 2, 1);
         EXPECT_EQ(t2_rd_u32(t2_records_cell(t, T2REC_TIME.off, 0)), 0x42700000u) << cut;
-        EXPECT_EQ(t2_rd_i32(t2_records_cell(t, T2REC_TEAM.off, 1)), 1) << "held to the four teams";
+        EXPECT_EQ(t2_get(t, T2REC_TEAM, 1), 1) << "held to the four teams";
         EXPECT_NE(err.find("the kept records: 1 value(s) out of range"), std::string::npos) << err;
-        EXPECT_EQ(t2_rd_i32(at(T2CHOICE_LEVEL)), 1) << "the other words their defaults";
+        EXPECT_EQ(t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEVEL), 1) << "the other words their defaults";
     }
     // This process's block comes first.
     auto *mine = (T2RecordsBlock *)app_slot_get(SLOT_T2_RECORDS);
@@ -201,43 +201,43 @@ TEST_F(Choices, IndicesOutOfTheirRangesTakeTheirDefaults) {
         uint32_t offset;
         int32_t bad, fallback;
     } cases[] = {
-        {T2CHOICE_TEAM.off, 4, 0},         {T2CHOICE_TEAM2, -1, 0},      {T2CHOICE_POSITION, 7, 0},
-        {T2CHOICE_LEAGUE.off, 4, 0},       {T2CHOICE_RACES_RUN, 99, 0},  {T2CHOICE_LEAGUE_CARS, 5, 0},
-        {T2CHOICE_LAPS, 4, 1},         {T2CHOICE_LEVEL, 3, 1},       {T2CHOICE_REC_POSITION, -7, 0},
-        {T2CHOICE_REC_GAME, 3, 0},     {T2CHOICE_ATTRACT, 6, 0},     {T2CHOICE_CAR2, 5, 0},
+        {T2CHOICE_TEAM.off, 4, 0},         {T2CHOICE_TEAM2.off, -1, 0},      {T2CHOICE_POSITION.off, 7, 0},
+        {T2CHOICE_LEAGUE.off, 4, 0},       {T2CHOICE_RACES_RUN.off, 99, 0},  {T2CHOICE_LEAGUE_CARS.off, 5, 0},
+        {T2CHOICE_LAPS.off, 4, 1},         {T2CHOICE_LEVEL.off, 3, 1},       {T2CHOICE_REC_POSITION.off, -7, 0},
+        {T2CHOICE_REC_GAME.off, 3, 0},     {T2CHOICE_ATTRACT.off, 6, 0},     {T2CHOICE_CAR2.off, 5, 0},
         {T2CHOICE_TEAMS.off + T2TEAM_CAR.off, 5, 1},
         {T2CHOICE_TEAMS.off + T2TEAM_SETUPS.off + 8, 3, 0},               // a tyre type
         {T2CHOICE_TEAMS.off + T2TEAM_SETUPS.off + 96 * 3 + 24 * 3 + 20, 5, 2},
-        {T2CHOICE_RECORDS + T2REC_TEAM.off + 4 * 14, 4, 14 & 3},
-        {T2CHOICE_RECORDS + 300 * 104 + T2REC_CAR.off, 5, 0},
+        {T2CHOICE_RECORDS.off + T2REC_TEAM.off + 4 * 14, 4, 14 & 3},
+        {T2CHOICE_RECORDS.off + 300 * 104 + T2REC_CAR.off, 5, 0},
         // The words the pages do not use as indices, with their defaults.
-        {T2CHOICE_GEARBOX, 2, 0},      {T2CHOICE_GEARBOX2, -1, 0},   {T2CHOICE_GEARBOX_TRACK, 7, 0},
-        {T2CHOICE_SPECIALS, -3, 0},    {T2CHOICE_SPECIALS, 3, 0},    {T2CHOICE_DETAIL, 3, 2},
-        {T2CHOICE_DETAIL, -1, 2},      {T2CHOICE_VIEW, 7, 2},        {T2CHOICE_LINK_OPTION, 2, 0},
-        {T2CHOICE_GHOST_OFF, -1, 0},   {T2CHOICE_DAMAGE, 2, 0},      {T2CHOICE_MUSIC_OFF, 5, 0},
-        {T2CHOICE_CD_VOLUME, 0x8000, 0x7FFF},  {T2CHOICE_THIRD_VOLUME, -1, 0x7FFF},
-        {T2CHOICE_FX_VOLUME, INT32_MIN, 0x5FFF},
-        {T2CHOICE_STANDINGS + 12 * 2 + 8, INT32_MAX, 0},  // points
-        {T2CHOICE_STANDINGS + 12 * 3 + 8, 61, 0},
-        {T2CHOICE_STANDINGS + 12 * 1 + 8, -1, 0},
+        {T2CHOICE_GEARBOX.off, 2, 0},      {T2CHOICE_GEARBOX2.off, -1, 0},   {T2CHOICE_GEARBOX_TRACK.off, 7, 0},
+        {T2CHOICE_SPECIALS.off, -3, 0},    {T2CHOICE_SPECIALS.off, 3, 0},    {T2CHOICE_DETAIL.off, 3, 2},
+        {T2CHOICE_DETAIL.off, -1, 2},      {T2CHOICE_VIEW.off, 7, 2},        {T2CHOICE_LINK_OPTION.off, 2, 0},
+        {T2CHOICE_GHOST_OFF.off, -1, 0},   {T2CHOICE_DAMAGE.off, 2, 0},      {T2CHOICE_MUSIC_OFF.off, 5, 0},
+        {T2CHOICE_CD_VOLUME.off, 0x8000, 0x7FFF},  {T2CHOICE_THIRD_VOLUME.off, -1, 0x7FFF},
+        {T2CHOICE_FX_VOLUME.off, INT32_MIN, 0x5FFF},
+        {T2CHOICE_STANDINGS.off + 12 * 2 + 8, INT32_MAX, 0},  // points
+        {T2CHOICE_STANDINGS.off + 12 * 3 + 8, 61, 0},
+        {T2CHOICE_STANDINGS.off + 12 * 1 + 8, -1, 0},
         {T2CHOICE_TEAMS.off + 392 * 2 + T2TEAM_LEAGUE_WON.off, 2, 0},
         // Initials: three letters A..Z and a NUL, else "JRV"; a standings
         // row may also be empty.
         {T2CHOICE_NAME.off, 0x007F01FF, 0x0056524A},
         {T2CHOICE_NAME2.off, 0x00434261, 0x0056524A},  // "aBC"
         {T2CHOICE_NAME.off, 0x44434241, 0x0056524A},   // "ABCD": no NUL
-        {T2CHOICE_STANDINGS + 4, 0x00004241, 0},   // "AB"
+        {T2CHOICE_STANDINGS.off + 4, 0x00004241, 0},   // "AB"
         // Records rows: a time of a race or the empty time; a replay id 0..15.
-        {T2CHOICE_RECORDS + 300 * 3 + T2REC_TIME.off + 4 * 2, (int32_t)0x7FC00000, (int32_t)T2_EMPTY_TIME_BITS},
-        {T2CHOICE_RECORDS + 300 * 3 + T2REC_TIME.off, (int32_t)0xBF800000, (int32_t)T2_EMPTY_TIME_BITS},  // -1.0
-        {T2CHOICE_RECORDS + T2REC_TIME.off + 4 * 14, 0x45610000, (int32_t)T2_EMPTY_TIME_BITS},           // 3600.0
-        {T2CHOICE_RECORDS + 300 * 50 + T2REC_REPLAY.off, 16, 0},
-        {T2CHOICE_RECORDS + 300 * 50 + T2REC_REPLAY.off + 4, -1, 0},
+        {T2CHOICE_RECORDS.off + 300 * 3 + T2REC_TIME.off + 4 * 2, (int32_t)0x7FC00000, (int32_t)T2_EMPTY_TIME_BITS},
+        {T2CHOICE_RECORDS.off + 300 * 3 + T2REC_TIME.off, (int32_t)0xBF800000, (int32_t)T2_EMPTY_TIME_BITS},  // -1.0
+        {T2CHOICE_RECORDS.off + T2REC_TIME.off + 4 * 14, 0x45610000, (int32_t)T2_EMPTY_TIME_BITS},           // 3600.0
+        {T2CHOICE_RECORDS.off + 300 * 50 + T2REC_REPLAY.off, 16, 0},
+        {T2CHOICE_RECORDS.off + 300 * 50 + T2REC_REPLAY.off + 4, -1, 0},
         // Records rows' initials: a text of characters it shows, ending
         // within its four bytes.
-        {T2CHOICE_RECORDS + 300 * 7 + T2REC_INITIALS.off + 4 * 3, 0x007F01FF, 0x0056524A},
-        {T2CHOICE_RECORDS + T2REC_INITIALS.off, 0x55504343, 0x0056524A},  // "CCPU": no NUL
-        {T2CHOICE_RECORDS + T2REC_INITIALS.off + 4 * 14, 0x00804241, 0x0056524A},
+        {T2CHOICE_RECORDS.off + 300 * 7 + T2REC_INITIALS.off + 4 * 3, 0x007F01FF, 0x0056524A},
+        {T2CHOICE_RECORDS.off + T2REC_INITIALS.off, 0x55504343, 0x0056524A},  // "CCPU": no NUL
+        {T2CHOICE_RECORDS.off + T2REC_INITIALS.off + 4 * 14, 0x00804241, 0x0056524A},
     };
     for (const Case &c : cases) {
         pattern();
@@ -259,15 +259,15 @@ TEST_F(Choices, IndicesOutOfTheirRangesTakeTheirDefaults) {
     struct Kept {
         uint32_t offset;
         int32_t value;
-    } kept[] = {{T2CHOICE_TEAMS.off + T2TEAM_SETUPS.off + 8, -1},   {T2CHOICE_STANDINGS + 8, 60},
-                {T2CHOICE_SPECIALS, 2},                      {T2CHOICE_VIEW, 6},
-                {T2CHOICE_CD_VOLUME, 0x7FFF},                {T2CHOICE_FX_VOLUME, 0},
-                {T2CHOICE_STANDINGS + 4, 0},                 {T2CHOICE_NAME.off, 0x005A5A41},  // "AZZ"
-                {T2CHOICE_RECORDS + T2REC_TIME.off, (int32_t)(T2_EMPTY_TIME_BITS - 1)},
-                {T2CHOICE_RECORDS + T2REC_REPLAY.off, 15},
-                {T2CHOICE_RECORDS + 300 * 9 + T2REC_INITIALS.off, 0x00555043},  // "CPU"
-                {T2CHOICE_RECORDS + T2REC_INITIALS.off + 4, 0x007E2061},          // "a ~", a GV_T2NAME
-                {T2CHOICE_RECORDS + T2REC_INITIALS.off + 8, 0}};
+    } kept[] = {{T2CHOICE_TEAMS.off + T2TEAM_SETUPS.off + 8, -1},   {T2CHOICE_STANDINGS.off + 8, 60},
+                {T2CHOICE_SPECIALS.off, 2},                      {T2CHOICE_VIEW.off, 6},
+                {T2CHOICE_CD_VOLUME.off, 0x7FFF},                {T2CHOICE_FX_VOLUME.off, 0},
+                {T2CHOICE_STANDINGS.off + 4, 0},                 {T2CHOICE_NAME.off, 0x005A5A41},  // "AZZ"
+                {T2CHOICE_RECORDS.off + T2REC_TIME.off, (int32_t)(T2_EMPTY_TIME_BITS - 1)},
+                {T2CHOICE_RECORDS.off + T2REC_REPLAY.off, 15},
+                {T2CHOICE_RECORDS.off + 300 * 9 + T2REC_INITIALS.off, 0x00555043},  // "CPU"
+                {T2CHOICE_RECORDS.off + T2REC_INITIALS.off + 4, 0x007E2061},          // "a ~", a GV_T2NAME
+                {T2CHOICE_RECORDS.off + T2REC_INITIALS.off + 8, 0}};
     for (const Kept &k : kept) {
         pattern();
         t2_wr_i32(at(k.offset), k.value);

@@ -17,9 +17,10 @@ struct Input : MenuTest {
         t2_set(b, T2BIND_KIND, kind);
         t2_set(b, T2BIND_DIRECTION, direction);
     }
-    void value(int p, int i, int32_t v) { t2_wr_i32(t2_control_value(t2_controls_addr(p), i), v); }
-    GuestAddr sync(uint32_t field) { return T2_SYNC_RECORDS_ADDR + field; }
-    GuestAddr choice(uint32_t field) { return T2_CHOICE_RECORD_ADDR + field; }
+    void value(int p, int i, int32_t v) { t2_set(t2_controls_addr(p), T2CTRL_VALUES, i, v); }
+    GuestAddr team_record(int t) {
+        return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (uint32_t)t;
+    }
 };
 
 TEST_F(Input, AHeldKeyCountsOnce) {
@@ -94,50 +95,50 @@ TEST_F(Input, AcceleratingOnAKeyGivesEnterOnlyWhenAsked) {
 
 TEST_F(Input, TheLocalPlayersSyncRecord) {
     t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM, 2);
-    t2_guest_put_string(choice(T2CHOICE_NAME.off), "ABC", 4);
-    t2_wr_i32(choice(T2CHOICE_TEAMS.off + 2 * T2_TEAM_RECORD_SIZE + T2TEAM_CAR.off), 1);
-    const GuestAddr setup = choice(T2CHOICE_TEAMS.off + 2 * T2_TEAM_RECORD_SIZE + T2TEAM_SETUPS.off + 96 * 1 + 24 * 3);
+    t2_guest_put_string(t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME), "ABC", 4);
+    t2_set(team_record(2), T2TEAM_CAR, 1);
+    const GuestAddr setup = t2_addr(team_record(2), T2TEAM_SETUPS) + 96 * 1 + 24 * 3;
     for (GuestAddr k = 0; k < 6; k++) t2_wr_i32(setup + 4 * k, (int32_t)k + 10);
     t2_wr_i32(T2_SETUP_SLOT_ADDR, 3);
     t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TRACKS_OPEN, 4);
-    t2_wr_i32(choice(T2CHOICE_LAPS), 2);
-    t2_wr_i32(choice(T2CHOICE_LEVEL), 1);
-    t2_wr_i32(choice(T2CHOICE_LINK_OPTION), 7);
-    t2_wr_i32(choice(T2CHOICE_GEARBOX_TRACK), 0);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LAPS, 2);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEVEL, 1);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LINK_OPTION, 7);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_GEARBOX_TRACK, 0);
     t2_wr_i32(T2_LINK_PLAYERS_ADDR, 2);
     t2_set(T2_BINDINGS_P1_ADDR + 28 * 5, T2BIND_KIND, 9);
-    t2_wr_i32(T2_SYNC_RECORDS_ADDR + T2_SYNC_RECORD_SIZE + T2SYNC_OWN + 4, 55);  // player 1's own words
+    t2_wr_i32(t2_addr(T2_SYNC_RECORDS_ADDR + T2_SYNC_RECORD_SIZE, T2SYNC_OWN) + 4, 55);  // player 1's own words
     t2m_sync_publish(T2_SYNC_TAG_LOBBY, 66);
-    EXPECT_EQ(t2_rd_i32(sync(T2SYNC_TAG)), 4660);
-    EXPECT_EQ(t2_rd_i32(sync(T2SYNC_TEAM)), 2);
-    EXPECT_EQ(t2_rd_i32(sync(T2SYNC_CAR)), 1);
-    EXPECT_EQ(guest_text(sync(T2SYNC_NAME)), "ABC");
-    EXPECT_EQ(t2_rd_i32(sync(T2SYNC_AUTO)), 1);
-    EXPECT_EQ(t2_rd_i32(sync(T2SYNC_VALUE)), 66);
-    EXPECT_EQ(t2_rd_i32(sync(T2SYNC_ONE)), 1);
-    EXPECT_EQ(t2_rd_i32(sync(T2SYNC_TRACKS_LAPS)), 4 << 8 | 2);
-    EXPECT_EQ(t2_rd_i32(sync(T2SYNC_LEVEL_OPTION)), 1 << 8 | 7);
-    EXPECT_EQ(t2_rd_i32(sync(T2SYNC_PLAYERS)), 2);
-    EXPECT_EQ(t2_rd_i32(sync(T2SYNC_SETUP + 20)), 15);
-    EXPECT_EQ(t2_rd_i32(sync(T2SYNC_BINDINGS + 8 * 5)), 9);
-    EXPECT_EQ(t2_rd_i32(sync(T2SYNC_SHARED + 16 + 4)), 55);
-    EXPECT_EQ(t2_rd_i32(T2_SYNC_SENT_ADDR + T2SYNC_VALUE), 66) << "sent while the counter is 0";
+    EXPECT_EQ(t2_get(T2_SYNC_RECORDS_ADDR, T2SYNC_TAG), 4660);
+    EXPECT_EQ(t2_get(T2_SYNC_RECORDS_ADDR, T2SYNC_TEAM), 2);
+    EXPECT_EQ(t2_get(T2_SYNC_RECORDS_ADDR, T2SYNC_CAR), 1);
+    EXPECT_EQ(guest_text(t2_addr(T2_SYNC_RECORDS_ADDR, T2SYNC_NAME)), "ABC");
+    EXPECT_EQ(t2_get(T2_SYNC_RECORDS_ADDR, T2SYNC_AUTO), 1);
+    EXPECT_EQ(t2_get(T2_SYNC_RECORDS_ADDR, T2SYNC_VALUE), 66);
+    EXPECT_EQ(t2_get(T2_SYNC_RECORDS_ADDR, T2SYNC_ONE), 1);
+    EXPECT_EQ(t2_get(T2_SYNC_RECORDS_ADDR, T2SYNC_TRACKS_LAPS), 4 << 8 | 2);
+    EXPECT_EQ(t2_get(T2_SYNC_RECORDS_ADDR, T2SYNC_LEVEL_OPTION), 1 << 8 | 7);
+    EXPECT_EQ(t2_get(T2_SYNC_RECORDS_ADDR, T2SYNC_PLAYERS), 2);
+    EXPECT_EQ(t2_get(T2_SYNC_RECORDS_ADDR, T2SYNC_SETUP, 5), 15);
+    EXPECT_EQ(t2_get(T2_SYNC_RECORDS_ADDR, T2SYNC_BINDINGS, 2 * 5), 9);
+    EXPECT_EQ(t2_rd_i32(t2_addr(T2_SYNC_RECORDS_ADDR, T2SYNC_SHARED) + 16 + 4), 55);
+    EXPECT_EQ(t2_get(T2_SYNC_SENT_ADDR, T2SYNC_VALUE), 66) << "sent while the counter is 0";
     // The default set-up for slot -1, and for the fifth car that has none.
     for (int32_t car_slot : {-1, 9}) {
         t2_wr_i32(T2_SETUP_SLOT_ADDR, car_slot);
         t2m_sync_publish(T2_SYNC_TAG_LOBBY, 0);
         const int32_t expect[6] = {2, 2, -1, 2, 2, 2};
-        for (GuestAddr k = 0; k < 6; k++) EXPECT_EQ(t2_rd_i32(sync(T2SYNC_SETUP + 4 * k)), expect[k]) << car_slot;
+        for (GuestAddr k = 0; k < 6; k++) EXPECT_EQ(t2_get(T2_SYNC_RECORDS_ADDR, T2SYNC_SETUP, k), expect[k]) << car_slot;
     }
     t2_wr_i32(T2_SETUP_SLOT_ADDR, 0);
-    t2_wr_i32(choice(T2CHOICE_TEAMS.off + 2 * T2_TEAM_RECORD_SIZE + T2TEAM_CAR.off), 4);
+    t2_set(team_record(2), T2TEAM_CAR, 4);
     t2m_sync_publish(T2_SYNC_TAG_LOBBY, 0);
-    EXPECT_EQ(t2_rd_i32(sync(T2SYNC_SETUP + 8)), -1);
+    EXPECT_EQ(t2_get(T2_SYNC_RECORDS_ADDR, T2SYNC_SETUP, 2), -1);
     // A counter past 0: the sent copy stays.
     t2_wr_i32(T2_LINK_SYNC_ADDR, 3);
     t2m_sync_publish(T2_SYNC_TAG_LOBBY, 99);
-    EXPECT_EQ(t2_rd_i32(T2_SYNC_SENT_ADDR + T2SYNC_VALUE), 0);
-    EXPECT_EQ(t2_rd_i32(sync(T2SYNC_COUNTER)), 3);
+    EXPECT_EQ(t2_get(T2_SYNC_SENT_ADDR, T2SYNC_VALUE), 0);
+    EXPECT_EQ(t2_get(T2_SYNC_RECORDS_ADDR, T2SYNC_COUNTER), 3);
     t2m_reset_sync_record(0x300000);
     EXPECT_EQ(t2_rd_i32(0x300008), 0);
     EXPECT_EQ(t2_rd_i32(0x300014), 2);
@@ -154,7 +155,7 @@ TEST_F(Input, TheLobbyEndsAndItsPoolBytesComeBack) {
     EXPECT_EQ(t2_rd_i32(T2_LINK_WORD_ADDR), 0);
     EXPECT_EQ(t2_rd_i32(T2_START_WORD_ADDR), 0);
     EXPECT_EQ(t2_rd_i32(T2_LINK_LOCAL_ADDR), 0);
-    EXPECT_EQ(t2_rd_i32(T2_SYNC_RECORDS_ADDR + T2SYNC_TAG), 22136);
+    EXPECT_EQ(t2_get(T2_SYNC_RECORDS_ADDR, T2SYNC_TAG), 22136);
     EXPECT_EQ(t2m_link_reserved(), 1);
     // The page ends: the reserved bytes are free again, the same block comes back.
     t2m_release_by_codes(T2_RESLIST_PICTURE_PAGES_ADDR, 0);

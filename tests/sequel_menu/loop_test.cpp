@@ -20,7 +20,7 @@ const char *const kPublished[] = {"GV_TRACK", "GV_COND",  "GV_DIFF",   "GV_LAPS"
                                   "GV_TEAM",  "GV_CAR",   "GV_T2AUTO", "GV_T2NAME", "GV_T2ENTRIES", "GV_FROM_MENU",
                                   "GV_T2MENU3D", "GV_T2MGOTO"};
 
-GuestAddr choice(uint32_t offset) { return T2_CHOICE_RECORD_ADDR + offset; }
+GuestAddr team_record(int t) { return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (uint32_t)t; }
 GuestAddr race(uint32_t field) { return t2_race_addr(field); }
 GuestAddr entry(int i, uint32_t field) { return t2_car_entry(i) + field; }
 
@@ -156,9 +156,9 @@ TEST_F(LoopTest, FirstPageAfterTheRaceByGameType) {
         t2_wr_i32(T2_MENU_ON_ADDR, 1);
         t2_wr_i32(T2_GAME_TYPE_ADDR, c.type);
         t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, c.mode);
-        t2_wr_i32(choice(T2CHOICE_RACES_RUN), 2);
+        t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_RACES_RUN, 2);
         t2_set(T2_RACE_RECORD_ADDR, T2RACE_VIEW, 4);
-        t2_wr_i32(choice(T2CHOICE_MUSIC_OFF), 1);
+        t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_MUSIC_OFF, 1);
         t2m_save_choices();
         ASSERT_EQ(t2m_snapshot_write(0), 1);
         t2m_menu_reset_all();  // the next run
@@ -168,9 +168,9 @@ TEST_F(LoopTest, FirstPageAfterTheRaceByGameType) {
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(t2m_last_page(), c.page);
         EXPECT_EQ(t2_rd_i32(T2_GAME_TYPE_ADDR), c.type_after);
-        EXPECT_EQ(t2_rd_i32(choice(T2CHOICE_RACES_RUN)), c.type == T2GAME_LEAGUE && c.reason == T2M_ENTRY_RACE ? 3 : 2);
+        EXPECT_EQ(t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_RACES_RUN), c.type == T2GAME_LEAGUE && c.reason == T2M_ENTRY_RACE ? 3 : 2);
         if (c.reason == T2M_ENTRY_RACE) {
-            EXPECT_EQ(t2_rd_i32(choice(T2CHOICE_VIEW)), 4);
+            EXPECT_EQ(t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_VIEW), 4);
         }
         EXPECT_EQ(t2_menu_is_live(), 0);
         EXPECT_EQ(t2m_entry_reason(), T2M_ENTRY_FIRST);
@@ -246,21 +246,21 @@ TEST_F(LoopTest, EntriesSetUpDefaults) {
 // The race record per game type from one synthetic choice record.
 TEST_F(LoopTest, RaceRecordPerGameType) {
     t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM, 2);
-    t2_wr_i32(choice(T2CHOICE_TEAM2), 1);
-    t2_guest_write(choice(T2CHOICE_NAME.off), "ABC", 4);
-    t2_guest_write(choice(T2CHOICE_NAME2.off), "XYZ", 4);
-    t2_wr_i32(choice(T2CHOICE_GEARBOX), 1);
-    t2_wr_i32(choice(T2CHOICE_GEARBOX2), 0);
-    t2_wr_i32(choice(T2CHOICE_CAR1), 3);
-    t2_wr_i32(choice(T2CHOICE_CAR2), 1);
-    t2_wr_i32(choice(T2CHOICE_POSITION), 1);  // track 2
-    t2_wr_i32(choice(T2CHOICE_GEARBOX_TRACK), 0);
-    t2_wr_i32(choice(T2CHOICE_LAPS), 2);       // 5 laps
-    t2_wr_i32(choice(T2CHOICE_LEVEL), 0);      // level 2
-    t2_wr_i32(choice(T2CHOICE_GHOST_OFF), 0);
-    t2_wr_i32(choice(T2CHOICE_VIEW), 3);
-    t2_wr_i32(choice(T2CHOICE_MUSIC_OFF), 1);
-    const GuestAddr team = choice(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * 2);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM2, 1);
+    t2_guest_write(t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME), "ABC", 4);
+    t2_guest_write(t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME2), "XYZ", 4);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_GEARBOX, 1);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_GEARBOX2, 0);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_CAR1, 3);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_CAR2, 1);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_POSITION, 1);  // track 2
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_GEARBOX_TRACK, 0);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LAPS, 2);       // 5 laps
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEVEL, 0);      // level 2
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_GHOST_OFF, 0);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_VIEW, 3);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_MUSIC_OFF, 1);
+    const GuestAddr team = team_record(2);
     t2_set(team, T2TEAM_CAR, 1);
     for (int k = 0; k < T2_SETUP_WORDS; k++)
         t2_wr_i32(team + T2TEAM_SETUPS.off + 96 + 24 * 3 + 4 * (GuestAddr)k, 10 + k);
@@ -319,11 +319,11 @@ TEST_F(LoopTest, RaceRecordPerGameType) {
 // The fifth car has no saved set-ups, and choice words out of range are
 // taken as their defaults rather than reading neighbouring tables.
 TEST_F(LoopTest, ChoiceWordsAreCheckedBeforeUse) {
-    const GuestAddr team = choice(T2CHOICE_TEAMS.off);
+    const GuestAddr team = team_record(0);
     t2_set(team, T2TEAM_CAR, 4);
     t2_wr_i32(T2_SETUP_SLOT_ADDR, 2);
-    t2_wr_i32(choice(T2CHOICE_POSITION), 9);
-    t2_wr_i32(choice(T2CHOICE_LAPS), -3);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_POSITION, 9);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LAPS, -3);
     t2_wr_i32(T2_GAME_TYPE_ADDR, T2GAME_TIME_ATTACK);
     testing::internal::CaptureStderr();
     t2m_build_race();
@@ -347,8 +347,8 @@ TEST_F(LoopTest, ChoiceWordsAreCheckedBeforeUse) {
 
 TEST_F(LoopTest, LeagueRaceConditionsAndTheFourthLeague) {
     t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM, 1);
-    t2_wr_i32(choice(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE + T2TEAM_CAR.off), 2);
-    t2_wr_i32(choice(T2CHOICE_LEAGUE_CARS), 4);
+    t2_set(team_record(1), T2TEAM_CAR, 2);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEAGUE_CARS, 4);
     t2_wr_i32(T2_GAME_TYPE_ADDR, T2GAME_LEAGUE);
     t2_wr_u32(T2_LEAGUE_SEED_ADDR, 7);
     struct Case {
@@ -372,12 +372,12 @@ TEST_F(LoopTest, LeagueRaceConditionsAndTheFourthLeague) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.league);
         t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEAGUE, c.league);
-        t2_wr_i32(choice(T2CHOICE_RACES_RUN), c.races);
-        t2_wr_i32(choice(T2CHOICE_SPECIALS), c.specials);
+        t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_RACES_RUN, c.races);
+        t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_SPECIALS, c.specials);
         t2m_build_race();
         EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE), T2MODE_LEAGUE);
         EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_CONDITION), c.condition);
-        EXPECT_EQ(t2_rd_i32(choice(T2CHOICE_SPECIALS)), c.specials_after);
+        EXPECT_EQ(t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_SPECIALS), c.specials_after);
         EXPECT_EQ(t2m_random_seed(), c.seed);
         EXPECT_EQ(t2_get(T2_RACE_RECORD_ADDR, T2RACE_LEVEL),
                   t2_rd_i32(T2_LEAGUE_TABLE_ADDR + 28 * (GuestAddr)c.league + 16));
@@ -390,12 +390,12 @@ TEST_F(LoopTest, LeagueRaceConditionsAndTheFourthLeague) {
 
 TEST_F(LoopTest, HandOverPublishesTheRaceAndKeepsTheState) {
     t2_wr_i32(T2_GAME_TYPE_ADDR, T2GAME_ARCADE);
-    t2_wr_i32(choice(T2CHOICE_LAPS), 2);
-    t2_wr_i32(choice(T2CHOICE_POSITION), 2);  // track 3
-    t2_wr_i32(choice(T2CHOICE_DAMAGE), 1);
-    t2_wr_i32(choice(T2CHOICE_DETAIL), 2);
-    t2_guest_write(choice(T2CHOICE_NAME.off), "JRV", 4);
-    t2_wr_i32(choice(T2CHOICE_TEAMS.off + T2TEAM_CAR.off), 0);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LAPS, 2);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_POSITION, 2);  // track 3
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_DAMAGE, 1);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_DETAIL, 2);
+    t2_guest_write(t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME), "JRV", 4);
+    t2_set(team_record(0), T2TEAM_CAR, 0);
     t2m_build_race();
     ScopedEnv laps("GV_T2MTESTLAPS", "2");
     ScopedEnv log("GV_T2MLOG", "1");

@@ -115,7 +115,7 @@ TEST_F(CarChoicePage, WordsUsedAsIndicesAreCheckedFirst) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.team << " " << c.car << " " << c.line << " " << c.stage);
-        set_choice(T2CHOICE_TEAM.off, c.team);
+        set_choice(T2CHOICE_TEAM, c.team);
         set_fifth(c.fifth);
         set_car(c.car);
         t2_wr_i32(T2_CAR_SETUP_CURSOR_ADDR, c.line);
@@ -126,7 +126,7 @@ TEST_F(CarChoicePage, WordsUsedAsIndicesAreCheckedFirst) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("tarvok 2: the "), std::string::npos) << err;
         EXPECT_NE(err.find(" is out of range; "), std::string::npos) << err;
-        EXPECT_EQ(choice(T2CHOICE_TEAM.off), c.team_after);
+        EXPECT_EQ(choice(T2CHOICE_TEAM), c.team_after);
         EXPECT_EQ(car(), c.car_after);
         EXPECT_EQ(t2_rd_i32(T2_CAR_SETUP_CURSOR_ADDR), c.line_after);
         EXPECT_EQ(stage(), c.stage_after);

@@ -66,8 +66,15 @@ struct PageTest : MenuTest {
         picture("");
     }
     int32_t next() { return t2_rd_i32(T2_PAGE_NEXT_ADDR); }
-    int32_t choice(uint32_t off) { return t2_rd_i32(T2_CHOICE_RECORD_ADDR + off); }
-    void set_choice(uint32_t off, int32_t v) { t2_wr_i32(T2_CHOICE_RECORD_ADDR + off, v); }
+    int32_t choice(T2Field<int32_t> f) { return t2_get(T2_CHOICE_RECORD_ADDR, f); }
+    void set_choice(T2Field<int32_t> f, int32_t v) { t2_set(T2_CHOICE_RECORD_ADDR, f, v); }
+    // Row k of the league standings and team t's record in the choices.
+    GuestAddr standing_row(int k) {
+        return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_STANDINGS) + T2_STANDING_SIZE * (uint32_t)k;
+    }
+    GuestAddr team_record(int t) {
+        return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (uint32_t)t;
+    }
     // The distinct colours of a shot and the share of its pixels that are
     // not black.
     struct ShotStats {

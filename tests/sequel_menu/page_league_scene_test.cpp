@@ -18,17 +18,15 @@
 
 namespace {
 
-constexpr uint32_t kCarWord = T2CHOICE_TEAMS.off + T2TEAM_CAR.off;
-
 struct LeagueScenePage : PageTest {
     std::map<std::string, std::string> saved;  // member path -> its bytes ("" = it was not there)
 
     void SetUp() override {
         PageTest::SetUp();
         set_choice(T2CHOICE_MUSIC_OFF, 1);
-        set_choice(T2CHOICE_TEAM.off, 0);
-        set_choice(T2CHOICE_LEAGUE.off, 0);
-        set_choice(kCarWord, 0);
+        set_choice(T2CHOICE_TEAM, 0);
+        set_choice(T2CHOICE_LEAGUE, 0);
+        t2_set(team_record(0), T2TEAM_CAR, 0);
     }
     void TearDown() override {
         for (const auto &[path, bytes] : saved) {
@@ -129,46 +127,46 @@ TEST_F(LeagueScenePage, TheSceneEndsByItselfAndEnterShortensIt) {
 
 TEST_F(LeagueScenePage, TheFourthLeagueIsFollowedByTheFinalSceneOnce) {
     ScopedEnv k("GV_T2MKEYS", keys({kEnter}).c_str());
-    set_choice(T2CHOICE_LEAGUE.off, 3);
+    set_choice(T2CHOICE_LEAGUE, 3);
     ASSERT_TRUE(run_page(t2m_page_league_scene));
     EXPECT_EQ(t2_rd_i32(T2_SCENE_NUMBER_ADDR), 3);
     EXPECT_EQ(next(), T2PAGE_LEAGUE_SCENE);
-    EXPECT_EQ(choice(T2CHOICE_LEAGUE.off), 4);
-    EXPECT_EQ(choice(kCarWord), 4);
+    EXPECT_EQ(choice(T2CHOICE_LEAGUE), 4);
+    EXPECT_EQ(t2_get(team_record(0), T2TEAM_CAR), 4);
     // The final scene, then the league choice with the league at 3.
     ASSERT_TRUE(run_page(t2m_page_league_scene));
     EXPECT_EQ(t2_rd_i32(T2_SCENE_NUMBER_ADDR), 4);
     EXPECT_EQ(next(), T2PAGE_LEAGUE_CHOICE);
-    EXPECT_EQ(choice(T2CHOICE_LEAGUE.off), 3);
+    EXPECT_EQ(choice(T2CHOICE_LEAGUE), 3);
     // Won again: the fourth league's scene only.
     ASSERT_TRUE(run_page(t2m_page_league_scene));
     EXPECT_EQ(t2_rd_i32(T2_SCENE_NUMBER_ADDR), 3);
     EXPECT_EQ(next(), T2PAGE_LEAGUE_CHOICE);
-    EXPECT_EQ(choice(T2CHOICE_LEAGUE.off), 3);
+    EXPECT_EQ(choice(T2CHOICE_LEAGUE), 3);
     // Over the link the final scene is not chained.
-    set_choice(kCarWord, 0);
+    t2_set(team_record(0), T2TEAM_CAR, 0);
     t2_wr_i32(T2_LINK_WORD_ADDR, 1);
     ASSERT_TRUE(run_page(t2m_page_league_scene));
     EXPECT_EQ(next(), T2PAGE_LEAGUE_CHOICE);
-    EXPECT_EQ(choice(T2CHOICE_LEAGUE.off), 3);
-    EXPECT_EQ(choice(kCarWord), 0);
+    EXPECT_EQ(choice(T2CHOICE_LEAGUE), 3);
+    EXPECT_EQ(t2_get(team_record(0), T2TEAM_CAR), 0);
 }
 
 TEST_F(LeagueScenePage, AWindowClosedDuringTheFinalSceneLeavesTheLeagueInTheTable) {
-    set_choice(T2CHOICE_LEAGUE.off, 4);
-    set_choice(kCarWord, 4);
+    set_choice(T2CHOICE_LEAGUE, 4);
+    t2_set(team_record(0), T2TEAM_CAR, 4);
     run_until(3);
     EXPECT_EQ(t2_rd_i32(T2_SCENE_NUMBER_ADDR), 4);
-    EXPECT_EQ(choice(T2CHOICE_LEAGUE.off), 3);
+    EXPECT_EQ(choice(T2CHOICE_LEAGUE), 3);
 }
 
 TEST_F(LeagueScenePage, TheFinalScenesWheelTurnsOnceAFramePerObject) {
     // The same script to frame 2 and to frame 3: the third frame turned the
     // wheel four times (four objects) by its step x 0.7 turns a second.
-    set_choice(T2CHOICE_LEAGUE.off, 4);
+    set_choice(T2CHOICE_LEAGUE, 4);
     run_until(2);
     const double w2 = t2_rd_f32(T2_SCENE_WHEEL_ADDR);
-    set_choice(T2CHOICE_LEAGUE.off, 4);
+    set_choice(T2CHOICE_LEAGUE, 4);
     run_until(3);
     EXPECT_EQ(t2_rd_i32(T2_SCENE_NUMBER_ADDR), 4);
     const double w3 = t2_rd_f32(T2_SCENE_WHEEL_ADDR), step = t2_rd_f32(T2_STEP_SMOOTH_ADDR);

@@ -41,7 +41,7 @@ TEST_F(LeagueStart, ItGoesOnByItselfOnceTheLastPlateIsWellOnItsWayOut) {
     // League 2 with one race; league 1 as the table has it (five races).
     for (const Case c : {Case{2, 1}, Case{1, 5}}) {
         SCOPED_TRACE(c.races);
-        set_choice(T2CHOICE_LEAGUE.off, c.league);
+        set_choice(T2CHOICE_LEAGUE, c.league);
         set_races(c.league, c.races);
         // Without a key the page leaves by itself.
         ASSERT_TRUE(run_page(t2m_page_league_start));
@@ -77,7 +77,7 @@ TEST_F(LeagueStart, ALeagueOrARaceCountBeyondTheTablesIsNotUsed) {
     for (const Case c : {Case{9, 4, "leag_1L.bkk"}, Case{-2, 4, "leag_1L.bkk"}, Case{3, 40, "leag_4L.bkk"},
                          Case{3, -5, "leag_4L.bkk"}}) {
         SCOPED_TRACE(c.league * 100 + c.races);
-        set_choice(T2CHOICE_LEAGUE.off, c.league);
+        set_choice(T2CHOICE_LEAGUE, c.league);
         if (c.league >= 0 && c.league < T2_LEAGUES) set_races(c.league, c.races);
         ScopedEnv script("GV_T2MKEYS", keys({kEsc}, 4).c_str());
         ASSERT_TRUE(run_page(t2m_page_league_start));

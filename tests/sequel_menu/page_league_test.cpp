@@ -24,12 +24,12 @@ double light(const Ppm &p, int x0, int y0, int x1, int y1) {
 struct LeaguePages : PageTest {
     void SetUp() override {
         PageTest::SetUp();
-        set_choice(T2CHOICE_LEAGUE.off, 0);
+        set_choice(T2CHOICE_LEAGUE, 0);
         set_choice(T2CHOICE_LEAGUE_OPEN, 0);
         set_choice(T2CHOICE_RACES_RUN, 0);
         set_choice(T2CHOICE_SPECIALS, 9);
     }
-    int32_t points(int k) { return choice(T2CHOICE_STANDINGS + T2_STANDING_SIZE * (uint32_t)k + 8); }
+    int32_t points(int k) { return t2_get(standing_row(k), T2STAND_POINTS); }
 };
 
 TEST_F(LeaguePages, OnlyOpenLeaguesAreEnteredWithTheirSpecialRaces) {
@@ -51,12 +51,12 @@ TEST_F(LeaguePages, OnlyOpenLeaguesAreEnteredWithTheirSpecialRaces) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "open " << c.open << " league " << c.league);
-        set_choice(T2CHOICE_LEAGUE.off, 0);
+        set_choice(T2CHOICE_LEAGUE, 0);
         set_choice(T2CHOICE_LEAGUE_OPEN, c.open);
         set_choice(T2CHOICE_SPECIALS, 9);
         ScopedEnv k("GV_T2MKEYS", keys(c.keys).c_str());
         ASSERT_TRUE(run_page(t2m_page_league_choice));
-        EXPECT_EQ(choice(T2CHOICE_LEAGUE.off), c.league);
+        EXPECT_EQ(choice(T2CHOICE_LEAGUE), c.league);
         EXPECT_EQ(next(), c.next);
         EXPECT_EQ(choice(T2CHOICE_SPECIALS), c.specials);
         // Entering leaves with a fade; Escape after the frame's one step of it.
@@ -70,8 +70,8 @@ TEST_F(LeaguePages, OpeningTheChoiceResetsTheLeaguesProgress) {
     set_choice(T2CHOICE_RACES_RUN, 3);
     set_choice(T2CHOICE_LEAGUE_CARS, 2);
     for (uint32_t k = 0; k < 4; k++) {
-        set_choice(T2CHOICE_STANDINGS + T2_STANDING_SIZE * k, (int32_t)k);
-        set_choice(T2CHOICE_STANDINGS + T2_STANDING_SIZE * k + 8, 20 + (int32_t)k);
+        t2_set(standing_row(k), T2STAND_TEAM, (int32_t)k);
+        t2_set(standing_row(k), T2STAND_POINTS, 20 + (int32_t)k);
     }
     ScopedEnv k("GV_T2MKEYS", keys({kEsc}).c_str());
     ASSERT_TRUE(run_page(t2m_page_league_choice));
@@ -80,7 +80,7 @@ TEST_F(LeaguePages, OpeningTheChoiceResetsTheLeaguesProgress) {
     for (int r = 0; r < 4; r++) {
         EXPECT_EQ(points(r), 0);
         // The teams stay: the standings fill them after the first race.
-        EXPECT_EQ(choice(T2CHOICE_STANDINGS + T2_STANDING_SIZE * (uint32_t)r), r);
+        EXPECT_EQ(t2_get(standing_row(r), T2STAND_TEAM), r);
     }
 }
 
@@ -101,7 +101,7 @@ TEST_F(LeaguePages, TheSeedIsTheClockSinceTheLastMove) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.script);
-        set_choice(T2CHOICE_LEAGUE.off, 0);
+        set_choice(T2CHOICE_LEAGUE, 0);
         ScopedEnv k("GV_T2MKEYS", c.script.c_str());
         ASSERT_TRUE(run_page(t2m_page_league_choice));
         EXPECT_EQ(next(), T2PAGE_LEAGUE_START);
@@ -137,7 +137,7 @@ TEST_F(LeaguePages, TheSeedGivesEveryLeagueItsSpecialRaces) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "league " << c.league << " seed " << c.seed);
-        set_choice(T2CHOICE_LEAGUE.off, c.league);
+        set_choice(T2CHOICE_LEAGUE, c.league);
         set_choice(T2CHOICE_SPECIALS, t2m_league_specials(c.league));
         t2_wr_u32(T2_LEAGUE_SEED_ADDR, c.seed);
         int specials = 0;
@@ -155,7 +155,7 @@ TEST_F(LeaguePages, TheSeedGivesEveryLeagueItsSpecialRaces) {
     for (int32_t league = 0; league < 4; league++)
         for (uint32_t seed : {0u, 1u, 33u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
             SCOPED_TRACE(testing::Message() << "league " << league << " seed " << seed);
-            set_choice(T2CHOICE_LEAGUE.off, league);
+            set_choice(T2CHOICE_LEAGUE, league);
             set_choice(T2CHOICE_SPECIALS, t2m_league_specials(league));
             t2_wr_u32(T2_LEAGUE_SEED_ADDR, seed);
             const int32_t races = t2_rd_i32(T2_LEAGUE_TABLE_ADDR + T2_LEAGUE_ROW_SIZE * (GuestAddr)league);
@@ -178,7 +178,7 @@ TEST_F(LeaguePages, TheCardsScrollOneAtATime) {
     set_choice(T2CHOICE_LEAGUE_OPEN, 3);
     auto picture = [&](std::initializer_list<int> k, const std::string &name) {
         next_pass();
-        set_choice(T2CHOICE_LEAGUE.off, 0);
+        set_choice(T2CHOICE_LEAGUE, 0);
         ScopedEnv script("GV_T2MKEYS", keys(k).c_str());
         const std::string path = tmp / name;
         ScopedEnv shot("GV_T2MSHOT", ("20," + path).c_str());
@@ -271,14 +271,14 @@ TEST_F(LeaguePages, ARacesRunWordOutOfRangeShowsTheFirstRace) {
 }
 
 TEST_F(LeaguePages, ALeagueWordOutOfRangeIsTheFirstLeague) {
-    set_choice(T2CHOICE_LEAGUE.off, 7);
+    set_choice(T2CHOICE_LEAGUE, 7);
     set_choice(T2CHOICE_LEAGUE_OPEN, 3);
     testing::internal::CaptureStderr();
     ScopedEnv k("GV_T2MKEYS", keys({kRight, kEnter}).c_str());
     ASSERT_TRUE(run_page(t2m_page_league_choice));
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("tarvok 2: the choices' league 7 is out of range; 0 is taken"), std::string::npos) << err;
-    EXPECT_EQ(choice(T2CHOICE_LEAGUE.off), 1);
+    EXPECT_EQ(choice(T2CHOICE_LEAGUE), 1);
     EXPECT_EQ(choice(T2CHOICE_SPECIALS), 1);
 }
 

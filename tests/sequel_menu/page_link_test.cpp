@@ -22,7 +22,7 @@ struct LinkPage : PageTest {
         TearDown();
         SetUp();
     }
-    int32_t sync(uint32_t off) { return t2_rd_i32(T2_SYNC_RECORDS_ADDR + off); }
+    int32_t sync(T2Field<int32_t> f) { return t2_get(T2_SYNC_RECORDS_ADDR, f); }
     bool same_bytes(GuestAddr a, GuestAddr b, uint32_t n) {
         for (uint32_t i = 0; i < n; i++)
             if (t2_rd_u8(a + i) != t2_rd_u8(b + i)) return false;
@@ -60,7 +60,7 @@ TEST_F(LinkPage, EscapeLeavesForTheMainRoomWithoutInstallingBindings) {
 
 TEST_F(LinkPage, TheLobbyPublishesTheLocalRecordUntilEscapeClosesIt) {
     t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME.off, "ABC", 4);
-    set_choice(T2CHOICE_TEAM.off, 2);
+    set_choice(T2CHOICE_TEAM, 2);
     // Into the lobby; stopped there by a shot.
     {
         ScopedEnv script_env("GV_T2MKEYS", keys({kDown, kEnter}).c_str());
@@ -70,11 +70,11 @@ TEST_F(LinkPage, TheLobbyPublishesTheLocalRecordUntilEscapeClosesIt) {
         EXPECT_EQ(t2_rd_i32(T2_EDITING_ADDR), 1);
         EXPECT_EQ(sync(T2SYNC_TAG), T2_SYNC_TAG_LOBBY);
         EXPECT_EQ(sync(T2SYNC_TEAM), 2);
-        EXPECT_EQ(guest_text(T2_SYNC_RECORDS_ADDR + T2SYNC_NAME), "ABC");
+        EXPECT_EQ(guest_text(t2_addr(T2_SYNC_RECORDS_ADDR, T2SYNC_NAME)), "ABC");
         EXPECT_EQ(sync(T2SYNC_PLAYERS), 0);
         EXPECT_EQ(t2_rd_i32(T2_LINK_LOCAL_ADDR), 0);
         // Nobody else is ever there.
-        EXPECT_EQ(t2_rd_i32(T2_SYNC_RECORDS_ADDR + T2_SYNC_RECORD_SIZE + T2SYNC_TAG), 0);
+        EXPECT_EQ(t2_get(T2_SYNC_RECORDS_ADDR + T2_SYNC_RECORD_SIZE, T2SYNC_TAG), 0);
     }
     // Escape in the lobby: back to the options, the page stays open.
     fresh();

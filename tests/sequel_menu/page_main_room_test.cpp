@@ -108,23 +108,23 @@ struct CodeWords : PageTest {
 TEST_F(CodeWords, EachWordOpensItsContent) {
     struct Case {
         const char *word;
-        uint32_t choice;
+        GuestAddr target;
         int32_t value;
     };
-    const Case cases[] = {{"QVLPZ", T2CHOICE_TRACKS_OPEN.off, 4},
-                          {"GJUYX", T2CHOICE_TEAMS.off + T2TEAM_LEAGUE_WON.off, 1},
-                          {"HKWEQ", T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON.off, 1},
-                          {"PLMZO", T2CHOICE_TEAMS.off + 2 * T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON.off, 1},
-                          {"XDFUV", T2CHOICE_TEAMS.off + 3 * T2_TEAM_RECORD_SIZE + T2TEAM_LEAGUE_WON.off, 1},
-                          {"WIZOB", T2CHOICE_LEAGUE_OPEN, 3}};
+    const Case cases[] = {{"QVLPZ", t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TRACKS_OPEN), 4},
+                          {"GJUYX", t2_addr(team_record(0), T2TEAM_LEAGUE_WON), 1},
+                          {"HKWEQ", t2_addr(team_record(1), T2TEAM_LEAGUE_WON), 1},
+                          {"PLMZO", t2_addr(team_record(2), T2TEAM_LEAGUE_WON), 1},
+                          {"XDFUV", t2_addr(team_record(3), T2TEAM_LEAGUE_WON), 1},
+                          {"WIZOB", t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEAGUE_OPEN), 3}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.word);
-        set_choice(c.choice, 0);
+        t2_wr_i32(c.target, 0);
         type(std::string(c.word, 4));
         EXPECT_EQ(count(), 4);
-        EXPECT_EQ(choice(c.choice), 0) << "not before the fifth letter";
+        EXPECT_EQ(t2_rd_i32(c.target), 0) << "not before the fifth letter";
         type(std::string(1, c.word[4]));
-        EXPECT_EQ(choice(c.choice), c.value);
+        EXPECT_EQ(t2_rd_i32(c.target), c.value);
         EXPECT_EQ(count(), 0);
     }
 }
@@ -139,7 +139,7 @@ TEST_F(CodeWords, AWrongLetterEmptiesTheBuffer) {
     EXPECT_EQ(t2_rd_i32(T2_CODE_BUFFER_ADDR), 0);
     // After the wrong letter a whole word still counts.
     type("QVLPZ");
-    EXPECT_EQ(choice(T2CHOICE_TRACKS_OPEN.off), 4);
+    EXPECT_EQ(choice(T2CHOICE_TRACKS_OPEN), 4);
 }
 
 TEST_F(CodeWords, ALetterCountsWhenItsKeyIsReleasedOneAFrame) {

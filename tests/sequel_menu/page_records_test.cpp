@@ -18,7 +18,7 @@ struct RecordsPage : PageTest {
         set_choice(T2CHOICE_REC_GAME, 0);
         set_choice(T2CHOICE_REC_LAPS, 1);
         set_choice(T2CHOICE_REC_POSITION, 0);
-        set_choice(T2CHOICE_TRACKS_OPEN.off, 4);
+        set_choice(T2CHOICE_TRACKS_OPEN, 4);
         t2_wr_i32(T2_START_WORD_ADDR, 0);
         for (int kind = 0; kind < T2_RECORD_KINDS; kind++)
             for (int track = 0; track < T2_RECORD_TRACKS; track++) {
@@ -28,15 +28,15 @@ struct RecordsPage : PageTest {
     }
     static void fill(GuestAddr table) {
         for (int r = 0; r < T2_RECORD_ROWS; r++) {
-            t2_wr_f32(t2_records_cell(table, T2REC_TIME.off, r), 60.0f + (float)r);
+            t2_set(table, T2REC_TIME, r, 60.0f + (float)r);
             t2_guest_put_string(t2_records_cell(table, T2REC_INITIALS.off, r), "ABC", 4);
-            t2_wr_i32(t2_records_cell(table, T2REC_REPLAY.off, r), 0);
-            t2_wr_i32(t2_records_cell(table, T2REC_TEAM.off, r), r & 3);
-            t2_wr_i32(t2_records_cell(table, T2REC_CAR.off, r), r % 5);
+            t2_set(table, T2REC_REPLAY, r, 0);
+            t2_set(table, T2REC_TEAM, r, r & 3);
+            t2_set(table, T2REC_CAR, r, r % 5);
         }
     }
     static void set_id(GuestAddr table, int row, int32_t id) {
-        t2_wr_i32(t2_records_cell(table, T2REC_REPLAY.off, row), id);
+        t2_set(table, T2REC_REPLAY, row, id);
     }
     // Each key on its own frame, two apart, from frame 2.
     static std::string codes(const std::vector<int> &k) {
@@ -63,7 +63,7 @@ TEST_F(RecordsPage, EnterStepsEachLineRoundItsValues) {
     struct Case {
         int line, enters;
         int32_t kind, game, laps, position, tracks_open;
-        uint32_t word;
+        T2Field<int32_t> word;
         int32_t expected;
     };
     const Case cases[] = {
@@ -87,7 +87,7 @@ TEST_F(RecordsPage, EnterStepsEachLineRoundItsValues) {
         set_choice(T2CHOICE_REC_GAME, c.game);
         set_choice(T2CHOICE_REC_LAPS, c.laps);
         set_choice(T2CHOICE_REC_POSITION, c.position);
-        set_choice(T2CHOICE_TRACKS_OPEN.off, c.tracks_open);
+        set_choice(T2CHOICE_TRACKS_OPEN, c.tracks_open);
         const std::string s = script(c.line, std::vector<int>((size_t)c.enters, kEnter));
         ScopedEnv k("GV_T2MKEYS", s.c_str());
         ASSERT_TRUE(run_page(t2m_page_records));

@@ -14,7 +14,8 @@ namespace {
 struct SettingsPage : PageTest {
     void SetUp() override {
         PageTest::SetUp();
-        for (uint32_t off = T2CHOICE_GEARBOX_TRACK; off <= T2CHOICE_MUSIC_OFF; off += 4) set_choice(off, 0);
+        for (uint32_t off = T2CHOICE_GEARBOX_TRACK.off; off <= T2CHOICE_MUSIC_OFF.off; off += 4)
+            t2_wr_i32(T2_CHOICE_RECORD_ADDR + off, 0);
         set_choice(T2CHOICE_MUSIC_OFF, 1);  // no CD track wanted in the tests
     }
     // Downs to the line, Enter n times, then Escape.
@@ -37,7 +38,7 @@ struct SettingsPage : PageTest {
 TEST_F(SettingsPage, EnterStepsEachLineRoundItsValues) {
     struct Case {
         int line;
-        uint32_t choice;
+        T2Field<int32_t> choice;
         int enters;
         int32_t expected;
     };

@@ -21,15 +21,15 @@ struct SetupView : PageTest {
         PageTest::SetUp();
         str(0x300000, "p_2.mcm");
         t2m_load_room_paths(0x300000);
-        set_choice(T2CHOICE_TEAM.off, kTeam);
-        team_word(T2TEAM_CAR.off, kCar);
+        set_choice(T2CHOICE_TEAM, kTeam);
+        team_word(T2TEAM_CAR, kCar);
         t2_wr_i32(T2_SETUP_SLOT_ADDR, kSlot);
         put(kStored);
     }
-    void team_word(uint32_t off, int32_t v) { set_choice(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * kTeam + off, v); }
+    void team_word(T2Field<int32_t> f, int32_t v) { t2_set(team_record(kTeam), f, v); }
     // The stored set-up: team 1's record + 8 + 96 x car + 24 x slot.
     GuestAddr slot_addr() {
-        return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * kTeam + 8 + 96 * kCar + 24 * kSlot;
+        return t2_addr(team_record(kTeam), T2TEAM_SETUPS) + 96 * kCar + 24 * kSlot;
     }
     void put(const Words &w) {
         for (int k = 0; k < 6; k++) t2_wr_i32(slot_addr() + 4 * (GuestAddr)k, w[(size_t)k]);
@@ -111,7 +111,7 @@ TEST_F(SetupView, TheFifthCarAndSlotsThatNameNoSetUpAreNotEdited) {
     const GuestAddr past = T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (kTeam + 1);
     for (const Case c : {Case{4, 0}, Case{4, 3}, Case{2, -1}, Case{2, 4}, Case{-1, 0}}) {
         SCOPED_TRACE(c.car * 10 + c.slot);
-        team_word(T2TEAM_CAR.off, c.car);
+        team_word(T2TEAM_CAR, c.car);
         t2_wr_i32(T2_SETUP_SLOT_ADDR, c.slot);
         for (GuestAddr k = 0; k < 96; k += 4) t2_wr_i32(past + k, 7);
         t2_wr_i32(T2_SETUP_RETURN_ADDR, 0);

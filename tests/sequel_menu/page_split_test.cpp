@@ -31,11 +31,11 @@ struct SplitPage : PageTest {
         t2_rate_tables_init();
         t2_bindings_write_keys(t2_controls_addr(0), kP1);
         t2_bindings_write_keys(t2_controls_addr(1), kP2);
-        t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME.off, "AAA", 4);
-        t2_guest_put_string(T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME2.off, "AAA", 4);
-        for (uint32_t off : {T2CHOICE_TEAM.off, T2CHOICE_TEAM2, T2CHOICE_GEARBOX, T2CHOICE_GEARBOX2, T2CHOICE_CAR1,
-                             T2CHOICE_CAR2})
-            set_choice(off, 0);
+        t2_guest_put_string(t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME), "AAA", 4);
+        t2_guest_put_string(t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME2), "AAA", 4);
+        for (T2Field<int32_t> f :
+             {T2CHOICE_TEAM, T2CHOICE_TEAM2, T2CHOICE_GEARBOX, T2CHOICE_GEARBOX2, T2CHOICE_CAR1, T2CHOICE_CAR2})
+            set_choice(f, 0);
         set_choice(T2CHOICE_TEAM2, 1);
     }
     // A script of (player, action) presses, `gap` frames apart from frame 2.
@@ -110,7 +110,7 @@ TEST_F(SplitPage, EachPlayerChangesOnlyTheirOwnTeamAndInitials) {
                                   .c_str());
     ASSERT_TRUE(run_page(t2m_page_split_names));
     EXPECT_EQ(next(), T2PAGE_SPLIT_CARS);
-    EXPECT_EQ(choice(T2CHOICE_TEAM.off), 3);
+    EXPECT_EQ(choice(T2CHOICE_TEAM), 3);
     EXPECT_EQ(choice(T2CHOICE_TEAM2), 2);
     EXPECT_EQ(name(1), "AAA");
     EXPECT_EQ(name(2), "BDA");

@@ -14,11 +14,11 @@ struct Standings : PageTest {
     void SetUp() override {
         PageTest::SetUp();
         t2m_standings_reset_run();
-        set_choice(T2CHOICE_TEAM.off, 1);
-        set_choice(T2CHOICE_LEAGUE.off, 0);
+        set_choice(T2CHOICE_TEAM, 1);
+        set_choice(T2CHOICE_LEAGUE, 0);
         set_choice(T2CHOICE_RACES_RUN, 1);
         set_choice(T2CHOICE_LEAGUE_OPEN, 0);
-        set_choice(T2CHOICE_TRACKS_OPEN.off, 0);
+        set_choice(T2CHOICE_TRACKS_OPEN, 0);
         t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 4);
         const char *names[4] = {"JRV", "AAA", "BBB", "CCC"};
         for (int k = 0; k < 4; k++) {
@@ -30,15 +30,15 @@ struct Standings : PageTest {
         }
         t2_wr_i32(T2_EDITING_ADDR, 0);
     }
-    void set_points(int k, int32_t p) { set_choice(T2CHOICE_STANDINGS + T2_STANDING_SIZE * (uint32_t)k + 8, p); }
-    int32_t points(int k) { return choice(T2CHOICE_STANDINGS + T2_STANDING_SIZE * (uint32_t)k + 8); }
-    int32_t row_team(int k) { return choice(T2CHOICE_STANDINGS + T2_STANDING_SIZE * (uint32_t)k); }
-    std::string row_initials(int k) { return guest_text(T2_CHOICE_RECORD_ADDR + T2CHOICE_STANDINGS + T2_STANDING_SIZE * (uint32_t)k + 4); }
+    void set_points(int k, int32_t p) { t2_set(standing_row(k), T2STAND_POINTS, p); }
+    int32_t points(int k) { return t2_get(standing_row(k), T2STAND_POINTS); }
+    int32_t row_team(int k) { return t2_get(standing_row(k), T2STAND_TEAM); }
+    std::string row_initials(int k) { return guest_text(t2_addr(standing_row(k), T2STAND_INITIALS)); }
     void set_team_flag(int t, int32_t v) {
-        set_choice(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)t + T2TEAM_LEAGUE_WON.off, v);
+        t2_set(team_record(t), T2TEAM_LEAGUE_WON, v);
     }
     int32_t team_flag(int t) {
-        return choice(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)t + T2TEAM_LEAGUE_WON.off);
+        return t2_get(team_record(t), T2TEAM_LEAGUE_WON);
     }
     // A finished race: entry order[p - 1] at place p.
     void finished_race(std::array<int, 4> order) {
@@ -46,10 +46,10 @@ struct Standings : PageTest {
         t2_set(T2_RESULTS_ADDR, T2RESULTS_COUNT, 4);
         for (int p = 1; p <= 4; p++) {
             const int k = order[(size_t)p - 1];
-            t2_wr_i32(t2_results_field(T2RESULTS_TEAM.off, p), (1 + k) & 3);
-            t2_wr_i32(t2_results_field(T2RESULTS_CAR.off, p), k);
-            t2_wr_i32(t2_results_field(T2RESULTS_INDEX.off, p), k);
-            t2_wr_f32(t2_results_field(T2RESULTS_TIME.off, p), 100.0f + (float)p);
+            t2_set(T2_RESULTS_ADDR, T2RESULTS_TEAM, p - 1, (1 + k) & 3);
+            t2_set(T2_RESULTS_ADDR, T2RESULTS_CAR, p - 1, k);
+            t2_set(T2_RESULTS_ADDR, T2RESULTS_INDEX, p - 1, k);
+            t2_set(T2_RESULTS_ADDR, T2RESULTS_TIME, p - 1, 100.0f + (float)p);
         }
     }
     // A race the player did not finish: car k at place places[k].
@@ -108,11 +108,11 @@ TEST_F(Standings, ARaceThePlayerDidNotFinish) {
         EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_COUNT), 4);
         for (int p = 1; p <= 4; p++) {
             const int32_t k = c.index[(size_t)p - 1];
-            EXPECT_EQ(t2_rd_i32(t2_results_field(T2RESULTS_INDEX.off, p)), k) << p;
-            EXPECT_EQ(t2_rd_i32(t2_results_field(T2RESULTS_TEAM.off, p)), (1 + k) & 3) << p;
-            EXPECT_EQ(t2_rd_i32(t2_results_field(T2RESULTS_CAR.off, p)), k) << p;
+            EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_INDEX, p - 1), k) << p;
+            EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_TEAM, p - 1), (1 + k) & 3) << p;
+            EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_CAR, p - 1), k) << p;
             const float time = p == 4 && c.moved ? 3599.999f : 200.0f + (float)k;
-            EXPECT_EQ(t2_rd_f32(t2_results_field(T2RESULTS_TIME.off, p)), time) << p;
+            EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_TIME, p - 1), time) << p;
         }
         EXPECT_EQ(all_points(), c.points);
     }
@@ -163,11 +163,11 @@ TEST_F(Standings, TheEndOfALeagueWonOrLost) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "league " << c.league << " leads " << c.player_leads);
         t2m_standings_reset_run();
-        set_choice(T2CHOICE_LEAGUE.off, c.league);
+        set_choice(T2CHOICE_LEAGUE, c.league);
         const int32_t races = t2_rd_i32(T2_LEAGUE_TABLE_ADDR + T2_LEAGUE_ROW_SIZE * (GuestAddr)c.league);
         set_choice(T2CHOICE_RACES_RUN, races);
         set_choice(T2CHOICE_LEAGUE_OPEN, c.league_open);
-        set_choice(T2CHOICE_TRACKS_OPEN.off, c.tracks_open);
+        set_choice(T2CHOICE_TRACKS_OPEN, c.tracks_open);
         for (int t : {0, 2, 3}) set_team_flag(t, c.other_flags);
         set_team_flag(1, 0);
         for (int k = 0; k < 4; k++) set_points(k, 0);
@@ -180,7 +180,7 @@ TEST_F(Standings, TheEndOfALeagueWonOrLost) {
         ScopedEnv k("GV_T2MKEYS", keys({kEnter, kEnter}).c_str());
         ASSERT_TRUE(run_page(t2m_page_standings));
         EXPECT_EQ(choice(T2CHOICE_LEAGUE_OPEN), c.expect_league_open);
-        EXPECT_EQ(choice(T2CHOICE_TRACKS_OPEN.off), c.expect_tracks_open);
+        EXPECT_EQ(choice(T2CHOICE_TRACKS_OPEN), c.expect_tracks_open);
         EXPECT_EQ(team_flag(1), c.expect_flag);
         EXPECT_EQ(t2_rd_i32(T2_EDITING_ADDR), c.expect_state) << "the state word stays";
         EXPECT_EQ(next(), c.expect_next);
@@ -213,9 +213,9 @@ TEST_F(Standings, PlacesAndEntriesOutsideTheTablesAreRefused) {
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("tarvok 2: car 3's place 0 is out of range; it gets no points"), std::string::npos) << err;
     EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_COUNT), 4);
-    EXPECT_EQ(t2_rd_i32(t2_results_field(T2RESULTS_INDEX.off, 1)), 1);
-    EXPECT_EQ(t2_rd_i32(t2_results_field(T2RESULTS_INDEX.off, 3)), 2);
-    EXPECT_EQ(t2_rd_i32(t2_results_field(T2RESULTS_INDEX.off, 4)), 0) << "the player last";
+    EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_INDEX, 1 - 1), 1);
+    EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_INDEX, 3 - 1), 2);
+    EXPECT_EQ(t2_get(T2_RESULTS_ADDR, T2RESULTS_INDEX, 4 - 1), 0) << "the player last";
     // Place 2 took place 4's zeros, which name entry 0: the player gets second place's points.
     EXPECT_EQ(all_points(), (std::array<int32_t, 4>{6, 10, 3, 0}));
 
@@ -223,7 +223,7 @@ TEST_F(Standings, PlacesAndEntriesOutsideTheTablesAreRefused) {
     t2m_standings_reset_run();
     for (int k = 0; k < 4; k++) set_points(k, 0);
     finished_race({0, 1, 2, 3});
-    t2_wr_i32(t2_results_field(T2RESULTS_INDEX.off, 2), 6);
+    t2_set(T2_RESULTS_ADDR, T2RESULTS_INDEX, 2 - 1, 6);
     t2_set(T2_RESULTS_ADDR, T2RESULTS_COUNT, 9);
     const int32_t after = t2_rd_i32(T2_RESULTS_ADDR + T2_RESULTS_SIZE);
     testing::internal::CaptureStderr();

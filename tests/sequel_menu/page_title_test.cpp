@@ -29,10 +29,10 @@ TEST_F(TitlePage, LeftAndRightWrapTheTeamAndEscapeLeavesTheGame) {
     };
     for (const Case c : {Case{3, kRight, 0}, Case{0, kLeft, 3}, Case{1, kRight, 2}}) {
         SCOPED_TRACE(c.team);
-        set_choice(T2CHOICE_TEAM.off, c.team);
+        set_choice(T2CHOICE_TEAM, c.team);
         ScopedEnv script("GV_T2MKEYS", keys({c.key, kEsc}).c_str());
         ASSERT_TRUE(run_page(t2m_page_title));
-        EXPECT_EQ(choice(T2CHOICE_TEAM.off), c.expected);
+        EXPECT_EQ(choice(T2CHOICE_TEAM), c.expected);
         EXPECT_EQ(next(), 0);
         EXPECT_EQ(t2_rd_i32(T2_MENU_ON_ADDR), 0);
         // The new team's logo heads for the front place.
@@ -44,7 +44,7 @@ TEST_F(TitlePage, LeftAndRightWrapTheTeamAndEscapeLeavesTheGame) {
 }
 
 TEST_F(TitlePage, TheTeamsLogoHeadsForTheFrontPlaceAndTurnsFaster) {
-    set_choice(T2CHOICE_TEAM.off, 2);
+    set_choice(T2CHOICE_TEAM, 2);
     // Stopped by a shot at frame 40, before the page lets its logos go.
     ScopedEnv shot("GV_T2MSHOT", ("40," + tmp / "logos.ppm").c_str());
     ASSERT_FALSE(run_page(t2m_page_title));

@@ -46,20 +46,20 @@ TEST_F(TrackChoice, OnlyTheOpenPositionsCanBeChosen) {
         const bool in_3d = page == t2m_page_track_choice_3d;
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(in_3d ? "3D: " : "2D: ") + c.what);
-            set_choice(T2CHOICE_TRACKS_OPEN.off, c.level);
+            set_choice(T2CHOICE_TRACKS_OPEN, c.level);
             set_choice(T2CHOICE_POSITION, c.start);
             t2_wr_i32(T2_GAME_TYPE_ADDR, T2GAME_ARCADE);
             ScopedEnv script("GV_T2MKEYS", spaced(repeat(c.key, c.presses, kEsc), in_3d ? kSlideGap : 2).c_str());
             ASSERT_TRUE(run_page(page));
             EXPECT_EQ(position(), c.expected);
             EXPECT_EQ(next(), T2PAGE_MAIN_ROOM);
-            EXPECT_EQ(choice(T2CHOICE_TRACKS_OPEN.off), c.level) << "the level itself is left";
+            EXPECT_EQ(choice(T2CHOICE_TRACKS_OPEN), c.level) << "the level itself is left";
         }
     }
 }
 
 TEST_F(TrackChoice, TheThreeDPageRefusesAMoveUntilTheSlideHasFinished) {
-    set_choice(T2CHOICE_TRACKS_OPEN.off, 4);
+    set_choice(T2CHOICE_TRACKS_OPEN, 4);
     struct Case {
         int gap;
         int32_t expected;
@@ -76,7 +76,7 @@ TEST_F(TrackChoice, TheThreeDPageRefusesAMoveUntilTheSlideHasFinished) {
 }
 
 TEST_F(TrackChoice, TheOldMapSlidesOutAndTheNewOneIntoTheCentre) {
-    set_choice(T2CHOICE_TRACKS_OPEN.off, 4);
+    set_choice(T2CHOICE_TRACKS_OPEN, 4);
     struct Case {
         int key;
         int32_t from, to;
@@ -176,7 +176,7 @@ TEST_F(TrackChoice, TheStripPutsTheChosenPlateUnderTheCursor) {
 }
 
 TEST_F(TrackChoice, TheStripAndTheCursorReachTheirPlaces) {
-    set_choice(T2CHOICE_TRACKS_OPEN.off, 4);
+    set_choice(T2CHOICE_TRACKS_OPEN, 4);
     struct Case {
         int presses;
         float offset, cursor;
@@ -204,7 +204,7 @@ TEST_F(TrackChoice, TheStripAndTheCursorReachTheirPlaces) {
 struct TrackChoicePicture : TrackChoice {
     void SetUp() override {
         TrackChoice::SetUp();
-        set_choice(T2CHOICE_TRACKS_OPEN.off, 4);
+        set_choice(T2CHOICE_TRACKS_OPEN, 4);
         set_choice(T2CHOICE_POSITION, 3);
     }
 };

@@ -13,7 +13,7 @@
 namespace {
 
 GuestAddr team_record(int32_t t) {
-    return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)t;
+    return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (uint32_t)t;
 }
 
 }  // namespace
@@ -28,10 +28,10 @@ int32_t t2m_checked_word(GuestAddr a, int32_t lo, int32_t hi, int32_t fallback, 
 
 T2mTeamCar t2m_player_team_car() {
     T2mTeamCar tc;
-    tc.team = t2m_checked_word(T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAM.off, 0, T2_TEAMS - 1, 0, "player's team");
+    tc.team = t2m_checked_word(t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM), 0, T2_TEAMS - 1, 0, "player's team");
     const GuestAddr rec = team_record(tc.team);
     tc.fifth = t2_get(rec, T2TEAM_LEAGUE_WON) != 0 ? 1 : 0;
-    tc.car = t2m_checked_word(rec + T2TEAM_CAR.off, 0, 3 + tc.fifth, 0, "team's car");
+    tc.car = t2m_checked_word(t2_addr(rec, T2TEAM_CAR), 0, 3 + tc.fifth, 0, "team's car");
     return tc;
 }
 
@@ -40,7 +40,7 @@ void t2m_set_team_car(int32_t team, int32_t car) { t2_set(team_record(team), T2T
 void t2m_car_figures(const T2mTeamCar &tc, GuestAddr words) {
     t2m_reset_sync_record(words);
     const GuestAddr car = t2_car_addr(0);
-    t2_guest_copy(car + T2CAR_PARAMS.off, t2_car_params_row(5 * tc.team + tc.car), T2_CAR_PARAMS_ROW_SIZE);
+    t2_guest_copy(t2_addr(car, T2CAR_PARAMS), t2_car_params_row(5 * tc.team + tc.car), T2_CAR_PARAMS_ROW_SIZE);
     t2_set(car, T2CAR_CONTROLS_WORD, T2_CONTROLS_ADDR);
     t2r_apply_setup(car, words);
 }

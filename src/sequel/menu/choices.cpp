@@ -24,10 +24,11 @@ T2mChoicesRun g_choices;
 constexpr uint32_t kFileSize = 4 * T2_CHOICE_WORDS;
 constexpr uint32_t kPathRoom = 128;
 
-GuestAddr field(uint32_t offset) { return T2_CHOICE_RECORD_ADDR + offset; }
-GuestAddr team_record(int t) { return field(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)t); }
+GuestAddr team_record(int t) {
+    return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (uint32_t)t;
+}
 GuestAddr setup_words(int t, int car, int slot) {
-    return team_record(t) + T2TEAM_SETUPS.off + 96 * (uint32_t)car + 24 * (uint32_t)slot;
+    return t2_addr(team_record(t), T2TEAM_SETUPS) + 96 * (uint32_t)car + 24 * (uint32_t)slot;
 }
 
 // The saved set-ups' defaults: 2, 2, 0, 2, 2, 2.
@@ -36,7 +37,7 @@ constexpr int32_t kSetupDefaults[T2_SETUP_WORDS] = {2, 2, 0, 2, 2, 2};
 // A word of the record: its range and the value taken outside it (its
 // default, or 0 for a word without one).
 struct Checked {
-    uint32_t offset;
+    T2Field<int32_t> word;
     int32_t lo, hi, fallback;
 };
 constexpr int32_t kVolumeMost = 0x7FFF;
@@ -45,9 +46,9 @@ constexpr int32_t kPointsMost = 60;
 // A table's replay ids: 0 none, else the smallest id its other 14 rows do not hold.
 constexpr int32_t kReplayIdMost = 15;
 constexpr Checked kChecked[] = {
-    {T2CHOICE_TEAM.off, 0, 3, 0},          {T2CHOICE_TEAM2, 0, 3, 0},         {T2CHOICE_GEARBOX, 0, 1, 0},
+    {T2CHOICE_TEAM, 0, 3, 0},          {T2CHOICE_TEAM2, 0, 3, 0},         {T2CHOICE_GEARBOX, 0, 1, 0},
     {T2CHOICE_GEARBOX2, 0, 1, 0},      {T2CHOICE_CAR1, 0, 4, 0},          {T2CHOICE_CAR2, 0, 4, 0},
-    {T2CHOICE_POSITION, 0, 6, 0},      {T2CHOICE_LEAGUE.off, 0, 3, 0},        {T2CHOICE_TRACKS_OPEN.off, 0, 4, 0},
+    {T2CHOICE_POSITION, 0, 6, 0},      {T2CHOICE_LEAGUE, 0, 3, 0},        {T2CHOICE_TRACKS_OPEN, 0, 4, 0},
     {T2CHOICE_LEAGUE_OPEN, 0, 3, 0},   {T2CHOICE_RACES_RUN, 0, 6, 0},     {T2CHOICE_LEAGUE_CARS, 0, 4, 0},
     {T2CHOICE_SPECIALS, 0, 2, 0},      {T2CHOICE_GEARBOX_TRACK, 0, 1, 0}, {T2CHOICE_DETAIL, 0, 2, 2},
     {T2CHOICE_LAPS, 0, 3, 1},          {T2CHOICE_LEVEL, 0, 2, 1},         {T2CHOICE_LINK_OPTION, 0, 1, 0},
@@ -109,11 +110,11 @@ int check_records() {
     for (uint32_t table = 0; table < T2_RECORDS_BLOCK_SIZE / T2_RECORDS_TABLE_SIZE; table++) {
         const GuestAddr t = T2_RECORDS_ADDR + T2_RECORDS_TABLE_SIZE * table;
         for (int row = 0; row < T2_RECORD_ROWS; row++) {
-            n += check_time(t2_records_cell(t, T2REC_TIME.off, row));
-            n += check_row_initials(t2_records_cell(t, T2REC_INITIALS.off, row));
-            n += check_word(t2_records_cell(t, T2REC_REPLAY.off, row), 0, kReplayIdMost, 0);
-            n += check_word(t2_records_cell(t, T2REC_TEAM.off, row), 0, 3, row & 3);
-            n += check_word(t2_records_cell(t, T2REC_CAR.off, row), 0, 4, 0);
+            n += check_time(t2_addr(t, T2REC_TIME, row));
+            n += check_row_initials(t2_addr(t, T2REC_INITIALS, 4 * (uint32_t)row));
+            n += check_word(t2_addr(t, T2REC_REPLAY, row), 0, kReplayIdMost, 0);
+            n += check_word(t2_addr(t, T2REC_TEAM, row), 0, 3, row & 3);
+            n += check_word(t2_addr(t, T2REC_CAR, row), 0, 4, 0);
         }
     }
     return n;
@@ -123,11 +124,11 @@ void records_defaults() {
     for (uint32_t table = 0; table < T2_RECORDS_BLOCK_SIZE / T2_RECORDS_TABLE_SIZE; table++) {
         const GuestAddr t = T2_RECORDS_ADDR + T2_RECORDS_TABLE_SIZE * table;
         for (int row = 0; row < T2_RECORD_ROWS; row++) {
-            t2_wr_f32_bits(t2_records_cell(t, T2REC_TIME.off, row), T2_EMPTY_TIME_BITS);
-            t2_guest_put_string(t2_records_cell(t, T2REC_INITIALS.off, row), "JRV", 4);
-            t2_wr_i32(t2_records_cell(t, T2REC_REPLAY.off, row), 0);
-            t2_wr_i32(t2_records_cell(t, T2REC_TEAM.off, row), row & 3);
-            t2_wr_i32(t2_records_cell(t, T2REC_CAR.off, row), 0);
+            t2_set_bits(t, T2REC_TIME, row, T2_EMPTY_TIME_BITS);
+            t2_guest_put_string(t2_addr(t, T2REC_INITIALS, 4 * (uint32_t)row), "JRV", 4);
+            t2_set(t, T2REC_REPLAY, row, 0);
+            t2_set(t, T2REC_TEAM, row, row & 3);
+            t2_set(t, T2REC_CAR, row, 0);
         }
     }
 }
@@ -166,7 +167,7 @@ void t2m_save_choices() {
     std::vector<uint8_t> bytes(kFileSize);
     uint32_t addend = T2M_CHOICE_START;
     for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++) {
-        const uint32_t s = (t2_rd_u32(field(4 * i)) + addend) ^ i;
+        const uint32_t s = (t2_rd_u32(T2_CHOICE_RECORD_ADDR + 4 * i) + addend) ^ i;
         for (int b = 0; b < 4; b++) bytes[4 * i + (uint32_t)b] = (uint8_t)(s >> (8 * b));
         addend += T2M_CHOICE_ADDEND;
     }
@@ -217,7 +218,7 @@ void t2m_load_choices() {
     for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++) {
         uint32_t s = 0;
         for (int b = 0; b < 4; b++) s |= (uint32_t)bytes[4 * i + (uint32_t)b] << (8 * b);
-        t2_wr_u32(field(4 * i), (s ^ i) - addend);
+        t2_wr_u32(T2_CHOICE_RECORD_ADDR + 4 * i, (s ^ i) - addend);
         addend += T2M_CHOICE_ADDEND;
     }
     // Words outside their ranges make a damaged file: their defaults are
@@ -231,17 +232,17 @@ void t2m_load_choices() {
 }
 
 void t2m_choice_defaults() {
-    t2_wr_i32(field(T2CHOICE_LEVEL), 1);
-    t2_wr_i32(field(T2CHOICE_DETAIL), 2);
-    t2_wr_i32(field(T2CHOICE_CD_VOLUME), 0x7FFF);
-    t2_wr_i32(field(T2CHOICE_THIRD_VOLUME), 0x7FFF);
-    t2_wr_i32(field(T2CHOICE_FX_VOLUME), 0x5FFF);
-    t2_wr_i32(field(T2CHOICE_VIEW), 2);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEVEL, 1);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_DETAIL, 2);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_CD_VOLUME, 0x7FFF);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_THIRD_VOLUME, 0x7FFF);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_FX_VOLUME, 0x5FFF);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_VIEW, 2);
     records_defaults();
-    t2_wr_i32(field(T2CHOICE_REC_LAPS), 1);
-    t2_wr_i32(field(T2CHOICE_LAPS), 1);
-    t2_guest_put_string(field(T2CHOICE_NAME.off), "JRV", 4);
-    t2_guest_put_string(field(T2CHOICE_NAME2.off), "JRV", 4);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_REC_LAPS, 1);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LAPS, 1);
+    t2_guest_put_string(t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME), "JRV", 4);
+    t2_guest_put_string(t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME2), "JRV", 4);
     for (int t = 0; t < T2_TEAMS; t++) {
         t2_set(team_record(t), T2TEAM_CAR, 1);
         for (int car = 0; car < T2_SETUP_CARS; car++)
@@ -253,17 +254,18 @@ void t2m_choice_defaults() {
 
 int t2m_check_choices() {
     int n = 0;
-    for (const Checked &c : kChecked) n += check_word(field(c.offset), c.lo, c.hi, c.fallback);
-    for (uint32_t name : {T2CHOICE_NAME.off, T2CHOICE_NAME2.off}) n += check_initials(field(name), false, "JRV");
+    for (const Checked &c : kChecked) n += check_word(t2_addr(T2_CHOICE_RECORD_ADDR, c.word), c.lo, c.hi, c.fallback);
+    for (T2Array<uint8_t> name : {T2CHOICE_NAME, T2CHOICE_NAME2})
+        n += check_initials(t2_addr(T2_CHOICE_RECORD_ADDR, name), false, "JRV");
     for (int k = 0; k < T2_CARS; k++) {
-        const GuestAddr row = field(T2CHOICE_STANDINGS + T2_STANDING_SIZE * (uint32_t)k);
-        n += check_word(row, 0, 3, 0);
-        n += check_initials(row + 4, true, "");
-        n += check_word(row + 8, 0, kPointsMost, 0);
+        const GuestAddr row = t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_STANDINGS) + T2_STANDING_SIZE * (uint32_t)k;
+        n += check_word(t2_addr(row, T2STAND_TEAM), 0, 3, 0);
+        n += check_initials(t2_addr(row, T2STAND_INITIALS), true, "");
+        n += check_word(t2_addr(row, T2STAND_POINTS), 0, kPointsMost, 0);
     }
     for (int t = 0; t < T2_TEAMS; t++) {
-        n += check_word(team_record(t) + T2TEAM_CAR.off, 0, 4, 1);
-        n += check_word(team_record(t) + T2TEAM_LEAGUE_WON.off, 0, 1, 0);
+        n += check_word(t2_addr(team_record(t), T2TEAM_CAR), 0, 4, 1);
+        n += check_word(t2_addr(team_record(t), T2TEAM_LEAGUE_WON), 0, 1, 0);
         for (int car = 0; car < T2_SETUP_CARS; car++)
             for (int slot = 0; slot < T2_SETUP_SLOTS; slot++)
                 for (int k = 0; k < T2_SETUP_WORDS; k++) {

@@ -29,15 +29,12 @@ struct T2mHandoverRun {
 };
 T2mHandoverRun g_handover;
 
-GuestAddr choice(uint32_t offset) { return T2_CHOICE_RECORD_ADDR + offset; }
-int32_t choice_word(uint32_t offset) { return t2_rd_i32(choice(offset)); }
-GuestAddr race(uint32_t field) { return t2_race_addr(field); }
-GuestAddr entry(int i, uint32_t field) { return t2_car_entry(i) + field; }
+int32_t choice_word(T2Field<int32_t> f) { return t2_get(T2_CHOICE_RECORD_ADDR, f); }
 
 // A choice word used as an index: outside lo..hi it is taken as `fallback`
 // with a note, so no neighbouring table is read in its place.
-int32_t checked_choice(uint32_t offset, int32_t lo, int32_t hi, int32_t fallback, const char *what) {
-    int32_t v = choice_word(offset);
+int32_t checked_choice(T2Field<int32_t> f, int32_t lo, int32_t hi, int32_t fallback, const char *what) {
+    int32_t v = choice_word(f);
     if (v >= lo && v <= hi) return v;
     std::fprintf(stderr, "tarvok 2: the choices' %s %d is out of range; %d is taken\n", what, v, fallback);
     return fallback;
@@ -46,19 +43,19 @@ int32_t checked_choice(uint32_t offset, int32_t lo, int32_t hi, int32_t fallback
 int32_t track_at(int32_t position) { return t2_rd_i32(T2_TRACK_ORDER_ADDR + 4 * (GuestAddr)position); }
 int32_t laps_at(int32_t index) { return t2_rd_i32(T2_MENU_LAPS_TABLE_ADDR + 4 * (GuestAddr)index); }
 int32_t laps_index() { return checked_choice(T2CHOICE_LAPS, 0, T2_LAPS_CHOICES - 1, 1, "laps"); }
-int32_t position_track(uint32_t offset) {
-    return track_at(checked_choice(offset, 0, T2_MENU_TRACKS - 1, 0, "track position"));
+int32_t position_track(T2Field<int32_t> f) {
+    return track_at(checked_choice(f, 0, T2_MENU_TRACKS - 1, 0, "track position"));
 }
 
 void put_initials(int i, GuestAddr from) {
     char name[4] = {};
     for (int k = 0; k < 3; k++) name[k] = (char)t2_rd_u8(from + (GuestAddr)k);
-    t2_guest_write(entry(i, T2ENTRY_INITIALS.off), name, 4);
+    t2_guest_write(t2_addr(t2_car_entry(i), T2ENTRY_INITIALS), name, 4);
 }
-void put_cpu(int i) { t2_guest_write(entry(i, T2ENTRY_INITIALS.off), "CPU", 4); }
+void put_cpu(int i) { t2_guest_write(t2_addr(t2_car_entry(i), T2ENTRY_INITIALS), "CPU", 4); }
 
 void bindings_into(int slot, GuestAddr bindings) {
-    t2_guest_copy(t2_controls_addr(slot) + T2CTRL_BINDINGS.off, bindings, T2_CONTROL_BINDINGS_SIZE);
+    t2_guest_copy(t2_addr(t2_controls_addr(slot), T2CTRL_BINDINGS), bindings, T2_CONTROL_BINDINGS_SIZE);
 }
 
 // The times to beat from the records of game m on the record's track.
@@ -70,8 +67,8 @@ void times_to_beat(int m, int32_t track, int32_t laps) {
 }
 
 // The player's team and its chosen car, checked as indices of the team records.
-int32_t player_team() { return checked_choice(T2CHOICE_TEAM.off, 0, 3, 0, "team"); }
-GuestAddr team_record(int32_t t) { return choice(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)t); }
+int32_t player_team() { return checked_choice(T2CHOICE_TEAM, 0, 3, 0, "team"); }
+GuestAddr team_record(int32_t t) { return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (uint32_t)t; }
 int32_t team_car(int32_t t) {
     int32_t c = t2_get(team_record(t), T2TEAM_CAR);
     if (c >= 0 && c <= 4) return c;
@@ -89,17 +86,17 @@ void player_setup(int32_t t, int32_t c) {
         std::fprintf(stderr, "tarvok 2: the set-up slot %d is out of range; the default set-up is taken\n", slot);
         return;
     }
-    GuestAddr words = team_record(t) + T2TEAM_SETUPS.off + 96 * (uint32_t)c + 24 * (uint32_t)slot;
-    t2_guest_copy(entry(0, T2ENTRY_SETUP.off), words, 4 * T2_SETUP_WORDS);
+    GuestAddr words = t2_addr(team_record(t), T2TEAM_SETUPS) + 96 * (uint32_t)c + 24 * (uint32_t)slot;
+    t2_guest_copy(t2_addr(t2_car_entry(0), T2ENTRY_SETUP), words, 4 * T2_SETUP_WORDS);
 }
 
 constexpr uint32_t kLcgMul = 1103515245u, kLcgAdd = 12345u;
 
 void league_race(int32_t t, int32_t c) {
-    const int32_t league = checked_choice(T2CHOICE_LEAGUE.off, 0, T2_LEAGUES - 1, 0, "league");
+    const int32_t league = checked_choice(T2CHOICE_LEAGUE, 0, T2_LEAGUES - 1, 0, "league");
     const GuestAddr row = T2_LEAGUE_TABLE_ADDR + T2_LEAGUE_ROW_SIZE * (uint32_t)league;
     for (int k = 1; k <= 3; k++) t2_set(t2_car_entry(k), T2ENTRY_CAR, league == 3 ? 4 : (c + k) & 3);
-    t2_wr_u8(race(T2RACE_REPLAY_NAME.off), 0);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_REPLAY_NAME, 0, 0);
     t2_set(T2_RACE_RECORD_ADDR, T2RACE_VIEW, choice_word(T2CHOICE_VIEW));
     t2_set(T2_RACE_RECORD_ADDR, T2RACE_CONDITION, 0);
     const int32_t races = checked_choice(T2CHOICE_RACES_RUN, 0, T2_MENU_TRACKS - 1, 0, "races done");
@@ -111,7 +108,7 @@ void league_race(int32_t t, int32_t c) {
         s = s * kLcgMul + kLcgAdd;
         const int32_t still = t2_rd_i32(row) - races - t2_rd_i32(row + 20);
         if (!(s & 0x200000u) || still <= specials) {
-            t2_wr_i32(choice(T2CHOICE_SPECIALS), specials - 1);
+            t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_SPECIALS, specials - 1);
             const int32_t kind = t2_rd_i32(T2_CONDITION_KINDS_ADDR + 4 * (GuestAddr)track);
             int32_t condition;
             if (kind == 0) condition = 1;
@@ -129,7 +126,7 @@ void league_race(int32_t t, int32_t c) {
     t2_set(t2_car_entry(0), T2ENTRY_AUTO, choice_word(T2CHOICE_GEARBOX_TRACK) == 0);
     t2_set(T2_RACE_RECORD_ADDR, T2RACE_LEVEL, t2_rd_i32(row + 16));
     player_setup(t, c);
-    put_initials(0, choice(T2CHOICE_NAME.off));
+    put_initials(0, t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME));
     for (int k = 1; k <= 3; k++) put_cpu(k);
     times_to_beat(0, track, laps_index());
     bindings_into(0, T2_BINDINGS_P1_ADDR);
@@ -169,7 +166,7 @@ uint32_t t2m_random_seed() { return g_handover.seed; }
 void t2_entries_setup_defaults() {
     for (int i = 0; i < T2_CARS; i++)
         for (int k = 0; k < T2_SETUP_WORDS; k++)
-            t2_wr_i32(entry(i, T2ENTRY_SETUP.off) + 4 * (GuestAddr)k, T2_SETUP_CHOICE_DEFAULTS[k]);
+            t2_set(t2_car_entry(i), T2ENTRY_SETUP, k, T2_SETUP_CHOICE_DEFAULTS[k]);
 }
 
 void t2m_build_race() {
@@ -186,7 +183,7 @@ void t2m_build_race() {
         return;
     }
     if (type < 1 || type > 4) return;
-    t2_wr_u8(race(T2RACE_REPLAY_NAME.off), 0);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_REPLAY_NAME, 0, 0);
     t2_set(T2_RACE_RECORD_ADDR, T2RACE_VIEW, choice_word(T2CHOICE_VIEW));
     t2_set(T2_RACE_RECORD_ADDR, T2RACE_CONDITION, 0);
     for (int k = 1; k <= 3; k++) t2_set(t2_car_entry(k), T2ENTRY_CAR, (c + k) & 3);
@@ -200,7 +197,7 @@ void t2m_build_race() {
         times_to_beat(1, track, laps_index());
         t2_set(T2_RACE_RECORD_ADDR, T2RACE_LEVEL, 2 - checked_choice(T2CHOICE_LEVEL, 0, 2, 1, "level"));
         t2_entries_setup_defaults();
-        put_initials(0, choice(T2CHOICE_NAME.off));
+        put_initials(0, t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME));
         for (int k = 1; k <= 3; k++) put_cpu(k);
         bindings_into(0, T2_BINDINGS_P1_ADDR);
         t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, laps_at(laps_index()));
@@ -213,7 +210,7 @@ void t2m_build_race() {
         t2_set(T2_RACE_RECORD_ADDR, T2RACE_GHOST, choice_word(T2CHOICE_GHOST_OFF) == 0);
         times_to_beat(2, track, laps_index());
         player_setup(t, c);
-        put_initials(0, choice(T2CHOICE_NAME.off));
+        put_initials(0, t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME));
         bindings_into(0, T2_BINDINGS_P1_ADDR);
         bindings_into(1, T2_BINDINGS_P1_ADDR);
         break;
@@ -235,8 +232,8 @@ void t2m_build_race() {
         t2_set(t2_car_entry(0), T2ENTRY_CAR, checked_choice(T2CHOICE_CAR1, 0, 4, 0, "first car"));
         t2_set(t2_car_entry(1), T2ENTRY_TEAM, checked_choice(T2CHOICE_TEAM2, 0, 3, 0, "second team"));
         t2_set(t2_car_entry(1), T2ENTRY_CAR, checked_choice(T2CHOICE_CAR2, 0, 4, 0, "second car"));
-        put_initials(0, choice(T2CHOICE_NAME.off));
-        put_initials(1, choice(T2CHOICE_NAME2.off));
+        put_initials(0, t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME));
+        put_initials(1, t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME2));
         bindings_into(0, T2_BINDINGS_P1_ADDR);
         bindings_into(1, T2_BINDINGS_P2_ADDR);
         t2_entries_setup_defaults();
@@ -270,7 +267,7 @@ int t2m_start_pending() {
         if (t2_rd_i32(T2_GAME_TYPE_ADDR) >= 0 || (mode & T2MODE_ATTRACT)) t2m_race_handover();
         char name[16] = {};
         for (uint32_t k = 0; k < T2_REPLAY_NAME_SIZE; k++) {
-            name[k] = (char)t2_rd_u8(race(T2RACE_REPLAY_NAME.off) + k);
+            name[k] = (char)t2_get(T2_RACE_RECORD_ADDR, T2RACE_REPLAY_NAME, k);
             if (!name[k]) break;
         }
         if (name[0] && t2r_replay_read(name)) t2m_race_handover();
@@ -295,7 +292,7 @@ void t2m_race_handover() {
     const int32_t car = t2_get(t2_car_entry(0), T2ENTRY_CAR);
     const int32_t automatic = t2_get(t2_car_entry(0), T2ENTRY_AUTO);
     char initials[4] = {};
-    for (int k = 0; k < 3; k++) initials[k] = (char)t2_rd_u8(entry(0, T2ENTRY_INITIALS.off) + (GuestAddr)k);
+    for (int k = 0; k < 3; k++) initials[k] = (char)t2_get(t2_car_entry(0), T2ENTRY_INITIALS, k);
     set_number("GV_TRACK", track + 1, track_text);
     set_number("GV_COND", condition);
     set_number("GV_DIFF", level);
@@ -343,7 +340,7 @@ void t2m_start_race(int n) {
 
 void t2m_attract_advance() {
     const int32_t counter = choice_word(T2CHOICE_ATTRACT);
-    t2_wr_i32(choice(T2CHOICE_ATTRACT), counter >= 5 ? 0 : counter + 1);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_ATTRACT, counter >= 5 ? 0 : counter + 1);
     const GuestAddr texts = t2_rd_u32(T2_ATTRACT_TABLE_ADDR);
     if (t2m_in_pool(texts)) t2_pool_free(texts);
 }
@@ -356,7 +353,7 @@ void t2m_attract_setup() {
     t2_guest_put_string(name, list, sizeof list);
     t2_load_string_list(name, T2_ATTRACT_TABLE_ADDR, T2_ATTRACT_TABLE_WORDS);
     t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, T2MODE_ATTRACT);
-    t2_wr_u8(race(T2RACE_REPLAY_NAME.off), 0);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_REPLAY_NAME, 0, 0);
     t2_set(T2_RACE_RECORD_ADDR, T2RACE_CONDITION, 0);
     t2_set(T2_RACE_RECORD_ADDR, T2RACE_CARS, 4);
     t2_set(T2_RACE_RECORD_ADDR, T2RACE_TRACK, position_track(T2CHOICE_ATTRACT));

@@ -16,7 +16,7 @@ namespace {
 // A chain is at most this long (the scenes chain ten camera nodes).
 constexpr int kChainMost = 64;
 
-GuestAddr channel_word(GuestAddr node, int k) { return node + T2ANODE_CHANNELS.off + 4 * (GuestAddr)k; }
+GuestAddr channel_word(GuestAddr node, int k) { return t2_addr(node, T2ANODE_CHANNELS) + 4 * (GuestAddr)k; }
 double key_time(GuestAddr key) { return t2_get(key, T2AKEY_TIME); }
 GuestAddr key_next(GuestAddr key) { return t2_get(key, T2AKEY_NEXT); }
 
@@ -254,7 +254,7 @@ GuestAddr t2g_anim_node_eval(GuestAddr node, double t) {
     }
     const double length = f32(std::sqrt(sum));
     for (GuestAddr k = 0; k < 3; k++) {
-        const GuestAddr w = node + T2ANODE_DIRECTION.off + 4 * k;
+        const GuestAddr w = t2_addr(node, T2ANODE_DIRECTION) + 4 * k;
         t2_wr_f32(w, length != 0.0 ? t2_rd_f32(w) * (1.0 / length) : 0.0);
     }
     return node;
@@ -262,8 +262,8 @@ GuestAddr t2g_anim_node_eval(GuestAddr node, double t) {
 
 int32_t t2g_anim_node_number(GuestAddr node_record) {
     char text[T2ANODE_NAME_SIZE];
-    t2_guest_string(node_record + T2ANODE_NAME.off, text, sizeof text);
-    const char *p = text + (T2ANODE_NUMBER - T2ANODE_NAME.off);
+    t2_guest_string(t2_addr(node_record, T2ANODE_NAME), text, sizeof text);
+    const char *p = text + (T2ANODE_NUMBER.off - T2ANODE_NAME.off);
     for (const char *c = text; c < p; c++)
         if (*c == 0) return -1;  // the name ends before its number
     if (*p < '0' || *p > '9') return -1;

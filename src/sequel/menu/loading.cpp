@@ -43,7 +43,7 @@ void load_picture(GuestAddr pic, GuestAddr work, int track) {
     }
     t2_file_close(probe.addr);
     t2_load_picture(pic, path, name);
-    t2m_draw_picture(pic + T2PIC_HEADER.off, t2_get(pic, T2PIC_PIXELS_WORD));
+    t2m_draw_picture(t2_addr(pic, T2PIC_HEADER), t2_get(pic, T2PIC_PIXELS_WORD));
     const GuestAddr palette = t2_get(pic, T2PIC_PALETTE_WORD);
     if (palette) t2_guest_copy(T2_MENU_PALETTE_ADDR, palette, T2_PALETTE_SIZE);
     uint8_t pal[T2_PALETTE_SIZE];

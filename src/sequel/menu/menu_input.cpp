@@ -47,10 +47,10 @@ bool binding_down(GuestAddr b, int32_t value) {
 }
 
 GuestAddr team_record(int32_t team) {
-    return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (GuestAddr)team;
+    return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (GuestAddr)team;
 }
 
-int32_t choice(uint32_t field) { return t2_rd_i32(T2_CHOICE_RECORD_ADDR + field); }
+int32_t choice(T2Field<int32_t> f) { return t2_get(T2_CHOICE_RECORD_ADDR, f); }
 
 }  // namespace
 
@@ -62,7 +62,7 @@ int t2m_pad_key_bits(int player, int all, int pad_enter) {
         const GuestAddr b = t2_binding_addr(controls, i);
         const bool considered =
             !keyboard_binding(b) || (all & 1) || (i == kAccelerate && (pad_enter & 1));
-        if (considered && binding_down(b, t2_rd_i32(t2_control_value(controls, i)))) bits = kActionBits[i];
+        if (considered && binding_down(b, t2_get(controls, T2CTRL_VALUES, i))) bits = kActionBits[i];
     }
     if (bits == 0) return 0;
     if (t2_rd_i32(key_bits_word(player)) == bits) return -1;
@@ -92,44 +92,44 @@ void t2m_reset_sync_record(GuestAddr words) {
 
 void t2m_sync_publish(int32_t tag, int32_t value) {
     const GuestAddr r = T2_SYNC_RECORDS_ADDR;
-    const int32_t team = choice(T2CHOICE_TEAM.off);
+    const int32_t team = choice(T2CHOICE_TEAM);
     const bool team_ok = team >= 0 && team < T2_TEAMS;
     const int32_t car = team_ok ? t2_get(team_record(team), T2TEAM_CAR) : 0;
-    t2_wr_i32(r + T2SYNC_ZERO, 0);
-    t2_wr_i32(r + T2SYNC_COUNTER, t2_rd_i32(T2_LINK_SYNC_ADDR));
-    t2_wr_i32(r + T2SYNC_TAG, tag);
-    t2_guest_copy(r + T2SYNC_NAME, T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME.off, 4);
-    t2_wr_i32(r + T2SYNC_TEAM, team);
-    t2_wr_i32(r + T2SYNC_CAR, car);
+    t2_set(r, T2SYNC_ZERO, 0);
+    t2_set(r, T2SYNC_COUNTER, t2_rd_i32(T2_LINK_SYNC_ADDR));
+    t2_set(r, T2SYNC_TAG, tag);
+    t2_guest_copy(t2_addr(r, T2SYNC_NAME), t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME), 4);
+    t2_set(r, T2SYNC_TEAM, team);
+    t2_set(r, T2SYNC_CAR, car);
     const bool arcade = t2_rd_i32(T2_GAME_TYPE_ADDR) == T2GAME_ARCADE;
-    t2_wr_i32(r + T2SYNC_AUTO, choice(arcade ? T2CHOICE_GEARBOX : T2CHOICE_GEARBOX_TRACK) == 0 ? 1 : 0);
-    t2_wr_i32(r + T2SYNC_VALUE, value);
-    t2_wr_i32(r + T2SYNC_LINK_VALUE, t2_rd_i32(T2_LINK_VALUE_ADDR));
-    t2_wr_i32(r + T2SYNC_ONE, 1);
-    t2_wr_i32(r + T2SYNC_KEY_BITS, t2_rd_i32(T2_MENU_KEY_BITS_ADDR));
-    t2_wr_i32(r + T2SYNC_KEY_FLAG, t2_rd_i32(T2_MENU_KEY_FLAG_ADDR));
-    t2_wr_i32(r + T2SYNC_LEVEL_OPTION, t2_shl32(choice(T2CHOICE_LEVEL), 8) | choice(T2CHOICE_LINK_OPTION));
-    t2_wr_i32(r + T2SYNC_TRACKS_LAPS, t2_shl32(choice(T2CHOICE_TRACKS_OPEN.off), 8) | choice(T2CHOICE_LAPS));
-    t2_wr_i32(r + T2SYNC_PLAYERS, t2_rd_i32(T2_LINK_PLAYERS_ADDR));
+    t2_set(r, T2SYNC_AUTO, choice(arcade ? T2CHOICE_GEARBOX : T2CHOICE_GEARBOX_TRACK) == 0 ? 1 : 0);
+    t2_set(r, T2SYNC_VALUE, value);
+    t2_set(r, T2SYNC_LINK_VALUE, t2_rd_i32(T2_LINK_VALUE_ADDR));
+    t2_set(r, T2SYNC_ONE, 1);
+    t2_set(r, T2SYNC_KEY_BITS, t2_rd_i32(T2_MENU_KEY_BITS_ADDR));
+    t2_set(r, T2SYNC_KEY_FLAG, t2_rd_i32(T2_MENU_KEY_FLAG_ADDR));
+    t2_set(r, T2SYNC_LEVEL_OPTION, t2_shl32(choice(T2CHOICE_LEVEL), 8) | choice(T2CHOICE_LINK_OPTION));
+    t2_set(r, T2SYNC_TRACKS_LAPS, t2_shl32(choice(T2CHOICE_TRACKS_OPEN), 8) | choice(T2CHOICE_LAPS));
+    t2_set(r, T2SYNC_PLAYERS, t2_rd_i32(T2_LINK_PLAYERS_ADDR));
     for (GuestAddr i = 0; i < T2_CONTROL_COUNT; i++) {
         const GuestAddr b = T2_BINDINGS_P1_ADDR + T2_BINDING_SIZE * i;
-        t2_wr_i32(r + T2SYNC_BINDINGS + 8 * i, t2_get(b, T2BIND_KIND));
-        t2_wr_i32(r + T2SYNC_BINDINGS + 8 * i + 4, t2_get(b, T2BIND_DIRECTION));
+        t2_set(r, T2SYNC_BINDINGS, 2 * i, t2_get(b, T2BIND_KIND));
+        t2_set(r, T2SYNC_BINDINGS, 2 * i + 1, t2_get(b, T2BIND_DIRECTION));
     }
     // The saved set-up of the chosen slot; the default one for slot -1, and
     // for a car or slot that has no saved set-up (the fifth car).
     const int32_t slot = t2_rd_i32(T2_SETUP_SLOT_ADDR);
     if (team_ok && car >= 0 && car < T2_SETUP_CARS && slot >= 0 && slot < T2_SETUP_SLOTS) {
-        const GuestAddr words = team_record(team) + T2TEAM_SETUPS.off + 96 * (GuestAddr)car + 24 * (GuestAddr)slot;
-        t2_guest_copy(r + T2SYNC_SETUP, words, 4 * T2_SETUP_WORDS);
+        const GuestAddr words = t2_addr(team_record(team), T2TEAM_SETUPS) + 96 * (GuestAddr)car + 24 * (GuestAddr)slot;
+        t2_guest_copy(t2_addr(r, T2SYNC_SETUP), words, 4 * T2_SETUP_WORDS);
     } else {
-        t2m_reset_sync_record(r + T2SYNC_SETUP);
-        t2_wr_i32(r + T2SYNC_SETUP + 8, -1);
+        t2m_reset_sync_record(t2_addr(r, T2SYNC_SETUP));
+        t2_set(r, T2SYNC_SETUP, T2SETUP_TYRE, -1);
     }
-    t2_guest_fill(r + T2SYNC_SHARED, T2_LINK_PLAYERS * T2_SYNC_OWN_SIZE, 0);
+    t2_guest_fill(t2_addr(r, T2SYNC_SHARED), T2_LINK_PLAYERS * T2_SYNC_OWN_SIZE, 0);
     for (GuestAddr p = 0; p < T2_LINK_PLAYERS; p++)
-        t2_guest_copy(r + T2SYNC_SHARED + T2_SYNC_OWN_SIZE * p, T2_SYNC_RECORDS_ADDR + T2_SYNC_RECORD_SIZE * p + T2SYNC_OWN,
-                      T2_SYNC_OWN_SIZE);
+        t2_guest_copy(t2_addr(r, T2SYNC_SHARED) + T2_SYNC_OWN_SIZE * p,
+                      t2_addr(T2_SYNC_RECORDS_ADDR + T2_SYNC_RECORD_SIZE * p, T2SYNC_OWN), T2_SYNC_OWN_SIZE);
     if (t2_rd_i32(T2_LINK_SYNC_ADDR) == 0) t2_guest_copy(T2_SYNC_SENT_ADDR, r, T2_SYNC_RECORD_SIZE);
 }
 

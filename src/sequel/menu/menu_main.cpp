@@ -46,13 +46,12 @@ struct T2mMainRun {
 };
 T2mMainRun g_main;
 
-GuestAddr choice(uint32_t offset) { return T2_CHOICE_RECORD_ADDR + offset; }
-constexpr GuestAddr team_word(int t, uint32_t field) {
-    return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)t + field;
+constexpr GuestAddr choice_addr(T2Field<int32_t> f) { return t2_addr(T2_CHOICE_RECORD_ADDR, f); }
+constexpr GuestAddr team_word(int t, T2Field<int32_t> f) {
+    return t2_addr(t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (uint32_t)t, f);
 }
-static_assert(T2_CHOICE_RECORD_ADDR + T2CHOICE_TRACKS_OPEN.off == 0x128A14 &&
-              team_word(0, T2TEAM_LEAGUE_WON.off) == 0x128AA0 && team_word(3, T2TEAM_LEAGUE_WON.off) == 0x128F38 &&
-              T2_CHOICE_RECORD_ADDR + T2CHOICE_LEAGUE_OPEN == 0x128A18);
+static_assert(choice_addr(T2CHOICE_TRACKS_OPEN) == 0x128A14 && team_word(0, T2TEAM_LEAGUE_WON) == 0x128AA0 &&
+              team_word(3, T2TEAM_LEAGUE_WON) == 0x128F38 && choice_addr(T2CHOICE_LEAGUE_OPEN) == 0x128A18);
 void next_page(int32_t code) { t2_wr_i32(T2_PAGE_NEXT_ADDR, code); }
 
 void write_words(GuestAddr at, const int32_t *words, int n) {
@@ -65,7 +64,7 @@ void menu_music() {
     const int32_t v = t2_get(T2_RACE_RECORD_ADDR, T2RACE_CD_VOLUME) >> 7;
     if (env_get("GV_SNDLOG")) std::printf("menu: the CD's volume %d %d\n", v, v);
     cd_set_volume((float)v / 255.0f);
-    if (t2_rd_i32(choice(T2CHOICE_MUSIC_OFF)) == 0) {
+    if (t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_MUSIC_OFF) == 0) {
         cd_play(0, 0);
         t2_music_menu();
     }
@@ -107,9 +106,9 @@ void open_first_page(int32_t code) {
     t2_guest_put_string(text, name, 16);
     t2m_load_room_paths(text);
     if (code == T2PAGE_SETTINGS) t2_wr_i32(T2_ROOM_STATION_ADDR, 4);
-    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CD_VOLUME, t2_rd_i32(choice(T2CHOICE_CD_VOLUME)));
-    t2_set(T2_RACE_RECORD_ADDR, T2RACE_THIRD_VOLUME, t2_rd_i32(choice(T2CHOICE_THIRD_VOLUME)));
-    t2_set(T2_RACE_RECORD_ADDR, T2RACE_FX_VOLUME, t2_rd_i32(choice(T2CHOICE_FX_VOLUME)));
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_CD_VOLUME, t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_CD_VOLUME));
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_THIRD_VOLUME, t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_THIRD_VOLUME));
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_FX_VOLUME, t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_FX_VOLUME));
     menu_music();
     // A page that names no picture of its own finds the blank one's name, as
     // after the blank picture a first start shows before the attract race
@@ -180,17 +179,17 @@ void t2m_write_static_tables() {
         int32_t value;
     };
     // The words they open: the tracks open, each team's fifth car, the leagues.
-    const CodeWord codes[T2_CODE_WORDS] = {{"QVLPZ", choice(T2CHOICE_TRACKS_OPEN.off), 4},
-                                           {"GJUYX", team_word(0, T2TEAM_LEAGUE_WON.off), 1},
-                                           {"HKWEQ", team_word(1, T2TEAM_LEAGUE_WON.off), 1},
-                                           {"PLMZO", team_word(2, T2TEAM_LEAGUE_WON.off), 1},
-                                           {"XDFUV", team_word(3, T2TEAM_LEAGUE_WON.off), 1},
-                                           {"WIZOB", choice(T2CHOICE_LEAGUE_OPEN), 3}};
+    const CodeWord codes[T2_CODE_WORDS] = {{"QVLPZ", choice_addr(T2CHOICE_TRACKS_OPEN), 4},
+                                           {"GJUYX", team_word(0, T2TEAM_LEAGUE_WON), 1},
+                                           {"HKWEQ", team_word(1, T2TEAM_LEAGUE_WON), 1},
+                                           {"PLMZO", team_word(2, T2TEAM_LEAGUE_WON), 1},
+                                           {"XDFUV", team_word(3, T2TEAM_LEAGUE_WON), 1},
+                                           {"WIZOB", choice_addr(T2CHOICE_LEAGUE_OPEN), 3}};
     for (int i = 0; i < T2_CODE_WORDS; i++) {
         const GuestAddr at = T2_CODE_WORDS_ADDR + T2_CODE_WORD_SIZE * (GuestAddr)i;
         char text[12] = {};
         std::strncpy(text, codes[i].word, sizeof text - 1);
-        t2_guest_write(at + T2CODE_TEXT.off, text, 12);
+        t2_guest_write(t2_addr(at, T2CODE_TEXT), text, 12);
         t2_set(at, T2CODE_TARGET, codes[i].target);
         t2_set(at, T2CODE_VALUE, codes[i].value);
         t2_set(at, T2CODE_TOGGLE, 0);
@@ -281,14 +280,14 @@ void t2m_run_pages() {
 }
 
 void t2m_after_race() {
-    t2_wr_i32(choice(T2CHOICE_CD_VOLUME), t2_get(T2_RACE_RECORD_ADDR, T2RACE_CD_VOLUME));
-    t2_wr_i32(choice(T2CHOICE_THIRD_VOLUME), t2_get(T2_RACE_RECORD_ADDR, T2RACE_THIRD_VOLUME));
-    t2_wr_i32(choice(T2CHOICE_FX_VOLUME), t2_get(T2_RACE_RECORD_ADDR, T2RACE_FX_VOLUME));
-    t2_wr_i32(choice(T2CHOICE_VIEW), t2_get(T2_RACE_RECORD_ADDR, T2RACE_VIEW));
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_CD_VOLUME, t2_get(T2_RACE_RECORD_ADDR, T2RACE_CD_VOLUME));
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_THIRD_VOLUME, t2_get(T2_RACE_RECORD_ADDR, T2RACE_THIRD_VOLUME));
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_FX_VOLUME, t2_get(T2_RACE_RECORD_ADDR, T2RACE_FX_VOLUME));
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_VIEW, t2_get(T2_RACE_RECORD_ADDR, T2RACE_VIEW));
     switch (t2_rd_i32(T2_GAME_TYPE_ADDR)) {
     case T2GAME_LEAGUE:
         next_page(T2PAGE_STANDINGS);
-        t2_wr_i32(choice(T2CHOICE_RACES_RUN), t2_rd_i32(choice(T2CHOICE_RACES_RUN)) + 1);
+        t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_RACES_RUN, t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_RACES_RUN) + 1);
         break;
     case T2GAME_ARCADE: next_page(T2PAGE_FLYTHROUGH); break;
     case T2GAME_SPLIT: next_page(T2PAGE_SPLIT_NAMES); break;
@@ -311,7 +310,7 @@ void t2m_menu_loop() {
         t2m_attract_advance();
         menu_music();
         if (env_get("GV_T2MLOG")) {
-            int32_t counter = t2_rd_i32(choice(T2CHOICE_ATTRACT));
+            int32_t counter = t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_ATTRACT);
             if (counter < 0 || counter >= T2_MENU_TRACKS) counter = 0;
             std::printf("menu: the attract race over, the next on track %d\n",
                         t2_rd_i32(T2_TRACK_ORDER_ADDR + 4 * (GuestAddr)counter) + 1);

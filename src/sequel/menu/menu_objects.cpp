@@ -38,7 +38,7 @@ int row_at(GuestAddr p) {
     return n >= 0 && n < T2_OBJECT_ROWS ? n : -1;
 }
 
-GuestAddr draw_slot_word(int row) { return t2_obj_row(row) + T2OBJ_DRAW_SLOT.off; }
+GuestAddr draw_slot_word(int row) { return t2_addr(t2_obj_row(row), T2OBJ_DRAW_SLOT); }
 
 // The row's draw-list slot, -1 when it is not listed (or names no slot).
 int slot_of(int row) {
@@ -78,8 +78,6 @@ void unlist_row(int row) {
 // x rounded half to even, as the routines' default rounding does, then to
 // a 32-bit word.
 int32_t round_even(double x) { return f2i(std::nearbyint(x)); }
-
-GuestAddr path_word(GuestAddr path, uint32_t field, int k) { return path + field + 4 * (GuestAddr)k; }
 
 }  // namespace
 
@@ -154,7 +152,7 @@ void t2m_draw_scene(int with_room) {
         std::memcpy(it.materials, reg->materials[row], sizeof it.materials);
         it.container[15] = it.name[15] = it.materials[31] = 0;
         int32_t *w = &it.x;
-        for (int k = 0; k < 7; k++) w[k] = t2_rd_i32(v + T2OBJREC_X.off + 4 * (GuestAddr)k);
+        for (int k = 0; k < 7; k++) w[k] = t2_rd_i32(t2_addr(v, T2OBJREC_X) + 4 * (GuestAddr)k);
     }
     T2mView view = {};
     if (g_obj.view) {
@@ -187,11 +185,11 @@ void t2m_view_record_init(GuestAddr path, int32_t slot) {
     t2_set(path, T2PATH_PROGRESS, 1.0 + 0.6 * (double)slot);
     const int32_t p[3] = {odd ? 2000 : -2000, odd ? 2500 : -2500, 2000};
     for (int k = 0; k < 3; k++) {
-        t2_wr_i32(path_word(path, T2PATH_P.off, k), p[k]);
-        t2_wr_i32(path_word(path, T2PATH_Q.off, k), 0);
-        t2_wr_i32(path_word(path, T2PATH_SWING.off, k), -2200);
-        t2_wr_i32(path_word(path, T2PATH_ANGLES1.off, k), k == 2 ? 512 : 0);
-        t2_wr_i32(path_word(path, T2PATH_ANGLES0.off, k), 0);
+        t2_set(path, T2PATH_P, k, p[k]);
+        t2_set(path, T2PATH_Q, k, 0);
+        t2_set(path, T2PATH_SWING, k, -2200);
+        t2_set(path, T2PATH_ANGLES1, k, k == 2 ? 512 : 0);
+        t2_set(path, T2PATH_ANGLES0, k, 0);
     }
     t2_set(path, T2PATH_STATE, 0.0);
     t2_set(path, T2PATH_LEG, 0);
@@ -206,16 +204,16 @@ void t2m_object_path_step(GuestAddr path) {
     const double t = t2_get(path, T2PATH_PROGRESS);
     double P[3], Q[3], swing[3];
     for (int k = 0; k < 3; k++) {
-        P[k] = t2_rd_i32(path_word(path, T2PATH_P.off, k));
-        Q[k] = t2_rd_i32(path_word(path, T2PATH_Q.off, k));
-        swing[k] = t2_rd_i32(path_word(path, T2PATH_SWING.off, k));
+        P[k] = t2_get(path, T2PATH_P, k);
+        Q[k] = t2_get(path, T2PATH_Q, k);
+        swing[k] = t2_get(path, T2PATH_SWING, k);
     }
-    const GuestAddr pos = rec + T2OBJREC_X.off, ang = rec + T2OBJREC_ANGLES.off;
+    const GuestAddr pos = t2_addr(rec, T2OBJREC_X), ang = t2_addr(rec, T2OBJREC_ANGLES);
     const int32_t leg = t2_get(path, T2PATH_LEG);
     if (leg == 0) {
         for (int k = 0; k < 3; k++) {
-            const double a1 = t2_rd_i32(path_word(path, T2PATH_ANGLES1.off, k));
-            const double a0 = t2_rd_i32(path_word(path, T2PATH_ANGLES0.off, k));
+            const double a1 = t2_get(path, T2PATH_ANGLES1, k);
+            const double a0 = t2_get(path, T2PATH_ANGLES0, k);
             t2_wr_i32(ang + 4 * (GuestAddr)k, round_even(a0 + t * (a1 - a0)));
         }
         const double e = 1.0 - std::cos(t * T2_PI_2);
@@ -247,10 +245,10 @@ void t2m_object_path_step(GuestAddr path) {
     const bool odd = (slot & 1) != 0;
     const int32_t q[3] = {odd ? -6500 : 7000, -1000, -2000};
     for (int k = 0; k < 3; k++) {
-        t2_wr_i32(path_word(path, T2PATH_P.off, k), t2_rd_i32(pos + 4 * (GuestAddr)k));
-        t2_wr_i32(path_word(path, T2PATH_ANGLES1.off, k), t2_rd_i32(path_word(path, T2PATH_ANGLES0.off, k)));
-        t2_wr_i32(path_word(path, T2PATH_SWING.off, k), 1500);
-        t2_wr_i32(path_word(path, T2PATH_Q.off, k), q[k]);
+        t2_set(path, T2PATH_P, k, t2_rd_i32(pos + 4 * (GuestAddr)k));
+        t2_set(path, T2PATH_ANGLES1, k, t2_get(path, T2PATH_ANGLES0, k));
+        t2_set(path, T2PATH_SWING, k, 1500);
+        t2_set(path, T2PATH_Q, k, q[k]);
     }
 }
 
@@ -324,8 +322,8 @@ void t2m_load_room_paths(GuestAddr name) {
         if (kept == 0) continue;
         const int64_t skip = ((int64_t)count - kept) * 12;
         bool cut = false;
-        for (uint32_t list : {T2ROOM_FIRST.off, T2ROOM_SECOND.off}) {
-            cut |= t2_file_read(ctl, rec + list, (int)(12 * (uint32_t)kept)) != (int)(12 * (uint32_t)kept);
+        for (T2Field<int32_t> list : {T2ROOM_FIRST, T2ROOM_SECOND}) {
+            cut |= t2_file_read(ctl, t2_addr(rec, list), (int)(12 * (uint32_t)kept)) != (int)(12 * (uint32_t)kept);
             if (skip > 0) t2_file_seek(ctl, (uint32_t)std::min<int64_t>(t2_get(ctl, T2FILE_POS) + skip, INT32_MAX));
         }
         if (cut) {

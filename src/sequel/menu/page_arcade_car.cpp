@@ -22,7 +22,8 @@ constexpr int32_t kSettled = 150;  // the carousel turns while the last car is f
 
 GuestAddr car_entry(int k) { return T2_MOBJ_CARS_ADDR + T2_MOBJ_ENTRY_SIZE * (GuestAddr)k; }
 GuestAddr place(int k) { return T2_CAROUSEL_PLACES_ADDR + 12 * (GuestAddr)k; }
-GuestAddr gearbox() { return T2_CHOICE_RECORD_ADDR + T2CHOICE_GEARBOX; }
+int32_t gearbox() { return t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_GEARBOX); }
+void set_gearbox(int32_t g) { t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_GEARBOX, g); }
 int32_t gearbox_stage() { return t2_rd_i32(T2_EDITING_ADDR); }
 
 int cars_of(const T2mTeamCar &tc) { return 4 + tc.fifth; }
@@ -45,19 +46,19 @@ void move_cars(const T2mTeamCar &tc, bool &moving) {
     for (int k = 0; k < n; k++) {
         const GuestAddr r = t2m_entry_record(car_entry(k));
         if (!r) continue;
-        const GuestAddr yaw = r + T2OBJREC_ANGLES.off + 4;
+        const GuestAddr yaw = t2_addr(r, T2OBJREC_ANGLES) + 4;
         const GuestAddr at = place(k);
         const double x = t2_rd_i32(at), h = t2_rd_i32(at + 4), z = t2_rd_i32(at + 8);
         if (k == tc.car) {
             t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, 512.0f) & 2047);
-            t2g_smooth_int(r + T2OBJREC_X.off, (float)x, kRate);
-            t2g_smooth_int(r + T2OBJREC_HEIGHT.off, (float)(h + 200.0 * s), kRate + 20 * s);
-            t2g_smooth_int(r + T2OBJREC_Z.off, (float)(z + 200.0 * s), kRate + 20 * s);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_X), (float)x, kRate);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_HEIGHT), (float)(h + 200.0 * s), kRate + 20 * s);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_Z), (float)(z + 200.0 * s), kRate + 20 * s);
         } else {
             t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, 128.0f) & 2047);
-            t2g_smooth_int(r + T2OBJREC_X.off, s == 1 ? 0.0f : (float)x, kRate);
-            t2g_smooth_int(r + T2OBJREC_HEIGHT.off, (float)(h - 1200.0 * s), kRate);
-            t2g_smooth_int(r + T2OBJREC_Z.off, (float)(z - 4000.0 * s), kRate);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_X), s == 1 ? 0.0f : (float)x, kRate);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_HEIGHT), (float)(h - 1200.0 * s), kRate);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_Z), (float)(z - 4000.0 * s), kRate);
         }
     }
     const GuestAddr last = t2m_entry_record(car_entry(n - 1));
@@ -73,8 +74,8 @@ void act_on_keys(T2mTeamCar &tc, bool moving) {
         const bool left = (bits & T2KEY_LEFT) != 0;
         if (gears) {
             // Left picks automatic (0), Right manual (1); the one picked already stays silent.
-            if (t2_rd_i32(gearbox()) == (left ? 1 : 0)) {
-                t2_wr_i32(gearbox(), left ? 0 : 1);
+            if (gearbox() == (left ? 1 : 0)) {
+                set_gearbox(left ? 0 : 1);
                 t2_wr_i32(T2_MENU_CLOCK_ADDR, 0);
                 t2m_menu_sound(0, 0, 0);
             }
@@ -115,7 +116,7 @@ void draw_panel(const T2mTeamCar &tc) {
     const bool blink_off = (t2_rd_i32(T2_MENU_CLOCK_ADDR) & 0x20) != 0;
     t2m_draw_sprite(t2m_px(226), t2m_px(1), 35 + tc.team);
     if (gearbox_stage() != 0) {
-        const int32_t g = t2_rd_i32(gearbox());
+        const int32_t g = gearbox();
         t2m_draw_sprite(t2m_px(28), t2m_px(15), 39);
         t2m_draw_sprite(t2m_px(18), t2m_px(155), g == 0 && !blink_off ? 41 : 40);
         t2m_draw_sprite(t2m_px(159), t2m_px(155), g == 1 && !blink_off ? 43 : 42);
@@ -153,7 +154,7 @@ void t2m_page_arcade_car() {
     for (int32_t k = 0; k < tc.car; k++) t2g_rotate_vec3_array(1, T2_CAROUSEL_PLACES_ADDR, n);
     for (int k = 0; k < n; k++)
         if (const GuestAddr r = t2m_entry_record(car_entry(k)))
-            for (GuestAddr a = 0; a < 3; a++) t2_wr_i32(r + T2OBJREC_X.off + 4 * a, t2_rd_i32(place(k) + 4 * a));
+            for (GuestAddr a = 0; a < 3; a++) t2_wr_i32(t2_addr(r, T2OBJREC_X) + 4 * a, t2_rd_i32(place(k) + 4 * a));
 
     t2_wr_i32(T2_MENU_CLOCK_ADDR, 0);
     t2_wr_f32(T2_STEP_SMOOTH_ADDR, 0.02);

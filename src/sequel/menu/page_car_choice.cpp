@@ -34,7 +34,7 @@ constexpr uint32_t kVector = 0, kTarget = 12, kPitch = 24, kYaw = 28, kWords = 3
 GuestAddr car_entry(int k) { return T2_MOBJ_CARS_ADDR + T2_MOBJ_ENTRY_SIZE * (GuestAddr)k; }
 GuestAddr shadow_entry(int k) { return T2_MOBJ_SHADOWS_ADDR + T2_MOBJ_ENTRY_SIZE * (GuestAddr)k; }
 GuestAddr stand(int k) { return T2_CAR_STANDS_ADDR + 12 * (GuestAddr)k; }
-GuestAddr camera() { return T2_MENU_VIEW_ADDR + T2VIEW_X.off; }
+GuestAddr camera() { return t2_addr(T2_MENU_VIEW_ADDR, T2VIEW_X); }
 float step() { return t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
 int32_t angle_word(double radians) { return f2i(radians * 1024.0 / T2_PI) & 2047; }
 void restart_clock() { t2_wr_i32(T2_MENU_CLOCK_ADDR, 0); }
@@ -188,13 +188,14 @@ void move_camera(GuestAddr frame, CarChoice &p) {
     p.j = phase_on(p.j);
     // The view's angles turn toward the target from the words they stand at.
     struct Angle {
-        uint32_t word, radians, target;
+        T2Field<int32_t> word;
+        uint32_t radians, target;
     };
-    for (const Angle a : {Angle{T2VIEW_PITCH.off, kPitch, 0}, Angle{T2VIEW_YAW.off, kYaw, 4}}) {
+    for (const Angle a : {Angle{T2VIEW_PITCH, kPitch, 0}, Angle{T2VIEW_YAW, kYaw, 4}}) {
         const GuestAddr r = frame + a.radians;
-        t2_wr_f32(r, (double)t2_rd_i32(T2_MENU_VIEW_ADDR + a.word) * T2_PI / 1024.0);
+        t2_wr_f32(r, (double)t2_get(T2_MENU_VIEW_ADDR, a.word) * T2_PI / 1024.0);
         t2g_smooth_angle(r, t2_rd_f32(T2_VIEW_TARGET_ADDR + a.target), kCameraRate);
-        t2_wr_i32(T2_MENU_VIEW_ADDR + a.word, angle_word(t2_rd_f32(r)));
+        t2_set(T2_MENU_VIEW_ADDR, a.word, angle_word(t2_rd_f32(r)));
     }
     t2_set(T2_MENU_VIEW_ADDR, T2VIEW_ROLL, 0);
     t2m_set_view(T2_MENU_VIEW_ADDR);
@@ -219,9 +220,9 @@ void draw_setups(const CarChoice &p, int32_t g) {
     }
     if (p.m == 0) return;
     t2m_draw_sprite(t2m_px(255), t2m_px(53), 49);
-    const GuestAddr words = T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)p.tc.team +
-                            T2TEAM_SETUPS.off +
-                            4 * T2_SETUP_WORDS * (T2_SETUP_SLOTS * (uint32_t)p.tc.car + (uint32_t)p.m - 1);
+    const GuestAddr team = t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (uint32_t)p.tc.team;
+    const GuestAddr words =
+        t2_addr(team, T2TEAM_SETUPS) + 4 * T2_SETUP_WORDS * (T2_SETUP_SLOTS * (uint32_t)p.tc.car + (uint32_t)p.m - 1);
     struct Shown {
         int word, first_sprite, x, y;
     };
@@ -271,7 +272,7 @@ void place_cars(const T2mTeamCar &tc) {
             t2m_drawlist_add(e);
             if (const GuestAddr r = t2m_entry_record(e)) {
                 for (GuestAddr a = 0; a < 3; a++) {
-                    t2_wr_i32(r + T2OBJREC_X.off + 4 * a, t2_rd_i32(stand(k) + 4 * a));
+                    t2_wr_i32(t2_addr(r, T2OBJREC_X) + 4 * a, t2_rd_i32(stand(k) + 4 * a));
                     t2_set(r, T2OBJREC_ANGLES, a, 0);
                 }
                 t2_set(r, T2OBJREC_LOOK_FLAGS, 0);

@@ -64,7 +64,7 @@ void camera(GuestAddr view, int f) {
         t2_wr_i32(at + 4, f2i(t2g_anim_first_value(node, 2)));
         t2_wr_i32(at + 8, f2i(t2g_anim_first_value(node, 1)));
     }
-    t2_guest_copy(T2_MENU_VIEW_ADDR + T2VIEW_X.off, view + kEye, 12);
+    t2_guest_copy(t2_addr(T2_MENU_VIEW_ADDR, T2VIEW_X), view + kEye, 12);
     t2g_angles_between(view + kAngles, view + kLook, view + kEye);
     for (GuestAddr k = 0; k < 3; k++)
         t2_wr_i32(T2_MENU_VIEW_ADDR + 4 * k, t2_angle_2048(t2_rd_f32(view + kAngles + 4 * k)));

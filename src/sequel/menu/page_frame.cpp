@@ -62,7 +62,7 @@ void t2m_page_draw_picture() {
     const GuestAddr pic = t2_rd_u32(T2_MENU_PICTURE_WORD);
     if (!pic) return;
     const GuestAddr pixels = t2_get(pic, T2PIC_PIXELS_WORD);
-    if (pixels) t2m_draw_picture(pic + T2PIC_HEADER.off, pixels);
+    if (pixels) t2m_draw_picture(t2_addr(pic, T2PIC_HEADER), pixels);
 }
 
 void t2m_page_room_palette() {

@@ -22,8 +22,7 @@ constexpr int kLeagueLast = T2_LEAGUES - 1;
 constexpr int kFirstCardLast = T2_LEAGUES - 2;  // two cards are visible
 constexpr float kPageStep = 0.02f;
 
-GuestAddr choice(uint32_t offset) { return T2_CHOICE_RECORD_ADDR + offset; }
-int32_t choice_word(uint32_t offset) { return t2_rd_i32(choice(offset)); }
+int32_t choice_word(T2Field<int32_t> f) { return t2_get(T2_CHOICE_RECORD_ADDR, f); }
 int32_t clock_word() { return t2_rd_i32(T2_MENU_CLOCK_ADDR); }
 uint32_t key_bits() { return t2_rd_u32(T2_MENU_KEY_BITS_ADDR); }
 bool new_key() { return t2_rd_i32(T2_MENU_KEY_FLAG_ADDR) != 0 && t2m_page_leaving() == 0.0f; }
@@ -87,9 +86,9 @@ void place_view(GuestAddr look_at) {
     const GuestAddr view = T2_MENU_VIEW_ADDR;
     for (GuestAddr k = 0; k < 3; k++) {
         t2_wr_i32(look_at + 4 * k, kLookAt[k]);
-        t2_wr_i32(view + T2VIEW_X.off + 4 * k, kEye[k]);
+        t2_wr_i32(t2_addr(view, T2VIEW_X) + 4 * k, kEye[k]);
     }
-    t2g_angles_between(T2_VIEW_TARGET_ADDR, look_at, view + T2VIEW_X.off);
+    t2g_angles_between(T2_VIEW_TARGET_ADDR, look_at, t2_addr(view, T2VIEW_X));
     t2_set(view, T2VIEW_PITCH, angle_word(T2_VIEW_TARGET_ADDR));
     t2_set(view, T2VIEW_YAW, angle_word(T2_VIEW_TARGET_ADDR + 4));
     t2_set(view, T2VIEW_ROLL, 0);
@@ -126,7 +125,7 @@ void leave_league() {
 }  // namespace
 
 int32_t t2m_league_index() {
-    const int32_t league = choice_word(T2CHOICE_LEAGUE.off);
+    const int32_t league = choice_word(T2CHOICE_LEAGUE);
     if (league >= 0 && league <= kLeagueLast) return league;
     std::fprintf(stderr, "tarvok 2: the choices' league %d is out of range; 0 is taken\n", league);
     return 0;
@@ -145,10 +144,10 @@ void t2m_page_league_choice() {
     int32_t league = t2m_league_index();
     t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEAGUE, league);
     page_steps();
-    t2_wr_i32(choice(T2CHOICE_RACES_RUN), 0);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_RACES_RUN, 0);
     for (GuestAddr k = 0; k < 4; k++)
-        t2_wr_i32(choice(T2CHOICE_STANDINGS) + T2_STANDING_SIZE * k + 8, 0);
-    t2_wr_i32(choice(T2CHOICE_LEAGUE_CARS), T2_CARS);
+        t2_set(t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_STANDINGS) + T2_STANDING_SIZE * k, T2STAND_POINTS, 0);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEAGUE_CARS, T2_CARS);
     int32_t f = 0;
 
     while (t2m_page_done() == 0.0f) {
@@ -166,7 +165,7 @@ void t2m_page_league_choice() {
                 t2_wr_i32(T2_MENU_CLOCK_ADDR, 0);
                 t2m_menu_sound(0, 0, 1);
             } else if (bits == T2KEY_ENTER && league <= highest) {
-                t2_wr_i32(choice(T2CHOICE_SPECIALS), t2m_league_specials(league));
+                t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_SPECIALS, t2m_league_specials(league));
                 t2m_menu_sound(6, 0, 1);
                 t2m_page_leave_to(T2PAGE_LEAGUE_START);
                 t2_wr_i32(T2_LEAGUE_SEED_ADDR, clock_word());
@@ -219,7 +218,7 @@ void t2m_page_league_next_race() {
         t2m_page_draw_picture();
         place_view(look_at);
         if (map) {
-            const GuestAddr yaw = map + T2OBJREC_ANGLES.off + 4;
+            const GuestAddr yaw = t2_addr(map, T2OBJREC_ANGLES) + 4;
             t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, 256.0f) & 0x7FF);
         }
         t2m_draw_scene(0);

@@ -56,15 +56,14 @@ struct OpenGuestFile {
     OpenGuestFile &operator=(const OpenGuestFile &) = delete;
 };
 
-GuestAddr choice_addr(uint32_t field) { return T2_CHOICE_RECORD_ADDR + field; }
 int32_t team() {
     // The team names a record of four: a word of a damaged file names the first.
     const int32_t t = t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM);
     return t >= 0 && t < 4 ? t : 0;
 }
-GuestAddr car_word() {
-    return choice_addr(T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)team() + T2TEAM_CAR.off);
-}
+GuestAddr team_record() { return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (uint32_t)team(); }
+int32_t league() { return t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEAGUE); }
+void set_league(int32_t l) { t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEAGUE, l); }
 float step() { return (float)t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
 GuestAddr object_word(int c) { return T2_SCENE_OBJECT_WORDS_ADDR + 8 * (GuestAddr)c; }
 GuestAddr name_row(GuestAddr names, int r) { return names + T2_SCENE_NAME_SIZE * (GuestAddr)r; }
@@ -116,12 +115,12 @@ int32_t source_of(char letter) {
 GuestAddr row_for(GuestAddr names, GuestAddr record) {
     if (!names) return 0;
     char node[T2ANODE_NAME_SIZE];
-    t2_guest_string(record + T2ANODE_NAME.off, node, sizeof node);
+    t2_guest_string(t2_addr(record, T2ANODE_NAME), node, sizeof node);
     for (int r = 0; r < kRowsKept; r++) {
         const GuestAddr row = name_row(names, r);
         if (t2_get(row, T2SNAME_NUMBER) == -1) break;
         char first[T2_SCENE_NAME_TEXT];
-        t2_guest_string(row + T2SNAME_FIRST.off, first, sizeof first);
+        t2_guest_string(t2_addr(row, T2SNAME_FIRST), first, sizeof first);
         if (std::strstr(first, node)) return row;
     }
     return 0;
@@ -129,7 +128,7 @@ GuestAddr row_for(GuestAddr names, GuestAddr record) {
 
 // Registers the object of a row into object word c from where the row says.
 void register_object(GuestAddr row, int c, int scene, GuestAddr paths) {
-    const GuestAddr path = paths + kPath, name = paths + kName, second = row + T2SNAME_SECOND.off;
+    const GuestAddr path = paths + kPath, name = paths + kName, second = t2_addr(row, T2SNAME_SECOND);
     const int32_t from = t2_get(row, T2SNAME_SOURCE);
     const char t = (char)('1' + team());
     if (from == T2SCENE_FROM_TEAM) {
@@ -145,7 +144,7 @@ void register_object(GuestAddr row, int c, int scene, GuestAddr paths) {
     } else if (from == T2SCENE_FROM_CAR) {
         anims_path(path, "sccar", t, '1');
         t2m_select_container(path);
-        t2_wr_u8(second + 4, (uint8_t)('1' + (t2_rd_u32(car_word()) & 0xFF)));
+        t2_wr_u8(second + 4, (uint8_t)('1' + ((uint32_t)t2_get(team_record(), T2TEAM_CAR) & 0xFF)));
         t2m_select_materials(second, 1);
     } else {
         // Nothing is registered: the object word names no object, so the
@@ -200,7 +199,7 @@ void camera(GuestAddr view, float t) {
     const GuestAddr look = t2g_anim_node_eval(t2_rd_u32(T2_LOOK_NODES_ADDR), t);
     // A scene without its camera nodes keeps the view it has.
     if (!eye || !look) return;
-    const GuestAddr pos = T2_MENU_VIEW_ADDR + T2VIEW_X.off;
+    const GuestAddr pos = t2_addr(T2_MENU_VIEW_ADDR, T2VIEW_X);
     for (const auto &[node, at] : {std::pair{eye, pos}, std::pair{look, view + kLook}}) {
         t2_wr_i32(at, f2i(t2_get(node, T2ANODE_VALUE, 0)));
         t2_wr_i32(at + 4, f2i(t2_get(node, T2ANODE_VALUE, 2)));
@@ -250,13 +249,12 @@ void end_page() {
     t2m_blank_screen();
     t2m_page_set_next(T2PAGE_LEAGUE_CHOICE);
     if (t2_rd_i32(T2_LINK_WORD_ADDR) != 0) return;
-    const GuestAddr league = choice_addr(T2CHOICE_LEAGUE.off);
-    if (t2_rd_i32(league) == 3 && t2_rd_i32(car_word()) != 4) {
+    if (league() == 3 && t2_get(team_record(), T2TEAM_CAR) != 4) {
         t2m_page_set_next(T2PAGE_LEAGUE_SCENE);
-        t2_wr_i32(league, 4);
-        t2_wr_i32(car_word(), 4);
-    } else if (t2_rd_i32(league) > 3) {
-        t2_wr_i32(league, 3);
+        set_league(4);
+        t2_set(team_record(), T2TEAM_CAR, 4);
+    } else if (league() > 3) {
+        set_league(3);
     }
 }
 
@@ -295,8 +293,8 @@ int t2m_scene_read_names(GuestAddr file, GuestAddr names) {
         }
         const GuestAddr row = name_row(names, rows++);
         t2_guest_fill(row, T2_SCENE_NAME_SIZE, 0);
-        t2_guest_put_string(row + T2SNAME_FIRST.off, first, T2_SCENE_NAME_TEXT);
-        t2_guest_put_string(row + T2SNAME_SECOND.off, second, T2_SCENE_NAME_TEXT);
+        t2_guest_put_string(t2_addr(row, T2SNAME_FIRST), first, T2_SCENE_NAME_TEXT);
+        t2_guest_put_string(t2_addr(row, T2SNAME_SECOND), second, T2_SCENE_NAME_TEXT);
         t2_set(row, T2SNAME_NUMBER, (int32_t)std::strtol(kind + (kind[0] ? 1 : 0), nullptr, 10));
         t2_set(row, T2SNAME_SOURCE, source_of(kind[0]));
     }
@@ -342,7 +340,7 @@ void t2m_scene_load_nodes(GuestAddr file, GuestAddr record, GuestAddr scratch, i
             if (!row) {
                 // Which file is at fault, before the game's own words.
                 char node[T2ANODE_NAME_SIZE];
-                t2_guest_string(record + T2ANODE_NAME.off, node, sizeof node);
+                t2_guest_string(t2_addr(record, T2ANODE_NAME), node, sizeof node);
                 std::string names_file = t2_file_name(file);
                 names_file = names_file.substr(0, names_file.rfind('/') + 1) + "SPLINES.TXT";
                 std::fprintf(stderr, "menu: the object \"%s\" of %s is named in no row of %s\n", node,
@@ -379,12 +377,11 @@ void t2m_page_league_scene() {
     t2m_set_clip_rect(0, 0, 0, w, h);
     t2m_set_clip_rect(1, 0, 0, w, h);
 
-    const GuestAddr league = choice_addr(T2CHOICE_LEAGUE.off);
-    const int scene = t2m_scene_of_league(t2_rd_i32(league));
+    const int scene = t2m_scene_of_league(league());
     // The final scene comes with the league word at 4; it goes back to 3 at
     // once, so that choices saved while it plays (a closed window) name a
     // league of the table.
-    if (t2_rd_i32(league) > 3) t2_wr_i32(league, 3);
+    if (league() > 3) set_league(3);
     {
         T2ScratchFrame frame(kSetupFrame);
         const GuestAddr record = frame.addr + kRecord, pth = frame.addr + kNodeFile;
@@ -465,7 +462,7 @@ void t2m_page_league_scene() {
     t2_wr_i32(T2_PAGE_WORD_C8_ADDR, 0);
     t2_guest_fill(T2_PAGE_LEAVING_ADDR, T2_PAGE_WORDS_SIZE, 0);
     if (scene != kFinalScene) t2m_menu_sound(14, 0, 1);
-    if (t2_rd_i32(choice_addr(T2CHOICE_MUSIC_OFF)) == 0) t2_music_menu();
+    if (t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_MUSIC_OFF) == 0) t2_music_menu();
     t2_wr_i32(T2_MENU_CLOCK_ADDR, 0);
     t2_wr_f32(T2_STEP_SMOOTH_ADDR, 0.02);
     t2_wr_f32(T2_STEP_RAW_ADDR, 0.02);

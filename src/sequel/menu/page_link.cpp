@@ -27,8 +27,8 @@ void enter_option(LinkState &s) {
     switch (s.n) {
     case 0:
         // The configured sets become the controls blocks' bindings.
-        t2_guest_copy(t2_controls_addr(0) + T2CTRL_BINDINGS.off, T2_BINDINGS_P1_ADDR, T2_CONTROL_BINDINGS_SIZE);
-        t2_guest_copy(t2_controls_addr(1) + T2CTRL_BINDINGS.off, T2_BINDINGS_P2_ADDR, T2_CONTROL_BINDINGS_SIZE);
+        t2_guest_copy(t2_addr(t2_controls_addr(0), T2CTRL_BINDINGS), T2_BINDINGS_P1_ADDR, T2_CONTROL_BINDINGS_SIZE);
+        t2_guest_copy(t2_addr(t2_controls_addr(1), T2CTRL_BINDINGS), T2_BINDINGS_P2_ADDR, T2_CONTROL_BINDINGS_SIZE);
         t2m_page_leave_to(T2PAGE_SPLIT_NAMES);
         break;
     case 1:

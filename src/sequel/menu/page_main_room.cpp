@@ -40,8 +40,8 @@ int station() {
     return 0;
 }
 
-GuestAddr point_a(int m) { return T2_ROOM_PATHS_ADDR + T2ROOM_FIRST.off + 12 * (GuestAddr)m; }
-GuestAddr point_b(int m) { return T2_ROOM_PATHS_ADDR + T2ROOM_SECOND.off + 12 * (GuestAddr)m; }
+GuestAddr point_a(int m) { return t2_addr(T2_ROOM_PATHS_ADDR, T2ROOM_FIRST) + 12 * (GuestAddr)m; }
+GuestAddr point_b(int m) { return t2_addr(T2_ROOM_PATHS_ADDR, T2ROOM_SECOND) + 12 * (GuestAddr)m; }
 
 void station_exit(int m) {
     switch (m) {
@@ -87,7 +87,7 @@ void t2m_code_words_step() {
         for (int j = 0; j < T2_CODE_LETTERS && !differs && !open; j++) {
             const int32_t typed = t2_rd_i32(code_letter(j));
             if (typed == 0) open = true;
-            else if (typed != (int32_t)t2_rd_u8(entry + T2CODE_TEXT.off + (GuestAddr)j)) differs = true;
+            else if (typed != (int32_t)t2_get(entry, T2CODE_TEXT, j)) differs = true;
         }
         if (differs) {
             failed++;
@@ -109,7 +109,7 @@ void t2m_code_words_step() {
 void t2m_page_main_room() {
     T2ScratchFrame frame(96);
     const GuestAddr pitch = frame.addr, yaw = frame.addr + 4;
-    const GuestAddr cam = T2_MENU_VIEW_ADDR + T2VIEW_X.off;
+    const GuestAddr cam = t2_addr(T2_MENU_VIEW_ADDR, T2VIEW_X);
     const GuestAddr target = T2_VIEW_TARGET_ADDR;
 
     t2m_unlist_all();

@@ -24,7 +24,7 @@ constexpr int32_t kTimeAttackLaps = 1;  // time attack keeps its race times with
 // values each may have: the records block has two views, three games, four
 // laps counts, seven tracks.
 struct Selection {
-    uint32_t offset;
+    T2Field<int32_t> word;
     int32_t limit;
 };
 constexpr Selection kSelection[4] = {{T2CHOICE_REC_KIND, 2},
@@ -32,9 +32,8 @@ constexpr Selection kSelection[4] = {{T2CHOICE_REC_KIND, 2},
                                      {T2CHOICE_REC_LAPS, T2_LAPS_CHOICES},
                                      {T2CHOICE_REC_POSITION, T2_MENU_TRACKS}};
 
-GuestAddr choice(uint32_t offset) { return T2_CHOICE_RECORD_ADDR + offset; }
-int32_t value(int line) { return t2_rd_i32(choice(kSelection[line].offset)); }
-void set_value(int line, int32_t v) { t2_wr_i32(choice(kSelection[line].offset), v); }
+int32_t value(int line) { return t2_get(T2_CHOICE_RECORD_ADDR, kSelection[line].word); }
+void set_value(int line, int32_t v) { t2_set(T2_CHOICE_RECORD_ADDR, kSelection[line].word, v); }
 
 // A line's count of values from the counts table, held to what the
 // records block has.
@@ -77,11 +76,11 @@ void on_enter(int cursor, int row) {
     }
     default: {
         const GuestAddr table = shown_table();
-        const int32_t id = table ? t2_rd_i32(t2_records_cell(table, T2REC_REPLAY.off, row)) : 0;
+        const int32_t id = table ? t2_get(table, T2REC_REPLAY, row) : 0;
         if (id == 0) break;
         char name[16];
         t2r_replay_kept_name(name, value(kLapsLine), mode_index(value(kGameLine)), track_number(), id);
-        t2_guest_put_string(t2_race_addr(T2RACE_REPLAY_NAME.off), name, T2_REPLAY_NAME_SIZE);
+        t2_guest_put_string(t2_addr(T2_RACE_RECORD_ADDR, T2RACE_REPLAY_NAME), name, T2_REPLAY_NAME_SIZE);
         t2_wr_f32(T2_PAGE_LEAVING_ADDR, 1.0f);
         t2_wr_i32(T2_START_WORD_ADDR, T2START_REPLAY);
         break;
@@ -156,20 +155,20 @@ void draw_rows(GuestAddr work, int selected) {
         for (int i = first; i <= last; i++) {
             const int y = 120 + 12 * (i - first);
             t2g_small_number_text(i + 1, rank);
-            t2g_format_time(time, t2_rd_f32(t2_records_cell(table, T2REC_TIME.off, i)));
+            t2g_format_time(time, t2_get(table, T2REC_TIME, i));
             char r[16], t[16], initials[4] = {}, line[64];
             t2_guest_string(rank, r, sizeof r);
             t2_guest_string(time, t, sizeof t);
-            const GuestAddr ini = t2_records_cell(table, T2REC_INITIALS.off, i);
+            const GuestAddr ini = t2_addr(table, T2REC_INITIALS, 4 * (uint32_t)i);
             for (int c = 0; c < 3; c++) initials[c] = (char)t2_rd_u8(ini + (GuestAddr)c);
             std::snprintf(line, sizeof line, i < 9 ? "\x01 %s. %s      %s" : "\x01%s. %s      %s", r, initials, t);
             const bool sel = i == selected;
             t2m_draw_text(t2m_px(50), t2m_px(y), line, sel ? 3 : 2, sel ? 3 : 1, t2m_px(2));
-            const int32_t team = t2_rd_i32(t2_records_cell(table, T2REC_TEAM.off, i));
-            const int32_t car = t2_rd_i32(t2_records_cell(table, T2REC_CAR.off, i));
+            const int32_t team = t2_get(table, T2REC_TEAM, i);
+            const int32_t car = t2_get(table, T2REC_CAR, i);
             t2m_draw_sprite(t2m_px(134), t2m_px(y - 1), 85 + 5 * team + car);
         }
-        id = t2_rd_i32(t2_records_cell(table, T2REC_REPLAY.off, selected));
+        id = t2_get(table, T2REC_REPLAY, selected);
     }
     if (id == 0)
         for (int k = 0; k < 3; k++) t2m_shade_rect(t2m_px(33), t2m_px(81), t2m_px(258), t2m_px(18));

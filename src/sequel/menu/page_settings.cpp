@@ -22,7 +22,7 @@ constexpr int kRecordsLine = 9, kMusicLine = 8;
 
 struct SettingsLine {
     int label;          // string-list line; -1 = the page's own text
-    uint32_t choice;    // the choice word's offset
+    T2Field<int32_t> choice;  // the choice word
     int first_value;    // string-list line of value 0; -1 = none
 };
 
@@ -32,14 +32,15 @@ struct SettingsLine {
 // question whether to leave a league, the track panel's labels), so the
 // labels are read from 112..119.
 constexpr SettingsLine kLines[T2M_SETTINGS_LINES] = {
-    {112, T2CHOICE_GEARBOX_TRACK, 121}, {-1, 0, -1},
+    {112, T2CHOICE_GEARBOX_TRACK, 121}, {-1, {}, -1},
     {113, T2CHOICE_DETAIL, 123},        {114, T2CHOICE_LAPS, 126},
     {115, T2CHOICE_LEVEL, 130},         {116, T2CHOICE_LINK_OPTION, 133},
     {117, T2CHOICE_GHOST_OFF, 135},     {118, T2CHOICE_DAMAGE, 137},
-    {119, T2CHOICE_MUSIC_OFF, 139},     {120, 0, -1},
+    {119, T2CHOICE_MUSIC_OFF, 139},     {120, {}, -1},
 };
 
-GuestAddr choice_word(int line) { return T2_CHOICE_RECORD_ADDR + kLines[line].choice; }
+int32_t choice_word(int line) { return t2_get(T2_CHOICE_RECORD_ADDR, kLines[line].choice); }
+void set_choice_word(int line, int32_t v) { t2_set(T2_CHOICE_RECORD_ADDR, kLines[line].choice, v); }
 
 // The count of values of a line from the counts table (line 0 its word 1,
 // lines 2..8 their own word); at least 1.
@@ -51,9 +52,9 @@ int32_t value_count(int line) {
 
 void step_value(int line) {
     t2m_menu_sound(12, 0, 1);
-    int32_t v = t2_add32(t2_rd_i32(choice_word(line)), 1);
+    int32_t v = t2_add32(choice_word(line), 1);
     if (v >= value_count(line) || v < 0) v = 0;
-    t2_wr_i32(choice_word(line), v);
+    set_choice_word(line, v);
     if (line == kMusicLine) {
         if (v != 0) cd_play(0, 0);
         else t2_music_menu();
@@ -95,7 +96,7 @@ void draw_lines(int c, GuestAddr texts) {
         } else {
             if (const GuestAddr s = t2m_string_line(kLines[k].label)) t2_guest_string(s, label, sizeof label);
             if (kLines[k].first_value >= 0) {
-                const int32_t v = t2_rd_i32(choice_word(k));
+                const int32_t v = choice_word(k);
                 const GuestAddr s = v >= 0 && v < value_count(k) ? t2m_string_line(kLines[k].first_value + v) : 0;
                 if (s) t2_guest_string(s, value, sizeof value);
             }

@@ -23,12 +23,12 @@ constexpr uint32_t kWords = 44, kPitch = 68, kYaw = 72, kWorkSize = 144;
 constexpr int kCameraRate = 90, kAngleRate = 93;
 
 constexpr GuestAddr kPaths = T2_ROOM_PATHS_ADDR + 2 * T2_ROOM_PATH_SIZE;  // the room's third camera path
-GuestAddr first_point(int k) { return kPaths + T2ROOM_FIRST.off + 12 * (GuestAddr)k; }
-GuestAddr second_point(int k) { return kPaths + T2ROOM_SECOND.off + 12 * (GuestAddr)k; }
+GuestAddr first_point(int k) { return t2_addr(kPaths, T2ROOM_FIRST) + 12 * (GuestAddr)k; }
+GuestAddr second_point(int k) { return t2_addr(kPaths, T2ROOM_SECOND) + 12 * (GuestAddr)k; }
 
 float step() { return t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
 int32_t angle_word(double radians) { return f2i(radians * 1024.0 / T2_PI) & 2047; }
-double word_radians(GuestAddr w) { return (double)t2_rd_i32(w) * T2_PI / 1024.0; }
+double word_radians(int32_t w) { return (double)w * T2_PI / 1024.0; }
 int32_t editing() { return t2_rd_i32(T2_EDITING_ADDR); }
 
 struct SetupView {
@@ -46,7 +46,7 @@ void sprite(double x, double y, int n) { t2m_draw_sprite(t2m_px(f2i(x)), t2m_px(
 // The car of the team record, and the saved set-up the car choice chose.
 GuestAddr chosen_setup() {
     const int32_t team = t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM);
-    const GuestAddr rec = T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)(team & 3);
+    const GuestAddr rec = t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (uint32_t)(team & 3);
     const int32_t car = t2_get(rec, T2TEAM_CAR), slot = t2_rd_i32(T2_SETUP_SLOT_ADDR);
     const GuestAddr s = t2m_saved_setup(team, car, slot);
     if (!s) std::fprintf(stderr, "tarvok 2: team %d's car %d has no set-up %d to edit\n", team, car, slot);
@@ -57,7 +57,7 @@ void show_car(int32_t car) {
     const GuestAddr entry = T2_MOBJ_CARS_ADDR + T2_MOBJ_ENTRY_SIZE * (GuestAddr)car;
     t2m_drawlist_add(entry);
     if (const GuestAddr r = t2m_entry_record(entry)) {
-        t2_guest_copy(r + T2OBJREC_X.off, T2_PAGE_VECTOR_ADDR, 12);
+        t2_guest_copy(t2_addr(r, T2OBJREC_X), T2_PAGE_VECTOR_ADDR, 12);
         t2m_record_face_front(r);
     }
     t2m_obj_show(entry);
@@ -130,13 +130,13 @@ void act_on_keys(SetupView &st, GuestAddr slot) {
 // the point the row looks at.
 void camera(const SetupView &st) {
     const int r = st.row < kSaveRow ? st.row : kSaveRow;
-    const GuestAddr cam = T2_MENU_VIEW_ADDR + T2VIEW_X.off;
+    const GuestAddr cam = t2_addr(T2_MENU_VIEW_ADDR, T2VIEW_X);
     t2_guest_copy(T2_PAGE_VECTOR_ADDR, second_point(r + 1), 12);
     t2g_smooth_int_array(cam, first_point(r + 1), kCameraRate);
     t2g_angles_between(T2_VIEW_TARGET_ADDR, T2_PAGE_VECTOR_ADDR, cam);
     const GuestAddr pitch = st.w + kPitch, yaw = st.w + kYaw;
-    t2_wr_f32(pitch, word_radians(T2_MENU_VIEW_ADDR + T2VIEW_PITCH.off));
-    t2_wr_f32(yaw, word_radians(T2_MENU_VIEW_ADDR + T2VIEW_YAW.off));
+    t2_wr_f32(pitch, word_radians(t2_get(T2_MENU_VIEW_ADDR, T2VIEW_PITCH)));
+    t2_wr_f32(yaw, word_radians(t2_get(T2_MENU_VIEW_ADDR, T2VIEW_YAW)));
     t2g_smooth_angle(pitch, t2_rd_f32(T2_VIEW_TARGET_ADDR), kAngleRate);
     t2g_smooth_angle(yaw, t2_rd_f32(T2_VIEW_TARGET_ADDR + 4), kAngleRate);
     t2_set(T2_MENU_VIEW_ADDR, T2VIEW_PITCH, angle_word(t2_rd_f32(pitch)));
@@ -177,8 +177,8 @@ void draw(SetupView &st) {
 
 GuestAddr t2m_saved_setup(int32_t team, int32_t car, int32_t slot) {
     if (team < 0 || team > 3 || car < 0 || car >= T2_SETUP_CARS || slot < 0 || slot >= T2_SETUP_SLOTS) return 0;
-    return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)team + T2TEAM_SETUPS.off +
-           4u * T2_SETUP_WORDS * (T2_SETUP_SLOTS * (uint32_t)car + (uint32_t)slot);
+    const GuestAddr record = t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (uint32_t)team;
+    return t2_addr(record, T2TEAM_SETUPS) + 4u * T2_SETUP_WORDS * (T2_SETUP_SLOTS * (uint32_t)car + (uint32_t)slot);
 }
 
 void t2m_page_setup_view() {
@@ -199,13 +199,13 @@ void t2m_page_setup_view() {
     t2_guest_copy(st.w + kWords, slot, 4 * T2_SETUP_WORDS);
 
     t2_guest_copy(T2_PAGE_VECTOR_ADDR, second_point(0), 12);
-    t2_guest_copy(T2_MENU_VIEW_ADDR + T2VIEW_X.off, first_point(7), 12);
-    t2g_angles_between(T2_VIEW_TARGET_ADDR, T2_PAGE_VECTOR_ADDR, T2_MENU_VIEW_ADDR + T2VIEW_X.off);
+    t2_guest_copy(t2_addr(T2_MENU_VIEW_ADDR, T2VIEW_X), first_point(7), 12);
+    t2g_angles_between(T2_VIEW_TARGET_ADDR, T2_PAGE_VECTOR_ADDR, t2_addr(T2_MENU_VIEW_ADDR, T2VIEW_X));
     t2_set(T2_MENU_VIEW_ADDR, T2VIEW_PITCH, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR)));
     t2_set(T2_MENU_VIEW_ADDR, T2VIEW_YAW, angle_word(t2_rd_f32(T2_VIEW_TARGET_ADDR + 4)));
     t2_set(T2_MENU_VIEW_ADDR, T2VIEW_ROLL, 0);
     const int32_t team = t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM);
-    show_car(t2_get(T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (uint32_t)team, T2TEAM_CAR));
+    show_car(t2_get(t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (uint32_t)team, T2TEAM_CAR));
     t2_guest_copy(T2_MENU_PALETTE_ADDR, T2_ROOM_PALETTE_ADDR, T2_PALETTE_SIZE);
     uint8_t pal[T2_PALETTE_SIZE];
     t2_guest_read(T2_MENU_PALETTE_ADDR, pal, sizeof pal);

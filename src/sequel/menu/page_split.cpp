@@ -33,12 +33,19 @@ float step() { return t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
 bool leaving() { return t2m_page_leaving() != 0.0f; }
 
 // The player's choice words: each of player 2's follows player 1's.
-GuestAddr choice(uint32_t first, int p) { return T2_CHOICE_RECORD_ADDR + first + 4 * (GuestAddr)p; }
-int32_t team(int p) { return t2_rd_i32(choice(T2CHOICE_TEAM.off, p)) & 3; }
-GuestAddr initials(int p) { return choice(T2CHOICE_NAME.off, p); }
+template <class F>
+F of_player(F first, F second, int p) { return p == 0 ? first : second; }
+int32_t choice(T2Field<int32_t> first, T2Field<int32_t> second, int p) {
+    return t2_get(T2_CHOICE_RECORD_ADDR, of_player(first, second, p));
+}
+void set_choice(T2Field<int32_t> first, T2Field<int32_t> second, int p, int32_t v) {
+    t2_set(T2_CHOICE_RECORD_ADDR, of_player(first, second, p), v);
+}
+int32_t team(int p) { return choice(T2CHOICE_TEAM, T2CHOICE_TEAM2, p) & 3; }
+T2Array<uint8_t> initials(int p) { return of_player(T2CHOICE_NAME, T2CHOICE_NAME2, p); }
 GuestAddr key_bits(int p) { return T2_MENU_KEY_BITS_ADDR + 4 * (GuestAddr)p; }
 GuestAddr team_record(int32_t t) {
-    return T2_CHOICE_RECORD_ADDR + T2CHOICE_TEAMS.off + T2_TEAM_RECORD_SIZE * (GuestAddr)(t & 3);
+    return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (GuestAddr)(t & 3);
 }
 
 // A letter index 0..25 from a letter code; anything else counts as 'A'.
@@ -131,7 +138,7 @@ void names_entry(NamesPlayer (&pl)[kPlayers]) {
     t2m_page_set_next(0);
     t2m_page_picture_name("bkg_4%c.bkk");
     t2m_load_by_codes(T2_RESLIST_TITLE_ADDR);
-    for (int p = 0; p < kPlayers; p++) pl[p].target = pl[p].previous = letter_index(t2_rd_u8(initials(p)));
+    for (int p = 0; p < kPlayers; p++) pl[p].target = pl[p].previous = letter_index(t2_get(T2_CHOICE_RECORD_ADDR, initials(p), 0));
     for (int k = 0; k < T2_MENU_LETTERS; k++)
         t2m_letter_pick(T2_DRUM_LETTERS_ADDR + T2_DRUM_LETTER_SIZE * (GuestAddr)k, k);
     for (int p = 0; p < kPlayers; p++) {
@@ -168,7 +175,7 @@ void names_keys(NamesPlayer (&pl)[kPlayers], int p, int r) {
         }
         if ((bits & T2KEY_ESCAPE) && !me.ready) {
             if (me.editing) {
-                const int32_t x = t2_rd_u8(initials(p) + (GuestAddr)me.cursor);
+                const int32_t x = t2_get(T2_CHOICE_RECORD_ADDR, initials(p), me.cursor);
                 for (int k = 0; k < kLetters; k++)
                     if (const GuestAddr e = letter_entry(drum_letter(p, k))) t2m_obj_hide(e);
                 t2m_drum_open(kLetters * p);
@@ -189,7 +196,7 @@ void names_keys(NamesPlayer (&pl)[kPlayers], int p, int r) {
             me.progress = 0.0f;
         }
     } else if (r == 1) {
-        t2_wr_i32(choice(T2CHOICE_TEAM.off, p), (team(p) + d) & 3);
+        set_choice(T2CHOICE_TEAM, T2CHOICE_TEAM2, p, (team(p) + d) & 3);
         t2g_rotate_vec3_array(d > 0 ? 1 : 0, logo_place(p, 0), T2_MENU_LOGOS);
         t2m_menu_sound_on(p, 4, 0, 0);
     }
@@ -208,9 +215,9 @@ void names_draw_half(NamesPlayer &me, int p, GuestAddr text) {
         return;
     }
     t2m_line_centred(91, dy);
-    t2_wr_u8(initials(p) + (GuestAddr)me.cursor, (uint8_t)('A' + me.target));
+    t2_set(T2_CHOICE_RECORD_ADDR, initials(p), me.cursor, (uint8_t)('A' + me.target));
     char buf[8] = {1, 0};
-    t2_guest_string(initials(p), buf + 1, 4);
+    t2_guest_string(t2_addr(T2_CHOICE_RECORD_ADDR, initials(p)), buf + 1, 4);
     t2_guest_put_string(text, buf, 8);
     t2m_text_centred_font(text, 85 + dy, 2, 1);
     t2m_draw_text(t2m_px(145 + 12 * me.cursor), t2m_px(91 + dy), "-", 2, 1, t2m_is_high_res() ? 4 : 2);
@@ -251,7 +258,7 @@ GuestAddr car_entry(int p, int k) {
     return (p == 0 ? T2_MOBJ_CARS_ADDR : T2_MOBJ_CARS2_ADDR) + T2_MOBJ_ENTRY_SIZE * (GuestAddr)k;
 }
 GuestAddr car_place(int p, int k) { return (p == 0 ? T2_CAROUSEL_PLACES_ADDR : T2_CAROUSEL_PLACES2_ADDR) + 12 * (GuestAddr)k; }
-int32_t car(int p) { return t2_rd_i32(choice(T2CHOICE_CAR1, p)); }
+int32_t car(int p) { return choice(T2CHOICE_CAR1, T2CHOICE_CAR2, p); }
 
 void cars_entry(CarsPlayer (&pl)[kPlayers]) {
     t2m_unlist_all();
@@ -271,7 +278,7 @@ void cars_entry(CarsPlayer (&pl)[kPlayers]) {
         // Any fifth-car word but 0 opens the fifth place: never more than five.
         me.n = 4 + (t2_get(team_record(team(p)), T2TEAM_LEAGUE_WON) != 0 ? 1 : 0);
         // A car number the carousel does not hold is its first car.
-        if (car(p) < 0 || car(p) >= me.n) t2_wr_i32(choice(T2CHOICE_CAR1, p), 0);
+        if (car(p) < 0 || car(p) >= me.n) set_choice(T2CHOICE_CAR1, T2CHOICE_CAR2, p, 0);
         const int32_t o = offset(p);
         for (int k = 0; k < me.n; k++) {
             t2_wr_i32(work.addr, 0);
@@ -282,7 +289,7 @@ void cars_entry(CarsPlayer (&pl)[kPlayers]) {
             const GuestAddr e = car_entry(p, k);
             t2m_drawlist_add(e);
             if (const GuestAddr r = t2m_entry_record(e)) {
-                t2_guest_copy(r + T2OBJREC_X.off, car_place(p, k), 12);
+                t2_guest_copy(t2_addr(r, T2OBJREC_X), car_place(p, k), 12);
                 for (GuestAddr c = 0; c < 3; c++) t2_set(r, T2OBJREC_ANGLES, c, 0);
                 t2_set(r, T2OBJREC_LOOK_FLAGS, 0);
                 t2_set(r, T2OBJREC_LOOK_VALUE, 0);
@@ -292,7 +299,7 @@ void cars_entry(CarsPlayer (&pl)[kPlayers]) {
         for (int32_t k = 0; k < car(p); k++) t2g_rotate_vec3_array(1, car_place(p, 0), me.n);
         for (int k = 0; k < me.n; k++)
             if (const GuestAddr r = t2m_entry_record(car_entry(p, k)))
-                t2_guest_copy(r + T2OBJREC_X.off, car_place(p, k), 12);
+                t2_guest_copy(t2_addr(r, T2OBJREC_X), car_place(p, k), 12);
     }
 }
 
@@ -304,19 +311,18 @@ void leave_cars_to_names() {
 void cars_keys(CarsPlayer (&pl)[kPlayers], int p) {
     CarsPlayer &me = pl[p];
     const uint32_t bits = t2_rd_u32(key_bits(p));
-    const GuestAddr gearbox = choice(T2CHOICE_GEARBOX, p);
     if (bits & (T2KEY_LEFT | T2KEY_RIGHT)) {
         const bool right = (bits & T2KEY_RIGHT) != 0;
         if (me.gearbox_stage) {
-            if (t2_rd_i32(gearbox) == (right ? 0 : 1)) {
-                t2_wr_i32(gearbox, right ? 1 : 0);
+            if (choice(T2CHOICE_GEARBOX, T2CHOICE_GEARBOX2, p) == (right ? 0 : 1)) {
+                set_choice(T2CHOICE_GEARBOX, T2CHOICE_GEARBOX2, p, right ? 1 : 0);
                 t2m_menu_sound_on(p, 0, 0, 0);
             }
         } else if (!me.moving) {
             int32_t c = car(p) + (right ? 1 : -1);
             if (c < 0) c = me.n - 1;
             if (c >= me.n) c = 0;
-            t2_wr_i32(choice(T2CHOICE_CAR1, p), c);
+            set_choice(T2CHOICE_CAR1, T2CHOICE_CAR2, p, c);
             t2g_rotate_vec3_array(right ? 1 : 0, car_place(p, 0), me.n);
             t2m_menu_sound_on(p, 4, 0, 0);
         }
@@ -345,18 +351,18 @@ void move_cars(CarsPlayer &me, int p) {
     for (int k = 0; k < me.n; k++) {
         const GuestAddr r = t2m_entry_record(car_entry(p, k));
         if (!r) continue;
-        const GuestAddr yaw = r + T2OBJREC_ANGLES.off + 4, place = car_place(p, k);
+        const GuestAddr yaw = t2_addr(r, T2OBJREC_ANGLES) + 4, place = car_place(p, k);
         const int32_t px = t2_rd_i32(place), ph = t2_rd_i32(place + 4), pz = t2_rd_i32(place + 8);
         if (k == c) {
             t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, 512.0f) & 2047);
-            t2g_smooth_int(r + T2OBJREC_X.off, (float)px, kCarRate);
-            t2g_smooth_int(r + T2OBJREC_HEIGHT.off, (float)t2_add32(ph, 200 * s), kCarRate + 20 * s);
-            t2g_smooth_int(r + T2OBJREC_Z.off, (float)t2_add32(pz, 200 * s), kCarRate + 20 * s);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_X), (float)px, kCarRate);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_HEIGHT), (float)t2_add32(ph, 200 * s), kCarRate + 20 * s);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_Z), (float)t2_add32(pz, 200 * s), kCarRate + 20 * s);
         } else {
             t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, 128.0f) & 2047);
-            t2g_smooth_int(r + T2OBJREC_X.off, (float)(s ? offset(p) : px), kCarRate);
-            t2g_smooth_int(r + T2OBJREC_HEIGHT.off, (float)t2_add32(ph, -1200 * s), kCarRate);
-            t2g_smooth_int(r + T2OBJREC_Z.off, (float)t2_add32(pz, -4000 * s), kCarRate);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_X), (float)(s ? offset(p) : px), kCarRate);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_HEIGHT), (float)t2_add32(ph, -1200 * s), kCarRate);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_Z), (float)t2_add32(pz, -4000 * s), kCarRate);
         }
     }
     const GuestAddr last = t2m_entry_record(car_entry(p, me.n - 1));
@@ -374,7 +380,7 @@ void cars_draw_half(const CarsPlayer &me, int p, GuestAddr text) {
     if (me.gearbox_stage) {
         t2m_line_centred(16, v - 73);
         const bool blink = (t2_rd_i32(T2_MENU_CLOCK_ADDR) & 0x20) != 0;
-        const int32_t g = t2_rd_i32(choice(T2CHOICE_GEARBOX, p));
+        const int32_t g = choice(T2CHOICE_GEARBOX, T2CHOICE_GEARBOX2, p);
         for (int k = 0; k < 2; k++) {
             const GuestAddr s = t2m_string_line(17 + k);
             if (s && !(blink && g == k)) t2m_text_in_box(s, v, 160, 160 * k, 1, 1);

@@ -28,17 +28,16 @@ T2mStandingsRun g_standings;
 constexpr int32_t kTable = 0, kWon = 1, kLost = 2;
 constexpr int kPlaces = 4;
 
-GuestAddr choice(uint32_t offset) { return T2_CHOICE_RECORD_ADDR + offset; }
-int32_t choice_word(uint32_t offset) { return t2_rd_i32(choice(offset)); }
-GuestAddr standing(int k) { return choice(T2CHOICE_STANDINGS) + T2_STANDING_SIZE * (GuestAddr)k; }
-GuestAddr team_flag(int32_t t) {
-    return choice(T2CHOICE_TEAMS.off) + T2_TEAM_RECORD_SIZE * (GuestAddr)t + T2TEAM_LEAGUE_WON.off;
+int32_t choice_word(T2Field<int32_t> f) { return t2_get(T2_CHOICE_RECORD_ADDR, f); }
+GuestAddr standing(int k) {
+    return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_STANDINGS) + T2_STANDING_SIZE * (GuestAddr)k;
 }
-GuestAddr entry(int k, uint32_t field) { return t2_car_entry(k) + field; }
+GuestAddr team_record(int32_t t) {
+    return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (GuestAddr)t;
+}
 GuestAddr league_word(int32_t league, int w) {
     return T2_LEAGUE_TABLE_ADDR + T2_LEAGUE_ROW_SIZE * (GuestAddr)league + 4 * (GuestAddr)w;
 }
-GuestAddr result(uint32_t field, int place) { return t2_results_field(field, place); }
 
 // A count of cars as an index bound of the four-car tables: outside 0..4
 // it is held there, with a note.
@@ -51,8 +50,10 @@ int checked_count(int32_t n, const char *what) {
 int record_cars() { return checked_count(t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS), "race's car count"); }
 
 void copy_place(int to, int from) {
-    for (uint32_t field : {T2RESULTS_TEAM.off, T2RESULTS_CAR.off, T2RESULTS_TIME.off, T2RESULTS_INDEX.off})
-        t2_wr_u32(result(field, to), t2_rd_u32(result(field, from)));
+    for (T2Array<int32_t> field : {T2RESULTS_TEAM, T2RESULTS_CAR})
+        t2_set(T2_RESULTS_ADDR, field, to - 1, t2_get(T2_RESULTS_ADDR, field, from - 1));
+    t2_set_bits(T2_RESULTS_ADDR, T2RESULTS_TIME, to - 1, t2_get_bits(T2_RESULTS_ADDR, T2RESULTS_TIME, from - 1));
+    t2_set(T2_RESULTS_ADDR, T2RESULTS_INDEX, to - 1, t2_get(T2_RESULTS_ADDR, T2RESULTS_INDEX, from - 1));
 }
 
 // The results block from the cars when the player's car did not finish:
@@ -67,26 +68,26 @@ void rebuild_results(int count) {
             std::fprintf(stderr, "tarvok 2: car %d's place %d is out of range; it gets no points\n", k, p);
             continue;
         }
-        t2_wr_u32(result(T2RESULTS_TEAM.off, p), (uint32_t)t2_get(t2_car_entry(k), T2ENTRY_TEAM));
-        t2_wr_u32(result(T2RESULTS_CAR.off, p), (uint32_t)t2_get(t2_car_entry(k), T2ENTRY_CAR));
-        t2_wr_i32(result(T2RESULTS_INDEX.off, p), k);
-        t2_wr_u32(result(T2RESULTS_TIME.off, p), t2_get_bits(car, T2CAR_RACE_TIME));
+        t2_set(T2_RESULTS_ADDR, T2RESULTS_TEAM, p - 1, t2_get(t2_car_entry(k), T2ENTRY_TEAM));
+        t2_set(T2_RESULTS_ADDR, T2RESULTS_CAR, p - 1, t2_get(t2_car_entry(k), T2ENTRY_CAR));
+        t2_set(T2_RESULTS_ADDR, T2RESULTS_INDEX, p - 1, k);
+        t2_set_bits(T2_RESULTS_ADDR, T2RESULTS_TIME, p - 1, t2_get_bits(car, T2CAR_RACE_TIME));
     }
     const int32_t team = t2_get(t2_car_entry(0), T2ENTRY_TEAM);
     int e = 0;
-    while (e < kPlaces && t2_rd_i32(result(T2RESULTS_TEAM.off, e + 1)) != team) e++;
+    while (e < kPlaces && t2_get(T2_RESULTS_ADDR, T2RESULTS_TEAM, e) != team) e++;
     if (e >= kPlaces - 1) return;
     copy_place(e + 1, kPlaces);
-    t2_wr_i32(result(T2RESULTS_TEAM.off, kPlaces), team);
-    t2_wr_u32(result(T2RESULTS_CAR.off, kPlaces), (uint32_t)t2_get(t2_car_entry(0), T2ENTRY_CAR));
-    t2_wr_f32(result(T2RESULTS_TIME.off, kPlaces), T2_EMPTY_TIME);
-    t2_wr_i32(result(T2RESULTS_INDEX.off, kPlaces), 0);
+    t2_set(T2_RESULTS_ADDR, T2RESULTS_TEAM, kPlaces - 1, team);
+    t2_set(T2_RESULTS_ADDR, T2RESULTS_CAR, kPlaces - 1, t2_get(t2_car_entry(0), T2ENTRY_CAR));
+    t2_set(T2_RESULTS_ADDR, T2RESULTS_TIME, kPlaces - 1, T2_EMPTY_TIME);
+    t2_set(T2_RESULTS_ADDR, T2RESULTS_INDEX, kPlaces - 1, 0);
 }
 
 void award_points(int count) {
     const int places = checked_count(t2_get(T2_RESULTS_ADDR, T2RESULTS_COUNT), "results' car count");
     for (int j = 0; j < places; j++) {
-        const int32_t k = t2_rd_i32(result(T2RESULTS_INDEX.off, j + 1));
+        const int32_t k = t2_get(T2_RESULTS_ADDR, T2RESULTS_INDEX, j);
         if (k < 0 || k >= count) {
             std::fprintf(stderr, "tarvok 2: place %d names car entry %d, which the race has not; no points\n", j + 1, k);
             continue;
@@ -96,9 +97,9 @@ void award_points(int count) {
         for (int m = 0; m < count; m++) n += t2_get(t2_car_entry(m), T2ENTRY_TEAM) == team;
         const int32_t points = t2_rd_i32(T2_LEAGUE_POINTS_ADDR + 16 * (GuestAddr)(n - 1) + 4 * (GuestAddr)j);
         const GuestAddr row = standing(k);
-        t2_wr_i32(row + 8, t2_add32(t2_rd_i32(row + 8), points));
-        t2_wr_i32(row, team);
-        t2_guest_copy(row + 4, entry(k, T2ENTRY_INITIALS.off), 4);
+        t2_set(row, T2STAND_POINTS, t2_add32(t2_get(row, T2STAND_POINTS), points));
+        t2_set(row, T2STAND_TEAM, team);
+        t2_guest_copy(t2_addr(row, T2STAND_INITIALS), t2_addr(t2_car_entry(k), T2ENTRY_INITIALS), 4);
     }
 }
 
@@ -113,7 +114,7 @@ Order sorted_standings(int count) {
     Order o;
     o.count = count;
     for (int k = 0; k < count; k++) {
-        o.points[k] = t2_rd_i32(standing(k) + 8);
+        o.points[k] = t2_get(standing(k), T2STAND_POINTS);
         o.entry[k] = k;
     }
     for (int pass = 0; pass < count; pass++)
@@ -130,18 +131,18 @@ Order sorted_standings(int count) {
 }
 
 void win_league(int32_t league) {
-    const int32_t team = choice_word(T2CHOICE_TEAM.off);
+    const int32_t team = choice_word(T2CHOICE_TEAM);
     if (t2_rd_i32(league_word(league, 2)) != 0) {
-        if (team >= 0 && team < T2_TEAMS) t2_wr_i32(team_flag(team), 1);
+        if (team >= 0 && team < T2_TEAMS) t2_set(team_record(team), T2TEAM_LEAGUE_WON, 1);
         else std::fprintf(stderr, "tarvok 2: the choices' team %d is out of range; no team flag is set\n", team);
     }
     if (const int32_t opens = t2_rd_i32(league_word(league, 3)); opens != 0 && opens > choice_word(T2CHOICE_LEAGUE_OPEN))
-        t2_wr_i32(choice(T2CHOICE_LEAGUE_OPEN), opens);
+        t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEAGUE_OPEN, opens);
     if (const int32_t tracks = t2_rd_i32(league_word(league, 1)); tracks != 0) {
-        if (tracks > choice_word(T2CHOICE_TRACKS_OPEN.off)) t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TRACKS_OPEN, tracks);
+        if (tracks > choice_word(T2CHOICE_TRACKS_OPEN)) t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TRACKS_OPEN, tracks);
     } else {
         bool all = true;
-        for (int32_t t = 0; t < T2_TEAMS; t++) all = all && t2_rd_i32(team_flag(t)) != 0;
+        for (int32_t t = 0; t < T2_TEAMS; t++) all = all && t2_get(team_record(t), T2TEAM_LEAGUE_WON) != 0;
         if (all) t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TRACKS_OPEN, 4);
     }
 }
@@ -160,10 +161,10 @@ void draw_table(const Order &o, GuestAddr text, int32_t races, int32_t race_coun
     for (int i = 0; i < o.count; i++) {
         const int y = 56 + 24 * i;
         const GuestAddr row = standing(o.entry[i]);
-        t2m_draw_sprite(t2m_px(104), t2m_px(y), 81 + t2_rd_i32(row));
+        t2m_draw_sprite(t2m_px(104), t2m_px(y), 81 + t2_get(row, T2STAND_TEAM));
         char initials[4] = {};
-        for (int c = 0; c < 3; c++) initials[c] = (char)t2_rd_u8(row + 4 + (GuestAddr)c);
-        const int32_t points = t2_rd_i32(row + 8);
+        for (int c = 0; c < 3; c++) initials[c] = (char)t2_get(row, T2STAND_INITIALS, c);
+        const int32_t points = t2_get(row, T2STAND_POINTS);
         char out[32];
         std::snprintf(out, sizeof out, points > 9 ? "%c.  %s %d" : "%c.  %s  %d", '1' + i, initials, points);
         t2_guest_put_string(text, out, sizeof out);

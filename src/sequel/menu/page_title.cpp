@@ -28,7 +28,7 @@ constexpr int kLogoRate = 80;  // rate entry of the logos' flight
 constexpr int kFacingRate = 55;
 
 GuestAddr drum_letter(int k) { return T2_DRUM_LETTERS_ADDR + T2_DRUM_LETTER_SIZE * (GuestAddr)k; }
-GuestAddr initials() { return T2_CHOICE_RECORD_ADDR + T2CHOICE_NAME.off; }
+GuestAddr initials() { return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_NAME); }
 float step() { return t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
 
 // The object entry of a drum letter, 0 when its offset names none.
@@ -168,7 +168,7 @@ void t2m_logos_set_up(GuestAddr entries, GuestAddr places, int32_t offset, int32
         t2m_drawlist_add(e);
         for (int k = 0; k < 3; k++) t2_wr_i32(at + 4 * (GuestAddr)k, t2_add32(kPlaces[l][k], offset));
         if (const GuestAddr r = t2m_entry_record(e)) {
-            for (GuestAddr k = 0; k < 3; k++) t2_wr_i32(r + T2OBJREC_X.off + 4 * k, offset);
+            for (GuestAddr k = 0; k < 3; k++) t2_wr_i32(t2_addr(r, T2OBJREC_X) + 4 * k, offset);
             t2m_record_face_front(r);
         }
         t2m_obj_show(e);
@@ -180,16 +180,16 @@ void t2m_logos_fly(GuestAddr entries, GuestAddr places, int32_t team, int32_t ed
     for (int l = 0; l < T2_MENU_LOGOS; l++) {
         const GuestAddr r = t2m_entry_record(entries + T2_MOBJ_ENTRY_SIZE * (GuestAddr)l), at = places + 12 * (GuestAddr)l;
         if (!r) continue;
-        const GuestAddr yaw = r + T2OBJREC_ANGLES.off + 4;
+        const GuestAddr yaw = t2_addr(r, T2OBJREC_ANGLES) + 4;
         t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, l == team ? 1024.0f : 256.0f) & 2047);
         if (editing) {
             const bool mine = l == team;
-            t2g_smooth_int(r + T2OBJREC_X.off, (float)t2_rd_i32(at), kLogoRate);
-            t2g_smooth_int(r + T2OBJREC_HEIGHT.off, (float)t2_add32(t2_rd_i32(at + 4), mine ? 500 : others_rise),
+            t2g_smooth_int(t2_addr(r, T2OBJREC_X), (float)t2_rd_i32(at), kLogoRate);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_HEIGHT), (float)t2_add32(t2_rd_i32(at + 4), mine ? 500 : others_rise),
                            kLogoRate);
-            t2g_smooth_int(r + T2OBJREC_Z.off, (float)t2_add32(t2_rd_i32(at + 8), mine ? -500 : -25000), kLogoRate);
+            t2g_smooth_int(t2_addr(r, T2OBJREC_Z), (float)t2_add32(t2_rd_i32(at + 8), mine ? -500 : -25000), kLogoRate);
         } else {
-            t2g_smooth_int_array(r + T2OBJREC_X.off, at, kLogoRate);
+            t2g_smooth_int_array(t2_addr(r, T2OBJREC_X), at, kLogoRate);
         }
     }
 }
@@ -259,7 +259,7 @@ void t2m_letter_drum(GuestAddr letter, int32_t target, int32_t previous, float p
     t2_wr_i32(v + 8, radius);
     t2g_rotate_y(v, v, (float)t);
     if (!r) return;
-    for (GuestAddr k = 0; k < 3; k++) t2_wr_i32(r + T2OBJREC_X.off + 4 * k, t2_add32(t2_rd_i32(v + 4 * k), offset));
+    for (GuestAddr k = 0; k < 3; k++) t2_wr_i32(t2_addr(r, T2OBJREC_X) + 4 * k, t2_add32(t2_rd_i32(v + 4 * k), offset));
 
     // Facing: the letter turns to face out of the ring.
     const GuestAddr h = v + 12;

@@ -20,9 +20,8 @@ namespace {
 constexpr int32_t kHighestLevel = 4;
 constexpr int kStripRate = 50;  // rate entry of the strip and the cursor
 
-GuestAddr position_word() { return T2_CHOICE_RECORD_ADDR + T2CHOICE_POSITION; }
-int32_t position() { return t2_rd_i32(position_word()); }
-void set_position(int32_t p) { t2_wr_i32(position_word(), p); }
+int32_t position() { return t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_POSITION); }
+void set_position(int32_t p) { t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_POSITION, p); }
 float step() { return t2_rd_f32(T2_STEP_SMOOTH_ADDR); }
 bool leaving() { return t2m_page_leaving() != 0.0f; }
 int32_t angle_word(double radians) { return f2i(radians * 1024.0 / T2_PI) & 2047; }
@@ -85,7 +84,7 @@ T2mStripTarget t2m_track_strip_target(int32_t p, int32_t m) {
 void t2m_page_track_choice_3d() {
     T2ScratchFrame frame(144);
     const GuestAddr look = frame.addr, slide_out = frame.addr + 12, slide_in = frame.addr + 24;
-    const GuestAddr cam = T2_MENU_VIEW_ADDR + T2VIEW_X.off;
+    const GuestAddr cam = t2_addr(T2_MENU_VIEW_ADDR, T2VIEW_X);
 
     t2m_unlist_all();
     t2m_page_set_next(0);
@@ -99,7 +98,7 @@ void t2m_page_track_choice_3d() {
     int32_t p = entry_position(last);
     for (int k = 0; k < T2_MENU_TRACKS; k++) {
         if (const GuestAddr r = t2m_entry_record(map_entry(k))) {
-            t2_guest_fill(r + T2OBJREC_X.off, 7 * 4, 0);
+            t2_guest_fill(t2_addr(r, T2OBJREC_X), 7 * 4, 0);
             t2_set(r, T2OBJREC_LOOK_VALUE, 0);
         }
         t2m_drawlist_add(map_entry(k));
@@ -142,7 +141,7 @@ void t2m_page_track_choice_3d() {
         for (int m = 0; m < T2_MENU_TRACKS; m++) {
             if (m != p && m != e) t2m_obj_hide(map_entry(m));
             if (const GuestAddr r = t2m_entry_record(map_entry(m))) {
-                const GuestAddr yaw = r + T2OBJREC_ANGLES.off + 4;
+                const GuestAddr yaw = t2_addr(r, T2OBJREC_ANGLES) + 4;
                 t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, 256.0f) & 2047);
             }
         }
@@ -151,9 +150,9 @@ void t2m_page_track_choice_3d() {
         if (e != p) {
             // The old map slides from the centre out, the new one in to it.
             if (const GuestAddr r = t2m_entry_record(map_entry(e)))
-                t2g_lerp_int_array(r + T2OBJREC_X.off, slide_out, look, s);
+                t2g_lerp_int_array(t2_addr(r, T2OBJREC_X), slide_out, look, s);
             if (const GuestAddr r = t2m_entry_record(map_entry(p)))
-                t2g_lerp_int_array(r + T2OBJREC_X.off, slide_in, look, 1.0 - (double)s);
+                t2g_lerp_int_array(t2_addr(r, T2OBJREC_X), slide_in, look, 1.0 - (double)s);
         }
         put3(look, 1116, 75, 588);
         put3(cam, 1104, 3300, -1428);

@@ -51,7 +51,7 @@ constexpr int kMostCodes = 64;
 constexpr uint32_t kName = 0, kPath = 128, kLoadFrame = 304, kReleaseFrame = 176;
 
 GuestAddr flag_word(int code) { return T2_RESOURCE_FLAGS_ADDR + 4 * (GuestAddr)code; }
-int32_t choice(uint32_t field) { return t2_rd_i32(T2_CHOICE_RECORD_ADDR + field); }
+int32_t choice(T2Field<int32_t> f) { return t2_get(T2_CHOICE_RECORD_ADDR, f); }
 char digit(int32_t v) { return (char)('1' + v); }
 GuestAddr entry(GuestAddr list, int k) { return list + T2_MOBJ_ENTRY_SIZE * (GuestAddr)k; }
 
@@ -204,7 +204,7 @@ void current_container(char out[16]) {
 
 void load_room(GuestAddr frame) {
     const GuestAddr name = frame + kName, path = frame + kPath;
-    const int32_t team = choice(T2CHOICE_TEAM.off);
+    const int32_t team = choice(T2CHOICE_TEAM);
     select_team_container(path, T2_STR_MENU_DAT_ADDR, team);
     t2_guest_sprintf(name, T2_STR_MAP_NAME_ADDR, digit(team));
     t2m_select_materials(name, 3);
@@ -317,8 +317,8 @@ void load_code(int code, GuestAddr frame) {
     case T2M_RES_PICTURE: load_picture(frame); break;
     case T2M_RES_ROOM: load_room(frame); break;
     case T2M_RES_CARS:
-        load_team_cars(frame, choice(T2CHOICE_TEAM.off), T2_MOBJ_CARS_ADDR, true);
-        select_environment(frame, choice(T2CHOICE_TEAM.off));
+        load_team_cars(frame, choice(T2CHOICE_TEAM), T2_MOBJ_CARS_ADDR, true);
+        select_environment(frame, choice(T2CHOICE_TEAM));
         break;
     case T2M_RES_LOGOS: load_logos(frame); break;
     case T2M_RES_CLIP: {
@@ -335,9 +335,9 @@ void load_code(int code, GuestAddr frame) {
                          T2_MOBJ_PLATES_ADDR);
         break;
     case T2M_RES_BOTH_CARS:
-        load_team_cars(frame, choice(T2CHOICE_TEAM.off), T2_MOBJ_CARS_ADDR, false);
+        load_team_cars(frame, choice(T2CHOICE_TEAM), T2_MOBJ_CARS_ADDR, false);
         load_team_cars(frame, choice(T2CHOICE_TEAM2), T2_MOBJ_CARS2_ADDR, false);
-        select_environment(frame, choice(T2CHOICE_TEAM.off));
+        select_environment(frame, choice(T2CHOICE_TEAM));
         break;
     case T2M_RES_SOUNDS: load_sounds(frame); break;
     default: break;
@@ -387,7 +387,7 @@ void release_code(int code, GuestAddr frame) {
     case T2M_RES_SPRITES: t2m_release_sprites(); break;
     case T2M_RES_PICTURE: t2m_picture_release(t2_rd_u32(T2_MENU_PICTURE_WORD)); break;
     case T2M_RES_ROOM: {
-        const int32_t team = choice(T2CHOICE_TEAM.off);
+        const int32_t team = choice(T2CHOICE_TEAM);
         select_team_container(frame + kPath, T2_STR_MENU_DAT_ADDR, team);
         release_objects(T2_MOBJ_SHADOWS_ADDR, T2_MENU_TEAM_CARS);
         char container[16], room[16];
@@ -398,8 +398,8 @@ void release_code(int code, GuestAddr frame) {
         break;
     }
     case T2M_RES_CARS:
-        release_team_cars(frame, choice(T2CHOICE_TEAM.off), T2_MOBJ_CARS_ADDR);
-        release_environment(frame, choice(T2CHOICE_TEAM.off));
+        release_team_cars(frame, choice(T2CHOICE_TEAM), T2_MOBJ_CARS_ADDR);
+        release_environment(frame, choice(T2CHOICE_TEAM));
         break;
     case T2M_RES_LOGOS:
         t2m_unlist_all();
@@ -411,9 +411,9 @@ void release_code(int code, GuestAddr frame) {
         release_by_position(frame, T2_STR_PLATES_DAT_ADDR, T2_STR_PLATES_ADDR, T2_MOBJ_PLATES_ADDR);
         break;
     case T2M_RES_BOTH_CARS:
-        release_team_cars(frame, choice(T2CHOICE_TEAM.off), T2_MOBJ_CARS_ADDR);
+        release_team_cars(frame, choice(T2CHOICE_TEAM), T2_MOBJ_CARS_ADDR);
         release_team_cars(frame, choice(T2CHOICE_TEAM2), T2_MOBJ_CARS2_ADDR);
-        release_environment(frame, choice(T2CHOICE_TEAM.off));
+        release_environment(frame, choice(T2CHOICE_TEAM));
         break;
     case T2M_RES_SOUNDS:
         for (int n = 0; n < T2_SND_SLOTS; n++) t2_snd_slot_stop(n);
@@ -530,7 +530,7 @@ void t2m_picture_release(GuestAddr pic) {
     pool_give(t2_get(pic, T2PIC_PALETTE_WORD));
     t2_set(pic, T2PIC_PIXELS_WORD, 0);
     t2_set(pic, T2PIC_PALETTE_WORD, 0);
-    t2_guest_fill(pic + T2PIC_HEADER.off, T2_PICTURE_HEADER_SIZE, 0);
+    t2_guest_fill(t2_addr(pic, T2PIC_HEADER), T2_PICTURE_HEADER_SIZE, 0);
 }
 
 void t2m_release_sprites() {

@@ -81,7 +81,7 @@ void wheels_vertical(GuestAddr car) {
     const double setting = t2_get(car, T2CAR_SUSPENSION);
     const bool jitter_shows = std::fabs(t2_get(car, T2CAR_SLIP)) < kJitterSlip;
     const bool held = (t2_get(car, T2CAR_FLAGS) & T2CAR_FLAG_COLLIDED) != 0 ||
-                      t2_get(car + T2CAR_EDGE_CAR.off, T2EDGE_AT_WALL) != 0;
+                      t2_get(t2_addr(car, T2CAR_EDGE_CAR), T2EDGE_AT_WALL) != 0;
     int32_t ground_sum = 0;
     // The car's totals as stored (kept).
     int32_t car_height = 0, car_suspension = 0;
@@ -89,7 +89,7 @@ void wheels_vertical(GuestAddr car) {
 
     for (int i = 0; i < T2_WHEELS; i++) {
         const GuestAddr w = t2_state_wheel(state, i);
-        const GuestAddr susp = w + T2WHEEL_SUSPENSION.off;
+        const GuestAddr susp = t2_addr(w, T2WHEEL_SUSPENSION);
         const int32_t h0 = t2_get(w, T2WHEEL_CORNER_HEIGHT);
         const double rest = t2_get(w, T2WHEEL_REST_LENGTH), travel = t2_get(w, T2WHEEL_TRAVEL);
         const bool found = t2_get(w, T2WHEEL_GROUND_FOUND) != 0;
@@ -114,7 +114,7 @@ void wheels_vertical(GuestAddr car) {
 
         // The fall, stopped at the travel's end.
         const double falling =
-            t2_put_f32(w + T2WHEEL_VERTICAL_SPEED.off, t2_get(w, T2WHEEL_VERTICAL_SPEED) - dt * kGravity);
+            t2_put_f32(t2_addr(w, T2WHEEL_VERTICAL_SPEED), t2_get(w, T2WHEEL_VERTICAL_SPEED) - dt * kGravity);
         int32_t height = f2i((double)h0 + dt * (kKept ? falling : t2_get(w, T2WHEEL_VERTICAL_SPEED)));
         const double lowest = (double)ground + rest - travel;
         if ((double)height < lowest) height = f2i(lowest);
@@ -139,7 +139,7 @@ void wheels_vertical(GuestAddr car) {
         }
         t2_set(w, T2WHEEL_ON_GROUND, on);
         t2_set(w, T2WHEEL_CORNER_HEIGHT, height);
-        contact = t2_put_f32(state + T2STATE_CONTACT.off, (kKept ? contact : t2_get(state, T2STATE_CONTACT)) + on);
+        contact = t2_put_f32(t2_addr(state, T2STATE_CONTACT), (kKept ? contact : t2_get(state, T2STATE_CONTACT)) + on);
 
         // The wheel drop follows the corner's own height change.
         const GuestAddr corner_y = t2_state_corner(state, i) + 4;
@@ -170,12 +170,12 @@ void wheels_vertical(GuestAddr car) {
     }
 
     t2_set(state, T2STATE_SUSPENSION, f2i((double)(kKept ? car_suspension : t2_get(state, T2STATE_SUSPENSION)) * 0.25));
-    contact = t2_put_f32(state + T2STATE_CONTACT.off, (kKept ? contact : t2_get(state, T2STATE_CONTACT)) * 0.25);
+    contact = t2_put_f32(t2_addr(state, T2STATE_CONTACT), (kKept ? contact : t2_get(state, T2STATE_CONTACT)) * 0.25);
     t2_set(state, T2STATE_HEIGHT, f2i((double)(kKept ? car_height : t2_get(state, T2STATE_HEIGHT)) * 0.25));
 
     const bool landed = t2_get(prev, T2STATE_CONTACT) == 0.0 && (kKept ? contact : t2_get(state, T2STATE_CONTACT)) != 0.0;
     const bool watched = t2_get(car, T2CAR_INDEX) == t2_rd_i32(T2_WATCHED_CAR_ADDR);
-    const bool attract = (t2_rd_u8(t2_race_addr(T2RACE_MODE.off)) & T2MODE_ATTRACT) != 0;
+    const bool attract = (t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_ATTRACT) != 0;
     if (landed && watched && !attract && t2_snd_sample_ready(kLandingSample))
         t2_snd_slot_start(kLandingSample, kLandingSlot, 0, 0, 0);
 
@@ -195,7 +195,7 @@ void t2r_wheels_vertical(GuestAddr car) {
 
 void t2r_car_attitude(GuestAddr car) {
     const GuestAddr state = t2_car_state(car);
-    const GuestAddr steer2 = t2_car_wheel(car, 2) + T2WHEEL_STEER.off;
+    const GuestAddr steer2 = t2_addr(t2_car_wheel(car, 2), T2WHEEL_STEER);
 
     // A wall-follow or stuck-car turn steers the heading until it has got
     // there or the driver steers against it.
@@ -205,7 +205,7 @@ void t2r_car_attitude(GuestAddr car) {
         if (e * d < 0.0 || d * t2_rd_f32(steer2) < 0.0)
             t2_set(car, T2CAR_TURN_DIRECTION, 0);
         else
-            t2g_smooth_angle(state + T2STATE_HEADING.off, t2_round_f32(d * kTurnLead + target), kTurnRate);
+            t2g_smooth_angle(t2_addr(state, T2STATE_HEADING), t2_round_f32(d * kTurnLead + target), kTurnRate);
     }
 
     // The wheels see the last step's speed and slip: they go before the
@@ -216,12 +216,12 @@ void t2r_car_attitude(GuestAddr car) {
 
     const double speed = t2_get(state, T2STATE_SPEED);
     const double top = t2_get(car, T2CAR_TOP_SPEED);
-    const bool at_wall = t2_get(car + T2CAR_EDGE_CAR.off, T2EDGE_AT_WALL) != 0;
+    const bool at_wall = t2_get(t2_addr(car, T2CAR_EDGE_CAR), T2EDGE_AT_WALL) != 0;
 
     // Along a wall a fast car's corners keep only their motion along it.
     if (at_wall) {
         const double a =
-            (double)t2_round_f32(t2_get(car + T2CAR_EDGE_CAR.off, T2EDGE_WALL_DIRECTION) + T2_PI_2) + T2_PI_2;
+            (double)t2_round_f32(t2_get(t2_addr(car, T2CAR_EDGE_CAR), T2EDGE_WALL_DIRECTION) + T2_PI_2) + T2_PI_2;
         const double s = std::sin(a), c = std::cos(a);
         const double r = share(speed, top) - 0.5;
         if (r > 0.0) {
@@ -283,8 +283,8 @@ void t2r_car_attitude(GuestAddr car) {
     const double wheelbase = t2_get(car, T2CAR_WHEELBASE), width = t2_get(car, T2CAR_TRACK_WIDTH);
     const double pitch = 2.0 * t2_atan(share(((length[0] - length[1]) + (length[2] - length[3])) * 0.5, wheelbase));
     const double roll = 2.0 * t2_atan(share(((length[0] - length[2]) + (length[1] - length[3])) * 0.5, width));
-    t2g_smooth_float(car + T2CAR_BODY_PITCH.off, t2_round_f32(pitch), rate);
-    t2g_smooth_float(car + T2CAR_BODY_ROLL.off, t2_round_f32(roll), rate);
+    t2g_smooth_float(t2_addr(car, T2CAR_BODY_PITCH), t2_round_f32(pitch), rate);
+    t2g_smooth_float(t2_addr(car, T2CAR_BODY_ROLL), t2_round_f32(roll), rate);
 }
 
 void t2r_attitude_reset_run() { g_att = AttitudeRun{}; }

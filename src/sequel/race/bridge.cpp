@@ -109,9 +109,9 @@ int t2r_car_snapshot(int car, T2CarSnapshot *out) {
     out->body_pitch = (float)t2_get(c, T2CAR_BODY_PITCH);
     out->body_roll = (float)t2_get(c, T2CAR_BODY_ROLL);
     out->suspension = t2_get(s, T2STATE_SUSPENSION);
-    out->part_front = t2_rd_i32(c + T2CAR_FAUTO_PART);
-    out->part_rear = t2_rd_i32(c + T2CAR_RAUTO_PART);
-    out->part_top = t2_rd_i32(c + T2CAR_FAI_PART);
+    out->part_front = t2_get(c, T2CAR_FAUTO_PART);
+    out->part_rear = t2_get(c, T2CAR_RAUTO_PART);
+    out->part_top = t2_get(c, T2CAR_FAI_PART);
     out->part_body = t2_get(c, T2CAR_BODY_PART);
     out->ground_height = t2_get(s, T2STATE_GROUND);
     out->slope_side = (float)t2_get(c, T2CAR_SLOPE_SIDE);
@@ -214,7 +214,7 @@ int t2r_list_puffs(T2PuffRow *out, int max) {
             r.cockpit = chase && target == i ? 1 : 0;
             // In the chase view on this car the puff rides with it.
             if (r.cockpit || record) {
-                const GuestAddr at = r.cockpit ? puff + T2PUFF_RELATIVE.off : record + T2OBJREC_X.off;
+                const GuestAddr at = r.cockpit ? t2_addr(puff, T2PUFF_RELATIVE) : t2_addr(record, T2OBJREC_X);
                 r.x = t2_rd_i32(at);
                 r.height = t2_rd_i32(at + 4);
                 r.z = t2_rd_i32(at + 8);
@@ -327,7 +327,7 @@ void t2r_set_controls(int accelerate, int brake, int left, int right, int fifth,
     if (slot < 0 || slot >= T2_CONTROL_SLOTS) return;
     const GuestAddr controls = t2_controls_addr((int)slot);
     const int in[T2_CONTROL_COUNT] = {accelerate, brake, left, right, fifth, sixth};
-    for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_wr_i32(t2_control_value(controls, k), in[k] ? T2_CONTROL_FULL : 0);
+    for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_set(controls, T2CTRL_VALUES, k, in[k] ? T2_CONTROL_FULL : 0);
 }
 
 int t2r_second_player_key(int k) {
@@ -342,7 +342,7 @@ int t2r_second_player_key(int k) {
 void t2r_set_second_controls(const int held[6]) {
     if (!(t2_get(T2_RACE_RECORD_ADDR, T2RACE_MODE) & T2MODE_SPLIT)) return;
     const GuestAddr controls = t2_controls_addr(1);
-    for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_wr_i32(t2_control_value(controls, k), held[k] ? T2_CONTROL_FULL : 0);
+    for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_set(controls, T2CTRL_VALUES, k, held[k] ? T2_CONTROL_FULL : 0);
 }
 
 void t2r_place_car(int car, int x, int z, float heading) {
@@ -368,7 +368,7 @@ void t2r_move_car(int car, int rise, float distance, float factor) {
     for (int j = 0; j < T2_WHEELS; j++) {
         const GuestAddr corner = t2_state_corner(s, j) + 4;
         t2_wr_f32(corner, t2_rd_f32(corner) + rise);
-        const GuestAddr wheel = t2_state_wheel(s, j) + T2WHEEL_CORNER_HEIGHT.off;
+        const GuestAddr wheel = t2_addr(t2_state_wheel(s, j), T2WHEEL_CORNER_HEIGHT);
         t2_wr_i32(wheel, t2_add32(t2_rd_i32(wheel), rise));
     }
     copy_state(c);
@@ -395,7 +395,7 @@ void t2r_set_clock(float seconds) { t2_wr_f32(T2_RACE_CLOCK_ADDR, seconds); }
 void t2r_set_autopilot(int on) {
     const int p = t2r_named_car(T2_PLAYER_CAR_ADDR);
     if (p < 0) return;
-    const GuestAddr word = t2_car_addr(p) + T2CAR_CONTROLS_WORD.off;
+    const GuestAddr word = t2_addr(t2_car_addr(p), T2CAR_CONTROLS_WORD);
     const bool out = (flags(t2_car_addr(p)) & T2CAR_FLAG_FINISHED) != 0;
     if (on && !out) {
         if (GuestAddr controls = t2_rd_u32(word)) {

@@ -42,12 +42,12 @@ void chase(GuestAddr k, GuestAddr car, GuestAddr s) {
     const double yaw = t2_wrap_pi(heading - 0.3 * d * speed / top);
     const double height = t2_get(s, T2STATE_HEIGHT);
     if (t2_get(k, T2CAM_LAST_MODE) == T2CAM_MODE_CHASE) {
-        t2g_smooth_float(k + T2CAM_CHASE_DISTANCE.off, (float)kChaseDistance, 80);
+        t2g_smooth_float(t2_addr(k, T2CAM_CHASE_DISTANCE), (float)kChaseDistance, 80);
         const int r = f2i(95 - 10 * speed / top);
-        t2g_smooth_angle(k + T2CAM_ROLL.off, 0.0f, r);
-        t2g_smooth_angle(k + T2CAM_PITCH.off, (float)kChasePitch, r);
-        t2g_smooth_angle(k + T2CAM_YAW.off, t2_round_f32(yaw), r);
-        t2g_smooth_int(k + T2CAM_EYE_HEIGHT.off,
+        t2g_smooth_angle(t2_addr(k, T2CAM_ROLL), 0.0f, r);
+        t2g_smooth_angle(t2_addr(k, T2CAM_PITCH), (float)kChasePitch, r);
+        t2g_smooth_angle(t2_addr(k, T2CAM_YAW), t2_round_f32(yaw), r);
+        t2g_smooth_int(t2_addr(k, T2CAM_EYE_HEIGHT),
                        (float)f2i(height + 200 - std::sin(t2_get(k, T2CAM_PITCH)) * t2_get(k, T2CAM_CHASE_DISTANCE)), 60);
     } else {
         t2_set(k, T2CAM_CHASE_DISTANCE, kChaseDistance);
@@ -71,13 +71,13 @@ void driver_view(GuestAddr k, GuestAddr car, GuestAddr s) {
         t2_set(k, T2CAM_PITCH, 0.5 * pitch - 0.3);
         t2_set(k, T2CAM_ROLL, 0.5 * roll);
     } else {
-        t2g_smooth_angle(k + T2CAM_PITCH.off, t2_round_f32(0.5 * t2_wrap_pi(pitch) - 0.3), 60);
-        t2g_smooth_angle(k + T2CAM_ROLL.off, t2_round_f32(0.5 * t2_wrap_pi(roll)), 60);
+        t2g_smooth_angle(t2_addr(k, T2CAM_PITCH), t2_round_f32(0.5 * t2_wrap_pi(pitch) - 0.3), 60);
+        t2g_smooth_angle(t2_addr(k, T2CAM_ROLL), t2_round_f32(0.5 * t2_wrap_pi(roll)), 60);
     }
     float a[3] = {0.0f, 0.0f, 0.0f}, b[3] = {0.0f, 0.0f, 0.0f};
     if (t2_get(k, T2CAM_NO_OFFSET) == 0) {
         const double yaw = t2_get(s, T2STATE_HEADING) + t2_get(car, T2CAR_HEADING_OFFSET);
-        if (was_driver) t2g_smooth_angle(k + T2CAM_YAW.off, t2_round_f32(yaw), 80);
+        if (was_driver) t2g_smooth_angle(t2_addr(k, T2CAM_YAW), t2_round_f32(yaw), 80);
         else t2_set(k, T2CAM_YAW, yaw);
         a[2] = (float)t2_get(car, T2CAR_VIEW_EYE_Z);
         b[1] = (float)t2_get(car, T2CAR_VIEW_EYE_Y);
@@ -156,13 +156,14 @@ void trackside_choose(GuestAddr k) {
 
 // Copies the point's position into the eye.
 void eye_at_point(GuestAddr k, GuestAddr p) {
-    for (int a = 0; a < 3; a++) t2_wr_u32(k + T2CAM_EYE_X.off + 4 * a, t2_rd_u32(p + T2CAMPT_X.off + 4 * a));
+    for (int a = 0; a < 3; a++) t2_wr_u32(t2_addr(k, T2CAM_EYE_X) + 4 * a, t2_rd_u32(t2_addr(p, T2CAMPT_X) + 4 * a));
 }
 
 // The eye at the car's position plus the vector at the eye (already turned).
 void eye_from_car(GuestAddr k, GuestAddr s, GuestAddr v) {
     for (int a = 0; a < 3; a++)
-        t2_wr_i32(k + T2CAM_EYE_X.off + 4 * a, t2_add32(t2_rd_i32(s + T2STATE_X.off + 4 * a), t2_rd_i32(v + 4 * a)));
+        t2_wr_i32(t2_addr(k, T2CAM_EYE_X) + 4 * a,
+                  t2_add32(t2_rd_i32(t2_addr(s, T2STATE_X) + 4 * a), t2_rd_i32(v + 4 * a)));
 }
 
 // Mode 1: the eye by the point in use and its kind.  False when nothing
@@ -175,14 +176,14 @@ bool trackside_place(GuestAddr k, GuestAddr s) {
     const double step = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
     switch (t2_get(p, T2CAMPT_KIND)) {
     case 0:  // fixed
-        for (int a = 0; a < 6; a++) t2_wr_u32(k + T2CAM_EYE_X.off + 4 * a, t2_rd_u32(p + 4 * a));
+        for (int a = 0; a < 6; a++) t2_wr_u32(t2_addr(k, T2CAM_EYE_X) + 4 * a, t2_rd_u32(p + 4 * a));
         return true;
     case 1:  // panning along with the car
         if (c == t2_get(k, T2CAM_LAST_CUT_POINT)) {
             if (zoom != 0.0) {
                 const double pitch = t2_get(k, T2CAM_PITCH), yaw = t2_get(k, T2CAM_YAW);
                 const double f = zoom * t2_get(s, T2STATE_SPEED) * 111 * step;
-                const GuestAddr e = k + T2CAM_EYE_X.off;
+                const GuestAddr e = t2_addr(k, T2CAM_EYE_X);
                 t2_wr_i32(e, f2i(t2_rd_i32(e) + f * std::sin(yaw) * std::cos(pitch)));
                 t2_wr_i32(e + 4, f2i(t2_rd_i32(e + 4) + f * std::sin(pitch)));
                 t2_wr_i32(e + 8, f2i(t2_rd_i32(e + 8) + -f * std::cos(pitch) * std::cos(yaw)));
@@ -190,19 +191,19 @@ bool trackside_place(GuestAddr k, GuestAddr s) {
         } else {
             eye_at_point(k, p);
         }
-        t2g_angles_between(k + T2CAM_PITCH.off, s, k + T2CAM_EYE_X.off);
+        t2g_angles_between(t2_addr(k, T2CAM_PITCH), s, t2_addr(k, T2CAM_EYE_X));
         t2_set_bits(k, T2CAM_ROLL, t2_get_bits(p, T2CAMPT_ROLL));
         return true;
     case 2:  // on a rail between the point and the car
         for (int a = 0; a < 3; a++) {
-            const double sv = t2_rd_i32(s + T2STATE_X.off + 4 * a), pv = t2_rd_i32(p + T2CAMPT_X.off + 4 * a);
-            t2_wr_i32(k + T2CAM_EYE_X.off + 4 * a, f2i(sv + (0.8 - 0.75 * zoom) * (pv - sv)));
+            const double sv = t2_rd_i32(t2_addr(s, T2STATE_X) + 4 * a), pv = t2_rd_i32(t2_addr(p, T2CAMPT_X) + 4 * a);
+            t2_wr_i32(t2_addr(k, T2CAM_EYE_X) + 4 * a, f2i(sv + (0.8 - 0.75 * zoom) * (pv - sv)));
         }
-        t2g_angles_between(k + T2CAM_PITCH.off, s, k + T2CAM_EYE_X.off);
+        t2g_angles_between(t2_addr(k, T2CAM_PITCH), s, t2_addr(k, T2CAM_EYE_X));
         t2_set_bits(k, T2CAM_ROLL, t2_get_bits(p, T2CAMPT_ROLL));
         return true;
     case 3: {  // circling the car
-        const GuestAddr e = k + T2CAM_EYE_X.off;
+        const GuestAddr e = t2_addr(k, T2CAM_EYE_X);
         t2_wr_i32(e, 1100);
         t2_wr_i32(e + 4, f2i(440 + 220 * std::sin(2 * T2_2PI * t2_get(k, T2CAM_ORBIT_PHASE, 0))));
         t2_wr_i32(e + 8, 0);
@@ -211,23 +212,23 @@ bool trackside_place(GuestAddr k, GuestAddr s) {
             t2g_rotate_y(v.addr, e, t2_round_f32(T2_2PI * t2_get(k, T2CAM_ORBIT_PHASE, 1)));
             eye_from_car(k, s, v.addr);
         }
-        for (GuestAddr phase : {k + T2CAM_ORBIT_PHASE.off + 4, k + T2CAM_ORBIT_PHASE.off}) {
+        for (GuestAddr phase : {t2_addr(k, T2CAM_ORBIT_PHASE) + 4, t2_addr(k, T2CAM_ORBIT_PHASE)}) {
             double v = t2_rd_f32(phase) + (0.5 * zoom + 0.1) * step;
             if (v > 1.0) v -= 1.0;
             t2_wr_f32(phase, v);
         }
-        t2g_angles_between(k + T2CAM_PITCH.off, s, e);
+        t2g_angles_between(t2_addr(k, T2CAM_PITCH), s, e);
         t2_set(k, T2CAM_ROLL, 0.0);
         return true;
     }
     case 4: {  // following behind along the point's direction
-        const GuestAddr e = k + T2CAM_EYE_X.off;
+        const GuestAddr e = t2_addr(k, T2CAM_EYE_X);
         t2_wr_i32(e, f2i(500 * zoom + 1320));
         t2_wr_i32(e + 4, f2i(200 * zoom + 550));
         t2_wr_i32(e + 8, 0);
         t2g_rotate_y(e, e, t2_round_f32(t2_get(p, T2CAMPT_YAW) + T2_PI));
         eye_from_car(k, s, e);
-        t2g_angles_between(k + T2CAM_PITCH.off, s, e);
+        t2g_angles_between(t2_addr(k, T2CAM_PITCH), s, e);
         t2_set(k, T2CAM_ROLL, 0.0);
         return true;
     }
@@ -303,13 +304,14 @@ void t2r_camera_update(GuestAddr camera) {
     // the eye's copy, and the cuts.
     const GuestAddr car = t2_camera_target(k);
     if (t2_get(k, T2CAM_STARTED) == 0) {
-        t2_guest_copy(k + T2CAM_START_EYE.off, k + T2CAM_EYE_X.off, 12);
-        t2_guest_copy(k + T2CAM_START_ANGLES.off, k + T2CAM_PITCH.off, 12);
+        t2_guest_copy(t2_addr(k, T2CAM_START_EYE), t2_addr(k, T2CAM_EYE_X), 12);
+        t2_guest_copy(t2_addr(k, T2CAM_START_ANGLES), t2_addr(k, T2CAM_PITCH), 12);
         forget_sound_distances();
         t2_set(k, T2CAM_STARTED, 1);
     }
-    for (int a = 0; a < 3; a++) t2_set(k, T2CAM_ANGLES_2048, a, t2_angle_2048(t2_rd_f32(k + T2CAM_PITCH.off + 4 * a)));
-    t2_guest_copy(k + T2CAM_EYE_COPY.off, k + T2CAM_EYE_X.off, 12);
+    for (int a = 0; a < 3; a++)
+        t2_set(k, T2CAM_ANGLES_2048, a, t2_angle_2048(t2_rd_f32(t2_addr(k, T2CAM_PITCH) + 4 * a)));
+    t2_guest_copy(t2_addr(k, T2CAM_EYE_COPY), t2_addr(k, T2CAM_EYE_X), 12);
     const int32_t point = t2_get(k, T2CAM_POINT);
     if ((point != t2_get(k, T2CAM_LAST_CUT_POINT) && mode == T2CAM_MODE_TRACKSIDE) ||
         mode != t2_get(k, T2CAM_LAST_MODE)) {

@@ -72,8 +72,8 @@ bool done(GuestAddr car) { return (t2_get(car, T2CAR_FLAGS) & T2CAR_FLAG_DONE) !
 // Step 3: the player's steering demand from the left binding's kind.
 void player_steering(GuestAddr car, GuestAddr controls) {
     const int32_t kind = t2_get(t2_binding_addr(controls, kLeft), T2BIND_KIND);
-    double s = -(double)t2_rd_i32(t2_control_value(controls, kLeft)) / kValueScale;
-    if (kind == kKeys) s += (double)t2_rd_i32(t2_control_value(controls, kRight)) / kValueScale;
+    double s = -(double)t2_get(controls, T2CTRL_VALUES, kLeft) / kValueScale;
+    if (kind == kKeys) s += (double)t2_get(controls, T2CTRL_VALUES, kRight) / kValueScale;
     const double limit = t2_get(car, T2CAR_STEER_LOCK);
     if (s == 0.0) {
         t2_set(car, kDemand, 0.0);
@@ -157,7 +157,7 @@ Next steering_factor(GuestAddr car, bool hold) {
 
 // Steps 5.1 to 5.6: the steering demand of a racing computer driver.
 Next racing_steering(GuestAddr car, double grip, double bend) {
-    const GuestAddr state = t2_car_state(car), f = car + T2CAR_FOLLOWER.off;
+    const GuestAddr state = t2_car_state(car), f = t2_addr(car, T2CAR_FOLLOWER);
     const double clock = t2_rd_f32(T2_RACE_CLOCK_ADDR), dt = t2_rd_f32(T2_STEP_SMOOTH_ADDR);
     const double speed = t2_get(car, kSpeed), top = t2_get(car, T2CAR_TOP_SPEED);
 
@@ -280,12 +280,12 @@ void racing_pedals(GuestAddr car, Next next, double bend, double permission) {
         target = 0.0;
         t2_set(car, T2CAR_FRONT_BRAKE, 0.0);
     }
-    t2g_smooth_float(car + T2CAR_REAR_BRAKE.off, t2_round_f32(target), kBrakeRate);
+    t2g_smooth_float(t2_addr(car, T2CAR_REAR_BRAKE), t2_round_f32(target), kBrakeRate);
 }
 
 // Step 4 and 5: the computer drives.
 void computer_driver(GuestAddr car) {
-    const GuestAddr f = car + T2CAR_FOLLOWER.off;
+    const GuestAddr f = t2_addr(car, T2CAR_FOLLOWER);
     const double grip = mean_grip(car);
     t2_set(car, T2CAR_FLAGS, (uint8_t)(t2_get(car, T2CAR_FLAGS) & ~T2CAR_FLAG_PASSED));
     const double speed = t2_get(car, kSpeed), top = t2_get(car, T2CAR_TOP_SPEED);
@@ -329,7 +329,7 @@ void computer_driver(GuestAddr car) {
         // Blips staggered by car index; no steering.
         const double k = 0.4 * t2_get(car, T2CAR_INDEX);
         t2_set(car, T2CAR_THROTTLE, t2_mod32(f2i(k + (k + 3.0) * clock), 4) == 0 ? 1.0 : 0.0);
-        t2g_smooth_float(car + T2CAR_REAR_BRAKE.off, 0.0f, kBrakeRate);
+        t2g_smooth_float(t2_addr(car, T2CAR_REAR_BRAKE), 0.0f, kBrakeRate);
     } else {
         const double bend = std::fabs(t2_wrap_pi(t2_get(car, T2CAR_TRACK_HEADING) - t2_get(f, T2FOLLOW_HEADING)));
         const Next next = racing_steering(car, grip, bend);
@@ -354,7 +354,7 @@ void front_wheels(GuestAddr car, GuestAddr controls) {
     if (controls == 0)
         t2_set(car, T2CAR_FRONT_WHEEL_ANGLE, e);
     else
-        t2g_smooth_float(car + T2CAR_FRONT_WHEEL_ANGLE.off, t2_round_f32(e),
+        t2g_smooth_float(t2_addr(car, T2CAR_FRONT_WHEEL_ANGLE), t2_round_f32(e),
                          f2i(kSteerRateBase - kSteerRatePerSetting * t2_get(car, T2CAR_SUSPENSION)));
 }
 

@@ -109,7 +109,7 @@ void t2r_apply_setup(GuestAddr car, GuestAddr setup) {
         tyre = track >= 0 && track <= 6 ? kTrackTyre[track] : 0;
     }
     t2_set(car, T2CAR_TYRE_TYPE, tyre);
-    const int32_t preferred = t2_rd_i32(t2_at(T2_TRACK_DATA_ADDR + T2TRACK_PREFERRED_SETUP, 4, tyre));
+    const int32_t preferred = t2_get(T2_TRACK_DATA_ADDR, T2TRACK_PREFERRED_SETUP, tyre);
     // The drive shares of wheels 2 and 3 (parameters +144 and +148).
     const double share2 = t2_get(car, T2CAR_DRIVE_SHARE, 2), share3 = t2_get(car, T2CAR_DRIVE_SHARE, 3);
     const bool uneven = std::fabs(share3 - share2) > 0.4;
@@ -137,10 +137,9 @@ void t2r_apply_setup(GuestAddr car, GuestAddr setup) {
     // and both wheels' springs.
     for (int word : {3, 4}) {
         const int first = word == 3 ? 0 : 1, second = first + 2;
-        const GuestAddr grip = t2_at(car + T2CAR_WHEEL_GRIP.off, 4, first);
+        const GuestAddr grip = t2_at(t2_addr(car, T2CAR_WHEEL_GRIP), 4, first);
         const int32_t w = t2_sub32(10, t2_mul32(5, s[word]));
-        t2_wr_f32(t2_at(car + T2CAR_WHEEL_GRIP.off, 4, second),
-                  put_f32(grip, t2_rd_f32(grip) + step * (double)t2_sub32(2, s[word])));
+        t2_set(car, T2CAR_WHEEL_GRIP, second, put_f32(grip, t2_rd_f32(grip) + step * (double)t2_sub32(2, s[word])));
         for (int k : {first, second}) {
             const GuestAddr wh = t2_car_wheel(car, k);
             t2_set(wh, T2WHEEL_SPRING_RATE, t2_add32(t2_get(car, T2CAR_SPRING_BASE), w));
@@ -151,13 +150,13 @@ void t2r_apply_setup(GuestAddr car, GuestAddr setup) {
     }
 
     const int32_t penalty = t2_rd_i32(t2_at(T2_TYRE_PENALTY_ADDR, 4, tyre));
-    const GuestAddr top = car + T2CAR_TOP_SPEED.off;
+    const GuestAddr top = t2_addr(car, T2CAR_TOP_SPEED);
     put_f32(top, t2_rd_f32(top) * 1.12);
     t2_wr_f32(top, t2_rd_f32(top) + (double)t2_sub32(t2_sub32(s[1], 2), penalty));
 
     // The steering, 1.3 times more unless the third binding of the car's
     // controls has a kind (a pad).
-    const GuestAddr lock = car + T2CAR_STEER_LOCK.off;
+    const GuestAddr lock = t2_addr(car, T2CAR_STEER_LOCK);
     put_f32(lock, t2_rd_f32(lock) * (0.7 + 0.15 * (double)t2_sub32(s[0], 2)));
     const GuestAddr controls = t2_get(car, T2CAR_CONTROLS_WORD);
     if (controls == 0 || t2_get(t2_binding_addr(controls, 2), T2BIND_KIND) == 0)
@@ -188,7 +187,7 @@ void t2r_car_puffs_update(GuestAddr car) {
         const GuestAddr block = t2_obj_record(row);
         if (ride) {
             T2ScratchFrame v(T2_POINT_SIZE);
-            t2g_rotate_y(v.addr, r + T2PUFF_X.off, t2_round_f32(-t2_get(drawn, T2STATE_HEADING)));
+            t2g_rotate_y(v.addr, t2_addr(r, T2PUFF_X), t2_round_f32(-t2_get(drawn, T2STATE_HEADING)));
             const double pitch = t2_get(drawn, T2STATE_PITCH), s = std::sin(pitch), c = std::cos(pitch);
             const double y = t2_rd_i32(v.addr + 4), z = t2_rd_i32(v.addr + 8);
             t2_set(r, T2PUFF_RELATIVE, 0, t2_rd_i32(v.addr));
@@ -196,19 +195,19 @@ void t2r_car_puffs_update(GuestAddr car) {
             t2_set(r, T2PUFF_RELATIVE, 2, f2i(c * z + s * y));
         }
         for (int a = 0; a < 3; a++)
-            t2_wr_i32(block + T2OBJREC_X.off + 4 * a,
-                      ride ? t2_add32(t2_get(r, T2PUFF_RELATIVE, a), t2_rd_i32(drawn + T2STATE_X.off + 4 * a))
-                           : t2_rd_i32(r + T2PUFF_X.off + 4 * a));
+            t2_wr_i32(t2_addr(block, T2OBJREC_X) + 4 * a,
+                      ride ? t2_add32(t2_get(r, T2PUFF_RELATIVE, a), t2_rd_i32(t2_addr(drawn, T2STATE_X) + 4 * a))
+                           : t2_rd_i32(t2_addr(r, T2PUFF_X) + 4 * a));
         // Ageing: the phase runs 1.5 times round a second; past its end the
         // puff is freed and its object hidden.
         if (t2_get(t2_obj_row(row), T2OBJ_IN_USE) == 0) continue;
-        const GuestAddr phase_at = block + T2OBJREC_LOOK_FLAGS.off;
+        const GuestAddr phase_at = t2_addr(block, T2OBJREC_LOOK_FLAGS);
         const int32_t phase = f2i(t2_rd_i32(phase_at) + step * 1.5 * 65535);
         t2_wr_i32(phase_at, phase);
         if (phase > 65535) {
             t2_wr_i32(phase_at, t2_sub32(phase, 65536));
             t2_set(r, T2PUFF_IN_USE, 0);
-            t2m_obj_hide(r + T2PUFF_ROW.off);
+            t2m_obj_hide(t2_addr(r, T2PUFF_ROW));
         }
     }
 }
@@ -221,7 +220,7 @@ void t2r_damage_hit(GuestAddr car, int side, int corner, float spread, float str
     if (car == player && strength > g_ck.knock) g_ck.knock = strength;
 
     const double sp = spread, st = strength;
-    const GuestAddr side_at = car + T2CAR_SIDE_DAMAGE.off + 4 * side;
+    const GuestAddr side_at = t2_addr(car, T2CAR_SIDE_DAMAGE) + 4 * side;
     if (put_f32(side_at, t2_rd_f32(side_at) + st * (1 - sp) / 20000) >= 1.0) {
         t2_wr_f32(side_at, 1.0);
         if (strength > 2000)
@@ -234,11 +233,11 @@ void t2r_damage_hit(GuestAddr car, int side, int corner, float spread, float str
     const bool corner_ok = corner >= 0 && corner <= 3;
     double w = 0.0;
     if (corner_ok) {
-        const GuestAddr at = car + T2CAR_WHEEL_DAMAGE.off + 4 * corner;
+        const GuestAddr at = t2_addr(car, T2CAR_WHEEL_DAMAGE) + 4 * corner;
         w = put_f32(at, t2_rd_f32(at) + d * sp / 50000);
         if (w > 2.0) w = put_f32(at, 2.0);
     }
-    const GuestAddr body = car + T2CAR_DAMAGE.off;
+    const GuestAddr body = t2_addr(car, T2CAR_DAMAGE);
     if (corner == 0 || corner == 2) put_f32(body, t2_rd_f32(body) + d * sp / 100000);
     if (side == 1) put_f32(body, t2_rd_f32(body) + d * (1 - sp) / 100000);
     if (t2_rd_f32(body) > 2.0) t2_wr_f32(body, 2.0);

@@ -45,7 +45,7 @@ GuestAddr controls_for(GuestAddr car, int index, uint32_t mode) {
     if (mode & (T2MODE_LINK1 | T2MODE_LINK2)) {
         const int32_t local = t2_get(T2_RACE_RECORD_ADDR, T2RACE_LINK_CAR);
         const int32_t humans = t2_get(T2_RACE_RECORD_ADDR, T2RACE_LINK_PLAYERS);
-        t2_guest_fill(car + T2CAR_LINK.off, T2_CAR_LINK_SIZE, 0);
+        t2_guest_fill(t2_addr(car, T2CAR_LINK), T2_CAR_LINK_SIZE, 0);
         t2_set(car, T2CAR_LINK_MARK, index == local ? T2_LINK_LOCAL_MARK : 0);
         if (index == local) return t2_controls_addr(0);
         if (index < humans) return t2_controls_addr(index < local ? index + 1 : index);
@@ -110,8 +110,8 @@ void put_position(GuestAddr car, int32_t x, int32_t z) {
     t2_set(state, T2STATE_Z, z);
     t2_wr_i32(T2_QUERY_X_ADDR, x);
     t2_wr_i32(T2_QUERY_Z_ADDR, z);
-    t2_set(car + T2CAR_FOLLOWER.off, T2FOLLOW_X, x);
-    t2_set(car + T2CAR_FOLLOWER.off, T2FOLLOW_Z, z);
+    t2_set(t2_addr(car, T2CAR_FOLLOWER), T2FOLLOW_X, x);
+    t2_set(t2_addr(car, T2CAR_FOLLOWER), T2FOLLOW_Z, z);
 }
 
 }  // namespace
@@ -126,14 +126,14 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
 
     // The record cleared around the puffs the race set-up registered.
     uint8_t puffs[T2_CAR_PUFF_BLOCK_SIZE];
-    t2_guest_read(car + T2CAR_PUFF_BLOCK.off, puffs, sizeof puffs);
+    t2_guest_read(t2_addr(car, T2CAR_PUFF_BLOCK), puffs, sizeof puffs);
     t2_guest_fill(car, T2_CAR_SIZE, 0);
-    t2_guest_write(car + T2CAR_PUFF_BLOCK.off, puffs, sizeof puffs);
+    t2_guest_write(t2_addr(car, T2CAR_PUFF_BLOCK), puffs, sizeof puffs);
 
     t2_set_bits(car, T2CAR_BEST_LAP, T2_EMPTY_TIME_BITS);
     for (int i = 0; i < T2_SPLITS; i++) {
-        t2_wr_f32_bits(t2_at(car + T2CAR_SPLITS.off, 4, i), T2_EMPTY_TIME_BITS);
-        t2_wr_u32(t2_at(car + T2CAR_BEST_SPLITS.off, 4, i), t2_rd_u32(t2_at(t2_race_addr(T2RACE_SPLITS.off), 4, i)));
+        t2_set_bits(car, T2CAR_SPLITS, i, T2_EMPTY_TIME_BITS);
+        t2_set_bits(car, T2CAR_BEST_SPLITS, i, t2_get_bits(T2_RACE_RECORD_ADDR, T2RACE_SPLITS, i));
     }
 
     t2_set(car, T2CAR_INDEX, index);
@@ -151,24 +151,24 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
                       (int)number);
         return refuse(index, why);
     }
-    t2_guest_copy(car + T2CAR_PARAMS.off, t2_car_params_row(team * T2_CARS_PER_TEAM + number), T2_CAR_PARAMS_ROW_SIZE);
+    t2_guest_copy(t2_addr(car, T2CAR_PARAMS), t2_car_params_row(team * T2_CARS_PER_TEAM + number),
+                  T2_CAR_PARAMS_ROW_SIZE);
     if (!usable_top_speed(car)) return refuse(index, "the car table gives it no top speed");
 
     // Shadow, body and the blocks the drawing moves.
-    if (t2_obj_register(T2_STR_ASHADOW_ADDR, car + T2CAR_SHADOW_ROW.off) != 0) return T2R_CAR_NO_OBJECT_ROW;
-    t2_car_model_load(car + T2CAR_BODY_ROW.off);
+    if (t2_obj_register(T2_STR_ASHADOW_ADDR, t2_addr(car, T2CAR_SHADOW_ROW)) != 0) return T2R_CAR_NO_OBJECT_ROW;
+    t2_car_model_load(t2_addr(car, T2CAR_BODY_ROW));
     const int32_t body = t2_get(car, T2CAR_BODY_ROW);
     // Row 0 means no model: the shadow took a row before it.
     if (body <= 0) return refuse(index, "its model is missing");
-    for (uint32_t pair : {T2CAR_FAUTO_ROW.off, T2CAR_RAUTO_ROW, T2CAR_FAI_ROW}) t2_wr_i32(car + pair, body);
-    t2_model_find_block(T2_STR_FAUTO_ADDR, car + T2CAR_FAUTO_ROW.off);
-    t2_model_find_block(T2_STR_MV_MAUTO_ADDR, car + T2CAR_BODY_ROW.off);
-    t2_model_find_block(T2_STR_RAUTO_ADDR, car + T2CAR_RAUTO_ROW);
-    t2_model_find_block(T2_STR_FAI_ADDR, car + T2CAR_FAI_ROW);
-    const uint32_t part_words[4] = {T2CAR_FAUTO_PART, T2CAR_BODY_PART.off, T2CAR_RAUTO_PART, T2CAR_FAI_PART};
+    for (T2Field<int32_t> row : {T2CAR_FAUTO_ROW, T2CAR_RAUTO_ROW, T2CAR_FAI_ROW}) t2_set(car, row, body);
+    t2_model_find_block(T2_STR_FAUTO_ADDR, t2_addr(car, T2CAR_FAUTO_ROW));
+    t2_model_find_block(T2_STR_MV_MAUTO_ADDR, t2_addr(car, T2CAR_BODY_ROW));
+    t2_model_find_block(T2_STR_RAUTO_ADDR, t2_addr(car, T2CAR_RAUTO_ROW));
+    t2_model_find_block(T2_STR_FAI_ADDR, t2_addr(car, T2CAR_FAI_ROW));
+    const T2Field<int32_t> part_words[4] = {T2CAR_FAUTO_PART, T2CAR_BODY_PART, T2CAR_RAUTO_PART, T2CAR_FAI_PART};
     for (int i = 0; i < 4; i++)
-        t2_wr_i32(t2_at(car + T2CAR_PART_HEIGHTS.off, 4, i),
-                  t2_get(body_part(body, t2_rd_i32(car + part_words[i])), T2PART_HEIGHT));
+        t2_set(car, T2CAR_PART_HEIGHTS, i, t2_get(body_part(body, t2_get(car, part_words[i])), T2PART_HEIGHT));
 
     // A car without a driver has an automatic gearbox.
     t2_set(car, T2CAR_AUTO_GEARBOX, controls == 0 ? 1 : t2_get(entry, T2ENTRY_AUTO));
@@ -186,8 +186,8 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
         t2_set(w, T2WHEEL_SPIN_ROW, body);
         t2_set(w, T2WHEEL_FIXED_ROW, body);
         const GuestAddr names = t2_at(T2_WHEEL_NAMES_ADDR, kWheelNameStride, k);
-        t2_model_find_block(names, w + T2WHEEL_SPIN_ROW.off);
-        t2_model_find_block(names + 4, w + T2WHEEL_FIXED_ROW.off);
+        t2_model_find_block(names, t2_addr(w, T2WHEEL_SPIN_ROW));
+        t2_model_find_block(names + 4, t2_addr(w, T2WHEEL_FIXED_ROW));
         const GuestAddr part = body_part(body, t2_get(w, T2WHEEL_SPIN_PART));
         const int32_t ox = t2_get(part, T2PART_X), oz = t2_get(part, T2PART_Z);
         t2_set(w, T2WHEEL_BLOCK_OFFSET, 0, ox);
@@ -200,11 +200,11 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
         t2_set(w, T2WHEEL_TRAVEL, (double)t2_get(car, T2CAR_TRAVEL));
     }
     auto spacing = [state](int a, int b, uint32_t axis) {
-        const int64_t d = (int64_t)t2_rd_i32(t2_state_wheel(state, a) + T2WHEEL_BLOCK_OFFSET.off + axis) -
-                          t2_rd_i32(t2_state_wheel(state, b) + T2WHEEL_BLOCK_OFFSET.off + axis);
+        const int64_t d = (int64_t)t2_get(t2_state_wheel(state, a), T2WHEEL_BLOCK_OFFSET, axis) -
+                          t2_get(t2_state_wheel(state, b), T2WHEEL_BLOCK_OFFSET, axis);
         return t2_low32(d < 0 ? -d : d);
     };
-    const int32_t width = spacing(0, 2, 0), wheelbase = spacing(0, 1, 8);
+    const int32_t width = spacing(0, 2, 0), wheelbase = spacing(0, 1, 2);
     t2_set(car, T2CAR_TRACK_WIDTH, width);
     t2_set(car, T2CAR_WHEELBASE, wheelbase);
     // Without both the corners coincide and every slope and tilt divides
@@ -221,19 +221,19 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
                           T2CAR_SHIFT_TIMER.off, T2CAR_FORWARD.off, T2CAR_LOOK_FLAGS.off, T2CAR_CORNER_SHIFT.off})
         t2_wr_u32(car + word, 0);
     t2_set(car, T2CAR_GRIP, 1.0);
-    t2_guest_fill(car + T2CAR_FOLLOWER.off, T2_FOLLOWER_SIZE, 0);
+    t2_guest_fill(t2_addr(car, T2CAR_FOLLOWER), T2_FOLLOWER_SIZE, 0);
 
     // The start point: path 0's first point.
     const GuestAddr paths = t2_rd_u32(T2_OPP_SPLINES_WORD);
     if (paths == 0 || t2_get(paths, T2SPLINE_COUNT) < 1 || t2_get(paths, T2SPLINE_NODES_WORD) == 0)
         return refuse(index, "the track has no path to start on");
-    t2g_path_follow_eval(paths, car + T2CAR_FOLLOWER.off);
+    t2g_path_follow_eval(paths, t2_addr(car, T2CAR_FOLLOWER));
     const GuestAddr first = t2_spline_node(paths, 0);
     const int32_t x0 = f2i((float)t2_get(first, T2NODE_X)), z0 = f2i((float)t2_get(first, T2NODE_Z));
     put_position(car, x0, z0);
     t2_set(state, T2STATE_HEIGHT, kNoHeight);
     t2_wr_i32(T2_QUERY_HEIGHT_ADDR, kNoHeight);
-    t2_set(car + T2CAR_FOLLOWER.off, T2FOLLOW_HEIGHT, kNoHeight);
+    t2_set(t2_addr(car, T2CAR_FOLLOWER), T2FOLLOW_HEIGHT, kNoHeight);
 
     for (int k = 0; k < T2_WHEELS; k++) {
         const GuestAddr w = t2_state_wheel(state, k);
@@ -249,11 +249,12 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
     // The heading of the road at the start point.
     t2_hook_nearest(0);
     const uint32_t heading_bits = t2_rd_u32(T2_NEAR_ROAD_HEADING_ADDR);
-    for (GuestAddr a : {car + T2CAR_TRACK_HEADING.off, state + T2STATE_HEADING.off, state + T2STATE_DIRECTION.off})
+    for (GuestAddr a :
+         {t2_addr(car, T2CAR_TRACK_HEADING), t2_addr(state, T2STATE_HEADING), t2_addr(state, T2STATE_DIRECTION)})
         t2_wr_u32(a, heading_bits);
-    for (GuestAddr a : {car + T2CAR_SLIP.off, car + T2CAR_BODY_PITCH.off, car + T2CAR_HEADING_OFFSET.off,
-                        car + T2CAR_BODY_ROLL.off, state + T2STATE_PITCH.off, state + T2STATE_ROLL.off,
-                        state + T2STATE_UNUSED_44.off, state + T2STATE_CLIMB.off})
+    for (GuestAddr a : {t2_addr(car, T2CAR_SLIP), t2_addr(car, T2CAR_BODY_PITCH), t2_addr(car, T2CAR_HEADING_OFFSET),
+                        t2_addr(car, T2CAR_BODY_ROLL), t2_addr(state, T2STATE_PITCH), t2_addr(state, T2STATE_ROLL),
+                        t2_addr(state, T2STATE_UNUSED_44), t2_addr(state, T2STATE_CLIMB)})
         t2_wr_f32(a, 0.0);
 
     // The grid: slot g stands 2000 behind the start point along the track,
@@ -290,7 +291,7 @@ int t2r_car_setup(GuestAddr car, int index, GuestAddr scratch) {
     const int32_t sample = number == T2_CARS_PER_TEAM - 1 ? t2_add32(team, 4) : number;
     if (t2_snd_sample_ready(sample)) t2_snd_slot_start(sample, index, 0, 1, 1);
 
-    const GuestAddr words = entry + T2ENTRY_SETUP.off;
+    const GuestAddr words = t2_addr(entry, T2ENTRY_SETUP);
     check_setup_words(index, words);
     t2r_apply_setup(car, words);
     if (!usable_top_speed(car)) return refuse(index, "its set-up leaves it no top speed");

@@ -94,7 +94,7 @@ int impact_sample(double strength) {
 
 void t2r_car_track_edges(GuestAddr car) {
     const GuestAddr state = t2_car_state(car);
-    const GuestAddr edge = car + T2CAR_EDGE_CAR.off;
+    const GuestAddr edge = t2_addr(car, T2CAR_EDGE_CAR);
 
     // Which corners have no track under them.
     t2_set(edge, T2EDGE_AT_WALL, 0);

@@ -130,6 +130,6 @@ void t2r_sparks_spawn(GuestAddr position, GuestAddr velocity, float speed, int k
         t2_set(s, T2OBST_HEADING, r[5] % 500 * kSpinStep);
         t2_set(s, T2SPARK_SHOWN, 1);
         t2_set(s, T2SPARK_ACTIVE, 1);
-        t2m_obj_show(s + T2OBST_OBJECT.off);
+        t2m_obj_show(t2_addr(s, T2OBST_OBJECT));
     }
 }

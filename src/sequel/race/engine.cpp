@@ -46,11 +46,11 @@ double ratio(int32_t gear) {
 // 1 when control value k is non-zero and its sign (a value of 0 counts as
 // positive) is binding k's direction.
 bool pressed(GuestAddr controls, int k, bool zero_counts) {
-    const int32_t v = t2_rd_i32(t2_control_value(controls, k));
+    const int32_t v = t2_get(controls, T2CTRL_VALUES, k);
     if (v == 0 && !zero_counts) return false;
     return (v >= 0 ? 1 : -1) == t2_get(t2_binding_addr(controls, k), T2BIND_DIRECTION);
 }
-double amount(GuestAddr controls, int k) { return std::fabs((double)t2_rd_i32(t2_control_value(controls, k))) / kFull; }
+double amount(GuestAddr controls, int k) { return std::fabs((double)t2_get(controls, T2CTRL_VALUES, k)) / kFull; }
 
 // Steps 1 to 3: clocks, countdowns and the gear-change timer.
 void clocks(GuestAddr car, bool started) {
@@ -60,13 +60,13 @@ void clocks(GuestAddr car, bool started) {
         t2_set(car, T2CAR_LAP_TIME, t2_get(car, T2CAR_LAP_TIME) + step);
         const int32_t k = t2_mod32(t2_get(car, T2CAR_HIGHEST_FIFTH), T2_SPLITS);
         if (k >= 0) {
-            const GuestAddr slot = t2_at(car + T2CAR_SPLITS.off, 4, k);
+            const GuestAddr slot = t2_at(t2_addr(car, T2CAR_SPLITS), 4, k);
             t2_wr_f32(slot, t2_rd_f32(slot) + step);
         }
     }
-    for (uint32_t timer : {T2CAR_COUNTDOWN.off, T2CAR_IMPACT_TIMER.off}) {
-        const double v = t2_rd_f32(car + timer) - step;
-        t2_wr_f32(car + timer, v < 0.0 ? 0.0 : v);
+    for (T2Field<float> timer : {T2CAR_COUNTDOWN, T2CAR_IMPACT_TIMER}) {
+        const double v = t2_get(car, timer) - step;
+        t2_set(car, timer, v < 0.0 ? 0.0 : v);
     }
     if (t2_get(car, T2CAR_AUTO_GEARBOX) == 1) {
         const double v = t2_get(car, T2CAR_SHIFT_TIMER) - step;
@@ -143,7 +143,7 @@ void engine_speed(GuestAddr car, GuestAddr controls) {
     else if (contact == 0.0 && rpm > max)
         set(max);
 
-    const GuestAddr driven = state + T2STATE_DRIVEN_SPEED.off;
+    const GuestAddr driven = t2_addr(state, T2STATE_DRIVEN_SPEED);
     if (!in_gear) {
         t2_wr_u32(driven, t2_get_bits(state, T2STATE_SPEED));
     } else {

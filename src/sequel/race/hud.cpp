@@ -408,15 +408,14 @@ void records_page(float c, float dt) {
         if (!(y >= 79.0f && y <= 132.0f)) continue;
         const int yi = f2i(y);
         char who[8], time[kTimeTextCap], line[128];
-        t2_guest_string(t2_records_cell(t, T2REC_INITIALS.off, k), who, 4);
-        t2r_format_time(time, sizeof time, (float)t2_rd_f32(t2_records_cell(t, T2REC_TIME.off, k)));
+        t2_guest_string(t2_addr(t, T2REC_INITIALS, 4 * (uint32_t)k), who, 4);
+        t2r_format_time(time, sizeof time, (float)t2_get(t, T2REC_TIME, k));
         std::snprintf(line, sizeof line, "\x01%s%d. %s      %s", k + 1 < 10 ? " " : "", k + 1, who, time);
         if (k == new_row)
             text(50, yi, line, 8, 3);
         else
             text(50, yi, line, 7, 1);
-        car_sprite_at(t2_rd_i32(t2_records_cell(t, T2REC_TEAM.off, k)), t2_rd_i32(t2_records_cell(t, T2REC_CAR.off, k)),
-                      134, yi - 1);
+        car_sprite_at(t2_get(t, T2REC_TEAM, k), t2_get(t, T2REC_CAR, k), 134, yi - 1);
     }
 }
 

@@ -29,12 +29,12 @@ constexpr int32_t kRollFull = 32750;
 // suspension setting loses on their bumps.
 double step_grip(GuestAddr car) {
     const GuestAddr cur = t2_car_state(car);
-    const uint32_t column = 4u * (uint32_t)t2r_tyre_type(car);
+    const uint32_t tyre = (uint32_t)t2r_tyre_type(car);
     double grips = 0.0;
     int32_t bumps = 0;
     for (int w : kWheelOrder) {
         const GuestAddr row = t2r_surface(t2_get(t2_state_wheel(cur, w), T2WHEEL_SURFACE));
-        grips += t2_rd_f32(row + T2SURF_GRIP.off + column);
+        grips += t2_get(row, T2SURF_GRIP, tyre);
         bumps = t2_add32(bumps, t2_get(row, T2SURF_BUMP_CLASS));
     }
     double g = t2_round_f32(0.25 * grips);
@@ -108,8 +108,8 @@ void pose_from_corners(GuestAddr car) {
         along[a] = t2_round_f32(((c2 - c3) + (c0 - c1)) * 0.5);
         across[a] = t2_round_f32(((c2 - c0) + (c3 - c1)) * 0.5);
     }
-    const GuestAddr pitch_at = cur + T2STATE_PITCH.off, heading_at = cur + T2STATE_HEADING.off,
-                    roll_at = cur + T2STATE_ROLL.off;
+    const GuestAddr pitch_at = t2_addr(cur, T2STATE_PITCH), heading_at = t2_addr(cur, T2STATE_HEADING),
+                    roll_at = t2_addr(cur, T2STATE_ROLL);
     t2_wr_f32(heading_at, t2_heading(along[0], along[2]));
     double s, c;
     t2_sincos(-t2_rd_f32(heading_at), &s, &c);

@@ -151,17 +151,17 @@ bool eval_place(GuestAddr table, GuestAddr f, Curve &c, bool by_words = false) {
     }
     const int32_t half = t2_get(f, T2FOLLOW_HALF);
     // The first half's handles, or the second's.
-    const GuestAddr pts[3] = {half == 0 ? p + T2NODE_HANDLE1_X.off : p + T2NODE_HANDLE2_X.off,
-                              half == 0 ? p + T2NODE_HANDLE2_X.off : q + T2NODE_HANDLE1_X.off,
-                              half == 0 ? q + T2NODE_HANDLE1_X.off : q + T2NODE_HANDLE2_X.off};
+    const GuestAddr pts[3] = {half == 0 ? t2_addr(p, T2NODE_HANDLE1_X) : t2_addr(p, T2NODE_HANDLE2_X),
+                              half == 0 ? t2_addr(p, T2NODE_HANDLE2_X) : t2_addr(q, T2NODE_HANDLE1_X),
+                              half == 0 ? t2_addr(q, T2NODE_HANDLE1_X) : t2_addr(q, T2NODE_HANDLE2_X)};
     // The curve is worked from the stored floats, kept here rather than
     // read back.
     for (uint32_t k = 0; k < 3; k++) {
         const GuestAddr handle = pts[k];
         c.cx[k] = t2_round_f32((double)t2_rd_i32(handle));
         c.cz[k] = t2_round_f32((double)t2_rd_i32(handle + 4));
-        t2_wr_f32(f + T2FOLLOW_CONTROL.off + 12 * k, c.cx[k]);
-        t2_wr_f32(f + T2FOLLOW_CONTROL.off + 12 * k + 4, c.cz[k]);
+        t2_wr_f32(t2_addr(f, T2FOLLOW_CONTROL) + 12 * k, c.cx[k]);
+        t2_wr_f32(t2_addr(f, T2FOLLOW_CONTROL) + 12 * k + 4, c.cz[k]);
     }
     c.t = (float)t2_get(f, T2FOLLOW_T);
     qspline(c.cx, c.cz, c.t, &c.x, &c.z);
@@ -200,7 +200,7 @@ int advance_fieldwise(GuestAddr table, GuestAddr f, float d) {
     int crossings = 0;
     Curve cur;
     {
-        const GuestAddr c = f + T2FOLLOW_CONTROL.off;
+        const GuestAddr c = t2_addr(f, T2FOLLOW_CONTROL);
         for (uint32_t k = 0; k < 3; k++) {
             cur.cx[k] = t2_rd_f32(c + 12 * k);
             cur.cz[k] = t2_rd_f32(c + 12 * k + 4);
@@ -508,7 +508,7 @@ bool t2g_path_seek_place(GuestAddr spline, GuestAddr f, GuestAddr out, float s) 
 bool t2g_path_seek_direction(GuestAddr f) {
     // The curve as the place's evaluation left it in the follower.
     Curve c;
-    const GuestAddr control = f + T2FOLLOW_CONTROL.off;
+    const GuestAddr control = t2_addr(f, T2FOLLOW_CONTROL);
     for (uint32_t k = 0; k < 3; k++) {
         c.cx[k] = t2_rd_f32(control + 12 * k);
         c.cz[k] = t2_rd_f32(control + 12 * k + 4);

@@ -21,14 +21,14 @@ constexpr double kDrivenShare = 0.2;        // a pair with this drive share spin
 void interpolate(GuestAddr car, double t) {
     const GuestAddr cur = t2_car_state(car), prev = t2_car_prev_state(car), copy = t2_car_drawn_copy(car);
     t2_guest_copy(copy, cur, T2_CAR_STATE_SIZE);
-    for (uint32_t at : {T2STATE_X.off, T2STATE_Z.off, T2STATE_HEIGHT.off, T2STATE_SUSPENSION.off, T2STATE_GROUND.off}) {
-        const int32_t p = t2_rd_i32(prev + at);
-        t2_wr_i32(copy + at, f2i(p + t2_sub32(t2_rd_i32(cur + at), p) * t));
+    for (T2Field<int32_t> at : {T2STATE_X, T2STATE_Z, T2STATE_HEIGHT, T2STATE_SUSPENSION, T2STATE_GROUND}) {
+        const int32_t p = t2_get(prev, at);
+        t2_set(copy, at, f2i(p + t2_sub32(t2_get(cur, at), p) * t));
     }
     // The short way round: across the seam the result may leave [-pi, pi].
-    for (uint32_t at : {T2STATE_PITCH.off, T2STATE_ROLL.off, T2STATE_HEADING.off}) {
-        const double p = t2_rd_f32(prev + at);
-        t2_wr_f32(copy + at, p + t * t2_wrap_pi(t2_rd_f32(cur + at) - p));
+    for (T2Field<float> at : {T2STATE_PITCH, T2STATE_ROLL, T2STATE_HEADING}) {
+        const double p = t2_get(prev, at);
+        t2_set(copy, at, p + t * t2_wrap_pi(t2_get(cur, at) - p));
     }
 }
 
@@ -47,7 +47,7 @@ void t2r_car_draw_pose(GuestAddr car, float t) {
     // car without a steering lock (a damaged car table) shows them straight.
     const double lock = t2_get(car, T2CAR_STEER_LOCK);
     const double steer = t2_get(t2_state_wheel(shown, 2), T2WHEEL_STEER);
-    t2g_smooth_angle(car + T2CAR_DRAWN_STEER.off, t2_round_f32(lock != 0.0 ? T2_PI / (lock * 4) * steer : 0.0), 80);
+    t2g_smooth_angle(t2_addr(car, T2CAR_DRAWN_STEER), t2_round_f32(lock != 0.0 ? T2_PI / (lock * 4) * steer : 0.0), 80);
 
     // Spin rates as shares of the top speed: a driven pair turns at the
     // driven-wheel speed, an undriven one rolls with the car (backward when
@@ -67,7 +67,7 @@ void t2r_car_draw_pose(GuestAddr car, float t) {
         front = rear = 0.0;
     }
     for (int k = 0; k < T2_WHEELS; k++) {
-        const GuestAddr spin = t2_state_wheel(cur, k) + T2WHEEL_SPIN.off;
+        const GuestAddr spin = t2_addr(t2_state_wheel(cur, k), T2WHEEL_SPIN);
         t2_wr_f32(spin, t2_rd_f32(spin) - (k == 0 || k == 2 ? front : rear) * T2_PI);
     }
 

@@ -74,11 +74,10 @@ void put_signed_time(GuestAddr dst, char sign, double seconds) {
     put_time(dst + 1, seconds);
 }
 
-GuestAddr split_slot(GuestAddr car, int k) { return t2_at(car + T2CAR_SPLITS.off, 4, k); }
 GuestAddr split_text(int k) { return t2_at(T2_SPLIT_TEXTS_ADDR, T2_TIME_FIELD, k) + 1; }
 // Entry k of the split differences: its sign, then the time text.
 GuestAddr split_difference(int k) { return t2_at(T2_SPLIT_DIFFS_ADDR, T2_TIME_FIELD, k) + 1; }
-GuestAddr record_split(int k) { return t2_at(t2_race_addr(T2RACE_SPLITS.off), 4, k); }
+double record_split(int k) { return t2_get(T2_RACE_RECORD_ADDR, T2RACE_SPLITS, k); }
 constexpr GuestAddr kMessage = T2_MESSAGE_TEXT_ADDR + 1;
 
 void set_leader_time(int32_t fifth, int32_t seconds) {
@@ -111,7 +110,7 @@ struct Place {
 // direction gives.
 Place search(GuestAddr car, GuestAddr path, int32_t n, GuestAddr frame, bool directions, bool *redo) {
     const GuestAddr probe = frame + kProbe, q_at = frame + kCarPoint;
-    t2_guest_copy(probe, car + T2CAR_FOLLOWER.off, T2_FOLLOWER_SIZE);
+    t2_guest_copy(probe, t2_addr(car, T2CAR_FOLLOWER), T2_FOLLOWER_SIZE);
     const GuestAddr state = t2_car_state(car);
     t2_wr_f32(q_at, (double)t2_get(state, T2STATE_X));
     t2_wr_f32(q_at + 4, (double)t2_get(state, T2STATE_HEIGHT));
@@ -199,7 +198,7 @@ Place search(GuestAddr car, GuestAddr path, int32_t n, GuestAddr frame, bool dir
 
 // Steps 6 to 9: the follower, progress, lateral offset and distance.
 void place_car(GuestAddr car, GuestAddr table, GuestAddr path, int32_t n, const Place &place) {
-    const GuestAddr f = car + T2CAR_FOLLOWER.off;
+    const GuestAddr f = t2_addr(car, T2CAR_FOLLOWER);
     const int32_t whole = f2i(place.t);
     const double frac = place.t - whole;
     double half_t = 2.0 * frac;
@@ -257,17 +256,17 @@ void book_fifth(GuestAddr car, int32_t n, uint32_t mode) {
     // from behind the start gives a negative one, which has no slot.
     const int32_t k = t2_mod32(before, T2_SPLITS);
     if (k < 0) return;
-    if ((mode & T2MODE_FREE_RUN) && !t2_time_is_empty(t2_rd_f32(record_split(k)))) {
-        const double slot = t2_rd_f32(split_slot(car, k)), record = t2_rd_f32(record_split(k));
+    if ((mode & T2MODE_FREE_RUN) && !t2_time_is_empty(record_split(k))) {
+        const double slot = t2_get(car, T2CAR_SPLITS, k), record = record_split(k);
         put_signed_time(split_difference(k), slot < record ? '-' : '+', std::fabs(record - slot));
         char entry[T2_TIME_FIELD];
         t2_guest_string(split_difference(k), entry, sizeof entry);
         t2_guest_put_string(kMessage, entry, T2_TIME_FIELD - 1);
         t2_wr_f32(T2_MESSAGE_TIMER_ADDR, kMessageTime);
-        if (k < T2_SPLITS - 1) put_signed_time(split_difference(k + 1), ' ', t2_rd_f32(record_split(k + 1)));
+        if (k < T2_SPLITS - 1) put_signed_time(split_difference(k + 1), ' ', record_split(k + 1));
     }
     const GuestAddr player = t2_car_addr(t2_rd_i32(T2_PLAYER_CAR_ADDR));
-    t2_wr_u32(split_slot(car, k), t2_get_bits(player, T2CAR_LAP_TIME));
+    t2_set_bits(car, T2CAR_SPLITS, k, t2_get_bits(player, T2CAR_LAP_TIME));
     put_time(split_text(k), t2_get(player, T2CAR_LAP_TIME));
 }
 
@@ -319,11 +318,11 @@ void book_lap(GuestAddr car, int32_t lap_change, uint32_t mode) {
             if (player_car(car)) t2_wr_f32(T2_BEST_LAP_TIMER_ADDR, kMessageTime);
         }
     }
-    const double last_split = t2_rd_f32(split_slot(car, T2_SPLITS - 1));
+    const double last_split = t2_get(car, T2CAR_SPLITS, T2_SPLITS - 1);
     if (last_split < t2_get(car, T2CAR_BEST_SPLITS, (T2_SPLITS - 1))) {
-        t2_guest_copy(car + T2CAR_BEST_SPLITS.off, car + T2CAR_SPLITS.off, 4 * T2_SPLITS);
-        if (last_split < t2_rd_f32(record_split(T2_SPLITS - 1)))
-            t2_guest_copy(t2_race_addr(T2RACE_SPLITS.off), car + T2CAR_SPLITS.off, 4 * T2_SPLITS);
+        t2_guest_copy(t2_addr(car, T2CAR_BEST_SPLITS), t2_addr(car, T2CAR_SPLITS), 4 * T2_SPLITS);
+        if (last_split < record_split(T2_SPLITS - 1))
+            t2_guest_copy(t2_addr(T2_RACE_RECORD_ADDR, T2RACE_SPLITS), t2_addr(car, T2CAR_SPLITS), 4 * T2_SPLITS);
     }
     t2_wr_f32(T2_LAP_TIMER_ADDR, kMessageTime);
 
@@ -355,7 +354,7 @@ void t2r_progress_reset_run() { g_prog = ProgressRun{}; }
 
 void t2r_race_progress(GuestAddr car) {
     const GuestAddr table = t2_rd_u32(T2_OPP_SPLINES_WORD);
-    const int32_t index = t2_get(car + T2CAR_FOLLOWER.off, T2FOLLOW_SPLINE);
+    const int32_t index = t2_get(t2_addr(car, T2CAR_FOLLOWER), T2FOLLOW_SPLINE);
     const GuestAddr path = t2_spline(table, index);
     const int32_t n = index >= 0 && index < T2_OPP_SPLINES ? t2_get(path, T2SPLINE_COUNT) : 0;
     // The set-up refuses a race without a path; a car without one (or with

@@ -135,11 +135,11 @@ void time_attack_step() {
     if (ghost >= 0) {
         const GuestAddr g = t2_car_addr(ghost);
         if (t2_rd_i32(T2_GHOST_SHOWN_ADDR) != 0) {
-            t2m_obj_show(g + T2CAR_BODY_ROW.off);
-            t2m_obj_show(g + T2CAR_SHADOW_ROW.off);
+            t2m_obj_show(t2_addr(g, T2CAR_BODY_ROW));
+            t2m_obj_show(t2_addr(g, T2CAR_SHADOW_ROW));
         } else {
-            t2m_obj_hide(g + T2CAR_BODY_ROW.off);
-            t2m_obj_hide(g + T2CAR_SHADOW_ROW.off);
+            t2m_obj_hide(t2_addr(g, T2CAR_BODY_ROW));
+            t2m_obj_hide(t2_addr(g, T2CAR_SHADOW_ROW));
         }
     }
     if (player >= 0) car_steps(t2_car_addr(player));
@@ -184,7 +184,7 @@ void place_object(GuestAddr o) {
     t2_set(rec, T2OBJREC_ANGLES, 0, t2_angle_2048(t2_get(o, T2OBST_PITCH)));
     t2_set(rec, T2OBJREC_ANGLES, 1, t2_angle_2048(t2_get(o, T2OBST_HEADING)));
     t2_set(rec, T2OBJREC_ANGLES, 2, t2_angle_2048(t2_get(o, T2OBST_ROLL)));
-    t2m_obj_show(o + T2OBST_OBJECT.off);
+    t2m_obj_show(t2_addr(o, T2OBST_OBJECT));
 }
 
 void set_query(double x, double z) {
@@ -264,7 +264,7 @@ struct AnimOutcome {
 AnimOutcome animate_row(GuestAddr row, double cx, double cz, double clock, int32_t laps_plus_one, bool all) {
     const char mark = (char)t2_get(row, T2ANIM_NAME, 0);
     const int32_t flags = t2_get(row, T2ANIM_FLAGS);
-    const GuestAddr start = row + T2ANIM_START.off;
+    const GuestAddr start = t2_addr(row, T2ANIM_START);
     auto out_of_range = [&]() {
         if (mark != '@' && (flags & 3) == 1 && t2_rd_f32(start) != 0.0) t2_wr_f32(start, 0.0);
         return AnimOutcome{};
@@ -394,7 +394,7 @@ void free_run_splits() {
                 t2_guest_put_string(split_text(k), kNoTime, kSplitTextRoom);
                 t2_guest_put_string(split_diff(k), " --:--:--", kSplitTextRoom);
             }
-            put_time(split_diff(0) + 1, t2_rd_f32(t2_race_addr(T2RACE_SPLITS.off)), kSplitTextRoom - 1);
+            put_time(split_diff(0) + 1, t2_get(T2_RACE_RECORD_ADDR, T2RACE_SPLITS, 0), kSplitTextRoom - 1);
         } else {
             fresh = false;
         }
@@ -406,17 +406,17 @@ void free_run_splits() {
         const double lap_time = t2_get(car, T2CAR_LAP_TIME);
         // The highest fifth never goes below 0; a damaged one picks no slot.
         if (k >= 0) {
-            t2_wr_f32(t2_at(car + T2CAR_SPLITS.off, 4, k), lap_time);
+            t2_set(car, T2CAR_SPLITS, k, lap_time);
             put_time(split_text(k), lap_time, kSplitTextRoom);
         }
         if (env_get("GV_T2FREELOG") && highest != g_frame.last_fifth) {
             g_frame.last_fifth = highest;
             std::printf("free: markers %d (%d), lap %d, clock %.2f, this lap", highest, t2_get(car, T2CAR_FIFTH),
                         t2_get(car, T2CAR_LAP_COUNT), lap_time);
-            for (int s = 0; s < T2_SPLITS; s++) std::printf(" %.2f", t2_rd_f32(t2_at(car + T2CAR_SPLITS.off, 4, s)));
+            for (int s = 0; s < T2_SPLITS; s++) std::printf(" %.2f", t2_get(car, T2CAR_SPLITS, s));
             std::printf(" | best");
             for (int s = 0; s < T2_SPLITS; s++)
-                std::printf(" %.2f", t2_rd_f32(t2_at(t2_race_addr(T2RACE_SPLITS.off), 4, s)));
+                std::printf(" %.2f", t2_get(T2_RACE_RECORD_ADDR, T2RACE_SPLITS, s));
             char shown[T2_TIME_FIELD + 1];
             t2_guest_string(split_text(((t2_mod32(highest, T2_SPLITS) + 4) % T2_SPLITS + T2_SPLITS) % T2_SPLITS),
                             shown, sizeof shown);
@@ -426,7 +426,7 @@ void free_run_splits() {
     }
     if (laps) {
         for (int s = 0; s < T2_SPLITS; s++)
-            laps->laps[s] = (float)t2_rd_f32(t2_at(t2_race_addr(T2RACE_SPLITS.off), 4, s));
+            laps->laps[s] = (float)t2_get(T2_RACE_RECORD_ADDR, T2RACE_SPLITS, s);
         laps->best_lap = (float)t2_get(T2_RACE_RECORD_ADDR, T2RACE_BEST_LAP);
     }
 }
@@ -490,7 +490,7 @@ void t2r_fly_sparks() {
             fly(o, s);
             t2_set(o, T2SPARK_LIFE, t2_get(o, T2SPARK_LIFE) - fixed);
             if (t2_get(o, T2SPARK_LIFE) <= 0.0) {
-                t2m_obj_hide(o + T2OBST_OBJECT.off);
+                t2m_obj_hide(t2_addr(o, T2OBST_OBJECT));
                 t2_set(o, T2SPARK_SHOWN, 0);
                 t2_set(o, T2SPARK_ACTIVE, 0);
             }

@@ -57,7 +57,7 @@ void edge_corners(int e, int *a, int *b) {
 
 // The centre of a state's four corners (float, as the mean routine gives it).
 Vec centre(GuestAddr state, float out[3]) {
-    t2g_avg4_points(state + T2STATE_CORNERS.off, out);
+    t2g_avg4_points(t2_addr(state, T2STATE_CORNERS), out);
     return from_floats(out);
 }
 
@@ -158,16 +158,16 @@ void rewind(int cars, double t) {
         const GuestAddr car = t2_car_addr(c);
         if (!collided(car)) continue;
         const GuestAddr cur = t2_car_state(car), prev = t2_car_prev_state(car);
-        for (uint32_t f : {T2STATE_X.off, T2STATE_Z.off, T2STATE_HEIGHT.off})
-            t2_wr_i32(cur + f, f2i(t2_rd_i32(prev + f) * w + t2_rd_i32(cur + f) * t));
-        for (uint32_t f : {T2STATE_PITCH.off, T2STATE_ROLL.off, T2STATE_HEADING.off})
-            t2_wr_f32(cur + f, t2_wrap_pi(t2_rd_f32(cur + f) * t + t2_rd_f32(prev + f) * w));
+        for (T2Field<int32_t> f : {T2STATE_X, T2STATE_Z, T2STATE_HEIGHT})
+            t2_set(cur, f, f2i(t2_get(prev, f) * w + t2_get(cur, f) * t));
+        for (T2Field<float> f : {T2STATE_PITCH, T2STATE_ROLL, T2STATE_HEADING})
+            t2_set(cur, f, t2_wrap_pi(t2_get(cur, f) * t + t2_get(prev, f) * w));
         for (int k = 0; k < 4; k++) {
             const GuestAddr p = t2_state_corner(cur, k), q = t2_state_corner(prev, k);
             for (uint32_t d = 0; d < 12; d += 4) t2_wr_f32(p + d, t2_rd_f32(q + d) * w32 + t2_rd_f32(p + d) * t);
             const GuestAddr wc = t2_state_wheel(cur, k), wp = t2_state_wheel(prev, k);
-            for (uint32_t f : {T2WHEEL_CORNER_X.off, T2WHEEL_CORNER_Z.off, T2WHEEL_CORNER_HEIGHT.off})
-                t2_wr_i32(wc + f, f2i(t2_rd_i32(wp + f) * w + t2_rd_i32(wc + f) * t));
+            for (T2Field<int32_t> f : {T2WHEEL_CORNER_X, T2WHEEL_CORNER_Z, T2WHEEL_CORNER_HEIGHT})
+                t2_set(wc, f, f2i(t2_get(wp, f) * w + t2_get(wc, f) * t));
             t2_set(wc, T2WHEEL_SUSPENSION, t2_get(wp, T2WHEEL_SUSPENSION) * w + t2_get(wc, T2WHEEL_SUSPENSION) * t);
         }
     }

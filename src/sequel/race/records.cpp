@@ -85,18 +85,18 @@ int t2_records_save(const T2RecordsBlock *block) {
 
 void t2r_records_insert(GuestAddr table, float time, int entry) {
     int r = 0;
-    while (r < T2_RECORD_ROWS && !(t2_rd_f32(t2_records_cell(table, T2REC_TIME.off, r)) >= (double)time)) r++;
+    while (r < T2_RECORD_ROWS && !(t2_get(table, T2REC_TIME, r) >= (double)time)) r++;
     if (r == T2_RECORD_ROWS) return;
     static constexpr uint32_t kColumns[] = {T2REC_TIME.off, T2REC_INITIALS.off, T2REC_REPLAY.off, T2REC_TEAM.off,
                                             T2REC_CAR.off};
     for (int k = T2_RECORD_ROWS - 2; k >= r; k--)
         for (uint32_t c : kColumns) t2_wr_u32(t2_records_cell(table, c, k + 1), t2_rd_u32(t2_records_cell(table, c, k)));
     const GuestAddr e = t2_car_entry(entry);
-    t2_wr_f32(t2_records_cell(table, T2REC_TIME.off, r), time);
-    t2_wr_i32(t2_records_cell(table, T2REC_REPLAY.off, r), 0);
-    t2_wr_u32(t2_records_cell(table, T2REC_TEAM.off, r), (uint32_t)t2_get(e, T2ENTRY_TEAM));
-    t2_wr_u32(t2_records_cell(table, T2REC_CAR.off, r), (uint32_t)t2_get(e, T2ENTRY_CAR));
-    t2_wr_u32(t2_records_cell(table, T2REC_INITIALS.off, r), t2_rd_u32(e + T2ENTRY_INITIALS.off));
+    t2_set(table, T2REC_TIME, r, time);
+    t2_set(table, T2REC_REPLAY, r, 0);
+    t2_set(table, T2REC_TEAM, r, t2_get(e, T2ENTRY_TEAM));
+    t2_set(table, T2REC_CAR, r, t2_get(e, T2ENTRY_CAR));
+    t2_wr_u32(t2_addr(table, T2REC_INITIALS, 4 * (uint32_t)r), t2_rd_u32(t2_addr(e, T2ENTRY_INITIALS)));
 }
 
 int t2_replay_name(char out[64], const char *name) {
@@ -139,7 +139,7 @@ void t2r_replay_record_frame() {
         t2_set_bits(frame, T2FRAME_FIXED_STEP, t2_rd_u32(T2_STEP_RAW_ADDR));
         const GuestAddr controls = car_controls(T2_PLAYER_CAR_ADDR);
         for (int k = 0; k < T2_CONTROL_COUNT; k++)
-            t2_wr_u32(t2_at(frame + T2FRAME_CONTROLS.off, 4, k), t2_rd_u32(t2_control_value(controls, k)));
+            t2_set(frame, T2FRAME_CONTROLS, k, t2_get(controls, T2CTRL_VALUES, k));
     }
     if (index < 0 || (int64_t)index + 1 >= limit) {
         t2_wr_i32(T2_SAVE_PENDING_ADDR, 0);
@@ -161,14 +161,14 @@ void t2r_replay_play_frame() {
         t2_wr_u32(T2_STEP_SMOOTH_ADDR, t2_get_bits(frame, T2FRAME_STEP));
         t2_wr_u32(T2_STEP_RAW_ADDR, t2_get_bits(frame, T2FRAME_FIXED_STEP));
         for (int k = 0; k < T2_CONTROL_COUNT; k++)
-            t2_wr_u32(t2_control_value(controls, k), t2_rd_u32(t2_at(frame + T2FRAME_CONTROLS.off, 4, k)));
+            t2_set(controls, T2CTRL_VALUES, k, t2_get(frame, T2FRAME_CONTROLS, k));
         t2_wr_i32(T2_PLAY_INDEX_ADDR, index + 1);
         return;
     }
     const GuestAddr car = t2_car_addr(t2_rd_i32(T2_GHOST_CAR_ADDR));
     t2_set(car, T2CAR_FLAGS, (uint8_t)(t2_get(car, T2CAR_FLAGS) | T2CAR_FLAG_DONE));
     t2_set(car, T2CAR_COUNTDOWN, 0.0);
-    for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_wr_i32(t2_control_value(controls, k), 0);
+    for (int k = 0; k < T2_CONTROL_COUNT; k++) t2_set(controls, T2CTRL_VALUES, k, 0);
     if (t2_rd_i32(T2_PLAYBACK_END_FLAG_ADDR) != 0)
         t2_wr_u32(T2_RACE_STATE_ADDR, t2_rd_u32(T2_RACE_STATE_ADDR) | 3u);
 }

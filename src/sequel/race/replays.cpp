@@ -381,7 +381,7 @@ int t2r_list_animations(T2AnimationRow *out, int max) {
         if (t2_get(a, T2ANIM_RUNNING) == 0) continue;
         T2AnimationRow &r = out[rows++];
         r.row = i;
-        r.name = (const char *)t2_guest_ptr(a + T2ANIM_NAME.off);
+        r.name = (const char *)t2_guest_ptr(t2_addr(a, T2ANIM_NAME));
         r.x = (float)t2_get(a, T2ANIM_X);
         r.height = (float)t2_get(a, T2ANIM_HEIGHT);
         r.z = (float)t2_get(a, T2ANIM_Z);

@@ -61,7 +61,7 @@ bool race_tables(int kind, Tables *out) {
 // smaller; T2_RECORD_ROWS when the time enters nowhere.
 int insert_row(GuestAddr table, float time) {
     int r = 0;
-    while (r < T2_RECORD_ROWS && !(t2_rd_f32(t2_records_cell(table, T2REC_TIME.off, r)) >= (double)time)) r++;
+    while (r < T2_RECORD_ROWS && !(t2_get(table, T2REC_TIME, r) >= (double)time)) r++;
     return r;
 }
 
@@ -73,7 +73,7 @@ int32_t free_replay_id(GuestAddr table) {
     for (int pass = 0; pass <= T2_RECORD_ROWS; pass++) {
         bool taken = false;
         for (int r = 0; r < T2_RECORD_ROWS && !taken; r++)
-            taken = t2_rd_i32(t2_records_cell(table, T2REC_REPLAY.off, r)) == g;
+            taken = t2_get(table, T2REC_REPLAY, r) == g;
         if (!taken) break;
         g++;
     }
@@ -95,8 +95,8 @@ void keep_replay(GuestAddr table, int row, int kind, const Tables &t) {
         return;
     }
     t2r_replay_forget_written();
-    t2_wr_i32(t2_records_cell(table, T2REC_REPLAY.off, row), id);
-    t2_guest_put_string(t2_race_addr(T2RACE_REPLAY_NAME.off), name, T2_REPLAY_NAME_SIZE);
+    t2_set(table, T2REC_REPLAY, row, id);
+    t2_guest_put_string(t2_addr(T2_RACE_RECORD_ADDR, T2RACE_REPLAY_NAME), name, T2_REPLAY_NAME_SIZE);
     if (env_get("GV_T2REPLAYLOG")) std::printf("replay: kept as %s (row %d)\n", name, row + 1);
 }
 
@@ -137,10 +137,10 @@ void put_places() {
         const int32_t p = t2_get(t2_car_addr(i), T2CAR_PLACE);
         if (p < 1 || p > T2_CARS) continue;
         const GuestAddr entry = t2_car_entry(i);
-        t2_wr_i32(t2_results_field(T2RESULTS_TEAM.off, p), t2_get(entry, T2ENTRY_TEAM));
-        t2_wr_i32(t2_results_field(T2RESULTS_CAR.off, p), t2_get(entry, T2ENTRY_CAR));
-        t2_wr_i32(t2_results_field(T2RESULTS_INDEX.off, p), i);
-        t2_wr_u32(t2_results_field(T2RESULTS_TIME.off, p), t2_get_bits(t2_car_addr(i), T2CAR_RACE_TIME));
+        t2_set(T2_RESULTS_ADDR, T2RESULTS_TEAM, p - 1, t2_get(entry, T2ENTRY_TEAM));
+        t2_set(T2_RESULTS_ADDR, T2RESULTS_CAR, p - 1, t2_get(entry, T2ENTRY_CAR));
+        t2_set(T2_RESULTS_ADDR, T2RESULTS_INDEX, p - 1, i);
+        t2_set_bits(T2_RESULTS_ADDR, T2RESULTS_TIME, p - 1, t2_get_bits(t2_car_addr(i), T2CAR_RACE_TIME));
     }
 }
 

@@ -68,7 +68,6 @@ const char *track_file(Setup &s, const char *format) {
 
 void set_mode_word(uint32_t m) { t2_set(T2_RACE_RECORD_ADDR, T2RACE_MODE, m); }
 void set_laps(int laps) { t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, laps); }
-void put_empty_time(GuestAddr a) { t2_wr_f32_bits(a, T2_EMPTY_TIME_BITS); }
 
 // A time text field: colour byte, an optional sign byte, "--:--:--".
 void reset_time_text(GuestAddr field, bool sign) {
@@ -107,7 +106,7 @@ bool load_track_data(Setup &s) {
 // table would land on the draw list and the object rows behind it.
 void copy_surfaces() {
     for (int j = 0; j < T2_TRACK_SURFACE_ROWS; j++) {
-        GuestAddr row = t2_at(T2_TRACK_DATA_ADDR + T2TRACK_SURFACES.off, T2_SURFACE_SIZE, j);
+        GuestAddr row = t2_at(t2_addr(T2_TRACK_DATA_ADDR, T2TRACK_SURFACES), T2_SURFACE_SIZE, j);
         int32_t kind = t2_get(row, T2SURF_KIND);
         if (kind == -1) continue;
         if (kind < 0 || kind >= T2_SURFACE_KINDS) {
@@ -143,8 +142,8 @@ void load_bend_points(Setup &s) {
 // --- Steps 7-11: the race record ---
 
 void record_defaults(Setup &s, int condition) {
-    put_empty_time(t2_race_addr(T2RACE_BEST_RACE.off));
-    put_empty_time(t2_race_addr(T2RACE_BEST_LAP.off));
+    t2_set_bits(T2_RACE_RECORD_ADDR, T2RACE_BEST_RACE, T2_EMPTY_TIME_BITS);
+    t2_set_bits(T2_RACE_RECORD_ADDR, T2RACE_BEST_LAP, T2_EMPTY_TIME_BITS);
     reset_time_text(T2_BEST_LAP_TEXT_ADDR, false);
     reset_time_text(T2_BEST_RACE_TEXT_ADDR, false);
     t2_wr_f32(T2_MESSAGE_TIMER_ADDR, 0.0);
@@ -228,7 +227,7 @@ void take_menu_record(Setup &s, const int teams[4], const int car_numbers[4]) {
         if (const uint8_t *keys = t2r_snapshot_guest_bytes(t2_controls_addr(1), T2_CONTROL_BINDINGS_SIZE))
             t2_guest_write(t2_controls_addr(1), keys, T2_CONTROL_BINDINGS_SIZE);
     if (env_get("GV_T2MLOG")) {
-        GuestAddr w = t2_car_entry(0) + T2ENTRY_SETUP.off;
+        GuestAddr w = t2_addr(t2_car_entry(0), T2ENTRY_SETUP);
         std::printf("race: the menu's record: %d cars, damage %d, detail %d, set-up %d %d %d %d %d %d, view %d\n",
                     (int)t2_get(T2_RACE_RECORD_ADDR, T2RACE_CARS), (int)t2_get(T2_RACE_RECORD_ADDR, T2RACE_DAMAGE),
                     (int)t2_get(T2_RACE_RECORD_ADDR, T2RACE_DETAIL), (int)t2_rd_i32(w), (int)t2_rd_i32(w + 4),
@@ -335,7 +334,7 @@ void set_initials(const Setup &s) {
     const char *name = env_get("GV_T2NAME");
     if (name && std::strlen(name) == 3) std::memcpy(g_setup.inputs.initials, name, 4);
     for (int i = 0; i < s.cars; i++) {
-        GuestAddr at = t2_car_entry(i) + T2ENTRY_INITIALS.off;
+        GuestAddr at = t2_addr(t2_car_entry(i), T2ENTRY_INITIALS);
         if (i == s.player)
             t2_guest_write(at, g_setup.inputs.initials, 4);
         else
@@ -348,11 +347,10 @@ void free_run_laps(const Setup &s) {
     T2FreeRunLaps *kept = t2r_free_run_laps(true);
     bool keep = kept && kept->track == s.track && (t2r_mode_word() & T2MODE_FREE_RUN);
     for (int i = 0; i < T2_SPLITS; i++) {
-        GuestAddr split = t2_race_addr(T2RACE_SPLITS.off) + 4 * (uint32_t)i;
         if (keep)
-            t2_wr_f32(split, kept->laps[i]);
+            t2_set(T2_RACE_RECORD_ADDR, T2RACE_SPLITS, i, kept->laps[i]);
         else
-            put_empty_time(split);
+            t2_set_bits(T2_RACE_RECORD_ADDR, T2RACE_SPLITS, i, T2_EMPTY_TIME_BITS);
         reset_time_text(t2_at(T2_SPLIT_TEXTS_ADDR, T2_TIME_FIELD, i), false);
         reset_time_text(t2_at(T2_SPLIT_DIFFS_ADDR, T2_TIME_FIELD, i), true);
     }
@@ -360,7 +358,7 @@ void free_run_laps(const Setup &s) {
         t2_set(T2_RACE_RECORD_ADDR, T2RACE_BEST_LAP, kept->best_lap);
         t2g_format_time(T2_BEST_LAP_TEXT_ADDR + kTimeText, kept->best_lap);
     }
-    t2g_format_time(T2_SPLIT_DIFFS_ADDR + kTimeText + 1, (float)t2_rd_f32(t2_race_addr(T2RACE_SPLITS.off)));
+    t2g_format_time(T2_SPLIT_DIFFS_ADDR + kTimeText + 1, (float)t2_get(T2_RACE_RECORD_ADDR, T2RACE_SPLITS, 0));
     t2_wr_f32(T2_LAP_TIMER_ADDR, 0.0);
     if (kept) kept->track = s.track;
 }
@@ -482,7 +480,8 @@ bool make_cameras(const Setup &s) {
     }
     GuestAddr target = t2_car_addr(s.player);
     for (GuestAddr cam : {t2_main_camera(), t2_second_camera()}) {
-        for (uint32_t w : {T2CAM_LAST_TARGET.off, T2CAM_POINT.off, T2CAM_LAST_CUT_POINT.off, T2CAM_LAST_MODE.off}) t2_wr_i32(cam + w, -1);
+        t2_set(cam, T2CAM_LAST_TARGET, 0xFFFFFFFFu);
+        for (T2Field<int32_t> w : {T2CAM_POINT, T2CAM_LAST_CUT_POINT, T2CAM_LAST_MODE}) t2_set(cam, w, -1);
         t2_set(cam, T2CAM_TARGET_WORD, target);
     }
     t2_set(t2_main_camera(), T2CAM_FLAGS, 9);
@@ -518,9 +517,9 @@ void register_puffs(const Setup &s) {
     for (int i = 0; i < s.cars; i++) {
         GuestAddr car = t2_car_addr(i);
         for (int j = 0; j < T2_PUFFS_PER_LIST; j++)
-            t2_obj_register(T2_NAME_ASMOKE_ADDR, t2_car_puff(car, j) + T2PUFF_ROW.off);
+            t2_obj_register(T2_NAME_ASMOKE_ADDR, t2_addr(t2_car_puff(car, j), T2PUFF_ROW));
         for (int j = 0; j < T2_PUFFS_PER_LIST; j++)
-            t2_obj_register(T2_NAME_A2SMOKE_ADDR, t2_car_puff(car, T2_PUFFS_PER_LIST + j) + T2PUFF_ROW.off);
+            t2_obj_register(T2_NAME_A2SMOKE_ADDR, t2_addr(t2_car_puff(car, T2_PUFFS_PER_LIST + j), T2PUFF_ROW));
     }
 }
 
@@ -571,7 +570,7 @@ void register_sparks() {
     for (int i = 0; i < T2_SPARKS; i++) {
         GuestAddr spark = t2_spark(i);
         GuestAddr name = i < T2_SPARKS_PER_SET ? T2_NAME_AZTRI_ADDR : T2_NAME_AZ1TRI_ADDR;
-        if (t2_obj_register(name, spark + T2OBST_OBJECT.off) != 0) {
+        if (t2_obj_register(name, t2_addr(spark, T2OBST_OBJECT)) != 0) {
             t2_set(spark, T2SPARK_SHOWN, 0);
             t2_set(spark, T2SPARK_ACTIVE, 0);
         }
@@ -624,7 +623,7 @@ void load_obstacles(Setup &s) {
                          (int)row, rows);
             return;
         }
-        if (t2_obj_register(t2_ostacles_row(row), t2_obstacle(i) + T2OBST_OBJECT.off) != 0) {
+        if (t2_obj_register(t2_ostacles_row(row), t2_addr(t2_obstacle(i), T2OBST_OBJECT)) != 0) {
             std::fprintf(stderr, "tarvok 2: the obstacles could not all be made\n");
             return;
         }
@@ -720,10 +719,10 @@ int t2r_path_walk_bound(GuestAddr path) {
     double polygon = 0.0;
     for (int32_t k = 0; k < count; k++) {
         const GuestAddr p = t2_spline_node(path, k);
-        polygon += span(p + T2NODE_HANDLE1_X.off, p + T2NODE_HANDLE2_X.off);
+        polygon += span(t2_addr(p, T2NODE_HANDLE1_X), t2_addr(p, T2NODE_HANDLE2_X));
         const int32_t next = t2_get(p, T2NODE_NEXT);
         if (next >= 0 && next < count)
-            polygon += span(p + T2NODE_HANDLE2_X.off, t2_spline_node(path, next) + T2NODE_HANDLE1_X.off);
+            polygon += span(t2_addr(p, T2NODE_HANDLE2_X), t2_addr(t2_spline_node(path, next), T2NODE_HANDLE1_X));
     }
     // A smooth path walks round in about its polygon's length.  One whose
     // control positions sit on its points starts each half at a standstill

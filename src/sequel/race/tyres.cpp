@@ -298,7 +298,7 @@ float t2r_tyre_wheel(GuestAddr car, const T2TyreCar &tc, int w, float angle) {
 }
 
 void t2r_car_puffs(GuestAddr car, int forced) {
-    const GuestAddr timer = car + T2CAR_PUFF_TIMER.off;
+    const GuestAddr timer = t2_addr(car, T2CAR_PUFF_TIMER);
     if (t2_rd_f32(timer) < kPuffInterval) {
         t2_wr_f32(timer, t2_rd_f32(timer) + t2_rd_f32(T2_STEP_RAW_ADDR));
         return;
@@ -313,8 +313,8 @@ void t2r_car_puffs(GuestAddr car, int forced) {
         const int32_t flags = t2_get(surface, T2SURF_PUFF_FLAGS);
         if (!forced && !((flags & 4) && t2_get(cur, T2STATE_SPEED) > 20.0)) continue;
         GuestAddr list;
-        if ((flags & 3) == 1) list = car + T2CAR_PUFFS.off;
-        else if ((flags & 3) == 2) list = car + T2CAR_PUFFS2.off;
+        if ((flags & 3) == 1) list = t2_addr(car, T2CAR_PUFFS);
+        else if ((flags & 3) == 2) list = t2_addr(car, T2CAR_PUFFS2);
         else continue;
         GuestAddr puff = 0;
         for (int j = 0; j < T2_PUFFS_PER_LIST && !puff; j++)
@@ -324,7 +324,7 @@ void t2r_car_puffs(GuestAddr car, int forced) {
         const int32_t row = t2_get(puff, T2PUFF_ROW);
         if (row >= 0 && row < T2_OBJECT_ROWS && t2_get(t2_obj_row(row), T2OBJ_IN_USE) != 0)
             t2_set(t2_obj_record(row), T2OBJREC_LOOK_FLAGS, 0);
-        t2m_obj_show(puff + T2PUFF_ROW.off);
+        t2m_obj_show(t2_addr(puff, T2PUFF_ROW));
 
         // +r or -r by one bit of the menu clock (a power-of-two spread).
         const int32_t spread = t2_get(surface, T2SURF_PUFF_SPREAD);

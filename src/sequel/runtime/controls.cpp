@@ -44,7 +44,7 @@ int32_t axis_value(GuestAddr b) {
     GuestAddr axis = T2_PAD_AXES_ADDR + (GuestAddr)T2_PAD_DEVICE_SIZE * (uint32_t)t2_get(b, T2BIND_DEVICE) +
                      (GuestAddr)T2_PAD_AXIS_SIZE * (uint32_t)t2_get(b, T2BIND_AXIS);
     int32_t s = t2_get(axis, T2AXIS_SIGN);
-    double v = t2_rd_f32(axis + (s < 0 ? T2AXIS_NEG_VALUE.off : T2AXIS_VALUE.off));
+    double v = t2_get(axis, s < 0 ? T2AXIS_NEG_VALUE : T2AXIS_VALUE);
     int32_t e = f2i(v * -(double)s);
     int32_t d = e < -T2_CONTROL_FULL ? -T2_CONTROL_FULL : e > T2_CONTROL_FULL ? T2_CONTROL_FULL : e;
     if (t2_get(b, T2BIND_KIND) == 2) {
@@ -116,7 +116,7 @@ void t2_controls_read(GuestAddr controls) {
                 t2_get(o, T2BIND_AXIS) == t2_get(b, T2BIND_AXIS))
                 same = j;
         }
-        t2_wr_i32(value, same >= 0 ? t2_rd_i32(t2_control_value(controls, same)) : axis_value(b));
+        t2_wr_i32(value, same >= 0 ? t2_get(controls, T2CTRL_VALUES, same) : axis_value(b));
     }
 }
 

@@ -362,7 +362,7 @@ void t2_load_picture(GuestAddr pic, GuestAddr path, GuestAddr name) {
         std::fprintf(stderr, "menu: a file could not be read (record 0x%x)\n", ctl);
         return fail(false);
     }
-    GuestAddr header = pic + T2PIC_HEADER.off;
+    GuestAddr header = t2_addr(pic, T2PIC_HEADER);
     const char *name_of = t2_file_name(ctl);
     const int got = t2_file_read(ctl, header, T2_PICTURE_HEADER_SIZE);
     if (got != (int)T2_PICTURE_HEADER_SIZE) {

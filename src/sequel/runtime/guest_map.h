@@ -44,26 +44,26 @@ constexpr GuestAddr t2_at(GuestAddr base, uint32_t stride, int index) {
 
 // Cars, their states, wheels, corners and puffs.
 constexpr GuestAddr t2_car_addr(int i) { return t2_at(T2_CARS_ADDR, T2_CAR_SIZE, i); }
-constexpr GuestAddr t2_car_state(GuestAddr car) { return car + T2CAR_STATE.off; }
-constexpr GuestAddr t2_car_prev_state(GuestAddr car) { return car + T2CAR_PREV_STATE.off; }
-constexpr GuestAddr t2_car_drawn_copy(GuestAddr car) { return car + T2CAR_DRAWN_STATE.off; }
+constexpr GuestAddr t2_car_state(GuestAddr car) { return t2_addr(car, T2CAR_STATE); }
+constexpr GuestAddr t2_car_prev_state(GuestAddr car) { return t2_addr(car, T2CAR_PREV_STATE); }
+constexpr GuestAddr t2_car_drawn_copy(GuestAddr car) { return t2_addr(car, T2CAR_DRAWN_STATE); }
 // The state to draw, as the car's draw pointer says.
 inline GuestAddr t2_car_draw_state(GuestAddr car) { return t2_get(car, T2CAR_DRAW_STATE_WORD); }
 constexpr GuestAddr t2_state_wheel(GuestAddr state, int k) {
-    return t2_at(state + T2STATE_WHEELS.off, T2_WHEEL_SIZE, k);
+    return t2_at(t2_addr(state, T2STATE_WHEELS), T2_WHEEL_SIZE, k);
 }
 constexpr GuestAddr t2_state_corner(GuestAddr state, int k) {
-    return t2_at(state + T2STATE_CORNERS.off, T2_POINT_SIZE, k);
+    return t2_at(t2_addr(state, T2STATE_CORNERS), T2_POINT_SIZE, k);
 }
 constexpr GuestAddr t2_state_corner_velocity(GuestAddr state, int k) {
-    return t2_at(state + T2STATE_CORNER_VELOCITIES.off, T2_POINT_SIZE, k);
+    return t2_at(t2_addr(state, T2STATE_CORNER_VELOCITIES), T2_POINT_SIZE, k);
 }
 // Wheel k of the car's current state.
-constexpr GuestAddr t2_car_wheel(GuestAddr car, int k) { return t2_state_wheel(car + T2CAR_STATE.off, k); }
+constexpr GuestAddr t2_car_wheel(GuestAddr car, int k) { return t2_state_wheel(t2_addr(car, T2CAR_STATE), k); }
 // Puff j of both lists (0..7 the first, 8..15 the second).
-constexpr GuestAddr t2_car_puff(GuestAddr car, int j) { return t2_at(car + T2CAR_PUFFS.off, T2_PUFF_SIZE, j); }
+constexpr GuestAddr t2_car_puff(GuestAddr car, int j) { return t2_at(t2_addr(car, T2CAR_PUFFS), T2_PUFF_SIZE, j); }
 constexpr GuestAddr t2_car_edge_corner(GuestAddr car, int k) {
-    return t2_at(car + T2CAR_EDGE_CORNERS, T2_EDGE_SIZE, k);
+    return t2_at(t2_addr(car, T2CAR_EDGE_CORNERS), T2_EDGE_SIZE, k);
 }
 
 // Cameras.
@@ -73,13 +73,13 @@ inline GuestAddr t2_second_camera() { return t2_rd_u32(T2_SECOND_CAMERA_WORD); }
 inline GuestAddr t2_player_camera(int p) { return t2_rd_u32(t2_at(T2_MAIN_CAMERA_WORD, 4, p)); }
 inline GuestAddr t2_camera_target(GuestAddr camera) { return t2_get(camera, T2CAM_TARGET_WORD); }
 constexpr GuestAddr t2_camera_point(GuestAddr camera, int i) {
-    return t2_at(camera + T2CAM_POINTS.off, T2_CAMERA_POINT_SIZE, i);
+    return t2_at(t2_addr(camera, T2CAM_POINTS), T2_CAMERA_POINT_SIZE, i);
 }
 
 // The race record and its entries.
 constexpr GuestAddr t2_race_addr(uint32_t field) { return T2_RACE_RECORD_ADDR + field; }
 constexpr GuestAddr t2_car_entry(int i) {
-    return t2_at(T2_RACE_RECORD_ADDR + T2RACE_ENTRIES.off, T2_CAR_ENTRY_SIZE, i);
+    return t2_at(t2_addr(T2_RACE_RECORD_ADDR, T2RACE_ENTRIES), T2_CAR_ENTRY_SIZE, i);
 }
 // Field `field` (T2RESULTS_TEAM ...) of place 1..4 in the results block.
 constexpr GuestAddr t2_results_field(uint32_t field, int place) { return t2_at(T2_RESULTS_ADDR + field, 4, place - 1); }
@@ -87,7 +87,9 @@ constexpr GuestAddr t2_results_field(uint32_t field, int place) { return t2_at(T
 // Controls.
 constexpr GuestAddr t2_controls_addr(int slot) { return t2_at(T2_CONTROLS_ADDR, T2_CONTROLS_SIZE, slot); }
 constexpr GuestAddr t2_binding_addr(GuestAddr controls, int k) { return t2_at(controls, T2_BINDING_SIZE, k); }
-constexpr GuestAddr t2_control_value(GuestAddr controls, int k) { return t2_at(controls + T2CTRL_VALUES.off, 4, k); }
+constexpr GuestAddr t2_control_value(GuestAddr controls, int k) {
+    return t2_at(t2_addr(controls, T2CTRL_VALUES), 4, k);
+}
 
 // Tables by row.
 constexpr GuestAddr t2_car_params_row(int row) { return t2_at(T2_CAR_PARAMS_ADDR, T2_CAR_PARAMS_ROW_SIZE, row); }
@@ -108,7 +110,9 @@ inline GuestAddr t2_spline_node(GuestAddr spline, int n) {
 constexpr GuestAddr t2_obj_row(int n) { return t2_at(T2_OBJECT_TABLE_ADDR, T2_OBJECT_ROW_SIZE, n); }
 constexpr GuestAddr t2_obj_name_area(int n) { return t2_obj_row(n) - T2_OBJECT_NAME_AREA_SIZE; }
 inline GuestAddr t2_obj_record(int n) { return t2_get(t2_obj_row(n), T2OBJ_RECORD_WORD); }
-constexpr GuestAddr t2_obj_part(GuestAddr record, int k) { return t2_at(record + T2OBJREC_PARTS, T2_PART_SIZE, k); }
+constexpr GuestAddr t2_obj_part(GuestAddr record, int k) {
+    return t2_at(t2_addr(record, T2OBJREC_PARTS), T2_PART_SIZE, k);
+}
 constexpr GuestAddr t2_draw_list_entry(int slot) { return t2_at(T2_DRAW_LIST_ADDR, 4, slot); }
 
 // The records: race table (kind, track, laps index) and best-lap table
@@ -159,7 +163,7 @@ static_assert(T2FOLLOW_CONTROL.off + 3 * T2_POINT_SIZE == T2FOLLOW_EVAL_X.off);
 static_assert(T2SURF_SKID_SOUND.off + 4 == T2_SURFACE_SIZE, "T2Surface is 36 bytes");
 static_assert(T2TRACK_SURFACES.off + T2_TRACK_SURFACE_ROWS * T2_SURFACE_SIZE == T2_TRACK_DATA_SIZE,
               "T2TrackData is 272 bytes");
-static_assert(T2TRACK_PREFERRED_SETUP + 3 * 4 <= T2TRACK_SURFACES.off);
+static_assert(T2TRACK_PREFERRED_SETUP.off + 3 * 4 <= T2TRACK_SURFACES.off);
 static_assert(T2OBST_HIT_BEFORE.off + 4 == T2_OBSTACLE_SIZE, "T2Obstacle is 60 bytes");
 static_assert(T2ANIM_SOUND_ON.off + 4 == T2_ANIMATION_SIZE, "T2Animation is 76 bytes");
 static_assert(T2ANIM_SOUND.off + 4 == T2_ANIMATION_FILE_BYTES);
@@ -185,8 +189,8 @@ static_assert(T2_CONTROL_COUNT * T2_BINDING_SIZE == T2CTRL_VALUES.off && T2CTRL_
 static_assert(T2BIND_CODE.off + 4 == T2_BINDING_SIZE, "T2Binding is 28 bytes");
 static_assert(T2SND3D_PITCH.off + 4 == T2_SOUND3D_SIZE);
 static_assert(T2OBJ_DRAW_SLOT.off + 4 + T2_OBJECT_NAME_AREA_SIZE == T2_OBJECT_ROW_SIZE);
-static_assert(T2OBJREC_PARTS + T2_MODEL_PARTS * T2_PART_SIZE == T2_CAR_MODEL_RECORD_SIZE);
-static_assert(T2OBJREC_LOOK_VALUE.off + 4 == T2OBJREC_PARTS && T2OBJREC_PARTS < T2_OBJECT_RECORD_SIZE);
+static_assert(T2OBJREC_PARTS.off + T2_MODEL_PARTS * T2_PART_SIZE == T2_CAR_MODEL_RECORD_SIZE);
+static_assert(T2OBJREC_LOOK_VALUE.off + 4 == T2OBJREC_PARTS.off && T2OBJREC_PARTS.off < T2_OBJECT_RECORD_SIZE);
 
 // The menu's tables and variables.
 static_assert(T2_LEAGUE_TABLE_ADDR + T2_LEAGUES * T2_LEAGUE_ROW_SIZE <= T2_MENU_LAPS_TABLE_ADDR);
@@ -237,9 +241,9 @@ static_assert(T2_CODE_BUFFER_ADDR + 4 * (T2_CODE_LETTERS + 1) <= T2_CODE_COUNT_A
               T2_CODE_COUNT_ADDR + 4 == T2_KEYS_HELD_ADDR &&
               T2_KEYS_HELD_ADDR + 4 * T2_KEYS_HELD == T2_CHOICE_RECORD_ADDR);
 static_assert(T2_CONTROLS_ADDR + T2_CONTROL_SLOTS * T2_CONTROLS_SIZE <= T2_STRINGS_TABLE_ADDR);
-static_assert(T2CHOICE_LAPS == T2_LAPS_INDEX_ADDR - T2_CHOICE_RECORD_ADDR && T2CHOICE_RECORDS == 1744);
-static_assert(T2CHOICE_STANDINGS + 4 * T2_STANDING_SIZE == T2CHOICE_TEAMS.off);
-static_assert(T2CHOICE_TEAMS.off + 4 * T2_TEAM_RECORD_SIZE == T2CHOICE_RECORDS);
+static_assert(T2CHOICE_LAPS.off == T2_LAPS_INDEX_ADDR - T2_CHOICE_RECORD_ADDR && T2CHOICE_RECORDS.off == 1744);
+static_assert(T2CHOICE_STANDINGS.off + 4 * T2_STANDING_SIZE == T2CHOICE_TEAMS.off);
+static_assert(T2CHOICE_TEAMS.off + 4 * T2_TEAM_RECORD_SIZE == T2CHOICE_RECORDS.off);
 static_assert(T2TEAM_SETUPS.off + 4u * T2_SETUP_CARS * T2_SETUP_SLOTS * T2_SETUP_WORDS == T2_TEAM_RECORD_SIZE);
 static_assert(4 * T2_CHOICE_WORDS == T2_CHOICE_RECORD_SIZE);
 static_assert(T2_PICTURE_NAME_ADDR + T2_PICTURE_NAME_SIZE == T2_RACE_RECORD_ADDR);
@@ -281,7 +285,8 @@ static_assert(T2_PAGE_LEAVING_ADDR + T2_PAGE_WORDS_SIZE == T2_PAGE_WORD_C8_ADDR 
 static_assert(T2_PAGE_WORD_C8_ADDR < T2_LEAGUE_SEED_ADDR && T2_LEAGUE_SEED_ADDR < T2_SETUP_RETURN_ADDR &&
               T2_SETUP_RETURN_ADDR < T2_MENU_ON_ADDR && T2_MENU_ON_ADDR < T2_GAME_TYPE_ADDR);
 static_assert(T2_SETUP_SLOT_ADDR + 4 == T2_LINK_VALUE_ADDR && T2_LINK_VALUE_ADDR + 4 <= T2_SYNC_RECORDS_ADDR);
-static_assert(T2SYNC_OWN + T2_SYNC_OWN_SIZE == T2_SYNC_RECORD_SIZE && T2SYNC_SHARED + 4 * T2_SYNC_OWN_SIZE == T2SYNC_BINDINGS);
+static_assert(T2SYNC_OWN.off + T2_SYNC_OWN_SIZE == T2_SYNC_RECORD_SIZE &&
+              T2SYNC_SHARED.off + 4 * T2_SYNC_OWN_SIZE == T2SYNC_BINDINGS.off);
 static_assert(T2_SYNC_RECORDS_ADDR + T2_LINK_PLAYERS * T2_SYNC_RECORD_SIZE == T2_SYNC_SENT_ADDR);
 static_assert(T2_SYNC_SENT_ADDR + T2_LINK_PLAYERS * T2_SYNC_RECORD_SIZE <= T2_ROOM_PALETTE_ADDR);
 static_assert(T2_ROOM_PALETTE_ADDR + T2_PALETTE_SIZE == T2_MESSAGE_TEXT_ADDR);

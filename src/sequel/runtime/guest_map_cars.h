@@ -62,17 +62,17 @@ constexpr T2Sub T2CAR_FOLLOWER{196};              // T2PathFollower (120 bytes)
 constexpr T2Field<float> T2CAR_DRAWN_STEER{316};  // f32
 constexpr T2Field<float> T2CAR_SHIFT_TIMER{320};  // f32 (also: the gear-change timer)
 constexpr T2Sub T2CAR_EDGE_CAR{324};              // the car's edge record (T2EDGE_*)
-constexpr uint32_t T2CAR_EDGE_CORNERS = 356;      // 4 corner edge records, 32 bytes apart
+constexpr T2Sub T2CAR_EDGE_CORNERS{356};          // 4 corner edge records, 32 bytes apart
 constexpr T2Field<float> T2CAR_FRONT_BRAKE{484};  // f32
 constexpr T2Field<float> T2CAR_REAR_BRAKE{488};   // f32
 constexpr T2Field<float> T2CAR_THROTTLE{492};     // f32 0..1
 constexpr T2Field<float> T2CAR_FORWARD{496};      // f32 forward factor -1..1; -1.0 = the wrong way
 constexpr T2Field<int32_t> T2CAR_FAUTO_ROW{500};  // i32 body object row, then +4 the part index of "fauto"
-constexpr uint32_t T2CAR_FAUTO_PART = 504;
-constexpr uint32_t T2CAR_RAUTO_ROW = 508;         // the same for "rauto"
-constexpr uint32_t T2CAR_RAUTO_PART = 512;
-constexpr uint32_t T2CAR_FAI_ROW = 516;           // the same for "fai"
-constexpr uint32_t T2CAR_FAI_PART = 520;
+constexpr T2Field<int32_t> T2CAR_FAUTO_PART{504};
+constexpr T2Field<int32_t> T2CAR_RAUTO_ROW{508};   // the same for "rauto"
+constexpr T2Field<int32_t> T2CAR_RAUTO_PART{512};
+constexpr T2Field<int32_t> T2CAR_FAI_ROW{516};     // the same for "fai"
+constexpr T2Field<int32_t> T2CAR_FAI_PART{520};
 constexpr T2Array<int32_t> T2CAR_PART_HEIGHTS{532};  // 4 x i32: "fauto", "MV_mauto", "rauto", "fai"
 constexpr T2Field<int32_t> T2CAR_EYE_HEIGHT{536};  // i32: the "MV_mauto" height, read as the eye height offset
 constexpr T2Sub T2CAR_PUFF_BLOCK{548};            // 644 bytes kept through the set-up's clearing

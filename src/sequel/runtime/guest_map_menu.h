@@ -19,7 +19,7 @@ constexpr int T2_SCAN_LETTER_WORDS = 52;
 constexpr GuestAddr T2_CODE_WORDS_ADDR = 0x113020;        // 6 x {12-byte word, GuestAddr, value, toggle}
 constexpr uint32_t T2_CODE_WORD_SIZE = 24;
 constexpr int T2_CODE_WORDS = 6;
-constexpr T2Field<uint8_t> T2CODE_TEXT{0};
+constexpr T2Array<uint8_t> T2CODE_TEXT{0};  // char[12]
 constexpr T2Field<uint32_t> T2CODE_TARGET{12};
 constexpr T2Field<int32_t> T2CODE_VALUE{16};
 constexpr T2Field<int32_t> T2CODE_TOGGLE{20};
@@ -96,7 +96,7 @@ constexpr uint32_t T2_ANIM_NODE_SIZE = 100;
 constexpr T2Field<uint32_t> T2ANODE_NEXT{4};  // GuestAddr of the chain's next node, 0 = none
 constexpr T2Array<uint8_t> T2ANODE_NAME{8};  // char[32]
 constexpr uint32_t T2ANODE_NAME_SIZE = 32;
-constexpr uint32_t T2ANODE_NUMBER = 14;    // the camera's (or car's) number in decimal, in the name
+constexpr T2Array<uint8_t> T2ANODE_NUMBER{14};  // the camera's (or car's) number in decimal, in the name
 constexpr T2Field<float> T2ANODE_START{40};  // f32 span in scene time
 constexpr T2Field<float> T2ANODE_END{44};  // f32
 constexpr T2Array<float> T2ANODE_VALUE{48};  // 3 x f32 by channel
@@ -248,11 +248,15 @@ constexpr GuestAddr T2_SYNC_RECORDS_ADDR = 0x1324F0;
 constexpr GuestAddr T2_SYNC_SENT_ADDR = 0x132850;
 constexpr uint32_t T2_SYNC_RECORD_SIZE = 216;
 constexpr int T2_LINK_PLAYERS = 4;
-constexpr uint32_t T2SYNC_TAG = 4, T2SYNC_ZERO = 8, T2SYNC_CAR = 12, T2SYNC_TEAM = 16, T2SYNC_TRACKS_LAPS = 20,
-                   T2SYNC_NAME = 24, T2SYNC_AUTO = 28, T2SYNC_LINK_VALUE = 32, T2SYNC_ONE = 36,
-                   T2SYNC_SETUP = 40, T2SYNC_KEY_BITS = 64, T2SYNC_KEY_FLAG = 68, T2SYNC_VALUE = 72,
-                   T2SYNC_LEVEL_OPTION = 76, T2SYNC_PLAYERS = 80, T2SYNC_COUNTER = 84, T2SYNC_SHARED = 88,
-                   T2SYNC_BINDINGS = 152, T2SYNC_OWN = 200;
+constexpr T2Field<int32_t> T2SYNC_TAG{4}, T2SYNC_ZERO{8}, T2SYNC_CAR{12}, T2SYNC_TEAM{16}, T2SYNC_TRACKS_LAPS{20};
+constexpr T2Array<uint8_t> T2SYNC_NAME{24};  // char[4]
+constexpr T2Field<int32_t> T2SYNC_AUTO{28}, T2SYNC_LINK_VALUE{32}, T2SYNC_ONE{36};
+constexpr T2Array<int32_t> T2SYNC_SETUP{40};  // 6 x i32
+constexpr T2Field<int32_t> T2SYNC_KEY_BITS{64}, T2SYNC_KEY_FLAG{68}, T2SYNC_VALUE{72}, T2SYNC_LEVEL_OPTION{76},
+    T2SYNC_PLAYERS{80}, T2SYNC_COUNTER{84};
+constexpr T2Sub T2SYNC_SHARED{88};            // 4 x the 16-byte block at +200
+constexpr T2Array<int32_t> T2SYNC_BINDINGS{152};  // 6 x {binding +8, binding +20}
+constexpr T2Sub T2SYNC_OWN{200};              // 16 bytes
 constexpr uint32_t T2_SYNC_OWN_SIZE = 16;
 constexpr int32_t T2_SYNC_TAG_DONE = 22136, T2_SYNC_TAG_LOBBY = 4660;
 constexpr GuestAddr T2_ROOM_PALETTE_ADDR = 0x132C98;   // 768 bytes, the room's palette kept

@@ -82,7 +82,7 @@ constexpr T2Field<int32_t> T2OBJREC_Z{16};
 constexpr T2Array<int32_t> T2OBJREC_ANGLES{20};  // 3 x i32 pitch, heading, roll in 2048 units a turn
 constexpr T2Field<int32_t> T2OBJREC_LOOK_FLAGS{32};  // i32 (also: the puff's age phase 0..65535)
 constexpr T2Field<int32_t> T2OBJREC_LOOK_VALUE{60};  // i32
-constexpr uint32_t T2OBJREC_PARTS = 64;       // the part table: 32-byte parts
+constexpr T2Sub T2OBJREC_PARTS{64};          // the part table: 32-byte parts
 constexpr uint32_t T2_PART_SIZE = 32;
 constexpr T2Field<int32_t> T2PART_X{20};      // i32 (with +24 height, +28 z): the part's offset
 constexpr T2Field<int32_t> T2PART_HEIGHT{24};
@@ -94,7 +94,7 @@ constexpr GuestAddr T2_TRACK_DATA_ADDR = 0x1240F8;
 constexpr uint32_t T2_TRACK_DATA_SIZE = 272;
 // The first 56 bytes are stored as the file gives them; of them the car
 // set-up reads the preferred set-up word 1 by tyre type (3 x i32).
-constexpr uint32_t T2TRACK_PREFERRED_SETUP = 44;
+constexpr T2Array<int32_t> T2TRACK_PREFERRED_SETUP{44};
 constexpr T2Sub T2TRACK_SURFACES{56};              // 6 x T2Surface
 constexpr int T2_TRACK_SURFACE_ROWS = 6;
 

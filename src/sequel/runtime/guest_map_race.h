@@ -82,41 +82,44 @@ constexpr int32_t T2_LAPS_TABLE[T2_LAPS_CHOICES] = {1, 3, 5, 10};
 
 // --- T2ChoiceRecord: byte offsets (the record at T2_CHOICE_RECORD_ADDR) ---
 constexpr T2Field<int32_t> T2CHOICE_TEAM{0};
-constexpr uint32_t T2CHOICE_TEAM2 = 4;
+constexpr T2Field<int32_t> T2CHOICE_TEAM2{4};
 constexpr T2Array<uint8_t> T2CHOICE_NAME{8};    // char[4]
 constexpr T2Array<uint8_t> T2CHOICE_NAME2{12};  // char[4]
-constexpr uint32_t T2CHOICE_GEARBOX = 16;       // 0 = automatic (arcade)
-constexpr uint32_t T2CHOICE_GEARBOX2 = 20;
-constexpr uint32_t T2CHOICE_CAR1 = 24;          // split screen
-constexpr uint32_t T2CHOICE_CAR2 = 28;
-constexpr uint32_t T2CHOICE_POSITION = 32;      // 0..6 in the track order
+constexpr T2Field<int32_t> T2CHOICE_GEARBOX{16};       // 0 = automatic (arcade)
+constexpr T2Field<int32_t> T2CHOICE_GEARBOX2{20};
+constexpr T2Field<int32_t> T2CHOICE_CAR1{24};          // split screen
+constexpr T2Field<int32_t> T2CHOICE_CAR2{28};
+constexpr T2Field<int32_t> T2CHOICE_POSITION{32};      // 0..6 in the track order
 constexpr T2Field<int32_t> T2CHOICE_LEAGUE{36};  // 0..3
 constexpr T2Field<int32_t> T2CHOICE_TRACKS_OPEN{40};  // 0..4
-constexpr uint32_t T2CHOICE_LEAGUE_OPEN = 44;   // 0..3
-constexpr uint32_t T2CHOICE_RACES_RUN = 48;
-constexpr uint32_t T2CHOICE_LEAGUE_CARS = 52;   // 1..4
-constexpr uint32_t T2CHOICE_SPECIALS = 56;
-constexpr uint32_t T2CHOICE_GEARBOX_TRACK = 60; // 0 = automatic (track choice, league)
-constexpr uint32_t T2CHOICE_DETAIL = 64;
-constexpr uint32_t T2CHOICE_LAPS = 68;          // 0..3
-constexpr uint32_t T2CHOICE_LEVEL = 72;         // 0..2, the race level is 2 - choice
-constexpr uint32_t T2CHOICE_LINK_OPTION = 76;
-constexpr uint32_t T2CHOICE_GHOST_OFF = 80;
-constexpr uint32_t T2CHOICE_DAMAGE = 84;
-constexpr uint32_t T2CHOICE_MUSIC_OFF = 88;
-constexpr uint32_t T2CHOICE_REC_KIND = 92;      // 0 race times, 1 best laps
-constexpr uint32_t T2CHOICE_REC_GAME = 96;      // 0..2
-constexpr uint32_t T2CHOICE_REC_LAPS = 100;     // 0..3
-constexpr uint32_t T2CHOICE_REC_POSITION = 104; // 0..6
-constexpr uint32_t T2CHOICE_ATTRACT = 108;      // 0..5
-constexpr uint32_t T2CHOICE_CD_VOLUME = 112;
-constexpr uint32_t T2CHOICE_THIRD_VOLUME = 116;
-constexpr uint32_t T2CHOICE_FX_VOLUME = 120;
-constexpr uint32_t T2CHOICE_VIEW = 124;
-constexpr uint32_t T2CHOICE_STANDINGS = 128;    // 4 x {team, initials, points}
+constexpr T2Field<int32_t> T2CHOICE_LEAGUE_OPEN{44};   // 0..3
+constexpr T2Field<int32_t> T2CHOICE_RACES_RUN{48};
+constexpr T2Field<int32_t> T2CHOICE_LEAGUE_CARS{52};   // 1..4
+constexpr T2Field<int32_t> T2CHOICE_SPECIALS{56};
+constexpr T2Field<int32_t> T2CHOICE_GEARBOX_TRACK{60}; // 0 = automatic (track choice, league)
+constexpr T2Field<int32_t> T2CHOICE_DETAIL{64};
+constexpr T2Field<int32_t> T2CHOICE_LAPS{68};          // 0..3
+constexpr T2Field<int32_t> T2CHOICE_LEVEL{72};         // 0..2, the race level is 2 - choice
+constexpr T2Field<int32_t> T2CHOICE_LINK_OPTION{76};
+constexpr T2Field<int32_t> T2CHOICE_GHOST_OFF{80};
+constexpr T2Field<int32_t> T2CHOICE_DAMAGE{84};
+constexpr T2Field<int32_t> T2CHOICE_MUSIC_OFF{88};
+constexpr T2Field<int32_t> T2CHOICE_REC_KIND{92};      // 0 race times, 1 best laps
+constexpr T2Field<int32_t> T2CHOICE_REC_GAME{96};      // 0..2
+constexpr T2Field<int32_t> T2CHOICE_REC_LAPS{100};     // 0..3
+constexpr T2Field<int32_t> T2CHOICE_REC_POSITION{104}; // 0..6
+constexpr T2Field<int32_t> T2CHOICE_ATTRACT{108};      // 0..5
+constexpr T2Field<int32_t> T2CHOICE_CD_VOLUME{112};
+constexpr T2Field<int32_t> T2CHOICE_THIRD_VOLUME{116};
+constexpr T2Field<int32_t> T2CHOICE_FX_VOLUME{120};
+constexpr T2Field<int32_t> T2CHOICE_VIEW{124};
+constexpr T2Sub T2CHOICE_STANDINGS{128};       // 4 x {team, initials, points}
 constexpr uint32_t T2_STANDING_SIZE = 12;
+constexpr T2Field<int32_t> T2STAND_TEAM{0};
+constexpr T2Array<uint8_t> T2STAND_INITIALS{4};  // char[4]
+constexpr T2Field<int32_t> T2STAND_POINTS{8};
 constexpr T2Sub T2CHOICE_TEAMS{176};            // 4 x the 392-byte team record
-constexpr uint32_t T2CHOICE_RECORDS = 1744;     // the T2RecordsBlock
+constexpr T2Sub T2CHOICE_RECORDS{1744};        // the T2RecordsBlock
 constexpr uint32_t T2_CHOICE_WORDS = 8311;
 // A team record: +0 its car, +4 the fourth league won, +8 [4 cars][4 slots] of six set-up words.
 constexpr uint32_t T2_TEAM_RECORD_SIZE = 392;

@@ -29,7 +29,7 @@ GuestAddr give_block(int row, uint32_t size) {
     GuestAddr block = t2_block_alloc(size);
     GuestAddr r = t2_obj_row(row);
     t2_set(r, T2OBJ_RECORD_WORD, block);
-    t2_set(r, T2OBJ_PARTS_WORD, block + T2OBJREC_PARTS);
+    t2_set(r, T2OBJ_PARTS_WORD, t2_addr(block, T2OBJREC_PARTS));
     return block;
 }
 
@@ -49,7 +49,7 @@ void read_model_blocks(int row, GuestAddr block, ByteSpan s) {
         name[15] = 0;
         int32_t part = rd_i32(s, (uint64_t)offset + 12);
         if (part > 0 && s.has((uint64_t)part + 16, 12)) {
-            GuestAddr at = t2_obj_part(block, (int)k - 1) + T2PART_X.off;
+            GuestAddr at = t2_addr(t2_obj_part(block, (int)k - 1), T2PART_X);
             for (int c = 0; c < 3; c++) t2_wr_i32(at + 4 * (GuestAddr)c, rd_i32(s, (uint64_t)part + 16 + 4 * c));
         }
         info.block_count = (int32_t)k;

@@ -247,10 +247,10 @@ void t2_fx_volume_fade(float x, int fade) {
     t2_snd_set_master(m < 0 ? 0 : (int)m);
 }
 
-int t2_volume_get(int fx) { return t2_rd_i32(t2_race_addr(fx ? T2RACE_FX_VOLUME.off : T2RACE_CD_VOLUME.off)); }
+int t2_volume_get(int fx) { return t2_get(T2_RACE_RECORD_ADDR, fx ? T2RACE_FX_VOLUME : T2RACE_CD_VOLUME); }
 
 void t2_volume_set(int fx, int v) {
-    t2_wr_i32(t2_race_addr(fx ? T2RACE_FX_VOLUME.off : T2RACE_CD_VOLUME.off), clamp_level(v));
+    t2_set(T2_RACE_RECORD_ADDR, fx ? T2RACE_FX_VOLUME : T2RACE_CD_VOLUME, clamp_level(v));
 }
 
 void t2_snd_set_cd_track(int track) { g_t2snd.cd_track = track; }

@@ -863,7 +863,7 @@ int t2_hook_nearest(int kind) {
     if (kind == 0) {
         if (GuestAddr road = t2_rd_u32(T2_NEAR_ROAD_WORD)) {
             double heading = t2_rd_f32(road);
-            if (t2_rd_u8(t2_race_addr(T2RACE_TRACK_FLAGS.off)) & T2_TRACK_REVERSED) {
+            if (t2_get(T2_RACE_RECORD_ADDR, T2RACE_TRACK_FLAGS) & T2_TRACK_REVERSED) {
                 heading += T2_PI;
                 if (heading > T2_2PI) heading -= T2_2PI;
             }
