@@ -167,15 +167,16 @@ static int32_t lzw_decode(const uint8_t *packed, int32_t packed_size, uint8_t *o
             n = 1;
             written++;
         } else if (code >= 258 && code < next_free) {
-            from = start[code];
             n = length[code];
             const int32_t room = out_size - written;
             const int32_t take = n < room ? n : room;
             if constexpr (kWrite) {
-                // The run lies wholly before `written`: no overlap.
+                // The run lies wholly before `written`: no overlap.  (The
+                // count keeps no starts: it never reads one.)
+                const int32_t at = start[code];
                 uint8_t *dst = out + written;
-                const uint8_t *src = out + from;
-                if (take <= 16 && room >= 16 && written - from >= 16)
+                const uint8_t *src = out + at;
+                if (take <= 16 && room >= 16 && written - at >= 16)
                     copy_run16(dst, src, take);
                 else
                     copy_run(dst, src, take);
