@@ -729,12 +729,7 @@ template <bool kCutout, bool kDistRow, bool kFlat = false>
                     alignas(16) float Ov[8];
                     _mm_store_ps(Ov, O0);
                     _mm_store_ps(Ov + 4, O1);
-                    for (uint32_t b = rest; b; b &= b - 1) {
-                        const int j = __builtin_ctz(b);
-                        const int decision = depth_decide(Dv[j], Ov[j], Pv[j], Y, dc);
-                        if (decision) draw |= 1u << j;
-                        if (decision == 2) tied |= 1u << j;
-                    }
+                    depth_decide_lanes(rest, Dv, Ov, Pv, Y, dc, draw, tied);
                 } else {
                     // Twice as far: skipped.
                     rest &= ~mask8(_mm_cmpgt_ps(O0, _mm_mul_ps(D0, two)), _mm_cmpgt_ps(O1, _mm_mul_ps(D1, two)));

@@ -284,12 +284,7 @@ GV_AVX512 uint64_t fill16(const Setup &s, uint32_t lane_mask, const QueuedTri *t
                             _mm256_store_si256((__m256i *)Pv, P);
                             _mm512_store_ps(Dv, D);
                             _mm512_store_ps(Ov, O);
-                            for (uint32_t q = rest; q; q &= q - 1) {
-                                const int l = __builtin_ctz(q);
-                                const int decision = depth_decide(Dv[l], Ov[l], Pv[l], Y, dc);
-                                if (decision) draw |= 1u << l;
-                                if (decision == 2) tied |= 1u << l;
-                            }
+                            depth_decide_lanes(rest, Dv, Ov, Pv, Y, dc, draw, tied);
                         }
                     } else {
                         // Twice as far: skipped.  The rest is worked out for

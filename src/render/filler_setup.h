@@ -62,6 +62,19 @@ static inline int depth_decide(float D, float O, int P, float Y, const DepthCtx 
     return O <= D;
 }
 
+// The rules pixel by pixel for the lanes in `lanes` of a vector loop's row
+// (their depths, the buffer's depths and ids stored out): the drawn lanes
+// into `draw`, those the tie-break decided into `tied`.
+static inline void depth_decide_lanes(uint32_t lanes, const float *D, const float *O, const int16_t *P, float Y,
+                                      const DepthCtx &c, uint32_t &draw, uint32_t &tied) {
+    for (uint32_t q = lanes; q; q &= q - 1) {
+        const int l = __builtin_ctz(q);
+        const int decision = depth_decide(D[l], O[l], P[l], Y, c);
+        if (decision) draw |= 1u << l;
+        if (decision == 2) tied |= 1u << l;
+    }
+}
+
 // floor and ceil without a library call (plain SSE2 has no rounding
 // instruction); exact for every float, NaN stays NaN.
 static inline float floor_f(float x) {

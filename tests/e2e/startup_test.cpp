@@ -30,6 +30,14 @@ struct StartupTest : ::testing::Test {
     }
 };
 
+// The block of a heading in the help text: its lines up to the next empty line.
+std::string help_block(const std::string &out, const std::string &heading) {
+    const size_t at = out.find("\n" + heading + "\n");
+    if (at == std::string::npos) return std::string();
+    const size_t from = at + heading.size() + 2, end = out.find("\n\n", from);
+    return out.substr(from, end == std::string::npos ? std::string::npos : end - from + 1);
+}
+
 }  // namespace
 
 TEST_F(StartupTest, VersionWinsOverEverything) {
@@ -60,13 +68,7 @@ TEST_F(StartupTest, HelpNamesTheProgramFourTimes) {
 TEST_F(StartupTest, HelpGivesEachGamesRaceKeysUnderItsOwnHeading) {
     RunResult r = run({"--help"});
     ASSERT_EQ(r.status, 0);
-    // The block of a heading: its lines up to the next empty line.
-    auto block = [&](const std::string &heading) {
-        const size_t at = r.out.find("\n" + heading + "\n");
-        if (at == std::string::npos) return std::string();
-        const size_t from = at + heading.size() + 2, end = r.out.find("\n\n", from);
-        return r.out.substr(from, end == std::string::npos ? std::string::npos : end - from + 1);
-    };
+    auto block = [&](const std::string &heading) { return help_block(r.out, heading); };
     struct Case {
         const char *heading, *m_line, *more;
     } cases[] = {
@@ -91,12 +93,7 @@ TEST_F(StartupTest, HelpGivesEachGamesRaceKeysUnderItsOwnHeading) {
 TEST_F(StartupTest, HelpGivesBothGamesMenusAndFiles) {
     RunResult r = run({"--help"});
     ASSERT_EQ(r.status, 0);
-    auto block = [&](const std::string &heading) {
-        const size_t at = r.out.find("\n" + heading + "\n");
-        if (at == std::string::npos) return std::string();
-        const size_t from = at + heading.size() + 2, end = r.out.find("\n\n", from);
-        return r.out.substr(from, end == std::string::npos ? std::string::npos : end - from + 1);
-    };
+    auto block = [&](const std::string &heading) { return help_block(r.out, heading); };
     EXPECT_NE(block("IN TARVOK'S MENU").find("  OPTIONS has: DETAIL"), std::string::npos) << r.out;
     const std::string t2menu = block("IN TARVOK 2'S MENU");
     for (const char *want : {"GAME SETTINGS", "menu_shot.ppm", "GV_T2PLAINMENU=1", "ESC"})
