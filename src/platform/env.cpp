@@ -220,6 +220,8 @@ constexpr NumberSwitch k_numbers[] = {
     {"GV_RUMBLE_GAIN", true, 0, kNoEnd, false, "the usual strength is taken",
      "is not a number; the usual strength is taken"},
     {"GV_SFXLP", true, -kNoEnd, kNoEnd, false, "", "is not a number; the low-pass is off"},
+    // A song the game does not have is said where it is looked for.
+    {"GV_MUSIC", false, INT_MIN, INT_MAX, false, "", "is not a number; song 0 is played"},
     {"GV_DOPPLER_FPS", true, 1, kNoEnd, true, "the race's own 50 a second is taken",
      "is not a number; the race's own 50 a second is taken"},
 };
