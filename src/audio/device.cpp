@@ -104,7 +104,7 @@ void open_device() {
 }  // namespace
 
 double snd_switch_number(const char *name, double fallback) {
-    double x = env_double(name, fallback);
+    double x = env_switch_real(name, fallback);
     return std::isfinite(x) ? x : fallback;
 }
 

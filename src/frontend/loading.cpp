@@ -46,9 +46,11 @@ void menu_loading_turn(int cheat_bits) {
 }
 
 double menu_loading_hold_seconds() {
-    const double hold = env_double("GV_LOADHOLD", 1.0);
-    // A negative or NaN hold would wait for ever or not at all by accident.
-    return std::isnan(hold) || hold < 0 ? 0.0 : hold;
+    const char *text = env_get("GV_LOADHOLD");
+    if (!text) return 1.0;
+    // A negative hold, or one that is no number, is none.
+    double hold = 0;
+    return env_parse_real(text, &hold) && hold >= 0 ? hold : 0.0;
 }
 
 int menu_loading_screen(int track) {
@@ -68,7 +70,7 @@ int menu_loading_screen(int track) {
     trk_set_palette(palette);
     r_blit_screen_picture(picture, 0);
     mem_free(picture);
-    if (env_get("GV_CHEAT")) menu_loading_turn(env_int("GV_CHEAT", 0));
+    if (env_get("GV_CHEAT")) menu_loading_turn(env_switch_int("GV_CHEAT", 0));
     if (const char *line = menu_text_line(47)) font_center_text(80, line, 3, 0);
     if (const char *shot = env_get("GV_LOAD_SHOT")) {
         if (vid_save_ppm(shot)) std::printf("saved %s\n", shot);

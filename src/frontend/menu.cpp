@@ -899,9 +899,9 @@ void apply_fade() {
 
 void read_switches() {
     MenuRun &m = g_menu;
-    if (const char *go = env_get("GV_MENU_GOTO")) {
+    if (env_get("GV_MENU_GOTO")) {
         // Pages run from -2 (initials) to 10; anything else is page 0.
-        int p = std::atoi(go);
+        int p = env_int("GV_MENU_GOTO", 0);
         m.page = p < -2 || p > 10 ? 0 : p;
         env_unset("GV_MENU_GOTO");
     }
@@ -986,7 +986,7 @@ int menu_run(int *track, int *car) {
         snd_set_volumes((float)g_settings.volume_fx / 24576.0f,
                         ((float)g_settings.volume_cd / 24576.0f) * ((float)g_settings.volume_mu / 24576.0f));
     }
-    m.cheat_bits = env_int("GV_CHEAT", 0);
+    m.cheat_bits = env_switch_int("GV_CHEAT", 0);
     m.last_key_ms = now_ms();
 
     if (shot) {

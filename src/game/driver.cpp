@@ -170,7 +170,7 @@ void drv_start_race_run() {
         d.hud_sprite_name = "build/dec/GRAF/LOGOL.SPR";
         d.hud_font_name = "build/dec/GRAF/ATTRL.FNT";
     } else {
-        d.cheat_bits = env_int("GV_CHEAT", 0);
+        d.cheat_bits = env_switch_int("GV_CHEAT", 0);
     }
     bool no_saving = (env_get("GV_DRIVE_DEMO") && !env_get("GV_RECORDTEST")) || env_get("GV_REPLAYFILE");
     d.replay_saving = !no_saving && !d.intro;

@@ -183,7 +183,7 @@ ViewKeys held_view_keys() {
     return k;
 }
 
-float eye_factor() { return (float)env_double("GV_EYE", 0.65); }
+float eye_factor() { return (float)env_switch_real("GV_EYE", 0.65); }
 
 // The camera of DRIVE after the steps.
 void drive_camera() {

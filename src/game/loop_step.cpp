@@ -113,7 +113,7 @@ int stage_crash_at(const LapPath *) {
     RaceLoopRun &L = g_race_loop;
     const char *at = env_get("GV_CRASHAT");
     if (!at || L.crash_at_done) return LOOP_NEXT;
-    if (L.race_clock >= (float)env_double("GV_CRASHAT", 0)) {
+    if (L.race_clock >= (float)env_switch_real("GV_CRASHAT", 0)) {
         L.crash_at_done = 1;
         car_crash_start();
     }

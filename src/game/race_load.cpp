@@ -79,7 +79,7 @@ namespace {
 void sequel_track_data(int track) {
     T2TrackLook look;
     if (!t2_track_look(g_drv.track_folder, track, g_race_load.detail, g_race_load.condition, &look)) return;
-    if (look.limited && !env_get("GV_DRAWDIST")) {
+    if (look.limited && !env_switch_number("GV_DRAWDIST", nullptr)) {
         r_set_draw_reach(look.draw_depth, look.piece_range);
         std::printf("Tarvok 2 track %d: drawn to a depth of %.0f\n", track, look.draw_depth);
     }
@@ -175,10 +175,10 @@ void race_set_detail() {
     int detail = env_int("GV_DETAIL", g_settings.detail) & 3;
     g_race_load.detail = detail;
     r_set_draw_reach(detail == 3 ? 0.0f : detail == 2 ? 43808.0f : 27808.0f, detail == 3 ? 140000.0f : 52000.0f);
-    if (const char *d = env_get("GV_DRAWDIST")) r_set_draw_reach(0.0f, (float)std::atof(d));
+    if (double d = 0; env_switch_number("GV_DRAWDIST", &d)) r_set_draw_reach(0.0f, (float)d);
     std::printf("detail %d: drawn to a depth of %.0f, pieces within %.0f\n", detail, g_rset.r_draw_depth,
                 g_rset.r_piece_range);
-    r_set_fog_distance((float)env_double("GV_FOG", g_rset.r_fog_distance));
+    r_set_fog_distance((float)env_switch_real("GV_FOG", g_rset.r_fog_distance));
     r_set_cull(env_int("GV_CULL", g_rset.cull));
     if (env_get("GV_SHOWEDGES")) r_set_show_walls(1);
 }
@@ -277,8 +277,8 @@ int race_shot() {
     CameraPose pose;
     cam_path_point(L.path, d.shot_t, d.shot_height, &pose);
     pose.pitch = -0.1f;
-    if (const char *v = env_get("GV_OVERHEAD")) {
-        cam_path_point(L.path, d.shot_t, (float)std::atof(v), &pose);
+    if (double v = 0; env_switch_number("GV_OVERHEAD", &v)) {
+        cam_path_point(L.path, d.shot_t, (float)v, &pose);
         pose.pitch = -1.45f;
     }
     if (const char *v = env_get("GV_POS")) {
@@ -291,9 +291,9 @@ int race_shot() {
     }
     if (t2r_race_set_up()) drv_t2_picture_test(&pose);
     const float deg = kPi / 180.0f;
-    if (const char *v = env_get("GV_HEADING")) pose.yaw = (float)std::atof(v) * deg;
-    if (const char *v = env_get("GV_YAW")) pose.yaw += (float)std::atof(v) * deg;
-    if (const char *v = env_get("GV_PITCH")) pose.pitch = (float)std::atof(v) * deg;
+    if (double v = 0; env_switch_number("GV_HEADING", &v)) pose.yaw = (float)v * deg;
+    if (double v = 0; env_switch_number("GV_YAW", &v)) pose.yaw += (float)v * deg;
+    if (double v = 0; env_switch_number("GV_PITCH", &v)) pose.pitch = (float)v * deg;
     r_render_view(&pose, L.has_backdrop ? &L.backdrop : nullptr);
     if (t2r_race_set_up()) drv_t2_picture_overlay();
     if (env_get("GV_INSPECT")) r_inspect_crosshair();

@@ -102,8 +102,8 @@ int run_script(const char *name, int cars) {
         std::fprintf(stderr, "tarvok 2: no script %s\n", name);
         return 1;
     }
-    if (const char *clock = env_get("GV_T2CLOCK")) t2r_set_clock((float)std::atof(clock));
-    if (const char *view = env_get("GV_VIEW")) t2r_camera_reset(camera_mode(std::atoi(view)));
+    if (double clock = 0; env_switch_number("GV_T2CLOCK", &clock)) t2r_set_clock((float)clock);
+    if (env_get("GV_VIEW")) t2r_camera_reset(camera_mode(env_int("GV_VIEW", 0)));
     int tick = 0, number = 0, status = 0;
     T2ScriptStep step;
     for (int got; (got = t2_script_next(f, &number, &step)) != 0;) {
@@ -139,7 +139,7 @@ void run_ticks(int last, int cars, float step) {
     uint32_t trace_offset = 0x574;
     int trace_count = 28;
     peek_switch(&trace_offset, &trace_count);
-    const int trace_car = env_int("GV_T2PEEKCAR", 0);
+    const int trace_car = env_switch_int("GV_T2PEEKCAR", 0);
     const char *plan_text = env_get("GV_T2PLAN");
     T2KeyPlan plan;
     if (plan_text) {
@@ -151,11 +151,11 @@ void run_ticks(int last, int cars, float step) {
     if (!keys) keys = "A";
     const char *keys2 = env_get("GV_T2KEYS2");
     const char *keys2_at = env_get("GV_T2KEYS2AT");
-    const double switch_at = std::atof(keys2_at ? keys2_at : "0");
+    const double switch_at = keys2_at ? env_switch_real("GV_T2KEYS2AT", 0) : 0;
     // GV_T2ROBOT=N: the computer drives the player's car for the first N
     // ticks, as in the race's own ticks.
     const char *robot = env_get("GV_T2ROBOT");
-    const int robot_ticks = robot ? std::atoi(robot) : 0;
+    const int robot_ticks = env_int("GV_T2ROBOT", 0);
     bool lap_told = false;
     for (int tick = 0; tick <= last; tick++) {
         if (every > 0 && tick % every == 0) {
@@ -275,7 +275,8 @@ int drv_t2_physics_test() {
     int numbers[4];
     t2_phys_car_numbers(env_get("GV_CAR"), numbers);
     const int teams[4] = {0, 1, 2, 3};
-    const int cars = env_int("GV_T2CARS", 1);
+    // One car unless the switch names 1 to 4 (outside: noted at start-up).
+    const int cars = env_switch_int("GV_T2CARS", 1);
     if (env_get("GV_DIFF")) {
         const int d = env_int("GV_DIFF", 1);
         t2r_set_difficulty(d < 0 ? 0 : d > 2 ? 2 : d);
@@ -286,7 +287,7 @@ int drv_t2_physics_test() {
         t2r_set_laps(laps > 0 ? laps : 3);
     }
     const char *step_switch = env_get("GV_T2STEP");
-    const float step = step_switch ? (float)std::atof(step_switch) : 1.1f / t2r_tick_rate();
+    const float step = step_switch ? (float)env_switch_real("GV_T2STEP", 1.1 / t2r_tick_rate()) : 1.1f / t2r_tick_rate();
     if (!t2r_guest_setup(g_drv.track, g_race_load.condition, cars, teams, numbers)) {
         std::fprintf(stderr, "tarvok 2: the race did not start\n");
         return 1;

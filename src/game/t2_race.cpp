@@ -168,13 +168,15 @@ void t2_race_frame(float dt, CameraPose *pose) {
     const bool stopped = g_view.paused || t2r_pause_is_open();
     const float rate = t2r_tick_rate();
     const int ticks = t2_race_ticks_owed(&r.accumulator, stopped ? 0.0f : dt, rate);
-    const char *replay_test = env_get("GV_T2REPLAYTEST");
+    // No count above 0, no test (noted at start-up): the pattern would
+    // drive for ever.
+    const char *replay_test = env_switch_int("GV_T2REPLAYTEST", 0) > 0 ? env_get("GV_T2REPLAYTEST") : nullptr;
     const DriveInput keys = in;
     for (int i = 0; i < ticks; i++) {
         if (replay_test && !t2r_is_playback()) {
             const int n = r.replay_test_ticks++;
             t2_race_replay_test_input(n, &in);
-            const int end = std::atoi(replay_test);
+            const int end = env_switch_int("GV_T2REPLAYTEST", 0);
             // A recording the next run would not play back would bring the
             // race round to this tick again, run after run.
             if (r.replay_test_ticks == end && t2r_replay_frames_to_play() < T2_REPLAY_MIN_FRAMES) {
@@ -199,7 +201,7 @@ void t2_race_frame(float dt, CameraPose *pose) {
         t2r_tick();
     }
     r.frames++;
-    if (const char *again = env_get("GV_T2AGAINTEST"); again && r.frames == std::atoi(again)) {
+    if (env_get("GV_T2AGAINTEST") && r.frames == env_switch_int("GV_T2AGAINTEST", 0)) {
         env_unset("GV_T2AGAINTEST");
         std::printf("t2: race again\n");
         std::fflush(stdout);

@@ -41,7 +41,7 @@ void run_script(const char *name) {
         std::fprintf(stderr, "tarvok 2: no script %s\n", name);
         return;
     }
-    if (const char *clock = env_get("GV_T2CLOCK")) t2r_set_clock((float)std::atof(clock));
+    if (double clock = 0; env_switch_number("GV_T2CLOCK", &clock)) t2r_set_clock((float)clock);
     int line = 0, got = 0;
     T2ScriptStep step;
     while ((got = t2_script_next(f, &line, &step)) > 0) {
@@ -159,7 +159,7 @@ void drv_t2_picture_test(CameraPose *pose) {
         float heading = 0.0f;
         if (std::sscanf(at, "%d,%d,%f", &x, &z, &heading) == 3) t2r_place_car(0, x, z, heading);
     }
-    if (const char *view = env_get("GV_VIEW")) t2r_camera_reset(k_t2_camera_modes[index_in(std::atoi(view), 5)]);
+    if (env_get("GV_VIEW")) t2r_camera_reset(k_t2_camera_modes[env_view_switch(5)]);
     if (const char *script = env_get("GV_T2SCRIPT"))
         run_script(script);
     else

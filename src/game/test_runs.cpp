@@ -74,8 +74,10 @@ void opponents_line() {
 
 void drv_tests_begin() {
     DrvTestsRun &t = g_drv_tests;
-    t.walk_demo = env_int("GV_DEMO", 0);
-    t.drive_demo = env_int("GV_DRIVE_DEMO", 0);
+    // Below 0 a demo would never reach its last frame: none is run (the
+    // start-up said so).
+    t.walk_demo = env_switch_int("GV_DEMO", 0);
+    t.drive_demo = env_switch_int("GV_DRIVE_DEMO", 0);
     t.autopilot = t.drive_demo != 0 && !env_get("GV_PADTEST");
     t.bench = env_get("GV_BENCH") != nullptr;
     t.cycle_test = env_get("GV_CYCLETEST") != nullptr;
@@ -123,7 +125,7 @@ int drv_autopilot(const LapPath *path, CarControls *controls) {
 void drv_test_cameras() {
     DrvTestsRun &t = g_drv_tests;
     if (t.view_frames == 0) {
-        if (const char *v = env_get("GV_VIEW")) cam_fix_mode(((std::atoi(v) % 4) + 4) % 4);
+        if (env_get("GV_VIEW")) cam_fix_mode(env_view_switch(4));
     }
     if (t.view_frames == t.view_change_frame) cam_set_mode(t.view_change_camera);
     t.view_frames++;
@@ -141,7 +143,8 @@ void drv_walk_demo_frame() {
 void drv_cd_test() {
     const char *v = env_get("GV_CDTEST");
     if (!v || g_race_loop.race_clock <= 7.0f || g_hud.cd.open) return;
-    hud_cd_panel_open(std::atoi(v) % 7);
+    const int song = env_int("GV_CDTEST", 0) % 7;
+    hud_cd_panel_open(song < 0 ? song + 7 : song);
     hud_cd_panel_point_at(3);
 }
 
@@ -212,7 +215,7 @@ long drv_resident_pages(const char *statm_path) {
 
 int drv_cycle_test_step() {
     int cycles = env_int("GV_CYCLETEST", 0);
-    int cycle = env_int("GV_CYCLE_AT", 0);
+    int cycle = env_switch_int("GV_CYCLE_AT", 0);
     std::printf("cycle %d: %ld MB held\n", cycle, drv_resident_pages("/proc/self/statm") / 256);
     if (cycles <= cycle) return 1;
     char text[16];

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,59 @@ int app_game_number(const char *value) {
     return 0;
 }
 
+namespace {
+
+bool is_number(const char *text) {
+    double v = 0;
+    return env_parse_real(text, &v) != 0;
+}
+
+bool known_option(const char *a) {
+    for (const char *o : {"-d", "-data", "-home", "-game", "-res", "--shot", "--version", "--help", "-h", "-help"})
+        if (std::strcmp(a, o) == 0) return true;
+    return false;
+}
+
+// Whether `value` can be the value of `option`.  A folder's or a picture's
+// name that begins with "-" is another option more often than a name (a
+// folder of that name is written ./-name), and an empty picture name names
+// nothing; a number or a word may begin with "-" ("-game -1" is a value
+// -game does not take, said as such).
+bool takes(const char *option, const char *value) {
+    if (std::strcmp(option, "-game") == 0 || std::strcmp(option, "-res") == 0)
+        return value[0] != '-' || is_number(value);
+    if (std::strcmp(option, "--shot") == 0 && !value[0]) return false;
+    return value[0] != '-';
+}
+
+}  // namespace
+
+int app_game_tracks(int game) { return game == 2 ? 7 : 6; }
+
+int app_check_race_args(int argc, char *const *kept, int game, char *out, int size) {
+    if (argc <= 1) return 0;  // a front-end run
+    const char *name = game == 2 ? "Tarvok 2" : "Tarvok";
+    // The driver reads a picture only from the fourth argument on: "--shot"
+    // anywhere else would be a track folder, a track number or nothing.
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(kept[i], "--shot") == 0 && i != 3) {
+            std::snprintf(out, (size_t)size,
+                          "--shot comes after a race's track folder and number: build/dec/MAPn n --shot FILE [t]");
+            return 1;
+        }
+    }
+    // A race on one folder alone drives track 1.
+    if (argc < 3) return 0;
+    int track = 0;
+    const int tracks = app_game_tracks(game);
+    if (env_parse_int(kept[2], &track) && track >= 1 && track <= tracks) return 0;
+    char echo[APP_ECHO_MAX];
+    std::snprintf(out, (size_t)size,
+                  "the track number \"%s\" is not one of %s's tracks; it takes 1 to %d (build/dec/MAPn n)",
+                  app_echo(kept[2], echo), name, tracks);
+    return 1;
+}
+
 void app_parse_args(int argc, char **argv, StartOptions *o) {
     *o = StartOptions{};
     o->kept_argv[0] = argc > 0 ? argv[0] : nullptr;
@@ -302,15 +356,24 @@ void app_parse_args(int argc, char **argv, StartOptions *o) {
     };
     for (int i = 1; i < argc && o->kept_argc < APP_MAX_START_ARGS; i++) {
         const char *a = argv[i];
-        const bool has_value = i + 1 < argc;
         const bool takes_value = std::strcmp(a, "-data") == 0 || std::strcmp(a, "-home") == 0 ||
                                  std::strcmp(a, "-game") == 0 || std::strcmp(a, "-res") == 0;
+        const bool shot = std::strcmp(a, "--shot") == 0;
+        const bool has_value = i + 1 < argc && (!(takes_value || shot) || takes(a, argv[i + 1]));
         // An option without its value would be kept as a track folder
-        // ("-home" at the end of the line read as a race's folder): it ends
-        // the start instead.  "--shot" without its file likewise, or it
-        // would give a race that never ends.
-        if (!has_value && (takes_value || std::strcmp(a, "--shot") == 0)) {
+        // ("-home" at the end of the line read as a race's folder), or take
+        // the next option as its value ("-home -game 1" a folder "-game"):
+        // it ends the start instead.  "--shot" without its file likewise,
+        // or it would give a race that never ends.
+        if (!has_value && (takes_value || shot)) {
             if (!o->missing) o->missing = a;
+            if (i + 1 < argc && !argv[i + 1][0]) i++;  // an empty name is the missing one, no argument
+            continue;
+        }
+        // Any other argument that begins with "-" and is no number is an
+        // option this program does not have, never a track folder.
+        if (a[0] == '-' && !known_option(a) && !is_number(a)) {
+            if (!o->unknown) o->unknown = a;
             continue;
         }
         if (std::strcmp(a, "-d") == 0) {
@@ -328,6 +391,8 @@ void app_parse_args(int argc, char **argv, StartOptions *o) {
             else ignore(a, v);
         } else {
             o->kept_argv[o->kept_argc++] = argv[i];
+            // The picture's file is kept with it, whatever it is.
+            if (shot && o->kept_argc < APP_MAX_START_ARGS) o->kept_argv[o->kept_argc++] = argv[++i];
         }
     }
     o->kept_argv[o->kept_argc] = nullptr;
@@ -419,8 +484,16 @@ static void open_log(const char *home) {
     setvbuf(stderr, nullptr, _IONBF, 0);
 }
 
-// An option without its value, or a folder too long to keep: one line and
-// the end of the start, before anything is made or opened.
+// The program's name as the usage gives it: argv[0] after its last '/'.
+static const char *program_name(int argc, char **argv) {
+    const char *prog = (argc > 0 && argv[0]) ? argv[0] : "gravlin";
+    const char *slash = std::strrchr(prog, '/');
+    return slash ? slash + 1 : prog;
+}
+
+// An option without its value, an unknown option, a track the game does not
+// have, or a folder too long to keep: one line and the end of the start,
+// before anything is made or opened.
 [[noreturn]] static void refuse_start(const char *line) {
     std::fprintf(stderr, "gravlin: %s\n", line);
     std::exit(1);
@@ -447,9 +520,7 @@ int app_startup(int argc, char **argv) {
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
             std::strcmp(argv[i], "-help") == 0) {
-            const char *prog = (argc > 0 && argv[0]) ? argv[0] : "gravlin";
-            const char *slash = std::strrchr(prog, '/');
-            if (slash) prog = slash + 1;
+            const char *prog = program_name(argc, argv);
             std::printf(k_usage, prog, prog, prog, prog);
             std::exit(0);
         }
@@ -472,6 +543,12 @@ int app_startup(int argc, char **argv) {
         std::snprintf(line, sizeof line, "%s needs a value: %s", o.missing, app_option_takes(o.missing));
         refuse_start(line);
     }
+    if (o.unknown) {
+        char line[256], echo[APP_ECHO_MAX];
+        std::snprintf(line, sizeof line, "unknown option %s; %s --help lists the options", app_echo(o.unknown, echo),
+                      program_name(argc, argv));
+        refuse_start(line);
+    }
     a->developer = o.developer;
     a->start_argc = o.kept_argc;
     for (int i = 0; i < 16; i++) a->start_argv[i] = o.kept_argv[i];
@@ -490,6 +567,10 @@ int app_startup(int argc, char **argv) {
     a->both_games = choice.both_games;
     std::snprintf(a->other_data_dir, sizeof a->other_data_dir, "%s", choice.other_folder);
     app_set_data_folders();
+
+    // Before anything is made: a track the game does not have would be
+    // looked for under a name it never has.
+    if (char line[256]; app_check_race_args(o.kept_argc, o.kept_argv, a->game, line, sizeof line)) refuse_start(line);
 
     int has_saves = file_exists("gravlin.cfg") || file_exists("gravlin.records") ||
                     file_exists("gravlin.champ");

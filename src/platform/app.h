@@ -136,9 +136,14 @@ struct StartOptions {
     const char *res = nullptr;    // "-res" high|low
     int kept_argc = 0;            // argv[0] included
     char *kept_argv[16] = {};
-    // An option given as the last argument, without the value it needs
-    // ("--shot" included): the start ends with a line that names it.
+    // An option given as the last argument, or before a value it cannot
+    // take (another option, a folder or file name that begins with "-", an
+    // empty file name), without the value it needs ("--shot" included):
+    // the start ends with a line that names it.
     const char *missing = nullptr;
+    // An argument that begins with "-", is no number and no option of the
+    // program ("--bogus", "-D"): the start ends with the usage line.
+    const char *unknown = nullptr;
     // Options whose value they do not take ("-game 3", "-res medium"):
     // ignored, each said in a note.
     int ignored_count = 0;
@@ -152,6 +157,12 @@ void app_parse_args(int argc, char **argv, StartOptions *out);
 int app_game_number(const char *value);
 // What an option takes, for its lines: "1 or 2 (Tarvok, Tarvok 2)".
 const char *app_option_takes(const char *option);
+// The number of tracks of a game: 6 for Tarvok, 7 for Tarvok 2.
+int app_game_tracks(int game);
+// The line that refuses the race arguments of a start (a track number
+// outside the game's tracks, "--shot" out of its place), into `out`; 0 when
+// they are sound.  `kept` as app_parse_args keeps them, argv[0] first.
+int app_check_race_args(int argc, char *const *kept, int game, char *out, int size);
 
 // The home folder rule; env lookups go through the given function.  0 when
 // the folder does not fit `size` (out then holds nothing).

@@ -13,11 +13,22 @@ void env_unset(const char *name);
 int env_int(const char *name, int fallback);
 // 1 and the number when `text` is such a number, else 0.
 int env_parse_int(const char *text, int *out);
+// The same for a real number: the whole text (blanks around it allowed)
+// read as a finite number; "1e3" and "-0.5" are, "nan", "inf" and "2x" not.
+int env_parse_real(const char *text, double *out);
 
-// Start-up: a note on standard error for each switch of the usage text set
-// to a value it does not take ("gravlin: note: GV_LAPS=\"abc\" is not a
-// number; the race's own laps are taken"), once a process; the value is
-// cut to a readable length.
+// The numeric switches and the values each takes, in one table that the
+// start-up's check and the readers share.  1 and the value when `name` is
+// set to a number inside its range, else 0 (unset, no number, outside);
+// `out` may be null.  A name the table does not hold counts any number.
+int env_switch_number(const char *name, double *out);
+// The value of such a switch, or `fallback` when it is unset, no number or
+// outside its range (the start-up noted it).
+int env_switch_int(const char *name, int fallback);
+double env_switch_real(const char *name, double fallback);
+// The range of a switch of the table (tests): 1 and its ends, else 0.
+int env_switch_range(const char *name, double *lo, double *hi);
+
 double env_double(const char *name, double fallback);
 
 // The cache slot of a name (tests), and the current generation.
@@ -27,5 +38,11 @@ int env_generation();
 // reset, and never comes back: a reader that keeps what it read of some
 // switches may go on using it while the stamp stays.  No lock: a plain read.
 unsigned env_stamp();
+// Start-up: a note on standard error for each switch set to a value it does
+// not take ("gravlin: note: GV_LAPS=\"abc\" is not a number; the race's own
+// laps are taken"), once a process; the value is cut to a readable length.
 void env_check_switches();
+// GV_VIEW as a camera of `views`: its value taken modulo `views` (0 when it
+// is unset or no number).
+int env_view_switch(int views);
 void env_reset_run();

@@ -281,7 +281,7 @@ void cfg_load_and_pick_resolution() {
     g.height += g.tall_rows;
     g.view_height = g.height;
     g.top_offset = g.tall_rows / 2;
-    float eye = env_get("GV_EYE") ? (float)env_double("GV_EYE", 0.65) : 0.65f;
+    float eye = (float)env_switch_real("GV_EYE", 0.65);
     g.horizon = (float)g.height * eye;
     g.clip_x0 = 0;
     g.clip_x1 = g.width;

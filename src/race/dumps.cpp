@@ -284,7 +284,7 @@ void drv_track_dumps(const LapPath *path) {
         float x = 0, y = 0;
         if (std::sscanf(v, "%f,%f", &x, &y) == 2) dump_what_at(x, y);
     }
-    if (const char *v = env_get("GV_MATDUMP")) dump_materials(std::atoi(v));
+    if (env_get("GV_MATDUMP")) dump_materials(env_int("GV_MATDUMP", 0));
     if (env_get("GV_FLATDUMP")) dump_flat_pieces();
     if (env_get("GV_STACKED")) dump_stacked(path);
     if (env_get("GV_HOLES")) dump_holes(path);

@@ -144,7 +144,7 @@ void race_rumble_output(int allowed) {
         e.rumble_switches_read = 1;
     }
     if ((allowed & 1) && !e.rumble_off) {
-        float g = (float)env_double("GV_RUMBLE_GAIN", 1.0);
+        float g = (float)env_switch_real("GV_RUMBLE_GAIN", 1.0);
         inp_pad_rumble(r.heavy * g, r.light * g);
     } else {
         inp_pad_rumble(0.0f, 0.0f);

@@ -330,7 +330,7 @@ void race_start(const LapPath *path) {
     k.gates_passed = 0;
     trk_gates_clear_passed();
     // 4. The time switch.
-    if (env_get("GV_TIMER")) k.time_left = (float)env_double("GV_TIMER", RACE_TIME_LEFT);
+    if (env_get("GV_TIMER")) k.time_left = (float)env_switch_real("GV_TIMER", RACE_TIME_LEFT);
     // 5. Markers and props.
     std::memset(r.passed, 0, sizeof r.passed);
     r.progress = 0.0f;

@@ -12,7 +12,7 @@ RenderIdTables g_rids;
 
 void r_set_lens_for_run() {
     float f = app_game() == 2 ? 112.0f : 128.0f;
-    if (env_get("GV_FOCAL")) f = (float)env_double("GV_FOCAL", f);
+    f = (float)env_switch_real("GV_FOCAL", f);
     int divisor = g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor;
     g_rset.r_focal_x = f * (float)g_geom.scale;
     g_rset.r_focal_y = g_rset.r_focal_x / (float)divisor;

@@ -155,8 +155,8 @@ void r_render_scene(const CameraPose *pose, const RgbPicture *sky) {
     g_rset.wheel_bias = env_get("GV_NOWHEELBIAS") == nullptr;
     g_rset.tie_break = env_get("GV_NOTIE") == nullptr;
     g_rset.puff_row = env_get("GV_T2PUFFQUAD") != nullptr;
-    if (const char *clock = env_get("GV_ANIMCLOCK")) {
-        g_rset.anim_clock = f2i(std::atof(clock) * 65535.0);
+    if (double clock = 0; env_switch_number("GV_ANIMCLOCK", &clock)) {
+        g_rset.anim_clock = f2i(clock * 65535.0);
         mesh_animate_all(g_rset.anim_clock);
     }
     const int lanes = env_int("GV_LANES", 4);
@@ -230,7 +230,7 @@ void r_render_view(const CameraPose *pose, const RgbPicture *sky) {
         if (!full) vh *= (g_geom.scale < 1 ? 1 : g_geom.scale) / (g_geom.vertical_divisor < 1 ? 1 : g_geom.vertical_divisor);
         const FrameExtent e = r_frame_extent();
         vh = vh < 0 ? 0 : vh > e.height ? e.height : vh;
-        geom_set_view(vh, (float)vh * (float)env_double("GV_EYE", 0.65));
+        geom_set_view(vh, (float)vh * (float)env_switch_real("GV_EYE", 0.65));
         const int player = rear.player_car;
         g_sr.excluded = player >= 0 && player < 4 ? rear.cars[player] : nullptr;
         Drawable *shadow = rear.first_shadow;

@@ -197,7 +197,9 @@ TEST_F(DispatchTest, TarvokTwoStartsItsMenusAndItsRaces) {
         {{{"GV_T2PHYS", "1"}, {"GV_FROM_RACE", "1"}}, "", "", false},
         {{{"GV_FROM_RACE", "1"}}, "", "", false},
         // ... and otherwise the race run follows (here the physics test's one tick on track 1).
-        {{{"GV_NOMENU", "1"}, {"GV_TRACK", "9"}, {"GV_T2PHYS", "0"}}, "", "t2    0  at", false},
+        // (A track it does not have is noted and track 1 taken.)
+        {{{"GV_NOMENU", "1"}, {"GV_TRACK", "9"}, {"GV_T2PHYS", "0"}},
+         "gravlin: note: GV_TRACK=\"9\" is outside 1..7; track 1 is taken\n", "t2    0  at", false},
     };
     for (const Case &c : cases) {
         std::remove((tmp / "cwd/m.ppm").c_str());

@@ -43,7 +43,11 @@ struct RecordsPageE2E : MenuRunTest {
     Bytes page(int track, const std::string &name) {
         RunResult r = run({{"GV_MENU_PAGE", "8"}, {"GV_REC_TRACK", std::to_string(track)}, {"GV_MENU_SHOT", "0,0," + name}});
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(screen_lines(r.err), "") << name;
+        // A track outside 0..5 is wrapped, and said so.
+        const std::string note = track >= 0 && track <= 5 ? ""
+                                 : "gravlin: note: GV_REC_TRACK=\"" + std::to_string(track) +
+                                       "\" is outside 0..5; it is taken modulo 6\n";
+        EXPECT_EQ(screen_lines(r.err), note) << name;
         return read_bytes(tmp / ("cwd/" + name));
     }
 };

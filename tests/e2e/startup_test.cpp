@@ -328,6 +328,63 @@ TEST_F(StartupTest, OptionsWithoutTheirValueOrWithOneTheyDoNotTake) {
     }
 }
 
+// An option is never another option's value, an unknown option is never a
+// track folder, a track the game does not have and an empty picture name
+// are refused: one line each, exit 1, before anything is made.
+TEST_F(StartupTest, OptionsValuesAndRaceArgumentsThatCannotBeAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    } cases[] = {
+        {{"-home", "-game", "1"}, "gravlin: -home needs a value: the folder for settings and saves (-home DIR)\n"},
+        {{"-home", "-data", "G1"}, "gravlin: -home needs a value: the folder for settings and saves (-home DIR)\n"},
+        {{"-data", "-home", "h"}, "gravlin: -data needs a value: the game's folder (-data DIR)\n"},
+        {{"-game", "-data", "G1"}, "gravlin: -game needs a value: 1 or 2 (Tarvok, Tarvok 2)\n"},
+        {{"-res", "-d"}, "gravlin: -res needs a value: low or high\n"},
+        {{"--bogus"}, "gravlin: unknown option --bogus; gravlin --help lists the options\n"},
+        {{"-data", "nowhere", "build/dec/MAP1", "1", "-x"}, "gravlin: unknown option -x; gravlin --help lists the options\n"},
+        {{"-data", "nowhere", "build/dec/MAP1", "99999999999"},
+         "gravlin: the track number \"99999999999\" is not one of Tarvok's tracks; it takes 1 to 6 (build/dec/MAPn n)\n"},
+        {{"-data", "nowhere", "build/dec/MAP1I", "0"},
+         "gravlin: the track number \"0\" is not one of Tarvok's tracks; it takes 1 to 6 (build/dec/MAPn n)\n"},
+        {{"-game", "2", "-data", "nowhere", "build/dec/MAP8", "8"},
+         "gravlin: the track number \"8\" is not one of Tarvok 2's tracks; it takes 1 to 7 (build/dec/MAPn n)\n"},
+        {{"-data", "nowhere", "build/dec/MAP1", "1", "--shot", ""},
+         "gravlin: --shot needs a value: a picture's file name (--shot FILE [t])\n"},
+        {{"-data", "nowhere", "build/dec/MAP1", "1", "--shot", "-d"},
+         "gravlin: --shot needs a value: a picture's file name (--shot FILE [t])\n"},
+        {{"-data", "nowhere", "build/dec/MAP1", "--shot", "s.ppm"},
+         "gravlin: --shot comes after a race's track folder and number: build/dec/MAPn n --shot FILE [t]\n"},
+    };
+    for (const Case &c : cases) {
+        RunResult r = run(c.args);
+        EXPECT_EQ(r.status, 1) << c.line;
+        EXPECT_EQ(r.err, c.line);
+        EXPECT_EQ(r.out, "") << "nothing before the line";
+        EXPECT_FALSE(std::filesystem::exists(home())) << "nothing made: " << c.line;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp / "cwd")) << "no folder of an option's name: " << c.line;
+    }
+}
+
+// What worked keeps working: a folder whose name begins with "-" written
+// ./-name, a number that begins with "-" as a value, GRAVLIN_GAME.
+TEST_F(StartupTest, FoldersNamedWithADashAndNegativeValuesStillWork) {
+    RunResult r = run({"-home", "./-h", "-game", "-1", "-data", "nowhere"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Checking game data ... FAILED\n");
+    EXPECT_EQ(r.err.rfind("gravlin: note: -game \"-1\" is ignored; it takes 1 or 2 (Tarvok, Tarvok 2)\ngravlin: no game at", 0),
+              0u)
+        << r.err;
+    EXPECT_TRUE(std::filesystem::is_directory(tmp / "cwd/-h"));
+    const std::string dir = make_game_folder(tmp, 1, true, false, "g");
+    RunOptions opt;
+    opt.env["GRAVLIN_GAME"] = "1";
+    opt.env["GV_CYCLETEST"] = "0";
+    r = run({"-data", dir, "-d"}, opt);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("gravlin:"), std::string::npos) << r.err;
+}
+
 // Switches set to a value they do not take: a note each, and the start goes on.
 TEST_F(StartupTest, SwitchValuesTheyDoNotTakeAreNoted) {
     struct Case {
@@ -343,6 +400,24 @@ TEST_F(StartupTest, SwitchValuesTheyDoNotTakeAreNoted) {
         {"GV_MODE", "drift", "gravlin: note: GV_MODE=\"drift\" is not cones, slalom or attack; an ordinary race is run\n"},
         {"GV_T2RUN", "-2147483649", "gravlin: note: GV_T2RUN=\"-2147483649\" is not a number of ticks; no tick is run\n"},
         {"GV_T2RUN", "-5", "gravlin: note: GV_T2RUN=\"-5\" is below 0; no tick is run\n"},
+        // Every other numeric switch the same way.
+        {"GV_DRIVE_DEMO", "-1", "gravlin: note: GV_DRIVE_DEMO=\"-1\" is below 0; no drive demo is run\n"},
+        {"GV_DRIVE_DEMO", "x", "gravlin: note: GV_DRIVE_DEMO=\"x\" is not a number of frames; no drive demo is run\n"},
+        {"GV_DEMO", "-40", "gravlin: note: GV_DEMO=\"-40\" is below 0; no walk demo is run\n"},
+        {"GV_T2CARS", "9", "gravlin: note: GV_T2CARS=\"9\" is outside 1..4; the race's own number of cars is taken\n"},
+        {"GV_T2REPLAYTEST", "0", "gravlin: note: GV_T2REPLAYTEST=\"0\" is not above 0; no replay test is run\n"},
+        {"GV_EYE", "1.5", "gravlin: note: GV_EYE=\"1.5\" is outside 0..1; the usual eye height, 0.65, is taken\n"},
+        {"GV_FOCAL", "wide", "gravlin: note: GV_FOCAL=\"wide\" is not a number; the usual lens is taken\n"},
+        {"GV_T2HZ", "99", "gravlin: note: GV_T2HZ=\"99\" is outside 5..50; the nearest rate is taken\n"},
+        {"GV_T2SEED", "4294967296",
+         "gravlin: note: GV_T2SEED=\"4294967296\" is outside 0..4294967295; the race's own seed is taken\n"},
+        {"GV_TIMER", "0", "gravlin: note: GV_TIMER=\"0\" is not above 0; the race's own time is taken\n"},
+        {"GV_SFXVOL", "-2", "gravlin: note: GV_SFXVOL=\"-2\" is below 0; the usual level is taken\n"},
+        {"GV_CDTEST", "-3", "gravlin: note: GV_CDTEST=\"-3\" is outside 0..6; it is taken modulo 7\n"},
+        {"GV_TRACK", "9", "gravlin: note: GV_TRACK=\"9\" is outside 1..7; track 1 is taken\n"},
+        {"GV_VIEW", "4", "gravlin: note: GV_VIEW=\"4\" is outside 0..3; it is taken modulo 4\n"},
+        {"GV_LANES", "5", "gravlin: note: GV_LANES=\"5\" is not 2, 3, 4 or 8; 4 lanes are taken\n"},
+        {"GV_HEADING", "west", "gravlin: note: GV_HEADING=\"west\" is not a number; the path's heading is kept\n"},
     };
     for (const Case &c : cases) {
         RunOptions opt;
@@ -353,8 +428,10 @@ TEST_F(StartupTest, SwitchValuesTheyDoNotTakeAreNoted) {
     }
     // Values they take say nothing.
     RunOptions opt;
-    opt.env = {{"GV_RES", "low"}, {"GV_DETAIL", "3"}, {"GV_LAPS", "25"}, {"GV_DIFF", "4"}, {"GV_MODE", "attack"},
-               {"GV_T2RUN", "0"}};
+    opt.env = {{"GV_RES", "low"},      {"GV_DETAIL", "3"},    {"GV_LAPS", "25"},         {"GV_DIFF", "4"},
+               {"GV_MODE", "attack"},  {"GV_T2RUN", "0"},     {"GV_DRIVE_DEMO", "250"},  {"GV_T2CARS", "4"},
+               {"GV_EYE", "0.5"},      {"GV_T2HZ", "17.7"},   {"GV_T2SEED", "4294967295"}, {"GV_HEADING", "-90"},
+               {"GV_VIEW", "3"},       {"GV_LANES", "8"},     {"GV_SFXVOL", "0"},        {"GV_CHEAT", "48"}};
     RunResult r = run({"-data", "nowhere"}, opt);
     EXPECT_EQ(r.err.find("note"), std::string::npos) << r.err;
 }

@@ -66,7 +66,8 @@ TEST(Args, ValueOptionsEdgeCases) {
         {{"g", "build/dec/MAP1", "1", "--shot"}, {"g", "build/dec/MAP1", "1"}, nullptr, 0, "--shot", {}},
         {{"g", "build/dec/MAP1", "1", "--shot", "x.ppm"}, {"g", "build/dec/MAP1", "1", "--shot", "x.ppm"}, nullptr, 0,
          nullptr, {}},
-        {{"g", "-D", "-Data", "d"}, {"g", "-D", "-Data", "d"}, nullptr, 0, nullptr, {}},
+        // Matched exactly: "-D" is no option of the program (see below).
+        {{"g", "-D", "-d"}, {"g"}, nullptr, 0, nullptr, {}},
         {{"g", "-res", "low", "-game", "1"}, {"g"}, "low", 1, nullptr, {}},
     };
     for (auto &c : cases) {
@@ -81,6 +82,97 @@ TEST(Args, ValueOptionsEdgeCases) {
         for (int i = 0; i < o.ignored_count; i++) ignored.insert(ignored.end(), {o.ignored[i][0], o.ignored[i][1]});
         EXPECT_EQ(ignored, c.ignored);
     }
+}
+
+// A value that begins with "-" is another option, not a folder or a file
+// (a folder of that name is written ./-name); an argument that begins with
+// "-", is no number and no option is an unknown option, never a track folder.
+TEST(Args, OptionsAreNeverTakenAsValuesOrFolders) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> kept;
+        const char *missing, *unknown, *home, *data;
+        int game;
+    };
+    std::vector<Case> cases = {
+        {{"g", "-home", "-game", "1"}, {"g"}, "-home", nullptr, nullptr, nullptr, 1},
+        {{"g", "-home", "-data", "G1"}, {"g"}, "-home", nullptr, nullptr, "G1", 0},
+        {{"g", "-data", "-home", "h"}, {"g"}, "-data", nullptr, "h", nullptr, 0},
+        {{"g", "-home", "-x"}, {"g"}, "-home", "-x", nullptr, nullptr, 0},
+        {{"g", "-data", "-"}, {"g"}, "-data", "-", nullptr, nullptr, 0},
+        {{"g", "-home", "./-game", "-data", "./-data"}, {"g"}, nullptr, nullptr, "./-game", "./-data", 0},
+        {{"g", "-game", "-d"}, {"g"}, "-game", nullptr, nullptr, nullptr, 0},
+        {{"g", "-res", "-home", "h"}, {"g"}, "-res", nullptr, "h", nullptr, 0},
+        {{"g", "--bogus"}, {"g"}, nullptr, "--bogus", nullptr, nullptr, 0},
+        {{"g", "build/dec/MAP1", "1", "-x", "-y"}, {"g", "build/dec/MAP1", "1"}, nullptr, "-x", nullptr, nullptr, 0},
+        // Numbers that begin with "-" are values: a track number, a lap
+        // sample, a camera height.
+        {{"g", "build/dec/MAP1", "-1"}, {"g", "build/dec/MAP1", "-1"}, nullptr, nullptr, nullptr, nullptr, 0},
+        {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "-0.5", "-300"},
+         {"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "-0.5", "-300"}, nullptr, nullptr, nullptr, nullptr, 0},
+        // A picture's name: neither empty nor another option.
+        {{"g", "build/dec/MAP1", "1", "--shot", ""}, {"g", "build/dec/MAP1", "1"}, "--shot", nullptr, nullptr, nullptr, 0},
+        {{"g", "build/dec/MAP1", "1", "--shot", "-d"}, {"g", "build/dec/MAP1", "1"}, "--shot", nullptr, nullptr, nullptr,
+         0},
+        {{"g", "build/dec/MAP1", "1", "--shot", "./-d"}, {"g", "build/dec/MAP1", "1", "--shot", "./-d"}, nullptr, nullptr,
+         nullptr, nullptr, 0},
+    };
+    for (auto &c : cases) {
+        Args a(c.args);
+        StartOptions o;
+        app_parse_args(a.argc(), a.argv(), &o);
+        const std::string what = c.args[1] + " " + (c.args.size() > 2 ? c.args[2] : "");
+        EXPECT_EQ(kept(o), c.kept) << what;
+        auto text = [](const char *v) { return v ? std::string(v) : std::string("(none)"); };
+        EXPECT_EQ(text(o.missing), text(c.missing)) << what;
+        EXPECT_EQ(text(o.unknown), text(c.unknown)) << what;
+        EXPECT_EQ(text(o.home), text(c.home)) << what;
+        EXPECT_EQ(text(o.data), text(c.data)) << what;
+        EXPECT_EQ(o.game, c.game) << what;
+    }
+}
+
+// The race arguments: a track number the game has, "--shot" in its place.
+TEST(Args, RaceArgumentsAreChecked) {
+    struct Case {
+        std::vector<std::string> args;
+        int game;
+        const char *line;  // null: sound
+    } cases[] = {
+        {{"g"}, 1, nullptr},
+        {{"g", "build/dec/MAP1"}, 1, nullptr},
+        {{"g", "build/dec/MAP6I", "6"}, 1, nullptr},
+        {{"g", "build/dec/MAP7", "7"}, 2, nullptr},
+        {{"g", "build/dec/MAP1", " 3 "}, 1, nullptr},
+        {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "0.5"}, 1, nullptr},
+        {{"g", "build/dec/MAP7", "7"}, 1,
+         "the track number \"7\" is not one of Tarvok's tracks; it takes 1 to 6 (build/dec/MAPn n)"},
+        {{"g", "build/dec/MAP8", "8"}, 2,
+         "the track number \"8\" is not one of Tarvok 2's tracks; it takes 1 to 7 (build/dec/MAPn n)"},
+        {{"g", "build/dec/MAP1", "0"}, 1,
+         "the track number \"0\" is not one of Tarvok's tracks; it takes 1 to 6 (build/dec/MAPn n)"},
+        {{"g", "build/dec/MAP1", "-1"}, 2,
+         "the track number \"-1\" is not one of Tarvok 2's tracks; it takes 1 to 7 (build/dec/MAPn n)"},
+        {{"g", "build/dec/MAP1", "99999999999"}, 1,
+         "the track number \"99999999999\" is not one of Tarvok's tracks; it takes 1 to 6 (build/dec/MAPn n)"},
+        {{"g", "build/dec/MAP1", "1x"}, 1,
+         "the track number \"1x\" is not one of Tarvok's tracks; it takes 1 to 6 (build/dec/MAPn n)"},
+        {{"g", "build/dec/MAP1", "--shot", "s.ppm"}, 1,
+         "--shot comes after a race's track folder and number: build/dec/MAPn n --shot FILE [t]"},
+        {{"g", "--shot", "s.ppm"}, 1,
+         "--shot comes after a race's track folder and number: build/dec/MAPn n --shot FILE [t]"},
+    };
+    for (const Case &c : cases) {
+        Args a(c.args);
+        char line[256] = "";
+        const int refused = app_check_race_args(a.argc(), a.argv(), c.game, line, sizeof line);
+        EXPECT_EQ(refused, c.line ? 1 : 0) << c.args.size() << " " << line;
+        if (c.line) {
+            EXPECT_STREQ(line, c.line);
+        }
+    }
+    EXPECT_EQ(app_game_tracks(1), 6);
+    EXPECT_EQ(app_game_tracks(2), 7);
 }
 
 TEST(Args, AtMostFifteenAreKeptAndLaterOptionsAreNotSeen) {

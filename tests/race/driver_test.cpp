@@ -9,6 +9,7 @@
 
 #include "../platform/record_fixture.h"
 #include "game/driver.h"
+#include "game/test_runs.h"
 #include "platform/env.h"
 #include "platform/settings.h"
 
@@ -18,7 +19,7 @@ const char *const k_switches[] = {
     "GV_NOMENU",  "GV_T2MENU3D", "GV_T2PLAINMENU", "GV_T2MENU_SHOT", "GV_T2PHYS",     "GV_T2ROBOT",
     "GV_T2SCRIPT", "GV_SNDWAV",  "GV_FRAMELOG",    "GV_SNDLOG",      "GV_TRACK",      "GV_FROM_RACE",
     "GV_FROM_MENU", "GV_MODE",   "GV_INTRO",       "GV_INTRO_DONE",  "GV_CHEAT",      "GV_DRIVE_DEMO",
-    "GV_RECORDTEST", "GV_REPLAYFILE", "GV_CAR",    "GV_RES",         "GV_CYCLETEST",
+    "GV_RECORDTEST", "GV_REPLAYFILE", "GV_CAR",    "GV_RES",         "GV_CYCLETEST",  "GV_DEMO",
 };
 
 struct DriverTest : RecordTest {
@@ -301,4 +302,25 @@ TEST_F(DriverTest, EveryRunKeepsItsArgumentsAndReadsTheSettings) {
     EXPECT_EQ(g_drv.developer, 1);
     EXPECT_EQ(g_settings.laps, 2);
     EXPECT_EQ(g_geom.width, 320);
+}
+
+// A demo of a count below 0 would never reach its last frame (a race
+// without end where nobody can leave it): none is run, as with 0.
+TEST(DriverTests, ADemoOfACountBelowZeroIsNone) {
+    struct Case {
+        const char *value;
+        int frames;
+    } cases[] = {{"-1", 0}, {"-2147483648", 0}, {"0", 0}, {"abc", 0}, {"40", 40}, {"2147483647", 2147483647}};
+    for (const Case &c : cases) {
+        for (const char *name : {"GV_DEMO", "GV_DRIVE_DEMO"}) {
+            env_set(name, c.value);
+            g_drv_tests = DrvTestsRun{};
+            drv_tests_begin();
+            EXPECT_EQ(std::strcmp(name, "GV_DEMO") == 0 ? g_drv_tests.walk_demo : g_drv_tests.drive_demo, c.frames)
+                << name << "=" << c.value;
+            EXPECT_EQ(g_drv_tests.autopilot, std::strcmp(name, "GV_DRIVE_DEMO") == 0 && c.frames != 0) << c.value;
+            env_unset(name);
+        }
+    }
+    g_drv_tests = DrvTestsRun{};
 }

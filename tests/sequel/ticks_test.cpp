@@ -28,9 +28,16 @@ TEST(T2TickRateTest, TheSwitchWithinFiveToFifty) {
     };
     const Case cases[] = {
         {nullptr, 17.7f}, {"100", 50.0f}, {"2", 5.0f},    {"x", 5.0f},     {"", 5.0f},       {"0", 5.0f},
-        {"-30", 5.0f},    {"nan", 5.0f},  {"1e30", 50.0f}, {"inf", 50.0f}, {"25.5", 25.5f}, {"5", 5.0f},
+        {"-30", 5.0f},    {"nan", 5.0f},  {"1e30", 50.0f}, {"25.5", 25.5f}, {"5", 5.0f},
+        // No number, as "x" is: never a half-read one.
+        {"inf", 5.0f},    {"30x", 5.0f},
     };
     for (const Case &c : cases) EXPECT_FLOAT_EQ(t2r_rate_from_text(c.text), c.rate) << (c.text ? c.text : "unset");
+    // The start-up's note gives the same limits.
+    double lo = 0, hi = 0;
+    ASSERT_EQ(env_switch_range("GV_T2HZ", &lo, &hi), 1);
+    EXPECT_EQ(lo, (double)T2_TICK_RATE_MIN);
+    EXPECT_EQ(hi, (double)T2_TICK_RATE_MAX);
 }
 
 struct T2TicksTest : SequelFolderTest {

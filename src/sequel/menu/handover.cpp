@@ -297,7 +297,7 @@ void t2m_race_handover() {
     set_number("GV_COND", condition);
     set_number("GV_DIFF", level);
     const char *test_laps = env_get("GV_T2MTESTLAPS");
-    set_number("GV_LAPS", test_laps ? std::atoi(test_laps) : laps);
+    set_number("GV_LAPS", test_laps ? env_switch_int("GV_T2MTESTLAPS", laps) : laps);
     char seed[32];
     std::snprintf(seed, sizeof seed, "%u", g_handover.seed);
     env_set("GV_T2SEED", seed);

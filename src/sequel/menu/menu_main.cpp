@@ -394,7 +394,7 @@ void t2m_run_menu3d() {
     vid_frame_texture(g_geom.width, g_geom.height);
     t2m_draw_begin();
     t2m_room_begin();
-    if (const char *cull = env_get("GV_CULL")) r_set_cull(std::atoi(cull));
+    if (int cull = 0; env_parse_int(env_get("GV_CULL"), &cull)) r_set_cull(cull);
     const size_t pixels = (size_t)g_geom.width * (size_t)g_geom.height;
     for (size_t i = 0; i < pixels && i < (size_t)FRAME_MAX_PIXELS; i++) {
         g_fb.colour[i] = 0xFF000000u;

@@ -128,8 +128,8 @@ GuestAddr t2m_current_view() { return g_obj.view; }
 
 void t2m_draw_scene(int with_room) {
     const T2ObjectRegistry *reg = t2_obj_registry();
-    if (const char *yaw = env_get("GV_T2MAPYAW")) {
-        const int32_t v = std::atoi(yaw);
+    if (double yaw = 0; env_switch_number("GV_T2MAPYAW", &yaw)) {
+        const int32_t v = (int32_t)yaw;
         for (int k = 0; k < T2_MENU_TRACKS; k++) {
             const int row = row_at(T2_MOBJ_MAPS_ADDR + T2_MOBJ_ENTRY_SIZE * (GuestAddr)k);
             if (row >= 0 && t2_obj_record(row)) t2_set(t2_obj_record(row), T2OBJREC_ANGLES, 1, v);

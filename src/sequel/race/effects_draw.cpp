@@ -202,9 +202,8 @@ void puff_test() {
     last->animation = 30000;
     const char *which = env_get("GV_T2PUFFCAR");
     if (!which || count <= 4) return;
-    char *end = nullptr;
-    const long c = std::strtol(which, &end, 10);
-    if (end == which || c < 0 || c > 3) return;
+    double c = 0;
+    if (!env_switch_number("GV_T2PUFFCAR", &c)) return;
     const Drawable *car = car_drawable((int)c);
     if (!car) return;
     for (int i = 0; i < 5; i++) {

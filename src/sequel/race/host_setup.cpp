@@ -38,7 +38,11 @@ constexpr int kStringLines = 260;
 constexpr float kFullVolume = 24576.0f;
 
 // A switch read as a number the way the C library reads it; `fallback` when unset.
-int switch_number(const char *text, int fallback) { return text ? std::atoi(text) : fallback; }
+// A value that is no number counts as unset (its note is the start-up's).
+int switch_number(const char *text, int fallback) {
+    int v = 0;
+    return env_parse_int(text, &v) ? v : fallback;
+}
 
 // Adds a library's first material slot to every material word of a mesh.
 void offset_materials(Mesh *m, int first_slot) {
@@ -286,7 +290,7 @@ void t2r_host_setup(int track, const char *data_folder) {
 
     const T2EntrySwitches sw = t2r_entry_switches();  // 3..6
     h.game_kind = sw.game_kind;
-    if (const char *g = env_get("GV_T2GHOST")) h.ghost_wanted = std::atoi(g) != 0;
+    if (env_get("GV_T2GHOST")) h.ghost_wanted = env_int("GV_T2GHOST", 0) != 0;
     h.entries = t2r_choose_entries(sw, h.teams, h.cars);
     t2r_setup_inputs().mode = h.game_kind != 0 ? (uint32_t)h.game_kind : T2MODE_SINGLE;
     t2r_ghost_load(track, h.teams, h.cars);  // 7
@@ -312,7 +316,7 @@ void t2r_host_setup(int track, const char *data_folder) {
     }
 
     h.car_count = h.entries;  // 15
-    if (const char *m = env_get("GV_T2MIRROR")) h.mirror = std::atoi(m) != 0;
+    if (env_get("GV_T2MIRROR")) h.mirror = env_int("GV_T2MIRROR", 0) != 0;
     t2r_set_second_view(h.mirror);
     r_mirror_picture_forget();
     g_t2_snap.rear_previous_captured = g_t2_snap.rear_current_captured = 0;

@@ -452,9 +452,9 @@ void t2r_hud_draw(float dt) {
     T2HudRecord r;
     std::memset(&r, 0, sizeof r);
     g_sources.fill(&r);
-    if (const char *end = env_get("GV_T2ENDTEST")) {
+    if (env_get("GV_T2ENDTEST")) {
         r.player_done = 1;
-        g_t2_show.end_clock = (float)std::atof(end);
+        g_t2_show.end_clock = (float)env_switch_real("GV_T2ENDTEST", 0);
     }
     const int saved_top = g_geom.top_offset;
     g_t2hud.blink_clock += dt;

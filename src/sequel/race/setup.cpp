@@ -167,7 +167,7 @@ void entry_defaults(const Setup &s, const int teams[4], const int car_numbers[4]
         t2_set(e, T2ENTRY_TEAM, teams[i]);
         t2_set(e, T2ENTRY_CAR, car_numbers[i]);
         int32_t automatic_box = 0;
-        if (i == s.player) automatic_box = automatic ? (std::atoi(automatic) != 0) : 1;
+        if (i == s.player) automatic_box = automatic ? (env_int("GV_T2AUTO", 0) != 0) : 1;
         t2_set(e, T2ENTRY_AUTO, automatic_box);
         for (int k = 0; k < T2_SETUP_WORDS; k++) t2_set(e, T2ENTRY_SETUP, k, T2_SETUP_CHOICE_DEFAULTS[k]);
     }
@@ -251,8 +251,8 @@ void choose_music(const Setup &s) {
     t2_dtr_load_table(T2_DTR_CD_TRACKS);
     cd_set_volume((float)((t2_get(T2_RACE_RECORD_ADDR, T2RACE_CD_VOLUME) >> 7) / 255.0));
     int track = 0;
-    if (const char *cd = env_get("GV_CDTRACK"))
-        track = std::atoi(cd);
+    if (env_get("GV_CDTRACK"))
+        track = env_switch_int("GV_CDTRACK", 0);
     else if (s.track >= 1 && s.track <= T2_CD_TRACKS)
         track = t2_rd_i32(t2_at(T2_CD_TRACKS_ADDR, 4, s.track - 1));
     if (s.from_menu && t2_get(T2_RACE_RECORD_ADDR, T2RACE_MUSIC) == 0)
@@ -268,7 +268,9 @@ void choose_music(const Setup &s) {
 void seed_random() {
     if (t2r_mode_word() & T2MODE_ATTRACT) set_laps(0);
     const char *seed = env_get("GV_T2SEED");
-    if ((t2r_mode_word() & T2MODE_LEAGUE) && seed) g_setup.inputs.random_seed = (uint32_t)std::strtoul(seed, nullptr, 10);
+    double v = 0;
+    if ((t2r_mode_word() & T2MODE_LEAGUE) && seed && env_switch_number("GV_T2SEED", &v))
+        g_setup.inputs.random_seed = (uint32_t)v;
     t2_random_seed(g_setup.inputs.random_seed);
 }
 

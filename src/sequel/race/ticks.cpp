@@ -86,8 +86,9 @@ float bounded(float sum) {
 
 float t2r_rate_from_text(const char *text) {
     if (!text) return T2_TICK_RATE;
-    float v = (float)std::atof(text);
-    if (!(v >= T2_TICK_RATE_MIN)) v = T2_TICK_RATE_MIN;  // NaN and no number too
+    double number = 0;
+    float v = env_parse_real(text, &number) ? (float)number : 0.0f;
+    if (!(v >= T2_TICK_RATE_MIN)) v = T2_TICK_RATE_MIN;  // no number too
     if (v > T2_TICK_RATE_MAX) v = T2_TICK_RATE_MAX;
     return v;
 }
@@ -128,9 +129,9 @@ void t2r_rumble_step(T2Rumble *r, const T2Feedback &fb, float s) {
 void t2r_tick() {
     T2TickRun &k = g_t2_ticks;
     if (g_t2_host.game_kind & T2_GAME_ATTRACT) t2r_attract_tick();
-    if (const char *robot = env_get("GV_T2ROBOT")) {
+    if (env_get("GV_T2ROBOT")) {
         const int n = k.robot_ticks++;
-        t2r_set_autopilot(n < std::atoi(robot));
+        t2r_set_autopilot(n < env_int("GV_T2ROBOT", 0));
         if (!k.lap_said && t2r_laps_done(0) > 0) {
             std::printf("t2: the player's car has done a lap at frame %d\n", k.robot_ticks);
             k.lap_said = 1;
@@ -268,7 +269,7 @@ void t2r_lerp_camera(CameraPose *out, float t) {
         view_height = lens * g.scale / (g.vertical_divisor > 0 ? g.vertical_divisor : 1);
         if (lens == 200) view_height += g.tall_rows;
     }
-    if (view_height >= 0) geom_set_view(view_height, (float)view_height * (float)env_double("GV_EYE", 0.65));
+    if (view_height >= 0) geom_set_view(view_height, (float)view_height * (float)env_switch_real("GV_EYE", 0.65));
     fill_rear_link(t);
 }
 
