@@ -257,6 +257,10 @@ TEST(FullScreen, ThePictureFitsTheWindowAfterEveryToggleWithoutAWindowManager) {
     for (char **e = environ; *e; e++)
         if (std::strncmp(*e, "GV_", 3) == 0 || std::strncmp(*e, "GRAVLIN_", 8) == 0)
             unset.emplace_back(*e, std::strchr(*e, '=') - *e);
+    // The media layer's x11 driver talks to D-Bus, whose library keeps a
+    // block to the end of the process: not this program's leak, for the
+    // sanitizer build's leak check.
+    write_text(tmp / "lsan.supp", "leak:libdbus-1.so\n");
     Child gravlin;
     ASSERT_TRUE(gravlin.start({GRAVLIN_BIN, "-data", game},
                               {{"GRAVLIN_HOME", tmp / "home"},
@@ -264,7 +268,8 @@ TEST(FullScreen, ThePictureFitsTheWindowAfterEveryToggleWithoutAWindowManager) {
                                {"SDL_AUDIODRIVER", "dummy"},
                                {"DISPLAY", x.display},
                                {"GV_NOINTRO", "1"},
-                               {"GV_VIDLOG", "1"}},
+                               {"GV_VIDLOG", "1"},
+                               {"LSAN_OPTIONS", "suppressions=" + (tmp / "lsan.supp")}},
                               unset, tmp / "err.txt"));
 
     std::string line;
