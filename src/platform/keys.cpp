@@ -3,7 +3,6 @@
 
 #include <SDL.h>
 
-#include "platform/app.h"
 #include "platform/input.h"
 
 static_assert(KEY_RETURN == (int32_t)SDLK_RETURN && KEY_ESCAPE == (int32_t)SDLK_ESCAPE && KEY_SPACE == (int32_t)SDLK_SPACE);
@@ -25,13 +24,6 @@ int inp_poll_key_event(InpKeyEvent *out) {
         out->type = INP_EVENT_OTHER;
     }
     return 1;
-}
-
-void vid_toggle_fullscreen() {
-    SDL_Window *w = (SDL_Window *)app_slot_get(SLOT_WINDOW);
-    if (!w) return;
-    const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 int inp_poll_loop_event(InpLoopEvent *out) {

@@ -32,7 +32,9 @@ struct InpKeyEvent {
 
 // The next event of the queue (the controller's and F5 handled); 0 when empty.
 int inp_poll_key_event(InpKeyEvent *out);
-// Flips the window between windowed and desktop full screen.
+// Flips the window between windowed and desktop full screen; full screen
+// that the window manager does not grant leaves the window as it was
+// (video.cpp).
 void vid_toggle_fullscreen();
 
 // The race loop's events: key-downs, a closed window, mouse buttons and the

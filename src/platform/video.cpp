@@ -2,13 +2,17 @@
 #include "platform/video.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/env.h"
+#include "platform/keys.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -16,7 +20,23 @@
 
 FrameBuffers g_fb;
 
-void vid_reset_run() { g_fb = FrameBuffers{}; }
+namespace {
+
+// GV_VIDLOG's lines of a run: the first presented frame, and the frame
+// after each full-screen toggle.
+struct VidRun {
+    bool shown_said = false;
+    const char *toggle_said = nullptr;  // what the last toggle did, until a frame shows it
+};
+
+VidRun g_vid;
+
+}  // namespace
+
+void vid_reset_run() {
+    g_fb = FrameBuffers{};
+    g_vid = VidRun{};
+}
 
 void vid_alloc_frame_buffers() {
     if (!g_fb.colour) g_fb.colour = (uint32_t *)mem_calloc(FRAME_MAX_PIXELS, sizeof(uint32_t));
@@ -121,6 +141,49 @@ void vid_upload_frame(SDL_Texture *texture) {
         SDL_UpdateTexture(texture, nullptr, g_fb.colour, w * 4);
 }
 
+namespace {
+
+// The window's size as the display server has it.  The media layer keeps a
+// size of its own, which it sets itself when full screen is asked for or
+// left; where no window manager acts on that request (a plain X server, or
+// one that does not grant full screen) nothing tells it otherwise, and the
+// renderer draws for a size the window does not have.  Under X the server
+// is asked; elsewhere the media layer's size is what the window system
+// last said.
+void window_size_shown(SDL_Window *w, int *width, int *height) {
+    SDL_GetWindowSize(w, width, height);
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    if (!SDL_GetWindowWMInfo(w, &wm) || wm.subsystem != SDL_SYSWM_X11) return;
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int ww = 0, wh = 0, border = 0, depth = 0;
+    if (XGetGeometry(wm.info.x11.display, wm.info.x11.window, &root, &x, &y, &ww, &wh, &border, &depth) && ww > 0 &&
+        wh > 0) {
+        *width = (int)ww;
+        *height = (int)wh;
+    }
+}
+
+// GV_VIDLOG: the window's size, the size the renderer draws for and where
+// in it the picture lands, in pixels.
+void say_presentation(SDL_Renderer *renderer, const char *what) {
+    SDL_Window *w = (SDL_Window *)app_slot_get(SLOT_WINDOW);
+    if (!w || !renderer) return;
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    window_size_shown(w, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    SDL_Rect vp{};
+    float sx = 1.0f, sy = 1.0f;
+    SDL_RenderGetViewport(renderer, &vp);
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    std::printf("display: %s: window %dx%d, drawn for %dx%d, picture %dx%d at %d,%d\n", what, ww, wh, ow, oh,
+                (int)std::lround(vp.w * sx), (int)std::lround(vp.h * sy), (int)std::lround(vp.x * sx),
+                (int)std::lround(vp.y * sy));
+}
+
+}  // namespace
+
 void vid_show_frame(SDL_Renderer *renderer, SDL_Texture *texture) {
     if (!renderer || !texture) return;
     if (vid_frames_paced()) {
@@ -128,6 +191,44 @@ void vid_show_frame(SDL_Renderer *renderer, SDL_Texture *texture) {
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     }
     SDL_RenderPresent(renderer);
+    if (!env_get("GV_VIDLOG")) return;
+    if (!g_vid.shown_said) say_presentation(renderer, "shown");
+    if (g_vid.toggle_said) say_presentation(renderer, g_vid.toggle_said);
+    g_vid.shown_said = true;
+    g_vid.toggle_said = nullptr;
+}
+
+// Full screen is the window manager's to grant.  The media layer takes the
+// screen's size for the window at once and waits a moment for the window to
+// follow; when it has not (no window manager, or one that does not grant
+// it), the window is left as it was, and so is full screen, so that the
+// picture is drawn for the window's own size.  Leaving full screen, the
+// window manager gives the window its size back, and the media layer hears
+// of it; one that never granted it was never asked to give it back.
+void vid_toggle_fullscreen() {
+    SDL_Window *w = (SDL_Window *)app_slot_get(SLOT_WINDOW);
+    if (!w) return;
+    const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (full) {
+        SDL_SetWindowFullscreen(w, 0);
+        g_vid.toggle_said = "full screen off";
+        return;
+    }
+    int before_w = 0, before_h = 0;
+    window_size_shown(w, &before_w, &before_h);
+    SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    int shown_w = 0, shown_h = 0, taken_w = 0, taken_h = 0;
+    window_size_shown(w, &shown_w, &shown_h);
+    SDL_GetWindowSize(w, &taken_w, &taken_h);
+    if (shown_w == before_w && shown_h == before_h && (taken_w != shown_w || taken_h != shown_h)) {
+        SDL_SetWindowFullscreen(w, 0);
+        // The size the media layer took back from full screen is the
+        // screen's; the window's own makes the renderer draw for it again.
+        SDL_SetWindowSize(w, before_w, before_h);
+        g_vid.toggle_said = "full screen not granted";
+        return;
+    }
+    g_vid.toggle_said = "full screen on";
 }
 
 void vid_set_title(const char *title) {

@@ -228,6 +228,7 @@ TEST_F(StartupTest, TheGameIsFoundNextToTheProgramAndInTheCurrentFolder) {
     opt.cwd = tmp / "elsewhere";
     opt.env["GRAVLIN_HOME"] = home();
     opt.env["SDL_VIDEODRIVER"] = "dummy";
+    opt.env["SDL_AUDIODRIVER"] = "dummy";
     opt.env["GV_CYCLETEST"] = "0";
     opt.unset = {"GRAVLIN_DATA", "GRAVLIN_GAME"};
     RunResult r = run_program(bin, {}, opt);

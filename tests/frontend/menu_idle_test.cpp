@@ -218,7 +218,10 @@ int64_t frame_keys_clock() {
 // before (a repeat with no press of its own on the page) Return acts on
 // nothing either.  Return and Escape in one frame: Return changes the page,
 // and the Escape, pressed on the page it left, is dropped, so the menu
-// waits on the initials until the window closes.
+// waits on the initials until the window closes.  The menu takes its keys
+// from its first frame on, as the page is drawn, while it still fades in
+// from black and its letters fly in: a Return pressed then (as right after
+// the intro) goes to the initials as any other.
 TEST_F(MenuIdleTest, APressActsOnlyOnThePageItWasPressedOn) {
     const struct {
         const char *what;
@@ -230,6 +233,8 @@ TEST_F(MenuIdleTest, APressActsOnlyOnThePageItWasPressedOn) {
         {"held from the page before", 0, 2000, 1, 1, false, 2},
         {"Return and Escape in one frame", 0, 2000, 1, 0, true, 0},
         {"one Return, pressed on the page", 0, 2000, 1, 0, false, 0},
+        {"one Return at the first frame", 0, 0, 1, 0, false, 0},
+        {"one Return while the page fades in", 0, 500, 1, 0, false, 0},
     };
     SDL_Renderer *renderer = nullptr;
     ASSERT_NE(vid_open_window(&renderer), nullptr) << "the window the runs share";
