@@ -290,6 +290,7 @@ void fill(MkSprite &sp, int x, int y, int w, int h, int scale, uint8_t colour) {
 
 // Text in the demo face, each dot dw x dh units, a shadow dot below right.
 void text(MkSprite &sp, int x, int y, const std::string &t, int dw, int dh, int scale, uint8_t colour, uint8_t shadow) {
+    mk_note_face_text(t);
     for (int pass = 0; pass < 2; pass++)
         for (size_t k = 0; k < t.size(); k++) {
             const char *const *rows = mk_face_rows(t[k]);

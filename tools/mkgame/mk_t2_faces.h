@@ -53,6 +53,7 @@ MkFontSet mk_face_font(const MkFaceStyle &style, int scale);
 // The 3 x 5 face: five rows of three '0' or '1' for character c (lower case
 // as upper; a character it lacks as a hollow box).
 const char *const *mk_mini_face_rows(int c);
+bool mk_mini_face_has(int c);
 
 // The width of a text in a face, a blank column between its glyphs (as the
 // menu's sprites write their labels).

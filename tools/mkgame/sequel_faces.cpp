@@ -38,7 +38,9 @@ const MiniFace k_mini[] = {
     {'\'', {"010", "010", "000", "000", "000"}}, {'/', {"001", "001", "010", "100", "100"}},
     {'(', {"001", "010", "010", "010", "001"}}, {')', {"100", "010", "010", "010", "100"}},
     {'%', {"101", "001", "010", "100", "101"}}, {'+', {"000", "010", "111", "010", "000"}},
-    {'=', {"000", "111", "000", "111", "000"}},
+    {'=', {"000", "111", "000", "111", "000"}}, {'<', {"001", "010", "100", "010", "001"}},
+    {'>', {"100", "010", "001", "010", "100"}}, {'[', {"110", "100", "100", "100", "110"}},
+    {']', {"011", "001", "001", "001", "011"}},
 };
 const char *const k_mini_box[5] = {"111", "101", "101", "101", "111"};
 const char *const k_mini_blank[5] = {"000", "000", "000", "000", "000"};
@@ -141,6 +143,7 @@ struct Canvas {
     }
     // Text centred on x cx (or from x when centred is false) at row y.
     void text(int x, int y, const std::string &t, const MkFaceStyle &st, int body, bool centred = true) {
+        mk_note_face_text(t);
         const int w = mk_face_text_width(t, st);
         int pen = centred ? x - w / 2 : x;
         for (char ch : t) {
@@ -248,6 +251,8 @@ const char *const *mk_mini_face_rows(int c) {
         if (f.c == c) return f.rows;
     return k_mini_box;
 }
+
+bool mk_mini_face_has(int c) { return mk_mini_face_rows(c) != k_mini_box; }
 
 MkFontSet mk_face_font(const MkFaceStyle &style, int scale) {
     MkFontSet set;
