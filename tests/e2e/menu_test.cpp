@@ -3,6 +3,7 @@
 // that hands back to the menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,31 @@ TEST_F(MenuTest, TheRowsShowTheirModels) {
     EXPECT_EQ(far.pixels, shot("1,6", "six.ppm").pixels);
     EXPECT_EQ(shot("0,-4", "neg.ppm").pixels, shot("0,0", "zero.ppm").pixels);
     EXPECT_EQ(track.pixels, shot("0,1", "track2.ppm").pixels);
+}
+
+TEST_F(MenuTest, TheTrackRowsPlatesShowTheLap) {
+    // Each track's map in the middle of the row: the lap's road (drawn in a
+    // colour of its own) runs across and down most of its plate, round an
+    // infield of the plate's colour, not a plain plate in its rim.
+    const uint32_t road = menu_palette_rgb(MK_MENU_MAP_ROAD_COLOUR);
+    for (int t = 0; t < 6; t++) {
+        SCOPED_TRACE("track " + std::to_string(t + 1));
+        const Ppm p = shot("0," + std::to_string(t), numbered("track", t) + ".ppm");
+        const uint32_t plate = menu_palette_rgb(224 + 2 * t);
+        int rx0 = p.width, ry0 = p.height, rx1 = -1, ry1 = -1, px0 = p.width, py0 = p.height, px1 = -1, py1 = -1;
+        for (int y = 40; y < 170; y++)
+            for (int x = 60; x < 260; x++) {
+                const uint32_t c = p.rgb(x, y);
+                if (c != road && c != plate) continue;
+                px0 = std::min(px0, x), px1 = std::max(px1, x), py0 = std::min(py0, y), py1 = std::max(py1, y);
+                if (c == road) rx0 = std::min(rx0, x), rx1 = std::max(rx1, x), ry0 = std::min(ry0, y), ry1 = std::max(ry1, y);
+            }
+        ASSERT_GT(count(p, road, 60, 40, 260, 170), 300) << "the lap drawn";
+        EXPECT_GT(rx1 - rx0, (px1 - px0) * 2 / 3) << "the lap across the plate";
+        EXPECT_GT(ry1 - ry0, (py1 - py0) * 2 / 3) << "the lap down the plate";
+        EXPECT_GT(count(p, plate, (rx0 + rx1) / 2 - 4, (ry0 + ry1) / 2 - 4, (rx0 + rx1) / 2 + 4, (ry0 + ry1) / 2 + 4), 40)
+            << "the infield inside the lap";
+    }
 }
 
 TEST_F(MenuTest, AKeyScriptStartsAnArcadeRace) {

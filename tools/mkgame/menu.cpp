@@ -6,6 +6,7 @@
 #include "mk_cars.h"
 #include "mk_hud.h"
 #include "mk_menu.h"
+#include "mk_track1.h"
 
 namespace {
 
@@ -250,7 +251,12 @@ Mk3dx mk_aletter_model() {
 }
 
 Bytes mk_amap_bytes(int track) {
-    // A track's outline: four low walls round a plate, its colour by track.
+    // A track's map: four low walls round a plate, its colour by track, and
+    // on the plate the lap the track drives (every generated track drives
+    // track 1's loop, mk_track1.h) at MK_MENU_MAP_SCALE: the road a raised
+    // strip, its raised right column higher, the bridge deck over the top
+    // row and the start line across the bottom row.  The track's x runs
+    // along the mesh's x, its y along the mesh's z.
     MkBlock b;
     b.name = "amap" + std::to_string(track);
     b.radius = 8000;
@@ -260,6 +266,18 @@ Bytes mk_amap_bytes(int track) {
     mk_add_box(b, -6000, -5500, 0, 300, -3000, 3000, wall, wall + 2);
     mk_add_box(b, 5500, 6000, 0, 300, -3000, 3000, wall, wall + 2);
     mk_add_box(b, -5500, 5500, -100, 0, -3000, 3000, plate, plate);
+    auto at = [](int v) { return v * MK_MENU_MAP_SCALE_NUM / MK_MENU_MAP_SCALE_DEN; };
+    // The strip half the road's width about its centre line, as a map draws it.
+    const int ox = at(MK_T1_CENTRE_X + MK_T1_HALF_WIDTH / 2), oy = at(MK_T1_CENTRE_Y + MK_T1_HALF_WIDTH / 2);
+    const int ix = at(MK_T1_CENTRE_X - MK_T1_HALF_WIDTH / 2), iy = at(MK_T1_CENTRE_Y - MK_T1_HALF_WIDTH / 2);
+    const int road = MK_MENU_MAP_ROAD_COLOUR;
+    mk_add_box(b, -ox, ox, 0, 60, -oy, -iy, road, road);         // the bottom row
+    mk_add_box(b, -ox, ox, 0, 60, iy, oy, road, road);           // the top row
+    mk_add_box(b, -ox, -ix, 0, 60, -iy, iy, road, road);         // the left column
+    mk_add_box(b, ix, ox, 0, 160, -iy, iy, road, road + 2);      // the raised right column
+    mk_add_box(b, at(1200), at(2800), 0, 220, iy - 200, oy + 200, MK_MENU_MAP_DECK_COLOUR,
+               MK_MENU_MAP_DECK_COLOUR);                          // the bridge deck
+    mk_add_box(b, -80, 80, 0, 80, -oy - 150, -iy + 150, MK_MENU_LETTER_COLOUR, MK_MENU_LETTER_COLOUR);  // the start line
     Mk3dx o;
     o.blocks.push_back(b);
     return mk_3dx_bytes(o);
