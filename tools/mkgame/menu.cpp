@@ -284,9 +284,15 @@ Bytes mk_amap_bytes(int track) {
 }
 
 std::vector<MkFontSet> mk_menu_font(int scale) {
-    // Sets 0..2 small, set 3 (the titles) twice their size.
+    // Sets 0..2 small, set 3 (the titles) twice their size.  Sets 0 and 1
+    // keep a blank row under their glyphs' shadow: the pages that stack
+    // their lines by the set's height (the car row's transmission over its
+    // three labels, the championship's race pages) leave a row between two
+    // lines instead of one line's shadow on the next one's top.
     const MkFontSet small = mk_demo_face(scale, 0);
-    return {small, small, small, mk_demo_face(2 * scale, 0)};
+    MkFontSet lines = small;
+    lines.height += scale;
+    return {lines, lines, small, mk_demo_face(2 * scale, 0)};
 }
 
 namespace {
@@ -333,13 +339,18 @@ MkSprite arrow(bool right, int scale) {
     return sp;
 }
 
-// A rating of r + 1 bars of 4 x 4 units (the rows of the car row's labels
-// are 8 apart).
+// A rating r (0..3) as a gauge of MK_MENU_RATING_BARS upright bars beside
+// its label, r + 1 of them lit, the others dim: 3 x 6 units each, 2 apart,
+// the height of the label's letters (a row under the line's top).
 MkSprite rating(int r, int scale) {
-    MkSprite sp = canvas(4 * 6, 5, scale);
-    for (int k = 0; k <= r; k++) {
-        fill(sp, 6 * k + 1, 1, 4, 4, scale, 22);
-        fill(sp, 6 * k, 0, 4, 4, scale, 31);
+    MkSprite sp = canvas(5 * MK_MENU_RATING_BARS, 7, scale);
+    for (int k = 0; k < MK_MENU_RATING_BARS; k++) {
+        if (k <= r) {
+            fill(sp, 5 * k + 1, 1, 3, 6, scale, 22);
+            fill(sp, 5 * k, 0, 3, 6, scale, MK_MENU_RATING_LIT);
+        } else {
+            fill(sp, 5 * k, 0, 3, 6, scale, MK_MENU_RATING_DIM);
+        }
     }
     return sp;
 }
