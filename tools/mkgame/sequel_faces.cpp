@@ -440,13 +440,18 @@ std::vector<MkSprite> mk_t2_menu_sprites(int s) {
         put(73 + k, c.sp);
     }
     // 81..84: the teams' logos on the standings (between a place and its
-    // initials); 85..104 the cars of the records page (team x 5 + car).
+    // initials); 85..104 the cars of the records page (team x 5 + car),
+    // drawn MK_T2_RECORD_CAR_SHIFT to the right of their place: the page
+    // puts them where a row's initials end (x 134), and a car there would
+    // run into the last letter; shifted, it stands further from the
+    // initials than the letters from each other, and ends before the time.
     for (int t = 0; t < 4; t++)
         put(81 + t, labelled(24, 16, team_name(t).substr(0, 1), small, k_team_dim[t], k_team[t], kWhite, s));
     for (int t = 0; t < 4; t++)
         for (int k = 0; k < 5; k++) {
             Canvas c(40, 11, s);
             car_side(c, 0, 0, 40, 11, k_team[t], k_team_dim[t]);
+            c.sp.x_offset = MK_T2_RECORD_CAR_SHIFT * s;
             put(85 + 5 * t + k, c.sp);
         }
     // 106 the top speed's label, 107..109 the driven wheels (front, rear,
