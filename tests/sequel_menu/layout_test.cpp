@@ -362,8 +362,13 @@ TEST_P(MenuLayout, LeagueChoice) {
                 texts.insert(texts.end(), {lock[0], lock[1], name[0], name[1]});
             }
             texts.push_back(centred(22, 2, 0));
+            // The frame round the chosen card and both its league's lines,
+            // clear of the card.
             const Ink frame = sprite(48, 12 + 157 * s, 32);
             inside(cards[(size_t)s], frame);
+            for (int l = 0; l < 2; l++) inside(texts[(size_t)(4 * s + 2 + l)], frame);
+            EXPECT_GE(cards[(size_t)s].x0 - frame.x0, px(3)) << "a column between the frame and the card";
+            EXPECT_GE(frame.x1 - cards[(size_t)s].x1, px(3)) << "a column between the frame and the card";
             if (f > 0) texts.push_back(sprite(3, 10, 172));
             if (f < 2) texts.push_back(sprite(4, 298, 172));
             apart(texts);

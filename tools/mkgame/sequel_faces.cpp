@@ -350,20 +350,25 @@ std::vector<MkSprite> mk_t2_menu_sprites(int s) {
     for (int k = 0; k < 4; k++)
         put(40 + k, labelled(130, 36, k < 2 ? mk_t2_string_line(17) : mk_t2_string_line(18), small,
                              k % 2 ? 84 : 70, k % 2 ? kYellow : kGrey, k % 2 ? kYellow : kWhite, s));
-    // 44..47 the leagues' cards (the lock's two lines are written over
-    // them, the league's two lines over their lower part and under them,
-    // none wider than a card), 48 the frame round the chosen one, ending
-    // above the arrows beside the cards.
+    // 44..47 the leagues' cards, drawn at x 19 and 176 (the lock's two lines
+    // are written over them, the league's two lines over their lower part
+    // and under them, none wider than a card), 48 the frame round the
+    // chosen one, drawn at x 12 and 169, y 32: round the card and both the
+    // league's lines under it (rows 160 and 172), a column clear of the
+    // card, and between the arrows beside the cards (x 10..18, 298..306,
+    // from row 172).  Each hangs right of its place.
     for (int j = 0; j < 4; j++) {
-        Canvas c(112, 128, s);
-        c.box(0, 0, 112, 128, 164 + 4 * j, 176 + 4 * j);
-        c.text(56, 16, std::string(1, (char)('1' + j)), big, kYellow);
-        c.frame(20, 10, 72, 30, 1, kYellowDim);
+        Canvas c(108, 128, s);
+        c.box(0, 0, 108, 128, 164 + 4 * j, 176 + 4 * j);
+        c.text(52, 16, std::string(1, (char)('1' + j)), big, kYellow);
+        c.frame(16, 10, 72, 30, 1, kYellowDim);
+        c.sp.x_offset = 4 * s;
         put(44 + j, c.sp);
     }
     {
-        Canvas c(126, 140, s);
-        c.frame(0, 0, 126, 140, 2, kYellow);
+        Canvas c(119, 152, s);
+        c.frame(0, 0, 119, 152, 2, kYellow);
+        c.sp.x_offset = 8 * s;
         put(48, c.sp);
     }
     // 49: the set-up panel, six cells of 27 x 32 (handling, brakes; tyre
