@@ -149,6 +149,8 @@ TEST_F(DamagedTrackFilesTest, TheFirstGamesTrackFilesAreNamed) {
                     "its 9 blocks are left out or cut short\n"},
                    {"array full\nmesh: "}},
                   {"a missing car", "MAP1L/AUTO03.3DX", {}, 0, {"note: no mesh at build/dec/MAP1L/AUTO03.3DX\n"}, {}},
+                  {"the moving scenery's model missing", "MAP1L/VAN.3DX", {}, 0,
+                   {"note: no mesh at build/dec/MAP1L/VAN.3DX\n"}, {}},
                   {"the shadow cut in half", "MAP1L/SHADOW.3DX", cut_by(read_bytes(data + "/MAP1L/SHADOW.3DX"), 106), 0,
                    {"mesh: build/dec/MAP1L/SHADOW.3DX is damaged: "}, {}},
                   {"the material library cut to 1,000 bytes", "MAP1L/MAP1.MLB",

@@ -3,6 +3,8 @@
 // that hands back to the menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,22 @@ int count(const Ppm &p, uint32_t rgb, int x0, int y0, int x1, int y1) {
     for (int y = y0; y < y1 && y < p.height; y++)
         for (int x = x0; x < x1 && x < p.width; x++) n += p.rgb(x, y) == rgb;
     return n;
+}
+
+struct Span {
+    int from, to;  // inclusive
+};
+
+// Runs of indices where `lit` holds, in order.
+template <typename F>
+std::vector<Span> runs_of(int n, F lit) {
+    std::vector<Span> out;
+    for (int i = 0; i < n; i++) {
+        if (!lit(i)) continue;
+        if (!out.empty() && out.back().to == i - 1) out.back().to = i;
+        else out.push_back({i, i});
+    }
+    return out;
 }
 
 }  // namespace
@@ -83,6 +101,87 @@ TEST_F(MenuTest, TheRowsShowTheirModels) {
     EXPECT_EQ(far.pixels, shot("1,6", "six.ppm").pixels);
     EXPECT_EQ(shot("0,-4", "neg.ppm").pixels, shot("0,0", "zero.ppm").pixels);
     EXPECT_EQ(track.pixels, shot("0,1", "track2.ppm").pixels);
+}
+
+TEST_F(MenuTest, TheCarRowsLinesStandApartAndItsGaugesShowTheRatings) {
+    // The transmission line (font 0, bank 0) over the three labels (font 1,
+    // bank 2), each a glyph body of shade 15 over its shadow of shade 6:
+    // from the transmission down, four runs of inked rows with a row of no
+    // ink between each two.  The grip and power gauges beside the second
+    // and third labels: four upright bars (taller than wide), the car's
+    // rating + 1 of them lit.
+    const Bytes cardat_bytes = mk_cardat_bytes();
+    const std::vector<std::string> cardat = lines_of(std::string(cardat_bytes.begin(), cardat_bytes.end()));
+    for (int car = 0; car < 7; car++) {
+        SCOPED_TRACE("car " + std::to_string(car));
+        const Ppm p = shot("1," + std::to_string(car), numbered("car", car) + ".ppm");
+        auto ink = [&](int x, int y) {
+            const uint32_t c = p.rgb(x, y);
+            for (int i : {15, 6, 32 + 15, 32 + 6})
+                if (c == menu_palette_rgb(i)) return true;
+            return false;
+        };
+        std::vector<int> inked;
+        for (int y = 140; y < 198; y++) {
+            bool any = false;
+            for (int x = 20; x < 300 && !any; x++) any = ink(x, y);
+            inked.push_back(any);
+        }
+        const std::vector<Span> lines = runs_of((int)inked.size(), [&](int i) { return inked[(size_t)i] != 0; });
+        EXPECT_EQ(lines.size(), 4u) << "the transmission and the three labels, each apart";
+        for (int row = 0; row < 2 && lines.size() == 4; row++) {
+            const Span line = lines[(size_t)(2 + row)];
+            std::vector<std::pair<int, int>> bars;  // columns of the lit and the dim bars, from the left
+            for (int x = 150; x < 300; x++) {
+                int lit = 0, dim = 0, top = 200, bottom = -1;
+                for (int y = 140 + line.from; y <= 140 + line.to; y++) {
+                    const uint32_t c = p.rgb(x, y);
+                    const bool l = c == menu_palette_rgb(MK_MENU_RATING_LIT), d = c == menu_palette_rgb(MK_MENU_RATING_DIM);
+                    lit += l, dim += d;
+                    if (l || d) top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+                if (lit + dim == 0) continue;
+                bars.push_back({lit > 0 ? 1 : 0, x});
+                EXPECT_GE(bottom - top + 1, 5) << "column " << x << " of a bar";
+            }
+            // Runs of neighbouring columns: the bars.
+            std::vector<std::pair<int, int>> runs;  // (lit, width)
+            for (size_t i = 0; i < bars.size(); i++)
+                if (i > 0 && bars[i].second == bars[i - 1].second + 1 && bars[i].first == bars[i - 1].first) runs.back().second++;
+                else runs.push_back({bars[i].first, 1});
+            const int rating = std::atoi(cardat[(size_t)(6 * car + 3 + row)].c_str());
+            ASSERT_EQ(runs.size(), 4u) << (row ? "power" : "grip");
+            for (size_t k = 0; k < runs.size(); k++) {
+                EXPECT_EQ(runs[k].first, (int)k <= rating ? 1 : 0) << "bar " << k << " of rating " << rating;
+                EXPECT_LE(runs[k].second, 4) << "bar " << k << " is upright";
+            }
+        }
+    }
+}
+
+TEST_F(MenuTest, TheTrackRowsPlatesShowTheLap) {
+    // Each track's map in the middle of the row: the lap's road (drawn in a
+    // colour of its own) runs across and down most of its plate, round an
+    // infield of the plate's colour, not a plain plate in its rim.
+    const uint32_t road = menu_palette_rgb(MK_MENU_MAP_ROAD_COLOUR);
+    for (int t = 0; t < 6; t++) {
+        SCOPED_TRACE("track " + std::to_string(t + 1));
+        const Ppm p = shot("0," + std::to_string(t), numbered("track", t) + ".ppm");
+        const uint32_t plate = menu_palette_rgb(224 + 2 * t);
+        int rx0 = p.width, ry0 = p.height, rx1 = -1, ry1 = -1, px0 = p.width, py0 = p.height, px1 = -1, py1 = -1;
+        for (int y = 40; y < 170; y++)
+            for (int x = 60; x < 260; x++) {
+                const uint32_t c = p.rgb(x, y);
+                if (c != road && c != plate) continue;
+                px0 = std::min(px0, x), px1 = std::max(px1, x), py0 = std::min(py0, y), py1 = std::max(py1, y);
+                if (c == road) rx0 = std::min(rx0, x), rx1 = std::max(rx1, x), ry0 = std::min(ry0, y), ry1 = std::max(ry1, y);
+            }
+        ASSERT_GT(count(p, road, 60, 40, 260, 170), 300) << "the lap drawn";
+        EXPECT_GT(rx1 - rx0, (px1 - px0) * 2 / 3) << "the lap across the plate";
+        EXPECT_GT(ry1 - ry0, (py1 - py0) * 2 / 3) << "the lap down the plate";
+        EXPECT_GT(count(p, plate, (rx0 + rx1) / 2 - 4, (ry0 + ry1) / 2 - 4, (rx0 + rx1) / 2 + 4, (ry0 + ry1) / 2 + 4), 40)
+            << "the infield inside the lap";
+    }
 }
 
 TEST_F(MenuTest, AKeyScriptStartsAnArcadeRace) {

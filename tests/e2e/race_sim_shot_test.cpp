@@ -45,7 +45,7 @@ TEST_F(SimShotTest, TheDemoTrackLoadsItsOpponentsAndScenery) {
         RunResult r = shot(data, track, {{"GV_GRIDDUMP", "1"}});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(has(r.out, "opponents: 3 (of 4 splines, 5 rows of numbers)\n")) << r.out;
-        EXPECT_TRUE(has(r.out, "moving scenery: 2 of 3 rows, 2 splines\n")) << r.out;
+        EXPECT_TRUE(has(r.out, "moving scenery: 2 of 2 rows, 2 splines\n")) << r.out;
         std::regex grid(R"(  grid (\d)  model AUTO0\d  at -?\d+, -?\d+, -?\d+  heading -?\d+\.\d\d\n)");
         int lines = 0;
         for (std::sregex_iterator i(r.out.begin(), r.out.end(), grid), end; i != end; ++i) {
@@ -112,5 +112,5 @@ TEST_F(SimShotTest, DamagedFilesGiveWhatCouldBeRead) {
     RunResult r = shot(data);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(has(r.out, "opponents: 2 (of 4 splines, 2 rows of numbers)\n")) << r.out;
-    EXPECT_TRUE(has(r.out, "moving scenery: 1 of 3 rows, 1 splines\n")) << r.out;
+    EXPECT_TRUE(has(r.out, "moving scenery: 1 of 2 rows, 1 splines\n")) << r.out;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "mk_menu.h"
+#include "mk_sequel_menu.h"
 #include "test_util.h"
 
 namespace {
@@ -94,10 +96,16 @@ TEST_F(StartupTest, HelpGivesBothGamesMenusAndFiles) {
     RunResult r = run({"--help"});
     ASSERT_EQ(r.status, 0);
     auto block = [&](const std::string &heading) { return help_block(r.out, heading); };
-    EXPECT_NE(block("IN TARVOK'S MENU").find("  OPTIONS has: DETAIL"), std::string::npos) << r.out;
+    // Each game's settings page by the title it shows (MENU.TXT's line 4,
+    // the sequel's string-list line 11), and the picture F12 saves there.
+    const std::string t1menu = block("IN TARVOK'S MENU");
+    EXPECT_NE(t1menu.find("  " + mk_menu_texts()[4] + " has: DETAIL"), std::string::npos) << r.out;
+    EXPECT_NE(t1menu.find("F12            a picture of the page (menu_page.ppm)"), std::string::npos) << r.out;
     const std::string t2menu = block("IN TARVOK 2'S MENU");
-    for (const char *want : {"GAME SETTINGS", "menu_shot.ppm", "GV_T2PLAINMENU=1", "ESC"})
+    for (const std::string &want : {"  " + mk_t2_string_line(11) + " (the room's last station) has: gearbox",
+                                    std::string("menu_shot.ppm"), std::string("GV_T2PLAINMENU=1"), std::string("ESC")})
         EXPECT_NE(t2menu.find(want), std::string::npos) << want << "\n" << r.out;
+    EXPECT_EQ(r.out.find("GAME SETTINGS"), std::string::npos) << "no page of either game is titled so\n" << r.out;
     EXPECT_EQ(r.out.find("\nIN THE MENU\n"), std::string::npos);
     EXPECT_NE(r.out.find("F11 full screen (in a Tarvok 2 replay: the next car)"), std::string::npos) << r.out;
     const std::string files = block("FILES IT KEEPS (in the home directory)");

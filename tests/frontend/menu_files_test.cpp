@@ -64,7 +64,11 @@ TEST_F(MenuFilesTest, FontsSpritesPicturesAndModelsLoad) {
     font_load_assets();
     EXPECT_EQ(g_font.sets_loaded, 4);
     EXPECT_GE(g_font.sprites_loaded, 16);
-    EXPECT_EQ(g_font.sets[3].height, 2 * g_font.sets[0].height);
+    // The titles' set twice the small ones; sets 0 and 1 a blank row more
+    // for the lines stacked by their height.
+    EXPECT_EQ(g_font.sets[3].height, 2 * g_font.sets[2].height);
+    EXPECT_EQ(g_font.sets[0].height, g_font.sets[2].height + 1);
+    EXPECT_EQ(g_font.sets[1].height, g_font.sets[0].height);
     static uint8_t pixels[320 * 200];
     uint32_t palette[256];
     for (const char *name : {"MENU1L", "MENU2L", "MENU3L", "MENU4L", "LOAD1L", "LOAD6L"}) {

@@ -173,6 +173,19 @@ struct HudLayout : PresentationTest, testing::WithParamInterface<bool> {
                                             << common[0] / W();
             }
     }
+    // The fewest columns without ink between a text and a sprite right of
+    // it, over the rows both ink (the text's pixels left of the sprite's).
+    int columns_between(const Ink &text, const Ink &sprite) const {
+        const int h = g_geom.height;
+        std::vector<int> right((size_t)h, -1), left((size_t)h, W());
+        for (int i : sprite.pixels) left[(size_t)(i / W())] = std::min(left[(size_t)(i / W())], i % W());
+        for (int i : text.pixels)
+            if (i % W() < left[(size_t)(i / W())]) right[(size_t)(i / W())] = std::max(right[(size_t)(i / W())], i % W());
+        int gap = W();
+        for (int y = 0; y < h; y++)
+            if (right[(size_t)y] >= 0 && left[(size_t)y] < W()) gap = std::min(gap, left[(size_t)y] - right[(size_t)y] - 1);
+        return gap;
+    }
     void inside(const Ink &k, int x, int y, int w, int h) {
         EXPECT_GE(k.x0, s() * x) << k.what;
         EXPECT_GE(k.y0, s() * y) << k.what;
@@ -220,8 +233,8 @@ TEST_P(HudLayout, TheRaceHudsTextsAndDashboard) {
 
 TEST_P(HudLayout, TheRecordsPage) {
     // The rows shown (rows 79..132), of the widest initials, every team's
-    // car: the car after the initials and before the time, every row inside
-    // the page's box.
+    // car: the car after the initials (at least 4 columns clear of them) and
+    // before the time, every row inside the page's box.
     for (int team = 0; team < 4; team++)
         for (int car = 0; car < 5; car++) {
             std::vector<Ink> inks;
@@ -234,6 +247,7 @@ TEST_P(HudLayout, TheRecordsPage) {
                 inside(row, 30, 78, 260, 64);
                 inks.push_back(row);
                 inks.push_back(sprite(46 + 5 * team + car, 134, y - 1));
+                EXPECT_GE(columns_between(row, inks.back()), 4 * s()) << line << ": the car's gap";
             }
             apart(inks);
         }
@@ -261,6 +275,7 @@ TEST_P(HudLayout, TheLeaguesResults) {
                 inside(row, 6, 84 - 5 * n, 312, 14 + 13 * n);
                 inks.push_back(row);
                 inks.push_back(sprite(46 + 5 * team + (4 - j), 113, y));
+                EXPECT_GE(columns_between(row, inks.back()), 4 * s()) << line << ": the car's gap";
             }
             apart(inks);
         }

@@ -112,6 +112,20 @@ struct MenuLayout : MenuTest, testing::WithParamInterface<bool> {
         EXPECT_LT(k.x1, W() - 1) << k.what << " reaches the right edge";
         EXPECT_LT(k.y1, H() - 1) << k.what << " reaches the bottom";
     }
+    // The fewest columns without ink between a text and a sprite right of
+    // it, over the rows both ink (the text's pixels left of the sprite's).
+    int columns_between(const Ink &text, const Ink &sprite) const {
+        std::vector<int> right(H(), -1), left(H(), W());
+        for (int i : sprite.pixels) left[i / W()] = std::min(left[i / W()], i % W());
+        int gap = W();
+        for (int i : text.pixels) {
+            const int x = i % W(), y = i / W();
+            if (x < left[y]) right[y] = std::max(right[y], x);
+        }
+        for (int y = 0; y < H(); y++)
+            if (right[y] >= 0 && left[y] < W()) gap = std::min(gap, left[y] - right[y] - 1);
+        return gap;
+    }
     // Inside a rectangle of 320 x 200 units.
     void inside(const Ink &k, int x, int y, int w, int h) {
         EXPECT_GE(k.x0, px(x)) << k.what;
@@ -348,8 +362,13 @@ TEST_P(MenuLayout, LeagueChoice) {
                 texts.insert(texts.end(), {lock[0], lock[1], name[0], name[1]});
             }
             texts.push_back(centred(22, 2, 0));
+            // The frame round the chosen card and both its league's lines,
+            // clear of the card.
             const Ink frame = sprite(48, 12 + 157 * s, 32);
             inside(cards[(size_t)s], frame);
+            for (int l = 0; l < 2; l++) inside(texts[(size_t)(4 * s + 2 + l)], frame);
+            EXPECT_GE(cards[(size_t)s].x0 - frame.x0, px(3)) << "a column between the frame and the card";
+            EXPECT_GE(frame.x1 - cards[(size_t)s].x1, px(3)) << "a column between the frame and the card";
             if (f > 0) texts.push_back(sprite(3, 10, 172));
             if (f < 2) texts.push_back(sprite(4, 298, 172));
             apart(texts);
@@ -400,7 +419,9 @@ TEST_P(MenuLayout, Standings) {
 
 TEST_P(MenuLayout, RecordsPage) {
     // The five lines, each value the widest of its kind, and the table's
-    // rows with every team's car: the car after the initials, before the time.
+    // rows with every team's car: the car after the initials, before the
+    // time, further from the initials (4 columns) than two of the widest
+    // initials stand apart (2).
     for (int v = 0; v < 7; v++) {
         std::vector<Ink> inks = {centred(141, 4, 0), boxed(142 + v % 2, 44, 160, 0), boxed(144 + v % 3, 44, 160, 160),
                                  boxed(147 + v % 4, 65, 160, 0), boxed(151 + v, 65, 160, 160), centred(158, 85, 2)};
@@ -416,6 +437,7 @@ TEST_P(MenuLayout, RecordsPage) {
                               i % 2 ? "--:--:--" : "59:59:99");
                 rows.push_back(at(text, 50, y, i == 2 ? 3 : 2));
                 rows.push_back(sprite(85 + 5 * team + car, 134, y - 1));
+                EXPECT_GE(columns_between(rows[rows.size() - 2], rows.back()), px(4)) << text << ": the car's gap";
             }
             apart(rows);
         }

@@ -297,6 +297,21 @@ TEST_F(LeaguePages, ThePicturesShowTheCardsAndTheQuestion) {
     const ShotStats asked = page_shot(t2m_page_league_next_race, 8, "asked.ppm");
     EXPECT_EQ(asked.width, plain.width);
     EXPECT_LT(light(read_ppm(tmp / "asked.ppm"), 0, 0, 320, 200), 0.8 * light(read_ppm(tmp / "plain.ppm"), 0, 0, 320, 200));
+    // The map turns in the left half, where the question is written: the
+    // rows between the question's lines and under them show the page's
+    // picture alone (each row one colour) while it is open, the map (rows of
+    // many colours) while it is not.
+    auto rows_of_one_colour = [](const Ppm &p) {
+        int n = 0;
+        for (int y : {90, 91, 92, 93, 108, 109, 110, 111, 112, 130, 140, 150, 160}) {
+            bool one = true;
+            for (int x = 4; x < 160 && one; x++) one = p.rgb(x, y) == p.rgb(4, y);
+            n += one;
+        }
+        return n;
+    };
+    EXPECT_EQ(rows_of_one_colour(read_ppm(tmp / "asked.ppm")), 13) << "the map under the question";
+    EXPECT_LT(rows_of_one_colour(read_ppm(tmp / "plain.ppm")), 8) << "the map without the question";
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The HUD's fonts, sprites and texts, written in the game's own layouts.
 #include <iterator>
+#include <mutex>
+#include <set>
 
 #include "mk_hud.h"
 #include "mk_world.h"
 
 namespace {
 
-// A 5 x 7 face of our own for the characters the HUD shows; lower case uses
-// the capitals, anything else a hollow box.
+// A 5 x 7 face of our own for every character the pages, the HUDs and the
+// panels of either game write with it; lower case uses the capitals,
+// anything else a hollow box.
 struct Face {
     char c;
     const char *rows[7];
@@ -64,6 +67,11 @@ const Face k_face[] = {
     {'%', {"11000", "11001", "00010", "00100", "01000", "10011", "00011"}},
     {'+', {"00000", "00100", "00100", "11111", "00100", "00100", "00000"}},
     {'=', {"00000", "00000", "11111", "00000", "11111", "00000", "00000"}},
+    // The sequel's bend arrows and its CD player's buttons.
+    {'<', {"00010", "00100", "01000", "10000", "01000", "00100", "00010"}},
+    {'>', {"01000", "00100", "00010", "00001", "00010", "00100", "01000"}},
+    {'[', {"01110", "01000", "01000", "01000", "01000", "01000", "01110"}},
+    {']', {"01110", "00010", "00010", "00010", "00010", "00010", "01110"}},
 };
 const char *const k_box[7] = {"11111", "10001", "10001", "10001", "10001", "10001", "11111"};
 const char *const k_blank[7] = {"00000", "00000", "00000", "00000", "00000", "00000", "00000"};
@@ -74,6 +82,16 @@ const char *const *face_rows(int c) {
     for (const Face &f : k_face)
         if (f.c == c) return f.rows;
     return k_box;
+}
+
+// The texts the generator has written into pictures with its faces.
+struct FaceTexts {
+    std::mutex lock;
+    std::set<std::string> texts;
+};
+FaceTexts &face_texts() {
+    static FaceTexts t;
+    return t;
 }
 
 // One glyph of the face at `scale` pixels a dot, with a shadow of shade 6 to
@@ -105,6 +123,7 @@ MkGlyph make_glyph(int c, int scale, int top) {
 // track's interface colours, 15 rows high.
 std::vector<MkSprite> intro_titles(int scale) {
     const std::string name = "TARVOK";
+    mk_note_face_text(name);
     std::vector<MkSprite> out;
     for (int n = 0; n < 3; n++) {
         MkSprite s;
@@ -131,6 +150,20 @@ std::vector<MkSprite> intro_titles(int scale) {
 }  // namespace
 
 const char *const *mk_face_rows(int c) { return face_rows(c); }
+
+bool mk_face_has(int c) { return face_rows(c) != k_box; }
+
+void mk_note_face_text(const std::string &text) {
+    FaceTexts &t = face_texts();
+    std::lock_guard<std::mutex> hold(t.lock);
+    t.texts.insert(text);
+}
+
+std::vector<std::string> mk_face_texts_written() {
+    FaceTexts &t = face_texts();
+    std::lock_guard<std::mutex> hold(t.lock);
+    return {t.texts.begin(), t.texts.end()};
+}
 
 const char *const k_mk_game_texts[26] = {
     "PLACE",      "1ST",       "2ND",         "3RD",       "4TH",       "5TH",       "6TH",

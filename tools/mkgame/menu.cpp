@@ -6,6 +6,7 @@
 #include "mk_cars.h"
 #include "mk_hud.h"
 #include "mk_menu.h"
+#include "mk_track1.h"
 
 namespace {
 
@@ -250,7 +251,12 @@ Mk3dx mk_aletter_model() {
 }
 
 Bytes mk_amap_bytes(int track) {
-    // A track's outline: four low walls round a plate, its colour by track.
+    // A track's map: four low walls round a plate, its colour by track, and
+    // on the plate the lap the track drives (every generated track drives
+    // track 1's loop, mk_track1.h) at MK_MENU_MAP_SCALE: the road a raised
+    // strip, its raised right column higher, the bridge deck over the top
+    // row and the start line across the bottom row.  The track's x runs
+    // along the mesh's x, its y along the mesh's z.
     MkBlock b;
     b.name = "amap" + std::to_string(track);
     b.radius = 8000;
@@ -260,15 +266,33 @@ Bytes mk_amap_bytes(int track) {
     mk_add_box(b, -6000, -5500, 0, 300, -3000, 3000, wall, wall + 2);
     mk_add_box(b, 5500, 6000, 0, 300, -3000, 3000, wall, wall + 2);
     mk_add_box(b, -5500, 5500, -100, 0, -3000, 3000, plate, plate);
+    auto at = [](int v) { return v * MK_MENU_MAP_SCALE_NUM / MK_MENU_MAP_SCALE_DEN; };
+    // The strip half the road's width about its centre line, as a map draws it.
+    const int ox = at(MK_T1_CENTRE_X + MK_T1_HALF_WIDTH / 2), oy = at(MK_T1_CENTRE_Y + MK_T1_HALF_WIDTH / 2);
+    const int ix = at(MK_T1_CENTRE_X - MK_T1_HALF_WIDTH / 2), iy = at(MK_T1_CENTRE_Y - MK_T1_HALF_WIDTH / 2);
+    const int road = MK_MENU_MAP_ROAD_COLOUR;
+    mk_add_box(b, -ox, ox, 0, 60, -oy, -iy, road, road);         // the bottom row
+    mk_add_box(b, -ox, ox, 0, 60, iy, oy, road, road);           // the top row
+    mk_add_box(b, -ox, -ix, 0, 60, -iy, iy, road, road);         // the left column
+    mk_add_box(b, ix, ox, 0, 160, -iy, iy, road, road + 2);      // the raised right column
+    mk_add_box(b, at(1200), at(2800), 0, 220, iy - 200, oy + 200, MK_MENU_MAP_DECK_COLOUR,
+               MK_MENU_MAP_DECK_COLOUR);                          // the bridge deck
+    mk_add_box(b, -80, 80, 0, 80, -oy - 150, -iy + 150, MK_MENU_LETTER_COLOUR, MK_MENU_LETTER_COLOUR);  // the start line
     Mk3dx o;
     o.blocks.push_back(b);
     return mk_3dx_bytes(o);
 }
 
 std::vector<MkFontSet> mk_menu_font(int scale) {
-    // Sets 0..2 small, set 3 (the titles) twice their size.
+    // Sets 0..2 small, set 3 (the titles) twice their size.  Sets 0 and 1
+    // keep a blank row under their glyphs' shadow: the pages that stack
+    // their lines by the set's height (the car row's transmission over its
+    // three labels, the championship's race pages) leave a row between two
+    // lines instead of one line's shadow on the next one's top.
     const MkFontSet small = mk_demo_face(scale, 0);
-    return {small, small, small, mk_demo_face(2 * scale, 0)};
+    MkFontSet lines = small;
+    lines.height += scale;
+    return {lines, lines, small, mk_demo_face(2 * scale, 0)};
 }
 
 namespace {
@@ -290,6 +314,7 @@ void fill(MkSprite &sp, int x, int y, int w, int h, int scale, uint8_t colour) {
 
 // Text in the demo face, each dot dw x dh units, a shadow dot below right.
 void text(MkSprite &sp, int x, int y, const std::string &t, int dw, int dh, int scale, uint8_t colour, uint8_t shadow) {
+    mk_note_face_text(t);
     for (int pass = 0; pass < 2; pass++)
         for (size_t k = 0; k < t.size(); k++) {
             const char *const *rows = mk_face_rows(t[k]);
@@ -314,13 +339,18 @@ MkSprite arrow(bool right, int scale) {
     return sp;
 }
 
-// A rating of r + 1 bars of 4 x 4 units (the rows of the car row's labels
-// are 8 apart).
+// A rating r (0..3) as a gauge of MK_MENU_RATING_BARS upright bars beside
+// its label, r + 1 of them lit, the others dim: 3 x 6 units each, 2 apart,
+// the height of the label's letters (a row under the line's top).
 MkSprite rating(int r, int scale) {
-    MkSprite sp = canvas(4 * 6, 5, scale);
-    for (int k = 0; k <= r; k++) {
-        fill(sp, 6 * k + 1, 1, 4, 4, scale, 22);
-        fill(sp, 6 * k, 0, 4, 4, scale, 31);
+    MkSprite sp = canvas(5 * MK_MENU_RATING_BARS, 7, scale);
+    for (int k = 0; k < MK_MENU_RATING_BARS; k++) {
+        if (k <= r) {
+            fill(sp, 5 * k + 1, 1, 3, 6, scale, 22);
+            fill(sp, 5 * k, 0, 3, 6, scale, MK_MENU_RATING_LIT);
+        } else {
+            fill(sp, 5 * k, 0, 3, 6, scale, MK_MENU_RATING_DIM);
+        }
     }
     return sp;
 }

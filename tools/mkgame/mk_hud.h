@@ -33,6 +33,12 @@ Bytes mk_spr_bytes(const std::vector<MkSprite> &sprites);
 // rows of five '0' or '1' (lit) for character c; lower case gives the
 // capitals, a character the face lacks a hollow box, the blank none lit.
 const char *const *mk_face_rows(int c);
+// Whether the face draws c as itself (not as the box of a character it lacks).
+bool mk_face_has(int c);
+// The texts the generator writes into its pictures with its faces (sprites'
+// labels, titles), noted as it writes them: every one made so far.
+void mk_note_face_text(const std::string &text);
+std::vector<std::string> mk_face_texts_written();
 
 // The demo's fonts and sprites: pixel size `scale` (1 for the L files, 2 for H).
 std::vector<MkFontSet> mk_demo_font(int sets, int scale);

@@ -74,10 +74,18 @@ Bytes mk_menu_mlb_bytes();
 Bytes mk_letters_mlb_bytes(int first, int frames);
 Bytes mk_aletter_bytes();
 Mk3dx mk_aletter_model();
+// The track row's map of a track (1..6): a plate in low walls, and on it
+// the lap at 7 / 25 of the track's size, in the road's colour (its raised
+// column's top two lighter), the bridge deck and the white start line.
+constexpr int MK_MENU_MAP_SCALE_NUM = 7, MK_MENU_MAP_SCALE_DEN = 25;
+constexpr int MK_MENU_MAP_ROAD_COLOUR = 10, MK_MENU_MAP_DECK_COLOUR = 47;
 Bytes mk_amap_bytes(int track);
 // The menu's four font sets (3, the titles', twice the size of 0..2).
 std::vector<MkFontSet> mk_menu_font(int scale);
-// The menu's sprite sheet: the demo's blocks, arrows 0 and 1, titles 14 and 15.
+// The menu's sprite sheet: the demo's blocks, arrows 0 and 1, the car row's
+// grip and power gauges 4..7 and 9..12 (ratings 0..3: the lit bars in
+// MK_MENU_RATING_LIT, the others in MK_MENU_RATING_DIM), titles 14 and 15.
+constexpr int MK_MENU_RATING_BARS = 4, MK_MENU_RATING_LIT = 31, MK_MENU_RATING_DIM = 17;
 std::vector<MkSprite> mk_menu_sprites(int scale);
 
 void mk_add_menu(MkGame &g);

@@ -8,9 +8,10 @@
 //   on the standings page a team's logo at x 104 falls in the two blanks
 //   between a place and the initials;
 // - menu fonts 2 and 3 (the small lines): letters 8 wide, M and W 10 wide, so
-//   that fixed pitch (cells of 2 + 10) puts the records page's car icon at
-//   x 134 just after a row's initials and the split screen's cursor 12 apart
-//   under theirs;
+//   that fixed pitch (cells of 2 + 10) ends a records row's initials at
+//   x 134, where the page puts its car icon (the icon drawn
+//   MK_T2_RECORD_CAR_SHIFT further on, clear of them), and puts the split
+//   screen's cursor 12 apart under theirs;
 // - menu font 5 (the car's top speed): 3 x 5 digits, so that three of them
 //   from x 213 end before the unit sprite at x 231;
 // - race set 3 (the labels and times, with a letter spacing of -1, and a
@@ -53,11 +54,14 @@ MkFontSet mk_face_font(const MkFaceStyle &style, int scale);
 // The 3 x 5 face: five rows of three '0' or '1' for character c (lower case
 // as upper; a character it lacks as a hollow box).
 const char *const *mk_mini_face_rows(int c);
+bool mk_mini_face_has(int c);
 
 // The width of a text in a face, a blank column between its glyphs (as the
 // menu's sprites write their labels).
 int mk_face_text_width(const std::string &text, const MkFaceStyle &style);
 
+// The records page's car icons stand this many units right of their place.
+constexpr int MK_T2_RECORD_CAR_SHIFT = 4;
 // The sequel's fonts and its menu's sprites at pixel size `scale`.
 std::vector<MkFontSet> mk_t2_menu_fonts(int scale);
 std::vector<MkSprite> mk_t2_menu_sprites(int scale);

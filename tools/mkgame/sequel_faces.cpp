@@ -38,7 +38,9 @@ const MiniFace k_mini[] = {
     {'\'', {"010", "010", "000", "000", "000"}}, {'/', {"001", "001", "010", "100", "100"}},
     {'(', {"001", "010", "010", "010", "001"}}, {')', {"100", "010", "010", "010", "100"}},
     {'%', {"101", "001", "010", "100", "101"}}, {'+', {"000", "010", "111", "010", "000"}},
-    {'=', {"000", "111", "000", "111", "000"}},
+    {'=', {"000", "111", "000", "111", "000"}}, {'<', {"001", "010", "100", "010", "001"}},
+    {'>', {"100", "010", "001", "010", "100"}}, {'[', {"110", "100", "100", "100", "110"}},
+    {']', {"011", "001", "001", "001", "011"}},
 };
 const char *const k_mini_box[5] = {"111", "101", "101", "101", "111"};
 const char *const k_mini_blank[5] = {"000", "000", "000", "000", "000"};
@@ -141,6 +143,7 @@ struct Canvas {
     }
     // Text centred on x cx (or from x when centred is false) at row y.
     void text(int x, int y, const std::string &t, const MkFaceStyle &st, int body, bool centred = true) {
+        mk_note_face_text(t);
         const int w = mk_face_text_width(t, st);
         int pen = centred ? x - w / 2 : x;
         for (char ch : t) {
@@ -249,6 +252,8 @@ const char *const *mk_mini_face_rows(int c) {
     return k_mini_box;
 }
 
+bool mk_mini_face_has(int c) { return mk_mini_face_rows(c) != k_mini_box; }
+
 MkFontSet mk_face_font(const MkFaceStyle &style, int scale) {
     MkFontSet set;
     set.first = 32;
@@ -345,20 +350,25 @@ std::vector<MkSprite> mk_t2_menu_sprites(int s) {
     for (int k = 0; k < 4; k++)
         put(40 + k, labelled(130, 36, k < 2 ? mk_t2_string_line(17) : mk_t2_string_line(18), small,
                              k % 2 ? 84 : 70, k % 2 ? kYellow : kGrey, k % 2 ? kYellow : kWhite, s));
-    // 44..47 the leagues' cards (the lock's two lines are written over
-    // them, the league's two lines over their lower part and under them,
-    // none wider than a card), 48 the frame round the chosen one, ending
-    // above the arrows beside the cards.
+    // 44..47 the leagues' cards, drawn at x 19 and 176 (the lock's two lines
+    // are written over them, the league's two lines over their lower part
+    // and under them, none wider than a card), 48 the frame round the
+    // chosen one, drawn at x 12 and 169, y 32: round the card and both the
+    // league's lines under it (rows 160 and 172), a column clear of the
+    // card, and between the arrows beside the cards (x 10..18, 298..306,
+    // from row 172).  Each hangs right of its place.
     for (int j = 0; j < 4; j++) {
-        Canvas c(112, 128, s);
-        c.box(0, 0, 112, 128, 164 + 4 * j, 176 + 4 * j);
-        c.text(56, 16, std::string(1, (char)('1' + j)), big, kYellow);
-        c.frame(20, 10, 72, 30, 1, kYellowDim);
+        Canvas c(108, 128, s);
+        c.box(0, 0, 108, 128, 164 + 4 * j, 176 + 4 * j);
+        c.text(52, 16, std::string(1, (char)('1' + j)), big, kYellow);
+        c.frame(16, 10, 72, 30, 1, kYellowDim);
+        c.sp.x_offset = 4 * s;
         put(44 + j, c.sp);
     }
     {
-        Canvas c(126, 140, s);
-        c.frame(0, 0, 126, 140, 2, kYellow);
+        Canvas c(119, 152, s);
+        c.frame(0, 0, 119, 152, 2, kYellow);
+        c.sp.x_offset = 8 * s;
         put(48, c.sp);
     }
     // 49: the set-up panel, six cells of 27 x 32 (handling, brakes; tyre
@@ -435,13 +445,18 @@ std::vector<MkSprite> mk_t2_menu_sprites(int s) {
         put(73 + k, c.sp);
     }
     // 81..84: the teams' logos on the standings (between a place and its
-    // initials); 85..104 the cars of the records page (team x 5 + car).
+    // initials); 85..104 the cars of the records page (team x 5 + car),
+    // drawn MK_T2_RECORD_CAR_SHIFT to the right of their place: the page
+    // puts them where a row's initials end (x 134), and a car there would
+    // run into the last letter; shifted, it stands further from the
+    // initials than the letters from each other, and ends before the time.
     for (int t = 0; t < 4; t++)
         put(81 + t, labelled(24, 16, team_name(t).substr(0, 1), small, k_team_dim[t], k_team[t], kWhite, s));
     for (int t = 0; t < 4; t++)
         for (int k = 0; k < 5; k++) {
             Canvas c(40, 11, s);
             car_side(c, 0, 0, 40, 11, k_team[t], k_team_dim[t]);
+            c.sp.x_offset = MK_T2_RECORD_CAR_SHIFT * s;
             put(85 + 5 * t + k, c.sp);
         }
     // 106 the top speed's label, 107..109 the driven wheels (front, rear,

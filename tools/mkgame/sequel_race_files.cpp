@@ -129,6 +129,7 @@ void put_dot(MkSprite &s, int dot, int x, int y, int v) {
 // Text as a sprite: the demo font's glyphs in colour bank `bank` (shade 15
 // the letter, 6 its shadow), each dot `dot` pixels, framed when asked.
 MkSprite text_sprite(const std::string &text, int bank, int dot, bool frame = false) {
+    mk_note_face_text(text);
     static const std::vector<MkFontSet> font1 = mk_demo_font(1, 1);
     const MkFontSet &set = font1[0];
     int w = 0;

@@ -24,9 +24,11 @@ std::vector<MkSpline> service_roads(bool reversed) {
 
 void mk_track1_moving(MkGame &g, const std::string &folder, bool reversed) {
     g.put(folder, "MAP1ANM.SPL", mk_spl_bytes(service_roads(reversed)));
-    // The third row names a model that is not there: it is passed over.
+    // Every row names a model the view folder holds (VAN.3DX): a race on the
+    // generated folder says no note; a row whose model is missing is the
+    // damaged-file tests' own copy.
     std::string text = "* moving scenery: model, speed, spline, looping sound\r\n" +
-                       mk_dtr_section("ANIMATIONS", {"sVAN f1500.0 d0 d3", "sVAN f800.0 d1 f1.0", "sBARGE f400.0 d0"});
+                       mk_dtr_section("ANIMATIONS", {"sVAN f1500.0 d0 d3", "sVAN f800.0 d1 f1.0"});
     const Bytes *had = g.get(folder, "MAP1DAT.DTR");
     Bytes dat = had ? *had : Bytes{};
     Bytes add = mk_bytes(text);

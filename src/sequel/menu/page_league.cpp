@@ -221,7 +221,11 @@ void t2m_page_league_next_race() {
             const GuestAddr yaw = t2_addr(map, T2OBJREC_ANGLES) + 4;
             t2_wr_i32(yaw, t2_hook_accumulate_scaled(yaw, 256.0f) & 0x7FF);
         }
-        t2m_draw_scene(0);
+        // The question is written where the map turns (the left half): while
+        // it is open the map is not drawn, so that its lines do not run
+        // through the question's; it turns on and shows again when the
+        // question closes.
+        if (t2_rd_i32(T2_EDITING_ADDR) == 0) t2m_draw_scene(0);
         draw_track_texts(league, c);
         t2_wr_i32(T2_MENU_KEY_FLAG_ADDR, t2m_read_keys(1, 0));
         const bool question = t2_rd_i32(T2_EDITING_ADDR) != 0;
