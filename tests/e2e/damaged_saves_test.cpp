@@ -29,7 +29,7 @@
 
 namespace {
 
-enum class Reader { Champ, Menu3d, Plain };
+enum class Reader { Champ, Menu3d, Plain, T2Race };
 enum class Damage { Cut, Foreign, Oversized, Folder, Link };
 // What stands in the file's place after the run.
 enum class After { New, Nothing, Unchanged, Any };
@@ -129,13 +129,13 @@ std::vector<Case> cases() {
          After::Any},
 
         {"ChoicesCut", "gravlin.t2choice", Reader::Menu3d, Damage::Cut, cut(choices_whole(), 33000),
-         "menu: gravlin.t2choice is cut short (33000 of 33244 bytes); the defaults are taken; it is kept as "
+         "gravlin.t2choice is cut short (33000 of 33244 bytes); the defaults are taken; it is kept as "
          "gravlin.t2choice.damaged\n",
          After::New},
         {"ChoicesForeign", "gravlin.t2choice", Reader::Menu3d, Damage::Foreign, Bytes(4 * MK_T2_CHOICE_WORDS, 0xFF),
          " value(s) out of range, their defaults taken; it is kept as gravlin.t2choice.damaged\n", After::New},
         {"ChoicesOversized", "gravlin.t2choice", Reader::Menu3d, Damage::Oversized, with(choices_whole(), "more"),
-         "menu: gravlin.t2choice is longer than the choices (33248 of 33244 bytes); the bytes past them are "
+         "gravlin.t2choice is longer than the choices (33248 of 33244 bytes); the bytes past them are "
          "ignored\n",
          After::New},
         {"ChoicesFolder", "gravlin.t2choice", Reader::Menu3d, Damage::Folder, {}, "gravlin.t2choice" + folder,
@@ -144,20 +144,27 @@ std::vector<Case> cases() {
          "gravlin.t2choice" + link, After::Any},
 
         {"SequelRecordsCut", "gravlin.t2records", Reader::Menu3d, Damage::Cut, cut(t2records, 1000),
-         "tarvok 2: gravlin.t2records is cut short (1000 of 31508 bytes); the records start empty; it is kept as "
+         "gravlin.t2records is cut short (1000 of 31508 bytes); the records start empty; it is kept as "
          "gravlin.t2records.damaged\n",
          After::Nothing},
         {"SequelRecordsForeign", "gravlin.t2records", Reader::Menu3d, Damage::Foreign, t2records_foreign,
-         "tarvok 2: gravlin.t2records is no records file; the records start empty; it is kept as "
+         "gravlin.t2records is no records file; the records start empty; it is kept as "
          "gravlin.t2records.damaged\n",
          After::Nothing},
         {"SequelRecordsOversized", "gravlin.t2records", Reader::Menu3d, Damage::Oversized, with(t2records, "more"),
-         "tarvok 2: gravlin.t2records is longer than the records (31512 of 31508 bytes); the bytes past them are "
+         "gravlin.t2records is longer than the records (31512 of 31508 bytes); the bytes past them are "
          "ignored\n",
          After::Unchanged},
         {"SequelRecordsFolder", "gravlin.t2records", Reader::Menu3d, Damage::Folder, {}, "gravlin.t2records" + folder,
          After::Any},
         {"SequelRecordsLink", "gravlin.t2records", Reader::Menu3d, Damage::Link, cut(t2records, 1000),
+         "gravlin.t2records" + link, After::Any},
+        // The race reads the records at its set-up.
+        {"SequelRecordsCutInARace", "gravlin.t2records", Reader::T2Race, Damage::Cut, cut(t2records, 1000),
+         "gravlin.t2records is cut short (1000 of 31508 bytes); the records start empty; it is kept as "
+         "gravlin.t2records.damaged\n",
+         After::Nothing},
+        {"SequelRecordsLinkInARace", "gravlin.t2records", Reader::T2Race, Damage::Link, cut(t2records, 1000),
          "gravlin.t2records" + link, After::Any},
 
         {"SetUpsCut", "gravlin.t2setup", Reader::Plain, Damage::Cut, cut(setups_whole(), 15),
@@ -211,6 +218,13 @@ struct DamagedSave : ::testing::TestWithParam<Case> {
                        {"GV_CHAMP_RESULT", "2,151.37,0"}};
             return run_gravlin({"-data", make_game_folder(tmp, 1, true, false, "g")}, home(), opt);
         }
+        if (kind == Reader::T2Race) {
+            // A few frames of a race on track 1: the last one's picture.
+            opt.env = {{"GV_DRIVE_DEMO", "3"}, {"GV_NOSOUND", "1"}};
+            return run_gravlin({"-data", make_game_folder(tmp, 2, false, false, "g2"), "-game", "2", "build/dec/MAP1",
+                                "1"},
+                               home(), opt);
+        }
         opt.env = {{"GV_T2PLAINMENU", "1"}, {"GV_NOSOUND", "1"}, {"GV_T2MENU_SHOT", "shot.ppm"}};
         return run_gravlin({"-data", make_game_folder(tmp, 2, false, true, "g2"), "-game", "2", "-res", "low"}, home(),
                            opt);
@@ -238,11 +252,17 @@ TEST_P(DamagedSave, IsKeptAsideAndSaidAndTheGameGoesOn) {
     }
     const RunResult r = run(c.run);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_ppm(tmp / "cwd/shot.ppm").width, 320) << "the game went on to its picture\n" << r.out << r.err;
-    // Said once, on a line of its own, and nothing else said of the file.
+    const char *picture = c.run == Reader::T2Race ? "cwd/demo.ppm" : "cwd/shot.ppm";
+    EXPECT_EQ(read_ppm(tmp / picture).width, 320) << "the game went on to its picture\n" << r.out << r.err;
+    // Said once, on a line of its own that gives the file's path, and
+    // nothing else said of the file.
     EXPECT_EQ(count_of(r.err, c.said), 1) << r.err;
     int lines = 0;
-    for (const std::string &line : lines_of(r.err)) lines += line.find(c.file) != std::string::npos;
+    for (const std::string &line : lines_of(r.err)) {
+        if (line.find(c.file) == std::string::npos) continue;
+        lines++;
+        EXPECT_NE(line.find(path), std::string::npos) << "the line names the file by its path: " << line;
+    }
     EXPECT_EQ(lines, 1) << r.err;
     // Kept aside: a file that cannot be read whole.  The settings count
     // every line, so one larger than what is read is damaged; the other
