@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@ namespace {
 
 struct SavesRun {
     char text[APP_TOLD_NAME_MAX + 160] = {};  // save_keep_damaged's answer
+    int merge_holds = 0;                      // SaveMergeLocks alive
+    int merge_fd = -1;                        // the home folder, locked while one is
 };
 SavesRun g_saves;
 
@@ -275,4 +278,28 @@ void saves_remove_stale_temporaries() {
     if (home < 0) return;
     for (const char *folder : {"", "gravlin.replays", "gravlin.ghosts", "gravlin.t2replays"}) remove_in(home, folder);
     close(home);
+}
+
+SaveMergeLock::SaveMergeLock() {
+    SavesRun &s = g_saves;
+    if (s.merge_holds++ > 0) return;
+    AppRecord *a = app_record();
+    // A folder opened for reading takes a flock (one opened O_PATH does not).
+    s.merge_fd = a ? open(a->home_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (s.merge_fd < 0) return;
+    int locked;
+    while ((locked = flock(s.merge_fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+        // No locks there: the merge still reads the file again.
+        close(s.merge_fd);
+        s.merge_fd = -1;
+    }
+}
+
+SaveMergeLock::~SaveMergeLock() {
+    SavesRun &s = g_saves;
+    if (s.merge_holds <= 0 || --s.merge_holds > 0) return;
+    if (s.merge_fd >= 0) close(s.merge_fd);  // the lock goes with the descriptor
+    s.merge_fd = -1;
 }

@@ -71,4 +71,20 @@ int save_is_stale_temporary(const char *folder, const char *name);
 // exactly, nothing else; links are neither followed nor removed.
 void saves_remove_stale_temporaries();
 
+// Two copies of the program may share one home folder.  A save that adds
+// to what its file holds (the records of both games with the replays they
+// name, the league openings) reads its file again, merges and writes it
+// while one of these is held: an advisory lock (flock) on the home folder
+// itself, so that no file is made for it.  A second copy's merge waits until
+// the first one's write is done, so that neither writes over what the other
+// added between its read and its write.  Holds nest within a process (the
+// lock is taken once); where the home's file system has no such locks the
+// save goes on without one.  Main thread only.
+struct SaveMergeLock {
+    SaveMergeLock();
+    ~SaveMergeLock();
+    SaveMergeLock(const SaveMergeLock &) = delete;
+    SaveMergeLock &operator=(const SaveMergeLock &) = delete;
+};
+
 void saves_reset_run();

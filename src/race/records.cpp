@@ -1,7 +1,9 @@
 // The records block and its text file "gravlin.records".
 #include "race/records.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -14,6 +16,13 @@
 RecordsBlock g_records;
 
 namespace {
+
+struct RecordsRun {
+    // The block as this copy last read or wrote the file: what differs
+    // from it in g_records is this copy's own change.
+    RecordsBlock base{};
+};
+RecordsRun g_rec;
 
 constexpr const char *kFile = "gravlin.records";
 constexpr size_t kLineMax = 127;     // what a line may hold
@@ -119,10 +128,21 @@ size_t rec_format_text(const RecordsBlock *b, char *out, size_t size) {
     return used;
 }
 
-void rec_load() {
-    rec_defaults(&g_records);
+namespace {
+
+// Reads the file over the defaults in `b`: the lines taken (0 without a
+// file or a first line that reads), `r` what was found.
+int read_file(RecordsBlock *b, SaveRead *r, size_t *used) {
+    rec_defaults(b);
+    save_read(kFile, kFileLimit, r);
+    if (r->found != SAVE_READ) return 0;
+    return rec_parse_text((const char *)r->bytes.data(), r->bytes.size(), b, used);
+}
+
+void load_file() {
     SaveRead r;
-    save_read(kFile, kFileLimit, &r);
+    size_t used = 0;
+    const int lines = read_file(&g_records, &r, &used);
     if (r.found == SAVE_UNREADABLE) {
         const char *kept = save_keep_damaged(kFile);
         std::fprintf(stderr, "gravlin: %s cannot be read (%s); the default records are taken; %s\n", path_map(kFile),
@@ -130,9 +150,8 @@ void rec_load() {
         return;
     }
     if (r.found != SAVE_READ) return;
-    size_t used = 0;
-    const int lines = rec_parse_text((const char *)r.bytes.data(), r.bytes.size(), &g_records, &used);
     if (lines == 0) {
+        rec_defaults(&g_records);
         const char *kept = save_keep_damaged(kFile);
         std::fprintf(stderr, "gravlin: %s is no records file (its first line does not read); the default records are "
                              "taken; %s\n",
@@ -145,6 +164,7 @@ void rec_load() {
         std::fprintf(stderr, "gravlin: %s is damaged at line %d of its %d; the records from it on are the defaults; "
                              "%s\n",
                      path_map(kFile), lines + 1, kFileLines, kept);
+        g_rec.base = g_records;
         rec_save();
         return;
     }
@@ -155,11 +175,117 @@ void rec_load() {
                      path_map(kFile), kFileLines, (unsigned long long)r.size);
 }
 
+// An entry of a list; two are the same when the file writes them alike
+// (times at four decimals), so that one read back and one held in memory
+// compare equal.
+struct Entry {
+    float time;
+    char name[4];
+    int32_t replay;
+};
+
+bool same(const Entry &a, const Entry &b) {
+    char ta[64], tb[64];
+    std::snprintf(ta, sizeof ta, "%.4f", (double)a.time);
+    std::snprintf(tb, sizeof tb, "%.4f", (double)b.time);
+    return std::strcmp(ta, tb) == 0 && std::memcmp(a.name, b.name, 4) == 0 && a.replay == b.replay;
+}
+
+// Best first; a time that is no number (a damaged file's "nan") last.
+bool faster(const Entry &a, const Entry &b) {
+    const float x = std::isnan(a.time) ? INFINITY : a.time, y = std::isnan(b.time) ? INFINITY : b.time;
+    return x < y;
+}
+
+// One best-first list of five (the laps without numbers): every entry
+// either holds stays, one both hold once (entries leave a list only by
+// being pushed past its fifth), the fastest five, this copy's first among
+// equal times.  A replay number of this copy's entry that an entry of
+// theirs holds is dropped: their file named that replay last.
+void merge_list(float mine_t[REC_ENTRIES], char mine_n[REC_ENTRIES][4], int32_t *mine_r, const float their_t[],
+                const char their_n[][4], const int32_t *their_r) {
+    Entry own[REC_ENTRIES], other[REC_ENTRIES];
+    for (int i = 0; i < REC_ENTRIES; i++) {
+        own[i] = Entry{mine_t[i], {}, mine_r ? mine_r[i] : 0};
+        std::memcpy(own[i].name, mine_n[i], 4);
+        other[i] = Entry{their_t[i], {}, their_r ? their_r[i] : 0};
+        std::memcpy(other[i].name, their_n[i], 4);
+    }
+    bool matched[REC_ENTRIES] = {};
+    for (const Entry &e : own)
+        for (int k = 0; k < REC_ENTRIES; k++)
+            if (!matched[k] && same(other[k], e)) {
+                matched[k] = true;
+                break;
+            }
+    Entry all[2 * REC_ENTRIES];
+    int n = 0;
+    for (const Entry &e : own) all[n++] = e;
+    for (int k = 0; k < REC_ENTRIES; k++)
+        if (!matched[k]) all[n++] = other[k];
+    if (n == REC_ENTRIES) return;
+    for (int i = 0; i < REC_ENTRIES; i++) {
+        Entry &e = all[i];
+        bool in_theirs = false, number_taken = false;
+        for (const Entry &o : other) {
+            in_theirs = in_theirs || same(o, e);
+            number_taken = number_taken || (e.replay != 0 && o.replay == e.replay);
+        }
+        if (number_taken && !in_theirs) e.replay = 0;
+    }
+    std::stable_sort(all, all + n, faster);
+    for (int i = 0; i < REC_ENTRIES; i++) {
+        mine_t[i] = all[i].time;
+        std::memcpy(mine_n[i], all[i].name, 4);
+        if (mine_r) mine_r[i] = all[i].replay;
+    }
+}
+
+// What another copy of the program in this home may have saved since this
+// one read the file, taken into g_records: their records (the lists
+// merged), and each of the other values as theirs unless this copy changed
+// it since (the unlock state a championship or a cheat word set, the
+// initials, the next intro).
+void merge_theirs(const RecordsBlock &theirs) {
+    RecordsBlock &mine = g_records;
+    const RecordsBlock &base = g_rec.base;
+    if (std::memcmp(mine.initials, base.initials, 4) == 0) std::memcpy(mine.initials, theirs.initials, 4);
+    auto take = [](int32_t &m, int32_t b, int32_t t) {
+        if (m == b) m = t;
+    };
+    take(mine.unlock_level, base.unlock_level, theirs.unlock_level);
+    take(mine.level_shown, base.level_shown, theirs.level_shown);
+    take(mine.all_unlocked, base.all_unlocked, theirs.all_unlocked);
+    take(mine.next_intro, base.next_intro, theirs.next_intro);
+    for (int k = 0; k < REC_TRACKS; k++) {
+        RecordsTable &m = mine.tracks[k];
+        const RecordsTable &t = theirs.tracks[k];
+        merge_list(m.lap_time, m.lap_name, nullptr, t.lap_time, t.lap_name, nullptr);
+        merge_list(m.race_time, m.race_name, m.replay, t.race_time, t.race_name, t.replay);
+    }
+}
+
+}  // namespace
+
+void rec_load() {
+    load_file();
+    g_rec.base = g_records;
+}
+
 int rec_save() {
+    // Read again, merged and written in one step that no other copy in this
+    // home interleaves with its own.  A file that does not read whole now
+    // is written over as before (its loader keeps a damaged one aside).
+    SaveMergeLock lock;
+    SaveRead r;
+    RecordsBlock theirs;
+    if (read_file(&theirs, &r, nullptr) == kFileLines) merge_theirs(theirs);
     std::vector<char> text(kTextMax);
     size_t n = rec_format_text(&g_records, text.data(), text.size());
     // A failed write is said by the writer.
-    return n < text.size() && path_write_atomic(kFile, text.data(), n);
+    const int written = n < text.size() && path_write_atomic(kFile, text.data(), n);
+    if (written) g_rec.base = g_records;
+    return written;
 }
 
 int rec_insert(float times[REC_ENTRIES], char names[REC_ENTRIES][4], int32_t *numbers, float time) {
@@ -191,6 +317,10 @@ void rec_enter_result(int track, int (*save_replay)(int track, int number)) {
     if (!r.result_pending) return;
     r.result_pending = 0;
     if (track < 1 || track > REC_TRACKS) return;
+    // The file read again, the times entered, the replay saved under its
+    // number and the file written: one step that no other copy in this home
+    // interleaves with its own, so that neither takes the other's number.
+    SaveMergeLock lock;
     rec_load();
     RecordsTable &t = g_records.tracks[track - 1];
     rec_insert(t.lap_time, t.lap_name, nullptr, r.result_best_lap);
@@ -206,7 +336,11 @@ void rec_enter_result(int track, int (*save_replay)(int track, int number)) {
 
 void rec_after_race(int track) { rec_enter_result(track, rep_save_replay); }
 
-void rec_reset_run() { rec_defaults(&g_records); }
+void rec_reset_run() {
+    rec_defaults(&g_records);
+    g_rec = RecordsRun{};
+    rec_defaults(&g_rec.base);
+}
 
 void rec_set_unlock_level(int32_t level) { g_records.unlock_level = level; }
 void rec_set_all_unlocked(int32_t on) { g_records.all_unlocked = on; }

@@ -42,7 +42,11 @@ void rec_defaults(RecordsBlock *b);
 // line is ignored with a note.
 void rec_load();
 // Writes the block to the file (a temporary file renamed over the old one);
-// 1 when written, else 0 with a message.
+// 1 when written, else 0 with a message.  Another copy of the program in
+// this home may have saved since this one read the file: the file is read
+// again first (under the home's merge lock, saves.h) and what it holds is
+// kept: its entries join this copy's lists, and each other value this copy
+// has not changed since its last read or write is the file's.
 int rec_save();
 
 // The text of the file read over `b` (which holds the defaults or what an

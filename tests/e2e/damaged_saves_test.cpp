@@ -8,8 +8,10 @@
 // first game's championship standings page (it reads the settings, the
 // records and the championship, and saves the championship), the sequel's
 // 3D menu opened on its settings page (the choices, and the sequel's
-// records when there are no choices), and the plain menu (the set-ups and
-// the league openings).
+// records when there are no choices), the plain menu (the set-ups and
+// the league openings) and a race of the sequel (its records).  Every line
+// names the file by its path.  And the first start on an empty home: no
+// line names a save not made yet.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,7 +31,7 @@
 
 namespace {
 
-enum class Reader { Champ, Menu3d, Plain };
+enum class Reader { Champ, Menu3d, Plain, Race, T2Race };
 enum class Damage { Cut, Foreign, Oversized, Folder, Link };
 // What stands in the file's place after the run.
 enum class After { New, Nothing, Unchanged, Any };
@@ -129,13 +131,13 @@ std::vector<Case> cases() {
          After::Any},
 
         {"ChoicesCut", "gravlin.t2choice", Reader::Menu3d, Damage::Cut, cut(choices_whole(), 33000),
-         "menu: gravlin.t2choice is cut short (33000 of 33244 bytes); the defaults are taken; it is kept as "
+         "gravlin.t2choice is cut short (33000 of 33244 bytes); the defaults are taken; it is kept as "
          "gravlin.t2choice.damaged\n",
          After::New},
         {"ChoicesForeign", "gravlin.t2choice", Reader::Menu3d, Damage::Foreign, Bytes(4 * MK_T2_CHOICE_WORDS, 0xFF),
          " value(s) out of range, their defaults taken; it is kept as gravlin.t2choice.damaged\n", After::New},
         {"ChoicesOversized", "gravlin.t2choice", Reader::Menu3d, Damage::Oversized, with(choices_whole(), "more"),
-         "menu: gravlin.t2choice is longer than the choices (33248 of 33244 bytes); the bytes past them are "
+         "gravlin.t2choice is longer than the choices (33248 of 33244 bytes); the bytes past them are "
          "ignored\n",
          After::New},
         {"ChoicesFolder", "gravlin.t2choice", Reader::Menu3d, Damage::Folder, {}, "gravlin.t2choice" + folder,
@@ -144,20 +146,27 @@ std::vector<Case> cases() {
          "gravlin.t2choice" + link, After::Any},
 
         {"SequelRecordsCut", "gravlin.t2records", Reader::Menu3d, Damage::Cut, cut(t2records, 1000),
-         "tarvok 2: gravlin.t2records is cut short (1000 of 31508 bytes); the records start empty; it is kept as "
+         "gravlin.t2records is cut short (1000 of 31508 bytes); the records start empty; it is kept as "
          "gravlin.t2records.damaged\n",
          After::Nothing},
         {"SequelRecordsForeign", "gravlin.t2records", Reader::Menu3d, Damage::Foreign, t2records_foreign,
-         "tarvok 2: gravlin.t2records is no records file; the records start empty; it is kept as "
+         "gravlin.t2records is no records file; the records start empty; it is kept as "
          "gravlin.t2records.damaged\n",
          After::Nothing},
         {"SequelRecordsOversized", "gravlin.t2records", Reader::Menu3d, Damage::Oversized, with(t2records, "more"),
-         "tarvok 2: gravlin.t2records is longer than the records (31512 of 31508 bytes); the bytes past them are "
+         "gravlin.t2records is longer than the records (31512 of 31508 bytes); the bytes past them are "
          "ignored\n",
          After::Unchanged},
         {"SequelRecordsFolder", "gravlin.t2records", Reader::Menu3d, Damage::Folder, {}, "gravlin.t2records" + folder,
          After::Any},
         {"SequelRecordsLink", "gravlin.t2records", Reader::Menu3d, Damage::Link, cut(t2records, 1000),
+         "gravlin.t2records" + link, After::Any},
+        // The race reads the records at its set-up.
+        {"SequelRecordsCutInARace", "gravlin.t2records", Reader::T2Race, Damage::Cut, cut(t2records, 1000),
+         "gravlin.t2records is cut short (1000 of 31508 bytes); the records start empty; it is kept as "
+         "gravlin.t2records.damaged\n",
+         After::Nothing},
+        {"SequelRecordsLinkInARace", "gravlin.t2records", Reader::T2Race, Damage::Link, cut(t2records, 1000),
          "gravlin.t2records" + link, After::Any},
 
         {"SetUpsCut", "gravlin.t2setup", Reader::Plain, Damage::Cut, cut(setups_whole(), 15),
@@ -193,28 +202,53 @@ std::vector<Case> cases() {
     };
 }
 
+// One run of a reader in the working folder tmp/cwd with the home folder
+// `home`; `more` adds switches.
+RunResult run_reader(const TempDir &tmp, const std::string &home, Reader kind,
+                     const std::map<std::string, std::string> &more = {}) {
+    if (kind == Reader::Menu3d) {
+        std::map<std::string, std::string> env = {{"GV_T2MGOTO", "options"}, {"GV_T2MSHOT", "3,shot.ppm"}};
+        env.insert(more.begin(), more.end());
+        return t2_menu_run(make_game_folder(tmp, 2, false, true, "g2"), tmp / "cwd", home, env);
+    }
+    RunOptions opt;
+    opt.cwd = tmp / "cwd";
+    mk_make_dirs(opt.cwd);
+    if (kind == Reader::Champ) {
+        opt.env = {{"GV_MENU_PAGE", "6"},
+                   {"GV_MENU_SHOT", "0,0,shot.ppm"},
+                   {"GV_CHAMP", "1"},
+                   {"GV_CHAMP_RESULT", "2,151.37,0"}};
+    } else if (kind == Reader::Race || kind == Reader::T2Race) {
+        // A few frames of a race on track 1: the last one's picture.
+        opt.env = {{"GV_DRIVE_DEMO", "3"}, {"GV_NOSOUND", "1"}};
+    } else {
+        opt.env = {{"GV_T2PLAINMENU", "1"}, {"GV_NOSOUND", "1"}, {"GV_T2MENU_SHOT", "shot.ppm"}};
+    }
+    opt.env.insert(more.begin(), more.end());
+    switch (kind) {
+    case Reader::Champ: return run_gravlin({"-data", make_game_folder(tmp, 1, true, false, "g")}, home, opt);
+    case Reader::Race:
+        return run_gravlin({"-data", make_game_folder(tmp, 1, true, false, "g"), "build/dec/MAP1", "1"}, home, opt);
+    case Reader::T2Race:
+        return run_gravlin({"-data", make_game_folder(tmp, 2, false, false, "g2"), "-game", "2", "build/dec/MAP1", "1"},
+                           home, opt);
+    default:
+        return run_gravlin({"-data", make_game_folder(tmp, 2, false, true, "g2"), "-game", "2", "-res", "low"}, home,
+                           opt);
+    }
+}
+
+// The picture a reader's run leaves.
+const char *picture_of(Reader kind) {
+    return kind == Reader::Race || kind == Reader::T2Race ? "cwd/demo.ppm" : "cwd/shot.ppm";
+}
+
 struct DamagedSave : ::testing::TestWithParam<Case> {
     TempDir tmp;
     std::string home() { return tmp / "home"; }
 
-    RunResult run(Reader kind) {
-        if (kind == Reader::Menu3d)
-            return t2_menu_run(make_game_folder(tmp, 2, false, true, "g2"), tmp / "cwd", home(),
-                               {{"GV_T2MGOTO", "options"}, {"GV_T2MSHOT", "3,shot.ppm"}});
-        RunOptions opt;
-        opt.cwd = tmp / "cwd";
-        mk_make_dirs(opt.cwd);
-        if (kind == Reader::Champ) {
-            opt.env = {{"GV_MENU_PAGE", "6"},
-                       {"GV_MENU_SHOT", "0,0,shot.ppm"},
-                       {"GV_CHAMP", "1"},
-                       {"GV_CHAMP_RESULT", "2,151.37,0"}};
-            return run_gravlin({"-data", make_game_folder(tmp, 1, true, false, "g")}, home(), opt);
-        }
-        opt.env = {{"GV_T2PLAINMENU", "1"}, {"GV_NOSOUND", "1"}, {"GV_T2MENU_SHOT", "shot.ppm"}};
-        return run_gravlin({"-data", make_game_folder(tmp, 2, false, true, "g2"), "-game", "2", "-res", "low"}, home(),
-                           opt);
-    }
+    RunResult run(Reader kind) { return run_reader(tmp, home(), kind); }
 };
 
 TEST_P(DamagedSave, IsKeptAsideAndSaidAndTheGameGoesOn) {
@@ -238,11 +272,16 @@ TEST_P(DamagedSave, IsKeptAsideAndSaidAndTheGameGoesOn) {
     }
     const RunResult r = run(c.run);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(read_ppm(tmp / "cwd/shot.ppm").width, 320) << "the game went on to its picture\n" << r.out << r.err;
-    // Said once, on a line of its own, and nothing else said of the file.
+    EXPECT_EQ(read_ppm(tmp / picture_of(c.run)).width, 320) << "the game went on to its picture\n" << r.out << r.err;
+    // Said once, on a line of its own that gives the file's path, and
+    // nothing else said of the file.
     EXPECT_EQ(count_of(r.err, c.said), 1) << r.err;
     int lines = 0;
-    for (const std::string &line : lines_of(r.err)) lines += line.find(c.file) != std::string::npos;
+    for (const std::string &line : lines_of(r.err)) {
+        if (line.find(c.file) == std::string::npos) continue;
+        lines++;
+        EXPECT_NE(line.find(path), std::string::npos) << "the line names the file by its path: " << line;
+    }
     EXPECT_EQ(lines, 1) << r.err;
     // Kept aside: a file that cannot be read whole.  The settings count
     // every line, so one larger than what is read is damaged; the other
@@ -287,5 +326,37 @@ TEST_P(DamagedSave, IsKeptAsideAndSaidAndTheGameGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(EachFile, DamagedSave, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
+
+// The first start on an empty home: a save not made yet is no news.  No
+// line of either game's first run names a file of the home, as the Parts
+// give none for a missing save (its defaults are what a first start has).
+TEST(FirstStart, SaysNothingOfTheSavesNotMadeYet) {
+    struct Case {
+        const char *what;
+        Reader run;
+        std::map<std::string, std::string> env;
+    } cases[] = {
+        {"the first game's championship page", Reader::Champ, {}},
+        {"a race of the first game", Reader::Race, {}},
+        {"a time attack of the first game with its ghost", Reader::Race, {{"GV_MODE", "attack"}, {"GV_GHOST", "1"}}},
+        {"the sequel's 3D menu", Reader::Menu3d, {}},
+        {"the sequel's plain menu", Reader::Plain, {}},
+        {"a race of the sequel", Reader::T2Race, {}},
+        {"a time attack of the sequel", Reader::T2Race, {{"GV_T2GAME", "4"}, {"GV_T2MODE", "4"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir tmp;
+        const std::string home = tmp / "home";
+        mk_make_dirs(home);
+        const RunResult r = run_reader(tmp, home, c.run, c.env);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(read_ppm(tmp / picture_of(c.run)).width, 320) << r.out << r.err;
+        for (const std::string &line : lines_of(r.out + r.err)) {
+            EXPECT_EQ(line.find("gravlin."), std::string::npos) << line;
+            EXPECT_EQ(line.find(home), std::string::npos) << line;
+        }
+    }
+}
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The saves of the home folder: reading one to a bound, keeping a damaged
 // one aside, and refusing a save where a folder or a damaged file stands.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -227,4 +229,40 @@ TEST_F(SavesTest, ASaveFolderThatIsALinkIsNeitherReadNorWritten) {
         EXPECT_EQ(mtime_of(outside + "/" + leaf), kOldTime);
         EXPECT_EQ(mtime_of(outside), kOldTime) << "nothing made in it, not even for a moment";
     }
+}
+
+namespace {
+
+// Whether another process could take the home folder's merge lock now,
+// without waiting: a child tries it and answers by its exit status.
+bool another_process_could_lock(const std::string &home) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        _exit(fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
+}  // namespace
+
+// A merge of a save (read again, merged, written) holds the home folder's
+// lock, so that another copy of the program waits for it; holds nest, the
+// outermost one lets go.
+TEST_F(SavesTest, AMergeHoldsTheHomesLockUntilItsOutermostHoldEnds) {
+    const std::string folder = tmp / "home";
+    EXPECT_TRUE(another_process_could_lock(folder));
+    {
+        SaveMergeLock outer;
+        EXPECT_FALSE(another_process_could_lock(folder));
+        {
+            SaveMergeLock inner;
+            EXPECT_FALSE(another_process_could_lock(folder));
+        }
+        EXPECT_FALSE(another_process_could_lock(folder)) << "the outer hold still holds it";
+    }
+    EXPECT_TRUE(another_process_could_lock(folder));
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{}) << "no file made for it";
 }

@@ -76,6 +76,71 @@ TEST_F(RecordsTest, WritingAndReadingBackKeepsTheBlockAtFourDecimals) {
     EXPECT_EQ(std::memcmp(&written, &g_records, sizeof written), 0);
 }
 
+// Another copy of the program in this home saved the records after this
+// one read them: it entered a race on track 2 and a championship of its
+// raised the unlock level.  A change of this copy's (its initials, a cheat
+// word's unlock level) saves beside those: their records stay, each value
+// this copy did not change is theirs, each it changed is its own.
+TEST_F(RecordsTest, ASaveKeepsWhatAnotherCopySavedSince) {
+    struct Case {
+        const char *what;
+        void (*change)();
+        const char *first_line;  // of the file after the save
+    } cases[] = {
+        {"the initials", [] { rec_set_initial(0, 'Z'); }, "ZYD 3 3 0 2"},
+        {"the unlock level, lowered by a cheat word", [] { rec_set_unlock_level(1); }, "OTH 1 3 0 2"},
+        {"nothing", [] {}, "OTH 3 3 0 2"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_text(file(), "PYD 2 0 0 0\n" + default_entries());
+        rec_load();
+        std::string theirs = "OTH 3 3 0 2\n" + default_entries().substr(0, 5 * 28);
+        theirs += "30.0000 OTH 95.0000 OTH 1\n" + default_entries(6);
+        write_text(file(), theirs);
+        c.change();
+        ASSERT_EQ(rec_save(), 1);
+        const std::string text = read_text(file());
+        EXPECT_EQ(text.substr(0, text.find('\n')), c.first_line);
+        rec_load();
+        const RecordsTable &t = g_records.tracks[1];
+        EXPECT_FLOAT_EQ(t.lap_time[0], 30.0f);
+        EXPECT_STREQ(t.lap_name[0], "OTH");
+        EXPECT_FLOAT_EQ(t.race_time[0], 95.0f);
+        EXPECT_EQ(t.replay[0], 1);
+        EXPECT_FLOAT_EQ(t.race_time[1], REC_DEFAULT_RACE);
+    }
+}
+
+// Both copies entered a race on track 3 since the file was read: this copy's
+// entry joins theirs in order of time; its replay number, which theirs give
+// their own entry, is dropped (their file named that replay last).
+TEST_F(RecordsTest, EntriesOfBothCopiesStayInOrderOfTime) {
+    rec_load();
+    RecordsTable &t = g_records.tracks[2];
+    rec_insert(t.race_time, t.race_name, t.replay, 90.0f);
+    t.replay[0] = 1;
+    rec_insert(t.lap_time, t.lap_name, nullptr, 29.5f);
+    write_text(file(), "PYD 0 0 0 0\n" + default_entries().substr(0, 10 * 28) + "29.5000 OTH 80.0000 OTH 1\n" +
+                           default_entries(11));
+    ASSERT_EQ(rec_save(), 1);
+    rec_load();
+    const RecordsTable &m = g_records.tracks[2];
+    EXPECT_FLOAT_EQ(m.race_time[0], 80.0f);
+    EXPECT_STREQ(m.race_name[0], "OTH");
+    EXPECT_EQ(m.replay[0], 1);
+    EXPECT_FLOAT_EQ(m.race_time[1], 90.0f);
+    EXPECT_STREQ(m.race_name[1], "PYD");
+    EXPECT_EQ(m.replay[1], 0);
+    EXPECT_FLOAT_EQ(m.race_time[2], REC_DEFAULT_RACE);
+    // Equal laps of two copies: two entries, this copy's first.
+    EXPECT_FLOAT_EQ(m.lap_time[0], 29.5f);
+    EXPECT_STREQ(m.lap_name[0], "PYD");
+    EXPECT_FLOAT_EQ(m.lap_time[1], 29.5f);
+    EXPECT_STREQ(m.lap_name[1], "OTH");
+    EXPECT_FLOAT_EQ(m.lap_time[2], REC_DEFAULT_LAP);
+}
+
 TEST_F(RecordsTest, TheNextIntroIsTakenModuloSix) {
     for (auto [v, want] : {std::pair{-1, 5}, {7, 1}, {6, 0}, {-13, 5}, {3, 3}}) {
         write_text(file(), "PYD 0 0 0 " + std::to_string(v) + "\n");

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "mk_t2records.h"
 #include "platform/app.h"
@@ -88,11 +89,11 @@ TEST_F(RecordsFileTest, DamagedFilesGiveTheDefaultsAndAreKeptAside) {
     shorter.pop_back();
     const std::string kept = "; the records start empty; it is kept as gravlin.t2records.damaged\n";
     const Case cases[] = {
-        {"foreign", foreign, "tarvok 2: gravlin.t2records is no records file" + kept},
-        {"tag without its NUL", no_nul, "tarvok 2: gravlin.t2records is no records file" + kept},
-        {"tag only", Bytes(foreign.begin(), foreign.begin() + 5), "tarvok 2: gravlin.t2records is no records file" + kept},
-        {"empty", Bytes{}, "tarvok 2: gravlin.t2records is no records file" + kept},
-        {"one byte short", shorter, "tarvok 2: gravlin.t2records is cut short (31507 of 31508 bytes)" + kept},
+        {"foreign", foreign, "tarvok 2: " + file() + " is no records file" + kept},
+        {"tag without its NUL", no_nul, "tarvok 2: " + file() + " is no records file" + kept},
+        {"tag only", Bytes(foreign.begin(), foreign.begin() + 5), "tarvok 2: " + file() + " is no records file" + kept},
+        {"empty", Bytes{}, "tarvok 2: " + file() + " is no records file" + kept},
+        {"one byte short", shorter, "tarvok 2: " + file() + " is cut short (31507 of 31508 bytes)" + kept},
     };
     // An older damaged file is replaced by the newest.
     ASSERT_TRUE(mk_write_file(file() + ".damaged", mk_bytes("older")));
@@ -105,11 +106,11 @@ TEST_F(RecordsFileTest, DamagedFilesGiveTheDefaultsAndAreKeptAside) {
         EXPECT_EQ(read_bytes(file() + ".damaged"), c.bytes) << c.what;
         EXPECT_FALSE(file_exists(file())) << "nothing stands in its place until a race saves";
     }
-    // Missing: a note, nothing kept.
+    // Missing: a save not made yet is no news; nothing kept.
     std::remove((file() + ".damaged").c_str());
     testing::internal::CaptureStderr();
     expect_defaults(load());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "note: no gravlin.t2records; the sequel's records start empty\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_FALSE(file_exists(file() + ".damaged"));
 }
 
@@ -119,8 +120,9 @@ TEST_F(RecordsFileTest, AnUnreadableFileIsKeptAside) {
     testing::internal::CaptureStderr();
     expect_defaults(load());
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "tarvok 2: gravlin.t2records cannot be read (it is not a file); the records start empty; it is kept as "
-              "gravlin.t2records.damaged\n");
+              "tarvok 2: " + file() +
+                  " cannot be read (it is not a file); the records start empty; it is kept as "
+                  "gravlin.t2records.damaged\n");
     EXPECT_TRUE(std::filesystem::is_fifo(file() + ".damaged"));
     EXPECT_FALSE(std::filesystem::exists(file()));
 }
@@ -145,8 +147,8 @@ TEST_F(RecordsFileTest, BytesAfterTheBlockAreIgnoredWithANote) {
     testing::internal::CaptureStderr();
     T2RecordsBlock *b = load();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "tarvok 2: gravlin.t2records is longer than the records (31608 of 31508 bytes); the bytes past them are "
-              "ignored\n");
+              "tarvok 2: " + file() +
+                  " is longer than the records (31608 of 31508 bytes); the bytes past them are ignored\n");
     ASSERT_TRUE(b);
     EXPECT_EQ(Bytes(b->bytes, b->bytes + sizeof b->bytes), recorded());
     EXPECT_FALSE(file_exists(file() + ".damaged"));
@@ -176,6 +178,77 @@ TEST_F(RecordsFileTest, AFailedWriteIsReportedAndTheOldFileStays) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "gravlin: cannot write " + home + "/gravlin.t2records (not a directory)\n");
     EXPECT_EQ(read_bytes(file()), mk_t2records_file(recorded()));
+}
+
+// The rows of the records file as another copy of the program left it,
+// merged into this copy's block: table 5 of each block holds the rows
+// given (name, time, replay id), the rest the defaults.
+struct MergeRow {
+    const char *name;
+    float time;
+    int32_t replay;
+};
+Bytes block_with(const std::vector<MergeRow> &rows) {
+    Bytes b = mk_t2records_block();
+    for (size_t r = 0; r < rows.size(); r++) {
+        MkT2RecordRow row;
+        row.time = rows[r].time;
+        std::memcpy(row.initials, rows[r].name, 4);
+        row.replay = rows[r].replay;
+        row.team = 1;
+        row.car = 2;
+        mk_t2records_set(b, 5, (int)r, row);
+    }
+    return b;
+}
+
+TEST(RecordsMerge, TheFilesRowsJoinThisCopysOnceInOrderOfTime) {
+    struct Case {
+        const char *what;
+        std::vector<MergeRow> mine, theirs, want;
+    } cases[] = {
+        {"a row of theirs this copy lacks", {{"AAA", 50, 1}}, {{"AAA", 50, 1}, {"BBB", 60, 2}},
+         {{"AAA", 50, 1}, {"BBB", 60, 2}}},
+        {"one row each", {{"AAA", 50, 1}}, {{"BBB", 40, 2}}, {{"BBB", 40, 2}, {"AAA", 50, 1}}},
+        {"a row both hold is kept once", {{"AAA", 50, 1}, {"BBB", 60, 2}}, {{"AAA", 50, 1}, {"BBB", 60, 2}},
+         {{"AAA", 50, 1}, {"BBB", 60, 2}}},
+        {"two equal races are two rows", {{"AAA", 50, 0}}, {{"AAA", 50, 0}, {"AAA", 50, 0}},
+         {{"AAA", 50, 0}, {"AAA", 50, 0}}},
+        {"this copy's row first among equal times", {{"AAA", 50, 0}}, {{"BBB", 50, 0}},
+         {{"AAA", 50, 0}, {"BBB", 50, 0}}},
+        // Their file named that replay last: this copy's row keeps none.
+        {"a replay id theirs give another row", {{"AAA", 50, 1}}, {{"BBB", 40, 1}}, {{"BBB", 40, 1}, {"AAA", 50, 0}}},
+        {"nothing but the defaults", {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes mine = block_with(c.mine);
+        const Bytes theirs = block_with(c.theirs);
+        t2_records_merge(reinterpret_cast<T2RecordsBlock *>(mine.data()),
+                         reinterpret_cast<const T2RecordsBlock *>(theirs.data()));
+        const Bytes want = block_with(c.want);
+        for (int r = 0; r < T2_RECORD_ROWS; r++) {
+            SCOPED_TRACE(r);
+            for (uint32_t col : {T2REC_TIME.off, T2REC_INITIALS.off, T2REC_REPLAY.off, T2REC_CAR.off})
+                EXPECT_EQ(word(mine, 300 * 5 + col + 4 * r), word(want, 300 * 5 + col + 4 * r)) << col;
+        }
+        // The empty rows left: the defaults', as a fresh block has them.
+        Bytes outside = mine;
+        std::memcpy(outside.data() + 300 * 5, want.data() + 300 * 5, 300);
+        EXPECT_EQ(outside, want) << "no other table changed";
+    }
+}
+
+TEST(RecordsMerge, TheFastestFifteenStay) {
+    std::vector<MergeRow> mine;
+    for (int r = 0; r < T2_RECORD_ROWS; r++) mine.push_back({"MMM", 10.0f * (float)(r + 1), 0});
+    Bytes block = block_with(mine);
+    const Bytes theirs = block_with({{"TTT", 5, 0}, {"TTT", 200, 0}});
+    t2_records_merge(reinterpret_cast<T2RecordsBlock *>(block.data()),
+                     reinterpret_cast<const T2RecordsBlock *>(theirs.data()));
+    std::vector<MergeRow> want = {{"TTT", 5, 0}};
+    want.insert(want.end(), mine.begin(), mine.end() - 1);
+    EXPECT_EQ(block, block_with(want));
 }
 
 struct RecordsTableTest : T2RaceTest {

@@ -469,7 +469,7 @@ TEST_F(GhostTest, ABadGhostIsIgnoredAndTheRaceRunsWithoutOne) {
                   std::string("ghost: REPLAYS/t2attack1.rpl ") + c.why + "; the race runs without a ghost\n")
             << c.what;
         // Kept aside before a won race saves a new ghost in its place.
-        EXPECT_EQ(err, std::string("ghost: REPLAYS/t2attack1.rpl ") + c.why +
+        EXPECT_EQ(err, "ghost: " + home("gravlin.ghosts/t2attack1.rpl ") + c.why +
                            "; the race runs without a ghost; it is kept as t2attack1.rpl.damaged\n")
             << c.what;
         EXPECT_EQ(read_bytes(home("gravlin.ghosts/t2attack1.rpl.damaged")), b) << c.what;

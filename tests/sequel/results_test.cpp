@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "mk_t2records.h"
 #include "platform/bytes.h"
@@ -238,6 +239,43 @@ TEST_F(ResultsTest, ARecordKeepsTheReplayUnderAFreeIdAndNamesItInTheRaceRecord) 
     EXPECT_FALSE(exists("gravlin.t2replays/TEMP.RPL"));
     EXPECT_TRUE(exists("gravlin.t2replays/REP112C.RPL"));
     EXPECT_EQ(guest_text(t2_race_addr(T2RACE_REPLAY_NAME.off)), "REP112C");
+}
+
+// Another copy of the program in this home entered a record of this table,
+// with its replay, after this race took the tables: the file is read again
+// before the times enter, so that its row stays, the id this race takes is
+// free in the file too, and the other copy's replay is left as it was.
+TEST_F(ResultsTest, ARecordAnotherCopyEnteredSinceStaysWithItsReplay) {
+    recorded(20);
+    t2_set(car(0), T2CAR_RACE_TIME, 110.0);
+    Bytes theirs = mk_t2records_block();
+    MkT2RecordRow row;
+    row.time = 100.0f;
+    std::memcpy(row.initials, "OTH", 4);
+    row.replay = 1;
+    row.team = 2;
+    row.car = 3;
+    mk_t2records_set(theirs, (int)((race_table() - T2_RECORDS_ADDR) / T2_RECORDS_TABLE_SIZE), 0, row);
+    ASSERT_TRUE(mk_write_file(home("gravlin.t2records"), mk_t2records_file(theirs)));
+    path_map("T2REPLAYS/REP112B.RPL");
+    write_text(home("gravlin.t2replays/REP112B.RPL"), "the other copy's race");
+    std::string err;
+    EXPECT_EQ(update(nullptr, &err), 1) << "behind the other copy's faster time";
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(time_at(race_table(), 0), 100.0f);
+    EXPECT_EQ(id_at(race_table(), 0), 1);
+    EXPECT_EQ(time_at(race_table(), 1), 110.0f);
+    EXPECT_EQ(id_at(race_table(), 1), 2);
+    EXPECT_EQ(read_text(home("gravlin.t2replays/REP112B.RPL")), "the other copy's race");
+    EXPECT_TRUE(exists("gravlin.t2replays/REP112C.RPL"));
+    // The file and slot 6 hold both, as the image does.
+    std::vector<uint8_t> image(T2_RECORDS_BLOCK_SIZE);
+    t2_guest_read(T2_RECORDS_ADDR, image.data(), T2_RECORDS_BLOCK_SIZE);
+    const std::string file = records_file();
+    ASSERT_EQ(file.size(), 8u + T2_RECORDS_BLOCK_SIZE);
+    EXPECT_EQ(std::memcmp(file.data() + 8, image.data(), image.size()), 0);
+    auto *kept = (T2RecordsBlock *)app_slot_get(SLOT_T2_RECORDS);
+    EXPECT_EQ(std::memcmp(kept->bytes, image.data(), image.size()), 0);
 }
 
 TEST_F(ResultsTest, AnIdPushedOutOfTheTableIsFreeAgain) {

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <vector>
 
 #include "menu_fixture.h"
 #include "sequel/menu/choices.h"
 #include "sequel/race/records.h"
+#include "mk_sequel_menu.h"
 #include "sequel/runtime/guest_math.h"
 
 namespace {
@@ -99,8 +101,9 @@ TEST_F(Choices, AShortFileCountsAsNone) {
     testing::internal::CaptureStderr();
     t2m_load_choices();
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "menu: gravlin.t2choice is cut short (33243 of 33244 bytes); the defaults are taken; it is kept as "
-                   "gravlin.t2choice.damaged\n");
+    EXPECT_EQ(err, "menu: " + file() +
+                       " is cut short (33243 of 33244 bytes); the defaults are taken; it is kept as "
+                       "gravlin.t2choice.damaged\n");
     EXPECT_EQ(t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEVEL), 1) << "the default";
     EXPECT_EQ(t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM), 1) << "not taken from the cut file";
     EXPECT_EQ(read_bytes(file() + ".damaged"), b);
@@ -121,7 +124,7 @@ TEST_F(Choices, ALongerFileIsReadWithANote) {
     testing::internal::CaptureStderr();
     t2m_load_choices();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "menu: gravlin.t2choice is longer than the choices (33254 of 33244 bytes); the bytes past them are "
+              "menu: " + file() + " is longer than the choices (33254 of 33244 bytes); the bytes past them are "
               "ignored\n");
     EXPECT_TRUE(record() == saved);
     EXPECT_FALSE(file_exists(file() + ".damaged"));
@@ -134,7 +137,7 @@ TEST_F(Choices, AnUnreadableFileIsKeptAsideAndAFolderIsToldOnce) {
     testing::internal::CaptureStderr();
     t2m_load_choices();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "menu: gravlin.t2choice cannot be read (it is not a file); the defaults are taken; it is kept as "
+              "menu: " + file() + " cannot be read (it is not a file); the defaults are taken; it is kept as "
               "gravlin.t2choice.damaged\n");
     EXPECT_EQ(t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEVEL), 1);
     struct stat st;
@@ -248,7 +251,7 @@ TEST_F(Choices, IndicesOutOfTheirRangesTakeTheirDefaults) {
         t2m_load_choices();
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(t2_rd_i32(at(c.offset)), c.fallback) << c.offset;
-        EXPECT_EQ(err, "menu: gravlin.t2choice: 1 value(s) out of range, their defaults taken; it is kept as "
+        EXPECT_EQ(err, "menu: " + file() + ": 1 value(s) out of range, their defaults taken; it is kept as "
                        "gravlin.t2choice.damaged\n")
             << c.offset;
         EXPECT_EQ(read_bytes(file() + ".damaged"), saved) << "the file as it was";
@@ -271,12 +274,90 @@ TEST_F(Choices, IndicesOutOfTheirRangesTakeTheirDefaults) {
     for (const Kept &k : kept) {
         pattern();
         t2_wr_i32(at(k.offset), k.value);
+        // Each a first save: a save keeps the rows the file holds beside
+        // the record's.
+        std::remove(file().c_str());
         t2m_save_choices();
         testing::internal::CaptureStderr();
         t2m_load_choices();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << k.offset;
         EXPECT_EQ(t2_rd_i32(at(k.offset)), k.value) << k.offset;
     }
+}
+
+// The file's words, decoded (the record as a save left it).
+std::vector<uint32_t> file_words(const Bytes &b) {
+    std::vector<uint32_t> w(T2_CHOICE_WORDS);
+    uint32_t addend = T2M_CHOICE_START;
+    for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++) {
+        uint32_t v = 0;
+        for (int k = 0; k < 4; k++) v |= (uint32_t)b[4 * i + (uint32_t)k] << (8 * k);
+        w[i] = (v ^ i) - addend;
+        addend += T2M_CHOICE_ADDEND;
+    }
+    return w;
+}
+
+// Another copy of the program in this home saved its choices after this
+// menu read them: it won a league (the tracks, the highest league and a
+// team's fifth car opened) and entered a record.  This menu's save keeps
+// those beside its own choices; its other words are its own.
+TEST_F(Choices, ASaveKeepsWhatAnotherCopyAddedSince) {
+    pattern();
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_TRACKS_OPEN, 1);
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEAGUE_OPEN, 2);
+    t2m_save_choices();
+    std::vector<uint32_t> theirs = file_words(read_bytes(file()));
+    auto word = [](uint32_t offset) { return offset / 4; };
+    theirs[word(T2CHOICE_TRACKS_OPEN.off)] = 4;
+    theirs[word(T2CHOICE_LEAGUE_OPEN.off)] = 1;  // lower than this menu's: this one's stays
+    theirs[word(T2CHOICE_TEAMS.off + 392 * 1 + T2TEAM_LEAGUE_WON.off)] = 1;
+    theirs[word(T2CHOICE_CD_VOLUME.off)] = 77;
+    const uint32_t table = t2_records_race_table(1, 4, 2) - T2_CHOICE_RECORD_ADDR;
+    theirs[word(table + T2REC_TIME.off)] = 0x42200000u;  // 40.0
+    theirs[word(table + T2REC_INITIALS.off)] = 0x0048544Fu;  // "OTH"
+    theirs[word(table + T2REC_REPLAY.off)] = 1;
+    ASSERT_TRUE(mk_write_file(file(), mk_t2_choice_bytes(theirs)));
+    // This menu's own change since, and its save.
+    t2_set(T2_CHOICE_RECORD_ADDR, T2CHOICE_CD_VOLUME, 555);
+    t2m_save_choices();
+    const std::vector<uint32_t> saved = file_words(read_bytes(file()));
+    EXPECT_EQ(saved[word(T2CHOICE_TRACKS_OPEN.off)], 4u);
+    EXPECT_EQ(saved[word(T2CHOICE_LEAGUE_OPEN.off)], 2u);
+    EXPECT_EQ(saved[word(T2CHOICE_TEAMS.off + 392 * 1 + T2TEAM_LEAGUE_WON.off)], 1u);
+    EXPECT_EQ(saved[word(T2CHOICE_CD_VOLUME.off)], 555u) << "a choice: the last one saved";
+    EXPECT_EQ(saved[word(T2CHOICE_TEAM.off)], 3u);
+    EXPECT_EQ(saved[word(table + T2REC_TIME.off)], 0x42200000u);
+    EXPECT_EQ(saved[word(table + T2REC_INITIALS.off)], 0x0048544Fu);
+    EXPECT_EQ(saved[word(table + T2REC_REPLAY.off)], 1u);
+    // The record in memory is what was saved.
+    t2_guest_fill(T2_CHOICE_RECORD_ADDR, T2_CHOICE_RECORD_SIZE, 0);
+    t2m_load_choices();
+    EXPECT_EQ(t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_TRACKS_OPEN), 4);
+    EXPECT_EQ(t2_rd_u32(T2_CHOICE_RECORD_ADDR + table + T2REC_TIME.off), 0x42200000u);
+}
+
+// A record a race entered that this menu did not start (one from the
+// command line, or another copy's) is in the records file alone: the menu
+// shows it beside the choices' own.
+TEST_F(Choices, TheRaceRecordsJoinTheChoices) {
+    pattern();
+    const GuestAddr table = t2_records_race_table(1, 2, 1);
+    t2_set(table, T2REC_TIME, 0, 70.0f);
+    t2m_save_choices();
+    T2RecordsBlock race{};
+    t2_guest_read(T2_RECORDS_ADDR, race.bytes, T2_RECORDS_BLOCK_SIZE);
+    const uint32_t at = table - T2_RECORDS_ADDR;
+    const uint8_t sixty[4] = {0x00, 0x00, 0x70, 0x42};
+    std::memcpy(race.bytes + at + T2REC_TIME.off, sixty, 4);
+    std::memcpy(race.bytes + at + T2REC_INITIALS.off, "CMD", 4);
+    ASSERT_EQ(t2_records_save(&race), 1);
+    testing::internal::CaptureStderr();
+    t2m_load_choices();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(t2_get(table, T2REC_TIME, 0), 60.0f);
+    EXPECT_EQ(t2_rd_u32(t2_records_cell(table, T2REC_INITIALS.off, 0)), 0x00444D43u);
+    EXPECT_EQ(t2_get(table, T2REC_TIME, 1), 70.0f) << "the choices' own row";
 }
 
 TEST_F(Choices, AFailedSaveKeepsTheRecordInMemory) {

@@ -183,6 +183,7 @@ TEST_F(PlainLeague, AWinOpensWhatItsLeagueGives) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.league);
+        std::remove(home("gravlin.t2champ").c_str());  // each case's own openings
         T2League l{};
         l.highest_league = c.highest;
         l.tracks_level = c.tracks;
@@ -206,6 +207,42 @@ TEST_F(PlainLeague, AWinOpensWhatItsLeagueGives) {
     EXPECT_EQ(t2m_league_finish(&l, lost), 0);
     EXPECT_EQ(l.highest_league, 0);
     EXPECT_FALSE(file_exists(home("gravlin.t2champ")));
+}
+
+// Another copy of the program in this home opened more since this one read
+// the openings: a win adds what it opens to those, never writes them over.
+TEST_F(PlainLeague, AWinKeepsWhatAnotherCopyOpenedSince) {
+    struct Case {
+        const char *what;
+        const char *theirs;  // the file when the league ends
+        int league, team;
+        const char *want;
+    } cases[] = {
+        {"a higher league and tracks, a fifth car", "league 3 tracks 2 fifth 0 0 1 0\n", 0, 1,
+         "league 3 tracks 2 fifth 0 0 1 0\n"},
+        {"three fifth cars and this copy's fourth", "league 3 tracks 3 fifth 1 1 0 1\n", 3, 2,
+         "league 3 tracks 4 fifth 1 1 1 1\n"},
+        {"less than this copy's", "league 0 tracks 0 fifth 0 0 0 0\n", 1, 0, "league 2 tracks 2 fifth 0 0 0 0\n"},
+        {"a damaged file", "league", 1, 0, "league 2 tracks 2 fifth 0 0 0 0\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        forget_league();
+        std::remove(home("gravlin.t2champ").c_str());
+        std::remove(home("gravlin.t2champ.damaged").c_str());
+        T2League *l = t2m_league_get();  // no file yet: nothing open
+        ASSERT_NE(l, nullptr);
+        write_text(home("gravlin.t2champ"), c.theirs);
+        t2m_league_start(l, c.league, c.team, 0, 1);
+        const int32_t won[4] = {0, 1, 2, 3};
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(t2m_league_finish(l, won), 1);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read_text(home("gravlin.t2champ")), c.want);
+        char line[128];
+        t2m_champ_format(l, line, sizeof line);
+        EXPECT_EQ(std::string(line), c.want) << "the record as the file";
+    }
 }
 
 TEST_F(PlainLeague, TheReportTestNineIsAWinOfLeagueZeroAndWritesTheFile) {

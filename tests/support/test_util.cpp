@@ -197,7 +197,12 @@ Ppm parse_ppm(const Bytes &b) {
     Ppm p;
     std::string head(b.begin(), b.begin() + (long)std::min<size_t>(b.size(), 32));
     int w = 0, h = 0, n = 0;
-    if (std::sscanf(head.c_str(), "P6\n%d %d\n255\n%n", &w, &h, &n) < 2 || n == 0) return p;
+    // The header ends in one blank after "255": a "\n" in the format would
+    // also take the first pixel's bytes when they read as blanks.
+    if (std::sscanf(head.c_str(), "P6\n%d %d\n255%n", &w, &h, &n) < 2 || n == 0 || (size_t)n >= head.size() ||
+        head[(size_t)n] != '\n')
+        return p;
+    n++;
     if (b.size() != (size_t)n + (size_t)w * h * 3) return p;
     p.width = w;
     p.height = h;

@@ -24,6 +24,10 @@ T2mChoicesRun g_choices;
 constexpr uint32_t kFileSize = 4 * T2_CHOICE_WORDS;
 constexpr uint32_t kPathRoom = 128;
 
+void put_word(uint8_t *p, uint32_t v) {
+    for (int b = 0; b < 4; b++) p[b] = (uint8_t)(v >> (8 * b));
+}
+
 GuestAddr team_record(int t) {
     return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (uint32_t)t;
 }
@@ -156,9 +160,86 @@ int open_choices(GuestAddr format, GuestAddr mode) {
     return t2_file_open_choice(frame.addr, mode);
 }
 
+// `theirs` checked as the records of a choices file are: a value out of
+// range takes its default.  The number of values replaced.
+int check_their_records(T2RecordsBlock *theirs) {
+    std::vector<uint8_t> mine(T2_RECORDS_BLOCK_SIZE);
+    t2_guest_read(T2_RECORDS_ADDR, mine.data(), T2_RECORDS_BLOCK_SIZE);
+    t2_guest_write(T2_RECORDS_ADDR, theirs->bytes, T2_RECORDS_BLOCK_SIZE);
+    const int replaced = check_records();
+    t2_guest_read(T2_RECORDS_ADDR, theirs->bytes, T2_RECORDS_BLOCK_SIZE);
+    t2_guest_write(T2_RECORDS_ADDR, mine.data(), T2_RECORDS_BLOCK_SIZE);
+    return replaced;
+}
+
+// The rows of `theirs` into the image's records.
+void merge_records(const T2RecordsBlock &theirs) {
+    t2_records_merge(reinterpret_cast<T2RecordsBlock *>(t2_guest_ptr(T2_RECORDS_ADDR)), &theirs);
+}
+
+// The choices file as it stands now, decoded; false when there is no whole
+// one (the loader says what is wrong with it).
+bool saved_words(std::vector<uint32_t> *words) {
+    SaveRead r;
+    save_read(T2_CHOICE_FILE, kFileSize + 1, &r);
+    if (r.found != SAVE_READ || r.bytes.size() < kFileSize) return false;
+    words->resize(T2_CHOICE_WORDS);
+    uint32_t addend = T2M_CHOICE_START;
+    for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++) {
+        uint32_t v = 0;
+        for (int b = 0; b < 4; b++) v |= (uint32_t)r.bytes[4 * i + (uint32_t)b] << (8 * b);
+        (*words)[i] = (v ^ i) - addend;
+        addend += T2M_CHOICE_ADDEND;
+    }
+    return true;
+}
+
+// What another copy of the program in this home may have added to the file
+// since this menu read it: the records rows and the openings a league won
+// (the tracks open, the highest league open, a team's fifth car), which only
+// ever grow.  The rest is this menu's own choice, the league in play
+// included: the last one saved stands.
+void merge_saved_choices() {
+    std::vector<uint32_t> w;
+    if (!saved_words(&w)) return;
+    auto word = [&](GuestAddr a) { return (int32_t)w[(a - T2_CHOICE_RECORD_ADDR) / 4]; };
+    auto more = [&](GuestAddr a, int32_t most) {
+        const int32_t v = word(a);
+        if (v >= 0 && v <= most && v > t2_rd_i32(a)) t2_wr_i32(a, v);
+    };
+    more(t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TRACKS_OPEN), 4);
+    more(t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_LEAGUE_OPEN), 3);
+    for (int t = 0; t < T2_TEAMS; t++) more(t2_addr(team_record(t), T2TEAM_LEAGUE_WON), 1);
+    std::vector<uint8_t> block(sizeof(T2RecordsBlock));
+    auto *theirs = reinterpret_cast<T2RecordsBlock *>(block.data());
+    for (uint32_t i = 0; i < T2_RECORDS_BLOCK_SIZE / 4; i++)
+        put_word(theirs->bytes + 4 * i, (uint32_t)word(T2_RECORDS_ADDR + 4 * i));
+    // Values out of range are the loader's to say (it keeps such a file
+    // aside when it reads it); their defaults are merged.
+    check_their_records(theirs);
+    merge_records(*theirs);
+}
+
+// The records the race keeps ("gravlin.t2records") beside the choices':
+// a record entered by a race this menu did not start (from the command
+// line, or by another copy of the program) shows on the records page and
+// travels on with the choices.
+void merge_race_records() {
+    std::vector<uint8_t> file(sizeof(T2RecordsBlock));
+    auto *theirs = reinterpret_cast<T2RecordsBlock *>(file.data());
+    if (!t2_records_read(theirs)) return;
+    if (const int replaced = check_their_records(theirs))
+        std::fprintf(stderr, "menu: the kept records: %d value(s) out of range, their defaults taken\n", replaced);
+    merge_records(*theirs);
+}
+
 }  // namespace
 
 void t2m_save_choices() {
+    // Read again, merged and written in one step that no other copy in
+    // this home interleaves with its own.
+    SaveMergeLock lock;
+    merge_saved_choices();
     const int slot = open_choices(T2_STR_CHOICE_DAT_ADDR, T2_STR_CHOICE_WB_ADDR);
     if (!slot) {
         g_choices.save_failed = 1;
@@ -167,8 +248,7 @@ void t2m_save_choices() {
     std::vector<uint8_t> bytes(kFileSize);
     uint32_t addend = T2M_CHOICE_START;
     for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++) {
-        const uint32_t s = (t2_rd_u32(T2_CHOICE_RECORD_ADDR + 4 * i) + addend) ^ i;
-        for (int b = 0; b < 4; b++) bytes[4 * i + (uint32_t)b] = (uint8_t)(s >> (8 * b));
+        put_word(bytes.data() + 4 * i, (t2_rd_u32(T2_CHOICE_RECORD_ADDR + 4 * i) + addend) ^ i);
         addend += T2M_CHOICE_ADDEND;
     }
     const bool written = t2_choice_write(slot, bytes.data(), bytes.size()) == bytes.size();
@@ -189,8 +269,8 @@ void t2m_load_choices() {
         if (found == SAVE_UNREADABLE || found == SAVE_READ) {
             const char *why = found == SAVE_READ ? "the menu could not open it" : save_error_text(error);
             const char *kept = save_keep_damaged(T2_CHOICE_FILE);
-            std::fprintf(stderr, "menu: %s cannot be read (%s); the defaults are taken; %s\n", T2_CHOICE_FILE, why,
-                         kept);
+            std::fprintf(stderr, "menu: %s cannot be read (%s); the defaults are taken; %s\n",
+                         path_map(T2_CHOICE_FILE), why, kept);
         }
         t2m_choice_defaults();
         kept_records();
@@ -202,8 +282,8 @@ void t2m_load_choices() {
     t2_choice_close(slot);
     if (got < kFileSize) {
         const char *kept = save_keep_damaged(T2_CHOICE_FILE);
-        std::fprintf(stderr, "menu: %s is cut short (%zu of %u bytes); the defaults are taken; %s\n", T2_CHOICE_FILE,
-                     got, kFileSize, kept);
+        std::fprintf(stderr, "menu: %s is cut short (%zu of %u bytes); the defaults are taken; %s\n",
+                     path_map(T2_CHOICE_FILE), got, kFileSize, kept);
         t2m_choice_defaults();
         kept_records();
         return;
@@ -212,7 +292,7 @@ void t2m_load_choices() {
         uint64_t size = 0;
         save_look(T2_CHOICE_FILE, &size);
         std::fprintf(stderr, "menu: %s is longer than the choices (%llu of %u bytes); the bytes past them are ignored\n",
-                     T2_CHOICE_FILE, (unsigned long long)(size > got ? size : got), kFileSize);
+                     path_map(T2_CHOICE_FILE), (unsigned long long)(size > got ? size : got), kFileSize);
     }
     uint32_t addend = T2M_CHOICE_START;
     for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++) {
@@ -226,9 +306,10 @@ void t2m_load_choices() {
     const int replaced = t2m_check_choices();
     if (replaced) {
         const char *kept = save_keep_damaged(T2_CHOICE_FILE);
-        std::fprintf(stderr, "menu: %s: %d value(s) out of range, their defaults taken; %s\n", T2_CHOICE_FILE, replaced,
-                     kept);
+        std::fprintf(stderr, "menu: %s: %d value(s) out of range, their defaults taken; %s\n",
+                     path_map(T2_CHOICE_FILE), replaced, kept);
     }
+    merge_race_records();
 }
 
 void t2m_choice_defaults() {

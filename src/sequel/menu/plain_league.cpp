@@ -137,25 +137,51 @@ int t2m_champ_save(const T2League *l) {
     return write_home_text(kChampFile, text, n, sizeof text) ? 1 : 0;
 }
 
+namespace {
+
+constexpr const char *kNoneOpen = "no league or track beyond the first is open";
+
+// The openings of "gravlin.t2champ" into `out`'s file words; false (the
+// words as they were) when there is no file or it does not read (said, and
+// kept aside).
+bool read_openings(T2League *out) {
+    std::string text;
+    uint64_t size = 0;
+    size_t used = 0;
+    if (!read_home_text(kChampFile, &text, &size, kNoneOpen)) return false;
+    T2League read{};
+    if (!t2m_champ_parse(text.data(), text.size(), &read, &used)) {
+        const char *kept = save_keep_damaged(kChampFile);
+        std::fprintf(stderr, "menu: %s is damaged; %s; %s\n", path_map(kChampFile), kNoneOpen, kept);
+        return false;
+    }
+    if (!rest_is_blank(text, used, size))
+        std::fprintf(stderr, "menu: %s holds more than its line (%llu bytes); the rest is ignored\n",
+                     path_map(kChampFile), (unsigned long long)size);
+    out->highest_league = read.highest_league;
+    out->tracks_level = read.tracks_level;
+    std::memcpy(out->fifth, read.fifth, sizeof out->fifth);
+    return true;
+}
+
+}  // namespace
+
 T2League *t2m_league_get() {
     if (void *kept = app_slot_get(SLOT_T2_LEAGUE)) return (T2League *)kept;
     T2League *l = (T2League *)mem_calloc_keep(1, sizeof(T2League));
     if (!l) return nullptr;
-    std::string text;
-    uint64_t size = 0;
-    constexpr const char *kNoneOpen = "no league or track beyond the first is open";
-    size_t used = 0;
-    if (read_home_text(kChampFile, &text, &size, kNoneOpen)) {
-        if (!t2m_champ_parse(text.data(), text.size(), l, &used)) {
-            const char *kept = save_keep_damaged(kChampFile);
-            std::fprintf(stderr, "menu: %s is damaged; %s; %s\n", path_map(kChampFile), kNoneOpen, kept);
-        } else if (!rest_is_blank(text, used, size)) {
-            std::fprintf(stderr, "menu: %s holds more than its line (%llu bytes); the rest is ignored\n",
-                         path_map(kChampFile), (unsigned long long)size);
-        }
-    }
+    read_openings(l);
     app_slot_set(SLOT_T2_LEAGUE, l);
     return l;
+}
+
+void t2m_champ_merge_file(T2League *l) {
+    T2League theirs{};
+    if (!read_openings(&theirs)) return;
+    if (theirs.highest_league > l->highest_league) l->highest_league = theirs.highest_league;
+    if (theirs.tracks_level > l->tracks_level) l->tracks_level = theirs.tracks_level;
+    for (int i = 0; i < 4; i++)
+        if (l->fifth[i] == 0) l->fifth[i] = theirs.fifth[i];
 }
 
 int t2m_league_active() {
@@ -273,6 +299,10 @@ void t2m_league_order(const T2League *l, int32_t order[4]) {
 
 int t2m_league_finish(T2League *l, const int32_t order[4]) {
     if (order[0] != 0) return 0;
+    // Another copy in this home may have opened more since this one read
+    // the file: what a win opens is added to that, in one step with the save.
+    SaveMergeLock lock;
+    t2m_champ_merge_file(l);
     const T2LeagueRow &row = t2m_league_row(l->league);
     if (row.fifth_after_win) l->fifth[l->team & 3] = 1;
     if (row.opened_by_win > l->highest_league) l->highest_league = row.opened_by_win;

@@ -73,6 +73,12 @@ int t2m_champ_format(const T2League *l, char *text, size_t size);
 // Writes the file (a temporary file renamed over the old one); 0 with a
 // one-line note when it could not be written.
 int t2m_champ_save(const T2League *l);
+// The openings "gravlin.t2champ" holds now added to the record's: another
+// copy of the program in this home may have opened more since this one read
+// the file (the openings only ever grow: the higher league and tracks
+// level, a fifth car open in either).  A league won merges them just before
+// it saves its own.
+void t2m_champ_merge_file(T2League *l);
 
 // The condition of league race r (0 day, 1 night, 2 fog); `left` is the
 // special-condition races still to come (taken one when used).  The race

@@ -1,6 +1,7 @@
 // Records tables, replay names, time texts and replay frames.
 #include "sequel/race/records.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -35,39 +36,117 @@ GuestAddr car_controls(GuestAddr index_addr) { return t2_get(t2_car_addr(t2_rd_i
 
 }  // namespace
 
-T2RecordsBlock *t2_records_load() {
-    auto *block = (T2RecordsBlock *)mem_calloc_keep(1, sizeof(T2RecordsBlock));
-    if (!block) return nullptr;
-    set_defaults(block);
+int t2_records_read(T2RecordsBlock *out) {
     SaveRead r;
     save_read(T2_RECORDS_FILE, kFileSize, &r);
     const char *name = T2_RECORDS_FILE;
-    if (r.found == SAVE_MISSING) {
-        std::fprintf(stderr, "note: no %s; the sequel's records start empty\n", name);
-    } else if (r.found == SAVE_UNREADABLE) {
+    // A file not made yet is no news: the defaults are what a first start has.
+    if (r.found == SAVE_UNREADABLE) {
         const char *kept = save_keep_damaged(name);
-        std::fprintf(stderr, "tarvok 2: %s cannot be read (%s); the records start empty; %s\n", name,
+        std::fprintf(stderr, "tarvok 2: %s cannot be read (%s); the records start empty; %s\n", path_map(name),
                      save_unreadable_reason(r), kept);
     } else if (r.found == SAVE_READ) {
         const size_t got = r.bytes.size();
         if (got < sizeof T2_RECORDS_TAG || std::memcmp(r.bytes.data(), T2_RECORDS_TAG, sizeof T2_RECORDS_TAG) != 0) {
             const char *kept = save_keep_damaged(name);
-            std::fprintf(stderr, "tarvok 2: %s is no records file; the records start empty; %s\n", name, kept);
+            std::fprintf(stderr, "tarvok 2: %s is no records file; the records start empty; %s\n", path_map(name),
+                         kept);
         } else if (got < kFileSize) {
             const char *kept = save_keep_damaged(name);
-            std::fprintf(stderr, "tarvok 2: %s is cut short (%zu of %zu bytes); the records start empty; %s\n", name,
-                         got, kFileSize, kept);
+            std::fprintf(stderr, "tarvok 2: %s is cut short (%zu of %zu bytes); the records start empty; %s\n",
+                         path_map(name), got, kFileSize, kept);
         } else {
-            std::memcpy(block->bytes, r.bytes.data() + sizeof T2_RECORDS_TAG, T2_RECORDS_BLOCK_SIZE);
+            std::memcpy(out->bytes, r.bytes.data() + sizeof T2_RECORDS_TAG, T2_RECORDS_BLOCK_SIZE);
             if (r.over_limit())
                 std::fprintf(stderr,
                              "tarvok 2: %s is longer than the records (%llu of %zu bytes); the bytes past them are "
                              "ignored\n",
-                             name, (unsigned long long)r.size, kFileSize);
+                             path_map(name), (unsigned long long)r.size, kFileSize);
+            return 1;
         }
     }
+    return 0;
+}
+
+T2RecordsBlock *t2_records_load() {
+    auto *block = (T2RecordsBlock *)mem_calloc_keep(1, sizeof(T2RecordsBlock));
+    if (!block) return nullptr;
+    set_defaults(block);
+    t2_records_read(block);
     app_slot_set(SLOT_T2_RECORDS, block);
     return block;
+}
+
+namespace {
+
+// One row of a table: its five words (time, initials, replay id, team, car).
+struct Row {
+    uint32_t w[5];
+    bool operator==(const Row &o) const { return std::memcmp(w, o.w, sizeof w) == 0; }
+};
+constexpr uint32_t kColumnOffsets[5] = {T2REC_TIME.off, T2REC_INITIALS.off, T2REC_REPLAY.off, T2REC_TEAM.off,
+                                        T2REC_CAR.off};
+constexpr int kReplayWord = 2;
+
+uint32_t get_u32(const uint8_t *p) {
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+
+Row row_at(const uint8_t *table, int r) {
+    Row row;
+    for (int c = 0; c < 5; c++) row.w[c] = get_u32(table + kColumnOffsets[c] + 4 * (uint32_t)r);
+    return row;
+}
+
+void put_row(uint8_t *table, int r, const Row &row) {
+    for (int c = 0; c < 5; c++) put_u32(table + kColumnOffsets[c] + 4 * (uint32_t)r, row.w[c]);
+}
+
+// Times order as their bits do: a time is positive, up to the empty
+// 3599.999; a negative one or a NaN of a damaged file sorts after them.
+bool faster(const Row &a, const Row &b) { return a.w[0] < b.w[0]; }
+
+void merge_table(uint8_t *mine, const uint8_t *theirs) {
+    Row own[T2_RECORD_ROWS], other[T2_RECORD_ROWS];
+    for (int r = 0; r < T2_RECORD_ROWS; r++) {
+        own[r] = row_at(mine, r);
+        other[r] = row_at(theirs, r);
+    }
+    // Rows as a multiset: each row of this copy's matches one equal row of
+    // theirs at most (equal rows are the defaults' empty ones, or two equal
+    // races); the rows of theirs left unmatched are what this copy lacks.
+    bool matched[T2_RECORD_ROWS] = {};
+    for (const Row &row : own)
+        for (int k = 0; k < T2_RECORD_ROWS; k++)
+            if (!matched[k] && other[k] == row) {
+                matched[k] = true;
+                break;
+            }
+    Row rows[2 * T2_RECORD_ROWS];
+    int n = 0;
+    for (const Row &row : own) rows[n++] = row;
+    for (int k = 0; k < T2_RECORD_ROWS; k++)
+        if (!matched[k]) rows[n++] = other[k];
+    if (n == T2_RECORD_ROWS) return;  // theirs hold nothing this copy lacks
+    for (int r = 0; r < T2_RECORD_ROWS; r++) {
+        Row &row = rows[r];
+        if (row.w[kReplayWord] == 0) continue;
+        bool same = false, id_taken = false;
+        for (const Row &o : other) {
+            same = same || o == row;
+            id_taken = id_taken || o.w[kReplayWord] == row.w[kReplayWord];
+        }
+        if (id_taken && !same) row.w[kReplayWord] = 0;
+    }
+    std::stable_sort(rows, rows + n, faster);
+    for (int r = 0; r < T2_RECORD_ROWS; r++) put_row(mine, r, rows[r]);
+}
+
+}  // namespace
+
+void t2_records_merge(T2RecordsBlock *mine, const T2RecordsBlock *theirs) {
+    for (uint32_t t = 0; t < T2_RECORDS_BLOCK_SIZE; t += T2_RECORDS_TABLE_SIZE)
+        merge_table(mine->bytes + t, theirs->bytes + t);
 }
 
 int t2_records_save(const T2RecordsBlock *block) {

@@ -20,11 +20,24 @@ constexpr char T2_RECORDS_TAG[8] = {'G', 'V', '2', 'R', 'E', 'C', '1', 0};
 
 // A new block with the default rows, overwritten from the records file when
 // the file holds the tag and a whole block; kept in application slot 6.
-// Null when memory is short.  A missing, foreign, short or unreadable file
-// leaves the defaults with a one-line note; all but a missing one are kept
-// as "gravlin.t2records.damaged" (saves.h).  The bytes of a longer file
-// past the block are ignored, with a note.
+// Null when memory is short.  A missing file leaves the defaults silently
+// (a save not made yet); a foreign, short or unreadable one leaves them
+// with a one-line note that names its path, and is kept as
+// "gravlin.t2records.damaged" (saves.h).  The bytes of a longer file past
+// the block are ignored, with a note.
 T2RecordsBlock *t2_records_load();
+// The records file read as t2_records_load reads it (the same notes):
+// 1 and its block in `out` when it holds a whole one, else 0 and `out` as
+// it was.
+int t2_records_read(T2RecordsBlock *out);
+// Takes the rows of `theirs` (the records file as another copy of the
+// program in this home may have written it since this one read it) into
+// `mine`, table by table: every row either holds stays, a row both hold
+// once (rows never leave a table but by being pushed past its 15th), the
+// fastest 15 in order of time, this copy's first among equal times.  A
+// replay id of this copy's row that a row of theirs holds in the same table
+// is dropped (0): the file named that replay last.
+void t2_records_merge(T2RecordsBlock *mine, const T2RecordsBlock *theirs);
 // Writes the block with its tag to the records file (a temporary file
 // renamed over the old one).  1 when written; 0 with a one-line note.
 int t2_records_save(const T2RecordsBlock *block);

@@ -304,8 +304,8 @@ int t2r_ghost_load(int track, int teams[2], int cars[2]) {
         if (save_look(path, nullptr, &error) == SAVE_UNREADABLE) {
             ghost_refused(path, "cannot be read");
             const char *kept = save_keep_damaged(path);
-            std::fprintf(stderr, "ghost: %s cannot be read (%s); the race runs without a ghost; %s\n", path,
-                         save_error_text(error), kept);
+            std::fprintf(stderr, "ghost: %s cannot be read (%s); the race runs without a ghost; %s\n",
+                         path_map(path), save_error_text(error), kept);
         }
         return 0;
     }
@@ -316,7 +316,7 @@ int t2r_ghost_load(int track, int teams[2], int cars[2]) {
         g.slot = 0;
         ghost_refused(path, why);
         const char *kept = save_keep_damaged(path);
-        std::fprintf(stderr, "ghost: %s %s; the race runs without a ghost; %s\n", path, why, kept);
+        std::fprintf(stderr, "ghost: %s %s; the race runs without a ghost; %s\n", path_map(path), why, kept);
         return 0;
     }
     const int team = teams[0], car = cars[0];

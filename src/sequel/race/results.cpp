@@ -5,11 +5,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "platform/app.h"
 #include "platform/env.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
+#include "platform/saves.h"
 #include "sequel/race/race_words.h"
 #include "sequel/race/records.h"
 #include "sequel/race/replays.h"
@@ -120,9 +122,24 @@ T2RecordsBlock *records_block() {
     return block ? block : t2_records_load();
 }
 
+// The records file read again just before the race enters its times:
+// another copy of the program in this home may have entered its own since
+// this race took the tables.  Their rows go into the image's tables, so
+// that the times enter among them, the replay ids taken are free in the
+// file too, and the file written keeps them.  `base` becomes what the file
+// holds (or stays this copy's block when the file holds none).
+void merge_file_records(T2RecordsBlock *base) {
+    std::vector<uint8_t> file(sizeof(T2RecordsBlock));
+    auto *theirs = reinterpret_cast<T2RecordsBlock *>(file.data());
+    if (!t2_records_read(theirs)) return;
+    auto *image = reinterpret_cast<T2RecordsBlock *>(t2_guest_ptr(T2_RECORDS_ADDR));
+    t2_records_merge(image, theirs);
+    std::memcpy(base->bytes, theirs->bytes, T2_RECORDS_BLOCK_SIZE);
+}
+
 // The image's block into slot 6 and the file.  The file is written only
-// when the race changed a table: a records file that did not load (cut
-// short, damaged) is not replaced by the defaults that stood in for it.
+// when it would change: a records file that did not load (cut short,
+// damaged) is not replaced by the defaults that stood in for it.
 void save_records(T2RecordsBlock *block) {
     const uint8_t *image = t2_guest_ptr(T2_RECORDS_ADDR);
     if (std::memcmp(block->bytes, image, T2_RECORDS_BLOCK_SIZE) == 0) return;
@@ -194,6 +211,10 @@ int t2r_records_update() {
         t2_wr_i32(T2_RECORDS_DONE_ADDR, 1);
         return kNoRow;
     }
+    // The last race's replay "temp", the tables read again, the times and
+    // the replays kept under their ids, and the file: one step that no other
+    // copy in this home interleaves with its own.
+    SaveMergeLock lock;
     t2r_replay_write();
     if (playback()) {
         for (int i = 0; i < T2_CARS; i++) t2_wr_i32(row_of_car(i), kNoRow);
@@ -210,11 +231,16 @@ int t2r_records_update() {
     // A track or laps index the block has no tables for keeps no records
     // (the set-up said so).
     if (!race_tables(kind, &t)) return player_row();
+    bool enters[T2_CARS] = {};
+    bool any = false;
     for (int i = 0, n = t2r_car_count(); i < n; i++) {
         if (kind == 2 && i != p) continue;
-        if (t2_get(t2_car_addr(i), T2CAR_CONTROLS_WORD) == 0 || !(car_flags(i) & T2CAR_FLAG_FINISHED)) continue;
-        t2_wr_i32(row_of_car(i), enter_car(i, kind, t));
+        enters[i] = t2_get(t2_car_addr(i), T2CAR_CONTROLS_WORD) != 0 && (car_flags(i) & T2CAR_FLAG_FINISHED);
+        any = any || enters[i];
     }
+    if (any) merge_file_records(block);
+    for (int i = 0, n = t2r_car_count(); i < n; i++)
+        if (enters[i]) t2_wr_i32(row_of_car(i), enter_car(i, kind, t));
     save_records(block);
     return player_row();
 }
