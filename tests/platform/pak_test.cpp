@@ -47,7 +47,9 @@ TEST_F(PakTest, MalformedNamesAreRefused) {
     use_game(game);
     for (const char *n : {"MAP1", "/A", "MAP1/", "SIXTEEN_LETTERS_/A", "NOPE/A"})
         EXPECT_EQ(pak_open_member(n), nullptr) << n;
-    EXPECT_NE(pak_open_member("MAP1/A"), nullptr);
+    FILE *f = pak_open_member("MAP1/A");
+    EXPECT_NE(f, nullptr);
+    if (f) std::fclose(f);
 }
 
 TEST_F(PakTest, SearchesDataThenGfxThenAnims) {
