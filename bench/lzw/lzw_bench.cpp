@@ -69,7 +69,7 @@ void BM_LzwCount(benchmark::State &state) {
 BENCHMARK(BM_LzwCount)->Unit(benchmark::kMillisecond);
 
 // Opening each member of a 200-member container in turn (the container is
-// cached after the first open; each open unpacks into a temporary file).
+// cached after the first open; each open unpacks the member into memory).
 void BM_OpenEachMember(benchmark::State &state) {
     std::string dir = std::filesystem::temp_directory_path() / "gvbench_members";
     std::filesystem::remove_all(dir);

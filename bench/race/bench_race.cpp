@@ -79,14 +79,15 @@ std::string bench_race_game_folder(int game) {
     return make_folder() ? g_dir + (game == 2 ? "/game2" : "/game") : std::string();
 }
 
-bool bench_race_load(int width, int game, bool fresh) {
+bool bench_race_load(int width, int game, bool fresh, bool keep_containers) {
     if (!fresh && g_loaded_width == width && g_loaded_game == game) return true;
     if (!make_folder()) return false;
     AppRecord *rec = app_make_record_for_test();
     std::snprintf(rec->data_dir, sizeof rec->data_dir, "%s", bench_race_game_folder(game).c_str());
     std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s/home", g_dir.c_str());
     rec->game = game;
-    pak_cache_clear();
+    // Another game's containers have the same names: they never stay.
+    if (!keep_containers || g_loaded_game != game) pak_cache_clear();
     mem_reset_globals();
     app_set_data_folders();
     set_geometry(width);

@@ -12,8 +12,10 @@ struct LapPath;
 // Loads track 1 of a game for a frame of `width` 320 or 640 (reloading only
 // when the width or the game changes, or always with `fresh`: a race that
 // must start again from its grid); false when the race did not load with a
-// player car (the sequel: with its cars set up).
-bool bench_race_load(int width, int game = 1, bool fresh = false);
+// player car (the sequel: with its cars set up).  The containers are read
+// from the disk again unless `keep_containers` (a load of the same game
+// after another, as every race but a game's first).
+bool bench_race_load(int width, int game = 1, bool fresh = false, bool keep_containers = false);
 // The generated folder of a game the loads use, made on first use ("" when
 // it could not be written); the home folder is beside it.
 std::string bench_race_game_folder(int game = 1);

@@ -1,7 +1,8 @@
 // The race simulation's costs: one step of the player's car on the demo
 // track (the car, its walls, its wheels on the ground, its render object and
-// effects), one step of the opponents, collisions and moving scenery, and the loading's wall-point placement on a big track, with the
-// plain nearest-point search as its peer.
+// effects), one step of the opponents, collisions and moving scenery, the
+// race's whole load, and the loading's wall-point placement on a big track,
+// with the plain nearest-point search as its peer.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -74,6 +75,32 @@ void BM_opponents_collisions_moving_step(benchmark::State &state) {
     state.counters["moving"] = g_moving.count;
 }
 BENCHMARK(BM_opponents_collisions_moving_step)->Unit(benchmark::kMicrosecond);
+
+// The race's load on the generated packed folder as a race run loads it
+// (every file a member of a container, unpacked and handed to its reader):
+// game 1 or the sequel, the containers read from the disk again (cold: a
+// game's first race) or kept from the load before (warm: every other race).
+void BM_RaceLoad(benchmark::State &state) {
+    const int game = (int)state.range(0);
+    const bool warm = state.range(1) != 0;
+    if (!bench_race_load(320, game, true)) {
+        state.SkipWithError("the demo race did not load");
+        return;
+    }
+    for (auto _ : state) {
+        if (!bench_race_load(320, game, true, warm)) {
+            state.SkipWithError("the demo race did not load");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_RaceLoad)
+    ->ArgNames({"game", "warm"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // A wiggly loop of 8192 points and 2000 walls along it.
 struct BigTrack {

@@ -1,5 +1,5 @@
 // The ground queries on a scene of 4096 pieces, and loading a track of 2048
-// objects from a packed folder (every member through a temporary file).
+// objects from a packed folder (every member unpacked into memory).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

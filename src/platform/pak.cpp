@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -344,6 +346,67 @@ static PakSlot *cache_slot(const char *container) {
     return &s;
 }
 
+namespace {
+
+// A member handed out: its unpacked bytes, owned by the stream.
+struct MemberStream {
+    uint8_t *data;
+    size_t size;
+    size_t pos;
+};
+
+ssize_t member_read(void *cookie, char *buf, size_t n) {
+    MemberStream *m = (MemberStream *)cookie;
+    const size_t left = m->pos < m->size ? m->size - m->pos : 0;
+    if (n > left) n = left;
+    std::memcpy(buf, m->data + m->pos, n);
+    m->pos += n;
+    return (ssize_t)n;
+}
+
+// As on a file: any place from the start on, past the end included (where
+// a read then gives nothing).
+int member_seek(void *cookie, off64_t *offset, int whence) {
+    MemberStream *m = (MemberStream *)cookie;
+    const int64_t base = whence == SEEK_SET   ? 0
+                         : whence == SEEK_CUR ? (int64_t)m->pos
+                         : whence == SEEK_END ? (int64_t)m->size
+                                              : -1;
+    if (base < 0 || (*offset > 0 && *offset > INT64_MAX - base) || base + *offset < 0) {
+        errno = EINVAL;
+        return -1;
+    }
+    m->pos = (size_t)(base + *offset);
+    *offset = (off64_t)m->pos;
+    return 0;
+}
+
+int member_close(void *cookie) {
+    MemberStream *m = (MemberStream *)cookie;
+    std::free(m->data);
+    std::free(m);
+    return 0;
+}
+
+// The unpacked bytes (a malloc'd block, taken over) as a read-only stream
+// that frees them when it is closed: a member is read from memory like any
+// file, and nothing is written to the disk for it, so a packed game needs
+// no temporary folder.  The stream has no descriptor (fileno gives -1).
+FILE *member_stream(uint8_t *data, size_t size) {
+    MemberStream *m = (MemberStream *)std::malloc(sizeof(MemberStream));
+    if (!m) {
+        std::free(data);
+        return nullptr;
+    }
+    *m = MemberStream{data, size, 0};
+    const cookie_io_functions_t io = {member_read, nullptr, member_seek, member_close};
+    FILE *f = fopencookie(m, "rb", io);
+    if (!f) member_close(m);
+    return f;
+}
+
+}  // namespace
+
 static void dump_member(const char *container, const char *stored_name, const uint8_t *data, uint32_t n) {
     const char *dir = env_get("GV_PACKDUMP");
     if (!dir || !dir[0]) return;
@@ -411,17 +474,5 @@ FILE *pak_open_member(const char *name) {
         return nullptr;
     }
     dump_member(container, e.name, out, e.unpacked);
-    FILE *f = std::tmpfile();
-    if (!f) {
-        std::free(out);
-        return nullptr;
-    }
-    bool ok = std::fwrite(out, 1, e.unpacked, f) == e.unpacked && std::fflush(f) == 0;
-    std::free(out);
-    if (!ok) {
-        std::fclose(f);
-        return nullptr;
-    }
-    std::rewind(f);
-    return f;
+    return member_stream(out, e.unpacked);
 }

@@ -40,6 +40,9 @@ PakEntry pak_entry(const uint8_t *buf, int32_t dir_offset, int i);
 // the members.  1 when sound.
 int pak_container_sound(const uint8_t *buf, int64_t size, int *files);
 
+// A member ("CONTAINER/MEMBER") unpacked and handed out as a read-only
+// stream over its bytes in memory, at its start; closing it frees them.
+// No file is made for it (the stream has no descriptor: fileno gives -1).
 // A member whose bytes overlap another member's (a damaged directory), or
 // that does not unpack to its size, is not handed out: one line a run says
 // which and why.

@@ -236,16 +236,43 @@ int path_name_is_safe(const char *name) {
     return 1;
 }
 
+namespace {
+
+// The bytes of a file from its current place to its end when they can be
+// known before reading: a regular file's by its size, a container member's
+// (a stream over memory, without a descriptor) by a seek to its end and
+// back; -1 for a pipe or a device.
+int64_t bytes_left(FILE *f) {
+    const long at = std::ftell(f);
+    const int fd = fileno(f);
+    if (fd >= 0) {
+        struct stat st;
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+        if (at < 0) return st.st_size;
+        return at < st.st_size ? st.st_size - at : 0;
+    }
+    if (at < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+    const long end = std::ftell(f);
+    if (std::fseek(f, at, SEEK_SET) != 0) return -1;
+    return end >= at ? end - at : -1;
+}
+
+}  // namespace
+
 int file_read_all(FILE *f, std::vector<uint8_t> *out, size_t limit) {
     out->clear();
     if (!f) return 0;
     // A file known to be too large is refused before any of it is read.
-    struct stat st;
-    const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode);
-    if (regular && (uint64_t)st.st_size > limit) return 0;
-    // Room for the whole file at once: the buffer is neither regrown nor
-    // copied while it fills.  The loop still reads to the end of the file.
-    if (regular) out->reserve((size_t)st.st_size);
+    const int64_t known = bytes_left(f);
+    if (known >= 0 && (uint64_t)known > limit) return 0;
+    // Room for the whole file at once, read straight into it: the buffer is
+    // neither regrown nor copied while it fills.  The loop still reads to
+    // the end of the file (one that grows meanwhile, or of no known size).
+    if (known > 0) {
+        out->resize((size_t)known);
+        out->resize(std::fread(out->data(), 1, (size_t)known, f));
+        if (out->size() < (size_t)known) return !std::ferror(f);
+    }
     uint8_t chunk[65536];
     for (;;) {
         size_t n = std::fread(chunk, 1, sizeof chunk, f);

@@ -47,7 +47,8 @@ FILE *path_open_regular_at(int dir, const char *leaf, const char *name);
 // Reads a whole file (a logical name); 0 when it cannot be opened or read.
 // At most `limit` bytes are accepted.
 int path_read_all(const char *name, std::vector<uint8_t> *out, size_t limit = 256u << 20);
-// Reads the rest of an open file.
+// Reads the rest of an open file (a container member's stream too), into
+// room made once for all of it when its size can be known.
 int file_read_all(FILE *f, std::vector<uint8_t> *out, size_t limit = 256u << 20);
 
 // Every file the program writes (saves, pictures, dumps, captures) is

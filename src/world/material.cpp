@@ -101,6 +101,7 @@ int mat_load_library(const char *path, int first) {
     if (area_end == length && left > 0 && left < 16 && first + stored < MAT_SLOTS) cut++;
     if (stored > 0) mat_count = first + stored;
     if (first == 0) std::fprintf(stderr, "materials: %d records, %d with a texture\n", mat_count, textured);
+    if (length == 0) std::fprintf(stderr, "materials: %s is empty (0 bytes); no material is read\n", path);
     if (cut > 0)
         std::fprintf(stderr, "materials: %s is cut short: %d of its materials run past its end (%lld bytes)\n", path,
                      cut, (long long)length);

@@ -27,7 +27,10 @@ int spl_load_blocks(const char *path, SplineBlock *blocks, int most) {
         int32_t count = r.i32();
         int32_t start = r.i32();
         if (!r.ok) {
-            if (at < (uint64_t)length) std::snprintf(why, sizeof why, "is cut short in the head of path %d", read);
+            if (length == 0)
+                std::snprintf(why, sizeof why, "is empty (0 bytes)");
+            else if (at < (uint64_t)length)
+                std::snprintf(why, sizeof why, "is cut short in the head of path %d", read);
             break;
         }
         if (count < 1 || count > SPL_MAX_NODES) {
@@ -68,7 +71,8 @@ int spl_load_blocks(const char *path, SplineBlock *blocks, int most) {
     }
     mem_free(bytes);
     if (why[0] && world_first_saying(path))
-        std::fprintf(stderr, "note: %s%s%s; the paths from there are dropped\n", path, why[0] == ':' ? "" : " ", why);
+        std::fprintf(stderr, "note: %s%s%s; %s\n", path, why[0] == ':' ? "" : " ", why,
+                     length == 0 ? "no path is read" : "the paths from there are dropped");
     return read;
 }
 

@@ -52,9 +52,23 @@ bool is_comment(const char *line) {
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Skips lines up to and including the one that begins with `section`.
-bool find_section(FILE *f, const char *section, char *line) {
-    while (read_line(f, line, DTR_LINE_MAX))
+// Where it is not there and no section of the file ends either (an empty
+// file, or one cut before its first END_LIST), the file was cut short:
+// said once a run (with a `path`).  A whole file without that section
+// says nothing.
+bool find_section(FILE *f, const char *path, const char *section, char *line) {
+    bool ended = false;
+    while (read_line(f, line, DTR_LINE_MAX)) {
         if (begins(line, section)) return true;
+        ended = ended || begins(line, "END_LIST");
+    }
+    if (ended || !path || !world_first_saying(path)) return false;
+    const long size = std::ftell(f);
+    if (size == 0)
+        std::fprintf(stderr, "note: %s is empty (0 bytes); none of its sections is read\n", path);
+    else
+        std::fprintf(stderr, "note: %s is cut short before its section %s (%ld bytes, no END_LIST); 0 rows are read\n",
+                     path, section, size);
     return false;
 }
 
@@ -87,7 +101,7 @@ int read_section_rows(const char *path, const char *section, int most, Row row) 
     char line[DTR_LINE_MAX + 1];
     int count = 0;
     bool ended = true;
-    if (find_section(f, section, line)) {
+    if (find_section(f, path, section, line)) {
         ended = false;
         while (count < most && read_line(f, line, DTR_LINE_MAX)) {
             if (begins(line, "END_LIST")) {
@@ -137,7 +151,7 @@ void dtr_track_data(const char *path) {
     FILE *f = path_fopen(path, "r");
     if (!f) return;
     char line[DTR_LINE_MAX + 1];
-    if (find_section(f, "TRACK_DATA", line)) {
+    if (find_section(f, path, "TRACK_DATA", line)) {
         while (read_line(f, line, DTR_LINE_MAX)) {
             if (is_comment(line)) continue;
             int v[4] = {0, 0, 0, 0};
@@ -160,7 +174,7 @@ void dtr_cockpit_layout(int car) {
     std::snprintf(section, sizeof section, "COCK%02d%c", car, g_geom.scale == 2 ? 'H' : 'L');
     char line[DTR_LINE_MAX + 1];
     int count = 0;
-    if (find_section(f, section, line)) {
+    if (find_section(f, nullptr, section, line)) {  // a damaged car table is said by its own reader
         while (count < COCKPIT_NUMBERS && read_line(f, line, DTR_LINE_MAX)) {
             if (begins(line, "END_LIST")) break;
             for (const char *p = line; *p && count < COCKPIT_NUMBERS;) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,23 +21,27 @@ struct DamagedTrackFilesTest : ::testing::Test {
     std::string home = tmp / "home";
     void SetUp() override { mk_make_dirs(home); }
 
-    // A race on track 1 that takes one picture and ends.
-    RunResult race(const std::string &data, int game, const std::string &cwd) {
+    // A race on track 1 that takes one picture and ends (with `high`, at
+    // the high resolution, from the high-detail folders).
+    RunResult race(const std::string &data, int game, const std::string &cwd, bool high = false) {
         mk_make_dirs(cwd);
         RunOptions opt;
         opt.cwd = cwd;
         opt.env["GV_NOSOUND"] = "1";
-        return run_gravlin({"-data", data, "-game", std::to_string(game), "build/dec/MAP1", "1", "--shot", "x.ppm"},
-                           home, opt);
+        std::vector<std::string> args = {"-data", data, "-game", std::to_string(game)};
+        if (high) args.insert(args.end(), {"-res", "high"});
+        args.insert(args.end(), {"build/dec/MAP1", "1", "--shot", "x.ppm"});
+        return run_gravlin(args, home, opt);
     }
 };
 
 struct Damage {
-    const char *what, *file;  // below the game's folder
-    Bytes bytes;
+    const char *what, *file;      // below the game's folder
+    std::optional<Bytes> bytes;   // none: the file is taken away
     int status;
     std::vector<std::string> lines;  // each stands once in what the run says
     std::vector<std::string> absent;
+    bool high = false;  // the race at the high resolution
 };
 
 // Runs each case on the folder, the file damaged for that run alone.
@@ -47,12 +52,12 @@ void run_cases(DamagedTrackFilesTest &t, const std::string &data, int game, cons
         const std::string path = data + "/" + c.file;
         const bool had = file_exists(path);
         const Bytes kept = had ? read_bytes(path) : Bytes{};
-        if (c.bytes.empty()) {
+        if (!c.bytes) {
             std::remove(path.c_str());
         } else {
-            ASSERT_TRUE(mk_write_file(path, c.bytes));
+            ASSERT_TRUE(mk_write_file(path, *c.bytes));
         }
-        RunResult r = t.race(data, game, t.tmp / numbered("run", n++));
+        RunResult r = t.race(data, game, t.tmp / numbered("run", n++), c.high);
         if (had) {
             ASSERT_TRUE(mk_write_file(path, kept));
         }
@@ -80,6 +85,11 @@ size_t unr_header_size(const Bytes &b) {
 
 Bytes first_half(Bytes b) {
     b.resize(b.size() / 2);
+    return b;
+}
+
+Bytes first_bytes(Bytes b, size_t n) {
+    b.resize(n);
     return b;
 }
 
@@ -126,7 +136,7 @@ TEST_F(DamagedTrackFilesTest, OverlappingContainerMembersAreNamed) {
 }
 
 TEST_F(DamagedTrackFilesTest, TheFirstGamesTrackFilesAreNamed) {
-    const std::string data = make_game_folder(tmp, 1, false, false, "g1");
+    const std::string data = make_game_folder(tmp, 1, false, true, "g1");
     auto file = [&](const char *name) { return read_bytes(data + "/" + name); };
     const Bytes library = file("MAP1L/MAP1.MLB"), map = file("MAP1L/MAP1.MMP");
     // A car whose blocks after the first each need more room than a mesh has.
@@ -183,6 +193,29 @@ TEST_F(DamagedTrackFilesTest, TheFirstGamesTrackFilesAreNamed) {
                    {"note: build/dec/MAP1/MAP1DAT.DTR is cut short in its section OSTACLES (no END_LIST); 3 rows are "
                     "read\n"},
                    {}},
+                  // Empty, or cut before anything is read: named as the files cut further on are.
+                  {"the material library empty", "MAP1L/MAP1.MLB", Bytes{}, 0,
+                   {"materials: build/dec/MAP1L/MAP1.MLB is empty (0 bytes); no material is read\n"}, {}},
+                  {"the high-detail material library empty", "MAP1H/MAP1.MLB", Bytes{}, 0,
+                   {"materials: build/dec/MAP1H/MAP1.MLB is empty (0 bytes); no material is read\n"}, {}, true},
+                  {"the track's and opponents' table empty", "MAP1/MAP1B.DTR", Bytes{}, 0,
+                   {"note: build/dec/MAP1/MAP1B.DTR is empty (0 bytes); none of its sections is read\n"}, {}},
+                  {"the track's and opponents' table cut to 7 bytes", "MAP1/MAP1B.DTR",
+                   first_bytes(file("MAP1/MAP1B.DTR"), 7), 0,
+                   {"note: build/dec/MAP1/MAP1B.DTR is cut short before its section TRACK_DATA (7 bytes, no "
+                    "END_LIST); 0 rows are read\n"},
+                   {}},
+                  {"the track's table empty", "MAP1/MAP1DAT.DTR", Bytes{}, 0,
+                   {"note: build/dec/MAP1/MAP1DAT.DTR is empty (0 bytes); none of its sections is read\n"}, {}},
+                  {"the track's table cut to 7 bytes", "MAP1/MAP1DAT.DTR",
+                   first_bytes(file("MAP1/MAP1DAT.DTR"), 7), 0,
+                   {"note: build/dec/MAP1/MAP1DAT.DTR is cut short before its section OSTACLES (7 bytes, no "
+                    "END_LIST); 0 rows are read\n"},
+                   {}},
+                  {"the props' paths empty", "MAP1/MAP1OST.SPL", Bytes{}, 0,
+                   {"note: build/dec/MAP1/MAP1OST.SPL is empty (0 bytes); no path is read\n"}, {}},
+                  {"the moving scenery's paths empty", "MAP1/MAP1ANM.SPL", Bytes{}, 0,
+                   {"note: build/dec/MAP1/MAP1ANM.SPL is empty (0 bytes); no path is read\n"}, {}},
               });
 }
 
@@ -246,5 +279,41 @@ TEST_F(DamagedTrackFilesTest, TheSequelsTrackFilesAreNamed) {
                    {"mesh: build/dec/MAP1L01/CONE.3DX is damaged: the 40 vertices of block 0 lie past the end; none of "
                     "it can be drawn\n"},
                    {"no obstacle"}},
+                  {"the track's material library empty", "MAP1L01/MAP1.MLB", Bytes{}, 0,
+                   {"materials: build/dec/MAP1L01/MAP1.MLB is empty (0 bytes); no material is read\n"}, {}},
+                  {"the scene's material library empty", "MAP1L01/MISC.MLB", Bytes{}, 0,
+                   {"materials: build/dec/MAP1L01/MISC.MLB is empty (0 bytes); no material is read\n"}, {}},
               });
+}
+
+// A member of 0 bytes in a packed game (stored plainly or LZW-packed) is
+// named as the same file of 0 bytes in the unpacked layout is.
+TEST_F(DamagedTrackFilesTest, EmptyMembersOfPackedGamesAreNamed) {
+    struct Case {
+        int game;
+        const char *container, *member;
+        bool lzw;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {1, "MAP1L", "MAP1.MLB", true, "materials: build/dec/MAP1L/MAP1.MLB is empty (0 bytes); no material is read\n"},
+        {1, "MAP1", "MAP1B.DTR", false,
+         "note: build/dec/MAP1/MAP1B.DTR is empty (0 bytes); none of its sections is read\n"},
+        {1, "MAP1", "MAP1ANM.SPL", true, "note: build/dec/MAP1/MAP1ANM.SPL is empty (0 bytes); no path is read\n"},
+        {2, "MAP1L01", "MISC.MLB", true,
+         "materials: build/dec/MAP1L01/MISC.MLB is empty (0 bytes); no material is read\n"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.member);
+        MkGame g = mk_build_game(c.game, false);
+        ASSERT_NE(g.get(c.container, c.member), nullptr);
+        g.put(c.container, c.member, {}, c.lzw);
+        const std::string data = tmp / numbered("packed", n);
+        std::string error;
+        ASSERT_TRUE(mk_write_game(g, data, true, &error)) << error;
+        RunResult r = race(data, c.game, tmp / numbered("run", n++));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(count_of(r.err, c.line), 1) << c.line << r.err;
+    }
 }

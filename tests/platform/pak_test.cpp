@@ -1,6 +1,9 @@
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/env.h"
 #include "platform/pak.h"
@@ -44,7 +47,9 @@ TEST_F(PakTest, MalformedNamesAreRefused) {
     use_game(game);
     for (const char *n : {"MAP1", "/A", "MAP1/", "SIXTEEN_LETTERS_/A", "NOPE/A"})
         EXPECT_EQ(pak_open_member(n), nullptr) << n;
-    EXPECT_NE(pak_open_member("MAP1/A"), nullptr);
+    FILE *f = pak_open_member("MAP1/A");
+    EXPECT_NE(f, nullptr);
+    if (f) std::fclose(f);
 }
 
 TEST_F(PakTest, SearchesDataThenGfxThenAnims) {
@@ -165,4 +170,62 @@ TEST_F(PakTest, PackDumpWritesMembersAndRefusesEscapingNames) {
     EXPECT_EQ(read_text(dump + "/D/GOOD.TXT"), "good");
     EXPECT_FALSE(file_exists(dump + "/EVIL.TXT"));
     EXPECT_FALSE(file_exists(dump + "/D/../EVIL.TXT"));
+}
+
+namespace {
+
+// The descriptors this process holds open.
+int open_descriptors() {
+    std::error_code ec;
+    int n = 0;
+    const std::filesystem::directory_iterator end;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec); !ec && it != end; it.increment(ec)) n++;
+    return n;
+}
+
+}  // namespace
+
+// A member is handed out from memory: no file is made for it (no descriptor
+// while it is open, none left after), and it reads, seeks and ends as a
+// file of its bytes does; closing it frees them (the sanitizer build's leak
+// check).
+TEST_F(PakTest, AMemberIsReadFromMemoryWithNoFileMade) {
+    Bytes data(300000);
+    for (size_t i = 0; i < data.size(); i++) data[i] = (uint8_t)(i * 13 % 253);
+    container("DATA/M.DAT", {{"BIG.BIN", data, true}, {"EMPTY", {}, false}});
+    use_game(game);
+    std::fclose(pak_open_member("M/EMPTY"));  // the container read (its descriptor closed) before counting
+    const int before = open_descriptors();
+    FILE *f = pak_open_member("M/BIG.BIN");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(fileno(f), -1) << "no file behind the member";
+    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(std::fgetc(f), data[0]);
+    EXPECT_EQ(std::ungetc('z', f), 'z');
+    EXPECT_EQ(std::fgetc(f), 'z');
+    EXPECT_EQ(std::ftell(f), 1);
+    ASSERT_EQ(std::fseek(f, -10, SEEK_END), 0);
+    EXPECT_EQ(std::ftell(f), (long)data.size() - 10);
+    uint8_t tail[16] = {};
+    EXPECT_EQ(std::fread(tail, 1, sizeof tail, f), 10u);
+    EXPECT_TRUE(std::feof(f));
+    EXPECT_EQ(tail[9], data.back());
+    EXPECT_NE(std::fseek(f, -1, SEEK_SET), 0) << "no place before the start";
+    ASSERT_EQ(std::fseek(f, 100, SEEK_END), 0) << "past the end, as on a file";
+    EXPECT_EQ(std::fgetc(f), EOF);
+    EXPECT_EQ(std::fwrite("x", 1, 1, f), 0u) << "a member is read-only";
+    std::clearerr(f);
+    ASSERT_EQ(std::fseek(f, 1000, SEEK_SET), 0);
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(file_read_all(f, &out));
+    EXPECT_TRUE(out == Bytes(data.begin() + 1000, data.end()));
+    EXPECT_EQ(out.capacity(), out.size()) << "room made once for what is left";
+    rewind(f);
+    EXPECT_FALSE(file_read_all(f, &out, data.size() - 1)) << "too large, known before reading";
+    std::fclose(f);
+    EXPECT_EQ(open_descriptors(), before);
+    f = pak_open_member("M/EMPTY");
+    ASSERT_NE(f, nullptr) << "an empty member is there";
+    EXPECT_EQ(std::fgetc(f), EOF);
+    std::fclose(f);
 }

@@ -7,7 +7,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,12 +75,57 @@ std::string read_and_close(FILE *f) {
     return s;
 }
 
+namespace {
+
+// In a child: a mount namespace of its own (nothing it mounts is seen
+// outside), /tmp bound read-only over itself, the `writable` folders bound
+// over themselves first so that they stay writable.  0, or the errno of the
+// step that failed.
+int make_tmp_read_only(const std::vector<std::string> &writable) {
+    if (unshare(CLONE_NEWNS) != 0) return errno;
+    if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return errno;
+    if (mount("/tmp", "/tmp", nullptr, MS_BIND | MS_REC, nullptr) != 0) return errno;
+    for (const std::string &w : writable)
+        if (mount(w.c_str(), w.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) return errno;
+    if (mount(nullptr, "/tmp", nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) return errno;
+    return 0;
+}
+
+}  // namespace
+
+std::string read_only_tmp_unavailable() {
+    pid_t pid = fork();
+    if (pid < 0) return "fork failed";
+    if (pid == 0) {
+        if (int e = make_tmp_read_only({})) _exit(e < 100 ? e : 99);
+        // Both ways a file can be made in /tmp must be refused.
+        FILE *f = std::tmpfile();
+        char name[] = "/tmp/gvprobe.XXXXXX";
+        int fd = mkstemp(name);
+        if (fd >= 0) unlink(name);
+        _exit(f || fd >= 0 ? 100 : 0);
+    }
+    int st = 0;
+    if (waitpid(pid, &st, 0) != pid || !WIFEXITED(st)) return "the probe did not end";
+    const int code = WEXITSTATUS(st);
+    if (code == 0) return "";
+    if (code == 100) return "/tmp stays writable in a mount namespace with /tmp bound read-only";
+    return std::string("a mount namespace with /tmp read-only cannot be made: ") + std::strerror(code);
+}
+
 RunResult run_program(const std::string &program, const std::vector<std::string> &args, const RunOptions &opt) {
     RunResult r;
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return r;
     pid_t pid = fork();
     if (pid == 0) {
+        // Before the chdir: a folder bound over itself is entered anew.
+        if (opt.read_only_tmp) {
+            if (int e = make_tmp_read_only(opt.writable)) {
+                dprintf(err_pipe[1], "[no read-only /tmp: %s]\n", std::strerror(e));
+                _exit(126);
+            }
+        }
         if (!opt.cwd.empty() && chdir(opt.cwd.c_str()) != 0) _exit(127);
         for (const auto &[k, v] : opt.env) setenv(k.c_str(), v.c_str(), 1);
         for (const auto &k : opt.unset) unsetenv(k.c_str());

@@ -64,7 +64,18 @@ struct RunOptions {
     bool close_stdout = false;                  // fd 1 closed, as under a launcher
     bool stdout_devnull = false;                // fd 1 on /dev/null
     int timeout_s = RUN_TIMEOUT_S;
+    // A machine without a writable temporary folder: the program runs in a
+    // mount namespace of its own where /tmp is read-only, but for the
+    // folders in `writable` (the test's own, below it).  See
+    // read_only_tmp_unavailable.
+    bool read_only_tmp = false;
+    std::vector<std::string> writable;
 };
+
+// Why a program cannot be run with a read-only /tmp on this machine (no
+// right to make a mount namespace, or /tmp stays writable in one), or ""
+// when it can.
+std::string read_only_tmp_unavailable();
 
 // Runs a program with arguments; stdout and stderr are captured through pipes.
 RunResult run_program(const std::string &program, const std::vector<std::string> &args,

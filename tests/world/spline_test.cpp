@@ -67,7 +67,11 @@ TEST_F(SplineTest, ABadCountOrAShortBlockEndsTheFile) {
         const int block = cut >= second ? 1 : 0;
         const size_t at = block ? second : 0, points = block ? 4 : 3;
         std::string want;
-        if (cut == 0 || cut == second || cut == two.size()) want = "";
+        if (cut == 0) {
+            EXPECT_EQ(p.err, "note: " + path + " is empty (0 bytes); no path is read\n");
+            continue;
+        }
+        if (cut == second || cut == two.size()) want = "";
         else if (cut - at < 8) want = "is cut short in the head of path " + std::to_string(block);
         else
             want = "is cut short in path " + std::to_string(block) + " (" + std::to_string(cut - at - 8) + " of the " +

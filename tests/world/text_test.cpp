@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "platform/settings.h"
+#include "world/file_bytes.h"
 #include "world/text.h"
 #include "world_fixture.h"
 
@@ -76,6 +77,47 @@ TEST_F(TextTest, ASectionWithoutItsEndIsNamed) {
     path = put_text("M.DTR", "NUMBERS\r\nf1 f2 f3 f4 f5\r\n");
     p = printed([&] { EXPECT_EQ(dtr_read_number_rows(path.c_str(), "NUMBERS", numbers, 1), 1); });
     EXPECT_EQ(p.err, "") << "the rows asked for came before the end";
+}
+
+// A file that ends before its first END_LIST without the section asked for
+// (empty, or cut in its first comment or section) was cut short: one line a
+// run names it.  One with a whole section before its end may simply not
+// have the one asked for, and says nothing.
+TEST_F(TextTest, AFileCutBeforeItsFirstSectionEndsIsNamed) {
+    const std::string whole = "* tuning\r\n" + mk_dtr_section("FIRST", {"d1"}) + mk_dtr_section("SECOND", {"d2"});
+    struct Case {
+        const char *what;
+        size_t size;
+        const char *section;
+        std::string err;  // PATH for the file's path
+    };
+    const size_t first_end = whole.find("END_LIST");
+    for (const Case &c : {Case{"empty", 0, "TRACK_DATA", "note: PATH is empty (0 bytes); none of its sections is read\n"},
+                          Case{"cut in its first comment", 5, "SECOND",
+                               "note: PATH is cut short before its section SECOND (5 bytes, no END_LIST); 0 rows are "
+                               "read\n"},
+                          Case{"cut in its first section", first_end, "TRACK_DATA",
+                               "note: PATH is cut short before its section TRACK_DATA (" + std::to_string(first_end) +
+                                   " bytes, no END_LIST); 0 rows are read\n"},
+                          Case{"cut after its first section", first_end + 10, "SECOND", ""}}) {
+        SCOPED_TRACE(c.what);
+        text_reset_run();
+        world_files_reset_run();
+        const std::string path = put_text(numbered("F", (long long)c.size) + ".DTR", whole.substr(0, c.size));
+        std::string want = c.err;
+        if (size_t at = want.find("PATH"); at != std::string::npos) want.replace(at, 4, path);
+        DtrRows rows{};
+        float numbers[4][5];
+        Printed p = printed([&] {
+            if (std::strcmp(c.section, "TRACK_DATA") == 0)
+                dtr_track_data(path.c_str());
+            else
+                EXPECT_EQ(dtr_read_rows(path.c_str(), c.section, &rows), 0);
+            EXPECT_EQ(dtr_read_number_rows(path.c_str(), "OPPONENTS", numbers, 4), 0);
+        });
+        EXPECT_EQ(p.err, want) << "one line a run, whichever reader comes first";
+        EXPECT_EQ(g_track_data.fog_index, -1);
+    }
 }
 
 TEST_F(TextTest, RowsKeepEightTokensOf23Characters) {
