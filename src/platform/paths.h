@@ -55,16 +55,30 @@ int file_read_all(FILE *f, std::vector<uint8_t> *out, size_t limit = 256u << 20)
 // exclusively in the file's own folder ("NAME.XXXXXX"), flushed to the disk
 // and renamed over the file.  So a crash or a full disk never loses the old
 // file, and a link in the file's place is replaced, never written through.
+// The temporary is locked while it is written, so that another copy of the
+// program starting in the same home leaves it alone (saves.h).
 // A save's folder is opened once, without following a link below the home
 // folder: a save folder that is a link is refused ("cannot write PATH (its
 // folder is a symbolic link, which is not followed)").
+// A file that replaces another keeps its permission bits; a new one takes
+// the mode the umask gives (0666 masked).  A file that the user made
+// read-only (its owner's write bit off) is not replaced; said once a
+// process:
+//   "gravlin: PATH is read-only; it is not saved"
 // A write that fails is said once a process for each file, in one line with
 // the reason:
 //   "gravlin: cannot write PATH (no space left on device); the old file stays as it was"
 // ("; the old file ..." only when there is one).  A save refused for a
 // reason already told (save_refused, saves.h) says nothing more.
+//
+// GV_HOLDSAVE=POINT,FIFO, for the tests of two copies in one home: the
+// process's first write that reaches POINT waits there.  POINT is "made"
+// (its temporary just made, before it is locked) or "written" (its bytes
+// written and synced, the temporary locked, before the rename).  It writes
+// the temporary's path and a line end into FIFO (the open waits for a
+// reader) and goes on once the reader has closed the FIFO.
 struct PathWrite {
-    FILE *file = nullptr;  // the temporary, while it is written
+    FILE *file = nullptr;  // the temporary, while it is written (and locked)
     std::string path;      // the file's place on the disk
     int dir = -1;          // its folder, opened at the start (O_PATH)
     std::string leaf;      // the file's name in it
@@ -83,6 +97,13 @@ FILE *path_begin_write_file(const char *path, PathWrite *w);
 int path_end_write(PathWrite *w);
 // Drops a write begun: the temporary removed, nothing said.
 void path_drop_write(PathWrite *w);
+
+// A new empty file put in the place of a logical name at once (the log),
+// made as a write's temporary is, modes included, and renamed into place:
+// its descriptor, open for writing; -1 when it cannot be, with the reason
+// in `*error` for path_write_reason ("it is read-only" for a file the
+// user made so).  Nothing is said.
+int path_open_new_file(const char *name, int *error);
 
 // A whole file in one call.  1 when written; 0 when it failed (said) or was
 // refused for a reason already told.

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -237,6 +238,21 @@ bool unique_part(const char *p) {
     return *p == 0;
 }
 
+// Removes the temporary `name` of `dir` when no process writes it: only
+// while it is locked here (a writer holds its lock from just after making
+// it until it is renamed), and only when the name still names the file
+// locked.  One that cannot be opened or locked stays.
+void remove_unlocked(int dir, const char *name) {
+    struct stat st, named;
+    if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return;
+    const int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+        unlinkat(dir, name, 0);
+    close(fd);
+}
+
 void remove_in(int home, const char *folder) {
     const int fd = *folder ? openat(home, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                            : openat(home, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -249,11 +265,7 @@ void remove_in(int home, const char *folder) {
     std::vector<std::string> stale;
     while (const dirent *e = readdir(dir))
         if (save_is_stale_temporary(folder, e->d_name)) stale.push_back(e->d_name);
-    for (const std::string &name : stale) {
-        struct stat st;
-        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            unlinkat(fd, name.c_str(), 0);
-    }
+    for (const std::string &name : stale) remove_unlocked(fd, name.c_str());
     closedir(dir);
 }
 

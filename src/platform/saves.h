@@ -68,7 +68,10 @@ int save_refused(const char *name);
 int save_is_stale_temporary(const char *folder, const char *name);
 // Start-up: removes the temporaries that saves cut short by a crash left in
 // the home folder and its save folders: regular files whose names match
-// exactly, nothing else; links are neither followed nor removed.
+// exactly, nothing else; links are neither followed nor removed.  Another
+// copy of the program may be writing one in the same home: each writer
+// holds a lock on its temporary (paths.h), and only a temporary locked here
+// is removed, so one in progress stays.
 void saves_remove_stale_temporaries();
 
 void saves_reset_run();

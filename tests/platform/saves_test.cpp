@@ -128,6 +128,24 @@ TEST_F(SavesTest, ADamagedSaveThatCannotBeKeptAsideIsNotWrittenOver) {
     EXPECT_EQ(read_text(home("gravlin.test.damaged")), "the user's");
 }
 
+// A start removes what saves cut short left, but never a temporary that
+// is being written (its writer holds a lock on it), here or in another
+// copy of the program.
+TEST_F(SavesTest, AStartRemovesNoTemporaryThatIsBeingWritten) {
+    write_text(home("gravlin.cfg.Ab12Cd"), "left by a crash");
+    PathWrite w;
+    FILE *f = path_begin_write("gravlin.cfg", &w);
+    ASSERT_NE(f, nullptr);
+    std::fputs("saved", f);
+    const std::string temp = home(w.temp);
+    saves_remove_stale_temporaries();
+    EXPECT_TRUE(file_exists(temp)) << "the save in progress stays";
+    EXPECT_FALSE(file_exists(home("gravlin.cfg.Ab12Cd")));
+    EXPECT_EQ(path_end_write(&w), 1);
+    EXPECT_EQ(read_text(home("gravlin.cfg")), "saved");
+    EXPECT_EQ(names_in(home("")), std::vector<std::string>{"gravlin.cfg"});
+}
+
 TEST_F(SavesTest, AFolderInASavesPlaceIsToldOnceAProcessAndNeverWritten) {
     ASSERT_TRUE(std::filesystem::create_directories(home("gravlin.test/inside")));
     testing::internal::CaptureStderr();
