@@ -156,24 +156,55 @@ const char *save_error_text(int error) { return error ? std::strerror(error) : "
 
 const char *save_unreadable_reason(const SaveRead &r) { return save_error_text(r.error); }
 
+namespace {
+
+// Moves `from` to `to` in `dir` only when nothing stands at `to` (a link or
+// a kept copy of another copy of the program included): 0, or -1 and errno
+// (EEXIST when something does).  A file system without the exclusive rename
+// gets a new name linked and the old one removed, as exclusive.
+int rename_exclusive(int dir, const char *from, const char *to) {
+    if (renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (linkat(dir, from, dir, to, 0) != 0) return -1;
+    unlinkat(dir, from, 0);
+    return 0;
+}
+
+}  // namespace
+
 const char *save_keep_damaged(const char *name) {
     SavesRun &s = g_saves;
     // Within the save's folder, never through a link in its place; a link
-    // at the name itself would be moved as it is, its file untouched.
+    // at the name itself would be moved as it is, its file untouched.  The
+    // first free one of NAME.damaged, NAME.damaged.2, ...: no kept copy is
+    // ever replaced.
     std::string leaf;
     const int dir = path_open_folder(name, &leaf, 0);
-    const std::string kept = leaf + ".damaged";
-    const int moved = dir >= 0 ? renameat(dir, leaf.c_str(), dir, kept.c_str()) : -1;
-    const int why = errno;
+    int moved = -1, why = errno, number = 1;
+    for (; dir >= 0 && number <= SAVE_KEPT_COPIES; number++) {
+        const std::string kept = leaf + ".damaged" + (number > 1 ? "." + std::to_string(number) : "");
+        moved = rename_exclusive(dir, leaf.c_str(), kept.c_str());
+        why = errno;
+        if (moved == 0 || why != EEXIST) break;
+    }
     if (dir >= 0) close(dir);
     if (moved == 0) {
         // Aside now: its place may be written again.
         if (char *entry = refused_entry(name)) entry[0] = 0;
-        std::snprintf(s.text, sizeof s.text, "it is kept as %s.damaged", last_part(name));
+        if (number > 1)
+            std::snprintf(s.text, sizeof s.text, "it is kept as %s.damaged.%d", last_part(name), number);
+        else
+            std::snprintf(s.text, sizeof s.text, "it is kept as %s.damaged", last_part(name));
         return s.text;
     }
     refuse(name);
-    std::snprintf(s.text, sizeof s.text, "it cannot be kept aside (%s), so it is not written over", std::strerror(why));
+    if (why == EEXIST)
+        std::snprintf(s.text, sizeof s.text,
+                      "it cannot be kept aside (%s.damaged to %s.damaged.%d are all taken), so it is not written over",
+                      last_part(name), last_part(name), SAVE_KEPT_COPIES);
+    else
+        std::snprintf(s.text, sizeof s.text, "it cannot be kept aside (%s), so it is not written over",
+                      std::strerror(why));
     return s.text;
 }
 
