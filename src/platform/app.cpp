@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cfenv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -432,6 +433,9 @@ static void refuse_long_folder(const char *what, const char *folder, int most) {
 }
 
 int app_startup(int argc, char **argv) {
+    // A file-size limit (ulimit -f) makes a write fail with "file too
+    // large", said as every failed write is, instead of killing the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     g_console = console_detect();
     setvbuf(stdout, nullptr, _IONBF, 0);
     setvbuf(stderr, nullptr, _IONBF, 0);

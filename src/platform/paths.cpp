@@ -417,6 +417,24 @@ const char *path_write_reason(int error) {
     return g_reason;
 }
 
+void path_tell_failed_write(const char *path, int error) {
+    if (!path || !app_tell_once((std::string("cannot write ") + path).c_str())) return;
+    std::fprintf(stderr, "gravlin: cannot write %s (%s)\n", path, path_write_reason(error));
+}
+
+void file_close_at(FILE *f, long size) {
+    if (!f) return;
+    // Cut after the close, so that nothing the stream still holds lands
+    // past the cut.
+    const int fd = size >= 0 ? dup(fileno(f)) : -1;
+    std::fclose(f);
+    if (fd < 0) return;
+    if (ftruncate(fd, size) != 0) {
+        // Nothing more to do: the line about the failed write is said.
+    }
+    close(fd);
+}
+
 FILE *path_begin_write_file(const char *path, PathWrite *w) {
     *w = PathWrite{};
     w->path = path ? path : "";
@@ -461,6 +479,14 @@ int path_end_write(PathWrite *w) {
     }
     close_folder(w);
     return 1;
+}
+
+size_t path_write(PathWrite *w, const void *data, size_t size) {
+    if (!w->file) return 0;
+    errno = 0;
+    const size_t put = size ? std::fwrite(data, 1, size, w->file) : 0;
+    if (put != size) fail(w, errno);
+    return put;
 }
 
 void path_drop_write(PathWrite *w) {

@@ -95,6 +95,9 @@ FILE *path_begin_write_file(const char *path, PathWrite *w);
 // Ends the write: flushed, synced, renamed into place; 1 when the file is
 // there whole, else 0 (said; the temporary removed, the old file as it was).
 int path_end_write(PathWrite *w);
+// Writes into a write begun, as fwrite does; the first failure's reason is
+// kept for the line (a later call may change errno before the end).
+size_t path_write(PathWrite *w, const void *data, size_t size);
 // Drops a write begun: the temporary removed, nothing said.
 void path_drop_write(PathWrite *w);
 
@@ -117,5 +120,12 @@ int path_rename(const char *from, const char *to);
 
 // The reason a write failed, as the line says it ("read-only file system").
 const char *path_write_reason(int error);
+// The line of a write that failed in a file written in place as it goes
+// (a trace that must survive a crash): "gravlin: cannot write PATH
+// (REASON)", once a process for each file.
+void path_tell_failed_write(const char *path, int error);
+// Closes such a file cut back to its first `size` bytes (what was whole
+// before the write that failed); a negative size leaves it as it is.
+void file_close_at(FILE *f, long size);
 
 void paths_reset_run();
