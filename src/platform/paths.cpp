@@ -354,7 +354,7 @@ int make_temporary(PathWrite *w, mode_t mode) {
         // A file system without locks: no start can lock it either, so none
         // removes it.  Locked by a start that is removing it: another name.
         const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (!locked && (errno == EWOULDBLOCK || errno == EINTR)) {
+        if (!locked && errno == EWOULDBLOCK) {
             close(fd);
             continue;
         }
