@@ -48,7 +48,7 @@ void put_u32(uint8_t *p, uint32_t v) {
     put_u16(p + 2, v >> 16);
 }
 
-void write_wav_header(FILE *f, uint64_t frames) {
+void write_wav_header(PathWrite *w, uint64_t frames) {
     uint64_t data = frames * 4;
     if (data > 0xFFFFFFFFull - 36) data = (0xFFFFFFFFull - 36) & ~3ull;
     uint8_t h[SND_WAV_HEADER_SIZE];
@@ -64,8 +64,8 @@ void write_wav_header(FILE *f, uint64_t frames) {
     put_u16(h + 34, 16);
     std::memcpy(h + 36, "data", 4);
     put_u32(h + 40, (uint32_t)data);
-    std::fseek(f, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, f);
+    std::fseek(w->file, 0, SEEK_SET);
+    path_write(w, h, sizeof h);
 }
 
 void SDLCALL device_callback(void *, Uint8 *stream, int len) {
@@ -161,7 +161,7 @@ int snd_init(const char *sound_folder, const char *effects_list) {
 
 void snd_shutdown() {
     if (g_dev.capture) {
-        write_wav_header(g_dev.capture, g_dev.frames_written);
+        write_wav_header(&g_dev.capture_file, g_dev.frames_written);
         g_dev.capture = nullptr;
         path_end_write(&g_dev.capture_file);
     }
@@ -178,7 +178,7 @@ void snd_capture_advance(double seconds) {
     while (total > 0) {
         int n = total < SND_CHUNK_FRAMES ? total : SND_CHUNK_FRAMES;
         snd_mix(g_chunk, n, 1);
-        g_dev.frames_written += std::fwrite(g_chunk, 4, (size_t)n, g_dev.capture);
+        g_dev.frames_written += path_write(&g_dev.capture_file, g_chunk, 4 * (size_t)n) / 4;
         total -= n;
     }
 }

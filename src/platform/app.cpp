@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cfenv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -458,22 +459,20 @@ static const char *plain_getenv(const char *name) { return std::getenv(name); }
 
 // Both streams on one file description, appending, so that neither ever
 // writes over the other's lines.  The log starts empty at every start as a
-// new file of a unique name renamed into place: whatever stood at its name
-// (a link to a file elsewhere included) is replaced, never written through.
-static void open_log(const char *home) {
-    std::string path = std::string(home) + "/gravlin.log";
-    std::string temp = path + ".XXXXXX";
-    int fd = mkostemp(temp.data(), O_APPEND);
-    if (fd >= 0 && (fchmod(fd, 0644), std::rename(temp.c_str(), path.c_str()) != 0)) {
-        const int why = errno;
+// new file made as a save's temporary is and renamed into place: whatever
+// stood at its name (a link to a file elsewhere included) is replaced,
+// never written through, and it keeps the old log's mode.
+static void open_log() {
+    int error = 0;
+    int fd = path_open_new_file("gravlin.log", &error);
+    if (fd >= 0 && fcntl(fd, F_SETFL, O_APPEND) != 0) {
+        error = errno;
         close(fd);
-        unlink(temp.c_str());
         fd = -1;
-        errno = why;
     }
     if (fd < 0) {
-        std::fprintf(stderr, "gravlin: cannot write %s (%s); the messages have no log\n", path.c_str(),
-                     path_write_reason(errno));
+        std::fprintf(stderr, "gravlin: cannot write %s (%s); the messages have no log\n", path_map("gravlin.log"),
+                     path_write_reason(error));
         return;
     }
     std::fflush(stdout);
@@ -508,6 +507,9 @@ static void refuse_long_folder(const char *what, const char *folder, int most) {
 }
 
 int app_startup(int argc, char **argv) {
+    // A file-size limit (ulimit -f) makes a write fail with "file too
+    // large", said as every failed write is, instead of killing the game.
+    std::signal(SIGXFSZ, SIG_IGN);
     g_console = console_detect();
     setvbuf(stdout, nullptr, _IONBF, 0);
     setvbuf(stderr, nullptr, _IONBF, 0);
@@ -594,7 +596,7 @@ int app_startup(int argc, char **argv) {
 
     // What a save cut short by a crash left behind (saves.h).
     saves_remove_stale_temporaries();
-    if (!g_console) open_log(a->home_dir);
+    if (!g_console) open_log();
     // Values that options and switches do not take: a note each, into the
     // log when there is one.
     for (int i = 0; i < o.ignored_count; i++) {

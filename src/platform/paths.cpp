@@ -2,6 +2,8 @@
 #include "platform/paths.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "platform/app.h"
+#include "platform/env.h"
 #include "platform/gamedir.h"
 #include "platform/pak.h"
 #include "platform/saves.h"
@@ -300,9 +303,15 @@ namespace {
 thread_local char g_reason[128];
 constexpr int kNotAFile = -1;      // a device or a FIFO in the file's place
 constexpr int kLinkedFolder = -2;  // the save's folder is a symbolic link
+constexpr int kReadOnly = -3;      // the user made the file read-only (told in its own line)
 
 // The failure's line, once a process for each file.
 void tell_write_failure(const PathWrite &w) {
+    if (w.error == kReadOnly) {
+        if (app_tell_once(("read-only " + w.path).c_str()))
+            std::fprintf(stderr, "gravlin: %s is read-only; it is not saved\n", w.path.c_str());
+        return;
+    }
     if (!app_tell_once(("cannot write " + w.path).c_str())) return;
     struct stat st;
     const bool old = w.dir >= 0 && fstatat(w.dir, w.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
@@ -319,10 +328,36 @@ void close_folder(PathWrite *w) {
     w->dir = -1;
 }
 
+// GV_HOLDSAVE=POINT,FIFO (tests of two copies in one home): the first write
+// of the process that reaches POINT ("made": its temporary just made, not
+// yet locked; "written": its bytes written and synced, the temporary locked,
+// not yet renamed) writes the temporary's path and a line end into the FIFO
+// (opening it waits for the test to read) and waits there until the test
+// closes its end.  Nothing is held when the FIFO cannot be opened.
+void hold_at(const char *point, const PathWrite &w) {
+    const char *v = env_get("GV_HOLDSAVE");
+    const size_t n = std::strlen(point);
+    if (!v || std::strncmp(v, point, n) != 0 || v[n] != ',' || !app_tell_once("GV_HOLDSAVE")) return;
+    const int fd = open(v + n + 1, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    const std::string line = w.path.substr(0, w.path.size() - w.leaf.size()) + w.temp + "\n";
+    if (write(fd, line.data(), line.size()) == (ssize_t)line.size()) {
+        // A pipe's writing end reports an error once no reader is left.
+        struct pollfd p = {fd, 0, 0};
+        while (poll(&p, 1, -1) < 0 && errno == EINTR) {
+        }
+    }
+    close(fd);
+}
+
 // A temporary of a unique name ("NAME.XXXXXX", six letters or digits), made
-// exclusively in the file's folder: nothing already there (a link planted
-// in advance) is ever opened.
-int make_temporary(PathWrite *w) {
+// exclusively in the file's folder with `mode` (the umask applies): nothing
+// already there (a link planted in advance) is ever opened.  It is locked
+// (flock) for as long as it is written: another copy's start removes only
+// the temporaries it can lock (saves_remove_stale_temporaries).  A start
+// may lock and remove the new one before this lock is taken; so, once
+// locked, its name must still name this very file, or another is made.
+int make_temporary(PathWrite *w, mode_t mode) {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local unsigned counter = 0;
     for (int attempt = 0; attempt < 100; attempt++) {
@@ -337,37 +372,60 @@ int make_temporary(PathWrite *w) {
         }
         w->temp = w->leaf + ".";
         for (uint8_t b : bits) w->temp += kLetters[b % (sizeof kLetters - 1)];
-        const int fd = openat(w->dir, w->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        const int fd = openat(w->dir, w->temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        hold_at("made", *w);
+        // A file system without locks: no start can lock it either, so none
+        // removes it.  Locked by a start that is removing it: another name.
+        const bool locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (!locked && errno == EWOULDBLOCK) {
+            close(fd);
+            continue;
+        }
+        struct stat mine, named;
+        if (fstat(fd, &mine) == 0 && fstatat(w->dir, w->temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            mine.st_dev == named.st_dev && mine.st_ino == named.st_ino)
+            return fd;
+        close(fd);  // removed (or replaced) before it was locked
     }
     errno = EEXIST;
     return -1;
 }
 
-// Begins the write in the folder `w->dir` (or fails with `folder_error`).
-FILE *begin_in_folder(PathWrite *w, int folder_error) {
-    auto refuse = [w](int error) {
+// Begins the write in the folder `w->dir` (or fails with `folder_error`);
+// the failure is said when `tell` is set.
+FILE *begin_in_folder(PathWrite *w, int folder_error, bool tell = true) {
+    auto refuse = [w, tell](int error) {
         fail(w, error);
         w->temp.clear();
-        tell_write_failure(*w);
+        if (tell) tell_write_failure(*w);
         close_folder(w);
         return nullptr;
     };
     if (w->dir < 0) return refuse(folder_error);
     // Only a plain file (or a link, which is replaced) is written over: a
-    // device or a FIFO under a picture's name stays what it is.
+    // device or a FIFO under a picture's name stays what it is.  A file the
+    // user made read-only is theirs to keep as it is; its mode bits decide
+    // (root could write it all the same).
     struct stat st;
-    if (!w->leaf.empty() && fstatat(w->dir, w->leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode) &&
-        !S_ISLNK(st.st_mode))
+    const bool there = !w->leaf.empty() && fstatat(w->dir, w->leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (there && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
         return refuse(S_ISDIR(st.st_mode) ? EISDIR : kNotAFile);
-    const int fd = w->leaf.empty() ? (errno = ENOENT, -1) : make_temporary(w);
+    const bool replaces = there && S_ISREG(st.st_mode);
+    if (replaces && !(st.st_mode & S_IWUSR)) return refuse(kReadOnly);
+    // A new file takes the mode the umask gives; one that replaces a file
+    // takes that file's permission bits.
+    const int fd = w->leaf.empty() ? (errno = ENOENT, -1) : make_temporary(w, replaces ? 0600 : 0666);
     if (fd < 0) return refuse(errno);
-    fchmod(fd, 0644);
+    if (replaces) fchmod(fd, st.st_mode & 0777);
     w->file = fdopen(fd, "wb");
     if (!w->file) {
         const int why = errno;
-        close(fd);
         unlinkat(w->dir, w->temp.c_str(), 0);
+        close(fd);
         return refuse(why);
     }
     return w->file;
@@ -377,12 +435,31 @@ FILE *begin_in_folder(PathWrite *w, int folder_error) {
 
 const char *path_write_reason(int error) {
     if (error == kNotAFile) return "it is not a plain file";
+    if (error == kReadOnly) return "it is read-only";
     if (error == kLinkedFolder) return "its folder is a symbolic link, which is not followed";
     std::snprintf(g_reason, sizeof g_reason, "%s", std::strerror(error ? error : EIO));
     // The system's texts begin with a capital; inside a line they do not.
     if (g_reason[0] >= 'A' && g_reason[0] <= 'Z' && !(g_reason[1] >= 'A' && g_reason[1] <= 'Z'))
         g_reason[0] = (char)(g_reason[0] - 'A' + 'a');
     return g_reason;
+}
+
+void path_tell_failed_write(const char *path, int error) {
+    if (!path || !app_tell_once((std::string("cannot write ") + path).c_str())) return;
+    std::fprintf(stderr, "gravlin: cannot write %s (%s)\n", path, path_write_reason(error));
+}
+
+void file_close_at(FILE *f, long size) {
+    if (!f) return;
+    // Cut after the close, so that nothing the stream still holds lands
+    // past the cut.
+    const int fd = size >= 0 ? dup(fileno(f)) : -1;
+    std::fclose(f);
+    if (fd < 0) return;
+    if (ftruncate(fd, size) != 0) {
+        // Nothing more to do: the line about the failed write is said.
+    }
+    close(fd);
 }
 
 FILE *path_begin_write_file(const char *path, PathWrite *w) {
@@ -414,13 +491,15 @@ int path_end_write(PathWrite *w) {
     if (std::fflush(f) != 0) fail(w, errno);
     if (std::ferror(f)) fail(w, earlier);
     if (!w->error && fsync(fileno(f)) != 0) fail(w, errno);
-    errno = 0;
-    if (std::fclose(f) != 0) fail(w, errno);
-    // Within the folder opened at the start: a link put in a folder's place
-    // since then takes nothing there.
+    if (!w->error) hold_at("written", *w);
+    // Renamed (or removed) while the temporary is still open and so locked:
+    // no start removes it in between.  Within the folder opened at the
+    // start: a link put in a folder's place since then takes nothing there.
     if (!w->error && renameat(w->dir, w->temp.c_str(), w->dir, w->leaf.c_str()) != 0) fail(w, errno);
+    if (w->error) unlinkat(w->dir, w->temp.c_str(), 0);
+    // Flushed and synced: closing it can lose nothing more.
+    std::fclose(f);
     if (w->error) {
-        unlinkat(w->dir, w->temp.c_str(), 0);
         tell_write_failure(*w);
         close_folder(w);
         return 0;
@@ -429,12 +508,47 @@ int path_end_write(PathWrite *w) {
     return 1;
 }
 
+size_t path_write(PathWrite *w, const void *data, size_t size) {
+    if (!w->file) return 0;
+    errno = 0;
+    const size_t put = size ? std::fwrite(data, 1, size, w->file) : 0;
+    if (put != size) fail(w, errno);
+    return put;
+}
+
 void path_drop_write(PathWrite *w) {
     if (!w->file) return;
+    unlinkat(w->dir, w->temp.c_str(), 0);
     std::fclose(w->file);
     w->file = nullptr;
-    unlinkat(w->dir, w->temp.c_str(), 0);
     close_folder(w);
+}
+
+int path_open_new_file(const char *name, int *error) {
+    PathWrite w;
+    *error = 0;
+    w.path = path_map(name);
+    w.dir = path_open_folder(name, &w.leaf, 0);
+    FILE *f = begin_in_folder(&w, errno, false);
+    if (!f) {
+        *error = w.error;
+        return -1;
+    }
+    // The stream's descriptor, kept: a stream would buffer.  Renamed while
+    // it is locked, as path_end_write does.
+    const int fd = dup(fileno(f));
+    if (fd < 0 || renameat(w.dir, w.temp.c_str(), w.dir, w.leaf.c_str()) != 0) {
+        *error = errno ? errno : EIO;
+        unlinkat(w.dir, w.temp.c_str(), 0);
+        if (fd >= 0) close(fd);
+        std::fclose(f);
+        close_folder(&w);
+        return -1;
+    }
+    flock(fd, LOCK_UN);
+    std::fclose(f);
+    close_folder(&w);
+    return fd;
 }
 
 namespace {

@@ -56,16 +56,30 @@ int file_read_all(FILE *f, std::vector<uint8_t> *out, size_t limit = 256u << 20)
 // exclusively in the file's own folder ("NAME.XXXXXX"), flushed to the disk
 // and renamed over the file.  So a crash or a full disk never loses the old
 // file, and a link in the file's place is replaced, never written through.
+// The temporary is locked while it is written, so that another copy of the
+// program starting in the same home leaves it alone (saves.h).
 // A save's folder is opened once, without following a link below the home
 // folder: a save folder that is a link is refused ("cannot write PATH (its
 // folder is a symbolic link, which is not followed)").
+// A file that replaces another keeps its permission bits; a new one takes
+// the mode the umask gives (0666 masked).  A file that the user made
+// read-only (its owner's write bit off) is not replaced; said once a
+// process:
+//   "gravlin: PATH is read-only; it is not saved"
 // A write that fails is said once a process for each file, in one line with
 // the reason:
 //   "gravlin: cannot write PATH (no space left on device); the old file stays as it was"
 // ("; the old file ..." only when there is one).  A save refused for a
 // reason already told (save_refused, saves.h) says nothing more.
+//
+// GV_HOLDSAVE=POINT,FIFO, for the tests of two copies in one home: the
+// process's first write that reaches POINT waits there.  POINT is "made"
+// (its temporary just made, before it is locked) or "written" (its bytes
+// written and synced, the temporary locked, before the rename).  It writes
+// the temporary's path and a line end into FIFO (the open waits for a
+// reader) and goes on once the reader has closed the FIFO.
 struct PathWrite {
-    FILE *file = nullptr;  // the temporary, while it is written
+    FILE *file = nullptr;  // the temporary, while it is written (and locked)
     std::string path;      // the file's place on the disk
     int dir = -1;          // its folder, opened at the start (O_PATH)
     std::string leaf;      // the file's name in it
@@ -82,8 +96,18 @@ FILE *path_begin_write_file(const char *path, PathWrite *w);
 // Ends the write: flushed, synced, renamed into place; 1 when the file is
 // there whole, else 0 (said; the temporary removed, the old file as it was).
 int path_end_write(PathWrite *w);
+// Writes into a write begun, as fwrite does; the first failure's reason is
+// kept for the line (a later call may change errno before the end).
+size_t path_write(PathWrite *w, const void *data, size_t size);
 // Drops a write begun: the temporary removed, nothing said.
 void path_drop_write(PathWrite *w);
+
+// A new empty file put in the place of a logical name at once (the log),
+// made as a write's temporary is, modes included, and renamed into place:
+// its descriptor, open for writing; -1 when it cannot be, with the reason
+// in `*error` for path_write_reason ("it is read-only" for a file the
+// user made so).  Nothing is said.
+int path_open_new_file(const char *name, int *error);
 
 // A whole file in one call.  1 when written; 0 when it failed (said) or was
 // refused for a reason already told.
@@ -97,5 +121,12 @@ int path_rename(const char *from, const char *to);
 
 // The reason a write failed, as the line says it ("read-only file system").
 const char *path_write_reason(int error);
+// The line of a write that failed in a file written in place as it goes
+// (a trace that must survive a crash): "gravlin: cannot write PATH
+// (REASON)", once a process for each file.
+void path_tell_failed_write(const char *path, int error);
+// Closes such a file cut back to its first `size` bytes (what was whole
+// before the write that failed); a negative size leaves it as it is.
+void file_close_at(FILE *f, long size);
 
 void paths_reset_run();

@@ -158,24 +158,55 @@ const char *save_error_text(int error) { return error ? std::strerror(error) : "
 
 const char *save_unreadable_reason(const SaveRead &r) { return save_error_text(r.error); }
 
+namespace {
+
+// Moves `from` to `to` in `dir` only when nothing stands at `to` (a link or
+// a kept copy of another copy of the program included): 0, or -1 and errno
+// (EEXIST when something does).  A file system without the exclusive rename
+// gets a new name linked and the old one removed, as exclusive.
+int rename_exclusive(int dir, const char *from, const char *to) {
+    if (renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+    if (linkat(dir, from, dir, to, 0) != 0) return -1;
+    unlinkat(dir, from, 0);
+    return 0;
+}
+
+}  // namespace
+
 const char *save_keep_damaged(const char *name) {
     SavesRun &s = g_saves;
     // Within the save's folder, never through a link in its place; a link
-    // at the name itself would be moved as it is, its file untouched.
+    // at the name itself would be moved as it is, its file untouched.  The
+    // first free one of NAME.damaged, NAME.damaged.2, ...: no kept copy is
+    // ever replaced.
     std::string leaf;
     const int dir = path_open_folder(name, &leaf, 0);
-    const std::string kept = leaf + ".damaged";
-    const int moved = dir >= 0 ? renameat(dir, leaf.c_str(), dir, kept.c_str()) : -1;
-    const int why = errno;
+    int moved = -1, why = errno, number = 1;
+    for (; dir >= 0 && number <= SAVE_KEPT_COPIES; number++) {
+        const std::string kept = leaf + ".damaged" + (number > 1 ? "." + std::to_string(number) : "");
+        moved = rename_exclusive(dir, leaf.c_str(), kept.c_str());
+        why = errno;
+        if (moved == 0 || why != EEXIST) break;
+    }
     if (dir >= 0) close(dir);
     if (moved == 0) {
         // Aside now: its place may be written again.
         if (char *entry = refused_entry(name)) entry[0] = 0;
-        std::snprintf(s.text, sizeof s.text, "it is kept as %s.damaged", last_part(name));
+        if (number > 1)
+            std::snprintf(s.text, sizeof s.text, "it is kept as %s.damaged.%d", last_part(name), number);
+        else
+            std::snprintf(s.text, sizeof s.text, "it is kept as %s.damaged", last_part(name));
         return s.text;
     }
     refuse(name);
-    std::snprintf(s.text, sizeof s.text, "it cannot be kept aside (%s), so it is not written over", std::strerror(why));
+    if (why == EEXIST)
+        std::snprintf(s.text, sizeof s.text,
+                      "it cannot be kept aside (%s.damaged to %s.damaged.%d are all taken), so it is not written over",
+                      last_part(name), last_part(name), SAVE_KEPT_COPIES);
+    else
+        std::snprintf(s.text, sizeof s.text, "it cannot be kept aside (%s), so it is not written over",
+                      std::strerror(why));
     return s.text;
 }
 
@@ -240,6 +271,21 @@ bool unique_part(const char *p) {
     return *p == 0;
 }
 
+// Removes the temporary `name` of `dir` when no process writes it: only
+// while it is locked here (a writer holds its lock from just after making
+// it until it is renamed), and only when the name still names the file
+// locked.  One that cannot be opened or locked stays.
+void remove_unlocked(int dir, const char *name) {
+    struct stat st, named;
+    if (fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return;
+    const int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+        unlinkat(dir, name, 0);
+    close(fd);
+}
+
 void remove_in(int home, const char *folder) {
     const int fd = *folder ? openat(home, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                            : openat(home, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -252,11 +298,7 @@ void remove_in(int home, const char *folder) {
     std::vector<std::string> stale;
     while (const dirent *e = readdir(dir))
         if (save_is_stale_temporary(folder, e->d_name)) stale.push_back(e->d_name);
-    for (const std::string &name : stale) {
-        struct stat st;
-        if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            unlinkat(fd, name.c_str(), 0);
-    }
+    for (const std::string &name : stale) remove_unlocked(fd, name.c_str());
     closedir(dir);
 }
 

@@ -3,10 +3,11 @@
 // what happens to one it cannot read whole.
 //
 // A save that exists but cannot be read whole (cut short, foreign,
-// unreadable) is moved aside as NAME.damaged, an older one replaced, before
-// anything is written in its place: the defaults may stand in for it in
-// memory, never on disk unannounced.  The loader's one-line message ends
-// with what save_keep_damaged answers ("it is kept as NAME.damaged").  A
+// unreadable) is moved aside under the first free name of NAME.damaged,
+// NAME.damaged.2, ... before anything is written in its place: the defaults
+// may stand in for it in memory, never on disk unannounced, and no copy
+// kept earlier is ever replaced.  The loader's one-line message ends with
+// what save_keep_damaged answers ("it is kept as NAME.damaged.2").  A
 // folder in a save's place is told once a process; its saves are refused.
 // Main thread only.
 #pragma once
@@ -48,12 +49,18 @@ void save_read(const char *name, size_t limit, SaveRead *out);
 const char *save_unreadable_reason(const SaveRead &r);
 const char *save_error_text(int error);
 
-// Moves a damaged save aside to NAME.damaged (an older one replaced) and
-// gives the end of the loader's message: "it is kept as NAME.damaged" (the
-// last part of the name), or, when it cannot be moved, "it cannot be kept
-// aside (REASON), so it is not written over" (its saves are then refused
-// for the rest of the process, or until a later call moves it aside).  The
-// text stays valid until the next call.
+// The kept copies of one save: NAME.damaged and NAME.damaged.2 to this.
+constexpr int SAVE_KEPT_COPIES = 99;
+
+// Moves a damaged save aside to the first free one of its kept names (an
+// exclusive rename: one that another copy of the program takes meanwhile is
+// not replaced) and gives the end of the loader's message: "it is kept as
+// NAME.damaged" or "it is kept as NAME.damaged.2" (the last part of the
+// name), or, when it cannot be moved, "it cannot be kept aside (REASON), so
+// it is not written over" (REASON "NAME.damaged to NAME.damaged.99 are all
+// taken" when every kept name is; no kept copy goes), and its saves are
+// then refused for the rest of the process, or until a later call moves it
+// aside.  The text stays valid until the next call.
 const char *save_keep_damaged(const char *name);
 
 // 1 when a save of `name` is refused for a reason already told: a folder in
@@ -68,7 +75,10 @@ int save_refused(const char *name);
 int save_is_stale_temporary(const char *folder, const char *name);
 // Start-up: removes the temporaries that saves cut short by a crash left in
 // the home folder and its save folders: regular files whose names match
-// exactly, nothing else; links are neither followed nor removed.
+// exactly, nothing else; links are neither followed nor removed.  Another
+// copy of the program may be writing one in the same home: each writer
+// holds a lock on its temporary (paths.h), and only a temporary locked here
+// is removed, so one in progress stays.
 void saves_remove_stale_temporaries();
 
 // Two copies of the program may share one home folder.  A save that adds

@@ -80,12 +80,14 @@ void r_report_name(const char *picture, char *out, int size) {
 void r_picture_report(const char *picture, const CameraPose *pose) {
     char name[1024];
     r_report_name(picture, name, sizeof name);
-    FILE *f = path_fopen(name, "w");
+    // Written whole or not at all, as the picture is (a failure is said).
+    PathWrite out;
+    FILE *f = path_begin_write(name, &out);
     if (!f) return;
     const Scene *s = scene_current;
     FrameExtent fx = r_frame_extent();
     if (!s || !g_fb.object_id) {
-        std::fclose(f);
+        path_end_write(&out);
         return;
     }
     int pieces = s->piece_count > SCENE_MAX_PIECES ? SCENE_MAX_PIECES : s->piece_count;
@@ -133,5 +135,5 @@ void r_picture_report(const char *picture, const CameraPose *pose) {
         }
         std::fprintf(f, "\n");
     }
-    std::fclose(f);
+    path_end_write(&out);
 }

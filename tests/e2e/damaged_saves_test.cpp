@@ -359,4 +359,26 @@ TEST(FirstStart, SaysNothingOfTheSavesNotMadeYet) {
     }
 }
 
+// A damaged save where copies were kept before: kept under the next free
+// name, said so, and the earlier copies as they were.
+using KeptCopies = DamagedSave;
+TEST_F(KeptCopies, ASecondDamagedSaveIsKeptBesideTheFirst) {
+    mk_make_dirs(home());
+    const std::string path = home() + "/gravlin.cfg";
+    write_text(path + ".damaged", "the first kept");
+    write_text(path + ".damaged.2", "the second kept");
+    write_text(path, "[display]\nwidth: 640\n");
+    const RunResult r = run(Reader::Champ);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(count_of(r.err, "gravlin: " + path +
+                                  " holds no settings line; the default settings are taken; it is kept as "
+                                  "gravlin.cfg.damaged.3\n"),
+              1)
+        << r.err;
+    EXPECT_EQ(read_text(path + ".damaged"), "the first kept");
+    EXPECT_EQ(read_text(path + ".damaged.2"), "the second kept");
+    EXPECT_EQ(read_text(path + ".damaged.3"), "[display]\nwidth: 640\n");
+    EXPECT_NE(read_text(path).find("detail="), std::string::npos) << "the defaults saved in its place";
+}
+
 }  // namespace

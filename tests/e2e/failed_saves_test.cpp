@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "t2_menu_run.h"
 #include "test_util.h"
 
 namespace {
@@ -94,4 +97,109 @@ TEST_F(FailedSavesTest, AHomeThatIsNotTheUsersSaysPermissionDenied) {
     EXPECT_EQ(r.err, said("permission denied"));
     EXPECT_EQ(read_text(home + "/gravlin.cfg"), k_old_cfg);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home), std::filesystem::directory_iterator()), 1);
+}
+
+// The settings keep the mode the user gave them; new ones take the mode
+// the umask gives; read-only ones are not saved over, said once.  The mode
+// bits decide, as root and as any user.
+TEST_F(FailedSavesTest, TheSettingsKeepTheirModeAndReadOnlyOnesStayAsTheyAre) {
+    const std::string cfg = home + "/gravlin.cfg";
+    auto mode_of = [&]() {
+        struct stat st;
+        return stat(cfg.c_str(), &st) == 0 ? (int)(st.st_mode & 07777) : -1;
+    };
+    struct Case {
+        const char *what, *umask;
+        std::string old;  // the settings before (a foreign file is kept aside and a new one saved)
+        int old_mode, mode;
+        bool saved;
+    } cases[] = {
+        {"kept 600", "022", k_old_cfg, 0600, 0600, true},
+        {"kept 660", "077", k_old_cfg, 0660, 0660, true},
+        {"new under umask 077", "077", "[display]\n", 0644, 0600, true},
+        {"new under umask 002", "002", "[display]\n", 0600, 0664, true},
+        {"read-only 444", "022", k_old_cfg, 0444, 0444, false},
+        {"read-only 400", "022", k_old_cfg, 0400, 0400, false},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove_all(home);
+        mk_make_dirs(home);
+        write_text(cfg, c.old);
+        ASSERT_EQ(chmod(cfg.c_str(), (mode_t)c.old_mode), 0);
+        RunResult r = run_line(std::string("umask ") + c.umask + "; exec \"$GRAVLIN\" -data \"$GAME_DIR\"", false);
+        EXPECT_EQ(r.status, 0) << c.what << r.err;
+        EXPECT_EQ(mode_of(), c.mode) << c.what;
+        if (c.saved) {
+            EXPECT_NE(read_text(cfg).find("volume_cd="), std::string::npos) << c.what;
+            EXPECT_EQ(r.err.find("cannot write"), std::string::npos) << c.what << r.err;
+        } else {
+            EXPECT_EQ(read_text(cfg), c.old) << c.what;
+            EXPECT_EQ(r.err, "gravlin: " + cfg + " is read-only; it is not saved\n") << c.what;
+        }
+        chmod(cfg.c_str(), 0644);
+    }
+}
+
+// Under a file-size limit (ulimit -f) every write that goes past it fails
+// with "file too large" and is said as any failed write is: the game is not
+// killed (SIGXFSZ), and no temporary is left beside a picture, a capture or
+// a dump.  A trace written as it goes ends with its last whole step.  The
+// games are unpacked: nothing read is written anywhere.
+TEST(FileSizeLimit, EachWriteBeyondItIsSaidAndLeavesNoTemporary) {
+    if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no prlimit here";
+    TempDir tmp;
+    const std::string g1 = make_game_folder(tmp, 1, false, false, "g1"), g2 = make_game_folder(tmp, 2, false, false, "g2");
+    constexpr long kLimit = 20480;
+    constexpr long kStep = 4 * 3264;  // a trace step: four car records
+    struct Case {
+        const char *what;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        std::vector<std::string> said;
+        int status;
+        const char *kept;  // a file written as it goes, cut back to whole steps
+    } cases[] = {
+        {"picture", {"-data", g1, "build/dec/MAP1", "1", "--shot", "s.ppm"}, {}, {"cannot write s.ppm (file too large)"}, 1,
+         nullptr},
+        {"capture",
+         {"-data", g1, "build/dec/MAP1", "1"},
+         {{"GV_DRIVE_DEMO", "100"}, {"GV_SNDWAV", "race.wav"}},
+         {"cannot write demo.ppm (file too large)", "cannot write race.wav (file too large)"},
+         0,
+         nullptr},
+        {"image dump",
+         {"-data", g2, "-game", "2"},
+         {{"GV_T2PHYS", "0"}, {"GV_T2DUMP", "image.bin"}},
+         {"cannot write image.bin (file too large)"},
+         0,
+         nullptr},
+        {"trace",
+         {"-data", g2, "-game", "2"},
+         {{"GV_T2PHYS", "20"}, {"GV_T2CARS", "4"}, {"GV_T2TRACEFILE", "trace.bin"}},
+         {"cannot write trace.bin (file too large)"},
+         0,
+         "trace.bin"},
+    };
+    for (const Case &c : cases) {
+        const std::string cwd = tmp / (std::string("cwd-") + c.what);
+        mk_make_dirs(cwd);
+        RunOptions opt;
+        opt.cwd = cwd;
+        opt.env = c.env;
+        std::vector<std::string> args = {numbered("--fsize=", kLimit), GRAVLIN_BIN};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult r = run_headless("/usr/bin/prlimit", args, tmp / "home", opt);
+        EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+        for (const std::string &line : c.said) EXPECT_EQ(count_of(r.err, "gravlin: " + line + "\n"), 1) << c.what << "\n" << r.err;
+        EXPECT_EQ(count_of(r.err, "cannot write"), (int)c.said.size()) << c.what << "\n" << r.err;
+        std::vector<std::string> left;
+        for (const auto &e : std::filesystem::directory_iterator(cwd)) left.push_back(e.path().filename());
+        if (c.kept) {
+            ASSERT_EQ(left, std::vector<std::string>{c.kept}) << c.what;
+            const long size = (long)std::filesystem::file_size(cwd + "/" + c.kept);
+            EXPECT_EQ(size, kLimit / kStep * kStep) << c.what << ": the steps that fit, whole";
+        } else {
+            EXPECT_TRUE(left.empty()) << c.what << ": " << (left.empty() ? "" : left[0]);
+        }
+    }
 }

@@ -471,6 +471,35 @@ TEST_F(StartupTest, TheLogIsNeverWrittenThroughALink) {
     EXPECT_EQ(read_text(home() + "/gravlin.log").rfind("Checking game data ... FAILED\n", 0), 0u);
 }
 
+// The new log keeps the old one's mode; a log the user made read-only is
+// left as it is, and the messages have no log (said on the standard error
+// the program was given).
+TEST_F(StartupTest, TheLogKeepsItsModeAndAReadOnlyOneStays) {
+    mk_make_dirs(home());
+    const std::string log = home() + "/gravlin.log";
+    for (const mode_t mode : {0640, 0444}) {
+        write_text(log, "an older log\n");
+        ASSERT_EQ(chmod(log.c_str(), mode), 0);
+        RunOptions opt;
+        opt.stdout_devnull = true;
+        const RunResult r = run({"-data", "nowhere"}, opt);
+        EXPECT_EQ(r.status, 1);
+        struct stat st;
+        ASSERT_EQ(stat(log.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        if (mode == 0444) {
+            EXPECT_EQ(read_text(log), "an older log\n");
+            EXPECT_EQ(r.err.rfind("gravlin: cannot write " + log + " (it is read-only); the messages have no log\n", 0),
+                      0u)
+                << r.err;
+        } else {
+            EXPECT_EQ(read_text(log).rfind("Checking game data ... FAILED\n", 0), 0u);
+            EXPECT_EQ(r.err, "");
+        }
+        chmod(log.c_str(), 0644);
+    }
+}
+
 // What saves cut short by a crash left is removed at the start: the
 // program's own temporaries, regular files, nothing else.
 TEST_F(StartupTest, StaleTemporariesOfSavesAreRemovedAndNothingElse) {

@@ -177,6 +177,7 @@ TEST_F(ChampTest, DamagedFilesReadAsANewChampionshipWithANote) {
     for (const char *text : damaged) {
         std::string t = text;
         if (t == "53 0 0 0\n" || t == "-1 0 0 0\n" || t == "0 99 0 0\n") t += six;
+        std::remove((file() + ".damaged").c_str());  // the last case's kept copy
         write_text(file(), t);
         g_champ.stage = 7;
         testing::internal::CaptureStderr();
@@ -186,7 +187,7 @@ TEST_F(ChampTest, DamagedFilesReadAsANewChampionshipWithANote) {
                   std::string::npos)
             << t;
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_EQ(read_text(file() + ".damaged"), t) << "the newest damaged file is kept";
+        EXPECT_EQ(read_text(file() + ".damaged"), t) << "the damaged file is kept";
         EXPECT_FALSE(file_exists(file()));
         EXPECT_EQ(g_champ.stage, 0) << t;
         EXPECT_EQ(g_champ.position[0], -1) << t;

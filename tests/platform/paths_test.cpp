@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -184,4 +186,84 @@ TEST_F(PathsTest, AWriteEndsInTheFolderItBeganIn) {
     EXPECT_EQ(path_end_write(&w), 1);
     EXPECT_EQ(read_text(home + "/moved/MAP1.ATK"), "ghost");
     EXPECT_TRUE(std::filesystem::is_empty(outside));
+}
+
+namespace {
+
+mode_t mode_of(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The process's umask for one scope.
+struct ScopedUmask {
+    mode_t old;
+    explicit ScopedUmask(mode_t mask) : old(umask(mask)) {}
+    ~ScopedUmask() { umask(old); }
+};
+
+}  // namespace
+
+// A file that replaces another keeps its mode, whatever the umask; a new
+// one (a link's place included) takes the mode the umask gives; one the
+// user made read-only is not replaced, and that is said once.  The mode
+// bits decide, so that it holds for root too.
+TEST_F(PathsTest, AWriteKeepsTheModeOfTheFileItReplacesAndLeavesAReadOnlyOne) {
+    const std::string home = rec->home_dir, outside = tmp / "outside";
+    write_text(outside, "not ours");
+    chmod(outside.c_str(), 0600);
+    enum Old { None, File, Link };
+    struct Case {
+        Old old;
+        mode_t old_mode, mask;
+        mode_t want;  // 0: not saved, said to be read-only
+    } cases[] = {
+        {None, 0, 022, 0644}, {None, 0, 077, 0600}, {None, 0, 002, 0664},    {Link, 0, 022, 0644},
+        {File, 0600, 022, 0600}, {File, 0640, 077, 0640}, {File, 0666, 022, 0666}, {File, 0755, 077, 0755},
+        {File, 0444, 022, 0}, {File, 0400, 0, 0},   {File, 0464, 022, 0},
+    };
+    const struct {
+        const char *name;
+        std::string path;
+    } writers[] = {{"gravlin.test", home + "/gravlin.test"}, {nullptr, tmp / "picture.ppm"}};
+    for (const auto &w : writers) {
+        for (const Case &c : cases) {
+            std::memset(rec->told_once, 0, sizeof rec->told_once);  // a new process: nothing told yet
+            std::filesystem::remove(w.path);
+            if (c.old == File) {
+                write_text(w.path, "old");
+                ASSERT_EQ(chmod(w.path.c_str(), c.old_mode), 0);
+            }
+            if (c.old == Link) {
+                ASSERT_EQ(symlink(outside.c_str(), w.path.c_str()), 0);
+            }
+            char what_text[160];
+            std::snprintf(what_text, sizeof what_text, "%s, old mode %o, umask %03o", w.path.c_str(),
+                          (unsigned)c.old_mode, (unsigned)c.mask);
+            const std::string what = what_text;
+            testing::internal::CaptureStderr();
+            int saved[2];
+            {
+                ScopedUmask mask(c.mask);
+                for (int &s : saved)
+                    s = w.name ? path_write_atomic(w.name, "new", 3) : path_write_file_atomic(w.path.c_str(), "new", 3);
+            }
+            const std::string err = testing::internal::GetCapturedStderr();
+            if (c.want) {
+                EXPECT_EQ(saved[0] + saved[1], 2) << what;
+                EXPECT_EQ(err, "") << what;
+                EXPECT_EQ(read_text(w.path), "new") << what;
+                EXPECT_EQ(mode_of(w.path), c.want) << what;
+            } else {
+                EXPECT_EQ(saved[0] + saved[1], 0) << what;
+                EXPECT_EQ(err, "gravlin: " + w.path + " is read-only; it is not saved\n") << what;
+                EXPECT_EQ(read_text(w.path), "old") << what;
+                EXPECT_EQ(mode_of(w.path), c.old_mode) << what;
+            }
+            EXPECT_EQ(read_text(outside), "not ours");
+            EXPECT_EQ(mode_of(outside), 0600u);
+            chmod(w.path.c_str(), 0644);
+        }
+    }
+    EXPECT_EQ(names_in(home), std::vector<std::string>{"gravlin.test"}) << "no temporary left";
 }

@@ -89,33 +89,97 @@ TEST_F(SavesTest, WhatIsNoFileToReadIsUnreadableAndAFolderIsAFolder) {
               "gravlin: " + home("gravlin.dir") + " is a folder, not a file; it cannot be saved\n");
 }
 
-TEST_F(SavesTest, ADamagedSaveIsKeptAsideTheNewestReplacingTheOlder) {
-    write_text(home("gravlin.test.damaged"), "older");
-    write_text(home("gravlin.test"), "newer");
-    EXPECT_STREQ(save_keep_damaged("gravlin.test"), "it is kept as gravlin.test.damaged");
-    EXPECT_EQ(read_text(home("gravlin.test.damaged")), "newer");
-    EXPECT_FALSE(file_exists(home("gravlin.test")));
-    EXPECT_EQ(save_refused("gravlin.test"), 0);
-    EXPECT_EQ(path_write_atomic("gravlin.test", "fresh", 5), 1);
-    EXPECT_EQ(read_text(home("gravlin.test")), "fresh");
-    EXPECT_EQ(read_text(home("gravlin.test.damaged")), "newer");
+// A damaged save goes to the first free kept name; whatever stands at a
+// kept name (an earlier copy, another copy's, a link, a folder) stays.
+TEST_F(SavesTest, ADamagedSaveIsKeptUnderTheFirstFreeNameAndNoKeptCopyIsReplaced) {
+    const std::string outside = tmp / "outside";
+    write_text(outside, "not ours");
+    enum Kind { File, Link, Folder };
+    struct There {
+        const char *suffix;
+        Kind kind;
+    };
+    struct Case {
+        std::vector<There> there;
+        const char *kept;  // the suffix it is kept under
+    } cases[] = {
+        {{}, ".damaged"},
+        {{{".damaged", File}}, ".damaged.2"},
+        {{{".damaged", File}, {".damaged.2", File}}, ".damaged.3"},
+        {{{".damaged.2", File}}, ".damaged"},
+        {{{".damaged", File}, {".damaged.3", File}}, ".damaged.2"},
+        {{{".damaged", Link}}, ".damaged.2"},
+        {{{".damaged", Folder}, {".damaged.2", Link}}, ".damaged.3"},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove_all(home(""));
+        mk_make_dirs(home(""));
+        std::string what;
+        for (const There &t : c.there) {
+            const std::string at = home(std::string("gravlin.test") + t.suffix);
+            what += std::string(" ") + t.suffix;
+            if (t.kind == File) write_text(at, std::string("kept earlier as") + t.suffix);
+            if (t.kind == Link) {
+                ASSERT_EQ(symlink(outside.c_str(), at.c_str()), 0);
+            }
+            if (t.kind == Folder) mk_make_dirs(at + "/inside");
+        }
+        write_text(home("gravlin.test"), "damaged now");
+        EXPECT_EQ(std::string(save_keep_damaged("gravlin.test")), std::string("it is kept as gravlin.test") + c.kept)
+            << what;
+        EXPECT_EQ(read_text(home(std::string("gravlin.test") + c.kept)), "damaged now") << what;
+        EXPECT_FALSE(file_exists(home("gravlin.test"))) << what;
+        for (const There &t : c.there) {
+            const std::string at = home(std::string("gravlin.test") + t.suffix);
+            if (t.kind == File) {
+                EXPECT_EQ(read_text(at), std::string("kept earlier as") + t.suffix) << what;
+            } else if (t.kind == Link) {
+                EXPECT_TRUE(is_link(at)) << what;
+            } else {
+                EXPECT_TRUE(std::filesystem::is_directory(at + "/inside")) << what;
+            }
+        }
+        EXPECT_EQ(read_text(outside), "not ours");
+        EXPECT_EQ(save_refused("gravlin.test"), 0) << what;
+    }
+
+    // One damaged save after another: each kept, and saved over in between.
+    std::filesystem::remove_all(home(""));
+    mk_make_dirs(home(""));
+    for (int n = 1; n <= 3; n++) {
+        write_text(home("gravlin.test"), numbered("damaged ", n));
+        const std::string suffix = n == 1 ? ".damaged" : numbered(".damaged.", n);
+        EXPECT_EQ(std::string(save_keep_damaged("gravlin.test")), "it is kept as gravlin.test" + suffix);
+        EXPECT_EQ(path_write_atomic("gravlin.test", "fresh", 5), 1);
+    }
+    EXPECT_EQ(names_in(home("")), (std::vector<std::string>{"gravlin.test", "gravlin.test.damaged",
+                                                            "gravlin.test.damaged.2", "gravlin.test.damaged.3"}));
+    for (int n = 1; n <= 3; n++)
+        EXPECT_EQ(read_text(home(n == 1 ? "gravlin.test.damaged" : numbered("gravlin.test.damaged.", n))),
+                  numbered("damaged ", n));
 
     // A name in a folder of the home folder keeps its last part.
     std::filesystem::create_directory(home("gravlin.ghosts"));
+    write_text(home("gravlin.ghosts/MAP1.ATK.damaged"), "older ghost");
     write_text(home("gravlin.ghosts/MAP1.ATK"), "ghost");
-    EXPECT_STREQ(save_keep_damaged("REPLAYS/MAP1.ATK"), "it is kept as MAP1.ATK.damaged");
-    EXPECT_EQ(read_text(home("gravlin.ghosts/MAP1.ATK.damaged")), "ghost");
+    EXPECT_STREQ(save_keep_damaged("REPLAYS/MAP1.ATK"), "it is kept as MAP1.ATK.damaged.2");
+    EXPECT_EQ(read_text(home("gravlin.ghosts/MAP1.ATK.damaged.2")), "ghost");
+    EXPECT_EQ(read_text(home("gravlin.ghosts/MAP1.ATK.damaged")), "older ghost");
 }
 
 TEST_F(SavesTest, ADamagedSaveThatCannotBeKeptAsideIsNotWrittenOver) {
+    // Every kept name taken: no kept copy goes, and the save stays.
     write_text(home("gravlin.test"), "the user's");
-    ASSERT_TRUE(std::filesystem::create_directories(home("gravlin.test.damaged/inside")));
-    const std::string said = save_keep_damaged("gravlin.test");
-    EXPECT_EQ(said.rfind("it cannot be kept aside (", 0), 0u) << said;
-    EXPECT_NE(said.find("), so it is not written over"), std::string::npos) << said;
+    write_text(home("gravlin.test.damaged"), "kept 1");
+    for (int n = 2; n <= SAVE_KEPT_COPIES; n++) write_text(home(numbered("gravlin.test.damaged.", n)), numbered("kept ", n));
+    EXPECT_EQ(std::string(save_keep_damaged("gravlin.test")),
+              numbered("it cannot be kept aside (gravlin.test.damaged to gravlin.test.damaged.", SAVE_KEPT_COPIES) +
+                  " are all taken), so it is not written over");
     EXPECT_EQ(save_refused("gravlin.test"), 1);
     EXPECT_EQ(path_write_atomic("gravlin.test", "defaults", 8), 0);
     EXPECT_EQ(read_text(home("gravlin.test")), "the user's");
+    EXPECT_EQ(read_text(home("gravlin.test.damaged")), "kept 1");
+    EXPECT_EQ(read_text(home(numbered("gravlin.test.damaged.", SAVE_KEPT_COPIES))), numbered("kept ", SAVE_KEPT_COPIES));
     // Nor in a later run, whose writer may save what an earlier run loaded
     // without looking at the file again.
     saves_reset_run();
@@ -123,11 +187,34 @@ TEST_F(SavesTest, ADamagedSaveThatCannotBeKeptAsideIsNotWrittenOver) {
     EXPECT_EQ(path_write_atomic("gravlin.test", "defaults", 8), 0);
     EXPECT_EQ(read_text(home("gravlin.test")), "the user's");
     // Once a load keeps it aside, its place is written again.
-    std::filesystem::remove_all(home("gravlin.test.damaged"));
-    EXPECT_STREQ(save_keep_damaged("gravlin.test"), "it is kept as gravlin.test.damaged");
+    std::filesystem::remove(home("gravlin.test.damaged.50"));
+    EXPECT_STREQ(save_keep_damaged("gravlin.test"), "it is kept as gravlin.test.damaged.50");
     EXPECT_EQ(save_refused("gravlin.test"), 0);
     EXPECT_EQ(path_write_atomic("gravlin.test", "defaults", 8), 1);
-    EXPECT_EQ(read_text(home("gravlin.test.damaged")), "the user's");
+    EXPECT_EQ(read_text(home("gravlin.test.damaged.50")), "the user's");
+
+    // Any other failure: the system's reason.
+    std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", home("none").c_str());
+    EXPECT_STREQ(save_keep_damaged("gravlin.other"),
+                 "it cannot be kept aside (No such file or directory), so it is not written over");
+}
+
+// A start removes what saves cut short left, but never a temporary that
+// is being written (its writer holds a lock on it), here or in another
+// copy of the program.
+TEST_F(SavesTest, AStartRemovesNoTemporaryThatIsBeingWritten) {
+    write_text(home("gravlin.cfg.Ab12Cd"), "left by a crash");
+    PathWrite w;
+    FILE *f = path_begin_write("gravlin.cfg", &w);
+    ASSERT_NE(f, nullptr);
+    std::fputs("saved", f);
+    const std::string temp = home(w.temp);
+    saves_remove_stale_temporaries();
+    EXPECT_TRUE(file_exists(temp)) << "the save in progress stays";
+    EXPECT_FALSE(file_exists(home("gravlin.cfg.Ab12Cd")));
+    EXPECT_EQ(path_end_write(&w), 1);
+    EXPECT_EQ(read_text(home("gravlin.cfg")), "saved");
+    EXPECT_EQ(names_in(home("")), std::vector<std::string>{"gravlin.cfg"});
 }
 
 TEST_F(SavesTest, AFolderInASavesPlaceIsToldOnceAProcessAndNeverWritten) {

@@ -423,6 +423,7 @@ TEST_F(SettingsTest, ADamagedFileIsKeptAsideAndWhatWasReadIsSavedInItsPlace) {
          "is 70027 bytes, more than settings take; only its first 65536 are read", 2},
     };
     for (const Case &c : cases) {
+        std::remove((cfg_path() + ".damaged").c_str());  // the last case's kept copy
         write_cfg(c.text);
         testing::internal::CaptureStderr();
         cfg_load();

@@ -247,15 +247,19 @@ TEST_F(RecordsTest, DamagedFilesAreKeptAsideWithALine) {
         {"a bad line", "ME 1 1 0 2\n10.5000 AA 50.2500 BB 3\n" + std::string(40, '?') + "\n" + default_entries(2),
          " is damaged at line 3 of its 31; the records from it on are the defaults", "ME", 10.5f},
     };
+    // An older damaged file stays: each is kept under the next free name.
     write_text(file() + ".damaged", "an older one");
+    int number = 2;
     for (const Case &c : cases) {
         write_text(file(), c.text);
         Printed p = printed([] { rec_load(); });
-        EXPECT_EQ(p.err, "gravlin: " + file() + c.said + "; it is kept as gravlin.records.damaged\n") << c.what;
+        EXPECT_EQ(p.err, "gravlin: " + file() + c.said + numbered("; it is kept as gravlin.records.damaged.", number) + "\n")
+            << c.what;
         EXPECT_STREQ(g_records.initials, c.initials) << c.what;
         EXPECT_FLOAT_EQ(g_records.tracks[0].lap_time[0], c.first_lap) << c.what;
         EXPECT_FLOAT_EQ(g_records.tracks[0].lap_time[1], REC_DEFAULT_LAP) << c.what;
-        EXPECT_EQ(read_text(file() + ".damaged"), c.text) << c.what;
+        EXPECT_EQ(read_text(file() + numbered(".damaged.", number++)), c.text) << c.what;
+        EXPECT_EQ(read_text(file() + ".damaged"), "an older one") << c.what;
         // The lines read of a cut file stand in its place, read silently.
         p = printed([] { rec_load(); });
         EXPECT_EQ(p.err, "") << c.what;

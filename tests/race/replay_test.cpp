@@ -349,6 +349,7 @@ TEST_F(GhostFileTest, ADamagedGhostFileLeavesNoGhost) {
     };
     for (const Case &c : cases) {
         mk_make_dirs(tmp / "home/gravlin.ghosts");
+        std::remove((tmp / "home/gravlin.ghosts/MAP1.ATK.damaged").c_str());  // the last case's kept copy
         put("home/gravlin.ghosts/MAP1.ATK", c.bytes);
         Printed p = load();
         EXPECT_EQ(g_ghost.have_ghost, 0) << c.what;

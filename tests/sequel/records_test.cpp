@@ -87,7 +87,7 @@ TEST_F(RecordsFileTest, DamagedFilesGiveTheDefaultsAndAreKeptAside) {
     no_nul[7] = ' ';
     Bytes shorter = mk_t2records_file(recorded());
     shorter.pop_back();
-    const std::string kept = "; the records start empty; it is kept as gravlin.t2records.damaged\n";
+    const std::string kept = "; the records start empty; it is kept as gravlin.t2records.damaged.";
     const Case cases[] = {
         {"foreign", foreign, "tarvok 2: " + file() + " is no records file" + kept},
         {"tag without its NUL", no_nul, "tarvok 2: " + file() + " is no records file" + kept},
@@ -95,16 +95,19 @@ TEST_F(RecordsFileTest, DamagedFilesGiveTheDefaultsAndAreKeptAside) {
         {"empty", Bytes{}, "tarvok 2: " + file() + " is no records file" + kept},
         {"one byte short", shorter, "tarvok 2: " + file() + " is cut short (31507 of 31508 bytes)" + kept},
     };
-    // An older damaged file is replaced by the newest.
+    // An older damaged file stays: each is kept under the next free name.
     ASSERT_TRUE(mk_write_file(file() + ".damaged", mk_bytes("older")));
+    int number = 2;
     for (const Case &c : cases) {
         put_file(c.bytes);
         testing::internal::CaptureStderr();
         T2RecordsBlock *b = load();
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.note) << c.what;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), numbered(c.note.c_str(), number) + "\n") << c.what;
         expect_defaults(b);
-        EXPECT_EQ(read_bytes(file() + ".damaged"), c.bytes) << c.what;
+        EXPECT_EQ(read_bytes(file() + numbered(".damaged.", number)), c.bytes) << c.what;
+        EXPECT_EQ(read_bytes(file() + ".damaged"), mk_bytes("older")) << c.what;
         EXPECT_FALSE(file_exists(file())) << "nothing stands in its place until a race saves";
+        number++;
     }
     // Missing: a save not made yet is no news; nothing kept.
     std::remove((file() + ".damaged").c_str());

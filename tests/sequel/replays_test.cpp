@@ -458,6 +458,7 @@ TEST_F(GhostTest, ABadGhostIsIgnoredAndTheRaceRunsWithoutOne) {
     };
     env_set("GV_T2GHOSTLOG", "1");
     for (const Case &c : cases) {
+        std::remove(home("gravlin.ghosts/t2attack1.rpl.damaged").c_str());  // the last case's kept copy
         Bytes b = mk_t2ghost_bytes(c.g);
         b.resize(b.size() - c.cut);
         put_ghost(b);

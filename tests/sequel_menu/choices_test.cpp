@@ -243,6 +243,7 @@ TEST_F(Choices, IndicesOutOfTheirRangesTakeTheirDefaults) {
         {T2CHOICE_RECORDS.off + T2REC_INITIALS.off + 4 * 14, 0x00804241, 0x0056524A},
     };
     for (const Case &c : cases) {
+        std::remove((file() + ".damaged").c_str());  // the last case's kept copy
         pattern();
         t2_wr_i32(at(c.offset), c.bad);
         t2m_save_choices();

@@ -7,6 +7,7 @@
 // same double-then-f32 order the sequel's stores had.
 #include "sequel/race/race_frame.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -446,11 +447,22 @@ void write_trace() {
     }
     FILE *f = (FILE *)g_frame.trace;
     uint8_t car[T2_CAR_SIZE];
-    for (int c = 0; c < t2r_car_count(); c++) {
+    const long before = std::ftell(f);
+    errno = 0;
+    bool written = true;
+    for (int c = 0; c < t2r_car_count() && written; c++) {
         t2_guest_read(t2_car_addr(c), car, sizeof car);
-        std::fwrite(car, 1, sizeof car, f);
+        written = std::fwrite(car, 1, sizeof car, f) == sizeof car;
     }
-    std::fflush(f);
+    // Written in place step by step, so that a crash leaves the steps
+    // before it: a step that cannot be written is said, and the trace ends
+    // with the step before it.
+    if (!written || std::fflush(f) != 0) {
+        path_tell_failed_write(name, errno);
+        file_close_at(f, before);
+        g_frame.trace = nullptr;
+        g_frame.trace_refused = 1;
+    }
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ int t2_dump_guest(const char *path) {
     uint32_t words[3] = {t2_random_state(), t2_rd_u32(T2_MAIN_CAMERA_WORD), t2_hook_log_size()};
     for (int w = 0; w < 3; w++)
         for (int b = 0; b < 4; b++) tail[4 * w + b] = (uint8_t)(words[w] >> (8 * b));
-    std::fwrite(g_t2mem.image, 1, T2_IMAGE_SIZE, f);
-    std::fwrite(tail, 1, sizeof tail, f);
+    path_write(&out, g_t2mem.image, T2_IMAGE_SIZE);
+    path_write(&out, tail, sizeof tail);
     return path_end_write(&out);  // a short write is found and said there
 }

@@ -1,6 +1,7 @@
 // The sequel's ground and nearest-point questions over the current scene.
 #include "sequel/runtime/world_query.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -801,9 +802,18 @@ void log_record(const int32_t *words, int n) {
     uint8_t bytes[4 * T2_HOOK_NEAREST_WORDS];
     for (int i = 0; i < n; i++)
         for (int b = 0; b < 4; b++) bytes[4 * i + b] = (uint8_t)((uint32_t)words[i] >> (8 * b));
-    size_t put = std::fwrite(bytes, 1, 4 * (size_t)n, f);
-    std::fflush(f);
-    g_wq.hook_log_bytes += (uint32_t)put;
+    const long before = std::ftell(f);
+    errno = 0;
+    // Written in place record by record, so that a crash leaves the records
+    // before it: one that cannot be written is said, and the log ends with
+    // the record before it.
+    if (std::fwrite(bytes, 1, 4 * (size_t)n, f) != 4 * (size_t)n || std::fflush(f) != 0) {
+        path_tell_failed_write(env_get("GV_T2HOOKLOG"), errno);
+        file_close_at(f, before);
+        g_wq.hook_log = nullptr;
+        return;
+    }
+    g_wq.hook_log_bytes += 4 * (uint32_t)n;
 }
 
 }  // namespace

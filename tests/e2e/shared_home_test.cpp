@@ -1,0 +1,121 @@
+// Two copies of the program in one home: a start never removes a save that
+// another copy is writing.  The first copy is held inside its save
+// (GV_HOLDSAVE, paths.h) while the test starts the second to its end; the
+// test waits on the FIFO, never for time.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "test_util.h"
+
+namespace {
+
+const std::string k_old_cfg = "detail=hi\nresolution=high\ndifficulty=2\nlaps=1\nspeech=1\nmusic=1\n";
+
+std::vector<std::string> names_in(const std::string &folder) {
+    std::vector<std::string> out;
+    for (const auto &e : std::filesystem::directory_iterator(folder)) out.push_back(e.path().filename());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct SharedHomeTest : ::testing::Test {
+    TempDir tmp;
+    std::string game, home, fifo;
+    void SetUp() override {
+        game = make_game_folder(tmp, 1, true, true, "game");
+        home = tmp / "home";
+        fifo = tmp / "held";
+        mk_make_dirs(home);
+        mk_make_dirs(tmp / "cwd-a");
+        mk_make_dirs(tmp / "cwd-b");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        // The settings ask for high resolution: the start saves them at
+        // once (the start guard); the menu's cycle test ends the run.
+        write_text(home + "/gravlin.cfg", k_old_cfg);
+    }
+    RunResult start(const std::string &cwd, std::map<std::string, std::string> env) {
+        RunOptions opt;
+        opt.cwd = cwd;
+        opt.env = std::move(env);
+        opt.env["GV_CYCLETEST"] = "0";
+        return run_gravlin({"-data", game}, home, opt);
+    }
+
+    // Starts the first copy held at `point` of its first save, the second
+    // copy while it is held, and then lets the first go on.  The temporary
+    // the first was writing, and whether it was there after the second.
+    struct Runs {
+        RunResult held, second;
+        std::string temp;
+        bool temp_after_second = false;
+    };
+    Runs two_copies(const char *point) {
+        Runs runs;
+        // Open before the first copy starts (not blocking, not inherited), so
+        // that its open never waits and a copy that ends without holding
+        // anything still wakes the test.
+        const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        auto first = std::async(std::launch::async, [&] {
+            RunResult r = start(tmp / "cwd-a", {{"GV_HOLDSAVE", std::string(point) + "," + fifo}});
+            const int wake = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (wake >= 0) close(wake);
+            return r;
+        });
+        // The held copy's line: its temporary's path.
+        std::string line;
+        while (line.find('\n') == std::string::npos) {
+            struct pollfd p = {fd, POLLIN, 0};
+            if (poll(&p, 1, HANG_GUARD_S * 1000) <= 0) break;
+            char buf[512];
+            const ssize_t got = read(fd, buf, sizeof buf);
+            if (got <= 0) break;
+            line.append(buf, (size_t)got);
+        }
+        runs.temp = line.substr(0, line.find('\n'));
+        if (!runs.temp.empty()) {
+            EXPECT_TRUE(file_exists(runs.temp)) << runs.temp;
+            runs.second = start(tmp / "cwd-b", {});
+            runs.temp_after_second = file_exists(runs.temp);
+        }
+        close(fd);  // the held copy goes on
+        runs.held = first.get();
+        return runs;
+    }
+};
+
+}  // namespace
+
+TEST_F(SharedHomeTest, AStartLeavesASaveInProgressAlone) {
+    const Runs runs = two_copies("written");
+    ASSERT_EQ(runs.temp.rfind(home + "/gravlin.cfg.", 0), 0u) << runs.temp << runs.held.err;
+    EXPECT_TRUE(runs.temp_after_second) << "the second start removed the first copy's save in progress";
+    EXPECT_EQ(runs.second.status, 0) << runs.second.err;
+    EXPECT_EQ(runs.held.status, 0) << runs.held.err;
+    EXPECT_EQ(runs.held.err, "");
+    EXPECT_EQ(runs.second.err, "");
+    EXPECT_NE(read_text(home + "/gravlin.cfg").find("volume_cd="), std::string::npos) << "saved by the program";
+    EXPECT_EQ(names_in(home), std::vector<std::string>{"gravlin.cfg"}) << "no temporary left";
+}
+
+// The window between making a temporary and locking it: a start that
+// removes it then takes nothing from the save, which makes another.
+TEST_F(SharedHomeTest, ATemporaryRemovedBeforeItIsLockedIsMadeAgain) {
+    const Runs runs = two_copies("made");
+    ASSERT_EQ(runs.temp.rfind(home + "/gravlin.cfg.", 0), 0u) << runs.temp << runs.held.err;
+    EXPECT_FALSE(runs.temp_after_second) << "not yet locked: the second start takes it for a crash's";
+    EXPECT_EQ(runs.second.status, 0) << runs.second.err;
+    EXPECT_EQ(runs.held.status, 0) << runs.held.err;
+    EXPECT_EQ(runs.held.err, "");
+    EXPECT_EQ(runs.second.err, "");
+    EXPECT_NE(read_text(home + "/gravlin.cfg").find("volume_cd="), std::string::npos) << "saved by the program";
+    EXPECT_EQ(names_in(home), std::vector<std::string>{"gravlin.cfg"}) << "no temporary left";
+}
