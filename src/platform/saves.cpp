@@ -190,6 +190,14 @@ const char *save_keep_damaged(const char *name) {
         if (moved == 0 || why != EEXIST) break;
     }
     if (dir >= 0) close(dir);
+    // Gone from its place since it was read (another copy of the program,
+    // sharing this home, kept it aside first): nothing is left to keep or to
+    // write over, and its place may be saved again.
+    if (moved != 0 && dir >= 0 && why == ENOENT) {
+        if (char *entry = refused_entry(name)) entry[0] = 0;
+        std::snprintf(s.text, sizeof s.text, "it is gone from its place already, so nothing is kept aside");
+        return s.text;
+    }
     if (moved == 0) {
         // Aside now: its place may be written again.
         if (char *entry = refused_entry(name)) entry[0] = 0;

@@ -60,7 +60,10 @@ constexpr int SAVE_KEPT_COPIES = 99;
 // it is not written over" (REASON "NAME.damaged to NAME.damaged.99 are all
 // taken" when every kept name is; no kept copy goes), and its saves are
 // then refused for the rest of the process, or until a later call moves it
-// aside.  The text stays valid until the next call.
+// aside.  A save gone from its place since it was read (another copy of the
+// program kept it aside first) gives "it is gone from its place already, so
+// nothing is kept aside" and is not refused.  The text stays valid until the
+// next call.
 const char *save_keep_damaged(const char *name);
 
 // 1 when a save of `name` is refused for a reason already told: a folder in

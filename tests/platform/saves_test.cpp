@@ -193,6 +193,12 @@ TEST_F(SavesTest, ADamagedSaveThatCannotBeKeptAsideIsNotWrittenOver) {
     EXPECT_EQ(path_write_atomic("gravlin.test", "defaults", 8), 1);
     EXPECT_EQ(read_text(home("gravlin.test.damaged.50")), "the user's");
 
+    // Gone since it was read (another copy kept it aside first): nothing to
+    // keep, and its saves are not refused for that.
+    EXPECT_STREQ(save_keep_damaged("gravlin.gone"), "it is gone from its place already, so nothing is kept aside");
+    EXPECT_EQ(save_refused("gravlin.gone"), 0);
+    EXPECT_EQ(path_write_atomic("gravlin.gone", "defaults", 8), 1);
+
     // Any other failure: the system's reason.
     std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", home("none").c_str());
     EXPECT_STREQ(save_keep_damaged("gravlin.other"),
