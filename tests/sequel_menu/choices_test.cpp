@@ -338,6 +338,23 @@ TEST_F(Choices, ASaveKeepsWhatAnotherCopyAddedSince) {
     EXPECT_EQ(t2_rd_u32(T2_CHOICE_RECORD_ADDR + table + T2REC_TIME.off), 0x42200000u);
 }
 
+// A file damaged since this menu read it is not saved over: it is kept
+// aside first, as the loader keeps one, and said.
+TEST_F(Choices, AFileDamagedSinceItWasReadIsKeptAsideBeforeTheSave) {
+    pattern();
+    t2m_save_choices();
+    Bytes cut = read_bytes(file());
+    cut.resize(100);
+    ASSERT_TRUE(mk_write_file(file(), cut));
+    testing::internal::CaptureStderr();
+    t2m_save_choices();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "menu: " + file() + " is cut short (100 of 33244 bytes); it is kept as gravlin.t2choice.damaged\n");
+    EXPECT_EQ(read_bytes(file() + ".damaged"), cut);
+    EXPECT_EQ(read_bytes(file()).size(), (size_t)T2_CHOICE_RECORD_SIZE);
+    EXPECT_EQ(t2_get(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAM), 3) << "the menu's own choices saved";
+}
+
 // A record a race entered that this menu did not start (one from the
 // command line, or another copy's) is in the records file alone: the menu
 // shows it beside the choices' own.

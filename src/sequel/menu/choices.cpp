@@ -178,11 +178,24 @@ void merge_records(const T2RecordsBlock &theirs) {
 }
 
 // The choices file as it stands now, decoded; false when there is no whole
-// one (the loader says what is wrong with it).
+// one.  One damaged since this menu read it (a save never leaves it so) is
+// kept aside before the save takes its place, as the loader keeps one.
 bool saved_words(std::vector<uint32_t> *words) {
     SaveRead r;
     save_read(T2_CHOICE_FILE, kFileSize + 1, &r);
-    if (r.found != SAVE_READ || r.bytes.size() < kFileSize) return false;
+    if (r.found == SAVE_UNREADABLE) {
+        const char *why = save_unreadable_reason(r);
+        std::fprintf(stderr, "menu: %s cannot be read (%s); %s\n", path_map(T2_CHOICE_FILE), why,
+                     save_keep_damaged(T2_CHOICE_FILE));
+        return false;
+    }
+    if (r.found == SAVE_READ && r.bytes.size() < kFileSize) {
+        const size_t got = r.bytes.size();
+        std::fprintf(stderr, "menu: %s is cut short (%zu of %u bytes); %s\n", path_map(T2_CHOICE_FILE), got,
+                     kFileSize, save_keep_damaged(T2_CHOICE_FILE));
+        return false;
+    }
+    if (r.found != SAVE_READ) return false;
     words->resize(T2_CHOICE_WORDS);
     uint32_t addend = T2M_CHOICE_START;
     for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++) {
