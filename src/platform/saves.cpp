@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -163,13 +164,24 @@ namespace {
 // Moves `from` to `to` in `dir` only when nothing stands at `to` (a link or
 // a kept copy of another copy of the program included): 0, or -1 and errno
 // (EEXIST when something does).  A file system without the exclusive rename
-// gets a new name linked and the old one removed, as exclusive.
+// gets a new name linked and the old one removed, as exclusive; one without
+// links either (vfat) a plain rename once nothing is seen at `to`, which is
+// as near as such a file system comes.
 int rename_exclusive(int dir, const char *from, const char *to) {
     if (renameat2(dir, from, dir, to, RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return -1;
-    if (linkat(dir, from, dir, to, 0) != 0) return -1;
-    unlinkat(dir, from, 0);
-    return 0;
+    if (linkat(dir, from, dir, to, 0) == 0) {
+        unlinkat(dir, from, 0);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) return -1;
+    struct stat st;
+    if (fstatat(dir, to, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (errno != ENOENT) return -1;
+    return renameat(dir, from, dir, to);
 }
 
 }  // namespace
@@ -182,8 +194,9 @@ const char *save_keep_damaged(const char *name) {
     // ever replaced.
     std::string leaf;
     const int dir = path_open_folder(name, &leaf, 0);
+    // No bound: a bound would have to drop an old copy, or refuse the saves.
     int moved = -1, why = errno, number = 1;
-    for (; dir >= 0 && number <= SAVE_KEPT_COPIES; number++) {
+    for (; dir >= 0 && number < INT_MAX; number++) {
         const std::string kept = leaf + ".damaged" + (number > 1 ? "." + std::to_string(number) : "");
         moved = rename_exclusive(dir, leaf.c_str(), kept.c_str());
         why = errno;
@@ -208,13 +221,7 @@ const char *save_keep_damaged(const char *name) {
         return s.text;
     }
     refuse(name);
-    if (why == EEXIST)
-        std::snprintf(s.text, sizeof s.text,
-                      "it cannot be kept aside (%s.damaged to %s.damaged.%d are all taken), so it is not written over",
-                      last_part(name), last_part(name), SAVE_KEPT_COPIES);
-    else
-        std::snprintf(s.text, sizeof s.text, "it cannot be kept aside (%s), so it is not written over",
-                      std::strerror(why));
+    std::snprintf(s.text, sizeof s.text, "it cannot be kept aside (%s), so it is not written over", std::strerror(why));
     return s.text;
 }
 

@@ -49,17 +49,14 @@ void save_read(const char *name, size_t limit, SaveRead *out);
 const char *save_unreadable_reason(const SaveRead &r);
 const char *save_error_text(int error);
 
-// The kept copies of one save: NAME.damaged and NAME.damaged.2 to this.
-constexpr int SAVE_KEPT_COPIES = 99;
-
-// Moves a damaged save aside to the first free one of its kept names (an
-// exclusive rename: one that another copy of the program takes meanwhile is
-// not replaced) and gives the end of the loader's message: "it is kept as
-// NAME.damaged" or "it is kept as NAME.damaged.2" (the last part of the
-// name), or, when it cannot be moved, "it cannot be kept aside (REASON), so
-// it is not written over" (REASON "NAME.damaged to NAME.damaged.99 are all
-// taken" when every kept name is; no kept copy goes), and its saves are
-// then refused for the rest of the process, or until a later call moves it
+// Moves a damaged save aside to the first free one of its kept names,
+// NAME.damaged, NAME.damaged.2, NAME.damaged.3 and on without a bound (an
+// exclusive rename: no kept copy is ever replaced, not even one another copy
+// of the program keeps meanwhile), and gives the end of the loader's
+// message: "it is kept as NAME.damaged" or "it is kept as NAME.damaged.2"
+// (the last part of the name), or, when it cannot be moved, "it cannot be
+// kept aside (REASON), so it is not written over", and its saves are then
+// refused for the rest of the process, or until a later call moves it
 // aside.  A save gone from its place since it was read (another copy of the
 // program kept it aside first) gives "it is gone from its place already, so
 // nothing is kept aside" and is not refused.  The text stays valid until the

@@ -328,8 +328,8 @@ INSTANTIATE_TEST_SUITE_P(EachFile, DamagedSave, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
 
 // The first start on an empty home: a save not made yet is no news.  No
-// line of either game's first run names a file of the home, as the Parts
-// give none for a missing save (its defaults are what a first start has).
+// line of either game's first run names a file of the home: a missing save
+// is what every first start has, and its defaults are what it wants.
 TEST(FirstStart, SaysNothingOfTheSavesNotMadeYet) {
     struct Case {
         const char *what;

@@ -158,6 +158,17 @@ TEST_F(SavesTest, ADamagedSaveIsKeptUnderTheFirstFreeNameAndNoKeptCopyIsReplaced
         EXPECT_EQ(read_text(home(n == 1 ? "gravlin.test.damaged" : numbered("gravlin.test.damaged.", n))),
                   numbered("damaged ", n));
 
+    // However many were kept before, none goes: the next takes the next name.
+    std::filesystem::remove_all(home(""));
+    mk_make_dirs(home(""));
+    write_text(home("gravlin.test.damaged"), "kept 1");
+    for (int n = 2; n <= 120; n++) write_text(home(numbered("gravlin.test.damaged.", n)), numbered("kept ", n));
+    write_text(home("gravlin.test"), "damaged now");
+    EXPECT_STREQ(save_keep_damaged("gravlin.test"), "it is kept as gravlin.test.damaged.121");
+    EXPECT_EQ(read_text(home("gravlin.test.damaged.121")), "damaged now");
+    EXPECT_EQ(read_text(home("gravlin.test.damaged.99")), "kept 99");
+    EXPECT_EQ(read_text(home("gravlin.test.damaged")), "kept 1");
+
     // A name in a folder of the home folder keeps its last part.
     std::filesystem::create_directory(home("gravlin.ghosts"));
     write_text(home("gravlin.ghosts/MAP1.ATK.damaged"), "older ghost");
@@ -168,41 +179,41 @@ TEST_F(SavesTest, ADamagedSaveIsKeptUnderTheFirstFreeNameAndNoKeptCopyIsReplaced
 }
 
 TEST_F(SavesTest, ADamagedSaveThatCannotBeKeptAsideIsNotWrittenOver) {
-    // Every kept name taken: no kept copy goes, and the save stays.
-    write_text(home("gravlin.test"), "the user's");
-    write_text(home("gravlin.test.damaged"), "kept 1");
-    for (int n = 2; n <= SAVE_KEPT_COPIES; n++) write_text(home(numbered("gravlin.test.damaged.", n)), numbered("kept ", n));
-    EXPECT_EQ(std::string(save_keep_damaged("gravlin.test")),
-              numbered("it cannot be kept aside (gravlin.test.damaged to gravlin.test.damaged.", SAVE_KEPT_COPIES) +
-                  " are all taken), so it is not written over");
-    EXPECT_EQ(save_refused("gravlin.test"), 1);
-    EXPECT_EQ(path_write_atomic("gravlin.test", "defaults", 8), 0);
-    EXPECT_EQ(read_text(home("gravlin.test")), "the user's");
-    EXPECT_EQ(read_text(home("gravlin.test.damaged")), "kept 1");
-    EXPECT_EQ(read_text(home(numbered("gravlin.test.damaged.", SAVE_KEPT_COPIES))), numbered("kept ", SAVE_KEPT_COPIES));
+    // A name with no room for a kept one beside it (as long as the folder
+    // takes): no rename can keep it, so its saves are refused and it stays.
+    const std::string name = "gravlin." + std::string(240, 'x');
+    write_text(home(name), "the user's");
+    EXPECT_EQ(std::string(save_keep_damaged(name.c_str())),
+              "it cannot be kept aside (File name too long), so it is not written over");
+    EXPECT_EQ(save_refused(name.c_str()), 1);
+    EXPECT_EQ(path_write_atomic(name.c_str(), "defaults", 8), 0);
+    EXPECT_EQ(read_text(home(name)), "the user's");
     // Nor in a later run, whose writer may save what an earlier run loaded
     // without looking at the file again.
     saves_reset_run();
+    EXPECT_EQ(save_refused(name.c_str()), 1);
+    EXPECT_EQ(path_write_atomic(name.c_str(), "defaults", 8), 0);
+    EXPECT_EQ(read_text(home(name)), "the user's");
+
+    // Refused while its folder could not be opened; once a load keeps it
+    // aside, its place is written again.
+    const std::string real_home = rec->home_dir;
+    std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", home("none").c_str());
+    EXPECT_STREQ(save_keep_damaged("gravlin.test"),
+                 "it cannot be kept aside (No such file or directory), so it is not written over");
+    std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", real_home.c_str());
     EXPECT_EQ(save_refused("gravlin.test"), 1);
-    EXPECT_EQ(path_write_atomic("gravlin.test", "defaults", 8), 0);
-    EXPECT_EQ(read_text(home("gravlin.test")), "the user's");
-    // Once a load keeps it aside, its place is written again.
-    std::filesystem::remove(home("gravlin.test.damaged.50"));
-    EXPECT_STREQ(save_keep_damaged("gravlin.test"), "it is kept as gravlin.test.damaged.50");
+    write_text(home("gravlin.test"), "damaged");
+    EXPECT_STREQ(save_keep_damaged("gravlin.test"), "it is kept as gravlin.test.damaged");
     EXPECT_EQ(save_refused("gravlin.test"), 0);
     EXPECT_EQ(path_write_atomic("gravlin.test", "defaults", 8), 1);
-    EXPECT_EQ(read_text(home("gravlin.test.damaged.50")), "the user's");
+    EXPECT_EQ(read_text(home("gravlin.test.damaged")), "damaged");
 
     // Gone since it was read (another copy kept it aside first): nothing to
     // keep, and its saves are not refused for that.
     EXPECT_STREQ(save_keep_damaged("gravlin.gone"), "it is gone from its place already, so nothing is kept aside");
     EXPECT_EQ(save_refused("gravlin.gone"), 0);
     EXPECT_EQ(path_write_atomic("gravlin.gone", "defaults", 8), 1);
-
-    // Any other failure: the system's reason.
-    std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", home("none").c_str());
-    EXPECT_STREQ(save_keep_damaged("gravlin.other"),
-                 "it cannot be kept aside (No such file or directory), so it is not written over");
 }
 
 // A start removes what saves cut short left, but never a temporary that
