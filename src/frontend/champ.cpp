@@ -36,6 +36,27 @@ constexpr int kTextsMost = 30;
 constexpr int kCarsMost = 16;  // the menu's car table
 constexpr const char *kFile = "gravlin.champ";
 
+// Every text and printf format the standings page hands the text drawers
+// (the others are CHAMP.TXT's lines), all at a fixed pitch but for the mark;
+// the faces' test walks the table (menu_champ_drawn_texts).
+enum ChampText {
+    CT_NUMBER,      // a slot, a place, points
+    CT_NONE,        // no place, no points
+    CT_NO_TIME,
+    CT_NEW_PLACE,   // the place, time and points of the race to come
+    CT_NEW_TIME,
+    CT_NEW_POINTS,
+    CT_TOTAL,       // CHAMP.TXT's total and the points
+    CT_MARK,        // CHAMP.TXT's pass mark and its points
+    CT_TIME,        // menu_champ_time_text
+    CT_COUNT
+};
+constexpr const char *k_texts[] = {
+    "\x01%d", "\x01-", "\x01--.--.--", "\x01" "10", "\x01" "00.00.00", "\x01" "0", "%s:\x01%02d", "%s:%d",
+    "\x01%02d.%02d.%02d",
+};
+static_assert(sizeof k_texts / sizeof *k_texts == CT_COUNT, "a text for every name");
+
 struct ChampRun {
     char lines[kTextLinesMost][TXT_SLOT_SIZE]{};
     int32_t text_first[kTextsMost]{};  // first line of text k
@@ -289,7 +310,7 @@ MenuChampAction menu_champ_act() {
 void menu_champ_time_text(float seconds, char *out, int size) {
     const int whole = f2i(seconds);
     const int hundredths = f2i((seconds - (float)whole) * 100.0f);
-    std::snprintf(out, (size_t)size, "\x01%02d.%02d.%02d", whole / 60, whole % 60, hundredths);
+    std::snprintf(out, (size_t)size, k_texts[CT_TIME], whole / 60, whole % 60, hundredths);
 }
 
 namespace {
@@ -305,31 +326,31 @@ void draw_standings(const ChampStage &d) {
     char buf[64];
     for (int i = 0; i < CHAMP_SLOTS; i++) {
         const int y = 62 + 14 * i;
-        std::snprintf(buf, sizeof buf, "\x01%d", i + 1);
+        std::snprintf(buf, sizeof buf, k_texts[CT_NUMBER], i + 1);
         font_draw_text(38, y, buf, 0, 0, 1);
         if (c.position[i] == -1) {
-            font_draw_text(88, y, "\x01-", 0, 0, 1);
-            font_draw_text(140, y, "\x01--.--.--", 0, 0, 1);
-            font_draw_text(266, y, "\x01-", 0, 0, 1);
+            font_draw_text(88, y, k_texts[CT_NONE], 0, 0, 1);
+            font_draw_text(140, y, k_texts[CT_NO_TIME], 0, 0, 1);
+            font_draw_text(266, y, k_texts[CT_NONE], 0, 0, 1);
         } else if (c.state == 1 && i == d.slot) {
-            font_draw_text(88, y, "\x01" "10", 0, 0, 1);
-            font_draw_text(140, y, "\x01" "00.00.00", 0, 0, 1);
-            font_draw_text(266, y, "\x01" "0", 0, 0, 1);
+            font_draw_text(88, y, k_texts[CT_NEW_PLACE], 0, 0, 1);
+            font_draw_text(140, y, k_texts[CT_NEW_TIME], 0, 0, 1);
+            font_draw_text(266, y, k_texts[CT_NEW_POINTS], 0, 0, 1);
         } else {
-            std::snprintf(buf, sizeof buf, "\x01%d", c.position[i]);
+            std::snprintf(buf, sizeof buf, k_texts[CT_NUMBER], c.position[i]);
             font_draw_text(88, y, buf, 0, 0, 1);
             menu_champ_time_text(c.time[i], buf, sizeof buf);
             font_draw_text(140, y, buf, 0, 0, 1);
-            std::snprintf(buf, sizeof buf, "\x01%d", c.points[i]);
+            std::snprintf(buf, sizeof buf, k_texts[CT_NUMBER], c.points[i]);
             font_draw_text(266, y, buf, 0, 0, 1);
         }
     }
     const char *total = text_line(5, 0);
-    std::snprintf(buf, sizeof buf, "%s:\x01%02d", total ? total : "", menu_champ_points());
+    std::snprintf(buf, sizeof buf, k_texts[CT_TOTAL], total ? total : "", menu_champ_points());
     const int w = font_draw_text(0, 0, buf, 0, 0, 0);
     font_draw_text(276 - w, 150, buf, 0, 0, 1);
     const char *mark = text_line(4, 0);
-    std::snprintf(buf, sizeof buf, "%s:%d", mark ? mark : "", d.pass_mark);
+    std::snprintf(buf, sizeof buf, k_texts[CT_MARK], mark ? mark : "", d.pass_mark);
     font_center_text(174, buf, 0, 0);
 }
 
@@ -365,6 +386,11 @@ void menu_champ_draw(int frame_count, int scripted_picture) {
     if (scripted_picture || (frame_count % 64) <= 35) {
         if (const char *line = menu_text_line(56)) font_center_text(190, line, 0, 0);
     }
+}
+
+const char *const *menu_champ_drawn_texts(int *count) {
+    *count = CT_COUNT;
+    return k_texts;
 }
 
 void menu_champ_reset_run() { g_run = ChampRun{}; }

@@ -42,6 +42,9 @@ struct MenuChampAction {
 };
 MenuChampAction menu_champ_act();
 
+// Every text and printf format the standings page hands the text drawers
+// of its own (the faces must draw them).
+const char *const *menu_champ_drawn_texts(int *count);
 void menu_champ_reset_run();
 
 // --- The state and its file ---

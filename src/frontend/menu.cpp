@@ -55,6 +55,26 @@ constexpr float kRowMoveBlend = 0.8f;
 enum MenuScreen { SCREEN_NONE, SCREEN_LETTERS, SCREEN_CAR_ROW, SCREEN_TRACK_ROW, SCREEN_WHEEL, SCREEN_CHAMP, SCREEN_RECORDS };
 
 // The four backgrounds: letter screen, initials, track row, car row.
+// Every text and printf format the menu hands the text drawers, and the
+// lines it writes into its texts after MENU.TXT's (drawn as its letters,
+// and with the fonts where a page shows them); the faces' test walks the
+// table (menu_drawn_texts).
+enum MenuText {
+    MT_LOW_RESOLUTION,  // texts 60, 61, 65, 66, 67
+    MT_HIGH_RESOLUTION,
+    MT_ULTRA_DETAIL,
+    MT_FIRST_GAME,
+    MT_SEQUEL,
+    MT_NUMBER,    // the car's rating
+    MT_INITIALS,  // the initials at a fixed pitch
+    MT_CURSOR,    // under the initial being chosen
+    MT_COUNT
+};
+constexpr const char *k_texts[] = {
+    "LOW RESOLUTION", "HIGH RESOLUTION", "ULTRA DETAIL", "TARVOK", "TARVOK 2", "%d", "\x01%.3s", "\x01-",
+};
+static_assert(sizeof k_texts / sizeof *k_texts == MT_COUNT, "a text for every name");
+
 enum MenuPicture { PIC_LETTERS = 0, PIC_INITIALS = 1, PIC_TRACKS = 2, PIC_CARS = 3, PICTURES = 4 };
 const char *const k_picture_names[PICTURES] = {"build/dec/GRAF/MENU1L.PCX", "build/dec/GRAF/MENU2L.PCX",
                                                "build/dec/GRAF/MENU3L.PCX", "build/dec/GRAF/MENU4L.PCX"};
@@ -149,14 +169,14 @@ void read_texts() {
     int n = txt_load_lines("build/dec/LOCAL/MENU.TXT", m.texts, MENU_FILE_LINES);
     if (n < MENU_FILE_LINES)
         std::fprintf(stderr, "note: build/dec/LOCAL/MENU.TXT has %d of its %d lines\n", n, MENU_FILE_LINES);
-    std::snprintf(m.texts[60], TXT_SLOT_SIZE, "LOW RESOLUTION");
-    std::snprintf(m.texts[61], TXT_SLOT_SIZE, "HIGH RESOLUTION");
+    std::snprintf(m.texts[60], TXT_SLOT_SIZE, "%s", k_texts[MT_LOW_RESOLUTION]);
+    std::snprintf(m.texts[61], TXT_SLOT_SIZE, "%s", k_texts[MT_HIGH_RESOLUTION]);
     std::memcpy(m.texts[62], m.texts[5], TXT_SLOT_SIZE);
     std::memcpy(m.texts[63], m.texts[6], TXT_SLOT_SIZE);
     std::memcpy(m.texts[64], m.texts[7], TXT_SLOT_SIZE);
-    std::snprintf(m.texts[65], TXT_SLOT_SIZE, "ULTRA DETAIL");
-    std::snprintf(m.texts[66], TXT_SLOT_SIZE, "TARVOK");
-    std::snprintf(m.texts[67], TXT_SLOT_SIZE, "TARVOK 2");
+    std::snprintf(m.texts[65], TXT_SLOT_SIZE, "%s", k_texts[MT_ULTRA_DETAIL]);
+    std::snprintf(m.texts[66], TXT_SLOT_SIZE, "%s", k_texts[MT_FIRST_GAME]);
+    std::snprintf(m.texts[67], TXT_SLOT_SIZE, "%s", k_texts[MT_SEQUEL]);
 }
 
 void read_cars_and_tracks() {
@@ -738,7 +758,7 @@ void draw_car_texts() {
     const int x = (256 - w) / 2, y = 210 - 5 * h;
     const int s = g_geom.scale;
     char number[16];
-    std::snprintf(number, sizeof number, "%d", car.value[1]);
+    std::snprintf(number, sizeof number, k_texts[MT_NUMBER], car.value[1]);
     font_draw_text(x, y, m.texts[39], 1, 2, 1);
     font_draw_text(x + w, y, number, 1, 2, 1);
     font_draw_text(x, y + h, m.texts[40], 1, 2, 1);
@@ -762,9 +782,9 @@ void draw_wheel_texts() {
     MenuRun &m = g_menu;
     font_center_text(2, m.texts[46], 3, 0);
     char text[16];
-    std::snprintf(text, sizeof text, "\x01%.3s", g_records.initials);
+    std::snprintf(text, sizeof text, k_texts[MT_INITIALS], g_records.initials);
     font_draw_text(131, 76, text, 2, 2, 1);
-    font_draw_text(131 + 21 * m.initial_slot, 88, "\x01-", 2, 2, 1);
+    font_draw_text(131 + 21 * m.initial_slot, 88, k_texts[MT_CURSOR], 2, 2, 1);
 }
 
 // The screen's steps and its picture.
@@ -1058,5 +1078,10 @@ int menu_run(int *track, int *car) {
 }
 
 void menu_use_clock(int64_t (*now_ms)()) { g_menu.clock = now_ms; }
+
+const char *const *menu_drawn_texts(int *count) {
+    *count = MT_COUNT;
+    return k_texts;
+}
 
 void menu_reset_run() { g_menu = MenuRun{}; }

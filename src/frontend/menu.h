@@ -51,6 +51,10 @@ int menu_read_back_champ();
 // GV_NOSPEECH and GV_NOMUSIC over them.
 MenuOptions menu_read_back_options();
 
+// Every text and printf format the menu hands the text drawers of its own,
+// and the lines it adds to MENU.TXT's (the faces must draw them).
+const char *const *menu_drawn_texts(int *count);
+
 // Tests: the millisecond clock of the frame steps and the key script (null:
 // the steady clock); kept until the run's reset.
 void menu_use_clock(int64_t (*now_ms)());

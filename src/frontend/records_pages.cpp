@@ -21,6 +21,19 @@ RecordsPageState g_records_page;
 
 namespace {
 
+// Every text and printf format the records page hands the text drawers
+// (the others are MENU.TXT's lines); the faces' test walks the table
+// (menu_records_drawn_texts).
+enum RecordsText {
+    RT_RACE_ROW,     // place, initials, time and the replay's mark
+    RT_LAP_ROW,
+    RT_FIXED_PITCH,  // a row at a fixed pitch
+    RT_REPLAY_MARK,  // the mark of a row whose replay can be watched
+    RT_COUNT
+};
+constexpr const char *k_texts[] = {"%d. %3.3s %02d.%02d.%02d %c", "%d. %3.3s %02d.%02d.%02d  ", "\x01%s", "R"};
+static_assert(sizeof k_texts / sizeof *k_texts == RT_COUNT, "a text for every name");
+
 struct Clock {
     int minutes, seconds, hundredths;
 };
@@ -68,14 +81,14 @@ void check_offered(int track, int car_count) {
 void menu_records_race_row(const RecordsTable *t, int k, int offered, char *out, size_t size) {
     k = clamp_to(k, 0, REC_ENTRIES - 1);
     const Clock c = clock_of(t->race_time[k]);
-    std::snprintf(out, size, "%d. %3.3s %02d.%02d.%02d %c", k + 1, t->race_name[k], c.minutes, c.seconds, c.hundredths,
-                  t->replay[k] != 0 && offered ? 'R' : ' ');
+    std::snprintf(out, size, k_texts[RT_RACE_ROW], k + 1, t->race_name[k], c.minutes, c.seconds, c.hundredths,
+                  t->replay[k] != 0 && offered ? k_texts[RT_REPLAY_MARK][0] : ' ');
 }
 
 void menu_records_lap_row(const RecordsTable *t, int k, char *out, size_t size) {
     k = clamp_to(k, 0, REC_ENTRIES - 1);
     const Clock c = clock_of(t->lap_time[k]);
-    std::snprintf(out, size, "%d. %3.3s %02d.%02d.%02d  ", k + 1, t->lap_name[k], c.minutes, c.seconds, c.hundredths);
+    std::snprintf(out, size, k_texts[RT_LAP_ROW], k + 1, t->lap_name[k], c.minutes, c.seconds, c.hundredths);
 }
 
 void menu_records_draw(int records_track, int records_row, int car_count, const MenuTexts &texts) {
@@ -97,12 +110,12 @@ void menu_records_draw(int records_track, int records_row, int car_count, const 
     char line[64];
     for (int k = 0; k < REC_ENTRIES; k++) {
         menu_records_race_row(t, k, s.offered[k], row, sizeof row);
-        std::snprintf(line, sizeof line, "\x01%s", row);
+        std::snprintf(line, sizeof line, k_texts[RT_FIXED_PITCH], row);
         font_center_text(60 + 10 * k, line, 1, k == records_row ? 1 : 0);
     }
     for (int k = 0; k < REC_ENTRIES; k++) {
         menu_records_lap_row(t, k, row, sizeof row);
-        std::snprintf(line, sizeof line, "\x01%s", row);
+        std::snprintf(line, sizeof line, k_texts[RT_FIXED_PITCH], row);
         font_center_text(140 + 10 * k, line, 1, 0);
     }
 }
@@ -126,6 +139,11 @@ int menu_records_replay(int records_track, int records_row, int car_count, MenuR
     c.cheat_bits = h.cheat_bits;
     *out = c;
     return 1;
+}
+
+const char *const *menu_records_drawn_texts(int *count) {
+    *count = RT_COUNT;
+    return k_texts;
 }
 
 void menu_records_reset_run() { g_records_page = RecordsPageState{}; }

@@ -49,4 +49,8 @@ struct MenuReplayChoice {
 // table of `car_count` rows would play (the race's own acceptance).
 int menu_records_replay(int records_track, int records_row, int car_count, MenuReplayChoice *out);
 
+// Every text and printf format the records page hands the text drawers of
+// its own (the faces must draw them).
+const char *const *menu_records_drawn_texts(int *count);
+
 void menu_records_reset_run();

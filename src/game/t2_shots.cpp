@@ -25,6 +25,12 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180.0;
 
+// The one format the sprite sheet's picture hands the text drawers, each
+// sprite's number; the faces' test walks the table (drv_t2_drawn_texts).
+enum ShotText { ST_SPRITE_NUMBER, ST_COUNT };
+constexpr const char *k_texts[] = {"%d"};
+static_assert(sizeof k_texts / sizeof *k_texts == ST_COUNT, "a text for every name");
+
 // A number modulo n made non-negative, so that it always names an entry.
 int index_in(int v, int n) { return n > 0 ? ((v % n) + n) % n : 0; }
 
@@ -138,7 +144,7 @@ void sprite_sheet(int first) {
         font_draw_sprite(x - h.x_offset, y - h.y_offset, n);
         if (f.sets_loaded > 3) {
             char number[16];
-            std::snprintf(number, sizeof number, "%d", n);
+            std::snprintf(number, sizeof number, k_texts[ST_SPRITE_NUMBER], n);
             const int32_t coords = g_text.font_pixel_coords;
             font_set_pixel_coords(1);
             font_draw_text(x, y, number, 3, 1, 1);
@@ -191,4 +197,9 @@ void drv_t2_picture_overlay() {
         return;
     }
     t2r_hud_draw_stub(10.0f);
+}
+
+const char *const *drv_t2_drawn_texts(int *count) {
+    *count = ST_COUNT;
+    return k_texts;
 }

@@ -10,3 +10,6 @@ int drv_t2_physics_test();
 void drv_t2_picture_test(CameraPose *pose);
 // The HUD or the sprite sheet over the drawn picture.
 void drv_t2_picture_overlay();
+// The formats the sprite sheet's picture hands the text drawers (the faces
+// must draw them).
+const char *const *drv_t2_drawn_texts(int *count);

@@ -62,7 +62,27 @@ struct CdButton {
 const CdButton k_buttons[kButtons] = {{59, 7, 11},   {83, 8, 12},   {113, 9, 13}, {137, 10, 14},
                                       {167, 57, 59}, {167, 58, 60}, {217, 61, 62}};
 const int k_bar_colours[4] = {22, 214, 208, 208};
-const char *const k_channel_names[3] = {"CD", "FX", "MU"};
+
+// Every text and printf format the HUD and the CD panel hand the text
+// drawers themselves (the others are GAME.TXT's lines); the faces' test
+// walks the table (hud_drawn_texts).
+enum HudText {
+    HT_SPEED,   // the dial's speed, at a fixed pitch
+    HT_GEAR,    // the dial's gear, at a fixed pitch
+    HT_NUMBER,  // the time left, the laps, the place, the panel's songs
+    HT_LAP,
+    HT_REPLAY,  // the replay's blinking mark
+    HT_PLACE,   // the place at the finish: GAME.TXT's ordinal and its PLACE
+    HT_TIME,    // hud_format_time
+    HT_CD,      // the panel's channels, in channel order
+    HT_FX,
+    HT_MU,
+    HT_COUNT
+};
+constexpr const char *k_texts[] = {
+    "\x01%03d", "\x01%d", "%d", "%d:", "R", "%s %s", "%02d:%02d:%02d", "CD", "FX", "MU",
+};
+static_assert(sizeof k_texts / sizeof *k_texts == HT_COUNT, "a text for every name");
 
 uint32_t steady_ms() {
     using namespace std::chrono;
@@ -196,9 +216,9 @@ void draw_dials() {
         return;
     }
     if (g_font.panel_loaded[FONT_PANEL_DASH]) r_blit_overlay(g_font.panels[FONT_PANEL_DASH]);
-    std::snprintf(text, sizeof text, "\x01%03d", f2i(0.017f * car.speed));
+    std::snprintf(text, sizeof text, k_texts[HT_SPEED], f2i(0.017f * car.speed));
     font_draw_text(271, 187, text, 2, 7, 1);
-    std::snprintf(text, sizeof text, "\x01%d", car.gear);
+    std::snprintf(text, sizeof text, k_texts[HT_GEAR], car.gear);
     font_draw_text(304, 187, text, 2, 1, 1);
     r_draw_needle(271, 168, 30.0f, loop.rev_needle, 117);
 }
@@ -207,20 +227,20 @@ void draw_laps_and_place() {
     const RaceState &r = g_race_state;
     const int laps = g_race_rules.laps;
     char text[32];
-    std::snprintf(text, sizeof text, "%d", f2i(g_race_rules.time_left));
+    std::snprintf(text, sizeof text, k_texts[HT_NUMBER], f2i(g_race_rules.time_left));
     font_center_text_bank2(8, text, 6);
-    std::snprintf(text, sizeof text, "%d:", r.laps_done >= laps ? r.laps_done : r.laps_done + 1);
+    std::snprintf(text, sizeof text, k_texts[HT_LAP], r.laps_done >= laps ? r.laps_done : r.laps_done + 1);
     int w = font_draw_text(8, 11, text, 1, 5, 1);
-    std::snprintf(text, sizeof text, "%d", laps);
+    std::snprintf(text, sizeof text, k_texts[HT_NUMBER], laps);
     font_draw_text(w + 5, 20, text, 4, 5, 1);
-    std::snprintf(text, sizeof text, "%d", g_opp.player_position);
+    std::snprintf(text, sizeof text, k_texts[HT_NUMBER], g_opp.player_position);
     font_draw_text(276, 11, text, 1, 5, 1);
 }
 
 void draw_times_or_replay() {
     if (g_race_loop.playback) {
         float clock = g_race_loop.race_clock;
-        if ((f2i(30.0f * clock) & 128) || (f2i(2.0f * clock) & 1)) font_draw_text(8, 170, "R", 0, 6, 1);
+        if ((f2i(30.0f * clock) & 128) || (f2i(2.0f * clock) & 1)) font_draw_text(8, 170, k_texts[HT_REPLAY], 0, 6, 1);
         return;
     }
     const RaceState &r = g_race_state;
@@ -255,7 +275,7 @@ void draw_end_texts() {
             int place = g_hud.finish_place;
             if (place == 1) font_center_text_bank2(62, game_line(LINE_WINNER), 0);
             int ordinal = place >= 1 && place <= 10 ? place : LINE_TENTH;
-            std::snprintf(text, sizeof text, "%s %s", game_line(ordinal), game_line(LINE_PLACE));
+            std::snprintf(text, sizeof text, k_texts[HT_PLACE], game_line(ordinal), game_line(LINE_PLACE));
             font_center_text_bank2(90, text, 0);
             hud_format_time(r.total_time, text, sizeof text);
             font_center_text_bank2(120, text, 0);
@@ -308,7 +328,7 @@ void hud_format_time(float seconds, char *out, int size) {
     // clock sums, so that 0.29 s reads 00:00:29.
     int hundredths = seconds > 0.0f ? f2i(seconds * 100.0f) : 0;
     if (hundredths < 0) hundredths = 0;
-    std::snprintf(out, (size_t)size, "%02d:%02d:%02d", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
+    std::snprintf(out, (size_t)size, k_texts[HT_TIME], hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
 }
 
 int hud_volume_segments(int volume) { return volume < kVolumeStep ? 0 : volume / kVolumeStep; }
@@ -367,7 +387,7 @@ void hud_cd_panel_draw(float dt) {
     bool hidden = ((now - g_hud.cd_first_draw_ms) / 320u) & 1u;
     for (int n = 1; n <= kSongs; n++) {
         if (n == p.song && hidden) continue;
-        std::snprintf(text, sizeof text, "%d", n);
+        std::snprintf(text, sizeof text, k_texts[HT_NUMBER], n);
         font_draw_text(64 + 13 * (n - 1), 78, text, 5, 9, 1);
     }
 
@@ -380,7 +400,7 @@ void hud_cd_panel_draw(float dt) {
 
     if (b == 4 || b == 5) {
         int ch = p.channel >= 0 && p.channel < 3 ? p.channel : 0;
-        font_draw_text(64, 69, k_channel_names[ch], 5, 3, 1);
+        font_draw_text(64, 69, k_texts[HT_CD + ch], 5, 3, 1);
         int segments = hud_volume_segments(volume_of(channel_volume(ch)));
         const int s = scale();
         for (int j = 0; j < segments; j++) {
@@ -421,6 +441,11 @@ void hud_cd_panel_key(int key) {
         p.button = p.button > 0 ? p.button - 1 : 0;
         p.flash = 0.0f;
     }
+}
+
+const char *const *hud_drawn_texts(int *count) {
+    *count = HT_COUNT;
+    return k_texts;
 }
 
 void hud_reset_run() { g_hud = HudRun{}; }

@@ -55,6 +55,10 @@ void hud_format_time(float seconds, char *out, int size);
 // The panel's bar of a volume: one segment per 1024 (0..31).
 int hud_volume_segments(int volume);
 
+// Every text and printf format the HUD and the CD panel hand the text
+// drawers of their own (the faces must draw them): the table and its size.
+const char *const *hud_drawn_texts(int *count);
+
 // Tests: the millisecond clock of the panel's blinking (null = the steady clock).
 void hud_use_clock(uint32_t (*now_ms)());
 

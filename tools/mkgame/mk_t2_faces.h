@@ -52,7 +52,7 @@ struct MkFaceStyle {
 // One set of characters 32..127 at pixel size `scale`.
 MkFontSet mk_face_font(const MkFaceStyle &style, int scale);
 // The 3 x 5 face: five rows of three '0' or '1' for character c (lower case
-// as upper; a character it lacks as a hollow box).
+// as upper; a character it lacks as a solid block).
 const char *const *mk_mini_face_rows(int c);
 bool mk_mini_face_has(int c);
 

@@ -42,7 +42,9 @@ const MiniFace k_mini[] = {
     {'>', {"100", "010", "001", "010", "100"}}, {'[', {"110", "100", "100", "100", "110"}},
     {']', {"011", "001", "001", "001", "011"}},
 };
-const char *const k_mini_box[5] = {"111", "101", "101", "101", "111"};
+// A character the face lacks: a solid block, where a hollow box of three
+// columns would be the 0 itself.
+const char *const k_mini_box[5] = {"111", "111", "111", "111", "111"};
 const char *const k_mini_blank[5] = {"000", "000", "000", "000", "000"};
 
 struct Glyph {

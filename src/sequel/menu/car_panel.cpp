@@ -12,6 +12,12 @@
 
 namespace {
 
+// The one format the car panel hands the text drawers, the top speed at a
+// fixed pitch; the faces' test walks the table (t2m_car_panel_drawn_texts).
+enum PanelText { CP_TOP_SPEED, CP_COUNT };
+constexpr const char *k_texts[] = {"\x01%03d"};
+static_assert(sizeof k_texts / sizeof *k_texts == CP_COUNT, "a text for every name");
+
 GuestAddr team_record(int32_t t) {
     return t2_addr(T2_CHOICE_RECORD_ADDR, T2CHOICE_TEAMS) + T2_TEAM_RECORD_SIZE * (uint32_t)t;
 }
@@ -67,6 +73,11 @@ void t2m_draw_car_panel(const T2mTeamCar &tc, int y) {
     t2m_draw_sprite(t2m_px(251), t2m_px(y + 8), t2m_drive_sprite());
     char text[16];
     const int32_t v = t2m_top_speed_shown(t2_get(t2_car_addr(0), T2CAR_TOP_SPEED), t2_rd_i32(T2_MILES_FLAG_ADDR));
-    std::snprintf(text, sizeof text, "\x01%03d", v);
+    std::snprintf(text, sizeof text, k_texts[CP_TOP_SPEED], v);
     t2m_draw_text(t2m_px(213), t2m_px(y + 14), text, 5, 5, t2m_px(1));
+}
+
+const char *const *t2m_car_panel_drawn_texts(int *count) {
+    *count = CP_COUNT;
+    return k_texts;
 }

@@ -37,3 +37,7 @@ int t2m_drive_sprite();
 // (166, y + 15), sprite 110 at (231, y + 16), the drive sprite at
 // (251, y + 8) and the top speed "\x01%03d" at (213, y + 14).
 void t2m_draw_car_panel(const T2mTeamCar &tc, int y);
+
+// The formats the car panel hands the text drawers (the faces must draw
+// them).
+const char *const *t2m_car_panel_drawn_texts(int *count);

@@ -16,6 +16,13 @@ namespace {
 
 constexpr uint32_t kWorkSize = 320;
 
+// The one format the loading page hands the text drawers of its own (its
+// lines are STRINGS.TXT's), the record's time and initials; the faces' test
+// walks the table (t2m_loading_drawn_texts).
+enum LoadingText { LT_RECORD, LT_COUNT };
+constexpr const char *k_texts[] = {"%s %s"};
+static_assert(sizeof k_texts / sizeof *k_texts == LT_COUNT, "a text for every name");
+
 GuestAddr strings_line(int n) { return t2_rd_u32(T2_STRINGS_TABLE_ADDR + 4 * (GuestAddr)n); }
 
 // "time initials" of row 0 of a records table, centred at y.
@@ -23,7 +30,7 @@ void record_line(GuestAddr table, GuestAddr text, int y) {
     char time[16], initials[4] = {}, line[32];
     t2_time_text(time, sizeof time, t2_get(table, T2REC_TIME, 0));
     for (int k = 0; k < 3; k++) initials[k] = (char)t2_get(table, T2REC_INITIALS, (GuestAddr)k);
-    std::snprintf(line, sizeof line, "%s %s", time, initials);
+    std::snprintf(line, sizeof line, k_texts[LT_RECORD], time, initials);
     t2_guest_put_string(text, line, kWorkSize);
     t2m_text_centred(text, y);
 }
@@ -85,4 +92,9 @@ void t2m_page_loading() {
         else t2m_draw_sprite((d >> 1) - o, 4, n);
     }
     if (!t2m_present_and_poll() && t2_menu_is_live()) t2_menu_quit();
+}
+
+const char *const *t2m_loading_drawn_texts(int *count) {
+    *count = LT_COUNT;
+    return k_texts;
 }

@@ -4,3 +4,7 @@
 #pragma once
 
 void t2m_page_loading();
+
+// The formats the loading page hands the text drawers (the faces must draw
+// them).
+const char *const *t2m_loading_drawn_texts(int *count);

@@ -20,6 +20,13 @@
 
 namespace {
 
+// The one format of the menu's text routines here, a small number (the
+// records page's ranks); the faces' test walks the table
+// (t2g_drawn_texts).
+enum ObjectsText { MO_NUMBER, MO_COUNT };
+constexpr const char *k_texts[] = {"%d"};
+static_assert(sizeof k_texts / sizeof *k_texts == MO_COUNT, "a text for every name");
+
 constexpr int kLogEvery = 30;
 constexpr int kLoggedItems = 6;
 constexpr int32_t kMostRecords = 1 << 16;  // t2g_rotate_vec3_array's records
@@ -287,7 +294,7 @@ void t2g_rotate_vec3_array(int32_t direction, GuestAddr array, int32_t n) {
 
 void t2g_small_number_text(int32_t n, GuestAddr text) {
     char s[16];
-    std::snprintf(s, sizeof s, "%d", n);
+    std::snprintf(s, sizeof s, k_texts[MO_NUMBER], n);
     t2_guest_put_string(text, s, sizeof s);
 }
 
@@ -336,3 +343,8 @@ void t2m_load_room_paths(GuestAddr name) {
 }
 
 void t2m_objects_reset_run() { g_obj = T2mObjectsRun{}; }
+
+const char *const *t2g_drawn_texts(int *count) {
+    *count = MO_COUNT;
+    return k_texts;
+}

@@ -46,3 +46,7 @@ void t2g_small_number_text(int32_t n, GuestAddr text);
 void t2m_load_room_paths(GuestAddr name);
 
 void t2m_objects_reset_run();
+
+// The formats of the menu's text routines here (the faces must draw
+// them).
+const char *const *t2g_drawn_texts(int *count);

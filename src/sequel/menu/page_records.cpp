@@ -15,6 +15,16 @@
 
 namespace {
 
+// Every printf format the records page hands the text drawers (its lines are
+// STRINGS.TXT's); the faces' test walks the table (t2m_records_drawn_texts).
+enum RecordsText {
+    RC_ROW,      // a one-digit rank, its initials and time, at a fixed pitch
+    RC_ROW_TEN,  // the tenth rank on
+    RC_COUNT
+};
+constexpr const char *k_texts[] = {"\x01 %s. %s      %s", "\x01%s. %s      %s"};
+static_assert(sizeof k_texts / sizeof *k_texts == RC_COUNT, "a text for every name");
+
 constexpr int kKindLine = 0, kGameLine = 1, kLapsLine = 2, kTrackLine = 3, kReplayLine = 4;
 constexpr int kLastRow = T2_RECORD_ROWS - 1;
 constexpr int32_t kGameTimeAttack = 2;
@@ -161,7 +171,7 @@ void draw_rows(GuestAddr work, int selected) {
             t2_guest_string(time, t, sizeof t);
             const GuestAddr ini = t2_addr(table, T2REC_INITIALS, 4 * (uint32_t)i);
             for (int c = 0; c < 3; c++) initials[c] = (char)t2_rd_u8(ini + (GuestAddr)c);
-            std::snprintf(line, sizeof line, i < 9 ? "\x01 %s. %s      %s" : "\x01%s. %s      %s", r, initials, t);
+            std::snprintf(line, sizeof line, k_texts[i < 9 ? RC_ROW : RC_ROW_TEN], r, initials, t);
             const bool sel = i == selected;
             t2m_draw_text(t2m_px(50), t2m_px(y), line, sel ? 3 : 2, sel ? 3 : 1, t2m_px(2));
             const int32_t team = t2_get(table, T2REC_TEAM, i);
@@ -210,4 +220,9 @@ void t2m_page_records() {
     }
     t2m_blank_screen();
     t2m_release_by_codes(T2_RESLIST_PICTURE_PAGES_ADDR, 0);
+}
+
+const char *const *t2m_records_drawn_texts(int *count) {
+    *count = RC_COUNT;
+    return k_texts;
 }

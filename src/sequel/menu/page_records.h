@@ -14,3 +14,7 @@ void t2m_page_records();
 // The table rows shown about the selected row (0..14): six rows from two
 // above it, or rows 10..14 once it is 12 or more.
 void t2m_records_window(int selected, int *first, int *last);
+
+// Every printf format the records page hands the text drawers (the faces
+// must draw them).
+const char *const *t2m_records_drawn_texts(int *count);

@@ -18,6 +18,14 @@
 
 namespace {
 
+// Every text the settings page hands the text drawers of its own (its
+// other lines are STRINGS.TXT's): the resolution line's label and values,
+// and the mark beside a lit value; the faces' test walks the table
+// (t2m_settings_drawn_texts).
+enum SettingsText { ST_RESOLUTION, ST_LOW, ST_HIGH, ST_MARK, ST_COUNT };
+constexpr const char *k_texts[] = {"RESOLUTION", ":320X200", ":640X400", ":"};
+static_assert(sizeof k_texts / sizeof *k_texts == ST_COUNT, "a text for every name");
+
 constexpr int kRecordsLine = 9, kMusicLine = 8;
 
 struct SettingsLine {
@@ -106,7 +114,7 @@ void draw_lines(int c, GuestAddr texts) {
         if (value[0]) {
             if (lit) {
                 t2m_draw_text(t2m_px(200), t2m_px(y), value, 3, 3, spacing);
-                t2m_draw_text(t2m_px(200), t2m_px(y), ":", 2, 1, spacing);
+                t2m_draw_text(t2m_px(200), t2m_px(y), k_texts[ST_MARK], 2, 1, spacing);
             } else {
                 t2m_draw_text(t2m_px(200), t2m_px(y), value, 2, 1, spacing);
             }
@@ -124,9 +132,9 @@ void t2m_page_settings() {
 
     T2ScratchFrame frame(64);
     const GuestAddr texts = frame.addr;
-    t2_guest_put_string(texts, "RESOLUTION", 11);
-    t2_guest_put_string(texts + 11, ":320X200", 9);
-    t2_guest_put_string(texts + 20, ":640X400", 9);
+    t2_guest_put_string(texts, k_texts[ST_RESOLUTION], 11);
+    t2_guest_put_string(texts + 11, k_texts[ST_LOW], 9);
+    t2_guest_put_string(texts + 20, k_texts[ST_HIGH], 9);
 
     t2m_unlist_all();
     t2m_page_set_next(0);
@@ -168,4 +176,9 @@ void t2m_page_settings() {
     }
     t2m_blank_screen();
     t2m_release_by_codes(T2_RESLIST_PICTURE_PAGES_ADDR, 0);
+}
+
+const char *const *t2m_settings_drawn_texts(int *count) {
+    *count = ST_COUNT;
+    return k_texts;
 }

@@ -17,3 +17,7 @@ void t2m_page_settings();
 // The page leaves its resolution request (1 go to 320 x 200, 2 go to
 // 640 x 400) with t2m_set_resolution_request, opens on
 // t2m_settings_start_line and clears it.
+
+// Every text the settings page hands the text drawers of its own (the
+// faces must draw them).
+const char *const *t2m_settings_drawn_texts(int *count);

@@ -23,6 +23,18 @@
 
 namespace {
 
+// Every text and printf format the split-screen pages hand the text
+// drawers of their own (their lines are STRINGS.TXT's, the initials the
+// typed letters); the faces' test walks the table (t2m_split_drawn_texts).
+enum SplitText {
+    SP_WAITING,  // STRINGS.TXT's waiting line and the other player's number,
+    SP_PLAYERS,  // the first's or the second's
+    SP_CURSOR,   // under the letter being typed
+    SP_COUNT
+};
+constexpr const char *k_texts[] = {"%s %c", "12", "-"};
+static_assert(sizeof k_texts / sizeof *k_texts == SP_COUNT, "a text for every name");
+
 constexpr int kPlayers = 2, kLetters = 26;
 constexpr int kCarRate = 70;
 constexpr int kWaitingLine = 97;
@@ -94,7 +106,7 @@ void draw_waiting(int p, int y, GuestAddr text) {
     char line[48] = {};
     if (const GuestAddr s = t2m_string_line(kWaitingLine)) t2_guest_string(s, line, sizeof line);
     char out[64];
-    std::snprintf(out, sizeof out, "%s %c", line, p == 0 ? '2' : '1');
+    std::snprintf(out, sizeof out, k_texts[SP_WAITING], line, k_texts[SP_PLAYERS][p == 0 ? 1 : 0]);
     t2_guest_put_string(text, out, kTextRoom);
     t2m_text_centred(text, y);
 }
@@ -220,7 +232,7 @@ void names_draw_half(NamesPlayer &me, int p, GuestAddr text) {
     t2_guest_string(t2_addr(T2_CHOICE_RECORD_ADDR, initials(p)), buf + 1, 4);
     t2_guest_put_string(text, buf, 8);
     t2m_text_centred_font(text, 85 + dy, 2, 1);
-    t2m_draw_text(t2m_px(145 + 12 * me.cursor), t2m_px(91 + dy), "-", 2, 1, t2m_is_high_res() ? 4 : 2);
+    t2m_draw_text(t2m_px(145 + 12 * me.cursor), t2m_px(91 + dy), k_texts[SP_CURSOR], 2, 1, t2m_is_high_res() ? 4 : 2);
 }
 
 void names_player_frame(NamesPlayer (&pl)[kPlayers], int p, GuestAddr text) {
@@ -434,4 +446,9 @@ void t2m_page_split_cars() {
     }
     t2m_blank_screen();
     t2m_release_by_codes(T2_RESLIST_SPLIT_CARS_ADDR, 0);
+}
+
+const char *const *t2m_split_drawn_texts(int *count) {
+    *count = SP_COUNT;
+    return k_texts;
 }

@@ -17,3 +17,7 @@ void t2m_page_split_cars();
 // of their half (102 p, doubled at 640 x 400).
 constexpr int32_t T2M_SPLIT_OFFSET = 100000;
 constexpr int T2M_SPLIT_HALF_Y = 102, T2M_SPLIT_HALF_ROWS = 98;
+
+// Every text and printf format the split-screen pages hand the text
+// drawers of their own (the faces must draw them).
+const char *const *t2m_split_drawn_texts(int *count);

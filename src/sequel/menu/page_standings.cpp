@@ -17,6 +17,18 @@
 
 namespace {
 
+// Every printf format the standings page hands the text drawers (its lines
+// are STRINGS.TXT's); the faces' test walks the table
+// (t2m_standings_drawn_texts).
+enum StandingsText {
+    SD_LINE_NUMBER,  // a STRINGS.TXT line and its number
+    SD_ROW,          // place, initials and points, one blank more before
+    SD_ROW_WIDE,     // a one-digit number
+    SD_COUNT
+};
+constexpr const char *k_texts[] = {"%s %d", "%c.  %s %d", "%c.  %s  %d"};
+static_assert(sizeof k_texts / sizeof *k_texts == SD_COUNT, "a text for every name");
+
 // The race whose points are in the standings: the page is entered once per
 // league race, and a second entry for the same race must not count it again.
 struct T2mStandingsRun {
@@ -151,7 +163,7 @@ void line_number(GuestAddr text, int line, int32_t n, int y) {
     char buf[128] = {};
     if (const GuestAddr s = t2m_string_line(line)) t2_guest_string(s, buf, sizeof buf);
     char out[160];
-    std::snprintf(out, sizeof out, "%s %d", buf, n);
+    std::snprintf(out, sizeof out, k_texts[SD_LINE_NUMBER], buf, n);
     t2_guest_put_string(text, out, sizeof out);
     t2m_text_centred_font(text, y, 2, 1);
 }
@@ -166,7 +178,7 @@ void draw_table(const Order &o, GuestAddr text, int32_t races, int32_t race_coun
         for (int c = 0; c < 3; c++) initials[c] = (char)t2_get(row, T2STAND_INITIALS, c);
         const int32_t points = t2_get(row, T2STAND_POINTS);
         char out[32];
-        std::snprintf(out, sizeof out, points > 9 ? "%c.  %s %d" : "%c.  %s  %d", '1' + i, initials, points);
+        std::snprintf(out, sizeof out, k_texts[points > 9 ? SD_ROW : SD_ROW_WIDE], '1' + i, initials, points);
         t2_guest_put_string(text, out, sizeof out);
         t2m_text_centred(text, y);
     }
@@ -256,4 +268,9 @@ void t2m_page_standings() {
     for (int r = 0; r < order.count; r++) t2_set(t2_car_entry(order.entry[r]), T2ENTRY_GRID, 3 - r);
     t2m_blank_screen();
     t2m_release_by_codes(T2_RESLIST_PICTURE_PAGES_ADDR, 0);
+}
+
+const char *const *t2m_standings_drawn_texts(int *count) {
+    *count = SD_COUNT;
+    return k_texts;
 }

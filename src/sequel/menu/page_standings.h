@@ -19,3 +19,7 @@ void t2m_page_standings();
 int t2m_standings_add_points();
 
 void t2m_standings_reset_run();
+
+// Every printf format the standings page hands the text drawers (the faces
+// must draw them).
+const char *const *t2m_standings_drawn_texts(int *count);

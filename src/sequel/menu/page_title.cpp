@@ -21,6 +21,14 @@
 
 namespace {
 
+// The one text the title page hands the text drawers of its own (its lines
+// are STRINGS.TXT's, the initials the typed letters), the cursor under the
+// letter being typed; the faces' test walks the table
+// (t2m_title_drawn_texts).
+enum TitleText { TI_CURSOR, TI_COUNT };
+constexpr const char *k_texts[] = {"-"};
+static_assert(sizeof k_texts / sizeof *k_texts == TI_COUNT, "a text for every name");
+
 constexpr int kLetters = 26;
 constexpr float kIdleSeconds = 30.0f;
 constexpr int32_t kPlaces[T2_MENU_LOGOS][3] = {{0, 300, 3500}, {-3000, 0, 1000}, {0, 2000, 1000}, {3000, 0, 1000}};
@@ -121,7 +129,7 @@ void draw_texts(const TitleState &s, GuestAddr text) {
         t2_guest_put_string(text, buf, 8);
         t2m_text_centred(text, 176);
         const bool hi = t2m_is_high_res();
-        t2m_draw_text(hi ? 272 + 38 * s.c : 136 + 19 * s.c, hi ? 372 : 186, "-", 1, 1, hi ? 4 : 2);
+        t2m_draw_text(hi ? 272 + 38 * s.c : 136 + 19 * s.c, hi ? 372 : 186, k_texts[TI_CURSOR], 1, 1, hi ? 4 : 2);
     } else {
         t2m_line_centred_font(0, 4, 0, 1);
         t2m_line_centred(1 + team(), 175);
@@ -345,4 +353,9 @@ void t2m_page_title() {
         t2m_page_present();
     }
     page_end(name);
+}
+
+const char *const *t2m_title_drawn_texts(int *count) {
+    *count = TI_COUNT;
+    return k_texts;
 }

@@ -34,3 +34,7 @@ void t2m_logos_fly(GuestAddr entries, GuestAddr places, int32_t team, int32_t ed
 // the menu palette white, then faded to black a frame at a time.
 void t2m_page_fade_out_white();
 void t2m_page_white_to_black();
+
+// The texts the title page hands the text drawers of its own (the faces
+// must draw them).
+const char *const *t2m_title_drawn_texts(int *count);

@@ -16,6 +16,7 @@
 #include "render/text.h"
 #include "sequel/menu/draw.h"
 #include "sequel/menu/t2m.h"
+#include "sequel/race/host_setup.h"
 #include "sequel/race/results.h"
 #include "world/font.h"
 #include "world/material.h"
@@ -32,9 +33,68 @@ namespace {
 constexpr uint32_t kBackground = 0xFF101418u;  // red 16, green 20, blue 24
 constexpr int kLineText = 128;
 constexpr int kSetupLine = 3;  // the set-up's line on the page
-const char *const kGameNames[4] = {"ARCADE", "TIME ATTACK", "TIME ATTACK   FREE RUN", "CHAMPIONSHIP"};
-const char *const kConditionNames[3] = {"DAY", "NIGHT", "FOG"};
-const char *const kLevelNames[3] = {"ROOKIE", "NORMAL", "PRO"};
+
+// Every text and printf format the plain menu's pages hand the text
+// drawers, and the texts they draw where STRINGS.TXT lacks its own (the
+// set-ups' and tyres' drawn in capitals); the faces' test walks the table
+// (t2m_plain_drawn_texts).  Runs of names stand in their values' order.
+enum PlainText {
+    PT_TITLE,
+    PT_KEYS,
+    PT_REPORT,
+    PT_COUNT_LINE,  // a label and its count:
+    PT_COMPLETED,
+    PT_TO_GO,
+    PT_LEAGUE,
+    PT_CUSTOM_HEAD,
+    PT_ROW_PLACE,   // the report's rows: place, driver, points
+    PT_PLAYER,
+    PT_CPU,
+    PT_NUMBER,
+    PT_TEXT,        // a name alone
+    PT_TEAM,
+    PT_CAR,
+    PT_SETUP_ENTER,
+    PT_LEAGUE_TRACKS,
+    PT_TRACK,
+    PT_NONE,        // a line that offers no choice
+    PT_GHOST,
+    PT_ON,
+    PT_OFF,
+    PT_OPPONENTS,
+    PT_CUSTOM_ROW,  // a set-up row's name and value (a tyre, or the marks)
+    PT_MARKS,       // the value's mark a digit among them
+    PT_GAMES,       // 4
+    PT_CONDITIONS = PT_GAMES + 4,
+    PT_LEVELS = PT_CONDITIONS + 3,
+    PT_UNKNOWN_TRACK = PT_LEVELS + 3,
+    PT_LAPS,        // 4
+    PT_TEAMS = PT_LAPS + 4,
+    PT_SETUPS = PT_TEAMS + 4,
+    PT_CUSTOMIZE = PT_SETUPS + 5,
+    PT_CUSTOM,      // 9: the title and the rows
+    PT_TYRES = PT_CUSTOM + 9,
+    PT_PROMPT = PT_TYRES + 3,
+    PT_WON,         // 2
+    PT_LOST = PT_WON + 2,
+    PT_COUNT = PT_LOST + 2
+};
+constexpr const char *k_texts[] = {
+    "TARVOK 2", "ENTER   START        ESC   QUIT", "LEAGUE REPORT", "%s %d", "RACES COMPLETED:", "RACES TO GO:",
+    "LEAGUE %d", "CAR %d   CUSTOM %d", "%d.", "JRV", "CPU", "%d", "%s", "TEAM   %s", "CAR   %d", "%s   ENTER %s",
+    "LEAGUE %d   %d TRACKS", "TRACK   %s", "-", "GHOST CAR   %s", "ON", "OFF", "OPPONENTS   %s", "%s   %s", "-----",
+    // the games, the conditions, the levels
+    "ARCADE", "TIME ATTACK", "TIME ATTACK   FREE RUN", "CHAMPIONSHIP", "DAY", "NIGHT", "FOG", "ROOKIE", "NORMAL", "PRO",
+    // where STRINGS.TXT lacks them
+    "?", "1 LAP", "3 LAPS", "5 LAPS", "10 LAPS", "CONDOR", "ANGELS", "WASP", "ZEUS", "Standard", "Custom 1",
+    "Custom 2", "Custom 3", "Custom 4", "CUSTOMIZE", "CAR CUSTOMIZATION", "HANDLING", "BRAKES", "TIRE TYPE",
+    "TIRE PRESSURE", "FRONT SUSPENSIONS", "REAR SUSPENSIONS", "SAVE", "EXIT", "A - Dry", "B - Wet", "C - Snow",
+    "ACCELERATE TO CONTINUE", "CONGRATULATIONS !!!", "YOU'VE WON", "BETTER LUCK", "NEXT TIME !",
+};
+static_assert(sizeof k_texts / sizeof *k_texts == PT_COUNT, "a text for every name");
+const char *const *const kGameNames = k_texts + PT_GAMES;
+const char *const *const kConditionNames = k_texts + PT_CONDITIONS;
+const char *const *const kLevelNames = k_texts + PT_LEVELS;
 
 struct PlainMenuRun {
     char upper[4][T2M_PLAIN_TEXT] = {};
@@ -216,7 +276,7 @@ int custom_page(T2PlainPage *p) {
     for (;;) {
         fill_frame();
         font_center_line(10, r.texts.custom_title);
-        std::snprintf(text, sizeof text, "CAR %d   CUSTOM %d", c.car + 1, c.custom);
+        std::snprintf(text, sizeof text, k_texts[PT_CUSTOM_HEAD], c.car + 1, c.custom);
         centred(32, text, 3);
         for (int row = 0; row < 8; row++) {
             t2m_custom_row_text(&c, &r.texts, row, text, sizeof text);
@@ -240,12 +300,12 @@ void report_row(int row, int slot, const T2League *l) {
     const int y = 44 + 22 * (row - 1);
     char text[32];
     font_set_spacing(2);
-    std::snprintf(text, sizeof text, "%d.", row);
+    std::snprintf(text, sizeof text, k_texts[PT_ROW_PLACE], row);
     font_draw_text(70, y, text, 0, 1, 1);
     const int sprite = ((l->team + slot) & 3) + 4;
     if (sprite < g_font.sprites_loaded) font_draw_sprite(104 * g_geom.scale, (y + 2) * g_geom.scale, sprite);
-    font_draw_text(126, y, slot == 0 ? "JRV" : "CPU", 0, 1, 1);
-    std::snprintf(text, sizeof text, "%d", l->points[slot]);
+    font_draw_text(126, y, k_texts[slot == 0 ? PT_PLAYER : PT_CPU], 0, 1, 1);
+    std::snprintf(text, sizeof text, k_texts[PT_NUMBER], l->points[slot]);
     const int w = font_draw_text(0, y, text, 0, 1, 0);
     font_draw_text(250 - w, y, text, 0, 1, 1);
     font_set_spacing(FONT_SPACING_DEFAULT);
@@ -265,16 +325,16 @@ int league_report(T2PlainPage *p, T2League *l) {
     for (;;) {
         fill_frame();
         if (page == 0) {
-            font_center_line(14, "LEAGUE REPORT");
+            font_center_line(14, k_texts[PT_REPORT]);
             for (int row = 1; row <= 4; row++) report_row(row, order[row - 1], l);
             if (l->races_run < races) {
-                std::snprintf(text, sizeof text, "%s %d", "RACES COMPLETED:", l->races_run);
+                std::snprintf(text, sizeof text, k_texts[PT_COUNT_LINE], k_texts[PT_COMPLETED], l->races_run);
                 centred(140, text, 3);
-                std::snprintf(text, sizeof text, "%s %d", "RACES TO GO:", races - l->races_run);
+                std::snprintf(text, sizeof text, k_texts[PT_COUNT_LINE], k_texts[PT_TO_GO], races - l->races_run);
                 centred(152, text, 3);
             }
         } else {
-            std::snprintf(text, sizeof text, "LEAGUE %d", l->league + 1);
+            std::snprintf(text, sizeof text, k_texts[PT_LEAGUE], l->league + 1);
             if (won) {
                 font_center_line(60, t.won[0]);
                 font_center_line(90, t.won[1]);
@@ -310,13 +370,13 @@ int league_report(T2PlainPage *p, T2League *l) {
 
 void main_page_draw(const T2PlainPage *p) {
     fill_frame();
-    font_center_line(10, "TARVOK 2");
+    font_center_line(10, k_texts[PT_TITLE]);
     char text[kLineText];
     for (int line = 0; line < T2M_PLAIN_LINES; line++) {
         t2m_plain_line_text(p, &g_plain.texts, line, text, sizeof text);
         centred(40 + 18 * line, text, line == p->cursor ? 1 : 3);
     }
-    centred(192, "ENTER   START        ESC   QUIT", 3);
+    centred(192, k_texts[PT_KEYS], 3);
 }
 
 int main_page(T2PlainPage *p, const T2League *l) {
@@ -352,24 +412,20 @@ int main_page(T2PlainPage *p, const T2League *l) {
 // --- Texts ---
 
 void t2m_plain_find_texts(const char (*lines)[T2M_PLAIN_TEXT], int n, T2PlainTexts *out) {
-    static const char *const kTracks[7] = {"?", "?", "?", "?", "?", "?", "?"};
+    const char *const unknown = k_texts[PT_UNKNOWN_TRACK];
+    const char *const kTracks[7] = {unknown, unknown, unknown, unknown, unknown, unknown, unknown};
     // The built-in lap names name the laps they stand for.
-    static const char *const kLaps[4] = {"1 LAP", "3 LAPS", "5 LAPS", "10 LAPS"};
-    static const char *const kTeams[4] = {"CONDOR", "ANGELS", "WASP", "ZEUS"};
-    static const char *const kSetups[5] = {"Standard", "Custom 1", "Custom 2", "Custom 3", "Custom 4"};
-    static const char *const kCustom[9] = {"CAR CUSTOMIZATION", "HANDLING", "BRAKES",
-                                           "TIRE TYPE",         "TIRE PRESSURE", "FRONT SUSPENSIONS",
-                                           "REAR SUSPENSIONS",  "SAVE",          "EXIT"};
-    static const char *const kTyres[3] = {"A - Dry", "B - Wet", "C - Snow"};
-    static const char *const kWon[2] = {"CONGRATULATIONS !!!", "YOU'VE WON"};
-    static const char *const kLost[2] = {"BETTER LUCK", "NEXT TIME !"};
+    const char *const *const kLaps = k_texts + PT_LAPS, *const *const kTeams = k_texts + PT_TEAMS;
+    const char *const *const kSetups = k_texts + PT_SETUPS, *const *const kCustom = k_texts + PT_CUSTOM;
+    const char *const *const kTyres = k_texts + PT_TYRES;
+    const char *const *const kWon = k_texts + PT_WON, *const *const kLost = k_texts + PT_LOST;
     take_group(lines, n, find_line(lines, n, "ENGLAND", false, 0), 0, out->tracks, 7, kTracks);
     take_group(lines, n, find_line(lines, n, "1 LAP", true, 0), 0, out->laps, 4, kLaps);
     take_group(lines, n, find_line(lines, n, ":ROOKIE", false, 0), 1, out->levels, 3, kLevelNames);
     take_group(lines, n, find_line(lines, n, "CONDOR", true, 3), 0, out->teams, 4, kTeams);
     take_group(lines, n, find_line(lines, n, "Standard", true, 4), 0, out->setups, 5, kSetups);
     const int customize = find_line(lines, n, "CUSTOMIZE", true, 0);
-    copy_text(out->customize, customize >= 0 ? lines[customize] : "CUSTOMIZE");
+    copy_text(out->customize, customize >= 0 ? lines[customize] : k_texts[PT_CUSTOMIZE]);
     char custom[9][T2M_PLAIN_TEXT];
     take_group(lines, n, find_line(lines, n, "CAR CUSTOMIZATION", true, 9), 0, custom, 9, kCustom);
     copy_text(out->custom_title, custom[0]);
@@ -377,7 +433,7 @@ void t2m_plain_find_texts(const char (*lines)[T2M_PLAIN_TEXT], int n, T2PlainTex
     take_group(lines, n, find_line(lines, n, "A - Dry", true, 2), 0, out->tyres, 3, kTyres);
 
     const int prompt = find_line(lines, n, "ACCELERATE TO CONTINUE", true, 0);
-    copy_text(out->prompt, prompt >= 0 ? lines[prompt] : "ACCELERATE TO CONTINUE");
+    copy_text(out->prompt, prompt >= 0 ? lines[prompt] : k_texts[PT_PROMPT]);
     int congratulations = -1;
     for (int i = 0; i + 5 < n; i++)
         if (std::strncmp(lines[i], "CONGRATULATIONS", 15) == 0) congratulations = i;
@@ -462,42 +518,46 @@ void t2m_plain_line_text(const T2PlainPage *p, const T2PlainTexts *t, int line, 
     const int32_t g = game(p);
     const int32_t *v = p->value;
     switch (m) {
-    case T2PV_GAME: std::snprintf(out, (size_t)size, "%s", kGameNames[g]); break;
-    case T2PV_TEAM: std::snprintf(out, (size_t)size, "TEAM   %s", t->teams[v[T2PV_TEAM]]); break;
-    case T2PV_CAR: std::snprintf(out, (size_t)size, "CAR   %d", v[T2PV_CAR] + 1); break;
+    case T2PV_GAME: std::snprintf(out, (size_t)size, k_texts[PT_TEXT], kGameNames[g]); break;
+    case T2PV_TEAM: std::snprintf(out, (size_t)size, k_texts[PT_TEAM], t->teams[v[T2PV_TEAM]]); break;
+    case T2PV_CAR: std::snprintf(out, (size_t)size, k_texts[PT_CAR], v[T2PV_CAR] + 1); break;
     case T2PV_SETUP: {
         if (!t2m_plain_customisable(p)) {
-            std::snprintf(out, (size_t)size, "%s", t2m_upper_copy(t->setups[0]));
+            std::snprintf(out, (size_t)size, k_texts[PT_TEXT], t2m_upper_copy(t->setups[0]));
         } else {
             const char *name = t2m_upper_copy(t->setups[v[T2PV_SETUP]]);
             if (v[T2PV_SETUP] > 0 && p->cursor == kSetupLine)
-                std::snprintf(out, (size_t)size, "%s   ENTER %s", name, t->customize);
+                std::snprintf(out, (size_t)size, k_texts[PT_SETUP_ENTER], name, t->customize);
             else
-                std::snprintf(out, (size_t)size, "%s", name);
+                std::snprintf(out, (size_t)size, k_texts[PT_TEXT], name);
         }
         break;
     }
     case T2PV_TRACK:
         if (g == T2PG_CHAMPIONSHIP)
-            std::snprintf(out, (size_t)size, "LEAGUE %d   %d TRACKS", p->league + 1, t2m_league_row(p->league).races);
+            std::snprintf(out, (size_t)size, k_texts[PT_LEAGUE_TRACKS], p->league + 1,
+                          t2m_league_row(p->league).races);
         else
-            std::snprintf(out, (size_t)size, "TRACK   %s", t->tracks[track_number(p) - 1]);
+            std::snprintf(out, (size_t)size, k_texts[PT_TRACK], t->tracks[track_number(p) - 1]);
         break;
     case T2PV_CONDITION:
-        std::snprintf(out, (size_t)size, "%s",
-                      g == T2PG_ARCADE ? kConditionNames[v[T2PV_CONDITION]] : g == T2PG_CHAMPIONSHIP ? "-" : "DAY");
+        std::snprintf(out, (size_t)size, k_texts[PT_TEXT],
+                      g == T2PG_ARCADE         ? kConditionNames[v[T2PV_CONDITION]]
+                      : g == T2PG_CHAMPIONSHIP ? k_texts[PT_NONE] : kConditionNames[0]);
         break;
     case T2PV_LEVEL:
-        if (g == T2PG_TIME_ATTACK) std::snprintf(out, (size_t)size, "GHOST CAR   %s", p->ghost ? "ON" : "OFF");
-        else if (g == T2PG_FREE_RUN) std::snprintf(out, (size_t)size, "-");
+        if (g == T2PG_TIME_ATTACK)
+            std::snprintf(out, (size_t)size, k_texts[PT_GHOST], k_texts[p->ghost ? PT_ON : PT_OFF]);
+        else if (g == T2PG_FREE_RUN) std::snprintf(out, (size_t)size, k_texts[PT_TEXT], k_texts[PT_NONE]);
         else if (g == T2PG_CHAMPIONSHIP)
-            std::snprintf(out, (size_t)size, "OPPONENTS   %s", kLevelNames[mod(2 - t2m_league_row(p->league).level, 3)]);
-        else std::snprintf(out, (size_t)size, "OPPONENTS   %s", t->levels[v[T2PV_LEVEL]]);
+            std::snprintf(out, (size_t)size, k_texts[PT_OPPONENTS],
+                          kLevelNames[mod(2 - t2m_league_row(p->league).level, 3)]);
+        else std::snprintf(out, (size_t)size, k_texts[PT_OPPONENTS], t->levels[v[T2PV_LEVEL]]);
         break;
     default:  // the laps
-        if (g == T2PG_TIME_ATTACK) std::snprintf(out, (size_t)size, "%s", t->laps[1]);
-        else if (g == T2PG_FREE_RUN) std::snprintf(out, (size_t)size, "-");
-        else std::snprintf(out, (size_t)size, "%s", t->laps[v[T2PV_LAPS]]);
+        if (g == T2PG_TIME_ATTACK) std::snprintf(out, (size_t)size, k_texts[PT_TEXT], t->laps[1]);
+        else if (g == T2PG_FREE_RUN) std::snprintf(out, (size_t)size, k_texts[PT_TEXT], k_texts[PT_NONE]);
+        else std::snprintf(out, (size_t)size, k_texts[PT_TEXT], t->laps[v[T2PV_LAPS]]);
         break;
     }
 }
@@ -564,17 +624,19 @@ int t2m_custom_key(T2PlainCustom *c, T2PlainPage *p, int key) {
 void t2m_custom_row_text(const T2PlainCustom *c, const T2PlainTexts *t, int row, char *out, int size) {
     const char *name = t->custom_rows[row & 7];
     if (row >= 6) {
-        std::snprintf(out, (size_t)size, "%s", name);
+        std::snprintf(out, (size_t)size, k_texts[PT_TEXT], name);
         return;
     }
     const int32_t v = c->work.word[k_t2m_custom_words[row]];
     if (k_t2m_custom_words[row] == T2M_SETUP_TYRE) {
-        std::snprintf(out, (size_t)size, "%s   %s", name, t2m_upper_copy(t->tyres[v >= 0 && v <= 2 ? v : 0]));
+        std::snprintf(out, (size_t)size, k_texts[PT_CUSTOM_ROW], name,
+                      t2m_upper_copy(t->tyres[v >= 0 && v <= 2 ? v : 0]));
         return;
     }
-    char marks[6] = "-----";
+    char marks[6];
+    std::snprintf(marks, sizeof marks, "%s", k_texts[PT_MARKS]);
     if (v >= 0 && v <= 4) marks[v] = (char)('1' + v);
-    std::snprintf(out, (size_t)size, "%s   %s", name, marks);
+    std::snprintf(out, (size_t)size, k_texts[PT_CUSTOM_ROW], name, marks);
 }
 
 // --- The menu ---
@@ -596,8 +658,7 @@ int t2m_plain_menu() {
     r.texture = vid_frame_texture(g_geom.width, g_geom.height);
     vid_alloc_colour_buffer();
     if (!r.texture || !g_fb.colour) return 0;
-    font_set_file_names("build/dec/GAME1/GAMEL.FNT", "build/dec/GAME1/GAMEL.SPR");
-    font_load_assets();
+    t2r_hud_font_load();
 
     if (league) {
         if (env_get("GV_T2REPORTTEST")) t2m_league_report_test(league, env_int("GV_T2REPORTTEST", 0));
@@ -613,6 +674,11 @@ int t2m_plain_menu() {
     const int track = t2m_plain_start(&p, league);
     log_race(league);
     return track;
+}
+
+const char *const *t2m_plain_drawn_texts(int *count) {
+    *count = PT_COUNT;
+    return k_texts;
 }
 
 void t2m_plain_menu_reset_run() { g_plain = PlainMenuRun{}; }

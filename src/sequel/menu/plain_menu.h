@@ -96,4 +96,8 @@ void t2m_custom_row_text(const T2PlainCustom *c, const T2PlainTexts *t, int row,
 // An upper-case copy (at most 39 characters) in the next of four buffers.
 const char *t2m_upper_copy(const char *text);
 
+// Every text and printf format the plain menu's pages hand the text
+// drawers, and the texts they draw where STRINGS.TXT lacks its own (the
+// faces must draw them).
+const char *const *t2m_plain_drawn_texts(int *count);
 void t2m_plain_menu_reset_run();

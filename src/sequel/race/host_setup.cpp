@@ -250,6 +250,11 @@ int t2r_team_names(const char (*lines)[TXT_SLOT_SIZE], int count, char (*names)[
     return 0;
 }
 
+void t2r_hud_font_load() {
+    font_set_file_names("build/dec/GAME1/GAMEL.FNT", "build/dec/GAME1/GAMEL.SPR");
+    font_load_assets();
+}
+
 int t2r_read_hud_texts(const char *name, char (*slots)[TXT_SLOT_SIZE], int most) {
     FILE *f = path_fopen(name, "r");
     if (!f) return 0;
@@ -322,8 +327,7 @@ void t2r_host_setup(int track, const char *data_folder) {
     g_t2_snap.rear_previous_captured = g_t2_snap.rear_current_captured = 0;
 
     read_team_names();  // 16
-    font_set_file_names("build/dec/GAME1/GAMEL.FNT", "build/dec/GAME1/GAMEL.SPR");  // 17
-    font_load_assets();
+    t2r_hud_font_load();  // 17
     h.hud_text_count = t2r_read_hud_texts("build/dec/LOCAL/GAME.TXT", h.hud_text, T2_HUD_TEXTS);  // 18
 
     t2r_snapshot_tick();  // 19: the previous and the current both the grid

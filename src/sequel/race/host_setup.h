@@ -27,6 +27,10 @@ T2EntrySwitches t2r_entry_switches();
 // 1 when they were found; otherwise `names` stays.
 int t2r_team_names(const char (*lines)[TXT_SLOT_SIZE], int count, char (*names)[T2_TEAM_NAME_SIZE]);
 
+// Loads the HUD's fonts and sprites (GAME1's GAMEL, GAMEH at screen scale
+// 2): the race's and the plain menu's.
+void t2r_hud_font_load();
+
 // Reads the HUD's texts (LOCAL/GAME.TXT): lines up to 127 characters, cut
 // at the line end, '*' lines left out, 39 characters kept; the number read.
 int t2r_read_hud_texts(const char *name, char (*slots)[TXT_SLOT_SIZE], int most);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "platform/arith.h"
 #include "platform/bytes.h"
@@ -34,6 +35,33 @@ constexpr int kFreeRunText = 11;  // characters of each lap-time text of a free 
 constexpr int kTimeTextCap = 40;
 constexpr int kRecordRows = 15;
 constexpr int kLeaguePoints[4] = {10, 6, 3, 0};
+
+// Every text and printf format the HUD and the end screens hand the text
+// drawers themselves (the others are GAME.TXT's lines, the team names and
+// the race's time texts); the faces' test walks the table
+// (t2r_hud_drawn_texts).
+enum HudText {
+    TT_SPEED,
+    TT_NUMBER,       // the gear, the place, the laps
+    TT_LAP,
+    TT_ROW_LETTERS,  // the free run's rows, a letter each
+    TT_CAPTION,      // the team's name and the camera's
+    TT_PLACE,        // the place at the finish: GAME.TXT's ordinal and its PLACE
+    TT_INITIALS,     // a league row's driver: the player's initials, or
+    TT_CPU,          // the computer's
+    TT_LEAGUE_ROW,   // place, driver, time, a blank but before 10 points, the points
+    TT_BLANK,
+    TT_NONE,
+    TT_RECORD_ROW,   // a blank before a one-digit row number, the number, initials, time
+    TT_COUNT
+};
+constexpr const char *k_texts[] = {
+    "%03d", "%d", "%d:", "ABCDE", "%s - %s", "%s %s", "%.3s", "CPU", "\x01%c. %s        %s %s%d", " ", "",
+    "\x01%s%d. %s      %s",
+};
+static_assert(sizeof k_texts / sizeof *k_texts == TT_COUNT, "a text for every name");
+static_assert(std::string_view(k_texts[TT_ROW_LETTERS]).size() == kFreeRunRows, "a letter a row of the free run");
+
 // The HUD texts of the camera modes 0..6 (-1: none).
 constexpr int kCaptionText[7] = {-1, 29, 30, 31, 32, -1, 33};
 
@@ -166,9 +194,9 @@ void dashboard(const T2HudRecord &r) {
     const char *unit = t2r_hud_text(28);
     if (unit[0] == 'm' || unit[0] == 'M') v /= 1.6f;
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%03d", (int)f2i(v));
+    std::snprintf(buf, sizeof buf, k_texts[TT_SPEED], (int)f2i(v));
     text_spaced(267, 177, buf, 2, 5, 1);
-    std::snprintf(buf, sizeof buf, "%d", r.gear);
+    std::snprintf(buf, sizeof buf, k_texts[TT_NUMBER], r.gear);
     text_spaced(299, 177, buf, 2, 4, 2);
     r_draw_needle(271, 168, 30, (float)(T2_PI * g_t2hud.engine_value), 91);
 }
@@ -188,7 +216,7 @@ void place(const T2HudRecord &r) {
     const int w = text_spaced(0, 0, label, 3, 3, -1, 0);
     text_spaced(312 - w, 2, label, 3, 3, -1);
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%d", r.place);
+    std::snprintf(buf, sizeof buf, k_texts[TT_NUMBER], r.place);
     text_spaced(286, 11, buf, 1, 1, 2);
 }
 
@@ -204,10 +232,10 @@ void split_text(const T2HudRecord &r) {
 void laps_and_times(const T2HudRecord &r) {
     char buf[kTimeTextCap];
     text(8, 2, t2r_hud_text(27), 3, 3);
-    std::snprintf(buf, sizeof buf, "%d:", r.lap_shown);
+    std::snprintf(buf, sizeof buf, k_texts[TT_LAP], r.lap_shown);
     const int w = text(8, 11, buf, 1, 1);
     if (g_font.sets_loaded > 4) {
-        std::snprintf(buf, sizeof buf, "%d", r.laps);
+        std::snprintf(buf, sizeof buf, k_texts[TT_NUMBER], r.laps);
         text(w + 5, 20, buf, 4, 1);
     }
     auto pair = [](int x, int y, const char *label, const char *value) {
@@ -228,7 +256,7 @@ void free_run_times(const T2HudRecord &r) {
     char buf[kTimeTextCap];
     for (int i = 0; i < kFreeRunRows; i++) {
         const int y = 56 + 8 * i;
-        const char letter[2] = {(char)('A' + i), 0};
+        const char letter[2] = {k_texts[TT_ROW_LETTERS][i], 0};
         text(8, y, letter, 3, 3);
         text(261, y, letter, 3, 3);
         image_text(r.split_texts ? r.split_texts + kFreeRunText * i : nullptr, kFreeRunText, buf, sizeof buf);
@@ -276,7 +304,8 @@ void camera_caption(bool finished) {
     r_dim_rect(0, 180, 320, 20);
     if (mode < 0 || mode > 6 || kCaptionText[mode] < 0) return;
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%s - %s", g_t2_host.team_names[team & 3], t2r_hud_text(kCaptionText[mode]));
+    std::snprintf(buf, sizeof buf, k_texts[TT_CAPTION], g_t2_host.team_names[team & 3],
+                  t2r_hud_text(kCaptionText[mode]));
     text_spaced(10, 180, buf, 0, 1, 2);
 }
 
@@ -295,7 +324,7 @@ void summary(const T2HudRecord &r) {
     }
     if (r.place == 1) font_center_line(70, t2r_hud_text(5));
     char line[96];
-    std::snprintf(line, sizeof line, "%s %s", t2r_hud_text(r.place >= 1 && r.place <= 4 ? r.place - 1 : 3),
+    std::snprintf(line, sizeof line, k_texts[TT_PLACE], t2r_hud_text(r.place >= 1 && r.place <= 4 ? r.place - 1 : 3),
                   t2r_hud_text(4));
     font_center_line(100, line);
     t2r_format_time(buf, sizeof buf, r.race_time);
@@ -365,10 +394,11 @@ void league_page(float c) {
         const int y = 99 - 5 * n + 12 * j;
         if (!rows[j].finished) continue;
         char who[8], time[kTimeTextCap], line[128];
-        std::snprintf(who, sizeof who, "%.3s", rows[j].car == player ? t2r_setup_inputs().initials : "CPU");
+        std::snprintf(who, sizeof who, k_texts[TT_INITIALS],
+                      rows[j].car == player ? t2r_setup_inputs().initials : k_texts[TT_CPU]);
         t2r_format_time(time, sizeof time, rows[j].race_time);
-        std::snprintf(line, sizeof line, "\x01%c. %s        %s %s%d", '1' + j, who, time,
-                      kLeaguePoints[j] == 10 ? "" : " ", kLeaguePoints[j]);
+        std::snprintf(line, sizeof line, k_texts[TT_LEAGUE_ROW], '1' + j, who, time,
+                      kLeaguePoints[j] == 10 ? k_texts[TT_NONE] : k_texts[TT_BLANK], kLeaguePoints[j]);
         text(38, y + 1, line, 7, 1);
         car_sprite_at(rows[j].team, rows[j].car_number, 113, y);
     }
@@ -410,7 +440,8 @@ void records_page(float c, float dt) {
         char who[8], time[kTimeTextCap], line[128];
         t2_guest_string(t2_addr(t, T2REC_INITIALS, 4 * (uint32_t)k), who, 4);
         t2r_format_time(time, sizeof time, (float)t2_get(t, T2REC_TIME, k));
-        std::snprintf(line, sizeof line, "\x01%s%d. %s      %s", k + 1 < 10 ? " " : "", k + 1, who, time);
+        std::snprintf(line, sizeof line, k_texts[TT_RECORD_ROW], k + 1 < 10 ? k_texts[TT_BLANK] : k_texts[TT_NONE],
+                      k + 1, who, time);
         if (k == new_row)
             text(50, yi, line, 8, 3);
         else
@@ -479,6 +510,11 @@ void t2r_hud_draw(float dt) {
 
 void t2r_hud_draw_stub(float dt) {
     if (g_font.sets_loaded >= 1 && g_font.sprites_loaded >= 1) t2r_hud_draw(dt);
+}
+
+const char *const *t2r_hud_drawn_texts(int *count) {
+    *count = TT_COUNT;
+    return k_texts;
 }
 
 void t2r_hud_reset_run() { g_t2hud = T2HudRun{}; }

@@ -54,4 +54,8 @@ struct T2HudSources {
 };
 void t2r_hud_use_sources(const T2HudSources *sources);
 
+// Every text and printf format the HUD and the end screens hand the text
+// drawers of their own (the faces must draw them).
+const char *const *t2r_hud_drawn_texts(int *count);
+
 void t2r_hud_reset_run();

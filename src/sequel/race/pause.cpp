@@ -26,6 +26,19 @@ namespace {
 constexpr float kVolumeRate = 100.0f * 480.0f;  // volume steps a second while a button is held
 constexpr float kPressedShown = 20.0f;          // hundredths of a second a button shows pressed
 
+// Every text and printf format the pause panel and the CD player hand the
+// text drawers themselves (the entries are GAME.TXT's lines, the attract
+// pages ATTRACT.TXT's); the faces' test walks the table
+// (t2r_pause_drawn_texts).
+enum PauseText {
+    PT_TRACK,  // a CD track's number, its margin cut
+    PT_CD,     // the volume row's label
+    PT_FX,
+    PT_COUNT
+};
+constexpr const char *k_texts[] = {"\x03%d", "CD", "FX"};
+static_assert(sizeof k_texts / sizeof *k_texts == PT_COUNT, "a text for every name");
+
 struct CdControl {
     int x, pressed, normal;
 };
@@ -109,7 +122,7 @@ void cd_player(T2PausePanel &p, float dt) {
     for (int t = p.first_track, i = 0; t >= 0 && t <= p.last_track; t++, i++) {
         if (t == p.remembered_track && !blink_on(p.blink)) continue;
         char num[16];
-        std::snprintf(num, sizeof num, "\x03%d", t);
+        std::snprintf(num, sizeof num, k_texts[PT_TRACK], t);
         text_spaced(64 + 13 * (i < 10 ? i : i - 10), i < 10 ? 78 : 85, num, 5, 4, 2);
     }
     const int c = p.control < 0 ? 0 : p.control >= T2_CD_CONTROLS ? T2_CD_CONTROLS - 1 : p.control;
@@ -122,7 +135,7 @@ void cd_player(T2PausePanel &p, float dt) {
         t2_volume_set(fx, clamp_volume(t2_volume_get(fx) + (c == 4 ? -step : step)));
         if (!fx) cd_set_volume((float)(clamp_volume(t2_volume_get(0)) >> 7) / 255.0f);
     }
-    text_spaced(64, 69, fx ? "FX" : "CD", 5, 2, 2);
+    text_spaced(64, 69, k_texts[fx ? PT_FX : PT_CD], 5, 2, 2);
     volume_bars(t2_volume_get(fx));
 }
 
@@ -348,6 +361,11 @@ int t2r_attract_text(float dt) {
     }
     geom_set_top_offset(saved_top);
     return a.phase;
+}
+
+const char *const *t2r_pause_drawn_texts(int *count) {
+    *count = PT_COUNT;
+    return k_texts;
 }
 
 void t2r_pause_reset_run() { g_t2attract = T2AttractRun{}; }

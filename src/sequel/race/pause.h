@@ -28,4 +28,8 @@ int t2r_volume_bars(int volume);
 // Tests: whether Return or keypad Enter is held (null: the keyboard's).
 void t2r_pause_use_enter_held(int (*held)());
 
+// Every text and printf format the pause panel and the CD player hand the
+// text drawers of their own (the faces must draw them).
+const char *const *t2r_pause_drawn_texts(int *count);
+
 void t2r_pause_reset_run();

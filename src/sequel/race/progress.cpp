@@ -247,7 +247,7 @@ void book_fifth(GuestAddr car, int32_t n, uint32_t mode) {
     if (t2_get(car, T2CAR_PLACE) == 1) {
         set_leader_time(fifth, f2i(race_time));
     } else if ((player_car(car) || (mode & T2MODE_SPLIT)) && leader_time_kept(fifth)) {
-        put_signed_time(kMessage, '+', std::fabs((double)t2r_leader_time(fifth) - race_time));
+        put_signed_time(kMessage, T2R_SIGN_BEHIND, std::fabs((double)t2r_leader_time(fifth) - race_time));
         t2_wr_f32(T2_MESSAGE_TIMER_ADDR, kMessageTime);
     }
     t2_set(car, T2CAR_HIGHEST_FIFTH, fifth);
@@ -258,12 +258,13 @@ void book_fifth(GuestAddr car, int32_t n, uint32_t mode) {
     if (k < 0) return;
     if ((mode & T2MODE_FREE_RUN) && !t2_time_is_empty(record_split(k))) {
         const double slot = t2_get(car, T2CAR_SPLITS, k), record = record_split(k);
-        put_signed_time(split_difference(k), slot < record ? '-' : '+', std::fabs(record - slot));
+        put_signed_time(split_difference(k), slot < record ? T2R_SIGN_AHEAD : T2R_SIGN_BEHIND,
+                        std::fabs(record - slot));
         char entry[T2_TIME_FIELD];
         t2_guest_string(split_difference(k), entry, sizeof entry);
         t2_guest_put_string(kMessage, entry, T2_TIME_FIELD - 1);
         t2_wr_f32(T2_MESSAGE_TIMER_ADDR, kMessageTime);
-        if (k < T2_SPLITS - 1) put_signed_time(split_difference(k + 1), ' ', record_split(k + 1));
+        if (k < T2_SPLITS - 1) put_signed_time(split_difference(k + 1), T2R_SIGN_NONE, record_split(k + 1));
     }
     const GuestAddr player = t2_car_addr(t2_rd_i32(T2_PLAYER_CAR_ADDR));
     t2_set_bits(car, T2CAR_SPLITS, k, t2_get_bits(player, T2CAR_LAP_TIME));

@@ -23,5 +23,9 @@ int32_t t2r_leader_time(int32_t fifth);
 // The HUD's time texts hold eight characters: a time of 100 minutes or more
 // shows as this.
 constexpr char T2R_TIME_TEXT_FULL[] = "99:59:99";
+// The sign before a time of the lap split and the split differences: behind
+// the leader or the record, ahead of the record, none (the next fifth's
+// record itself).
+constexpr char T2R_SIGN_BEHIND = '+', T2R_SIGN_AHEAD = '-', T2R_SIGN_NONE = ' ';
 
 void t2r_progress_reset_run();

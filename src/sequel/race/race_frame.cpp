@@ -368,7 +368,7 @@ void bend_arrows() {
     t2_wr_f32(T2_ARROW_TIMER_ADDR, left <= 0.0 ? 0.0 : left);
 }
 
-constexpr char kNoTime[] = "--:--:--";
+constexpr const char *kNoTime = k_t2_time_texts[T2TT_EMPTY];
 constexpr uint32_t kSplitTextRoom = T2_TIME_FIELD - 1;  // after the colour byte
 
 // A time text into a HUD field, cut at the field's room.
@@ -393,7 +393,7 @@ void free_run_splits() {
         if (timer < 0.0) {
             for (int k = 0; k < T2_SPLITS; k++) {
                 t2_guest_put_string(split_text(k), kNoTime, kSplitTextRoom);
-                t2_guest_put_string(split_diff(k), " --:--:--", kSplitTextRoom);
+                t2_guest_put_string(split_diff(k), k_t2_time_texts[T2TT_EMPTY_DIFFERENCE], kSplitTextRoom);
             }
             put_time(split_diff(0) + 1, t2_get(T2_RACE_RECORD_ADDR, T2RACE_SPLITS, 0), kSplitTextRoom - 1);
         } else {

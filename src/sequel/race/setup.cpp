@@ -16,6 +16,7 @@
 #include "sequel/race/effects.h"
 #include "sequel/race/geometry.h"
 #include "sequel/race/path.h"
+#include "sequel/race/progress.h"
 #include "sequel/race/race_files.h"
 #include "sequel/race/race_words.h"
 #include "sequel/race/records.h"
@@ -72,8 +73,8 @@ void set_laps(int laps) { t2_set(T2_RACE_RECORD_ADDR, T2RACE_LAPS, laps); }
 // A time text field: colour byte, an optional sign byte, "--:--:--".
 void reset_time_text(GuestAddr field, bool sign) {
     t2_wr_u8(field, kColour);
-    if (sign) t2_wr_u8(field + 1, ' ');
-    t2_guest_put_string(field + kTimeText + (sign ? 1 : 0), "--:--:--", 9);
+    if (sign) t2_wr_u8(field + 1, T2R_SIGN_NONE);
+    t2_guest_put_string(field + kTimeText + (sign ? 1 : 0), k_t2_time_texts[T2TT_EMPTY], 9);
 }
 
 // --- Steps 1-4: the image, the game's tables, the track's data, surfaces ---

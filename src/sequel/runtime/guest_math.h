@@ -92,6 +92,14 @@ inline bool t2_time_is_empty(double seconds) {
     return std::bit_cast<uint32_t>(t2_round_f32(seconds)) == T2_EMPTY_TIME_BITS;
 }
 
+// The time texts of the race's HUD fields and its end screens, which the
+// HUD draws (the faces must draw them): the format and the empty time of
+// t2_time_text, and the empty split difference of a free run (a blank sign
+// before the empty time).
+enum T2TimeText { T2TT_FORMAT, T2TT_EMPTY, T2TT_EMPTY_DIFFERENCE, T2TT_COUNT };
+constexpr const char *k_t2_time_texts[] = {"%02d:%02d:%02d", "--:--:--", " --:--:--"};
+static_assert(sizeof k_t2_time_texts / sizeof *k_t2_time_texts == T2TT_COUNT, "a text for every name");
+
 // The time text: "%02d:%02d:%02d" of the whole minutes, the seconds and the
 // hundredths (each truncated), or "--:--:--" for the empty time.  Writes at
 // most cap bytes with the terminator; returns the length of the full text.
