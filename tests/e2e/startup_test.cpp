@@ -337,10 +337,13 @@ TEST_F(StartupTest, OptionsWithoutTheirValueOrWithOneTheyDoNotTake) {
     }
 }
 
-// An option is never another option's value, an unknown option is never a
-// track folder, a track the game does not have and an empty picture name
-// are refused: one line each, exit 1, before anything is made.
+// An option is never another option's value, an unknown option or a number
+// that begins with "-" is never a track folder, a track the game does not
+// have and an empty picture name are refused: one line each, exit 1, before
+// anything is made.
 TEST_F(StartupTest, OptionsValuesAndRaceArgumentsThatCannotBeAreRefused) {
+    // A real game, so that nothing but the refusal stops the start.
+    const std::string g1 = make_game_folder(tmp, 1, true, false, "G1");
     struct Case {
         std::vector<std::string> args;
         std::string line;
@@ -352,6 +355,10 @@ TEST_F(StartupTest, OptionsValuesAndRaceArgumentsThatCannotBeAreRefused) {
         {{"-res", "-d"}, "gravlin: -res needs a value: low or high\n"},
         {{"--bogus"}, "gravlin: unknown option --bogus; gravlin --help lists the options\n"},
         {{"-data", "nowhere", "build/dec/MAP1", "1", "-x"}, "gravlin: unknown option -x; gravlin --help lists the options\n"},
+        {{"-data", g1, "-5"}, "gravlin: unknown option -5; gravlin --help lists the options\n"},
+        {{"-data", g1, "-1e3", "1"}, "gravlin: unknown option -1e3; gravlin --help lists the options\n"},
+        {{"-game", "-1", "-data", g1, "-d", "-0.5", "1", "--shot", "s.ppm"},
+         "gravlin: unknown option -0.5; gravlin --help lists the options\n"},
         {{"-data", "nowhere", "build/dec/MAP1", "99999999999"},
          "gravlin: the track number \"99999999999\" is not one of Tarvok's tracks; it takes 1 to 6 (build/dec/MAPn n)\n"},
         {{"-data", "nowhere", "build/dec/MAP1I", "0"},
@@ -392,6 +399,12 @@ TEST_F(StartupTest, FoldersNamedWithADashAndNegativeValuesStillWork) {
     r = run({"-data", dir, "-d"}, opt);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("gravlin:"), std::string::npos) << r.err;
+    // After the folder, numbers that begin with "-" are the race's values:
+    // the picture's lap sample and camera height.
+    r = run({"-game", "-1", "-data", dir, "build/dec/MAP1", "1", "--shot", "s.ppm", "-0.5", "-300"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("gravlin: note: -game \"-1\" is ignored; it takes 1 or 2 (Tarvok, Tarvok 2)\n", 0), 0u) << r.err;
+    EXPECT_EQ(read_ppm(tmp / "cwd/s.ppm").width, 320) << "the picture saved";
 }
 
 // Switches set to a value they do not take: a note each, and the start goes on.
