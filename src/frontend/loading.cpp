@@ -46,11 +46,9 @@ void menu_loading_turn(int cheat_bits) {
 }
 
 double menu_loading_hold_seconds() {
-    const char *text = env_get("GV_LOADHOLD");
-    if (!text) return 1.0;
-    // A negative hold, or one that is no number, is none.
-    double hold = 0;
-    return env_parse_real(text, &hold) && hold >= 0 ? hold : 0.0;
+    if (!env_get("GV_LOADHOLD")) return 1.0;
+    // A negative hold, or one that is no number, is none (noted at start-up).
+    return env_switch_real("GV_LOADHOLD", 0.0);
 }
 
 int menu_loading_screen(int track) {

@@ -137,8 +137,8 @@ MenuOptions menu_read_back_options() {
         int v = env_int("GV_DIFF", 0);
         o.difficulty = v > 3 ? 3 : v < 0 ? 0 : v;
     }
-    if (const char *laps = env_get("GV_LAPS")) {
-        int n = std::atoi(laps);
+    if (env_get("GV_LAPS")) {
+        const int n = env_switch_int("GV_LAPS", 0);
         o.laps = n == 5 ? 1 : n == 10 ? 2 : n == 25 ? 3 : 0;
     }
     if (env_get("GV_FROM_RACE_OPTS")) {

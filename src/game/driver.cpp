@@ -78,8 +78,10 @@ void drv_begin_run(int argc, char **argv) {
 
 DrvSequelFrontEnd drv_sequel_front_end(const char *current_driver, const char *env_video_driver) {
     const char *menu3d = env_get("GV_T2MENU3D");
-    bool menu3d_on = menu3d && std::atoi(menu3d) != 0;
-    bool menu3d_off = menu3d && std::atoi(menu3d) == 0;
+    // A value that is no number counts as 0 (noted at start-up).
+    const int menu3d_number = env_switch_int("GV_T2MENU3D", 0);
+    bool menu3d_on = menu3d && menu3d_number != 0;
+    bool menu3d_off = menu3d && menu3d_number == 0;
     if (env_get("GV_NOMENU")) return menu3d_on ? DRV_T2_MENU3D : DRV_T2_RACE;
     bool test = env_get("GV_T2PHYS") || env_get("GV_T2ROBOT") || env_get("GV_T2SCRIPT") || env_get("GV_SNDWAV") ||
                 env_get("GV_FRAMELOG") || env_get("GV_SNDLOG");

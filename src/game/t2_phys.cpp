@@ -267,7 +267,11 @@ void t2_phys_car_numbers(const char *car_switch, int out[4]) {
     static constexpr int kDefault[4] = {1, 2, 3, 0};
     for (int i = 0; i < 4; i++) out[i] = kDefault[i];
     if (!car_switch) return;
-    const int a = ((std::atoi(car_switch) % 5) + 5) % 5;
+    // Read as the switch table reads GV_CAR, which leaves the range to its
+    // readers: a value that is no number is car 0 (noted at start-up).
+    int c = 0;
+    if (!env_parse_int(car_switch, &c)) c = 0;
+    const int a = ((c % 5) + 5) % 5;
     for (int i = 0; i < 4; i++) out[i] = i == 0 ? a : (a + i) & 3;
 }
 

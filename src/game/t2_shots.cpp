@@ -176,7 +176,7 @@ void drv_t2_picture_test(CameraPose *pose) {
     if (env_get("GV_T2GHOSTLOG")) t2r_ghost_save();
 
     const char *look = env_get("GV_T2LOOK");
-    const int car = look ? index_in(std::atoi(look), t2r_set_up_cars()) : 0;
+    const int car = look ? index_in(env_switch_int("GV_T2LOOK", 0), t2r_set_up_cars()) : 0;
     T2CarSnapshot s{};
     t2r_car_snapshot(car, &s);
     t2r_lerp_camera(pose, 1.0f);
@@ -191,9 +191,8 @@ void drv_t2_picture_test(CameraPose *pose) {
 
 void drv_t2_picture_overlay() {
     if (!env_get("GV_T2RUN") || env_get("GV_NOHUD") || env_get("GV_T2ORBIT")) return;
-    if (const char *sprites = env_get("GV_T2SPRITES")) {
-        const int first = std::atoi(sprites);
-        sprite_sheet(first < 0 ? 0 : first);
+    if (env_get("GV_T2SPRITES")) {
+        sprite_sheet(env_switch_int("GV_T2SPRITES", 0));
         return;
     }
     t2r_hud_draw_stub(10.0f);

@@ -373,8 +373,14 @@ void app_parse_args(int argc, char **argv, StartOptions *o) {
             continue;
         }
         // Any other argument that begins with "-" and is no number is an
-        // option this program does not have, never a track folder.
-        if (a[0] == '-' && !known_option(a) && !is_number(a)) {
+        // option this program does not have, never a track folder.  In the
+        // track folder's place (the first argument kept) a number is none
+        // either: "-5" would be looked for as a folder "-5", where a folder
+        // of that name is written ./-5.  Numbers further on are values: the
+        // track number (refused with its own line when the game has no such
+        // track) and the lap sample, height and record run after "--shot".
+        const bool folder_place = o->kept_argc == 1;
+        if (a[0] == '-' && !known_option(a) && (!is_number(a) || folder_place)) {
             if (!o->unknown) o->unknown = a;
             continue;
         }

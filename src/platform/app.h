@@ -142,7 +142,9 @@ struct StartOptions {
     // the start ends with a line that names it.
     const char *missing = nullptr;
     // An argument that begins with "-", is no number and no option of the
-    // program ("--bogus", "-D"): the start ends with the usage line.
+    // program ("--bogus", "-D"), or any that begins with "-" in the track
+    // folder's place, numbers included ("-5"): the start ends with the
+    // usage line.
     const char *unknown = nullptr;
     // Options whose value they do not take ("-game 3", "-res medium"):
     // ignored, each said in a note.

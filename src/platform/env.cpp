@@ -188,6 +188,15 @@ constexpr NumberSwitch k_numbers[] = {
     {"GV_T2MIRROR", false, 0, 1, false, "it counts as 1", "is not a number; it counts as 0"},
     {"GV_T2AUTO", false, 0, 1, false, "it counts as 1", "is not a number; it counts as 0"},
     {"GV_T2MAPYAW", false, INT_MIN, INT_MAX, false, "", "is not a number; the maps keep their angles"},
+    // The sequel's front end: a number other than 0 asks for the 3D menu.
+    {"GV_T2MENU3D", false, INT_MIN, INT_MAX, false, "", "is not a number; it counts as 0"},
+    {"GV_T2MSTEP", true, 0, kNoEnd, true, "the step is 1/30 s", "is not a number; the step is 1/30 s"},
+    // The sequel's picture tests: the watched car is taken modulo the cars.
+    {"GV_T2LOOK", false, INT_MIN, INT_MAX, false, "", "is not a number; car 0 is watched"},
+    {"GV_T2SPRITES", false, 0, kNoEnd, false, "the sprites from 0 are drawn",
+     "is not a number; the sprites from 0 are drawn"},
+    {"GV_T2PUFFTEST", false, INT_MIN, INT_MAX, false, "", "is not a number; the first smoke mesh is taken"},
+    {"GV_T2FLAT", false, INT_MIN, INT_MAX, false, "", "is not a number; surface 0 is taken"},
     // The menu's test pages.
     {"GV_MENU_PAGE", false, -2, 9, false, "the nearest page is taken", "is not a number; page 0 is shown"},
     {"GV_MENU_GOTO", false, -2, 10, false, "page 0 is shown", "is not a number; page 0 is shown"},
@@ -359,11 +368,6 @@ void env_check_switches() {
 int env_view_switch(int views) {
     const int v = env_int("GV_VIEW", 0);
     return views > 0 ? ((v % views) + views) % views : 0;
-}
-
-double env_double(const char *name, double fallback) {
-    const char *v = env_get(name);
-    return v ? std::atof(v) : fallback;
 }
 
 int env_generation() {

@@ -29,8 +29,6 @@ double env_switch_real(const char *name, double fallback);
 // The range of a switch of the table (tests): 1 and its ends, else 0.
 int env_switch_range(const char *name, double *lo, double *hi);
 
-double env_double(const char *name, double fallback);
-
 // The cache slot of a name (tests), and the current generation.
 unsigned env_slot_of(const char *name);
 int env_generation();

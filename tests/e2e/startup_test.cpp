@@ -337,10 +337,13 @@ TEST_F(StartupTest, OptionsWithoutTheirValueOrWithOneTheyDoNotTake) {
     }
 }
 
-// An option is never another option's value, an unknown option is never a
-// track folder, a track the game does not have and an empty picture name
-// are refused: one line each, exit 1, before anything is made.
+// An option is never another option's value, an unknown option or a number
+// that begins with "-" is never a track folder, a track the game does not
+// have and an empty picture name are refused: one line each, exit 1, before
+// anything is made.
 TEST_F(StartupTest, OptionsValuesAndRaceArgumentsThatCannotBeAreRefused) {
+    // A real game, so that nothing but the refusal stops the start.
+    const std::string g1 = make_game_folder(tmp, 1, true, false, "G1");
     struct Case {
         std::vector<std::string> args;
         std::string line;
@@ -352,6 +355,10 @@ TEST_F(StartupTest, OptionsValuesAndRaceArgumentsThatCannotBeAreRefused) {
         {{"-res", "-d"}, "gravlin: -res needs a value: low or high\n"},
         {{"--bogus"}, "gravlin: unknown option --bogus; gravlin --help lists the options\n"},
         {{"-data", "nowhere", "build/dec/MAP1", "1", "-x"}, "gravlin: unknown option -x; gravlin --help lists the options\n"},
+        {{"-data", g1, "-5"}, "gravlin: unknown option -5; gravlin --help lists the options\n"},
+        {{"-data", g1, "-1e3", "1"}, "gravlin: unknown option -1e3; gravlin --help lists the options\n"},
+        {{"-game", "-1", "-data", g1, "-d", "-0.5", "1", "--shot", "s.ppm"},
+         "gravlin: unknown option -0.5; gravlin --help lists the options\n"},
         {{"-data", "nowhere", "build/dec/MAP1", "99999999999"},
          "gravlin: the track number \"99999999999\" is not one of Tarvok's tracks; it takes 1 to 6 (build/dec/MAPn n)\n"},
         {{"-data", "nowhere", "build/dec/MAP1I", "0"},
@@ -392,6 +399,12 @@ TEST_F(StartupTest, FoldersNamedWithADashAndNegativeValuesStillWork) {
     r = run({"-data", dir, "-d"}, opt);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("gravlin:"), std::string::npos) << r.err;
+    // After the folder, numbers that begin with "-" are the race's values:
+    // the picture's lap sample and camera height.
+    r = run({"-game", "-1", "-data", dir, "build/dec/MAP1", "1", "--shot", "s.ppm", "-0.5", "-300"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("gravlin: note: -game \"-1\" is ignored; it takes 1 or 2 (Tarvok, Tarvok 2)\n", 0), 0u) << r.err;
+    EXPECT_EQ(read_ppm(tmp / "cwd/s.ppm").width, 320) << "the picture saved";
 }
 
 // Switches set to a value they do not take: a note each, and the start goes on.
@@ -427,6 +440,16 @@ TEST_F(StartupTest, SwitchValuesTheyDoNotTakeAreNoted) {
         {"GV_VIEW", "4", "gravlin: note: GV_VIEW=\"4\" is outside 0..3; it is taken modulo 4\n"},
         {"GV_LANES", "5", "gravlin: note: GV_LANES=\"5\" is not 2, 3, 4 or 8; 4 lanes are taken\n"},
         {"GV_HEADING", "west", "gravlin: note: GV_HEADING=\"west\" is not a number; the path's heading is kept\n"},
+        // Those whose readers parsed them on their own.
+        {"GV_LOADHOLD", "-1", "gravlin: note: GV_LOADHOLD=\"-1\" is below 0; the loading screen is not held\n"},
+        {"GV_LOADHOLD", "1s",
+         "gravlin: note: GV_LOADHOLD=\"1s\" is not a number of seconds; the loading screen is not held\n"},
+        {"GV_T2MSTEP", "0", "gravlin: note: GV_T2MSTEP=\"0\" is not above 0; the step is 1/30 s\n"},
+        {"GV_T2MENU3D", "yes", "gravlin: note: GV_T2MENU3D=\"yes\" is not a number; it counts as 0\n"},
+        {"GV_T2LOOK", "car2", "gravlin: note: GV_T2LOOK=\"car2\" is not a number; car 0 is watched\n"},
+        {"GV_T2SPRITES", "-3", "gravlin: note: GV_T2SPRITES=\"-3\" is below 0; the sprites from 0 are drawn\n"},
+        {"GV_T2PUFFTEST", "2x", "gravlin: note: GV_T2PUFFTEST=\"2x\" is not a number; the first smoke mesh is taken\n"},
+        {"GV_T2FLAT", "sand", "gravlin: note: GV_T2FLAT=\"sand\" is not a number; surface 0 is taken\n"},
     };
     for (const Case &c : cases) {
         RunOptions opt;
@@ -440,7 +463,9 @@ TEST_F(StartupTest, SwitchValuesTheyDoNotTakeAreNoted) {
     opt.env = {{"GV_RES", "low"},      {"GV_DETAIL", "3"},    {"GV_LAPS", "25"},         {"GV_DIFF", "4"},
                {"GV_MODE", "attack"},  {"GV_T2RUN", "0"},     {"GV_DRIVE_DEMO", "250"},  {"GV_T2CARS", "4"},
                {"GV_EYE", "0.5"},      {"GV_T2HZ", "17.7"},   {"GV_T2SEED", "4294967295"}, {"GV_HEADING", "-90"},
-               {"GV_VIEW", "3"},       {"GV_LANES", "8"},     {"GV_SFXVOL", "0"},        {"GV_CHEAT", "48"}};
+               {"GV_VIEW", "3"},       {"GV_LANES", "8"},     {"GV_SFXVOL", "0"},        {"GV_CHEAT", "48"},
+               {"GV_LOADHOLD", "0"},   {"GV_T2MSTEP", "0.02"}, {"GV_T2MENU3D", "0"},     {"GV_T2LOOK", "-4"},
+               {"GV_T2SPRITES", "0"},  {"GV_T2PUFFTEST", "2"}, {"GV_T2FLAT", "3"}};
     RunResult r = run({"-data", "nowhere"}, opt);
     EXPECT_EQ(r.err.find("note"), std::string::npos) << r.err;
 }

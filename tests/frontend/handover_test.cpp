@@ -152,7 +152,7 @@ TEST_F(HandOverTest, SwitchValuesReadBackInRange) {
     const struct {
         const char *diff, *laps;
         int difficulty, laps_option;
-    } cases[] = {{"9", "7", 3, 0}, {"-5", "25", 0, 3}, {"4", "abc", 3, 0}, {"2", "10", 2, 2}};
+    } cases[] = {{"9", "7", 3, 0}, {"-5", "25", 0, 3}, {"4", "abc", 3, 0}, {"2", "10", 2, 2}, {"1", "5x", 1, 0}};
     for (const auto &c : cases) {
         env_set("GV_DIFF", c.diff);
         env_set("GV_LAPS", c.laps);

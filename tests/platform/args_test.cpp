@@ -105,11 +105,24 @@ TEST(Args, OptionsAreNeverTakenAsValuesOrFolders) {
         {{"g", "-res", "-home", "h"}, {"g"}, "-res", nullptr, "h", nullptr, 0},
         {{"g", "--bogus"}, {"g"}, nullptr, "--bogus", nullptr, nullptr, 0},
         {{"g", "build/dec/MAP1", "1", "-x", "-y"}, {"g", "build/dec/MAP1", "1"}, nullptr, "-x", nullptr, nullptr, 0},
-        // Numbers that begin with "-" are values: a track number, a lap
-        // sample, a camera height.
+        // In the track folder's place a number that begins with "-" is no
+        // folder either, after options or not.
+        {{"g", "-5"}, {"g"}, nullptr, "-5", nullptr, nullptr, 0},
+        {{"g", "-1e3", "1"}, {"g", "1"}, nullptr, "-1e3", nullptr, nullptr, 0},
+        {{"g", "-data", "G1", "-5"}, {"g"}, nullptr, "-5", nullptr, "G1", 0},
+        {{"g", "-d", "-0.5", "build/dec/MAP1", "1"}, {"g", "build/dec/MAP1", "1"}, nullptr, "-0.5", nullptr, nullptr, 0},
+        {{"g", "-game", "-1", "-home", "h", "-2"}, {"g"}, nullptr, "-2", "h", nullptr, 0},
+        // Numbers that begin with "-" are values elsewhere: an option's value
+        // (one -game does not take, noted), a track number, a lap sample, a
+        // camera height, a record run.
+        {{"g", "-game", "-1", "build/dec/MAP1"}, {"g", "build/dec/MAP1"}, nullptr, nullptr, nullptr, nullptr, 0},
         {{"g", "build/dec/MAP1", "-1"}, {"g", "build/dec/MAP1", "-1"}, nullptr, nullptr, nullptr, nullptr, 0},
         {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "-0.5", "-300"},
          {"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "-0.5", "-300"}, nullptr, nullptr, nullptr, nullptr, 0},
+        {{"g", "-d", "build/dec/MAP1", "1", "--shot", "s.ppm", "-1e3", "-300", "-1"},
+         {"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "-1e3", "-300", "-1"}, nullptr, nullptr, nullptr, nullptr, 0},
+        // "--shot" in the folder's place is said by the race arguments' check.
+        {{"g", "--shot", "s.ppm", "-1"}, {"g", "--shot", "s.ppm", "-1"}, nullptr, nullptr, nullptr, nullptr, 0},
         // A picture's name: neither empty nor another option.
         {{"g", "build/dec/MAP1", "1", "--shot", ""}, {"g", "build/dec/MAP1", "1"}, "--shot", nullptr, nullptr, nullptr, 0},
         {{"g", "build/dec/MAP1", "1", "--shot", "-d"}, {"g", "build/dec/MAP1", "1"}, "--shot", nullptr, nullptr, nullptr,

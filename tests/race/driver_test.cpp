@@ -78,6 +78,7 @@ TEST_F(DriverTest, WhichOfTheSequelsFrontEnds) {
         {{{"GV_T2PLAINMENU", "1"}}, "", nullptr, P},
         {{{"GV_T2MENU3D", "0"}}, "", nullptr, P},
         {{{"GV_T2MENU3D", "x"}}, "", nullptr, P},
+        {{{"GV_T2MENU3D", "2x"}}, "", nullptr, P},  // no number: 0
         {{{"GV_T2MENU3D", "1"}, {"GV_T2PLAINMENU", "1"}}, "", nullptr, M},
         {{{"GV_T2MENU3D", "0"}, {"GV_T2PLAINMENU", "1"}}, "x11", "x11", P},
         // No menu.

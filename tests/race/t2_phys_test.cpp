@@ -79,7 +79,7 @@ TEST(T2PhysCars, CarNumbers) {
         const char *sw;
         int want[4];
     } cases[] = {{nullptr, {1, 2, 3, 0}}, {"0", {0, 1, 2, 3}}, {"2", {2, 3, 0, 1}}, {"4", {4, 1, 2, 3}},
-                 {"7", {2, 3, 0, 1}},     {"-1", {4, 1, 2, 3}}};
+                 {"7", {2, 3, 0, 1}},     {"-1", {4, 1, 2, 3}},   {"2x", {0, 1, 2, 3}}};
     for (const auto &c : cases) {
         int got[4];
         t2_phys_car_numbers(c.sw, got);

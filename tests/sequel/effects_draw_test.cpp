@@ -238,6 +238,7 @@ TEST_F(EffectsDrawTest, ThePuffTestPutsPuffsOverAndRoundTheCars) {
         {"1", nullptr, 0, 0}, {"2", nullptr, 1, 0}, {"1", "1", 0, 5}, {"2", "1", 1, 5},
         {"1", "2", 0, 0},  // car 2 has no Drawable
         {"1", "4", 0, 0},  {"1", "x", 0, 0},
+        {"2x", nullptr, 0, 0},  // no number: the first mesh
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.test) + " " + (c.car ? c.car : "-"));

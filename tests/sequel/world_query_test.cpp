@@ -57,6 +57,11 @@ TEST_F(WorldQueryTest, FlatSwitchAnswersEveryQuestion) {
     EXPECT_EQ(t2_hook_ground_query(0, 0), 1);
     EXPECT_EQ(t2_rd_i32(T2_GROUND_NORMAL_ADDR + 4), 16384);
     EXPECT_EQ(t2_rd_i32(T2_GROUND_SURFACE_ADDR), 3);
+    // A value that is no number is surface 0, the ground flat all the same.
+    sw("GV_T2FLAT", "3x");
+    g = ask(0, 5, 6);
+    EXPECT_EQ(g.found, 1);
+    EXPECT_EQ(g.surface, 0);
 }
 
 TEST_F(WorldQueryTest, SlopedFaceHeightAndNormalInThePiecesFrame) {

@@ -341,13 +341,14 @@ TEST_F(Draw, TheFifthFrameIsTheShotAndTheMenuThenLeaves) {
     EXPECT_EQ(p.rgb(0, 0), t2m_vga_colour(&pal[3 * 9]) & 0xFFFFFFu) << "the picture's frame, colour 9";
 }
 
+// A step that is no step above 0 is 1/30 s; the start-up notes it (the
+// switch table), the frames say nothing.
 TEST_F(Draw, TheScriptedStepAndItsRefusal) {
     struct Case {
         const char *step;
         float expect;
-        bool noted;
-    } cases[] = {{nullptr, 1.0f / 30.0f, false}, {"0.05", 0.05f, false}, {"0", 1.0f / 30.0f, true},
-                 {"-1", 1.0f / 30.0f, true},   {"9", 0.25f, false}};
+    } cases[] = {{nullptr, 1.0f / 30.0f}, {"0.05", 0.05f},       {"0", 1.0f / 30.0f},   {"-1", 1.0f / 30.0f},
+                 {"9", 0.25f},            {"0.05x", 1.0f / 30.0f}, {"nan", 1.0f / 30.0f}, {"", 1.0f / 30.0f}};
     for (const Case &c : cases) {
         t2m_draw_reset_run();
         ScopedEnv keys("GV_T2MKEYS", "1:1");
@@ -355,9 +356,7 @@ TEST_F(Draw, TheScriptedStepAndItsRefusal) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(t2m_frame_step(), c.expect) << (c.step ? c.step : "none");
         EXPECT_EQ(t2m_frame_step(), c.expect);
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err.find("GV_T2MSTEP") != std::string::npos, c.noted) << err;
-        EXPECT_LE(std::count(err.begin(), err.end(), '\n'), 1) << "once a run";
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         env_unset("GV_T2MSTEP");
     }
     // The clock of the scripted thirtieths, as the frame tick hands it on.

@@ -45,7 +45,6 @@ struct T2mDrawRun {
     // The script as parsed, and the text it was parsed from.
     std::string script_text;
     std::vector<ScriptKey> script;
-    int step_noted = 0;
     // The frame step's memory and the clock.
     int stepped = 0;
     uint32_t last_ms = 0;
@@ -104,18 +103,11 @@ void parse_script(const char *text) {
     }
 }
 
-// The scripted step: GV_T2MSTEP when it is a step above 0, else 1/30 s.
+// The scripted step: GV_T2MSTEP when it is a step above 0, else 1/30 s
+// (the start-up noted a value that is not).
 float scripted_step() {
-    const float thirtieth = 1.0f / 30.0f;
-    const char *text = env_get("GV_T2MSTEP");
-    if (!text) return thirtieth;
-    const double v = std::atof(text);
-    if (v > 0.0) return (float)v;
-    if (!g_draw.step_noted) {
-        g_draw.step_noted = 1;
-        std::fprintf(stderr, "menu: GV_T2MSTEP \"%s\" is no step above 0; the step is 1/30 s\n", text);
-    }
-    return thirtieth;
+    double v = 0;
+    return env_switch_number("GV_T2MSTEP", &v) ? (float)v : 1.0f / 30.0f;
 }
 
 void save_shot(const char *name) {

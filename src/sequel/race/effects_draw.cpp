@@ -193,7 +193,7 @@ void puff_test() {
     const int count = clamp_count(h.smoke_count, T2_HOST_SMOKE);
     const Drawable *car0 = car_drawable(0);
     if (!test || count == 0 || !car0 || !h.smoke[count - 1]) return;
-    Mesh *mesh = &h.smoke_mesh[std::atoi(test) == 2 ? 1 : 0];
+    Mesh *mesh = &h.smoke_mesh[env_switch_int("GV_T2PUFFTEST", 0) == 2 ? 1 : 0];
     Drawable *last = h.smoke[count - 1];
     last->mesh = mesh;
     last->x = car0->x;

@@ -33,7 +33,8 @@ struct CellIndex {
 // The switches the questions read, kept while no switch is written.
 struct QuerySwitches {
     unsigned stamp = 0;  // env_stamp() when read; 0 = never
-    const char *flat = nullptr;
+    bool flat = false;
+    int flat_surface = 0;  // a value that is no number: surface 0 (noted at start-up)
     bool ask_log = false;
     bool no_near = false;
 };
@@ -196,7 +197,8 @@ const QuerySwitches &query_switches() {
     QuerySwitches &q = g_wq.switches;
     const unsigned stamp = env_stamp();
     if (q.stamp != stamp) {
-        q.flat = env_get("GV_T2FLAT");
+        q.flat = env_get("GV_T2FLAT") != nullptr;
+        q.flat_surface = env_switch_int("GV_T2FLAT", 0);
         q.ask_log = env_get("GV_T2ASKLOG") != nullptr;
         q.no_near = env_get("GV_T2NONEAR") != nullptr;
         q.stamp = stamp;
@@ -643,12 +645,12 @@ int t2_scene_ground_at(int kind, int x, int z, int *height, int normal[3], int *
     if (!height) height = &h_dummy;
     if (!normal) normal = n_dummy;
     if (!surface) surface = &s_dummy;
-    if (const char *flat = query_switches().flat) {
+    if (const QuerySwitches &q = query_switches(); q.flat) {
         *height = 0;
         normal[0] = 0;
         normal[1] = 16384;
         normal[2] = 0;
-        *surface = (int)std::strtol(flat, nullptr, 10);
+        *surface = q.flat_surface;
         return 1;
     }
     Scene *sc = scene_current;
