@@ -1,5 +1,6 @@
 // Little-endian reads over a checked span of bytes.  A field past the end is
-// "not there": the reader gives 0 and remembers that it ran out.
+// "not there": the reader gives 0 and remembers that it ran out.  And the
+// one little-endian word writer of a block the caller sized.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,11 @@ inline uint32_t rd_u32(ByteSpan s, uint64_t off) {
     const uint8_t *p = s.data + off;
     return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
+// A 32-bit word into p[0..3], low byte first.
+inline void put_u32(uint8_t *p, uint32_t v) {
+    for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
+}
+
 inline int16_t rd_i16(ByteSpan s, uint64_t off) { return (int16_t)rd_u16(s, off); }
 inline int32_t rd_i32(ByteSpan s, uint64_t off) { return (int32_t)rd_u32(s, off); }
 inline float rd_f32(ByteSpan s, uint64_t off) {

@@ -31,6 +31,8 @@ constexpr int kFileLines = 1 + REC_TRACKS * REC_ENTRIES;
 // One line "%s %d %d %d %d" and 30 of "%.4f %s %.4f %s %d": a time of
 // up to 40 digits is far beyond any real value but still fits.
 constexpr size_t kTextMax = 64 + REC_TRACKS * REC_ENTRIES * 128;
+// What stands when a save finds the file damaged since this copy read it.
+constexpr const char *kInMemory = "the records in memory stand";
 
 void set_name(char out[4], const char *name) {
     std::memset(out, 0, 4);
@@ -139,35 +141,42 @@ int read_file(RecordsBlock *b, SaveRead *r, size_t *used) {
     return rec_parse_text((const char *)r->bytes.data(), r->bytes.size(), b, used);
 }
 
+// A file there that `read_file` did not read whole (`lines` of it): kept
+// aside and said, with what then stands: `none_taken` when nothing of it
+// is (it cannot be read, or its first line does not read), `rest_default`
+// when the lines before the damaged one are.  False for a whole file, or
+// none.
+bool keep_damaged(const SaveRead &r, int lines, const char *none_taken, const char *rest_default) {
+    if (r.found == SAVE_UNREADABLE) {
+        const char *kept = save_keep_damaged(kFile);
+        std::fprintf(stderr, "gravlin: %s cannot be read (%s); %s; %s\n", path_map(kFile), save_unreadable_reason(r),
+                     none_taken, kept);
+        return true;
+    }
+    if (r.found != SAVE_READ || lines >= kFileLines) return false;
+    const char *kept = save_keep_damaged(kFile);
+    if (lines == 0)
+        std::fprintf(stderr, "gravlin: %s is no records file (its first line does not read); %s; %s\n",
+                     path_map(kFile), none_taken, kept);
+    else
+        std::fprintf(stderr, "gravlin: %s is damaged at line %d of its %d; %s; %s\n", path_map(kFile), lines + 1,
+                     kFileLines, rest_default, kept);
+    return true;
+}
+
 void load_file() {
     SaveRead r;
     size_t used = 0;
     const int lines = read_file(&g_records, &r, &used);
-    if (r.found == SAVE_UNREADABLE) {
-        const char *kept = save_keep_damaged(kFile);
-        std::fprintf(stderr, "gravlin: %s cannot be read (%s); the default records are taken; %s\n", path_map(kFile),
-                     save_unreadable_reason(r), kept);
+    if (keep_damaged(r, lines, "the default records are taken", "the records from it on are the defaults")) {
+        // The lines read of a cut one stay: written again in its place.
+        if (lines > 0) {
+            g_rec.base = g_records;
+            rec_save();
+        }
         return;
     }
     if (r.found != SAVE_READ) return;
-    if (lines == 0) {
-        rec_defaults(&g_records);
-        const char *kept = save_keep_damaged(kFile);
-        std::fprintf(stderr, "gravlin: %s is no records file (its first line does not read); the default records are "
-                             "taken; %s\n",
-                     path_map(kFile), kept);
-        return;
-    }
-    if (lines < kFileLines) {
-        // The lines read stay: written again in its place, the damaged file aside.
-        const char *kept = save_keep_damaged(kFile);
-        std::fprintf(stderr, "gravlin: %s is damaged at line %d of its %d; the records from it on are the defaults; "
-                             "%s\n",
-                     path_map(kFile), lines + 1, kFileLines, kept);
-        g_rec.base = g_records;
-        rec_save();
-        return;
-    }
     bool more = r.over_limit();
     for (size_t i = used; i < r.bytes.size() && !more; i++) more = !std::isspace(r.bytes[i]);
     if (more)
@@ -265,6 +274,30 @@ void merge_theirs(const RecordsBlock &theirs) {
     }
 }
 
+// The file read again under the home's merge lock, and what another copy
+// saved since this one read it kept.  One that does not read whole now
+// (damaged since) is kept aside and said before this copy's block takes
+// its place; one whose saves are refused is not looked at again.
+void merge_file() {
+    if (save_refused(kFile)) return;
+    SaveRead r;
+    RecordsBlock theirs;
+    const int lines = read_file(&theirs, &r, nullptr);
+    if (lines == kFileLines)
+        merge_theirs(theirs);
+    else
+        keep_damaged(r, lines, kInMemory, kInMemory);
+}
+
+int write_file() {
+    std::vector<char> text(kTextMax);
+    size_t n = rec_format_text(&g_records, text.data(), text.size());
+    // A failed write is said by the writer.
+    const int written = n < text.size() && path_write_atomic(kFile, text.data(), n);
+    if (written) g_rec.base = g_records;
+    return written;
+}
+
 }  // namespace
 
 void rec_load() {
@@ -274,18 +307,10 @@ void rec_load() {
 
 int rec_save() {
     // Read again, merged and written in one step that no other copy in this
-    // home interleaves with its own.  A file that does not read whole now
-    // is written over as before (its loader keeps a damaged one aside).
+    // home interleaves with its own.
     SaveMergeLock lock;
-    SaveRead r;
-    RecordsBlock theirs;
-    if (read_file(&theirs, &r, nullptr) == kFileLines) merge_theirs(theirs);
-    std::vector<char> text(kTextMax);
-    size_t n = rec_format_text(&g_records, text.data(), text.size());
-    // A failed write is said by the writer.
-    const int written = n < text.size() && path_write_atomic(kFile, text.data(), n);
-    if (written) g_rec.base = g_records;
-    return written;
+    merge_file();
+    return write_file();
 }
 
 int rec_insert(float times[REC_ENTRIES], char names[REC_ENTRIES][4], int32_t *numbers, float time) {
@@ -317,11 +342,12 @@ void rec_enter_result(int track, int (*save_replay)(int track, int number)) {
     if (!r.result_pending) return;
     r.result_pending = 0;
     if (track < 1 || track > REC_TRACKS) return;
-    // The file read again, the times entered, the replay saved under its
-    // number and the file written: one step that no other copy in this home
-    // interleaves with its own, so that neither takes the other's number.
+    // The file read again and merged, the times entered, the replay saved
+    // under a number free in both, and the file written: one step that no
+    // other copy in this home interleaves with its own, so that neither
+    // takes the other's number.
     SaveMergeLock lock;
-    rec_load();
+    merge_file();
     RecordsTable &t = g_records.tracks[track - 1];
     rec_insert(t.lap_time, t.lap_name, nullptr, r.result_best_lap);
     if (r.result_laps == 3) {
@@ -331,7 +357,7 @@ void rec_enter_result(int track, int (*save_replay)(int track, int number)) {
             if (save_replay && save_replay(track, n)) t.replay[place] = n;
         }
     }
-    rec_save();
+    write_file();
 }
 
 void rec_after_race(int track) { rec_enter_result(track, rep_save_replay); }

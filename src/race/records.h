@@ -46,7 +46,9 @@ void rec_load();
 // this home may have saved since this one read the file: the file is read
 // again first (under the home's merge lock, saves.h) and what it holds is
 // kept: its entries join this copy's lists, and each other value this copy
-// has not changed since its last read or write is the file's.
+// has not changed since its last read or write is the file's.  One damaged
+// since (it does not read whole) is kept aside with the loader's line,
+// which says that the records in memory stand, and they take its place.
 int rec_save();
 
 // The text of the file read over `b` (which holds the defaults or what an
@@ -66,7 +68,9 @@ int rec_name_loads_back(const char name[4]);
 int rec_insert(float times[REC_ENTRIES], char names[REC_ENTRIES][4], int32_t *numbers, float time);
 // The smallest replay number from 1 up that none of the track's race records holds.
 int rec_free_replay_number(const RecordsTable *t);
-// Enters the race rules' pending result on track 1..6 and saves the file;
+// Enters the race rules' pending result on track 1..6 and saves the file,
+// read once and merged as rec_save merges it before the result enters, so
+// that the replay number taken is free in the file too;
 // `save_replay`(track, number) writes the race's replay, 1 when written.
 void rec_enter_result(int track, int (*save_replay)(int track, int number));
 // The same with the replays' own writer.

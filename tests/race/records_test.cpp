@@ -299,6 +299,57 @@ TEST_F(RecordsTest, AnUnreadableFileIsKeptAsideAndAFolderIsToldOnce) {
     EXPECT_EQ(p.err, "gravlin: " + file() + " is a folder, not a file; it cannot be saved\n");
 }
 
+// A file damaged since this copy read it (cut short, foreign, unreadable)
+// is not saved over: it is kept aside first, as the loader keeps one, and
+// the line says that the records in memory stand; they take its place.
+// A race's result enters those, not the defaults.
+TEST_F(RecordsTest, AFileDamagedSinceItWasReadIsKeptAsideBeforeTheSave) {
+    struct Case {
+        const char *what;
+        std::string text;  // empty: a FIFO, which cannot be read
+        std::string said;
+    } cases[] = {
+        {"cut", "ME 1 1 0 2\n10.5000 AA 50.2500 BB 3\n11.0000 C", " is damaged at line 3 of its 31"},
+        {"foreign", "<html>\n", " is no records file (its first line does not read)"},
+        {"unreadable", "", " cannot be read (it is not a file)"},
+    };
+    for (bool race : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (race ? ", at a race's end" : ", at a save"));
+            std::filesystem::remove(file());
+            std::filesystem::remove(file() + ".damaged");
+            write_text(file(), "ME 3 3 0 2\n" + default_entries());
+            rec_load();
+            g_records.tracks[3].lap_time[0] = 20.0f;  // entered since, not yet saved
+            if (c.text.empty()) {
+                std::filesystem::remove(file());
+                ASSERT_EQ(mkfifo(file().c_str(), 0644), 0);
+            } else {
+                write_text(file(), c.text);
+            }
+            Printed p = printed([&] {
+                if (race) {
+                    pending(3, 31.5f, 99.25f);
+                    rec_enter_result(2, save_ok);
+                } else {
+                    EXPECT_EQ(rec_save(), 1);
+                }
+            });
+            EXPECT_EQ(p.err, "gravlin: " + file() + c.said +
+                                 "; the records in memory stand; it is kept as gravlin.records.damaged\n");
+            if (c.text.empty())
+                EXPECT_TRUE(std::filesystem::is_fifo(file() + ".damaged"));
+            else
+                EXPECT_EQ(read_text(file() + ".damaged"), c.text);
+            rec_load();
+            EXPECT_STREQ(g_records.initials, "ME");
+            EXPECT_EQ(g_records.unlock_level, 3);
+            EXPECT_FLOAT_EQ(g_records.tracks[3].lap_time[0], 20.0f);
+            EXPECT_FLOAT_EQ(g_records.tracks[1].race_time[0], race ? 99.25f : REC_DEFAULT_RACE);
+        }
+    }
+}
+
 TEST_F(RecordsTest, InsertingATime) {
     rec_load();
     std::memcpy(g_records.initials, "ME", 3);

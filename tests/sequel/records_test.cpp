@@ -205,6 +205,31 @@ Bytes block_with(const std::vector<MergeRow> &rows) {
     return b;
 }
 
+// The rows of `theirs` merged into `mine`, whose ids stand where two rows
+// name one replay.
+Bytes merged(const std::vector<MergeRow> &mine, const std::vector<MergeRow> &theirs, T2RecordIds ids) {
+    Bytes b = block_with(mine);
+    const Bytes t = block_with(theirs);
+    t2_records_merge(reinterpret_cast<T2RecordsBlock *>(b.data()), reinterpret_cast<const T2RecordsBlock *>(t.data()),
+                     ids);
+    return b;
+}
+
+// Table 5 of `got` holds the rows of `want` (the empty rows below them
+// keep the team of the place they came from), and no other table changed.
+void expect_table(const Bytes &got, const std::vector<MergeRow> &rows) {
+    const Bytes want = block_with(rows);
+    for (int r = 0; r < T2_RECORD_ROWS; r++) {
+        SCOPED_TRACE(r);
+        for (uint32_t col : {T2REC_TIME.off, T2REC_INITIALS.off, T2REC_REPLAY.off, T2REC_CAR.off})
+            EXPECT_EQ(word(got, 300 * 5 + col + 4 * r), word(want, 300 * 5 + col + 4 * r)) << col;
+    }
+    // The empty rows left: the defaults', as a fresh block has them.
+    Bytes outside = got;
+    std::memcpy(outside.data() + 300 * 5, want.data() + 300 * 5, 300);
+    EXPECT_EQ(outside, want) << "no other table changed";
+}
+
 TEST(RecordsMerge, TheFilesRowsJoinThisCopysOnceInOrderOfTime) {
     struct Case {
         const char *what;
@@ -221,37 +246,48 @@ TEST(RecordsMerge, TheFilesRowsJoinThisCopysOnceInOrderOfTime) {
          {{"AAA", 50, 0}, {"BBB", 50, 0}}},
         // Their file named that replay last: this copy's row keeps none.
         {"a replay id theirs give another row", {{"AAA", 50, 1}}, {{"BBB", 40, 1}}, {{"BBB", 40, 1}, {"AAA", 50, 0}}},
+        // A row is one race whatever replay it names: the file's id stands.
+        {"a row whose id the file dropped", {{"AAA", 50, 1}}, {{"BBB", 40, 1}, {"AAA", 50, 0}},
+         {{"BBB", 40, 1}, {"AAA", 50, 0}}},
+        {"a row the file gave an id", {{"AAA", 50, 0}}, {{"AAA", 50, 2}}, {{"AAA", 50, 2}}},
         {"nothing but the defaults", {}, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes mine = block_with(c.mine);
-        const Bytes theirs = block_with(c.theirs);
-        t2_records_merge(reinterpret_cast<T2RecordsBlock *>(mine.data()),
-                         reinterpret_cast<const T2RecordsBlock *>(theirs.data()));
-        const Bytes want = block_with(c.want);
-        for (int r = 0; r < T2_RECORD_ROWS; r++) {
-            SCOPED_TRACE(r);
-            for (uint32_t col : {T2REC_TIME.off, T2REC_INITIALS.off, T2REC_REPLAY.off, T2REC_CAR.off})
-                EXPECT_EQ(word(mine, 300 * 5 + col + 4 * r), word(want, 300 * 5 + col + 4 * r)) << col;
-        }
-        // The empty rows left: the defaults', as a fresh block has them.
-        Bytes outside = mine;
-        std::memcpy(outside.data() + 300 * 5, want.data() + 300 * 5, 300);
-        EXPECT_EQ(outside, want) << "no other table changed";
+        expect_table(merged(c.mine, c.theirs, T2_IDS_THEIRS), c.want);
     }
 }
 
 TEST(RecordsMerge, TheFastestFifteenStay) {
     std::vector<MergeRow> mine;
     for (int r = 0; r < T2_RECORD_ROWS; r++) mine.push_back({"MMM", 10.0f * (float)(r + 1), 0});
-    Bytes block = block_with(mine);
-    const Bytes theirs = block_with({{"TTT", 5, 0}, {"TTT", 200, 0}});
-    t2_records_merge(reinterpret_cast<T2RecordsBlock *>(block.data()),
-                     reinterpret_cast<const T2RecordsBlock *>(theirs.data()));
     std::vector<MergeRow> want = {{"TTT", 5, 0}};
     want.insert(want.end(), mine.begin(), mine.end() - 1);
-    EXPECT_EQ(block, block_with(want));
+    for (T2RecordIds ids : {T2_IDS_THEIRS, T2_IDS_MINE})
+        EXPECT_EQ(merged(mine, {{"TTT", 5, 0}, {"TTT", 200, 0}}, ids), block_with(want)) << ids;
+}
+
+// Rows of a copy that does not keep the replays (the choices file another
+// copy saved) join this block's, but their ids never stand over its own: a
+// row both hold keeps this block's id, and a row of theirs whose id one of
+// this block's names keeps none.
+TEST(RecordsMerge, ACopysIdsYieldToThisBlocks) {
+    struct Case {
+        const char *what;
+        std::vector<MergeRow> mine, theirs, want;
+    } cases[] = {
+        // The file gave BBB replay 1 and took AAA's; the copy still names it.
+        {"a row whose id this block dropped", {{"BBB", 40, 1}, {"AAA", 50, 0}}, {{"AAA", 50, 1}},
+         {{"BBB", 40, 1}, {"AAA", 50, 0}}},
+        {"a row both hold", {{"AAA", 50, 2}}, {{"AAA", 50, 0}}, {{"AAA", 50, 2}}},
+        {"a row of theirs with an id this block names", {{"AAA", 50, 1}}, {{"CCC", 45, 1}},
+         {{"CCC", 45, 0}, {"AAA", 50, 1}}},
+        {"a row of theirs with an id of its own", {{"AAA", 50, 1}}, {{"CCC", 45, 2}}, {{"CCC", 45, 2}, {"AAA", 50, 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_table(merged(c.mine, c.theirs, T2_IDS_MINE), c.want);
+    }
 }
 
 struct RecordsTableTest : T2RaceTest {

@@ -362,6 +362,28 @@ TEST_F(ResultsTest, TheRecordsFileIsWrittenWholeOnlyWhenATableChanged) {
     EXPECT_EQ(std::memcmp(kept->bytes, block.data(), block.size()), 0);
 }
 
+// A records file damaged since the race took the tables: kept aside, and
+// the line says what stands (the tables of this race, not empty ones),
+// which take its place.
+TEST_F(ResultsTest, ARecordsFileDamagedSinceTheSetUpIsKeptAsideAndTheTablesStand) {
+    set_row(race_table(), 0, 60.0f, 0);
+    keep_block();
+    Bytes cut = mk_t2records_file(mk_t2records_block());
+    cut.resize(1000);
+    ASSERT_TRUE(mk_write_file(home("gravlin.t2records"), cut));
+    std::string err;
+    EXPECT_EQ(update(nullptr, &err), 1);
+    EXPECT_EQ(err, "tarvok 2: " + home("gravlin.t2records") +
+                       " is cut short (1000 of 31508 bytes); the records in memory stand; it is kept as "
+                       "gravlin.t2records.damaged\n");
+    EXPECT_EQ(read_bytes(home("gravlin.t2records.damaged")), cut);
+    EXPECT_EQ(time_at(race_table(), 0), 60.0f);
+    EXPECT_EQ(time_at(race_table(), 1), 100.0f);
+    const std::string file = records_file();
+    ASSERT_EQ(file.size(), 8u + T2_RECORDS_BLOCK_SIZE);
+    EXPECT_EQ(std::memcmp(file.data() + 8, t2_guest_ptr(T2_RECORDS_ADDR), T2_RECORDS_BLOCK_SIZE), 0);
+}
+
 TEST_F(ResultsTest, AFailedRecordsWriteIsReportedAndTheTablesStayInMemory) {
     std::filesystem::create_directories(home("gravlin.t2records/x"));
     std::string err;

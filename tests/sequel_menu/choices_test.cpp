@@ -9,6 +9,7 @@
 #include "sequel/menu/choices.h"
 #include "sequel/race/records.h"
 #include "mk_sequel_menu.h"
+#include "mk_t2records.h"
 #include "sequel/runtime/guest_math.h"
 
 namespace {
@@ -376,6 +377,69 @@ TEST_F(Choices, TheRaceRecordsJoinTheChoices) {
     EXPECT_EQ(t2_get(table, T2REC_TIME, 0), 60.0f);
     EXPECT_EQ(t2_rd_u32(t2_records_cell(table, T2REC_INITIALS.off, 0)), 0x00444D43u);
     EXPECT_EQ(t2_get(table, T2REC_TIME, 1), 70.0f) << "the choices' own row";
+}
+
+// The records file and the choices file disagree (the records file kept
+// aside, or a choices save refused while the records save went through):
+// the records file gave BBB's race replay 1, which AAA's row named before;
+// the choices file still has AAA's row with it.  The save keeps each race
+// once, and only the records file's id names a replay.
+TEST_F(Choices, AChoicesFileNeverGivesAReplayIdBackOverTheRecordsFiles) {
+    pattern();
+    const GuestAddr table = t2_records_race_table(1, 2, 1);
+    auto put_row = [&](int r, float time, const char *initials, int32_t id) {
+        t2_set(table, T2REC_TIME, r, time);
+        t2_guest_put_string(t2_records_cell(table, T2REC_INITIALS.off, r), initials, 4);
+        t2_set(table, T2REC_REPLAY, r, id);
+        t2_set(table, T2REC_TEAM, r, 1);
+        t2_set(table, T2REC_CAR, r, 2);
+    };
+    put_row(0, 50.0f, "AAA", 1);
+    t2m_save_choices();
+    put_row(0, 40.0f, "BBB", 1);
+    T2RecordsBlock race{};
+    t2_guest_read(T2_RECORDS_ADDR, race.bytes, T2_RECORDS_BLOCK_SIZE);
+    ASSERT_EQ(t2_records_save(&race), 1);
+    t2m_load_choices();
+    auto expect_rows = [&](const char *when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(t2_get(table, T2REC_TIME, 0), 40.0f);
+        EXPECT_EQ(guest_text(t2_records_cell(table, T2REC_INITIALS.off, 0)), "BBB");
+        EXPECT_EQ(t2_get(table, T2REC_REPLAY, 0), 1);
+        EXPECT_EQ(t2_get(table, T2REC_TIME, 1), 50.0f);
+        EXPECT_EQ(guest_text(t2_records_cell(table, T2REC_INITIALS.off, 1)), "AAA");
+        EXPECT_EQ(t2_get(table, T2REC_REPLAY, 1), 0);
+        EXPECT_EQ(t2_get_bits(table, T2REC_TIME, 2), T2_EMPTY_TIME_BITS) << "AAA once";
+    };
+    expect_rows("loaded");
+    t2m_save_choices();
+    expect_rows("saved");
+    t2_guest_fill(T2_CHOICE_RECORD_ADDR, T2_CHOICE_RECORD_SIZE, 0);
+    std::remove((tmp / "home/gravlin.t2records").c_str());
+    t2m_load_choices();
+    expect_rows("the file saved");
+}
+
+// A records file damaged when the menu loads a whole choices file: kept
+// aside, and the line says that the choices' own records stand.
+TEST_F(Choices, ADamagedRecordsFileLeavesTheChoicesRecords) {
+    pattern();
+    const GuestAddr table = t2_records_race_table(1, 2, 1);
+    t2_set(table, T2REC_TIME, 0, 70.0f);
+    t2m_save_choices();
+    Bytes cut = mk_t2records_file(mk_t2records_block());
+    cut.resize(1000);
+    const std::string records = tmp / "home/gravlin.t2records";
+    ASSERT_TRUE(mk_write_file(records, cut));
+    t2_set(table, T2REC_TIME, 0, 90.0f);
+    testing::internal::CaptureStderr();
+    t2m_load_choices();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "tarvok 2: " + records +
+                  " is cut short (1000 of 31508 bytes); the menu's own records stand; it is kept as "
+                  "gravlin.t2records.damaged\n");
+    EXPECT_EQ(t2_get(table, T2REC_TIME, 0), 70.0f);
+    EXPECT_EQ(read_bytes(records + ".damaged"), cut);
 }
 
 TEST_F(Choices, AFailedSaveKeepsTheRecordInMemory) {

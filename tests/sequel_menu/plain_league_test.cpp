@@ -237,7 +237,13 @@ TEST_F(PlainLeague, AWinKeepsWhatAnotherCopyOpenedSince) {
         const int32_t won[4] = {0, 1, 2, 3};
         testing::internal::CaptureStderr();
         ASSERT_EQ(t2m_league_finish(l, won), 1);
-        testing::internal::GetCapturedStderr();
+        const std::string err = testing::internal::GetCapturedStderr();
+        // A damaged one is kept aside: the openings in memory stand, and
+        // what the win opens is added to them.
+        EXPECT_EQ(err, std::strcmp(c.theirs, "league") == 0
+                           ? "menu: " + home("gravlin.t2champ") +
+                                 " is damaged; the openings in memory stand; it is kept as gravlin.t2champ.damaged\n"
+                           : "");
         EXPECT_EQ(read_text(home("gravlin.t2champ")), c.want);
         char line[128];
         t2m_champ_format(l, line, sizeof line);

@@ -2,9 +2,11 @@
 #include "sequel/menu/choices.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/bytes.h"
 #include "platform/paths.h"
 #include "platform/saves.h"
 #include "sequel/race/records.h"
@@ -24,8 +26,16 @@ T2mChoicesRun g_choices;
 constexpr uint32_t kFileSize = 4 * T2_CHOICE_WORDS;
 constexpr uint32_t kPathRoom = 128;
 
-void put_word(uint8_t *p, uint32_t v) {
-    for (int b = 0; b < 4; b++) p[b] = (uint8_t)(v >> (8 * b));
+// Word i of the record as the file stores it, and back: S(i) = (W(i) + B +
+// i A) XOR i, modulo 2^32.
+uint32_t encoded(uint32_t word, uint32_t i) { return (word + T2M_CHOICE_START + i * T2M_CHOICE_ADDEND) ^ i; }
+// The words of the record from the file's bytes (at least a whole record).
+std::vector<uint32_t> decoded(const std::vector<uint8_t> &bytes) {
+    std::vector<uint32_t> words(T2_CHOICE_WORDS);
+    const ByteSpan span{bytes.data(), bytes.size()};
+    for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++)
+        words[i] = (rd_u32(span, 4 * i) ^ i) - (T2M_CHOICE_START + i * T2M_CHOICE_ADDEND);
+    return words;
 }
 
 GuestAddr team_record(int t) {
@@ -85,40 +95,49 @@ int check_initials(GuestAddr a, bool empty_ok, const char *fallback) {
     return 1;
 }
 
+// A word of a records row in a block's bytes: in its range, or `fallback`.
+int check_cell(uint8_t *p, int32_t lo, int32_t hi, int32_t fallback) {
+    const int32_t v = rd_i32(ByteSpan{p, 4}, 0);
+    if (v >= lo && v <= hi) return 0;
+    put_u32(p, (uint32_t)fallback);
+    return 1;
+}
+
 // A records row's initials: a text that ends within its four bytes, of
 // characters a text shows (the race writes the driver's, "CPU" or a
 // GV_T2NAME of three).
-int check_row_initials(GuestAddr a) {
-    for (GuestAddr i = 0; i < 4; i++) {
-        const uint8_t c = t2_rd_u8(a + i);
+int check_row_initials(uint8_t *p) {
+    for (int i = 0; i < 4; i++) {
+        const uint8_t c = p[i];
         if (c == 0) return 0;
         if (c < 0x20 || c > 0x7E) break;
     }
-    t2_guest_fill(a, 4, 0);
-    t2_guest_put_string(a, "JRV", 4);
+    std::memcpy(p, "JRV", 4);
     return 1;
 }
 
 // A records row's time: a race's time, or the empty time (never above it).
 // Positive floats order as their bits do; a negative one or a NaN is above.
-int check_time(GuestAddr a) {
-    if (t2_rd_u32(a) <= T2_EMPTY_TIME_BITS) return 0;
-    t2_wr_f32_bits(a, T2_EMPTY_TIME_BITS);
+int check_time(uint8_t *p) {
+    if (rd_u32(ByteSpan{p, 4}, 0) <= T2_EMPTY_TIME_BITS) return 0;
+    put_u32(p, T2_EMPTY_TIME_BITS);
     return 1;
 }
 
-// The records rows: time, initials, replay id, and the team and car the
-// pages use as indices.
-int check_records() {
+// The records rows of a block (the image's, or one read from a file): time,
+// initials, replay id, and the team and car the pages use as indices.  The
+// number of values replaced.
+int check_records(T2RecordsBlock *block) {
     int n = 0;
-    for (uint32_t table = 0; table < T2_RECORDS_BLOCK_SIZE / T2_RECORDS_TABLE_SIZE; table++) {
-        const GuestAddr t = T2_RECORDS_ADDR + T2_RECORDS_TABLE_SIZE * table;
+    for (uint32_t t = 0; t < T2_RECORDS_BLOCK_SIZE; t += T2_RECORDS_TABLE_SIZE) {
+        uint8_t *table = block->bytes + t;
         for (int row = 0; row < T2_RECORD_ROWS; row++) {
-            n += check_time(t2_addr(t, T2REC_TIME, row));
-            n += check_row_initials(t2_addr(t, T2REC_INITIALS, 4 * (uint32_t)row));
-            n += check_word(t2_addr(t, T2REC_REPLAY, row), 0, kReplayIdMost, 0);
-            n += check_word(t2_addr(t, T2REC_TEAM, row), 0, 3, row & 3);
-            n += check_word(t2_addr(t, T2REC_CAR, row), 0, 4, 0);
+            auto cell = [&](uint32_t column) { return table + column + 4 * (uint32_t)row; };
+            n += check_time(cell(T2REC_TIME.off));
+            n += check_row_initials(cell(T2REC_INITIALS.off));
+            n += check_cell(cell(T2REC_REPLAY.off), 0, kReplayIdMost, 0);
+            n += check_cell(cell(T2REC_TEAM.off), 0, 3, row & 3);
+            n += check_cell(cell(T2REC_CAR.off), 0, 4, 0);
         }
     }
     return n;
@@ -147,7 +166,7 @@ void kept_records() {
     if (!block && save_look(T2_RECORDS_FILE) != SAVE_MISSING) block = t2_records_load();
     if (!block) return;
     t2_guest_write(T2_RECORDS_ADDR, block->bytes, T2_RECORDS_BLOCK_SIZE);
-    const int replaced = check_records();
+    const int replaced = check_records(t2_records_image());
     if (replaced) std::fprintf(stderr, "menu: the kept records: %d value(s) out of range, their defaults taken\n", replaced);
 }
 
@@ -158,23 +177,6 @@ int open_choices(GuestAddr format, GuestAddr mode) {
     if (!frame.ok()) return 0;
     t2_guest_sprintf(frame.addr, format, T2_FOLDER_TEXT_ADDR);
     return t2_file_open_choice(frame.addr, mode);
-}
-
-// `theirs` checked as the records of a choices file are: a value out of
-// range takes its default.  The number of values replaced.
-int check_their_records(T2RecordsBlock *theirs) {
-    std::vector<uint8_t> mine(T2_RECORDS_BLOCK_SIZE);
-    t2_guest_read(T2_RECORDS_ADDR, mine.data(), T2_RECORDS_BLOCK_SIZE);
-    t2_guest_write(T2_RECORDS_ADDR, theirs->bytes, T2_RECORDS_BLOCK_SIZE);
-    const int replaced = check_records();
-    t2_guest_read(T2_RECORDS_ADDR, theirs->bytes, T2_RECORDS_BLOCK_SIZE);
-    t2_guest_write(T2_RECORDS_ADDR, mine.data(), T2_RECORDS_BLOCK_SIZE);
-    return replaced;
-}
-
-// The rows of `theirs` into the image's records.
-void merge_records(const T2RecordsBlock &theirs) {
-    t2_records_merge(reinterpret_cast<T2RecordsBlock *>(t2_guest_ptr(T2_RECORDS_ADDR)), &theirs);
 }
 
 // The choices file as it stands now, decoded; false when there is no whole
@@ -196,14 +198,7 @@ bool saved_words(std::vector<uint32_t> *words) {
         return false;
     }
     if (r.found != SAVE_READ) return false;
-    words->resize(T2_CHOICE_WORDS);
-    uint32_t addend = T2M_CHOICE_START;
-    for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++) {
-        uint32_t v = 0;
-        for (int b = 0; b < 4; b++) v |= (uint32_t)r.bytes[4 * i + (uint32_t)b] << (8 * b);
-        (*words)[i] = (v ^ i) - addend;
-        addend += T2M_CHOICE_ADDEND;
-    }
+    *words = decoded(r.bytes);
     return true;
 }
 
@@ -226,11 +221,14 @@ void merge_saved_choices() {
     std::vector<uint8_t> block(sizeof(T2RecordsBlock));
     auto *theirs = reinterpret_cast<T2RecordsBlock *>(block.data());
     for (uint32_t i = 0; i < T2_RECORDS_BLOCK_SIZE / 4; i++)
-        put_word(theirs->bytes + 4 * i, (uint32_t)word(T2_RECORDS_ADDR + 4 * i));
+        put_u32(theirs->bytes + 4 * i, (uint32_t)word(T2_RECORDS_ADDR + 4 * i));
     // Values out of range are the loader's to say (it keeps such a file
     // aside when it reads it); their defaults are merged.
-    check_their_records(theirs);
-    merge_records(*theirs);
+    check_records(theirs);
+    // The file is a copy, whose replay ids may be older than the image's:
+    // "gravlin.t2records" names the replays, and the image took its ids
+    // when the menu loaded and when a race ended.
+    t2_records_merge(t2_records_image(), theirs, T2_IDS_MINE);
 }
 
 // The records the race keeps ("gravlin.t2records") beside the choices':
@@ -240,10 +238,10 @@ void merge_saved_choices() {
 void merge_race_records() {
     std::vector<uint8_t> file(sizeof(T2RecordsBlock));
     auto *theirs = reinterpret_cast<T2RecordsBlock *>(file.data());
-    if (!t2_records_read(theirs)) return;
-    if (const int replaced = check_their_records(theirs))
+    if (!t2_records_read(theirs, "the menu's own records stand")) return;
+    if (const int replaced = check_records(theirs))
         std::fprintf(stderr, "menu: the kept records: %d value(s) out of range, their defaults taken\n", replaced);
-    merge_records(*theirs);
+    t2_records_merge(t2_records_image(), theirs, T2_IDS_THEIRS);
 }
 
 }  // namespace
@@ -259,11 +257,8 @@ void t2m_save_choices() {
         return;
     }
     std::vector<uint8_t> bytes(kFileSize);
-    uint32_t addend = T2M_CHOICE_START;
-    for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++) {
-        put_word(bytes.data() + 4 * i, (t2_rd_u32(T2_CHOICE_RECORD_ADDR + 4 * i) + addend) ^ i);
-        addend += T2M_CHOICE_ADDEND;
-    }
+    for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++)
+        put_u32(bytes.data() + 4 * i, encoded(t2_rd_u32(T2_CHOICE_RECORD_ADDR + 4 * i), i));
     const bool written = t2_choice_write(slot, bytes.data(), bytes.size()) == bytes.size();
     const bool kept = t2_choice_close(slot) == 1;
     g_choices.save_failed = !(written && kept);
@@ -307,13 +302,8 @@ void t2m_load_choices() {
         std::fprintf(stderr, "menu: %s is longer than the choices (%llu of %u bytes); the bytes past them are ignored\n",
                      path_map(T2_CHOICE_FILE), (unsigned long long)(size > got ? size : got), kFileSize);
     }
-    uint32_t addend = T2M_CHOICE_START;
-    for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++) {
-        uint32_t s = 0;
-        for (int b = 0; b < 4; b++) s |= (uint32_t)bytes[4 * i + (uint32_t)b] << (8 * b);
-        t2_wr_u32(T2_CHOICE_RECORD_ADDR + 4 * i, (s ^ i) - addend);
-        addend += T2M_CHOICE_ADDEND;
-    }
+    const std::vector<uint32_t> words = decoded(bytes);
+    for (uint32_t i = 0; i < T2_CHOICE_WORDS; i++) t2_wr_u32(T2_CHOICE_RECORD_ADDR + 4 * i, words[i]);
     // Words outside their ranges make a damaged file: their defaults are
     // taken, the rest stays, and the file itself is kept as it was.
     const int replaced = t2m_check_choices();
@@ -368,7 +358,7 @@ int t2m_check_choices() {
                                     kSetupDefaults[k]);
                 }
     }
-    return n + check_records();
+    return n + check_records(t2_records_image());
 }
 
 int t2m_choices_save_failed() { return g_choices.save_failed; }

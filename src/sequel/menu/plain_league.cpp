@@ -139,20 +139,18 @@ int t2m_champ_save(const T2League *l) {
 
 namespace {
 
-constexpr const char *kNoneOpen = "no league or track beyond the first is open";
-
 // The openings of "gravlin.t2champ" into `out`'s file words; false (the
 // words as they were) when there is no file or it does not read (said, and
-// kept aside).
-bool read_openings(T2League *out) {
+// kept aside: the line says `what_stands` then).
+bool read_openings(T2League *out, const char *what_stands) {
     std::string text;
     uint64_t size = 0;
     size_t used = 0;
-    if (!read_home_text(kChampFile, &text, &size, kNoneOpen)) return false;
+    if (!read_home_text(kChampFile, &text, &size, what_stands)) return false;
     T2League read{};
     if (!t2m_champ_parse(text.data(), text.size(), &read, &used)) {
         const char *kept = save_keep_damaged(kChampFile);
-        std::fprintf(stderr, "menu: %s is damaged; %s; %s\n", path_map(kChampFile), kNoneOpen, kept);
+        std::fprintf(stderr, "menu: %s is damaged; %s; %s\n", path_map(kChampFile), what_stands, kept);
         return false;
     }
     if (!rest_is_blank(text, used, size))
@@ -170,14 +168,14 @@ T2League *t2m_league_get() {
     if (void *kept = app_slot_get(SLOT_T2_LEAGUE)) return (T2League *)kept;
     T2League *l = (T2League *)mem_calloc_keep(1, sizeof(T2League));
     if (!l) return nullptr;
-    read_openings(l);
+    read_openings(l, "no league or track beyond the first is open");
     app_slot_set(SLOT_T2_LEAGUE, l);
     return l;
 }
 
 void t2m_champ_merge_file(T2League *l) {
     T2League theirs{};
-    if (!read_openings(&theirs)) return;
+    if (!read_openings(&theirs, "the openings in memory stand")) return;
     if (theirs.highest_league > l->highest_league) l->highest_league = theirs.highest_league;
     if (theirs.tracks_level > l->tracks_level) l->tracks_level = theirs.tracks_level;
     for (int i = 0; i < 4; i++)

@@ -77,7 +77,8 @@ int t2m_champ_save(const T2League *l);
 // copy of the program in this home may have opened more since this one read
 // the file (the openings only ever grow: the higher league and tracks
 // level, a fifth car open in either).  A league won merges them just before
-// it saves its own.
+// it saves its own.  A file that does not read is kept aside, and said: the
+// record's openings stand.
 void t2m_champ_merge_file(T2League *l);
 
 // The condition of league race r (0 day, 1 night, 2 fog); `left` is the

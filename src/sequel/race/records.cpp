@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/app.h"
+#include "platform/bytes.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
 #include "platform/saves.h"
@@ -15,10 +16,6 @@
 namespace {
 
 constexpr size_t kFileSize = sizeof T2_RECORDS_TAG + T2_RECORDS_BLOCK_SIZE;
-
-void put_u32(uint8_t *p, uint32_t v) {
-    for (int i = 0; i < 4; i++) p[i] = (uint8_t)(v >> (8 * i));
-}
 
 void set_defaults(T2RecordsBlock *b) {
     for (uint32_t t = 0; t < T2_RECORDS_BLOCK_SIZE; t += T2_RECORDS_TABLE_SIZE) {
@@ -36,25 +33,24 @@ GuestAddr car_controls(GuestAddr index_addr) { return t2_get(t2_car_addr(t2_rd_i
 
 }  // namespace
 
-int t2_records_read(T2RecordsBlock *out) {
+int t2_records_read(T2RecordsBlock *out, const char *what_stands) {
     SaveRead r;
     save_read(T2_RECORDS_FILE, kFileSize, &r);
     const char *name = T2_RECORDS_FILE;
     // A file not made yet is no news: the defaults are what a first start has.
     if (r.found == SAVE_UNREADABLE) {
         const char *kept = save_keep_damaged(name);
-        std::fprintf(stderr, "tarvok 2: %s cannot be read (%s); the records start empty; %s\n", path_map(name),
-                     save_unreadable_reason(r), kept);
+        std::fprintf(stderr, "tarvok 2: %s cannot be read (%s); %s; %s\n", path_map(name),
+                     save_unreadable_reason(r), what_stands, kept);
     } else if (r.found == SAVE_READ) {
         const size_t got = r.bytes.size();
         if (got < sizeof T2_RECORDS_TAG || std::memcmp(r.bytes.data(), T2_RECORDS_TAG, sizeof T2_RECORDS_TAG) != 0) {
             const char *kept = save_keep_damaged(name);
-            std::fprintf(stderr, "tarvok 2: %s is no records file; the records start empty; %s\n", path_map(name),
-                         kept);
+            std::fprintf(stderr, "tarvok 2: %s is no records file; %s; %s\n", path_map(name), what_stands, kept);
         } else if (got < kFileSize) {
             const char *kept = save_keep_damaged(name);
-            std::fprintf(stderr, "tarvok 2: %s is cut short (%zu of %zu bytes); the records start empty; %s\n",
-                         path_map(name), got, kFileSize, kept);
+            std::fprintf(stderr, "tarvok 2: %s is cut short (%zu of %zu bytes); %s; %s\n", path_map(name), got,
+                         kFileSize, what_stands, kept);
         } else {
             std::memcpy(out->bytes, r.bytes.data() + sizeof T2_RECORDS_TAG, T2_RECORDS_BLOCK_SIZE);
             if (r.over_limit())
@@ -72,7 +68,7 @@ T2RecordsBlock *t2_records_load() {
     auto *block = (T2RecordsBlock *)mem_calloc_keep(1, sizeof(T2RecordsBlock));
     if (!block) return nullptr;
     set_defaults(block);
-    t2_records_read(block);
+    t2_records_read(block, "the records start empty");
     app_slot_set(SLOT_T2_RECORDS, block);
     return block;
 }
@@ -80,21 +76,23 @@ T2RecordsBlock *t2_records_load() {
 namespace {
 
 // One row of a table: its five words (time, initials, replay id, team, car).
+constexpr int kReplayWord = 2;
 struct Row {
     uint32_t w[5];
-    bool operator==(const Row &o) const { return std::memcmp(w, o.w, sizeof w) == 0; }
+    // One race: the same row whatever replay it names.
+    bool same_race(const Row &o) const {
+        for (int c = 0; c < 5; c++)
+            if (c != kReplayWord && w[c] != o.w[c]) return false;
+        return true;
+    }
 };
 constexpr uint32_t kColumnOffsets[5] = {T2REC_TIME.off, T2REC_INITIALS.off, T2REC_REPLAY.off, T2REC_TEAM.off,
                                         T2REC_CAR.off};
-constexpr int kReplayWord = 2;
-
-uint32_t get_u32(const uint8_t *p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
 
 Row row_at(const uint8_t *table, int r) {
     Row row;
-    for (int c = 0; c < 5; c++) row.w[c] = get_u32(table + kColumnOffsets[c] + 4 * (uint32_t)r);
+    const ByteSpan span{table, T2_RECORDS_TABLE_SIZE};
+    for (int c = 0; c < 5; c++) row.w[c] = rd_u32(span, kColumnOffsets[c] + 4 * (uint32_t)r);
     return row;
 }
 
@@ -106,47 +104,59 @@ void put_row(uint8_t *table, int r, const Row &row) {
 // 3599.999; a negative one or a NaN of a damaged file sorts after them.
 bool faster(const Row &a, const Row &b) { return a.w[0] < b.w[0]; }
 
-void merge_table(uint8_t *mine, const uint8_t *theirs) {
+// 1 when a row of `rows` names replay `id` (not 0).
+bool names_replay(const Row (&rows)[T2_RECORD_ROWS], uint32_t id) {
+    for (const Row &r : rows)
+        if (id != 0 && r.w[kReplayWord] == id) return true;
+    return false;
+}
+
+void merge_table(uint8_t *mine, const uint8_t *theirs, T2RecordIds ids) {
     Row own[T2_RECORD_ROWS], other[T2_RECORD_ROWS];
     for (int r = 0; r < T2_RECORD_ROWS; r++) {
         own[r] = row_at(mine, r);
         other[r] = row_at(theirs, r);
     }
-    // Rows as a multiset: each row of this copy's matches one equal row of
-    // theirs at most (equal rows are the defaults' empty ones, or two equal
-    // races); the rows of theirs left unmatched are what this copy lacks.
+    // Rows as a multiset: each row of this copy's matches one row of theirs
+    // of the same race at most (equal rows are the defaults' empty ones, or
+    // two equal races); the rows of theirs left unmatched are what this copy
+    // lacks.
     bool matched[T2_RECORD_ROWS] = {};
-    for (const Row &row : own)
-        for (int k = 0; k < T2_RECORD_ROWS; k++)
-            if (!matched[k] && other[k] == row) {
-                matched[k] = true;
-                break;
-            }
     Row rows[2 * T2_RECORD_ROWS];
     int n = 0;
-    for (const Row &row : own) rows[n++] = row;
-    for (int k = 0; k < T2_RECORD_ROWS; k++)
-        if (!matched[k]) rows[n++] = other[k];
-    if (n == T2_RECORD_ROWS) return;  // theirs hold nothing this copy lacks
-    for (int r = 0; r < T2_RECORD_ROWS; r++) {
-        Row &row = rows[r];
-        if (row.w[kReplayWord] == 0) continue;
-        bool same = false, id_taken = false;
-        for (const Row &o : other) {
-            same = same || o == row;
-            id_taken = id_taken || o.w[kReplayWord] == row.w[kReplayWord];
-        }
-        if (id_taken && !same) row.w[kReplayWord] = 0;
+    for (const Row &mine_row : own) {
+        Row row = mine_row;
+        int match = -1;
+        for (int k = 0; k < T2_RECORD_ROWS && match < 0; k++)
+            if (!matched[k] && other[k].same_race(row)) match = k;
+        if (match >= 0) matched[match] = true;
+        // The file names the replays: its id for a row both hold, and none
+        // that it gives another row.
+        if (ids == T2_IDS_THEIRS && match >= 0) row.w[kReplayWord] = other[match].w[kReplayWord];
+        if (ids == T2_IDS_THEIRS && match < 0 && names_replay(other, row.w[kReplayWord])) row.w[kReplayWord] = 0;
+        rows[n++] = row;
     }
-    std::stable_sort(rows, rows + n, faster);
+    for (int k = 0; k < T2_RECORD_ROWS; k++) {
+        if (matched[k]) continue;
+        Row row = other[k];
+        if (ids == T2_IDS_MINE && names_replay(own, row.w[kReplayWord])) row.w[kReplayWord] = 0;
+        rows[n++] = row;
+    }
+    // Theirs hold nothing this copy lacks: the rows stay in their order.
+    if (n > T2_RECORD_ROWS) std::stable_sort(rows, rows + n, faster);
     for (int r = 0; r < T2_RECORD_ROWS; r++) put_row(mine, r, rows[r]);
 }
 
 }  // namespace
 
-void t2_records_merge(T2RecordsBlock *mine, const T2RecordsBlock *theirs) {
+void t2_records_merge(T2RecordsBlock *mine, const T2RecordsBlock *theirs, T2RecordIds ids) {
     for (uint32_t t = 0; t < T2_RECORDS_BLOCK_SIZE; t += T2_RECORDS_TABLE_SIZE)
-        merge_table(mine->bytes + t, theirs->bytes + t);
+        merge_table(mine->bytes + t, theirs->bytes + t, ids);
+}
+
+T2RecordsBlock *t2_records_image() {
+    static_assert(T2_RECORDS_ADDR >= T2_IMAGE_BASE && T2_RECORDS_ADDR + T2_RECORDS_BLOCK_SIZE <= T2_IMAGE_END);
+    return reinterpret_cast<T2RecordsBlock *>(t2_guest_span(T2_RECORDS_ADDR, T2_RECORDS_BLOCK_SIZE));
 }
 
 int t2_records_save(const T2RecordsBlock *block) {

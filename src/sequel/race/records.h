@@ -22,22 +22,32 @@ constexpr char T2_RECORDS_TAG[8] = {'G', 'V', '2', 'R', 'E', 'C', '1', 0};
 // the file holds the tag and a whole block; kept in application slot 6.
 // Null when memory is short.  A missing file leaves the defaults silently
 // (a save not made yet); a foreign, short or unreadable one leaves them
-// with a one-line note that names its path, and is kept as
-// "gravlin.t2records.damaged" (saves.h).  The bytes of a longer file past
-// the block are ignored, with a note.
+// with a one-line note that names its path ("the records start empty"),
+// and is kept as "gravlin.t2records.damaged" (saves.h).  The bytes of a
+// longer file past the block are ignored, with a note.
 T2RecordsBlock *t2_records_load();
-// The records file read as t2_records_load reads it (the same notes):
-// 1 and its block in `out` when it holds a whole one, else 0 and `out` as
-// it was.
-int t2_records_read(T2RecordsBlock *out);
-// Takes the rows of `theirs` (the records file as another copy of the
-// program in this home may have written it since this one read it) into
-// `mine`, table by table: every row either holds stays, a row both hold
-// once (rows never leave a table but by being pushed past its 15th), the
-// fastest 15 in order of time, this copy's first among equal times.  A
-// replay id of this copy's row that a row of theirs holds in the same table
-// is dropped (0): the file named that replay last.
-void t2_records_merge(T2RecordsBlock *mine, const T2RecordsBlock *theirs);
+// The records file read as t2_records_load reads it: 1 and its block in
+// `out` when it holds a whole one, else 0 and `out` as it was.  A damaged
+// one is kept aside with the loader's note, which says `what_stands` where
+// the loader says the records start empty.
+int t2_records_read(T2RecordsBlock *out, const char *what_stands);
+// Whose replay ids stand where a row of each block names one: the records
+// file's (it names the replays kept, whoever kept them last), or this
+// block's (the other block is a copy, such as a choices file's records).
+enum T2RecordIds { T2_IDS_THEIRS, T2_IDS_MINE };
+// Takes the rows of `theirs` (a block another copy of the program in this
+// home may have written since this one read it) into `mine`, table by
+// table: every row either holds stays, a row both hold once (rows never
+// leave a table but by being pushed past its 15th), the fastest 15 in order
+// of time, this copy's first among equal times.  Two rows are one race when
+// time, initials, team and car match, whatever replay each names.  With
+// T2_IDS_THEIRS a row both hold takes their id, and a row of this copy's
+// alone drops (0) an id a row of theirs holds; with T2_IDS_MINE a row both
+// hold keeps this copy's id, and a row of theirs alone drops an id one of
+// this copy's holds.
+void t2_records_merge(T2RecordsBlock *mine, const T2RecordsBlock *theirs, T2RecordIds ids);
+// The image's records block (guest 0x1290BC) as host bytes.
+T2RecordsBlock *t2_records_image();
 // Writes the block with its tag to the records file (a temporary file
 // renamed over the old one).  1 when written; 0 with a one-line note.
 int t2_records_save(const T2RecordsBlock *block);

@@ -127,13 +127,13 @@ T2RecordsBlock *records_block() {
 // this race took the tables.  Their rows go into the image's tables, so
 // that the times enter among them, the replay ids taken are free in the
 // file too, and the file written keeps them.  `base` becomes what the file
-// holds (or stays this copy's block when the file holds none).
+// holds (or stays this copy's block when the file holds none: a damaged
+// one is kept aside, and the image's tables take its place).
 void merge_file_records(T2RecordsBlock *base) {
     std::vector<uint8_t> file(sizeof(T2RecordsBlock));
     auto *theirs = reinterpret_cast<T2RecordsBlock *>(file.data());
-    if (!t2_records_read(theirs)) return;
-    auto *image = reinterpret_cast<T2RecordsBlock *>(t2_guest_ptr(T2_RECORDS_ADDR));
-    t2_records_merge(image, theirs);
+    if (!t2_records_read(theirs, "the records in memory stand")) return;
+    t2_records_merge(t2_records_image(), theirs, T2_IDS_THEIRS);
     std::memcpy(base->bytes, theirs->bytes, T2_RECORDS_BLOCK_SIZE);
 }
 
@@ -141,9 +141,9 @@ void merge_file_records(T2RecordsBlock *base) {
 // when it would change: a records file that did not load (cut short,
 // damaged) is not replaced by the defaults that stood in for it.
 void save_records(T2RecordsBlock *block) {
-    const uint8_t *image = t2_guest_ptr(T2_RECORDS_ADDR);
-    if (std::memcmp(block->bytes, image, T2_RECORDS_BLOCK_SIZE) == 0) return;
-    std::memcpy(block->bytes, image, T2_RECORDS_BLOCK_SIZE);
+    const T2RecordsBlock *image = t2_records_image();
+    if (std::memcmp(block->bytes, image->bytes, T2_RECORDS_BLOCK_SIZE) == 0) return;
+    std::memcpy(block->bytes, image->bytes, T2_RECORDS_BLOCK_SIZE);
     t2_records_save(block);
 }
 
