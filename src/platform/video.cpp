@@ -3,6 +3,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -22,11 +23,20 @@ FrameBuffers g_fb;
 
 namespace {
 
-// GV_VIDLOG's lines of a run: the first presented frame, and the frame
-// after each full-screen toggle.
+// What a GV_VIDLOG line tells: the window's size, the size the renderer
+// draws for and where in it the picture lands, in pixels.
+struct Presentation {
+    int window_w = 0, window_h = 0, drawn_w = 0, drawn_h = 0, pic_w = 0, pic_h = 0, pic_x = 0, pic_y = 0;
+    bool operator==(const Presentation &) const = default;
+};
+
+// GV_VIDLOG's lines of a run: the first presented frame, the frame after
+// each full-screen toggle, and each one that presents otherwise than the
+// last said.
 struct VidRun {
     bool shown_said = false;
     const char *toggle_said = nullptr;  // what the last toggle did, until a frame shows it
+    Presentation last_said;
 };
 
 VidRun g_vid;
@@ -143,47 +153,145 @@ void vid_upload_frame(SDL_Texture *texture) {
 
 namespace {
 
-// The window's size as the display server has it.  The media layer keeps a
-// size of its own, which it sets itself when full screen is asked for or
-// left; where no window manager acts on that request (a plain X server, or
-// one that does not grant full screen) nothing tells it otherwise, and the
-// renderer draws for a size the window does not have.  Under X the server
-// is asked; elsewhere the media layer's size is what the window system
-// last said.
-void window_size_shown(SDL_Window *w, int *width, int *height) {
-    SDL_GetWindowSize(w, width, height);
+// The window under X: its server and its window there; false elsewhere.
+bool window_x11(SDL_Window *w, Display **display, Window *window) {
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
-    if (!SDL_GetWindowWMInfo(w, &wm) || wm.subsystem != SDL_SYSWM_X11) return;
+    if (!SDL_GetWindowWMInfo(w, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
+    *display = wm.info.x11.display;
+    *window = wm.info.x11.window;
+    return true;
+}
+
+// The window's size as the display server has it, for GV_VIDLOG to set
+// beside the size the renderer draws for: the media layer keeps a size of
+// its own, which it takes itself when its own full screen is asked for or
+// left, and a picture drawn for that size is cut or shrunk in the window
+// when nothing on the server follows.  Under X the server is asked;
+// elsewhere the media layer's size is what the window system last said.
+void window_size_shown(SDL_Window *w, int *width, int *height) {
+    SDL_GetWindowSize(w, width, height);
+    Display *d = nullptr;
+    Window xw = 0;
+    if (!window_x11(w, &d, &xw)) return;
     Window root = 0;
     int x = 0, y = 0;
     unsigned int ww = 0, wh = 0, border = 0, depth = 0;
-    if (XGetGeometry(wm.info.x11.display, wm.info.x11.window, &root, &x, &y, &ww, &wh, &border, &depth) && ww > 0 &&
-        wh > 0) {
+    if (XGetGeometry(d, xw, &root, &x, &y, &ww, &wh, &border, &depth) && ww > 0 && wh > 0) {
         *width = (int)ww;
         *height = (int)wh;
     }
 }
 
-// GV_VIDLOG: the window's size, the size the renderer draws for and where
-// in it the picture lands, in pixels.
-void say_presentation(SDL_Renderer *renderer, const char *what) {
-    SDL_Window *w = (SDL_Window *)app_slot_get(SLOT_WINDOW);
-    if (!w || !renderer) return;
-    int ww = 0, wh = 0, ow = 0, oh = 0;
-    window_size_shown(w, &ww, &wh);
-    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+// The root window of the window's screen: the window manager's word is there.
+Window x_root_of(Display *d, Window w) {
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int ww = 0, wh = 0, border = 0, depth = 0;
+    if (XGetGeometry(d, w, &root, &x, &y, &ww, &wh, &border, &depth) && root) return root;
+    return DefaultRootWindow(d);
+}
+
+// Xlib ends the process on an error it is not told to expect: a window that
+// a property names may be gone by the time it is read (a window manager that
+// quit leaves its check window's id behind).
+struct XErrorCatch {
+    bool caught = false;
+};
+XErrorCatch g_x_error;
+
+int catch_x_error(Display *, XErrorEvent *) {
+    g_x_error.caught = true;
+    return 0;
+}
+
+// The atoms (or windows: both are 32-bit items) of a window's property of
+// type `type`; empty when it has none, or the window is gone.
+std::vector<unsigned long> x_property(Display *d, Window w, const char *name, Atom type) {
+    std::vector<unsigned long> items;
+    XSync(d, False);
+    g_x_error.caught = false;
+    int (*before)(Display *, XErrorEvent *) = XSetErrorHandler(catch_x_error);
+    Atom got_type = 0;
+    int format = 0;
+    unsigned long count = 0, left = 0;
+    unsigned char *data = nullptr;
+    const int status = XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, type, &got_type, &format,
+                                          &count, &left, &data);
+    XSync(d, False);
+    XSetErrorHandler(before);
+    if (status == Success && !g_x_error.caught && data && got_type == type && format == 32) {
+        // Xlib hands 32-bit items out as longs.
+        const unsigned long *values = reinterpret_cast<const unsigned long *>(data);
+        items.assign(values, values + count);
+    }
+    if (data) XFree(data);
+    return items;
+}
+
+bool x_property_has(Display *d, Window w, const char *name, Atom type, unsigned long item) {
+    for (unsigned long v : x_property(d, w, name, type))
+        if (v == item) return true;
+    return false;
+}
+
+// Whether a window manager runs that can grant full screen: one that says
+// so on the root window the way every current one does (its check window
+// still there and naming itself, and full screen among what it supports).
+// Without one (no window manager, or an older kind without that word) the
+// request would never be answered, however long one waited; with one, it is
+// its own to answer, at its own pace.
+bool x_wm_does_full_screen(Display *d, Window root) {
+    const std::vector<unsigned long> check = x_property(d, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    if (check.empty() || !check[0]) return false;
+    if (!x_property_has(d, (Window)check[0], "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, check[0])) return false;
+    return x_property_has(d, root, "_NET_SUPPORTED", XA_ATOM, XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
+}
+
+// Asks the window manager to put the window in full screen or take it out.
+void x_ask_full_screen(Display *d, Window root, Window w, bool on) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = on ? 1 : 0;  // add, remove
+    e.xclient.data.l[1] = (long)XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+    e.xclient.data.l[2] = 0;
+    e.xclient.data.l[3] = 1;  // asked by the program itself
+    XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(d);
+}
+
+// The name under which the window keeps whether full screen was asked for:
+// it lasts as long as the window does, across runs.
+constexpr const char *FULL_SCREEN_ASKED = "gravlin.full_screen_asked";
+
+Presentation presentation_now(SDL_Window *w, SDL_Renderer *renderer) {
+    Presentation p;
+    window_size_shown(w, &p.window_w, &p.window_h);
+    SDL_GetRendererOutputSize(renderer, &p.drawn_w, &p.drawn_h);
     SDL_Rect vp{};
     float sx = 1.0f, sy = 1.0f;
     SDL_RenderGetViewport(renderer, &vp);
     SDL_RenderGetScale(renderer, &sx, &sy);
-    std::printf("display: %s: window %dx%d, drawn for %dx%d, picture %dx%d at %d,%d\n", what, ww, wh, ow, oh,
-                (int)std::lround(vp.w * sx), (int)std::lround(vp.h * sy), (int)std::lround(vp.x * sx),
-                (int)std::lround(vp.y * sy));
+    p.pic_w = (int)std::lround(vp.w * sx);
+    p.pic_h = (int)std::lround(vp.h * sy);
+    p.pic_x = (int)std::lround(vp.x * sx);
+    p.pic_y = (int)std::lround(vp.y * sy);
+    return p;
+}
+
+void say_presentation(const char *what, const Presentation &p) {
+    std::printf("display: %s: window %dx%d, drawn for %dx%d, picture %dx%d at %d,%d\n", what, p.window_w, p.window_h,
+                p.drawn_w, p.drawn_h, p.pic_w, p.pic_h, p.pic_x, p.pic_y);
 }
 
 }  // namespace
 
+// GV_VIDLOG: the first presented frame, the first after each full-screen
+// toggle, and every later one where the window, the size drawn for or the
+// picture's place changed (a window manager's answer comes when it comes).
 void vid_show_frame(SDL_Renderer *renderer, SDL_Texture *texture) {
     if (!renderer || !texture) return;
     if (vid_frames_paced()) {
@@ -192,42 +300,58 @@ void vid_show_frame(SDL_Renderer *renderer, SDL_Texture *texture) {
     }
     SDL_RenderPresent(renderer);
     if (!env_get("GV_VIDLOG")) return;
-    if (!g_vid.shown_said) say_presentation(renderer, "shown");
-    if (g_vid.toggle_said) say_presentation(renderer, g_vid.toggle_said);
+    SDL_Window *w = (SDL_Window *)app_slot_get(SLOT_WINDOW);
+    if (!w) return;
+    const Presentation now = presentation_now(w, renderer);
+    if (!g_vid.shown_said) say_presentation("shown", now);
+    if (g_vid.toggle_said)
+        say_presentation(g_vid.toggle_said, now);
+    else if (g_vid.shown_said && !(now == g_vid.last_said))
+        say_presentation("resized", now);
+    g_vid.last_said = now;
     g_vid.shown_said = true;
     g_vid.toggle_said = nullptr;
 }
 
-// Full screen is the window manager's to grant.  The media layer takes the
-// screen's size for the window at once and waits a moment for the window to
-// follow; when it has not (no window manager, or one that does not grant
-// it), the window is left as it was, and so is full screen, so that the
-// picture is drawn for the window's own size.  Leaving full screen, the
-// window manager gives the window its size back, and the media layer hears
-// of it; one that never granted it was never asked to give it back.
+// Full screen is the window manager's to grant, when it will.  Under X the
+// request goes to it directly, and the window keeps the size the server
+// gives it, whenever that comes: the media layer's own full screen takes the
+// screen's size for the window at once, waits a tenth of a second, and
+// keeps that size when nothing follows, so that the picture was drawn for a
+// size the window did not have (and a window manager slow to answer was
+// taken for one that would not).  Without a window manager that can grant
+// it, the request is not made: it would never be answered.  Leaving asks the
+// window manager to give the window its size back; one that never granted
+// full screen has nothing to give back.
 void vid_toggle_fullscreen() {
     SDL_Window *w = (SDL_Window *)app_slot_get(SLOT_WINDOW);
     if (!w) return;
-    const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    Display *d = nullptr;
+    Window xw = 0;
+    if (!window_x11(w, &d, &xw)) {
+        const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        g_vid.toggle_said = full ? "full screen off" : "full screen on";
+        return;
+    }
+    const Window root = x_root_of(d, xw);
+    // Full when asked for and not left since, or when the window manager
+    // put the window there itself.
+    const bool full = SDL_GetWindowData(w, FULL_SCREEN_ASKED) != nullptr ||
+                      x_property_has(d, xw, "_NET_WM_STATE", XA_ATOM,
+                                     XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
     if (full) {
-        SDL_SetWindowFullscreen(w, 0);
+        x_ask_full_screen(d, root, xw, false);
+        SDL_SetWindowData(w, FULL_SCREEN_ASKED, nullptr);
         g_vid.toggle_said = "full screen off";
         return;
     }
-    int before_w = 0, before_h = 0;
-    window_size_shown(w, &before_w, &before_h);
-    SDL_SetWindowFullscreen(w, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    int shown_w = 0, shown_h = 0, taken_w = 0, taken_h = 0;
-    window_size_shown(w, &shown_w, &shown_h);
-    SDL_GetWindowSize(w, &taken_w, &taken_h);
-    if (shown_w == before_w && shown_h == before_h && (taken_w != shown_w || taken_h != shown_h)) {
-        SDL_SetWindowFullscreen(w, 0);
-        // The size the media layer took back from full screen is the
-        // screen's; the window's own makes the renderer draw for it again.
-        SDL_SetWindowSize(w, before_w, before_h);
+    if (!x_wm_does_full_screen(d, root)) {
         g_vid.toggle_said = "full screen not granted";
         return;
     }
+    x_ask_full_screen(d, root, xw, true);
+    SDL_SetWindowData(w, FULL_SCREEN_ASKED, w);
     g_vid.toggle_said = "full screen on";
 }
 
