@@ -17,22 +17,6 @@
 
 namespace {
 
-struct Span {
-    int from, to;  // inclusive
-};
-
-// Runs of indices where `lit` holds, in order.
-template <typename F>
-std::vector<Span> runs(int n, F lit) {
-    std::vector<Span> out;
-    for (int i = 0; i < n; i++) {
-        if (!lit(i)) continue;
-        if (!out.empty() && out.back().to == i - 1) out.back().to = i;
-        else out.push_back({i, i});
-    }
-    return out;
-}
-
 struct LetterPicture {
     const Ppm &p;
     uint32_t chosen = menu_palette_rgb(MK_MENU_LETTER_COLOUR);
@@ -81,7 +65,7 @@ struct MenuLettersTest : MenuRunTest {
         const LetterPicture pic{p};
         // Below the title sprites, the page's five items stand in five bands.
         const int top = 40 * scale;
-        std::vector<Span> bands = runs(p.height - top, [&](int y) {
+        std::vector<Span> bands = runs_of(p.height - top, [&](int y) {
             for (int x = 0; x < p.width; x++)
                 if (pic.face(x, top + y)) return true;
             return false;
@@ -95,7 +79,7 @@ struct MenuLettersTest : MenuRunTest {
             std::string letters;
             for (char c : texts[(size_t)item])
                 if (c != ' ') letters += c;
-            const std::vector<Span> cols = runs(p.width, [&](int x) {
+            const std::vector<Span> cols = runs_of(p.width, [&](int x) {
                 for (int y = band.from; y <= band.to; y++)
                     if (pic.face(x, y)) return true;
                 return false;
@@ -104,7 +88,7 @@ struct MenuLettersTest : MenuRunTest {
             for (size_t k = 0; k < cols.size(); k++) {
                 // The letter's own rows (the letters of an item bob at their
                 // own depths).
-                const std::vector<Span> rows = runs(band.to - band.from + 1, [&](int y) {
+                const std::vector<Span> rows = runs_of(band.to - band.from + 1, [&](int y) {
                     for (int x = cols[k].from; x <= cols[k].to; x++)
                         if (pic.face(x, band.from + y)) return true;
                     return false;
@@ -147,7 +131,7 @@ struct MenuPagesLookTest : MenuRunTest {
         // Below the titles the seven items stand in seven bands of rows,
         // rows of the picture between them.
         const int top = 40 * scale;
-        const std::vector<Span> bands = runs(options.height - top, [&](int y) {
+        const std::vector<Span> bands = runs_of(options.height - top, [&](int y) {
             for (int x = 0; x < options.width; x++)
                 if (inked(options, x, top + y)) return true;
             return false;

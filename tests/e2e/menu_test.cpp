@@ -36,22 +36,6 @@ int count(const Ppm &p, uint32_t rgb, int x0, int y0, int x1, int y1) {
     return n;
 }
 
-struct Span {
-    int from, to;  // inclusive
-};
-
-// Runs of indices where `lit` holds, in order.
-template <typename F>
-std::vector<Span> runs_of(int n, F lit) {
-    std::vector<Span> out;
-    for (int i = 0; i < n; i++) {
-        if (!lit(i)) continue;
-        if (!out.empty() && out.back().to == i - 1) out.back().to = i;
-        else out.push_back({i, i});
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST_F(MenuTest, EveryPageIsPpmdRepeatably) {

@@ -35,6 +35,22 @@ std::string read_text(const std::string &path);
 Bytes read_bytes(const std::string &path);
 void write_text(const std::string &path, const std::string &text);
 bool file_exists(const std::string &path);
+// A run of indices, both ends included.
+struct Span {
+    int from, to;
+};
+// The runs of indices below n where `lit` holds, in order (the lines of a
+// picture's text, a glyph's columns).
+template <typename F>
+std::vector<Span> runs_of(int n, F lit) {
+    std::vector<Span> out;
+    for (int i = 0; i < n; i++) {
+        if (!lit(i)) continue;
+        if (!out.empty() && out.back().to == i - 1) out.back().to = i;
+        else out.push_back({i, i});
+    }
+    return out;
+}
 // The lines of a text, without their line ends.
 std::vector<std::string> lines_of(const std::string &text);
 // The rest of an open file, which is then closed; "(null)" for no file.
