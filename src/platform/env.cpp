@@ -86,14 +86,26 @@ void env_unset(const char *name) {
     g_env_stamp.fetch_add(1);
 }
 
-int env_parse_int(const char *text, int *out) {
-    if (!text) return 0;
+namespace {
+
+// A whole decimal number and nothing after it but blanks.
+bool parse_whole_text(const char *text, long long *out) {
+    if (!text) return false;
     errno = 0;
     char *end = nullptr;
     const long long v = std::strtoll(text, &end, 10);
-    if (end == text || errno == ERANGE || v < INT_MIN || v > INT_MAX) return 0;
+    if (end == text || errno == ERANGE) return false;
     while (*end == ' ' || *end == '\t') end++;
-    if (*end) return 0;
+    if (*end) return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+int env_parse_int(const char *text, int *out) {
+    long long v = 0;
+    if (!parse_whole_text(text, &v) || v < INT_MIN || v > INT_MAX) return 0;
     *out = (int)v;
     return 1;
 }
@@ -245,18 +257,9 @@ const NumberSwitch *number_switch(const char *name) {
 // reads it, or, for a switch whose range reaches past an int (a seed), any
 // that strtoll reads whole.
 bool parse_whole(const NumberSwitch &n, const char *text, double *out) {
-    if (!(n.hi > INT_MAX && n.hi != kNoEnd)) {
-        int v = 0;
-        if (!env_parse_int(text, &v)) return false;
-        *out = v;
-        return true;
-    }
-    errno = 0;
-    char *end = nullptr;
-    const long long v = std::strtoll(text, &end, 10);
-    if (end == text || errno == ERANGE) return false;
-    while (*end == ' ' || *end == '\t') end++;
-    if (*end) return false;
+    long long v = 0;
+    if (!parse_whole_text(text, &v)) return false;
+    if (!(n.hi > INT_MAX && n.hi != kNoEnd) && (v < INT_MIN || v > INT_MAX)) return false;
     *out = (double)v;
     return true;
 }

@@ -92,30 +92,42 @@ struct SharedHomeTest : ::testing::Test {
     }
 };
 
+// Where the first copy is held, and whether its temporary outlives the
+// second copy's start there.
+struct Hold {
+    const char *name;
+    const char *point;
+    bool temp_stays;
+    const char *why;
+};
+const Hold k_holds[] = {
+    // Locked while it is written: no start removes it.
+    {"AStartLeavesASaveInProgressAlone", "written", true,
+     "the second start removed the first copy's save in progress"},
+    // The window between making a temporary and locking it: a start that
+    // removes it then takes nothing from the save, which makes another.
+    {"ATemporaryRemovedBeforeItIsLockedIsMadeAgain", "made", false,
+     "not yet locked: the second start takes it for a crash's"},
+};
+
+void PrintTo(const Hold &h, std::ostream *os) { *os << h.point; }
+
+struct SharedHomeHold : SharedHomeTest, ::testing::WithParamInterface<Hold> {};
+
+TEST_P(SharedHomeHold, TheSaveIsMadeWhicheverCopyStartsMeanwhile) {
+    const Hold &h = GetParam();
+    const Runs runs = two_copies(h.point);
+    ASSERT_EQ(runs.temp.rfind(home + "/gravlin.cfg.", 0), 0u) << runs.temp << runs.held.err;
+    EXPECT_EQ(runs.temp_after_second, h.temp_stays) << h.why;
+    EXPECT_EQ(runs.second.status, 0) << runs.second.err;
+    EXPECT_EQ(runs.held.status, 0) << runs.held.err;
+    EXPECT_EQ(runs.held.err, "");
+    EXPECT_EQ(runs.second.err, "");
+    EXPECT_NE(read_text(home + "/gravlin.cfg").find("volume_cd="), std::string::npos) << "saved by the program";
+    EXPECT_EQ(names_in(home), std::vector<std::string>{"gravlin.cfg"}) << "no temporary left";
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedHome, SharedHomeHold, ::testing::ValuesIn(k_holds),
+                         [](const ::testing::TestParamInfo<Hold> &i) { return std::string(i.param.name); });
+
 }  // namespace
-
-TEST_F(SharedHomeTest, AStartLeavesASaveInProgressAlone) {
-    const Runs runs = two_copies("written");
-    ASSERT_EQ(runs.temp.rfind(home + "/gravlin.cfg.", 0), 0u) << runs.temp << runs.held.err;
-    EXPECT_TRUE(runs.temp_after_second) << "the second start removed the first copy's save in progress";
-    EXPECT_EQ(runs.second.status, 0) << runs.second.err;
-    EXPECT_EQ(runs.held.status, 0) << runs.held.err;
-    EXPECT_EQ(runs.held.err, "");
-    EXPECT_EQ(runs.second.err, "");
-    EXPECT_NE(read_text(home + "/gravlin.cfg").find("volume_cd="), std::string::npos) << "saved by the program";
-    EXPECT_EQ(names_in(home), std::vector<std::string>{"gravlin.cfg"}) << "no temporary left";
-}
-
-// The window between making a temporary and locking it: a start that
-// removes it then takes nothing from the save, which makes another.
-TEST_F(SharedHomeTest, ATemporaryRemovedBeforeItIsLockedIsMadeAgain) {
-    const Runs runs = two_copies("made");
-    ASSERT_EQ(runs.temp.rfind(home + "/gravlin.cfg.", 0), 0u) << runs.temp << runs.held.err;
-    EXPECT_FALSE(runs.temp_after_second) << "not yet locked: the second start takes it for a crash's";
-    EXPECT_EQ(runs.second.status, 0) << runs.second.err;
-    EXPECT_EQ(runs.held.status, 0) << runs.held.err;
-    EXPECT_EQ(runs.held.err, "");
-    EXPECT_EQ(runs.second.err, "");
-    EXPECT_NE(read_text(home + "/gravlin.cfg").find("volume_cd="), std::string::npos) << "saved by the program";
-    EXPECT_EQ(names_in(home), std::vector<std::string>{"gravlin.cfg"}) << "no temporary left";
-}
