@@ -250,7 +250,7 @@ TEST_F(FacesTest, EveryTextEitherGameWritesHasAGlyphInEveryFace) {
     // faces into pictures (both folders are written above, at both
     // resolutions): those faces draw them.
     const std::vector<std::string> labels = mk_face_texts_written();
-    for (const char *want : {"< BEND", "HAIRPIN >>", "[]", "<<", "TOP SPEED", "ARCADE RACING"})
+    for (const char *want : {"< BEND", "HAIRPIN >>", "CD/FX", "VOLUME", "TOP SPEED", "ARCADE RACING"})
         EXPECT_NE(std::find(labels.begin(), labels.end(), want), labels.end()) << want;
     for (const std::string &l : labels)
         for (char ch : l) {

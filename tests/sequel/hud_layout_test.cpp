@@ -291,6 +291,66 @@ TEST_P(HudLayout, TheCdPlayersTracks) {
     apart(inks);
 }
 
+TEST_P(HudLayout, TheCdPlayerCoversTheEntriesAndCarriesEveryButton) {
+    // The player at (28, 40), whole: no dot of what lies under it shows.
+    const Ink player = sprite(10, 28, 40);
+    const std::vector<int> under(g_fb.palette_index, g_fb.palette_index + W() * g_geom.height);
+    EXPECT_EQ(player.pixels.size(), (size_t)(player.x1 - player.x0 + 1) * (player.y1 - player.y0 + 1))
+        << "the player has holes";
+    auto covered = [&](const std::string &what, int x0, int y0, int x1, int y1) {  // frame pixels, both ends in
+        EXPECT_TRUE(x0 >= player.x0 && y0 >= player.y0 && x1 <= player.x1 && y1 <= player.y1)
+            << what << " (" << x0 << ", " << y0 << ") .. (" << x1 << ", " << y1 << ") shows round the player ("
+            << player.x0 << ", " << player.y0 << ") .. (" << player.x1 << ", " << player.y1 << ")";
+    };
+    // The entry list under it, as a league race opens it with the CD player
+    // (three entries), with race again (four) and with neither (two): its
+    // box and its texts.
+    for (const std::vector<int> &entries : {std::vector<int>{0, 3}, {0, 2, 3}, {0, 1, 2, 3}}) {
+        const int n = (int)entries.size();
+        covered("the box of " + std::to_string(n) + " entries", s() * 80, s() * (94 - 11 * n), s() * 240 - 1,
+                s() * (94 - 11 * n + 22 * n + 12) - 1);
+        for (int i = 0; i < n; i++) {
+            const std::string t = hud(34 + entries[(size_t)i]);
+            const Ink k = ink(t, [&] { font_center_line(102 - 11 * n + 22 * i, t.c_str()); });
+            covered("\"" + t + "\"", k.x0, k.y0, k.x1, k.y1);
+        }
+    }
+    // Each control's button, chosen and pressed, at its place on row 97:
+    // on the player, over a button of the player's own (a symbol on a key:
+    // more than two colours) that ends where it does (the dots round it all
+    // of one colour), shown otherwise than the player shows it, and pressed
+    // otherwise than chosen.
+    struct Control {
+        int x, chosen, pressed;
+    };
+    const Control controls[7] = {{59, 11, 15},  {83, 12, 16},  {113, 13, 17}, {137, 14, 18},
+                                 {167, 20, 22}, {167, 21, 23}, {217, 24, 25}};
+    std::vector<Ink> chosen;
+    for (const Control &c : controls) {
+        std::vector<int> looks[2];
+        for (int k = 0; k < 2; k++) {
+            const Ink b = sprite(k ? c.pressed : c.chosen, c.x, 97);
+            covered(b.what, b.x0, b.y0, b.x1, b.y1);
+            std::set<int> own, round;
+            int changed = 0;
+            for (int i : b.pixels) {
+                own.insert(under[(size_t)i]);
+                changed += g_fb.palette_index[i] != under[(size_t)i];
+                looks[k].push_back(g_fb.palette_index[i]);
+            }
+            for (int x = b.x0 - 1; x <= b.x1 + 1; x++)
+                for (int y = b.y0 - 1; y <= b.y1 + 1; y++)
+                    if (x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1) round.insert(under[(size_t)(y * W() + x)]);
+            EXPECT_GT(own.size(), 2u) << b.what << ": no button of the player's under it";
+            EXPECT_EQ(round.size(), 1u) << b.what << ": the player's button runs past it";
+            EXPECT_GT(changed, 0) << b.what << " is the button at rest";
+            if (!k) chosen.push_back(b);
+        }
+        EXPECT_NE(looks[0], looks[1]) << "sprites " << c.chosen << " and " << c.pressed << ": pressed as chosen";
+    }
+    apart(chosen);
+}
+
 TEST_P(HudLayout, TheTimesAndTheirLabelsReadBackGlyphByGlyph) {
     // The 3 x 5 labels and times, drawn as the HUD draws them: a spacing
     // of -1, labels in bank 3 over values in bank 1.

@@ -438,6 +438,16 @@ TEST_P(MenuLayout, RecordsPage) {
                 rows.push_back(at(text, 50, y, i == 2 ? 3 : 2));
                 rows.push_back(sprite(85 + 5 * team + car, 134, y - 1));
                 EXPECT_GE(columns_between(rows[rows.size() - 2], rows.back()), px(4)) << text << ": the car's gap";
+                // The page draws its rows in its table's clips (text a row
+                // below the first row's top, sprites a row over it): every
+                // dot of every row stays.
+                t2m_set_clip_rect(1, 0, px(121), px(320), px(301));
+                t2m_set_clip_rect(0, 0, px(119), px(320), px(299));
+                const Ink text_in = at(text, 50, y, i == 2 ? 3 : 2), car_in = sprite(85 + 5 * team + car, 134, y - 1);
+                t2m_set_clip_rect(1, 0, 0, px(320), px(200));
+                t2m_set_clip_rect(0, 0, 0, px(320), px(200));
+                EXPECT_EQ(text_in.pixels, rows[rows.size() - 2].pixels) << text << ": cut by the table's clip";
+                EXPECT_EQ(car_in.pixels, rows.back().pixels) << text << ": the car cut by the table's clip";
             }
             apart(rows);
         }

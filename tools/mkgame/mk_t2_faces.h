@@ -11,7 +11,8 @@
 //   that fixed pitch (cells of 2 + 10) ends a records row's initials at
 //   x 134, where the page puts its car icon (the icon drawn
 //   MK_T2_RECORD_CAR_SHIFT further on, clear of them), and puts the split
-//   screen's cursor 12 apart under theirs;
+//   screen's cursor 12 apart under theirs; a blank row over the glyphs, as
+//   the records page clips its table a row below the first row's top;
 // - menu font 5 (the car's top speed): 3 x 5 digits, so that three of them
 //   from x 213 end before the unit sprite at x 231;
 // - race set 3 (the labels and times, with a letter spacing of -1, and a
@@ -37,7 +38,7 @@
 // punctuation) keep only their lit columns, the blank's width, a shadow of
 // shade 6 one pixel to the lower right (and a column and a row more), clear
 // columns after every glyph but the blank (for a face drawn with a letter
-// spacing below 0), and blank rows under the glyphs.
+// spacing below 0), and blank rows over and under the glyphs.
 struct MkFaceStyle {
     int columns[5] = {1, 1, 1, 1, 1};
     int wide_columns[5] = {1, 1, 1, 1, 1};
@@ -47,6 +48,7 @@ struct MkFaceStyle {
     int blank = 4;
     bool shadow = true;
     int tail = 0;      // clear columns after the shadow
+    int top_rows = 0;  // blank rows over every glyph: a clip on its top row cuts nothing
     int gap_rows = 0;  // blank rows under every glyph: the set's line height
 };
 // One set of characters 32..127 at pixel size `scale`.

@@ -60,7 +60,8 @@ Glyph glyph(int c, const MkFaceStyle &st) {
     const int *widths = wide ? st.wide_columns : st.columns;
     Glyph g;
     const int extra = st.shadow ? 1 : 0;
-    g.height = rows * st.dot_height + extra + st.gap_rows;
+    const int top = st.top_rows;
+    g.height = top + rows * st.dot_height + extra + st.gap_rows;
     if (c == ' ') {
         g.width = st.blank;
         g.shade.assign((size_t)g.width * g.height, 0);
@@ -85,11 +86,11 @@ Glyph glyph(int c, const MkFaceStyle &st) {
     for (int r = 0; r < rows; r++)
         for (int k = lo; k <= hi; k++) {
             if (face[r][k] != '1') continue;
-            for (int y = r * st.dot_height; y < (r + 1) * st.dot_height; y++)
+            for (int y = top + r * st.dot_height; y < top + (r + 1) * st.dot_height; y++)
                 for (int x = x0[k - lo]; x < x0[k - lo + 1]; x++) g.shade[(size_t)y * g.width + x] = 15;
         }
     if (st.shadow)
-        for (int y = rows * st.dot_height - 1; y >= 0; y--)
+        for (int y = top + rows * st.dot_height - 1; y >= top; y--)
             for (int x = x0[hi - lo + 1] - 1; x >= 0; x--)
                 if (g.shade[(size_t)y * g.width + x] == 15 && g.shade[(size_t)(y + 1) * g.width + x + 1] == 0)
                     g.shade[(size_t)(y + 1) * g.width + x + 1] = 6;
@@ -275,10 +276,13 @@ int mk_face_text_width(const std::string &text, const MkFaceStyle &style) {
 
 std::vector<MkFontSet> mk_t2_menu_fonts(int scale) {
     // 0 the headings, 1 the centred lines, 2 and 3 the small lines (3 the lit
-    // ones; two blank rows under them, as the car choice steps its set-up
-    // lines by the set's height), 4 as 2, 5 the top speed's digits.
+    // ones), 4 as 2, 5 the top speed's digits.  The small lines keep a blank
+    // row over them, which the records page's clip takes off its table's
+    // first row, and one under them: the car choice steps its set-up lines
+    // by the set's height, so they stand two rows apart.
     MkFaceStyle lines = small_style();
-    lines.gap_rows = 2;
+    lines.top_rows = 1;
+    lines.gap_rows = 1;
     const MkFontSet small = mk_face_font(lines, scale);
     return {mk_face_font(heading_style(), scale), mk_face_font(big_style(), scale), small, small, small,
             mk_face_font(mini_style(), scale)};

@@ -1,5 +1,7 @@
 // The files a sequel race reads besides its track and cars (mk_t2_race.h).
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 #include "mk_audio.h"
 #include "mk_build.h"
@@ -186,6 +188,190 @@ MkSprite triangle_sprite(int w, int h, int colour, bool down, int dot) {
     return s;
 }
 
+// --- The CD player of the pause panel ---
+//
+// The panel draws the player (sprite 10) at (28, 40) over its entry list,
+// then the chosen control's button at its place on row 97, over the
+// player's own: the player carries every button at rest, a button sprite
+// the same button chosen (marked) or pressed (lit), no larger, so that the
+// whole button changes.  Volume down and up share a place: they are the
+// two halves of a rocker, the second half's sprite shifted right.  The
+// player reaches row 151, past the entry list's box (down to row 149 with
+// four entries), so that nothing of the list shows round it.  Inside it:
+// the display (the panel writes the volume's label and bars and the
+// tracks' numbers there), a disc, the buttons with their names under them
+// and a speaker.  Colours of the HUD's fixed entries (mk_t2_palette), which
+// a night does not darken: the greys of bank 1 (16 + k), the yellows of
+// bank 2 (32 + k).
+
+constexpr int kCdX = 28, kCdY = 40, kCdW = 264, kCdH = 112, kCdButtonY = 97, kCdButtonH = 14;
+constexpr int kGreyBlack = 16, kGreyDeep = 17, kGreyDark = 18, kGreyBody = 20, kGreyKey = 23, kGreyLight = 25,
+              kGreyPale = 27, kGreyShine = 30, kLit = 47, kLitFace = 44, kLitDeep = 36;
+
+// Drawing in layout units, every unit `dot` pixels a side.
+struct CdCanvas {
+    MkSprite sp;
+    int dot;
+    CdCanvas(int w, int h, int scale) : dot(scale) {
+        sp.width = w * dot;
+        sp.height = h * dot;
+        sp.pixels.assign((size_t)sp.width * sp.height, 0);
+    }
+    void put(int x, int y, int colour) {
+        if (x < 0 || y < 0 || x * dot >= sp.width || y * dot >= sp.height) return;
+        put_dot(sp, dot, x, y, colour);
+    }
+    void fill(int x, int y, int w, int h, int colour) {
+        for (int j = y; j < y + h; j++)
+            for (int i = x; i < x + w; i++) put(i, j, colour);
+    }
+    // A raised (or, `sunk`, a sunken) bevel round a box: light over and left.
+    void bevel(int x, int y, int w, int h, int light, int dark, bool sunk = false) {
+        const int top = sunk ? dark : light, bottom = sunk ? light : dark;
+        fill(x, y, w, 1, top);
+        fill(x, y, 1, h, top);
+        fill(x, y + h - 1, w, 1, bottom);
+        fill(x + w - 1, y, 1, h, bottom);
+    }
+    // Text in the 3 x 5 face (`mini`) or the 5 x 7 one, a column between glyphs.
+    void text(int x, int y, const std::string &t, bool mini, int colour) {
+        mk_note_face_text(t);
+        for (char c : t) {
+            const int cols = mini ? 3 : 5, rows = mini ? 5 : 7;
+            const char *const *face = mini ? mk_mini_face_rows((unsigned char)c) : mk_face_rows((unsigned char)c);
+            for (int r = 0; r < rows; r++)
+                for (int k = 0; k < cols; k++)
+                    if (face[r][k] == '1') put(x + k, y + r, colour);
+            x += cols + 1;
+        }
+    }
+    static int text_width(const std::string &t, bool mini) { return t.empty() ? 0 : (int)t.size() * (mini ? 4 : 6) - 1; }
+    // A triangle of odd height h pointing right (+1) or left (-1), in
+    // columns x .. x + h / 2 and rows y .. y + h - 1; or pointing up (0), in
+    // columns x .. x + h - 1 and rows y .. y + h / 2.
+    void triangle(int x, int y, int h, int dir, int colour) {
+        const int half = h / 2;
+        for (int j = 0; j < h; j++) {
+            const int reach = half - std::abs(j - half);
+            for (int i = 0; i <= reach; i++) {
+                if (dir > 0) put(x + i, y + j, colour);
+                if (dir < 0) put(x + half - i, y + j, colour);
+                if (dir == 0) put(x + j, y + half - i, colour);
+            }
+        }
+    }
+};
+
+enum CdSymbol { CD_PLAY, CD_EJECT, CD_BACK, CD_NEXT, CD_DOWN, CD_UP, CD_SWITCH };
+enum CdLook { CD_REST, CD_CHOSEN, CD_PRESSED };
+
+// The player's buttons in the panel's order of its controls (as CdSymbol):
+// where each stands (layout units), how wide, and its sprites (chosen,
+// pressed).
+struct CdButton {
+    int x, w;
+    CdSymbol symbol;
+    int chosen, pressed;
+    const char *name;  // under it on the player; null for the second half of the volume's rocker
+};
+const CdButton k_cd_buttons[7] = {
+    {59, 22, CD_PLAY, 11, 15, "PLAY"},   {83, 22, CD_EJECT, 12, 16, "EJECT"}, {113, 22, CD_BACK, 13, 17, "BACK"},
+    {137, 22, CD_NEXT, 14, 18, "NEXT"},  {167, 21, CD_DOWN, 20, 22, "VOLUME"}, {189, 21, CD_UP, 21, 23, nullptr},
+    {217, 40, CD_SWITCH, 24, 25, "SOUND"},
+};
+
+void cd_symbol(CdCanvas &c, int x, int y, int w, int h, CdSymbol s, int colour) {
+    const int cx = x + w / 2, cy = y + h / 2;
+    switch (s) {
+    case CD_PLAY:  // play and pause: a triangle and two bars
+        c.triangle(cx - 5, cy - 3, 7, 1, colour);
+        c.fill(cx + 1, cy - 3, 2, 7, colour);
+        c.fill(cx + 4, cy - 3, 2, 7, colour);
+        break;
+    case CD_EJECT:  // a triangle up over a bar
+        c.triangle(cx - 4, cy - 4, 9, 0, colour);
+        c.fill(cx - 4, cy + 2, 9, 2, colour);
+        break;
+    case CD_BACK:  // a bar and two triangles to the left
+        c.fill(cx - 4, cy - 3, 1, 7, colour);
+        c.triangle(cx - 3, cy - 3, 7, -1, colour);
+        c.triangle(cx + 1, cy - 3, 7, -1, colour);
+        break;
+    case CD_NEXT:  // two triangles to the right and a bar
+        c.triangle(cx - 4, cy - 3, 7, 1, colour);
+        c.triangle(cx, cy - 3, 7, 1, colour);
+        c.fill(cx + 4, cy - 3, 1, 7, colour);
+        break;
+    case CD_DOWN: c.fill(cx - 4, cy - 1, 8, 2, colour); break;
+    case CD_UP:
+        c.fill(cx - 4, cy - 1, 8, 2, colour);
+        c.fill(cx - 1, cy - 4, 2, 8, colour);
+        break;
+    case CD_SWITCH: c.text(cx - CdCanvas::text_width("CD/FX", true) / 2, cy - 2, "CD/FX", true, colour); break;
+    }
+}
+
+// A button at (x, y) in a look: at rest a grey key, chosen the key dark with
+// its symbol and its edge lit, pressed lit all over and pushed in.
+void cd_button(CdCanvas &c, int x, int y, const CdButton &b, CdLook look) {
+    const int w = b.w, h = kCdButtonH;
+    const int face = look == CD_REST ? kGreyKey : look == CD_CHOSEN ? kGreyDeep : kLitFace;
+    const int mark = look == CD_CHOSEN ? kLit : kGreyBlack;
+    c.fill(x, y, w, h, kGreyBlack);
+    c.fill(x + 1, y + 1, w - 2, h - 2, face);
+    if (look == CD_CHOSEN) c.bevel(x + 1, y + 1, w - 2, h - 2, kLit, kLitDeep);
+    else c.bevel(x + 1, y + 1, w - 2, h - 2, look == CD_REST ? kGreyPale : kLitDeep, kGreyDark, look == CD_PRESSED);
+    const int push = look == CD_PRESSED ? 1 : 0;
+    cd_symbol(c, x + push, y + push, w, h, b.symbol, mark);
+}
+
+MkSprite cd_player_body(int scale) {
+    CdCanvas c(kCdW, kCdH, scale);
+    c.fill(0, 0, kCdW, kCdH, kGreyBlack);
+    c.fill(1, 1, kCdW - 2, kCdH - 2, kGreyBody);
+    c.bevel(1, 1, kCdW - 2, kCdH - 2, kGreyLight, kGreyDeep);
+    c.text(30, 7, "CD PLAYER", false, kGreyPale);
+    // The display, from x 56 to 198 and rows 62 to 93: the volume's label
+    // and bars (69..75) and the tracks' numbers (78, 85) go in it.
+    const int dx = 56 - kCdX, dy = 62 - kCdY, dw = 143, dh = 32;
+    c.fill(dx, dy, dw, dh, kGreyBlack);
+    c.bevel(dx - 1, dy - 1, dw + 2, dh + 2, kGreyLight, kGreyDeep, true);
+    // A disc right of it.
+    const int cx = 245 - kCdX, cy = 71 - kCdY, r = 22;
+    for (int j = -r; j <= r; j++)
+        for (int i = -r; i <= r; i++) {
+            // Within r + 1/2 of the centre: a round edge without a dot
+            // standing out at each end of its axes.
+            const int d2 = i * i + j * j, edge = r * r + r;
+            if (d2 > edge) continue;
+            int colour = d2 <= 12 ? kGreyBlack : d2 <= 56 ? kGreyDark : kGreyPale;
+            if (d2 > 56 && std::abs(i + j) <= 1 && i < 0) colour = kGreyShine;  // a glint
+            if (d2 > edge - 2 * r) colour = kGreyLight;
+            c.put(cx + i, cy + j, colour);
+        }
+    // The buttons at rest, their names under them (the volume's under both
+    // halves of its rocker).
+    for (const CdButton &b : k_cd_buttons) {
+        cd_button(c, b.x - kCdX, kCdButtonY - kCdY, b, CD_REST);
+        if (!b.name) continue;
+        const int w = b.symbol == CD_DOWN ? k_cd_buttons[CD_UP].x + k_cd_buttons[CD_UP].w - b.x : b.w;
+        c.text(b.x - kCdX + (w - CdCanvas::text_width(b.name, true)) / 2, kCdButtonY - kCdY + kCdButtonH + 3, b.name,
+               true, kGreyPale);
+    }
+    // The speaker: slots across the bottom.
+    for (int y = 86; y + 2 <= kCdH - 5; y += 4) c.fill(24, y, kCdW - 48, 2, kGreyDeep);
+    return c.sp;
+}
+
+// Button b in a look as its own sprite, for the panel to draw at the
+// control's place (the rocker's second half lies right of its first's).
+MkSprite cd_button_sprite(const CdButton &b, int control_x, CdLook look, int scale) {
+    CdCanvas c(b.w, kCdButtonH, scale);
+    cd_button(c, 0, 0, b, look);
+    c.sp.x_offset = (b.x - control_x) * scale;
+    return c.sp;
+}
+
 // A car seen from the side, in its team's colours, with its number.
 MkSprite car_sprite(int team, int car, int dot) {
     const int w = 26, h = 11, c = 192 + 8 * team;
@@ -236,13 +422,12 @@ std::vector<MkSprite> mk_t2_sprites(int scale) {
     }
     s[8] = block_sprite(3, 3, 1, 1, scale);
     s[9] = triangle_sprite(7, 6, 37, false, scale);  // the player's marker
-    // The CD player and its buttons (pressed ones lit).
-    s[10] = block_sprite(264, 72, 10, 1, scale);
-    const char *const buttons[7] = {">", "[]", "<<", ">>", "-", "+", "CD/FX"};
-    const int normal[7] = {11, 12, 13, 14, 20, 21, 24}, pressed[7] = {15, 16, 17, 18, 22, 23, 25};
-    for (int i = 0; i < 7; i++) {
-        s[(size_t)normal[i]] = text_sprite(buttons[i], 1, scale, true);
-        s[(size_t)pressed[i]] = text_sprite(buttons[i], 2, scale, true);
+    // The CD player with its buttons, and each button chosen and pressed.
+    s[10] = cd_player_body(scale);
+    for (const CdButton &b : k_cd_buttons) {
+        const int control_x = b.symbol == CD_UP ? k_cd_buttons[CD_DOWN].x : b.x;
+        s[(size_t)b.chosen] = cd_button_sprite(b, control_x, CD_CHOSEN, scale);
+        s[(size_t)b.pressed] = cd_button_sprite(b, control_x, CD_PRESSED, scale);
     }
     s[19] = text_sprite("EJECT", 1, scale, true);
     s[26] = block_sprite(82, 68, 10, 1, scale);  // the dashboard behind speed and gear
