@@ -27,6 +27,7 @@ enum AppSlot {
     SLOT_T2_REPLAY = 8,
     SLOT_T2_MENU_SNAPSHOT = 9,
     SLOT_T2_RACE_RESULT = 10,
+    SLOT_WINDOW_PLACE = 11,  // the window's own place while it covers the screen (platform/video)
 };
 
 enum AppOnce {

@@ -32,9 +32,10 @@ struct InpKeyEvent {
 
 // The next event of the queue (the controller's and F5 handled); 0 when empty.
 int inp_poll_key_event(InpKeyEvent *out);
-// Flips the window between windowed and desktop full screen; full screen
-// that the window manager does not grant leaves the window as it was
-// (video.cpp).
+// Flips the window between windowed and desktop full screen; with no window
+// manager the window is made to cover the screen and given its place back,
+// and full screen that a window manager does not grant leaves the window
+// as it was (video.cpp).
 void vid_toggle_fullscreen();
 
 // The race loop's events: key-downs, a closed window, mouse buttons and the

@@ -248,6 +248,17 @@ bool x_wm_does_full_screen(Display *d, Window root) {
     return x_property_has(d, root, "_NET_SUPPORTED", XA_ATOM, XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
 }
 
+// Whether a window manager runs at all: it is the one client that has the
+// mapping and placing of the root window's children redirected to itself,
+// and the root window's event masks of all clients show whether one has
+// (asking for the redirection to see it refused would, for that moment,
+// put other programs' windows in this one's hands).
+bool x_wm_runs(Display *d, Window root) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, root, &a)) return true;  // not known: left to whatever runs
+    return (a.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
 // Asks the window manager to put the window in full screen or take it out.
 void x_ask_full_screen(Display *d, Window root, Window w, bool on) {
     XEvent e{};
@@ -266,6 +277,51 @@ void x_ask_full_screen(Display *d, Window root, Window w, bool on) {
 // The name under which the window keeps whether full screen was asked for:
 // it lasts as long as the window does, across runs.
 constexpr const char *FULL_SCREEN_ASKED = "gravlin.full_screen_asked";
+
+// With no window manager to grant full screen the program makes the window
+// cover the screen itself, and keeps its own place and size to give back;
+// the record lives in its slot as long as the window does, across runs.
+struct WindowPlace {
+    int32_t covering;
+    int32_t x, y, width, height;
+};
+
+WindowPlace *window_place() {
+    auto *p = (WindowPlace *)app_slot_get(SLOT_WINDOW_PLACE);
+    if (!p) {
+        p = (WindowPlace *)mem_calloc_keep(1, sizeof(WindowPlace));
+        app_slot_set(SLOT_WINDOW_PLACE, p);
+    }
+    return p;
+}
+
+// The window over the whole of the screen it is on, raised above the rest;
+// its place and size before are kept.  Without a window manager the server
+// moves and sizes it at once, and the renderer takes the new size with it.
+bool cover_screen(SDL_Window *w) {
+    WindowPlace *place = window_place();
+    SDL_Rect screen{};
+    const int display = SDL_GetWindowDisplayIndex(w);
+    if (!place || display < 0 || SDL_GetDisplayBounds(display, &screen) != 0) return false;
+    SDL_GetWindowPosition(w, &place->x, &place->y);
+    SDL_GetWindowSize(w, &place->width, &place->height);
+    place->covering = 1;
+    SDL_SetWindowPosition(w, screen.x, screen.y);
+    SDL_SetWindowSize(w, screen.w, screen.h);
+    SDL_RaiseWindow(w);
+    return true;
+}
+
+// The window's own place and size given back; false when it was not
+// covering the screen.
+bool uncover_screen(SDL_Window *w) {
+    auto *place = (WindowPlace *)app_slot_get(SLOT_WINDOW_PLACE);
+    if (!place || !place->covering) return false;
+    place->covering = 0;
+    SDL_SetWindowSize(w, place->width, place->height);
+    SDL_SetWindowPosition(w, place->x, place->y);
+    return true;
+}
 
 Presentation presentation_now(SDL_Window *w, SDL_Renderer *renderer) {
     Presentation p;
@@ -319,10 +375,13 @@ void vid_show_frame(SDL_Renderer *renderer, SDL_Texture *texture) {
 // screen's size for the window at once, waits a tenth of a second, and
 // keeps that size when nothing follows, so that the picture was drawn for a
 // size the window did not have (and a window manager slow to answer was
-// taken for one that would not).  Without a window manager that can grant
-// it, the request is not made: it would never be answered.  Leaving asks the
-// window manager to give the window its size back; one that never granted
-// full screen has nothing to give back.
+// taken for one that would not).  With no window manager at all (X started
+// with the game alone) nobody would answer, and the program sizes and
+// places the window over the screen itself.  Under one that cannot grant
+// it, the request is not made (it would never be answered), and the player
+// is told so once.  Leaving gives the window its own size back: the program
+// itself when it covered the screen, else the window manager; one that
+// never granted full screen has nothing to give back.
 void vid_toggle_fullscreen() {
     SDL_Window *w = (SDL_Window *)app_slot_get(SLOT_WINDOW);
     if (!w) return;
@@ -332,6 +391,10 @@ void vid_toggle_fullscreen() {
         const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         g_vid.toggle_said = full ? "full screen off" : "full screen on";
+        return;
+    }
+    if (uncover_screen(w)) {
+        g_vid.toggle_said = "full screen off";
         return;
     }
     const Window root = x_root_of(d, xw);
@@ -346,8 +409,15 @@ void vid_toggle_fullscreen() {
         g_vid.toggle_said = "full screen off";
         return;
     }
+    if (!x_wm_runs(d, root) && cover_screen(w)) {
+        g_vid.toggle_said = "full screen on";
+        return;
+    }
     if (!x_wm_does_full_screen(d, root)) {
         g_vid.toggle_said = "full screen not granted";
+        if (app_tell_once("full screen not granted"))
+            std::fprintf(stderr,
+                         "gravlin: full screen is not granted by the window manager; the window stays as it is\n");
         return;
     }
     x_ask_full_screen(d, root, xw, true);
@@ -438,5 +508,6 @@ void vid_close_for_test() {
     app_slot_set(SLOT_FRAME_TEXTURE, nullptr);
     app_slot_set(SLOT_RENDERER, nullptr);
     app_slot_set(SLOT_WINDOW, nullptr);
+    if (auto *place = (WindowPlace *)app_slot_get(SLOT_WINDOW_PLACE)) place->covering = 0;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -1,14 +1,17 @@
 // Full screen asked for and left again on an X server of the test's own
-// (Xvfb): with no window manager, under one that cannot grant full screen
-// (twm), under one that says it can and never does, and under one that
-// grants it (openbox), at once or late.  After every F11 the picture is
-// drawn for the window it is shown in and fits it, and a window manager's
-// late answer is followed whenever it comes.  The real binary runs on the
-// x11 driver; the test presses the keys and closes the window through the X
-// server, and reads what the presentation computed from the program's
-// GV_VIDLOG lines as they come.  Nothing waits on time: a late answer is
-// made late by stopping the window manager until the program has said what
-// it did with the key, and every wait is for a line or an X event.
+// (Xvfb): with no window manager (the program covers the screen with the
+// window itself, in one run and into the next), under one that cannot grant
+// full screen (twm), and under one that grants it (openbox), at once or
+// late.  After every F11 the window's size and place are read from the
+// server, and the picture is drawn for the window it is shown in and fits
+// it; a window manager's late answer is followed whenever it comes.  The
+// real binary runs on the x11 driver; the test presses the keys and closes
+// the window through the X server, and reads what the presentation computed
+// from the program's GV_VIDLOG lines as they come.  Nothing waits on time:
+// a late answer is made late by stopping the window manager until the
+// program has said what it did with the key, the menu is held inside a save
+// while a key is pressed, and every wait is for a line, a FIFO or an X
+// event.
 #include <gtest/gtest.h>
 
 #include "test_util.h"
@@ -21,6 +24,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -227,6 +231,24 @@ void window_size(Display *d, Window w, int *width, int *height) {
     *height = (int)wh;
 }
 
+// The window's place on the screen and its size, as the server has them.
+struct Place {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const Place &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Place &p) {
+    return os << p.width << "x" << p.height << " at " << p.x << "," << p.y;
+}
+
+Place window_place(Display *d, Window w) {
+    Place p;
+    window_size(d, w, &p.width, &p.height);
+    Window child = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &p.x, &p.y, &child);
+    return p;
+}
+
 void send_key(Display *d, Window w, KeySym sym) {
     for (int type : {KeyPress, KeyRelease}) {
         XEvent e{};
@@ -414,8 +436,10 @@ struct Desktop {
 };
 
 // Starts it all; a failed expectation (or a missing program: skipped) says
-// so itself.  `wm` is the window manager's path, or "" for none.
-void start_desktop(Desktop *s, const std::string &xvfb, const std::string &wm, WmWord word) {
+// so itself.  `wm` is the window manager's path, or "" for none; `env`
+// holds switches of the program's run besides the test's own.
+void start_desktop(Desktop *s, const std::string &xvfb, const std::string &wm, WmWord word,
+                   const std::vector<std::pair<std::string, std::string>> &env = {}) {
     ASSERT_TRUE(s->x.start(xvfb)) << "Xvfb gave no display number";
     mk_make_dirs(s->tmp / "wm");
     s->display.reset(XOpenDisplay(s->x.display.c_str()));
@@ -451,15 +475,16 @@ void start_desktop(Desktop *s, const std::string &xvfb, const std::string &wm, W
     // block to the end of the process: not this program's leak, for the
     // sanitizer build's leak check.
     write_text(s->tmp / "lsan.supp", "leak:libdbus-1.so\n");
-    ASSERT_TRUE(s->gravlin.start({GRAVLIN_BIN, "-data", game},
-                                 {{"GRAVLIN_HOME", s->tmp / "home"},
-                                  {"SDL_VIDEODRIVER", "x11"},
-                                  {"SDL_AUDIODRIVER", "dummy"},
-                                  {"DISPLAY", s->x.display},
-                                  {"GV_NOINTRO", "1"},
-                                  {"GV_VIDLOG", "1"},
-                                  {"LSAN_OPTIONS", "suppressions=" + (s->tmp / "lsan.supp")}},
-                                 unset, s->tmp / "err.txt"));
+    std::vector<std::pair<std::string, std::string>> run_env{
+        {"GRAVLIN_HOME", s->tmp / "home"},
+        {"SDL_VIDEODRIVER", "x11"},
+        {"SDL_AUDIODRIVER", "dummy"},
+        {"DISPLAY", s->x.display},
+        {"GV_NOINTRO", "1"},
+        {"GV_VIDLOG", "1"},
+        {"LSAN_OPTIONS", "suppressions=" + (s->tmp / "lsan.supp")}};
+    run_env.insert(run_env.end(), env.begin(), env.end());
+    ASSERT_TRUE(s->gravlin.start({GRAVLIN_BIN, "-data", game}, run_env, unset, s->tmp / "err.txt"));
     std::string line;
     Presented p;
     ASSERT_TRUE(s->gravlin.out.next_starting("display: shown:", &line))
@@ -483,21 +508,33 @@ void close_desktop(Desktop *s) {
 // A window manager's path, or "" when the test cannot have one.
 std::string wm_binary(const char *name) { return name ? find_in_path(name) : ""; }
 
-// Where no one will ever grant full screen, or one says it can and never
-// does: the window keeps its size through every F11, and so does the
-// picture.
+// What the program says once on its console where a window manager runs
+// that cannot grant full screen.
+const char *const NOT_GRANTED_LINE =
+    "gravlin: full screen is not granted by the window manager; the window stays as it is\n";
+
+size_t count_of(const std::string &text, const std::string &part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) n++;
+    return n;
+}
+
+// Where no window manager grants full screen: with none running at all the
+// window covers the screen (sized and placed there by the program) and
+// goes back to its own size and place; under one that cannot grant it, the
+// window keeps its size through every F11, and the player is told once.
 struct NoGrantCase {
     const char *name;
     const char *wm;  // its program, or null for none
     WmWord word;     // what the root window says of full screen besides
-    std::vector<const char *> said;  // what the program says of each F11 in turn
+    bool covers;     // the program covers the screen itself
 };
 
 void PrintTo(const NoGrantCase &c, std::ostream *os) { *os << c.name; }
 
-class FullScreenNeverGranted : public testing::TestWithParam<NoGrantCase> {};
+class FullScreenNotGranted : public testing::TestWithParam<NoGrantCase> {};
 
-TEST_P(FullScreenNeverGranted, ThePictureFitsTheWindowAfterEveryToggle) {
+TEST_P(FullScreenNotGranted, TheWindowCoversTheScreenOnlyWhereNoWindowManagerRuns) {
     const NoGrantCase &c = GetParam();
     const std::string xvfb = find_in_path("Xvfb");
     if (xvfb.empty()) GTEST_SKIP() << "no Xvfb (Debian's xvfb package) to give an X server";
@@ -506,37 +543,100 @@ TEST_P(FullScreenNeverGranted, ThePictureFitsTheWindowAfterEveryToggle) {
     Desktop s;
     start_desktop(&s, xvfb, wm, c.word);
     if (HasFatalFailure()) return;
+    const Place own = window_place(s.d(), s.window);
+    const Place screen{0, 0, 1280, 1024};
 
     std::string line;
     Presented p;
-    for (size_t toggle = 0; toggle < c.said.size(); toggle++) {
+    for (int toggle = 0; toggle < 4; toggle++) {
         SCOPED_TRACE(testing::Message() << "F11 number " << toggle + 1);
+        const bool on = c.covers && toggle % 2 == 0;
         send_key(s.d(), s.window, XK_F11);
         ASSERT_TRUE(s.gravlin.out.next_starting("display: full screen", &line)) << s.gravlin.out.all;
         ASSERT_TRUE(parse_presented(line, &p)) << line;
-        EXPECT_EQ(p.what, c.said[toggle]) << line;
-        int ww = 0, wh = 0;
-        window_size(s.d(), s.window, &ww, &wh);
-        EXPECT_EQ(ww, 960);
-        EXPECT_EQ(wh, 720);
-        expect_fits(p, ww, wh, line);
+        EXPECT_EQ(p.what, !c.covers ? "full screen not granted" : on ? "full screen on" : "full screen off") << line;
+        const Place now = window_place(s.d(), s.window);
+        if (c.covers) {
+            EXPECT_EQ(now, on ? screen : own);
+        }
+        EXPECT_EQ(now.width, on ? 1280 : 960);
+        EXPECT_EQ(now.height, on ? 1024 : 720);
+        expect_fits(p, now.width, now.height, line);
     }
     close_desktop(&s);
+    EXPECT_EQ(count_of(read_text(s.tmp / "err.txt"), NOT_GRANTED_LINE), c.covers ? 0u : 1u)
+        << read_text(s.tmp / "err.txt");
 }
 
-const std::vector<const char *> NOT_GRANTED(4, "full screen not granted");
-
 INSTANTIATE_TEST_SUITE_P(
-    FullScreen, FullScreenNeverGranted,
-    testing::Values(NoGrantCase{"NoWindowManager", nullptr, WmWord::none, NOT_GRANTED},
+    FullScreen, FullScreenNotGranted,
+    testing::Values(NoGrantCase{"NoWindowManager", nullptr, WmWord::none, true},
                     // An older kind of window manager, which knows nothing of full screen.
-                    NoGrantCase{"Twm", "twm", WmWord::none, NOT_GRANTED},
+                    NoGrantCase{"Twm", "twm", WmWord::none, false},
                     // A window manager's word left by one that has quit.
-                    NoGrantCase{"CheckWindowGone", nullptr, WmWord::gone, NOT_GRANTED},
-                    // Asked, and never answered: on and off as asked, the window as it was.
-                    NoGrantCase{"SaidButNeverGranted", nullptr, WmWord::live,
-                                {"full screen on", "full screen off", "full screen on", "full screen off"}}),
+                    NoGrantCase{"CheckWindowGone", nullptr, WmWord::gone, true},
+                    // The whole word, its check window there, and none running to answer.
+                    NoGrantCase{"WordWithNoneRunning", nullptr, WmWord::live, true}),
     [](const testing::TestParamInfo<NoGrantCase> &param) { return std::string(param.param.name); });
+
+// With no window manager, full screen taken in the menu holds in the race
+// the menu starts: the race's first picture is drawn for the screen, and
+// F11 there gives the window its own size and place back.  The menu's key
+// script saves a picture before it goes on to the race, and the test holds
+// it inside that save while it presses F11: the key is then taken in by
+// the menu's next frame, long before the script's next keys can leave.
+TEST(FullScreen, FullScreenWithoutAWindowManagerHoldsIntoTheNextRun) {
+    const std::string xvfb = find_in_path("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "no Xvfb (Debian's xvfb package) to give an X server";
+    Desktop s;
+    const std::string fifo = s.tmp / "held";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Open before the program starts, not blocking, so that its open never
+    // waits and a program that ends without holding still wakes the test.
+    const int held = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    start_desktop(&s, xvfb, "", WmWord::none,
+                  {{"GV_MENU_KEYS", "SEEEE"}, {"GV_HOLDSAVE", "made," + fifo}, {"GV_LOADHOLD", "0"}});
+    if (HasFatalFailure()) {
+        close(held);
+        return;
+    }
+    const Place own = window_place(s.d(), s.window);
+    const Place screen{0, 0, 1280, 1024};
+
+    // The menu held inside the script's save: its temporary's path.
+    LineReader hold;
+    hold.fd = held;
+    std::string line;
+    ASSERT_TRUE(hold.next(&line)) << s.gravlin.out.all << read_text(s.tmp / "err.txt");
+    EXPECT_NE(line.find("menu_script_0.ppm."), std::string::npos) << line;
+    send_key(s.d(), s.window, XK_F11);
+    XSync(s.d(), False);
+    close(hold.fd);  // the menu goes on
+    hold.fd = -1;
+
+    Presented p;
+    ASSERT_TRUE(s.gravlin.out.next_starting("display: full screen", &line)) << s.gravlin.out.all;
+    ASSERT_TRUE(parse_presented(line, &p)) << line;
+    EXPECT_EQ(p.what, "full screen on") << line;
+    EXPECT_EQ(window_place(s.d(), s.window), screen);
+    expect_fits(p, 1280, 1024, line);
+
+    // The race's first picture: its own run, in the menu's window (the one
+    // window of the process) as the menu left it.
+    ASSERT_TRUE(s.gravlin.out.next_starting("display: shown:", &line)) << s.gravlin.out.all;
+    ASSERT_TRUE(parse_presented(line, &p)) << line;
+    EXPECT_EQ(window_place(s.d(), s.window), screen);
+    expect_fits(p, 1280, 1024, line);
+
+    send_key(s.d(), s.window, XK_F11);
+    ASSERT_TRUE(s.gravlin.out.next_starting("display: full screen", &line)) << s.gravlin.out.all;
+    ASSERT_TRUE(parse_presented(line, &p)) << line;
+    EXPECT_EQ(p.what, "full screen off") << line;
+    EXPECT_EQ(window_place(s.d(), s.window), own);
+    expect_fits(p, own.width, own.height, line);
+    close_desktop(&s);
+}
 
 // Under a window manager that grants full screen, at once or late (stopped
 // until the program has said what it did with the key): the window takes
