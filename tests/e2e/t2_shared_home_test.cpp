@@ -26,6 +26,7 @@
 #include "sequel/race/replays.h"
 #include "sequel/runtime/guest_map.h"
 #include "t2_race_folder_fixture.h"
+#include "t2_menu_run.h"
 #include "t2_record_rows.h"
 #include "test_util.h"
 
@@ -272,6 +273,38 @@ TEST_F(T2SharedHomeTest, ACopyKeepsAsideOnlyTheDamagedFileItReadNotTheGoodOneSav
             EXPECT_NE(read_text(path).find("detail="), std::string::npos) << "the settings saved in its place";
         }
     }
+}
+
+// A records file damaged while the race runs, by another copy or by hand,
+// when the race's times enter no table: the race end keeps it aside and
+// writes the records in memory in its place, as its line says.
+TEST_F(T2SharedHomeTest, ARecordsFileDamagedDuringARaceThatEntersNoTableIsWrittenAgain) {
+    // Every row of every table faster than any race.
+    Bytes block = mk_t2records_block();
+    for (int t = 0; t < MK_T2_RECORD_TABLES; t++)
+        for (int r = 0; r < MK_T2_RECORD_ROWS; r++) {
+            MkT2RecordRow row;
+            row.time = 1.0f + (float)r;
+            std::memcpy(row.initials, "FST", 4);
+            mk_t2records_set(block, t, r, row);
+        }
+    const Bytes whole = mk_t2records_file(block);
+    const std::string path = home + "/gravlin.t2records";
+    ASSERT_TRUE(mk_write_file(path, whole));
+    std::unique_ptr<Copy> a = start(1, nullptr, "a");
+    ASSERT_TRUE(a->read_until(kRacing)) << a->out_text << a->err_text;
+    a->stop();
+    const Bytes cut(whole.begin(), whole.begin() + 1000);
+    ASSERT_TRUE(mk_write_file(path, cut));
+    ASSERT_EQ(a->finish(), 0) << a->err_text;
+    EXPECT_EQ(a->out_text.find("replay: kept as "), std::string::npos) << "no record\n" << a->out_text;
+    EXPECT_EQ(count_of(a->err_text, "tarvok 2: " + path +
+                                        " is cut short (1000 of 31508 bytes); the records in memory stand; it is "
+                                        "kept as gravlin.t2records.damaged\n"),
+              1)
+        << a->err_text;
+    EXPECT_EQ(read_bytes(path + ".damaged"), cut);
+    EXPECT_TRUE(read_bytes(path) == whole) << "the records in memory, written in its place";
 }
 
 }  // namespace

@@ -37,12 +37,12 @@ namespace {
 
 // One read of the records file (t2_records_read): 1 a whole block, 0 none,
 // -1 when a damaged one read is no longer in its place (to be read again).
-int read_records(T2RecordsBlock *out, const char *what_stands, int tries) {
+int read_records(T2RecordsBlock *out, const char *what_stands, int tries, int *kept_aside) {
     SaveRead r;
     save_read(T2_RECORDS_FILE, kFileSize, &r);
     const char *name = T2_RECORDS_FILE;
     // A file not made yet is no news: the defaults are what a first start has.
-    const char *kept;
+    const char *kept = nullptr;
     if (r.found == SAVE_UNREADABLE) {
         if (!(kept = save_keep_damaged(name, r.id, tries))) return -1;
         std::fprintf(stderr, "tarvok 2: %s cannot be read (%s); %s; %s\n", path_map(name),
@@ -66,16 +66,18 @@ int read_records(T2RecordsBlock *out, const char *what_stands, int tries) {
             return 1;
         }
     }
+    if (kept && kept_aside) *kept_aside = 1;
     return 0;
 }
 
 }  // namespace
 
-int t2_records_read(T2RecordsBlock *out, const char *what_stands) {
+int t2_records_read(T2RecordsBlock *out, const char *what_stands, int *kept_aside) {
+    if (kept_aside) *kept_aside = 0;
     // A file another copy of the program put in place of a damaged one since
     // it was read is read in its turn.
     for (int tries = 1;; tries++) {
-        const int read = read_records(out, what_stands, tries);
+        const int read = read_records(out, what_stands, tries, kept_aside);
         if (read >= 0) return read;
     }
 }
