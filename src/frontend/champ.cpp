@@ -176,13 +176,19 @@ int menu_champ_save() {
     return n >= 0 && (size_t)n < sizeof text && path_write_atomic(kFile, text, (size_t)n);
 }
 
-int menu_champ_load() {
+namespace {
+
+// One read of the championship file into g_champ: 1 read, 0 none (a new
+// championship), -1 when a damaged one read is no longer in its place (to
+// be read again).
+int champ_load_file(int tries) {
     g_champ = ChampionshipState{};
     // Seven short lines: a larger file is read that far, never refused whole.
     SaveRead r;
     save_read(kFile, 1u << 16, &r);
     if (r.found == SAVE_UNREADABLE) {
-        const char *kept = save_keep_damaged(kFile);
+        const char *kept = save_keep_damaged(kFile, r.id, tries);
+        if (!kept) return -1;
         std::fprintf(stderr, "note: cannot read %s (%s), a new championship; %s\n", path_map(kFile),
                      save_unreadable_reason(r), kept);
         return 0;
@@ -190,7 +196,8 @@ int menu_champ_load() {
     if (r.found != SAVE_READ) return 0;
     size_t used = 0;
     if (!menu_champ_parse((const char *)r.bytes.data(), r.bytes.size(), &g_champ, &used)) {
-        const char *kept = save_keep_damaged(kFile);
+        const char *kept = save_keep_damaged(kFile, r.id, tries);
+        if (!kept) return -1;
         std::fprintf(stderr, "note: %s is damaged, a new championship; %s\n", path_map(kFile), kept);
         return 0;
     }
@@ -200,6 +207,17 @@ int menu_champ_load() {
         std::fprintf(stderr, "note: %s holds more than a championship (%llu bytes); the rest is ignored\n",
                      path_map(kFile), (unsigned long long)r.size);
     return 1;
+}
+
+}  // namespace
+
+int menu_champ_load() {
+    // A file another copy of the program put in place of a damaged one since
+    // it was read is read in its turn.
+    for (int tries = 1;; tries++) {
+        const int loaded = champ_load_file(tries);
+        if (loaded >= 0) return loaded;
+    }
 }
 
 void menu_champ_read_texts() {

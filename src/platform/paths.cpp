@@ -328,19 +328,21 @@ void close_folder(PathWrite *w) {
     w->dir = -1;
 }
 
-// GV_HOLDSAVE=POINT,FIFO (tests of two copies in one home): the first write
+// GV_HOLDSAVE=POINT,FIFO (tests of two copies in one home): the first save
 // of the process that reaches POINT ("made": its temporary just made, not
 // yet locked; "written": its bytes written and synced, the temporary locked,
-// not yet renamed) writes the temporary's path and a line end into the FIFO
-// (opening it waits for the test to read) and waits there until the test
-// closes its end.  Nothing is held when the FIFO cannot be opened.
-void hold_at(const char *point, const PathWrite &w) {
+// not yet renamed; "keep": a damaged save about to be kept aside) writes
+// the line `line_of` makes, and a line end, into the FIFO (opening it waits
+// for the test to read) and waits there until the test closes its end.
+// Nothing is held when the FIFO cannot be opened.
+template <class Line>
+void hold_with(const char *point, Line line_of) {
     const char *v = env_get("GV_HOLDSAVE");
     const size_t n = std::strlen(point);
     if (!v || std::strncmp(v, point, n) != 0 || v[n] != ',' || !app_tell_once("GV_HOLDSAVE")) return;
     const int fd = open(v + n + 1, O_WRONLY | O_CLOEXEC);
     if (fd < 0) return;
-    const std::string line = w.path.substr(0, w.path.size() - w.leaf.size()) + w.temp + "\n";
+    const std::string line = line_of() + "\n";
     if (write(fd, line.data(), line.size()) == (ssize_t)line.size()) {
         // A pipe's writing end reports an error once no reader is left.
         struct pollfd p = {fd, 0, 0};
@@ -348,6 +350,11 @@ void hold_at(const char *point, const PathWrite &w) {
         }
     }
     close(fd);
+}
+
+// A write's line: its temporary's path.
+void hold_at(const char *point, const PathWrite &w) {
+    hold_with(point, [&w] { return w.path.substr(0, w.path.size() - w.leaf.size()) + w.temp; });
 }
 
 // A temporary of a unique name ("NAME.XXXXXX", six letters or digits), made
@@ -460,6 +467,10 @@ void file_close_at(FILE *f, long size) {
         // Nothing more to do: the line about the failed write is said.
     }
     close(fd);
+}
+
+void path_hold_at(const char *point, const char *name) {
+    hold_with(point, [name] { return std::string(path_map(name)); });
 }
 
 FILE *path_begin_write_file(const char *path, PathWrite *w) {

@@ -73,11 +73,14 @@ int file_read_all(FILE *f, std::vector<uint8_t> *out, size_t limit = 256u << 20)
 // reason already told (save_refused, saves.h) says nothing more.
 //
 // GV_HOLDSAVE=POINT,FIFO, for the tests of two copies in one home: the
-// process's first write that reaches POINT waits there.  POINT is "made"
-// (its temporary just made, before it is locked) or "written" (its bytes
-// written and synced, the temporary locked, before the rename).  It writes
-// the temporary's path and a line end into FIFO (the open waits for a
-// reader) and goes on once the reader has closed the FIFO.
+// process's first save that reaches POINT waits there.  POINT is "made"
+// (its temporary just made, before it is locked), "written" (its bytes
+// written and synced, the temporary locked, before the rename) or "keep" (a
+// damaged save found, before it is kept aside: path_hold_at).  It writes
+// the temporary's path (the damaged save's path) and a line end into FIFO
+// (the open waits for a reader) and goes on once the reader has closed the
+// FIFO.
+void path_hold_at(const char *point, const char *name);
 struct PathWrite {
     FILE *file = nullptr;  // the temporary, while it is written (and locked)
     std::string path;      // the file's place on the disk

@@ -79,12 +79,24 @@ void saves_reset_run() { g_saves = SavesRun{}; }
 
 namespace {
 
+SaveId id_of(const struct stat &st) {
+    SaveId id;
+    id.dev = (uint64_t)st.st_dev;
+    id.ino = (uint64_t)st.st_ino;
+    id.known = 1;
+    return id;
+}
+
+bool same_file(const SaveId &a, const SaveId &b) { return a.known && b.known && a.dev == b.dev && a.ino == b.ino; }
+
 // What stands in a save's place, looked at and opened without following a
-// link; `*f` the save opened for reading when it is one and `f` is given.
-SaveFound look(const char *name, uint64_t *size, int *error, FILE **f) {
+// link; `*f` the save opened for reading when it is one and `f` is given,
+// `*id` the file opened (or, when it cannot be, the one looked at).
+SaveFound look(const char *name, uint64_t *size, int *error, FILE **f, SaveId *id) {
     if (size) *size = 0;
     if (error) *error = 0;
     if (f) *f = nullptr;
+    if (id) *id = SaveId{};
     if (!name) return SAVE_MISSING;
     std::string leaf;
     int linked = 0;
@@ -106,6 +118,7 @@ SaveFound look(const char *name, uint64_t *size, int *error, FILE **f) {
         found = SAVE_FOLDER;
     } else {
         if (size) *size = (uint64_t)st.st_size;
+        if (id) *id = id_of(st);
         if (!S_ISREG(st.st_mode)) {
             found = SAVE_UNREADABLE;  // a FIFO or a device: no save
         } else {
@@ -114,10 +127,15 @@ SaveFound look(const char *name, uint64_t *size, int *error, FILE **f) {
             if (!opened) {
                 if (error) *error = errno;
                 found = SAVE_UNREADABLE;
-            } else if (f) {
-                *f = opened;
             } else {
-                std::fclose(opened);
+                // The file opened is the one read, whatever the name held
+                // a moment before.
+                struct stat mine;
+                if (id && fstat(fileno(opened), &mine) == 0) *id = id_of(mine);
+                if (f)
+                    *f = opened;
+                else
+                    std::fclose(opened);
             }
         }
     }
@@ -127,12 +145,19 @@ SaveFound look(const char *name, uint64_t *size, int *error, FILE **f) {
 
 }  // namespace
 
-SaveFound save_look(const char *name, uint64_t *size, int *error) { return look(name, size, error, nullptr); }
+SaveFound save_look(const char *name, uint64_t *size, int *error, SaveId *id) {
+    return look(name, size, error, nullptr, id);
+}
+
+SaveId save_id_of(FILE *f) {
+    struct stat st;
+    return f && fstat(fileno(f), &st) == 0 ? id_of(st) : SaveId{};
+}
 
 void save_read(const char *name, size_t limit, SaveRead *out) {
     out->bytes.clear();
     FILE *f = nullptr;
-    out->found = look(name, &out->size, &out->error, &f);
+    out->found = look(name, &out->size, &out->error, &f, &out->id);
     if (out->found != SAVE_READ) return;
     out->bytes.resize(out->size < limit ? (size_t)out->size : limit);
     size_t got = 0;
@@ -186,42 +211,73 @@ int rename_exclusive(int dir, const char *from, const char *to) {
 
 }  // namespace
 
-const char *save_keep_damaged(const char *name) {
+namespace {
+
+// What `leaf` of `dir` is now, a link not followed.
+SaveId id_at(int dir, const char *leaf) {
+    struct stat st;
+    return fstatat(dir, leaf, &st, AT_SYMLINK_NOFOLLOW) == 0 ? id_of(st) : SaveId{};
+}
+
+const char *cannot_keep(const char *name, const char *why) {
+    refuse(name);
+    std::snprintf(g_saves.text, sizeof g_saves.text, "it cannot be kept aside (%s), so it is not written over", why);
+    return g_saves.text;
+}
+
+}  // namespace
+
+const char *save_keep_damaged(const char *name, const SaveId &read, int tries) {
     SavesRun &s = g_saves;
-    // Within the save's folder, never through a link in its place; a link
-    // at the name itself would be moved as it is, its file untouched.  The
-    // first free one of NAME.damaged, NAME.damaged.2, ...: no kept copy is
-    // ever replaced.
+    path_hold_at("keep", name);
+    // No merging save of another copy comes in between the look and the
+    // move, nor sees the name empty while a file moved is put back.
+    SaveMergeLock lock;
+    // Within the save's folder, never through a link in its place.
     std::string leaf;
     const int dir = path_open_folder(name, &leaf, 0);
-    // No bound: a bound would have to drop an old copy, or refuse the saves.
-    int moved = -1, why = errno, number = 1;
-    for (; dir >= 0 && number < INT_MAX; number++) {
-        const std::string kept = leaf + ".damaged" + (number > 1 ? "." + std::to_string(number) : "");
+    if (dir < 0) return cannot_keep(name, std::strerror(errno));
+    // What the loader reads next stands in its place: a refusal for the
+    // one read goes with it.
+    auto replaced = [&]() -> const char * {
+        close(dir);
+        if (tries >= SAVE_KEEP_TRIES) return cannot_keep(name, "it is replaced as it is read");
+        if (char *entry = refused_entry(name)) entry[0] = 0;
+        return nullptr;
+    };
+    // Another file in its place, or none: another copy of the program kept
+    // the one read aside already, and what stands there now is its own.
+    if (!same_file(id_at(dir, leaf.c_str()), read)) return replaced();
+    // The first free one of NAME.damaged, NAME.damaged.2, ...: no kept copy
+    // is ever replaced.  No bound: a bound would have to drop an old copy,
+    // or refuse the saves.
+    int moved = -1, why = 0, number = 1;
+    std::string kept;
+    for (; number < INT_MAX; number++) {
+        kept = leaf + ".damaged" + (number > 1 ? "." + std::to_string(number) : "");
         moved = rename_exclusive(dir, leaf.c_str(), kept.c_str());
         why = errno;
         if (moved == 0 || why != EEXIST) break;
     }
-    if (dir >= 0) close(dir);
-    // Gone from its place since it was read (another copy of the program,
-    // sharing this home, kept it aside first): nothing is left to keep or to
-    // write over, and its place may be saved again.
-    if (moved != 0 && dir >= 0 && why == ENOENT) {
-        if (char *entry = refused_entry(name)) entry[0] = 0;
-        std::snprintf(s.text, sizeof s.text, "it is gone from its place already, so nothing is kept aside");
-        return s.text;
+    if (moved != 0 && why == ENOENT) return replaced();  // gone since the look
+    if (moved != 0) {
+        close(dir);
+        return cannot_keep(name, std::strerror(why));
     }
-    if (moved == 0) {
-        // Aside now: its place may be written again.
-        if (char *entry = refused_entry(name)) entry[0] = 0;
-        if (number > 1)
-            std::snprintf(s.text, sizeof s.text, "it is kept as %s.damaged.%d", last_part(name), number);
-        else
-            std::snprintf(s.text, sizeof s.text, "it is kept as %s.damaged", last_part(name));
-        return s.text;
+    // A save that holds no merge lock put its file in the name since the
+    // look: that one goes back (unless yet another stands there by now,
+    // which then stands, the one moved kept beside it).
+    if (!same_file(id_at(dir, kept.c_str()), read)) {
+        rename_exclusive(dir, kept.c_str(), leaf.c_str());
+        return replaced();
     }
-    refuse(name);
-    std::snprintf(s.text, sizeof s.text, "it cannot be kept aside (%s), so it is not written over", std::strerror(why));
+    close(dir);
+    // Aside now: its place may be written again.
+    if (char *entry = refused_entry(name)) entry[0] = 0;
+    if (number > 1)
+        std::snprintf(s.text, sizeof s.text, "it is kept as %s.damaged.%d", last_part(name), number);
+    else
+        std::snprintf(s.text, sizeof s.text, "it is kept as %s.damaged", last_part(name));
     return s.text;
 }
 

@@ -9,11 +9,21 @@
 // kept earlier is ever replaced.  The loader's one-line message ends with
 // what save_keep_damaged answers ("it is kept as NAME.damaged.2").  A
 // folder in a save's place is told once a process; its saves are refused.
+//
+// Two copies of the program may share one home, and the other one may keep
+// a damaged save aside and write a good one in its place between this
+// copy's read and its keeping aside: only the very file a loader read (the
+// same file, not merely the same name) is ever kept aside.  When another
+// stands there by then, nothing is moved and the loader reads that one
+// instead, as if it had found it in the first place; and a save that finds
+// its file damaged as it reads it again writes what it holds in memory in
+// its place.
 // Main thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 enum SaveFound {
@@ -23,8 +33,17 @@ enum SaveFound {
     SAVE_FOLDER = 3,      // a folder in its place (told once a process)
 };
 
+// Which file a loader read: its device and inode, from the file itself as
+// it was opened or looked at (no link followed).  Not `known` when nothing
+// was there.
+struct SaveId {
+    uint64_t dev = 0, ino = 0;
+    int known = 0;
+};
+
 struct SaveRead {
     SaveFound found = SAVE_MISSING;
+    SaveId id;                   // the file read (or that could not be)
     std::vector<uint8_t> bytes;  // at most the limit
     uint64_t size = 0;           // the file's whole size
     int error = 0;               // errno of an unreadable one
@@ -37,7 +56,9 @@ struct SaveRead {
 // folder's, is SAVE_MISSING, said once (path_fopen, paths.h); the save that
 // follows replaces a link at its name with a file, and a save folder that
 // is a link takes no save.
-SaveFound save_look(const char *name, uint64_t *size = nullptr, int *error = nullptr);
+SaveFound save_look(const char *name, uint64_t *size = nullptr, int *error = nullptr, SaveId *id = nullptr);
+// The file a loader opened (path_fopen) and read.
+SaveId save_id_of(FILE *f);
 
 // Reads a save (a logical name of the home folder): the whole file, or its
 // first `limit` bytes when it is larger (a bound on what is read, never a
@@ -49,7 +70,8 @@ void save_read(const char *name, size_t limit, SaveRead *out);
 const char *save_unreadable_reason(const SaveRead &r);
 const char *save_error_text(int error);
 
-// Moves a damaged save aside to the first free one of its kept names,
+// Moves the damaged save `read` (its loader's SaveRead::id, save_look's or
+// save_id_of's) aside to the first free one of its kept names,
 // NAME.damaged, NAME.damaged.2, NAME.damaged.3 and on without a bound (an
 // exclusive rename: no kept copy is ever replaced, not even one another copy
 // of the program keeps meanwhile), and gives the end of the loader's
@@ -57,11 +79,21 @@ const char *save_error_text(int error);
 // (the last part of the name), or, when it cannot be moved, "it cannot be
 // kept aside (REASON), so it is not written over", and its saves are then
 // refused for the rest of the process, or until a later call moves it
-// aside.  A save gone from its place since it was read (another copy of the
-// program kept it aside first) gives "it is gone from its place already, so
-// nothing is kept aside" and is not refused.  The text stays valid until the
-// next call.
-const char *save_keep_damaged(const char *name);
+// aside.  The text stays valid until the next call.
+//
+// Null when the file read no longer stands at the name (another copy of the
+// program kept it aside, and may have saved another in its place): nothing
+// is moved, nothing is said, and the loader reads again what stands there
+// now and judges that.  `tries` counts the loader's reads of this one load
+// (1 for the first); a file still replaced after SAVE_KEEP_TRIES of them is
+// not kept aside but refused, with "it cannot be kept aside (it is replaced
+// as it is read), so it is not written over", so that a loader's rereading
+// ends.  The identity is checked and the file moved under the home's merge
+// lock (SaveMergeLock), so that no merging save of another copy comes in
+// between; and a file moved that proves to be another one (a save that
+// holds no such lock came in between) is put back at once.
+constexpr int SAVE_KEEP_TRIES = 8;
+const char *save_keep_damaged(const char *name, const SaveId &read, int tries);
 
 // 1 when a save of `name` is refused for a reason already told: a folder in
 // its place, or a damaged file that could not be kept aside.  A writer adds

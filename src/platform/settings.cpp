@@ -136,17 +136,22 @@ int cfg_parse_line(const char *line) {
     return matched > 0;
 }
 
-void cfg_load() {
+namespace {
+
+// One read of the settings file, and what it then takes; false when a
+// damaged one read is no longer in its place, to be read again.
+bool cfg_load_file(int tries) {
     g_settings = Settings{};
     SaveRead r;
     save_read(kFile, kFileLimit, &r);
     if (r.found == SAVE_UNREADABLE) {
-        const char *kept = save_keep_damaged(kFile);
+        const char *kept = save_keep_damaged(kFile, r.id, tries);
+        if (!kept) return false;
         std::fprintf(stderr, "gravlin: %s cannot be read (%s); the default settings are taken; %s\n", path_map(kFile),
                      save_unreadable_reason(r), kept);
-        return;
+        return true;
     }
-    if (r.found != SAVE_READ) return;
+    if (r.found != SAVE_READ) return true;
     // Each line is cut to 127 characters, the rest of a longer one skipped
     // (never taken for a line of its own).
     char line[kLineMax + 1];
@@ -175,10 +180,21 @@ void cfg_load() {
         std::snprintf(why, sizeof why, "is damaged (it holds zero bytes); the settings read from it are taken");
     else if (settings_lines == 0 && any_text)
         std::snprintf(why, sizeof why, "holds no settings line; the default settings are taken");
-    if (!why[0]) return;
-    const char *kept = save_keep_damaged(kFile);
+    if (!why[0]) return true;
+    const char *kept = save_keep_damaged(kFile, r.id, tries);
+    if (!kept) return false;
     std::fprintf(stderr, "gravlin: %s %s; %s\n", path_map(kFile), why, kept);
     cfg_save();
+    return true;
+}
+
+}  // namespace
+
+void cfg_load() {
+    // A file another copy of the program put in place of a damaged one since
+    // it was read is read in its turn.
+    for (int tries = 1;; tries++)
+        if (cfg_load_file(tries)) return;
 }
 
 int cfg_format(char *out, int size) {

@@ -144,31 +144,47 @@ int read_file(RecordsBlock *b, SaveRead *r, size_t *used) {
 // A file there that `read_file` did not read whole (`lines` of it): kept
 // aside and said, with what then stands: `none_taken` when nothing of it
 // is (it cannot be read, or its first line does not read), `rest_default`
-// when the lines before the damaged one are.  False for a whole file, or
-// none.
-bool keep_damaged(const SaveRead &r, int lines, const char *none_taken, const char *rest_default) {
+// when the lines before the damaged one are.
+enum Judged { FILE_WHOLE, FILE_KEPT, FILE_REPLACED };
+Judged keep_damaged(const SaveRead &r, int lines, int tries, const char *none_taken, const char *rest_default) {
     if (r.found == SAVE_UNREADABLE) {
-        const char *kept = save_keep_damaged(kFile);
+        const char *kept = save_keep_damaged(kFile, r.id, tries);
+        if (!kept) return FILE_REPLACED;
         std::fprintf(stderr, "gravlin: %s cannot be read (%s); %s; %s\n", path_map(kFile), save_unreadable_reason(r),
                      none_taken, kept);
-        return true;
+        return FILE_KEPT;
     }
-    if (r.found != SAVE_READ || lines >= kFileLines) return false;
-    const char *kept = save_keep_damaged(kFile);
+    if (r.found != SAVE_READ || lines >= kFileLines) return FILE_WHOLE;
+    const char *kept = save_keep_damaged(kFile, r.id, tries);
+    if (!kept) return FILE_REPLACED;
     if (lines == 0)
         std::fprintf(stderr, "gravlin: %s is no records file (its first line does not read); %s; %s\n",
                      path_map(kFile), none_taken, kept);
     else
         std::fprintf(stderr, "gravlin: %s is damaged at line %d of its %d; %s; %s\n", path_map(kFile), lines + 1,
                      kFileLines, rest_default, kept);
-    return true;
+    return FILE_KEPT;
+}
+
+// `read_file` with a damaged file kept aside (`keep_damaged`); one that
+// another copy of the program replaced since it was read is passed over
+// for what stands there now.  True when one was kept aside; `*lines` the
+// lines taken.
+bool read_judged(RecordsBlock *b, SaveRead *r, size_t *used, int *lines, const char *none_taken,
+                 const char *rest_default) {
+    for (int tries = 1;; tries++) {
+        *lines = read_file(b, r, used);
+        const Judged j = keep_damaged(*r, *lines, tries, none_taken, rest_default);
+        if (j != FILE_REPLACED) return j == FILE_KEPT;
+    }
 }
 
 void load_file() {
     SaveRead r;
     size_t used = 0;
-    const int lines = read_file(&g_records, &r, &used);
-    if (keep_damaged(r, lines, "the default records are taken", "the records from it on are the defaults")) {
+    int lines = 0;
+    if (read_judged(&g_records, &r, &used, &lines, "the default records are taken",
+                    "the records from it on are the defaults")) {
         // The lines read of a cut one stay: written again in its place.
         if (lines > 0) {
             g_rec.base = g_records;
@@ -282,11 +298,8 @@ void merge_file() {
     if (save_refused(kFile)) return;
     SaveRead r;
     RecordsBlock theirs;
-    const int lines = read_file(&theirs, &r, nullptr);
-    if (lines == kFileLines)
-        merge_theirs(theirs);
-    else
-        keep_damaged(r, lines, kInMemory, kInMemory);
+    int lines = 0;
+    if (!read_judged(&theirs, &r, nullptr, &lines, kInMemory, kInMemory) && lines == kFileLines) merge_theirs(theirs);
 }
 
 int write_file() {

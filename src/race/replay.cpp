@@ -260,35 +260,44 @@ void rep_ghost_load(int track) {
 int rep_ghost_read(const char *name) {
     GhostRun &gh = g_ghost;
     if (!gh.buffer[0].samples || !gh.buffer[1].samples) return 0;
-    FILE *f = path_fopen(name, "rb");
-    if (!f) {
-        // No time attack on this track kept a ghost yet: not an error.  One
-        // that is there but cannot be read is kept aside before a new one
-        // is saved in its place.
-        int error = 0;
-        if (save_look(name, nullptr, &error) == SAVE_UNREADABLE) {
-            const char *kept = save_keep_damaged(name);
-            std::fprintf(stderr, "time attack: ghost file %s cannot be read (%s), no ghost; %s\n", path_map(name),
-                         save_error_text(error), kept);
-        }
-        return 0;
-    }
     uint8_t head[GHOST_HEADER_SIZE] = {};
-    size_t got = std::fread(head, 1, sizeof head, f);
-    ByteSpan hs{head, got};
-    int32_t count = rd_i32(hs, 4);
+    size_t got = 0;
+    int32_t count = 0;
     std::vector<uint8_t> body;
-    bool ok = got == sizeof head && count >= 1 && count <= GHOST_SAMPLES_MAX;
-    if (ok) {
-        body.resize((size_t)count * GHOST_SAMPLE_SIZE);
-        ok = std::fread(body.data(), 1, body.size(), f) == body.size();
-    }
-    std::fclose(f);
-    if (!ok) {
-        const char *kept = save_keep_damaged(name);
+    // A ghost another copy of the program put in place of a damaged one
+    // since it was read is read in its turn.
+    for (int tries = 1;; tries++) {
+        FILE *f = path_fopen(name, "rb");
+        if (!f) {
+            // No time attack on this track kept a ghost yet: not an error.  One
+            // that is there but cannot be read is kept aside before a new one
+            // is saved in its place.
+            int error = 0;
+            SaveId id;
+            if (save_look(name, nullptr, &error, &id) == SAVE_UNREADABLE) {
+                const char *kept = save_keep_damaged(name, id, tries);
+                if (!kept) continue;
+                std::fprintf(stderr, "time attack: ghost file %s cannot be read (%s), no ghost; %s\n", path_map(name),
+                             save_error_text(error), kept);
+            }
+            return 0;
+        }
+        got = std::fread(head, 1, sizeof head, f);
+        count = rd_i32(ByteSpan{head, got}, 4);
+        bool ok = got == sizeof head && count >= 1 && count <= GHOST_SAMPLES_MAX;
+        if (ok) {
+            body.resize((size_t)count * GHOST_SAMPLE_SIZE);
+            ok = std::fread(body.data(), 1, body.size(), f) == body.size();
+        }
+        const SaveId id = save_id_of(f);
+        std::fclose(f);
+        if (ok) break;
+        const char *kept = save_keep_damaged(name, id, tries);
+        if (!kept) continue;
         std::fprintf(stderr, "time attack: ghost file %s is damaged or short, no ghost; %s\n", path_map(name), kept);
         return 0;
     }
+    ByteSpan hs{head, got};
     int index = rd_i32(hs, 16) & 1;
     GhostBuffer &b = gh.buffer[index];
     ByteReader r(body.data(), body.size());

@@ -44,6 +44,13 @@ bool is_link(const std::string &path) {
     return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// Keeps a save aside as a loader does that has just read it.
+const char *keep(const char *name) {
+    SaveId id;
+    save_look(name, nullptr, nullptr, &id);
+    return save_keep_damaged(name, id, 1);
+}
+
 // Each save's logical name and its place in the home folder.
 struct SaveName {
     const char *name, *place;
@@ -125,7 +132,7 @@ TEST_F(SavesTest, ADamagedSaveIsKeptUnderTheFirstFreeNameAndNoKeptCopyIsReplaced
             if (t.kind == Folder) mk_make_dirs(at + "/inside");
         }
         write_text(home("gravlin.test"), "damaged now");
-        EXPECT_EQ(std::string(save_keep_damaged("gravlin.test")), std::string("it is kept as gravlin.test") + c.kept)
+        EXPECT_EQ(std::string(keep("gravlin.test")), std::string("it is kept as gravlin.test") + c.kept)
             << what;
         EXPECT_EQ(read_text(home(std::string("gravlin.test") + c.kept)), "damaged now") << what;
         EXPECT_FALSE(file_exists(home("gravlin.test"))) << what;
@@ -149,7 +156,7 @@ TEST_F(SavesTest, ADamagedSaveIsKeptUnderTheFirstFreeNameAndNoKeptCopyIsReplaced
     for (int n = 1; n <= 3; n++) {
         write_text(home("gravlin.test"), numbered("damaged ", n));
         const std::string suffix = n == 1 ? ".damaged" : numbered(".damaged.", n);
-        EXPECT_EQ(std::string(save_keep_damaged("gravlin.test")), "it is kept as gravlin.test" + suffix);
+        EXPECT_EQ(std::string(keep("gravlin.test")), "it is kept as gravlin.test" + suffix);
         EXPECT_EQ(path_write_atomic("gravlin.test", "fresh", 5), 1);
     }
     EXPECT_EQ(names_in(home("")), (std::vector<std::string>{"gravlin.test", "gravlin.test.damaged",
@@ -164,7 +171,7 @@ TEST_F(SavesTest, ADamagedSaveIsKeptUnderTheFirstFreeNameAndNoKeptCopyIsReplaced
     write_text(home("gravlin.test.damaged"), "kept 1");
     for (int n = 2; n <= 120; n++) write_text(home(numbered("gravlin.test.damaged.", n)), numbered("kept ", n));
     write_text(home("gravlin.test"), "damaged now");
-    EXPECT_STREQ(save_keep_damaged("gravlin.test"), "it is kept as gravlin.test.damaged.121");
+    EXPECT_STREQ(keep("gravlin.test"), "it is kept as gravlin.test.damaged.121");
     EXPECT_EQ(read_text(home("gravlin.test.damaged.121")), "damaged now");
     EXPECT_EQ(read_text(home("gravlin.test.damaged.99")), "kept 99");
     EXPECT_EQ(read_text(home("gravlin.test.damaged")), "kept 1");
@@ -173,7 +180,7 @@ TEST_F(SavesTest, ADamagedSaveIsKeptUnderTheFirstFreeNameAndNoKeptCopyIsReplaced
     std::filesystem::create_directory(home("gravlin.ghosts"));
     write_text(home("gravlin.ghosts/MAP1.ATK.damaged"), "older ghost");
     write_text(home("gravlin.ghosts/MAP1.ATK"), "ghost");
-    EXPECT_STREQ(save_keep_damaged("REPLAYS/MAP1.ATK"), "it is kept as MAP1.ATK.damaged.2");
+    EXPECT_STREQ(keep("REPLAYS/MAP1.ATK"), "it is kept as MAP1.ATK.damaged.2");
     EXPECT_EQ(read_text(home("gravlin.ghosts/MAP1.ATK.damaged.2")), "ghost");
     EXPECT_EQ(read_text(home("gravlin.ghosts/MAP1.ATK.damaged")), "older ghost");
 }
@@ -183,7 +190,7 @@ TEST_F(SavesTest, ADamagedSaveThatCannotBeKeptAsideIsNotWrittenOver) {
     // takes): no rename can keep it, so its saves are refused and it stays.
     const std::string name = "gravlin." + std::string(240, 'x');
     write_text(home(name), "the user's");
-    EXPECT_EQ(std::string(save_keep_damaged(name.c_str())),
+    EXPECT_EQ(std::string(keep(name.c_str())),
               "it cannot be kept aside (File name too long), so it is not written over");
     EXPECT_EQ(save_refused(name.c_str()), 1);
     EXPECT_EQ(path_write_atomic(name.c_str(), "defaults", 8), 0);
@@ -199,21 +206,89 @@ TEST_F(SavesTest, ADamagedSaveThatCannotBeKeptAsideIsNotWrittenOver) {
     // aside, its place is written again.
     const std::string real_home = rec->home_dir;
     std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", home("none").c_str());
-    EXPECT_STREQ(save_keep_damaged("gravlin.test"),
+    EXPECT_STREQ(keep("gravlin.test"),
                  "it cannot be kept aside (No such file or directory), so it is not written over");
     std::snprintf(rec->home_dir, sizeof rec->home_dir, "%s", real_home.c_str());
     EXPECT_EQ(save_refused("gravlin.test"), 1);
     write_text(home("gravlin.test"), "damaged");
-    EXPECT_STREQ(save_keep_damaged("gravlin.test"), "it is kept as gravlin.test.damaged");
+    EXPECT_STREQ(keep("gravlin.test"), "it is kept as gravlin.test.damaged");
     EXPECT_EQ(save_refused("gravlin.test"), 0);
     EXPECT_EQ(path_write_atomic("gravlin.test", "defaults", 8), 1);
     EXPECT_EQ(read_text(home("gravlin.test.damaged")), "damaged");
 
-    // Gone since it was read (another copy kept it aside first): nothing to
-    // keep, and its saves are not refused for that.
-    EXPECT_STREQ(save_keep_damaged("gravlin.gone"), "it is gone from its place already, so nothing is kept aside");
-    EXPECT_EQ(save_refused("gravlin.gone"), 0);
-    EXPECT_EQ(path_write_atomic("gravlin.gone", "defaults", 8), 1);
+}
+
+// Only the very file a loader read is kept aside: when another copy of the
+// program kept it aside first and another stands in its place, or none,
+// nothing is moved and the loader reads again.  The same file changed in
+// its place is still the one read.
+TEST_F(SavesTest, OnlyTheVeryFileReadIsKeptAside) {
+    enum Since { Replaced, Gone, Linked, Rewritten };
+    struct Case {
+        const char *what;
+        Since since;
+        bool kept;
+    } cases[] = {
+        {"another file in its place", Replaced, false},
+        {"none in its place", Gone, false},
+        {"a link in its place", Linked, false},
+        {"the same file written over", Rewritten, true},
+    };
+    const std::string path = home("gravlin.test"), outside = tmp / "outside";
+    write_text(outside, "not ours");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home(""));
+        mk_make_dirs(home(""));
+        write_text(path, "damaged");
+        SaveRead r;
+        save_read("gravlin.test", 64, &r);
+        ASSERT_TRUE(r.id.known);
+        // Another copy kept the file read aside (so that no new file takes
+        // its inode), and saved in its place.
+        if (c.since != Rewritten) std::filesystem::rename(path, path + ".damaged");
+        if (c.since == Replaced) {
+            ASSERT_EQ(path_write_atomic("gravlin.test", "theirs", 6), 1);
+        }
+        if (c.since == Linked) {
+            ASSERT_EQ(symlink(outside.c_str(), path.c_str()), 0);
+        }
+        if (c.since == Rewritten) write_text(path, "damaged again");
+        const char *kept = save_keep_damaged("gravlin.test", r.id, 1);
+        if (c.kept) {
+            EXPECT_STREQ(kept, "it is kept as gravlin.test.damaged");
+            EXPECT_EQ(names_in(home("")), std::vector<std::string>{"gravlin.test.damaged"});
+            continue;
+        }
+        EXPECT_EQ(kept, nullptr);
+        EXPECT_FALSE(file_exists(path + ".damaged.2")) << "nothing moved";
+        EXPECT_EQ(read_text(path + ".damaged"), "damaged");
+        if (c.since == Replaced) {
+            EXPECT_EQ(read_text(path), "theirs");
+        }
+        if (c.since == Linked) {
+            EXPECT_TRUE(is_link(path));
+        }
+        EXPECT_EQ(read_text(outside), "not ours");
+        // Its saves are not refused for that: what stands there is read next.
+        EXPECT_EQ(save_refused("gravlin.test"), 0);
+        EXPECT_EQ(path_write_atomic("gravlin.test", "defaults", 8), 1);
+    }
+
+    // A file replaced each time it is read: the loader's last try keeps
+    // nothing aside and refuses the saves, so that its reading ends.
+    std::filesystem::remove_all(home(""));
+    mk_make_dirs(home(""));
+    write_text(path, "damaged");
+    SaveRead r;
+    save_read("gravlin.test", 64, &r);
+    std::filesystem::rename(path, path + ".damaged");
+    write_text(path, "damaged too");
+    EXPECT_STREQ(save_keep_damaged("gravlin.test", r.id, SAVE_KEEP_TRIES),
+                 "it cannot be kept aside (it is replaced as it is read), so it is not written over");
+    EXPECT_EQ(save_refused("gravlin.test"), 1);
+    EXPECT_EQ(path_write_atomic("gravlin.test", "defaults", 8), 0);
+    EXPECT_EQ(read_text(path), "damaged too");
 }
 
 // A start removes what saves cut short left, but never a temporary that
@@ -321,7 +396,7 @@ TEST_F(SavesTest, ASaveFolderThatIsALinkIsNeitherReadNorWritten) {
         EXPECT_EQ(path_fopen(n.name, "rb"), nullptr);
         EXPECT_EQ(path_exists(n.name), 0);
         EXPECT_EQ(path_write_atomic(n.name, "saved", 5), 0);
-        save_keep_damaged(n.name);
+        keep(n.name);
         EXPECT_EQ(path_rename(n.name, (std::string(n.name) + ".kept").c_str()), 0);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
                   "gravlin: " + folder + " is a symbolic link, not a folder; nothing is read from it or saved into it\n"

@@ -364,24 +364,38 @@ TEST_F(ResultsTest, TheRecordsFileIsWrittenWholeOnlyWhenATableChanged) {
 
 // A records file damaged since the race took the tables: kept aside, and
 // the line says what stands (the tables of this race, not empty ones),
-// which take its place.
+// which take its place, whether the race's times enter a table or none.
 TEST_F(ResultsTest, ARecordsFileDamagedSinceTheSetUpIsKeptAsideAndTheTablesStand) {
-    set_row(race_table(), 0, 60.0f, 0);
-    keep_block();
-    Bytes cut = mk_t2records_file(mk_t2records_block());
-    cut.resize(1000);
-    ASSERT_TRUE(mk_write_file(home("gravlin.t2records"), cut));
-    std::string err;
-    EXPECT_EQ(update(nullptr, &err), 1);
-    EXPECT_EQ(err, "tarvok 2: " + home("gravlin.t2records") +
-                       " is cut short (1000 of 31508 bytes); the records in memory stand; it is kept as "
-                       "gravlin.t2records.damaged\n");
-    EXPECT_EQ(read_bytes(home("gravlin.t2records.damaged")), cut);
-    EXPECT_EQ(time_at(race_table(), 0), 60.0f);
-    EXPECT_EQ(time_at(race_table(), 1), 100.0f);
-    const std::string file = records_file();
-    ASSERT_EQ(file.size(), 8u + T2_RECORDS_BLOCK_SIZE);
-    EXPECT_EQ(std::memcmp(file.data() + 8, t2_guest_ptr(T2_RECORDS_ADDR), T2_RECORDS_BLOCK_SIZE), 0);
+    struct Case {
+        const char *what;
+        bool enters;
+    } cases[] = {{"a time enters", true}, {"no time enters", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        drive(0);
+        std::filesystem::remove(home("gravlin.t2records.damaged"));
+        // Faster rows than the race's: one, or a whole table of each kind.
+        for (int r = 0; r < (c.enters ? 1 : T2_RECORD_ROWS); r++) {
+            set_row(race_table(), r, 60.0f + (float)r, 0);
+            set_row(lap_table(), r, 10.0f + (float)r, 0);
+        }
+        keep_block();
+        Bytes cut = mk_t2records_file(mk_t2records_block());
+        cut.resize(1000);
+        ASSERT_TRUE(mk_write_file(home("gravlin.t2records"), cut));
+        std::string err;
+        EXPECT_EQ(update(nullptr, &err), c.enters ? 1 : -1);
+        EXPECT_EQ(err, "tarvok 2: " + home("gravlin.t2records") +
+                           " is cut short (1000 of 31508 bytes); the records in memory stand; it is kept as "
+                           "gravlin.t2records.damaged\n");
+        EXPECT_EQ(read_bytes(home("gravlin.t2records.damaged")), cut);
+        EXPECT_EQ(time_at(race_table(), 0), 60.0f);
+        EXPECT_EQ(time_at(race_table(), 1), c.enters ? 100.0f : 61.0f);
+        const std::string file = records_file();
+        ASSERT_EQ(file.size(), 8u + T2_RECORDS_BLOCK_SIZE);
+        EXPECT_EQ(std::memcmp(file.data() + 8, t2_guest_ptr(T2_RECORDS_ADDR), T2_RECORDS_BLOCK_SIZE), 0);
+    }
 }
 
 TEST_F(ResultsTest, AFailedRecordsWriteIsReportedAndTheTablesStayInMemory) {

@@ -183,23 +183,29 @@ int open_choices(GuestAddr format, GuestAddr mode) {
 // one.  One damaged since this menu read it (a save never leaves it so) is
 // kept aside before the save takes its place, as the loader keeps one.
 bool saved_words(std::vector<uint32_t> *words) {
-    SaveRead r;
-    save_read(T2_CHOICE_FILE, kFileSize + 1, &r);
-    if (r.found == SAVE_UNREADABLE) {
-        const char *why = save_unreadable_reason(r);
-        std::fprintf(stderr, "menu: %s cannot be read (%s); %s\n", path_map(T2_CHOICE_FILE), why,
-                     save_keep_damaged(T2_CHOICE_FILE));
-        return false;
+    // A file another copy of the program put in place of a damaged one
+    // since it was read is read in its turn.
+    for (int tries = 1;; tries++) {
+        SaveRead r;
+        save_read(T2_CHOICE_FILE, kFileSize + 1, &r);
+        if (r.found == SAVE_UNREADABLE) {
+            const char *kept = save_keep_damaged(T2_CHOICE_FILE, r.id, tries);
+            if (!kept) continue;
+            std::fprintf(stderr, "menu: %s cannot be read (%s); %s\n", path_map(T2_CHOICE_FILE),
+                         save_unreadable_reason(r), kept);
+            return false;
+        }
+        if (r.found == SAVE_READ && r.bytes.size() < kFileSize) {
+            const char *kept = save_keep_damaged(T2_CHOICE_FILE, r.id, tries);
+            if (!kept) continue;
+            std::fprintf(stderr, "menu: %s is cut short (%zu of %u bytes); %s\n", path_map(T2_CHOICE_FILE),
+                         r.bytes.size(), kFileSize, kept);
+            return false;
+        }
+        if (r.found != SAVE_READ) return false;
+        *words = decoded(r.bytes);
+        return true;
     }
-    if (r.found == SAVE_READ && r.bytes.size() < kFileSize) {
-        const size_t got = r.bytes.size();
-        std::fprintf(stderr, "menu: %s is cut short (%zu of %u bytes); %s\n", path_map(T2_CHOICE_FILE), got,
-                     kFileSize, save_keep_damaged(T2_CHOICE_FILE));
-        return false;
-    }
-    if (r.found != SAVE_READ) return false;
-    *words = decoded(r.bytes);
-    return true;
 }
 
 // What another copy of the program in this home may have added to the file
@@ -264,37 +270,44 @@ void t2m_save_choices() {
     g_choices.save_failed = !(written && kept);
 }
 
-void t2m_load_choices() {
-    // A save that failed left the file older than the record: the record stays.
-    if (g_choices.save_failed) return;
+namespace {
+
+// One read of the choices file into the record (t2m_load_choices); false
+// when a damaged one read is no longer in its place, to be read again.
+bool load_choices(int tries) {
     const int slot = open_choices(T2_STR_CHOICE_DAT_ADDR, T2_STR_CHOICE_RB_ADDR);
     if (!slot) {
         // Anything there but a folder is kept aside before the defaults are
         // saved in its place (even a file the menu could not open for
         // want of a slot or of room for its name).
         int error = 0;
-        const SaveFound found = save_look(T2_CHOICE_FILE, nullptr, &error);
+        SaveId id;
+        const SaveFound found = save_look(T2_CHOICE_FILE, nullptr, &error, &id);
         if (found == SAVE_UNREADABLE || found == SAVE_READ) {
             const char *why = found == SAVE_READ ? "the menu could not open it" : save_error_text(error);
-            const char *kept = save_keep_damaged(T2_CHOICE_FILE);
+            const char *kept = save_keep_damaged(T2_CHOICE_FILE, id, tries);
+            if (!kept) return false;
             std::fprintf(stderr, "menu: %s cannot be read (%s); the defaults are taken; %s\n",
                          path_map(T2_CHOICE_FILE), why, kept);
         }
         t2m_choice_defaults();
         kept_records();
-        return;
+        return true;
     }
     // One byte more than the record tells a file that is longer.
     std::vector<uint8_t> bytes(kFileSize + 1);
     const size_t got = t2_choice_read(slot, bytes.data(), bytes.size());
+    SaveId id;
+    t2_choice_file_id(slot, &id);
     t2_choice_close(slot);
     if (got < kFileSize) {
-        const char *kept = save_keep_damaged(T2_CHOICE_FILE);
+        const char *kept = save_keep_damaged(T2_CHOICE_FILE, id, tries);
+        if (!kept) return false;
         std::fprintf(stderr, "menu: %s is cut short (%zu of %u bytes); the defaults are taken; %s\n",
                      path_map(T2_CHOICE_FILE), got, kFileSize, kept);
         t2m_choice_defaults();
         kept_records();
-        return;
+        return true;
     }
     if (got > kFileSize) {
         uint64_t size = 0;
@@ -308,11 +321,24 @@ void t2m_load_choices() {
     // taken, the rest stays, and the file itself is kept as it was.
     const int replaced = t2m_check_choices();
     if (replaced) {
-        const char *kept = save_keep_damaged(T2_CHOICE_FILE);
+        const char *kept = save_keep_damaged(T2_CHOICE_FILE, id, tries);
+        if (!kept) return false;
         std::fprintf(stderr, "menu: %s: %d value(s) out of range, their defaults taken; %s\n",
                      path_map(T2_CHOICE_FILE), replaced, kept);
     }
     merge_race_records();
+    return true;
+}
+
+}  // namespace
+
+void t2m_load_choices() {
+    // A save that failed left the file older than the record: the record stays.
+    if (g_choices.save_failed) return;
+    // A file another copy of the program put in place of a damaged one since
+    // it was read is read in its turn.
+    for (int tries = 1;; tries++)
+        if (load_choices(tries)) return;
 }
 
 void t2m_choice_defaults() {

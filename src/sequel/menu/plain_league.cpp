@@ -65,21 +65,27 @@ bool read_word(const char *&p, const char *word) {
 }
 
 // A home file's text, its first kFileLimit bytes at most (a larger file is
-// read that far: both files need a few lines); false when it is not there
-// or cannot be read (such a file is kept aside, and told).  `what_stands`
-// ends the message of an unreadable file.
-bool read_home_text(const char *name, std::string *out, uint64_t *size, const char *what_stands) {
+// read that far: both files need a few lines), its whole size and the file
+// read: HOME_TEXT_READ; HOME_TEXT_NONE when it is not there or cannot be
+// read (such a file is kept aside, and told: `what_stands` ends the line);
+// HOME_TEXT_AGAIN when one that cannot be read is no longer in its place
+// by then (read again).  `tries` counts the reads of one load.
+enum HomeText { HOME_TEXT_READ, HOME_TEXT_NONE, HOME_TEXT_AGAIN };
+HomeText read_home_text(const char *name, std::string *out, uint64_t *size, SaveId *id, const char *what_stands,
+                        int tries) {
     SaveRead r;
     save_read(name, kFileLimit, &r);
     *size = r.size;
+    *id = r.id;
     if (r.found == SAVE_UNREADABLE) {
-        const char *kept = save_keep_damaged(name);
+        const char *kept = save_keep_damaged(name, r.id, tries);
+        if (!kept) return HOME_TEXT_AGAIN;
         std::fprintf(stderr, "menu: %s cannot be read (%s); %s; %s\n", path_map(name), save_unreadable_reason(r),
                      what_stands, kept);
     }
-    if (r.found != SAVE_READ) return false;
+    if (r.found != SAVE_READ) return HOME_TEXT_NONE;
     out->assign(r.bytes.begin(), r.bytes.end());
-    return true;
+    return HOME_TEXT_READ;
 }
 
 // Only blanks from `used` on (and nothing past what was read).
@@ -146,10 +152,17 @@ bool read_openings(T2League *out, const char *what_stands) {
     std::string text;
     uint64_t size = 0;
     size_t used = 0;
-    if (!read_home_text(kChampFile, &text, &size, what_stands)) return false;
     T2League read{};
-    if (!t2m_champ_parse(text.data(), text.size(), &read, &used)) {
-        const char *kept = save_keep_damaged(kChampFile);
+    // A file another copy of the program put in place of a damaged one
+    // since it was read is read in its turn.
+    for (int tries = 1;; tries++) {
+        SaveId id;
+        const HomeText found = read_home_text(kChampFile, &text, &size, &id, what_stands, tries);
+        if (found == HOME_TEXT_AGAIN) continue;
+        if (found == HOME_TEXT_NONE) return false;
+        if (t2m_champ_parse(text.data(), text.size(), &read, &used)) break;
+        const char *kept = save_keep_damaged(kChampFile, id, tries);
+        if (!kept) continue;
         std::fprintf(stderr, "menu: %s is damaged; %s; %s\n", path_map(kChampFile), what_stands, kept);
         return false;
     }
@@ -372,16 +385,24 @@ int t2m_setups_format(const T2SetupTable *t, char *text, size_t size) {
 }
 
 void t2m_setups_load(T2SetupTable *t) {
-    t2m_setups_default(t);
     std::string text;
     uint64_t size = 0;
-    if (!read_home_text(kSetupFile, &text, &size, "the set-ups keep their defaults")) return;
-    int bounded = 0, line = 0;
+    int bounded = 0, line = 0, rows = 0;
     size_t used = 0;
-    const int rows = t2m_setups_parse(text.data(), text.size(), t, &bounded, &used, &line);
-    if (rows < T2M_SETUP_ROWS) {
+    const char *kept = nullptr;
+    // A file another copy of the program put in place of a damaged one
+    // since it was read is read in its turn.
+    for (int tries = 1;; tries++) {
+        t2m_setups_default(t);
+        SaveId id;
+        const HomeText found = read_home_text(kSetupFile, &text, &size, &id, "the set-ups keep their defaults", tries);
+        if (found == HOME_TEXT_AGAIN) continue;
+        if (found == HOME_TEXT_NONE) return;
+        rows = t2m_setups_parse(text.data(), text.size(), t, &bounded, &used, &line);
+        if (rows == T2M_SETUP_ROWS || (kept = save_keep_damaged(kSetupFile, id, tries))) break;
+    }
+    if (kept) {
         // The rows read stay: written again in its place, the damaged file aside.
-        const char *kept = save_keep_damaged(kSetupFile);
         std::fprintf(stderr,
                      "menu: %s: set-up %d (line %d) is not six numbers; it and the set-ups after it keep their "
                      "defaults; %s\n",

@@ -33,22 +33,27 @@ GuestAddr car_controls(GuestAddr index_addr) { return t2_get(t2_car_addr(t2_rd_i
 
 }  // namespace
 
-int t2_records_read(T2RecordsBlock *out, const char *what_stands) {
+namespace {
+
+// One read of the records file (t2_records_read): 1 a whole block, 0 none,
+// -1 when a damaged one read is no longer in its place (to be read again).
+int read_records(T2RecordsBlock *out, const char *what_stands, int tries, int *kept_aside) {
     SaveRead r;
     save_read(T2_RECORDS_FILE, kFileSize, &r);
     const char *name = T2_RECORDS_FILE;
     // A file not made yet is no news: the defaults are what a first start has.
+    const char *kept = nullptr;
     if (r.found == SAVE_UNREADABLE) {
-        const char *kept = save_keep_damaged(name);
+        if (!(kept = save_keep_damaged(name, r.id, tries))) return -1;
         std::fprintf(stderr, "tarvok 2: %s cannot be read (%s); %s; %s\n", path_map(name),
                      save_unreadable_reason(r), what_stands, kept);
     } else if (r.found == SAVE_READ) {
         const size_t got = r.bytes.size();
         if (got < sizeof T2_RECORDS_TAG || std::memcmp(r.bytes.data(), T2_RECORDS_TAG, sizeof T2_RECORDS_TAG) != 0) {
-            const char *kept = save_keep_damaged(name);
+            if (!(kept = save_keep_damaged(name, r.id, tries))) return -1;
             std::fprintf(stderr, "tarvok 2: %s is no records file; %s; %s\n", path_map(name), what_stands, kept);
         } else if (got < kFileSize) {
-            const char *kept = save_keep_damaged(name);
+            if (!(kept = save_keep_damaged(name, r.id, tries))) return -1;
             std::fprintf(stderr, "tarvok 2: %s is cut short (%zu of %zu bytes); %s; %s\n", path_map(name), got,
                          kFileSize, what_stands, kept);
         } else {
@@ -61,7 +66,20 @@ int t2_records_read(T2RecordsBlock *out, const char *what_stands) {
             return 1;
         }
     }
+    if (kept && kept_aside) *kept_aside = 1;
     return 0;
+}
+
+}  // namespace
+
+int t2_records_read(T2RecordsBlock *out, const char *what_stands, int *kept_aside) {
+    if (kept_aside) *kept_aside = 0;
+    // A file another copy of the program put in place of a damaged one since
+    // it was read is read in its turn.
+    for (int tries = 1;; tries++) {
+        const int read = read_records(out, what_stands, tries, kept_aside);
+        if (read >= 0) return read;
+    }
 }
 
 T2RecordsBlock *t2_records_load() {

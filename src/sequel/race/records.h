@@ -29,8 +29,9 @@ T2RecordsBlock *t2_records_load();
 // The records file read as t2_records_load reads it: 1 and its block in
 // `out` when it holds a whole one, else 0 and `out` as it was.  A damaged
 // one is kept aside with the loader's note, which says `what_stands` where
-// the loader says the records start empty.
-int t2_records_read(T2RecordsBlock *out, const char *what_stands);
+// the loader says the records start empty; `*kept_aside` then 1 (else 0),
+// and a saver writes what stands in its place, as the note says.
+int t2_records_read(T2RecordsBlock *out, const char *what_stands, int *kept_aside = nullptr);
 // Whose replay ids stand where a row of each block names one: the records
 // file's (it names the replays kept, whoever kept them last), or this
 // block's (the other block is a copy, such as a choices file's records).

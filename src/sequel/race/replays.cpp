@@ -296,26 +296,33 @@ int t2r_ghost_load(int track, int teams[2], int cars[2]) {
     cars[1] = cars[0];
     char path[64];
     ghost_name(path, track);
-    FILE *f = path_fopen(path, "rb");
-    if (!f) {
-        // A ghost that is there but cannot be read is kept aside before a
-        // won race saves a new one in its place.
-        int error = 0;
-        if (save_look(path, nullptr, &error) == SAVE_UNREADABLE) {
-            ghost_refused(path, "cannot be read");
-            const char *kept = save_keep_damaged(path);
-            std::fprintf(stderr, "ghost: %s cannot be read (%s); the race runs without a ghost; %s\n",
-                         path_map(path), save_error_text(error), kept);
+    // A ghost another copy of the program put in place of a damaged one
+    // since it was read is read in its turn.
+    for (int tries = 1;; tries++) {
+        FILE *f = path_fopen(path, "rb");
+        if (!f) {
+            // A ghost that is there but cannot be read is kept aside before a
+            // won race saves a new one in its place.
+            int error = 0;
+            SaveId id;
+            if (save_look(path, nullptr, &error, &id) == SAVE_UNREADABLE) {
+                const char *kept = save_keep_damaged(path, id, tries);
+                if (!kept) continue;
+                ghost_refused(path, "cannot be read");
+                std::fprintf(stderr, "ghost: %s cannot be read (%s); the race runs without a ghost; %s\n",
+                             path_map(path), save_error_text(error), kept);
+            }
+            return 0;
         }
-        return 0;
-    }
-    const char *why = read_ghost(f, track, g);
-    std::fclose(f);
-    if (why) {
+        const char *why = read_ghost(f, track, g);
+        const SaveId id = save_id_of(f);
+        std::fclose(f);
+        if (!why) break;
         g.frames = 0;
         g.slot = 0;
+        const char *kept = save_keep_damaged(path, id, tries);
+        if (!kept) continue;
         ghost_refused(path, why);
-        const char *kept = save_keep_damaged(path);
         std::fprintf(stderr, "ghost: %s %s; the race runs without a ghost; %s\n", path_map(path), why, kept);
         return 0;
     }

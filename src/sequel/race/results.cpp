@@ -128,21 +128,26 @@ T2RecordsBlock *records_block() {
 // that the times enter among them, the replay ids taken are free in the
 // file too, and the file written keeps them.  `base` becomes what the file
 // holds (or stays this copy's block when the file holds none: a damaged
-// one is kept aside, and the image's tables take its place).
-void merge_file_records(T2RecordsBlock *base) {
+// one is kept aside, and the image's tables take its place).  1 when one
+// was kept aside.
+int merge_file_records(T2RecordsBlock *base) {
     std::vector<uint8_t> file(sizeof(T2RecordsBlock));
     auto *theirs = reinterpret_cast<T2RecordsBlock *>(file.data());
-    if (!t2_records_read(theirs, "the records in memory stand")) return;
+    int kept_aside = 0;
+    if (!t2_records_read(theirs, "the records in memory stand", &kept_aside)) return kept_aside;
     t2_records_merge(t2_records_image(), theirs, T2_IDS_THEIRS);
     std::memcpy(base->bytes, theirs->bytes, T2_RECORDS_BLOCK_SIZE);
+    return 0;
 }
 
 // The image's block into slot 6 and the file.  The file is written only
-// when it would change: a records file that did not load (cut short,
-// damaged) is not replaced by the defaults that stood in for it.
-void save_records(T2RecordsBlock *block) {
+// when it would change, or when the race's reading of it kept it aside
+// (`kept_aside`: the records in memory take its place, as its line says):
+// a records file that did not load at the set-up (cut short, damaged) is
+// not replaced by the defaults that stood in for it.
+void save_records(T2RecordsBlock *block, int kept_aside) {
     const T2RecordsBlock *image = t2_records_image();
-    if (std::memcmp(block->bytes, image->bytes, T2_RECORDS_BLOCK_SIZE) == 0) return;
+    if (!kept_aside && std::memcmp(block->bytes, image->bytes, T2_RECORDS_BLOCK_SIZE) == 0) return;
     std::memcpy(block->bytes, image->bytes, T2_RECORDS_BLOCK_SIZE);
     t2_records_save(block);
 }
@@ -238,10 +243,10 @@ int t2r_records_update() {
         enters[i] = t2_get(t2_car_addr(i), T2CAR_CONTROLS_WORD) != 0 && (car_flags(i) & T2CAR_FLAG_FINISHED);
         any = any || enters[i];
     }
-    if (any) merge_file_records(block);
+    const int kept_aside = any ? merge_file_records(block) : 0;
     for (int i = 0, n = t2r_car_count(); i < n; i++)
         if (enters[i]) t2_wr_i32(row_of_car(i), enter_car(i, kind, t));
-    save_records(block);
+    save_records(block, kept_aside);
     return player_row();
 }
 

@@ -35,6 +35,7 @@ struct T2ChoiceSlot {
     bool failed = false;    // a write fell short: the old file stays
     std::vector<uint8_t> bytes;
     size_t pos = 0;
+    SaveId read;            // the file read at the open
 };
 
 struct T2FilesRun {
@@ -236,6 +237,7 @@ int t2_file_open_choice(GuestAddr name, GuestAddr mode) {
     if (m0 != 'w') {
         SaveRead r;
         save_read(kChoiceName, kChoiceLimit, &r);
+        c.read = r.id;
         if (r.found == SAVE_READ) c.bytes = std::move(r.bytes);
         else if (m0 == 'r' || r.found != SAVE_MISSING) return 0;  // 'a' starts a missing file
     }
@@ -275,6 +277,11 @@ size_t t2_choice_write(int slot, const void *src, size_t n) {
     if (n) std::memcpy(c->bytes.data() + c->pos, src, n);
     c->pos += n;
     return n;
+}
+
+void t2_choice_file_id(int slot, SaveId *id) {
+    const T2ChoiceSlot *c = choice_slot(slot);
+    *id = c ? c->read : SaveId{};
 }
 
 int t2_choice_close(int slot) {

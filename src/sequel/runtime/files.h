@@ -9,6 +9,8 @@
 
 #include "sequel/runtime/guest_map.h"
 
+struct SaveId;
+
 // T2FileBlock: at least T2_FILE_BLOCK_SIZE bytes of guest memory that the
 // caller provides (laid out in guest_map.h); its address is the key of the
 // open file.
@@ -63,6 +65,9 @@ size_t t2_choice_read(int slot, void *dst, size_t n);
 size_t t2_choice_write(int slot, const void *src, size_t n);
 // Closes a choice slot; 1 when the file was closed (and, written, kept).
 int t2_choice_close(int slot);
+// The file a slot open for reading read (saves.h), for keeping it aside:
+// not known for a slot that read none.
+void t2_choice_file_id(int slot, SaveId *id);
 
 // A string list of LOCAL's "<name>.txt": out[k] := the guest address of
 // line k (lines beginning with '*' skipped), then -1.  The pool block with
