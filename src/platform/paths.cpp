@@ -265,18 +265,28 @@ int64_t bytes_left(FILE *f) {
 int file_read_all(FILE *f, std::vector<uint8_t> *out, size_t limit) {
     out->clear();
     if (!f) return 0;
+    // A stream without a descriptor is measured by a seek, and a seek drops
+    // what ungetc pushed back, which a file's reader keeps: its first bytes
+    // (a pushed-back one among them) are read before it.
+    uint8_t chunk[65536];
+    size_t head = 0;
+    if (fileno(f) < 0) {
+        head = std::fread(chunk, 1, sizeof chunk, f);
+        if (head > limit) return 0;
+    }
     // A file known to be too large is refused before any of it is read.
     const int64_t known = bytes_left(f);
-    if (known >= 0 && (uint64_t)known > limit) return 0;
+    if (known >= 0 && (uint64_t)known > limit - head) return 0;
     // Room for the whole file at once, read straight into it: the buffer is
     // neither regrown nor copied while it fills.  The loop still reads to
     // the end of the file (one that grows meanwhile, or of no known size).
-    if (known > 0) {
-        out->resize((size_t)known);
-        out->resize(std::fread(out->data(), 1, (size_t)known, f));
-        if (out->size() < (size_t)known) return !std::ferror(f);
+    if (known > 0 || head > 0) {
+        const size_t whole = head + (size_t)(known > 0 ? known : 0);
+        out->resize(whole);
+        std::memcpy(out->data(), chunk, head);
+        out->resize(head + std::fread(out->data() + head, 1, whole - head, f));
+        if (out->size() < whole) return !std::ferror(f);
     }
-    uint8_t chunk[65536];
     for (;;) {
         size_t n = std::fread(chunk, 1, sizeof chunk, f);
         if (n == 0) break;
