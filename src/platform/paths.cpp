@@ -265,18 +265,28 @@ int64_t bytes_left(FILE *f) {
 int file_read_all(FILE *f, std::vector<uint8_t> *out, size_t limit) {
     out->clear();
     if (!f) return 0;
+    // A stream without a descriptor is measured by a seek, and a seek drops
+    // what ungetc pushed back, which a file's reader keeps: its first bytes
+    // (a pushed-back one among them) are read before it.
+    uint8_t chunk[65536];
+    size_t head = 0;
+    if (fileno(f) < 0) {
+        head = std::fread(chunk, 1, sizeof chunk, f);
+        if (head > limit) return 0;
+    }
     // A file known to be too large is refused before any of it is read.
     const int64_t known = bytes_left(f);
-    if (known >= 0 && (uint64_t)known > limit) return 0;
+    if (known >= 0 && (uint64_t)known > limit - head) return 0;
     // Room for the whole file at once, read straight into it: the buffer is
     // neither regrown nor copied while it fills.  The loop still reads to
     // the end of the file (one that grows meanwhile, or of no known size).
-    if (known > 0) {
-        out->resize((size_t)known);
-        out->resize(std::fread(out->data(), 1, (size_t)known, f));
-        if (out->size() < (size_t)known) return !std::ferror(f);
+    if (known > 0 || head > 0) {
+        const size_t whole = head + (size_t)(known > 0 ? known : 0);
+        out->resize(whole);
+        std::memcpy(out->data(), chunk, head);
+        out->resize(head + std::fread(out->data() + head, 1, whole - head, f));
+        if (out->size() < whole) return !std::ferror(f);
     }
-    uint8_t chunk[65536];
     for (;;) {
         size_t n = std::fread(chunk, 1, sizeof chunk, f);
         if (n == 0) break;
@@ -402,6 +412,20 @@ int make_temporary(PathWrite *w, mode_t mode) {
     return -1;
 }
 
+// Why a write of `leaf` in `dir` is refused before its temporary is made,
+// or 0.  Only a plain file (or a link, which is replaced) is written over:
+// a device or a FIFO under a picture's name stays what it is.  A file the
+// user made read-only is theirs to keep as it is; its mode bits decide
+// (root could write it all the same).  `*replaces` is set for a plain file
+// there, whose mode `st` gives.
+int refusal_at(int dir, const std::string &leaf, struct stat *st, bool *replaces) {
+    const bool there = !leaf.empty() && fstatat(dir, leaf.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
+    *replaces = there && S_ISREG(st->st_mode);
+    if (there && !*replaces && !S_ISLNK(st->st_mode)) return S_ISDIR(st->st_mode) ? EISDIR : kNotAFile;
+    if (*replaces && !(st->st_mode & S_IWUSR)) return kReadOnly;
+    return 0;
+}
+
 // Begins the write in the folder `w->dir` (or fails with `folder_error`);
 // the failure is said when `tell` is set.
 FILE *begin_in_folder(PathWrite *w, int folder_error, bool tell = true) {
@@ -413,16 +437,9 @@ FILE *begin_in_folder(PathWrite *w, int folder_error, bool tell = true) {
         return nullptr;
     };
     if (w->dir < 0) return refuse(folder_error);
-    // Only a plain file (or a link, which is replaced) is written over: a
-    // device or a FIFO under a picture's name stays what it is.  A file the
-    // user made read-only is theirs to keep as it is; its mode bits decide
-    // (root could write it all the same).
     struct stat st;
-    const bool there = !w->leaf.empty() && fstatat(w->dir, w->leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (there && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-        return refuse(S_ISDIR(st.st_mode) ? EISDIR : kNotAFile);
-    const bool replaces = there && S_ISREG(st.st_mode);
-    if (replaces && !(st.st_mode & S_IWUSR)) return refuse(kReadOnly);
+    bool replaces = false;
+    if (const int why = refusal_at(w->dir, w->leaf, &st, &replaces)) return refuse(why);
     // A new file takes the mode the umask gives; one that replaces a file
     // takes that file's permission bits.
     const int fd = w->leaf.empty() ? (errno = ENOENT, -1) : make_temporary(w, replaces ? 0600 : 0666);
@@ -489,6 +506,47 @@ FILE *path_begin_write(const char *name, PathWrite *w) {
     int linked = 0;
     w->dir = path_open_folder(name, &w->leaf, 0, &linked);
     return begin_in_folder(w, linked ? kLinkedFolder : errno);
+}
+
+int path_write_refused(const char *name) {
+    if (save_refused(name)) return 1;
+    path_map(name);  // its save folder made when missing, as the write makes it
+    std::string leaf;
+    const int dir = path_open_folder(name, &leaf, 0);
+    if (dir < 0) return 1;
+    struct stat st;
+    bool replaces = false;
+    const int why = leaf.empty() ? ENOENT : refusal_at(dir, leaf, &st, &replaces);
+    close(dir);
+    return why != 0;
+}
+
+PathFileId path_file_id(const char *name) {
+    PathFileId id;
+    std::string leaf;
+    const int dir = path_open_folder(name, &leaf, 0);
+    struct stat st;
+    if (dir >= 0 && !leaf.empty() && fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode))
+        id = PathFileId{(uint64_t)st.st_dev, (uint64_t)st.st_ino, true};
+    if (dir >= 0) close(dir);
+    return id;
+}
+
+int path_move_same(const char *name, const PathFileId &id, const char *to) {
+    if (!id.there) return 0;
+    std::string leaf, to_leaf;
+    const int dir = path_open_folder(name, &leaf, 0);
+    const int to_dir = dir >= 0 && to ? path_open_folder(to, &to_leaf, 0) : -1;
+    struct stat st;
+    int done = dir >= 0 && (!to || to_dir >= 0) && !leaf.empty() &&
+               fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+               (uint64_t)st.st_dev == id.dev && (uint64_t)st.st_ino == id.ino;
+    if (done)
+        done = to ? renameat(dir, leaf.c_str(), to_dir, to_leaf.c_str()) == 0 : unlinkat(dir, leaf.c_str(), 0) == 0;
+    if (dir >= 0) close(dir);
+    if (to_dir >= 0) close(to_dir);
+    return done;
 }
 
 int path_end_write(PathWrite *w) {

@@ -105,6 +105,27 @@ size_t path_write(PathWrite *w, const void *data, size_t size);
 // Drops a write begun: the temporary removed, nothing said.
 void path_drop_write(PathWrite *w);
 
+// 1 when a write of a logical name would be refused before anything is
+// written: a save refused for a reason already told (saves.h), a folder, a
+// device or a FIFO in its place, a file the user made read-only, or a
+// folder that cannot be opened.  Nothing is said (the write says it), and
+// nothing is made but its save folder, as a write makes it.  A file that
+// only another one names (a replay its records' row names) is not made
+// when that other one is sure not to be saved.
+int path_write_refused(const char *name);
+
+// The file at a logical name (no link followed): its device and inode, so
+// that a later step can tell that it is still the same file.
+struct PathFileId {
+    uint64_t dev = 0, ino = 0;
+    bool there = false;  // a plain file was there
+};
+PathFileId path_file_id(const char *name);
+// Renames the file at a logical name to `to` (replacing what is there), or
+// removes it when `to` is null, only while it is still the file `id`
+// named: a file put in its place since is left alone.  1 when done.
+int path_move_same(const char *name, const PathFileId &id, const char *to);
+
 // A new empty file put in the place of a logical name at once (the log),
 // made as a write's temporary is, modes included, and renamed into place:
 // its descriptor, open for writing; -1 when it cannot be, with the reason

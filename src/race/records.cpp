@@ -293,13 +293,20 @@ void merge_theirs(const RecordsBlock &theirs) {
 // The file read again under the home's merge lock, and what another copy
 // saved since this one read it kept.  One that does not read whole now
 // (damaged since) is kept aside and said before this copy's block takes
-// its place; one whose saves are refused is not looked at again.
-void merge_file() {
-    if (save_refused(kFile)) return;
+// its place; one whose saves are refused is not looked at again.  `file`,
+// when given, gets what the file held (what was read of it over the
+// defaults; this copy's last read or write when it was not looked at).
+void merge_file(RecordsBlock *file = nullptr) {
+    if (save_refused(kFile)) {
+        if (file) *file = g_rec.base;
+        return;
+    }
     SaveRead r;
     RecordsBlock theirs;
     int lines = 0;
-    if (!read_judged(&theirs, &r, nullptr, &lines, kInMemory, kInMemory) && lines == kFileLines) merge_theirs(theirs);
+    const bool kept = read_judged(&theirs, &r, nullptr, &lines, kInMemory, kInMemory);
+    if (file) *file = theirs;
+    if (!kept && lines == kFileLines) merge_theirs(theirs);
 }
 
 int write_file() {
@@ -342,10 +349,10 @@ int rec_insert(float times[REC_ENTRIES], char names[REC_ENTRIES][4], int32_t *nu
     return place;
 }
 
-int rec_free_replay_number(const RecordsTable *t) {
+int rec_free_replay_number(const RecordsTable *t, const RecordsTable *also) {
     for (int n = 1;; n++) {
         bool taken = false;
-        for (int i = 0; i < REC_ENTRIES; i++) taken = taken || t->replay[i] == n;
+        for (int i = 0; i < REC_ENTRIES; i++) taken = taken || t->replay[i] == n || (also && also->replay[i] == n);
         if (!taken) return n;
     }
 }
@@ -360,17 +367,34 @@ void rec_enter_result(int track, int (*save_replay)(int track, int number)) {
     // other copy in this home interleaves with its own, so that neither
     // takes the other's number.
     SaveMergeLock lock;
-    merge_file();
+    RecordsBlock file;
+    merge_file(&file);
     RecordsTable &t = g_records.tracks[track - 1];
     rec_insert(t.lap_time, t.lap_name, nullptr, r.result_best_lap);
+    int place = -1, number = 0;
+    char name[700] = {};
+    PathFileId made;
     if (r.result_laps == 3) {
-        int place = rec_insert(t.race_time, t.race_name, t.replay, r.result_time);
-        if (place >= 0) {
-            int n = rec_free_replay_number(&t);
-            if (save_replay && save_replay(track, n)) t.replay[place] = n;
+        // A number no entry held before this time entered, nor the file:
+        // the replay saved never replaces one the file still names (the
+        // entry this time pushes out keeps its replay should the file not
+        // be written), and a number pushed out is free for the next record.
+        const int n = rec_free_replay_number(&t, &file.tracks[track - 1]);
+        place = rec_insert(t.race_time, t.race_name, t.replay, r.result_time);
+        // No replay for an entry whose file is sure not to be saved (a
+        // read-only one): no row would name it.
+        if (place >= 0 && save_replay && !path_write_refused(kFile) && save_replay(track, n)) {
+            number = t.replay[place] = n;
+            rep_replay_name(name, sizeof name, track, n);
+            made = path_file_id(name);
         }
     }
-    write_file();
+    // The file not written (said): the replay saved for its entry goes, as
+    // the entry in memory names none now.  Only the file this save made.
+    if (!write_file() && number) {
+        t.replay[place] = 0;
+        path_move_same(name, made, nullptr);
+    }
 }
 
 void rec_after_race(int track) { rec_enter_result(track, rep_save_replay); }

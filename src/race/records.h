@@ -66,12 +66,18 @@ int rec_name_loads_back(const char name[4]);
 // it is slower than all five.  The new entry's name is the player's initials
 // and, with `numbers`, its replay number 0.
 int rec_insert(float times[REC_ENTRIES], char names[REC_ENTRIES][4], int32_t *numbers, float time);
-// The smallest replay number from 1 up that none of the track's race records holds.
-int rec_free_replay_number(const RecordsTable *t);
+// The smallest replay number from 1 up that none of the track's race records
+// holds, nor those of `also` when given.
+int rec_free_replay_number(const RecordsTable *t, const RecordsTable *also = nullptr);
 // Enters the race rules' pending result on track 1..6 and saves the file,
 // read once and merged as rec_save merges it before the result enters, so
 // that the replay number taken is free in the file too;
 // `save_replay`(track, number) writes the race's replay, 1 when written.
+// The number is one that no entry held before the time entered: the entry
+// it pushes out keeps its replay until the file is written.  No replay is
+// saved when the file is sure not to be (read-only, refused), and the one
+// saved is removed again when the file's write fails: no replay is left
+// that no entry names.
 void rec_enter_result(int track, int (*save_replay)(int track, int number));
 // The same with the replays' own writer.
 void rec_after_race(int track);

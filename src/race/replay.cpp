@@ -209,7 +209,7 @@ int rep_save_replay(int track, int number) {
     int count = R.count > REP_STEPS_MAX ? REP_STEPS_MAX : R.count;
     mkdir(path_map("gravlin.replays"), 0755);  // an existing folder is no error
     char name[700];
-    std::snprintf(name, sizeof name, "gravlin.replays/replay%d%d.rpl", track, number);
+    rep_replay_name(name, sizeof name, track, number);
     ReplayHeader h;
     std::memcpy(h.magic, kMagic, 8);
     h.track = track;
@@ -222,6 +222,10 @@ int rep_save_replay(int track, int number) {
     // A replay that cannot be written was said by the writer; the record
     // then keeps no replay.
     return rep_write_file(name, &h, R.steps, count);
+}
+
+void rep_replay_name(char *out, size_t size, int track, int number) {
+    std::snprintf(out, size, "gravlin.replays/replay%d%d.rpl", track, number);
 }
 
 void rep_ghost_load(int track) {

@@ -131,5 +131,7 @@ void rep_ghost_tick();
 void rep_ghost_load(int track);
 // Writes the race's replay as number `number` of track `track`; 1 when written.
 int rep_save_replay(int track, int number);
+// The logical name of that replay: "gravlin.replays/replay<track><number>.rpl".
+void rep_replay_name(char *out, size_t size, int track, int number);
 
 void rep_reset_run();

@@ -11,7 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "mk_t2records.h"
+#include "sequel/race/replays.h"
+#include "sequel/runtime/guest_map.h"
 #include "t2_menu_run.h"
+#include "t2_record_rows.h"
 #include "test_util.h"
 
 namespace {
@@ -200,6 +204,150 @@ TEST(FileSizeLimit, EachWriteBeyondItIsSaidAndLeavesNoTemporary) {
             EXPECT_EQ(size, kLimit / kStep * kStep) << c.what << ": the steps that fit, whole";
         } else {
             EXPECT_TRUE(left.empty()) << c.what << ": " << (left.empty() ? "" : left[0]);
+        }
+    }
+}
+
+// A record race whose records file is not saved leaves no replay that no
+// row names.  Each game's race is a record on the generated track: the
+// first game's three laps driven by the demo, the sequel's one lap by its
+// robot (a single race of track 1: the table of REP010x).
+namespace {
+
+struct RecordRace {
+    int game;
+    std::string data;
+    const char *records, *replays;  // the records file and the replays' folder in the home
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+};
+
+RecordRace record_race(const TempDir &tmp, int game) {
+    const std::string data = make_game_folder(tmp, game, false, false, game == 1 ? "g1" : "g2");
+    if (game == 1)
+        return {1, data, "gravlin.records", "gravlin.replays", {"-data", data, "build/dec/MAP1", "1"},
+                {{"GV_DRIVE_DEMO", "6000"}, {"GV_RECORDTEST", "1"}, {"GV_NOSOUND", "1"}}};
+    return {2,
+            data,
+            "gravlin.t2records",
+            "gravlin.t2replays",
+            {"-data", data, "-game", "2", "build/dec/MAP1", "1"},
+            {{"GV_LAPS", "1"}, {"GV_T2CARS", "1"}, {"GV_T2ROBOT", "100000"}, {"GV_DRIVE_DEMO", "2600"},
+             {"GV_NOSOUND", "1"}}};
+}
+
+RunResult run_race(const RecordRace &race, const std::string &home, const std::string &cwd, long fsize = 0) {
+    RunOptions opt;
+    opt.cwd = cwd;
+    opt.env = race.env;
+    mk_make_dirs(cwd);
+    if (!fsize) return run_gravlin(race.args, home, opt);
+    std::vector<std::string> args = {numbered("--fsize=", fsize), GRAVLIN_BIN};
+    args.insert(args.end(), race.args.begin(), race.args.end());
+    return run_headless("/usr/bin/prlimit", args, home, opt);
+}
+
+// The files of a folder and their bytes (none when it is not there).
+std::map<std::string, Bytes> files_in(const std::string &folder) {
+    std::map<std::string, Bytes> out;
+    std::error_code ec;
+    for (const auto &e : std::filesystem::directory_iterator(folder, ec))
+        out[e.path().filename()] = read_bytes(e.path());
+    return out;
+}
+
+// The first game's records file as the defaults write it.
+std::string default_records_text() {
+    std::string text = "PYD 0 0 0 0\n";
+    for (int i = 0; i < 30; i++) text += "180.0000 PYD 900.0000 PYD 0\n";
+    return text;
+}
+
+}  // namespace
+
+// A read-only records file is not saved (said once), so the race's replay
+// is not made at all: the sequel's stays the last race's (TEMP.RPL).  The
+// same race with the file writable keeps its replay under the name its
+// row gives.
+TEST(UnsavedRecords, AReadOnlyRecordsFileGetsNoReplayMadeForItsRecord) {
+    TempDir tmp;
+    for (int game : {1, 2}) {
+        const RecordRace race = record_race(tmp, game);
+        const Bytes old = game == 1 ? mk_bytes(default_records_text()) : mk_t2records_file(mk_t2records_block());
+        for (bool read_only : {false, true}) {
+            SCOPED_TRACE(std::string("game ") + std::to_string(game) + (read_only ? ", read-only" : ", writable"));
+            const std::string home = tmp / ("home" + std::to_string(game) + (read_only ? "ro" : "rw"));
+            mk_make_dirs(home);
+            const std::string records = home + "/" + race.records;
+            ASSERT_TRUE(mk_write_file(records, old));
+            if (read_only) {
+                ASSERT_EQ(chmod(records.c_str(), 0444), 0);
+            }
+            const RunResult r = run_race(race, home, home + "-cwd");
+            ASSERT_EQ(r.status, 0) << r.err;
+            const std::map<std::string, Bytes> replays = files_in(home + "/" + race.replays);
+            std::vector<std::string> names;
+            for (const auto &[name, bytes] : replays) names.push_back(name);
+            if (read_only) {
+                EXPECT_EQ(count_of(r.err, "gravlin: " + records + " is read-only; it is not saved\n"), 1) << r.err;
+                EXPECT_EQ(read_bytes(records), old);
+                EXPECT_EQ(names, game == 1 ? std::vector<std::string>{} : std::vector<std::string>{"TEMP.RPL"});
+            } else {
+                EXPECT_EQ(r.err.find("gravlin: "), std::string::npos) << r.err;
+                EXPECT_NE(read_bytes(records), old) << "the record entered";
+                EXPECT_EQ(names, std::vector<std::string>{game == 1 ? "replay11.rpl" : "REP010B.RPL"});
+            }
+        }
+    }
+}
+
+// Under a file-size limit that lets the sequel's replay through but not
+// its records file, the record's replay goes back to being the last race's
+// (TEMP.RPL) and the replays the old file names stay as they were: among
+// them the one of the row this record would push out of the full table,
+// whose id the record does not take.  Without the limit the record takes
+// an id no row held (16, "Q"), and the pushed-out row's replay stays until
+// a later record takes its id.
+TEST(UnsavedRecords, ARecordsFileTooLargeToWriteLeavesTheReplaysItNamesAsTheyWere) {
+    if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no prlimit here";
+    TempDir tmp;
+    const RecordRace race = record_race(tmp, 2);
+    constexpr long kLimit = 30000;  // above the race's replay, below the records' 31508 bytes
+    const int table = (int)(t2_records_race_offset(1, 0, 0) / T2_RECORDS_TABLE_SIZE);
+    Bytes block = mk_t2records_block();
+    std::map<std::string, Bytes> named;
+    for (int r = 0; r < MK_T2_RECORD_ROWS; r++) {
+        MkT2RecordRow row;
+        row.time = 500.0f + (float)r;  // far slower than the robot
+        row.replay = r + 1;
+        mk_t2records_set(block, table, r, row);
+        named[std::string("REP010") + (char)('A' + r + 1) + ".RPL"] = mk_bytes("row " + std::to_string(r + 1));
+    }
+    const Bytes old = mk_t2records_file(block);
+    for (long limit : {kLimit, 0L}) {
+        SCOPED_TRACE(limit ? "limited" : "unlimited");
+        const std::string home = tmp / (limit ? "home-limited" : "home");
+        mk_make_dirs(home + "/gravlin.t2replays");
+        ASSERT_TRUE(mk_write_file(home + "/gravlin.t2records", old));
+        for (const auto &[name, bytes] : named) ASSERT_TRUE(mk_write_file(home + "/gravlin.t2replays/" + name, bytes));
+        const RunResult r = run_race(race, home, home + "-cwd", limit);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::map<std::string, Bytes> replays = files_in(home + "/gravlin.t2replays");
+        const std::string made = limit ? "TEMP.RPL" : "REP010Q.RPL";
+        EXPECT_GT(replays[made].size(), (size_t)T2_REPLAY_HEADER_SIZE) << "the race's replay";
+        replays.erase(made);
+        EXPECT_EQ(replays, named) << "the replays the old file names, as they were";
+        if (limit) {
+            EXPECT_EQ(count_of(r.err, "gravlin: cannot write " + home +
+                                          "/gravlin.t2records (file too large); the old file stays as it was\n"),
+                      1)
+                << r.err;
+            EXPECT_EQ(read_bytes(home + "/gravlin.t2records"), old);
+        } else {
+            const std::vector<TimedRow> rows = timed_rows(read_bytes(home + "/gravlin.t2records"));
+            ASSERT_EQ(rows.size(), (size_t)MK_T2_RECORD_ROWS);
+            EXPECT_EQ(rows[0].replay, 16);
+            EXPECT_LT(rows[0].time, 500.0f);
         }
     }
 }

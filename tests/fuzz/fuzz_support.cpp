@@ -95,6 +95,11 @@ void fuzz_begin(int game, bool packed) {
         if (!mk_write_game(f.games.at(game), dir, packed, &error)) fail(error);
         f.made[key] = dir;
     }
+    // Every input's home starts empty: nothing the last one left there (a
+    // damaged save kept aside, a capture) stays for the next to step over.
+    std::error_code ec;
+    std::filesystem::remove_all(f.home, ec);
+    if (!mk_make_dirs(f.home)) fail("cannot make " + f.home);
     AppRecord *a = app_record();
     if (!a) a = app_make_record_for_test();
     mem_reset_globals();

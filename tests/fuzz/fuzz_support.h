@@ -11,8 +11,8 @@
 // input are reset (as between two runs of the game), and the record points
 // at the generated folder of `game` in the given layout (made on first use:
 // unpacked, members are plain files "<folder>/<CONTAINER>/<MEMBER>"; packed,
-// .DAT containers in DATA and GFX).  The home folder is an empty folder of
-// its own.
+// .DAT containers in DATA and GFX).  The home folder is the process's own,
+// emptied for every input.
 void fuzz_begin(int game = 1, bool packed = false);
 
 // The current generated folder and home folder.
@@ -22,7 +22,7 @@ const std::string &fuzz_home();
 // Writes the input as a file of the current folder ("GAME/GAMEL.FNT" in
 // the unpacked layout, "DATA/GEN.DAT" in the packed one), or of the home
 // folder with fuzz_put_home ("gravlin.cfg").  The file stays until the next
-// write of the same name.
+// write of the same name (one of the home until the next input).
 void fuzz_put(const char *rel, const uint8_t *data, size_t size);
 void fuzz_put_home(const char *rel, const uint8_t *data, size_t size);
 

@@ -229,3 +229,37 @@ TEST_F(PakTest, AMemberIsReadFromMemoryWithNoFileMade) {
     EXPECT_EQ(std::fgetc(f), EOF);
     std::fclose(f);
 }
+
+// A whole read after a byte pushed back (ungetc) keeps that byte, on a
+// member as on a file: a member's stream is measured by seeking, which
+// drops what was pushed back.  The byte pushed back differs from the one
+// read, so that reading the member again from there would show.
+TEST_F(PakTest, AWholeReadKeepsAPushedBackByte) {
+    Bytes data(100000);
+    for (size_t i = 0; i < data.size(); i++) data[i] = (uint8_t)(i * 7 % 251 + 1);
+    container("DATA/M.DAT", {{"BIG.BIN", data, true}, {"TINY", mk_bytes("ab"), false}});
+    ASSERT_TRUE(mk_write_file(tmp / "big.bin", data));
+    use_game(game);
+    struct Case {
+        const char *what;
+        FILE *f;
+        Bytes bytes;
+    } cases[] = {
+        {"file", std::fopen((tmp / "big.bin").c_str(), "rb"), data},
+        {"member", pak_open_member("M/BIG.BIN"), data},
+        {"short member", pak_open_member("M/TINY"), mk_bytes("ab")},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.f, nullptr);
+        EXPECT_EQ(std::fgetc(c.f), c.bytes[0]);
+        EXPECT_EQ(std::fgetc(c.f), c.bytes[1]);
+        ASSERT_EQ(std::ungetc(0, c.f), 0);
+        std::vector<uint8_t> out;
+        ASSERT_TRUE(file_read_all(c.f, &out));
+        Bytes want(c.bytes.begin() + 1, c.bytes.end());
+        want[0] = 0;
+        EXPECT_TRUE(out == want) << out.size() << " bytes, the first " << (out.empty() ? -1 : out[0]);
+        std::fclose(c.f);
+    }
+}

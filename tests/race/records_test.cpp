@@ -9,7 +9,10 @@
 #include <string>
 
 #include "../world/world_fixture.h"
+#include "platform/app.h"
+#include "platform/paths.h"
 #include "race/records.h"
+#include "race/replay.h"
 #include "race/rules.h"
 
 namespace {
@@ -405,6 +408,77 @@ TEST_F(RecordsTest, AFirstThreeLapRaceTakesPlaceZeroWithItsReplay) {
     rec_load();
     EXPECT_EQ(g_records.tracks[1].replay[0], 0);
     EXPECT_FLOAT_EQ(g_records.tracks[1].race_time[0], 97.0f);
+}
+
+namespace {
+
+// A replay written as the race's own writer writes it, for a records file
+// that then turns read-only when `g_fail_after` is set: its write fails
+// after the replay is there.
+std::string g_records_path;
+bool g_fail_after = false;
+int save_then_maybe_fail(int track, int number) {
+    g_saved_number = number;
+    char name[64];
+    rep_replay_name(name, sizeof name, track, number);
+    std::filesystem::create_directories(path_map("gravlin.replays"));
+    write_text(path_map(name), "this race");
+    if (g_fail_after) chmod(g_records_path.c_str(), 0444);
+    return 1;
+}
+
+}  // namespace
+
+// A full list of track 2 whose entries name replays 1..5: the record takes
+// a number none held (6), so that the entry it pushes out keeps replay 5
+// until the file is written.  A file sure not to be written (read-only)
+// gets no replay made; one whose write fails after the replay loses the
+// replay again, and the entry in memory names none.  Only that replay goes.
+TEST_F(RecordsTest, AReplayIsLeftOnlyForARecordTheFileNames) {
+    struct Case {
+        const char *what;
+        bool read_only, fail_after;
+    } cases[] = {{"written", false, false}, {"read-only", true, false}, {"failing after", false, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(tmp / "home/gravlin.replays");
+        std::filesystem::remove(file());
+        std::string text = "PYD 0 0 0 0\n" + default_entries(25);
+        for (int k = 1; k <= 5; k++) {
+            text += "180.0000 PYD " + std::to_string(100 + k) + ".0000 OLD " + std::to_string(k) + "\n";
+            char name[64];
+            rep_replay_name(name, sizeof name, 2, k);
+            std::filesystem::create_directories(path_map("gravlin.replays"));
+            write_text(path_map(name), "entry " + std::to_string(k));
+        }
+        text += default_entries(10);
+        write_text(file(), text);
+        if (c.read_only) chmod(file().c_str(), 0444);
+        g_records_path = file();
+        g_fail_after = c.fail_after;
+        std::memset(app_record()->told_once, 0, sizeof app_record()->told_once);  // a new process: nothing told yet
+        rec_load();
+        pending(3, 31.5f, 50.0f);
+        g_saved_number = 0;
+        Printed p = printed([] { rec_enter_result(2, save_then_maybe_fail); });
+        const bool kept = !c.read_only && !c.fail_after;
+        EXPECT_EQ(g_saved_number, c.read_only ? 0 : 6);
+        EXPECT_EQ(g_records.tracks[1].replay[0], kept ? 6 : 0);
+        EXPECT_FLOAT_EQ(g_records.tracks[1].race_time[0], 50.0f) << "the records in memory stand";
+        EXPECT_EQ(file_exists(tmp / "home/gravlin.replays/replay26.rpl"), kept);
+        for (int k = 1; k <= 5; k++)
+            EXPECT_EQ(read_text(tmp / ("home/gravlin.replays/replay2" + std::to_string(k) + ".rpl")),
+                      "entry " + std::to_string(k));
+        if (kept) {
+            EXPECT_EQ(p.err, "");
+            rec_load();
+            EXPECT_EQ(g_records.tracks[1].replay[0], 6);
+        } else {
+            EXPECT_EQ(read_text(file()), text);
+            EXPECT_EQ(p.err, "gravlin: " + file() + " is read-only; it is not saved\n");
+        }
+        chmod(file().c_str(), 0644);
+    }
 }
 
 TEST_F(RecordsTest, OnlyAThreeLapRaceEntersItsTimeAndOnlyAPendingResult) {

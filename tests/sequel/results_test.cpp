@@ -278,16 +278,29 @@ TEST_F(ResultsTest, ARecordAnotherCopyEnteredSinceStaysWithItsReplay) {
     EXPECT_EQ(std::memcmp(kept->bytes, image.data(), image.size()), 0);
 }
 
-TEST_F(ResultsTest, AnIdPushedOutOfTheTableIsFreeAgain) {
+// A record that pushes a row out of the full table keeps its replay under
+// an id no row held: the pushed-out row's replay stays as it is (the old
+// file names it until the new one is written), and its id is free for the
+// next record, whose replay then takes its name.
+TEST_F(ResultsTest, AnIdPushedOutOfTheTableIsFreeForTheNextRecord) {
     for (int r = 0; r < 15; r++) set_row(race_table(), r, 60.0f + r, r + 1);
     keep_block();
+    path_map("T2REPLAYS/REP112P.RPL");
+    write_text(home("gravlin.t2replays/REP112P.RPL"), "row 15's race");
     recorded(20);
     t2_set(car(0), T2CAR_RACE_TIME, 50.0);
-    // Row 14 with id 15 drops out; the new row takes id 15.
+    EXPECT_EQ(update(), 0);
+    EXPECT_EQ(id_at(race_table(), 0), 16);
+    for (int r = 1; r < 15; r++) EXPECT_EQ(id_at(race_table(), r), r) << r;
+    EXPECT_TRUE(exists("gravlin.t2replays/REP112Q.RPL"));
+    EXPECT_TRUE(read_text(home("gravlin.t2replays/REP112P.RPL")) == "row 15's race") << "replaced";
+    // The next record pushes out id 14 and takes 15.
+    t2_wr_i32(T2_RECORDS_DONE_ADDR, 0);
+    t2_set(car(0), T2CAR_RACE_TIME, 40.0);
     EXPECT_EQ(update(), 0);
     EXPECT_EQ(id_at(race_table(), 0), 15);
-    for (int r = 1; r < 15; r++) EXPECT_EQ(id_at(race_table(), r), r) << r;
-    EXPECT_TRUE(exists("gravlin.t2replays/REP112P.RPL"));
+    EXPECT_EQ(id_at(race_table(), 1), 16);
+    EXPECT_EQ(read_bytes(home("gravlin.t2replays/REP112P.RPL")).size(), T2_REPLAY_HEADER_SIZE + 20u * 32u);
 }
 
 TEST_F(ResultsTest, OnlyTheReplayThisRaceWroteIsKept) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/bytes.h"
 #include "platform/env.h"
 #include "platform/mem.h"
 #include "platform/paths.h"
@@ -67,15 +68,39 @@ int insert_row(GuestAddr table, float time) {
     return r;
 }
 
-// The smallest positive replay id no row of the table holds.
-int32_t free_replay_id(GuestAddr table) {
+// The replay this update keeps: the ids held when it began (the race
+// table's rows before this race's times entered, and the records file's as
+// just read, which slot 6 holds then; this copy's last tables when there
+// was none to read), and the replay kept, to be taken back should the file
+// not be written.
+struct KeptReplay {
+    int32_t held[2 * T2_RECORD_ROWS] = {};
+    int32_t id = 0;  // none kept
+    char temp[64] = {}, kept[64] = {};
+    PathFileId file;
+};
+
+void hold_ids(KeptReplay *k, GuestAddr table, const T2RecordsBlock *file) {
+    const ByteSpan theirs{file->bytes, T2_RECORDS_BLOCK_SIZE};
+    for (int r = 0; r < T2_RECORD_ROWS; r++) {
+        k->held[r] = t2_get(table, T2REC_REPLAY, r);
+        k->held[T2_RECORD_ROWS + r] =
+            rd_i32(theirs, (uint64_t)(table - T2_RECORDS_ADDR) + T2REC_REPLAY.off + 4 * (uint64_t)r);
+    }
+}
+
+// The smallest positive replay id no row of the table holds, nor one held
+// when the update began: a replay kept never replaces one the file still
+// names (the row a record pushes out keeps its replay should the file not
+// be written), and an id pushed out is free again for the next record.
+int32_t free_replay_id(GuestAddr table, const KeptReplay &k) {
     int32_t g = 1;
     // Each pass either ends or moves past one id a row holds: at most one
-    // pass per row and one more.
-    for (int pass = 0; pass <= T2_RECORD_ROWS; pass++) {
+    // pass per id looked at and one more.
+    for (int pass = 0; pass <= 3 * T2_RECORD_ROWS; pass++) {
         bool taken = false;
-        for (int r = 0; r < T2_RECORD_ROWS && !taken; r++)
-            taken = t2_get(table, T2REC_REPLAY, r) == g;
+        for (int r = 0; r < T2_RECORD_ROWS && !taken; r++) taken = t2_get(table, T2REC_REPLAY, r) == g;
+        for (int32_t h : k.held) taken = taken || h == g;
         if (!taken) break;
         g++;
     }
@@ -84,26 +109,44 @@ int32_t free_replay_id(GuestAddr table) {
 
 // Keeps the last race's replay as the replay of row `row`: TEMP.RPL renamed
 // to REP<laps><mode><track><id>.  Only a replay this race wrote is kept; a
-// rename that fails leaves the row without a replay.
-void keep_replay(GuestAddr table, int row, int kind, const Tables &t) {
-    char temp[64], kept[64], name[16];
-    if (!t2r_replay_written_this_run() || !t2_replay_name(temp, "temp") || !path_exists(temp)) return;
-    const int32_t id = free_replay_id(table);
+// rename that fails leaves the row without a replay, and so does a records
+// file sure not to be written (a read-only one), where no row would name it.
+void keep_replay(GuestAddr table, int row, int kind, const Tables &t, KeptReplay *k) {
+    char name[16];
+    if (!t2r_replay_written_this_run() || !t2_replay_name(k->temp, "temp") || !path_exists(k->temp) ||
+        path_write_refused(T2_RECORDS_FILE))
+        return;
+    const int32_t id = free_replay_id(table, *k);
     t2r_replay_kept_name(name, t.laps_index, kind, t.track, id);
-    if (!t2_replay_name(kept, name)) return;
+    if (!t2_replay_name(k->kept, name)) return;
+    k->file = path_file_id(k->temp);
     // The rename replaces an old file of that name in one step.
-    if (!path_rename(temp, kept)) {
-        std::fprintf(stderr, "replay: %s cannot become %s; the record keeps no replay\n", temp, kept);
+    if (!path_rename(k->temp, k->kept)) {
+        std::fprintf(stderr, "replay: %s cannot become %s; the record keeps no replay\n", k->temp, k->kept);
         return;
     }
+    k->id = id;
     t2r_replay_forget_written();
     t2_set(table, T2REC_REPLAY, row, id);
     t2_guest_put_string(t2_addr(T2_RACE_RECORD_ADDR, T2RACE_REPLAY_NAME), name, T2_REPLAY_NAME_SIZE);
     if (env_get("GV_T2REPLAYLOG")) std::printf("replay: kept as %s (row %d)\n", name, row + 1);
 }
 
+// The records file was not written (said): the row in memory names no
+// replay, and the replay goes back to being the last race's, TEMP.RPL, as
+// a race that keeps no record leaves it.  Only the file this update put
+// there is moved; slot 6 takes the image's tables again.
+void take_back_replay(const KeptReplay &k, GuestAddr table, T2RecordsBlock *block) {
+    if (k.id == 0) return;
+    for (int r = 0; r < T2_RECORD_ROWS; r++)
+        if (t2_get(table, T2REC_REPLAY, r) == k.id) t2_set(table, T2REC_REPLAY, r, 0);
+    std::memcpy(block->bytes, t2_records_image()->bytes, T2_RECORDS_BLOCK_SIZE);
+    t2_set(T2_RACE_RECORD_ADDR, T2RACE_REPLAY_NAME, 0, 0);
+    if (!path_move_same(k.kept, k.file, k.temp)) path_move_same(k.kept, k.file, nullptr);
+}
+
 // Enters car i's race time and best lap; its row in the race table, or -1.
-int enter_car(int i, int kind, const Tables &t) {
+int enter_car(int i, int kind, const Tables &t, KeptReplay *k) {
     const GuestAddr car = t2_car_addr(i);
     const float race_time = (float)t2_get(car, T2CAR_RACE_TIME);
     const int j = insert_row(t.race, race_time);
@@ -111,7 +154,7 @@ int enter_car(int i, int kind, const Tables &t) {
     int row = kNoRow;
     if (j < T2_RECORD_ROWS) {
         row = j;
-        if (t2r_mode_word() != T2MODE_TIME_ATTACK) keep_replay(t.race, j, kind, t);
+        if (t2r_mode_word() != T2MODE_TIME_ATTACK) keep_replay(t.race, j, kind, t, k);
     }
     t2r_records_insert(t.best_lap, (float)t2_get(car, T2CAR_BEST_LAP), i);
     return row;
@@ -144,12 +187,13 @@ int merge_file_records(T2RecordsBlock *base) {
 // when it would change, or when the race's reading of it kept it aside
 // (`kept_aside`: the records in memory take its place, as its line says):
 // a records file that did not load at the set-up (cut short, damaged) is
-// not replaced by the defaults that stood in for it.
-void save_records(T2RecordsBlock *block, int kept_aside) {
+// not replaced by the defaults that stood in for it.  0 when the write
+// failed (said).
+int save_records(T2RecordsBlock *block, int kept_aside) {
     const T2RecordsBlock *image = t2_records_image();
-    if (!kept_aside && std::memcmp(block->bytes, image->bytes, T2_RECORDS_BLOCK_SIZE) == 0) return;
+    if (!kept_aside && std::memcmp(block->bytes, image->bytes, T2_RECORDS_BLOCK_SIZE) == 0) return 1;
     std::memcpy(block->bytes, image->bytes, T2_RECORDS_BLOCK_SIZE);
-    t2_records_save(block);
+    return t2_records_save(block);
 }
 
 void put_places() {
@@ -243,10 +287,15 @@ int t2r_records_update() {
         enters[i] = t2_get(t2_car_addr(i), T2CAR_CONTROLS_WORD) != 0 && (car_flags(i) & T2CAR_FLAG_FINISHED);
         any = any || enters[i];
     }
-    const int kept_aside = any ? merge_file_records(block) : 0;
+    KeptReplay kept;
+    int kept_aside = 0;
+    if (any) {
+        kept_aside = merge_file_records(block);
+        hold_ids(&kept, t.race, block);
+    }
     for (int i = 0, n = t2r_car_count(); i < n; i++)
-        if (enters[i]) t2_wr_i32(row_of_car(i), enter_car(i, kind, t));
-    save_records(block, kept_aside);
+        if (enters[i]) t2_wr_i32(row_of_car(i), enter_car(i, kind, t, &kept));
+    if (!save_records(block, kept_aside)) take_back_replay(kept, t.race, block);
     return player_row();
 }
 
