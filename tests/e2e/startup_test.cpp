@@ -59,6 +59,12 @@ TEST_F(StartupTest, HelpNamesTheProgramFourTimes) {
         EXPECT_EQ(r.out.rfind("Gravlin 0.6.0b -- Tarvok (1995) and Tarvok 2 for Linux.", 0), 0u);
         EXPECT_NE(r.out.find("  gravlin [options]                     the game: intro, menu, races\n"), std::string::npos);
         EXPECT_NE(r.out.find("  gravlin ... --shot FILE [t]           save one picture"), std::string::npos);
+        // Each game's tracks, and which has them the other way.
+        for (const char *line : {"  gravlin [options] build/dec/MAPn n    straight into a race on track n: 1 to 6 "
+                                 "(Tarvok 2: 1 to 7)\n",
+                                 "  gravlin [options] build/dec/MAPnI n   the same track driven the other way "
+                                 "(Tarvok 2 has none)\n"})
+            EXPECT_NE(r.out.find(line), std::string::npos) << line;
         EXPECT_NE(r.out.find("  GV_T2PLAINMENU=1   Tarvok 2 with the port's plain menu instead of the game's own\n"),
                   std::string::npos);
         EXPECT_EQ(r.out.find("%s"), std::string::npos);
@@ -344,6 +350,7 @@ TEST_F(StartupTest, OptionsWithoutTheirValueOrWithOneTheyDoNotTake) {
 TEST_F(StartupTest, OptionsValuesAndRaceArgumentsThatCannotBeAreRefused) {
     // A real game, so that nothing but the refusal stops the start.
     const std::string g1 = make_game_folder(tmp, 1, true, false, "G1");
+    const std::string g2 = make_game_folder(tmp, 2, false, false, "G2");
     struct Case {
         std::vector<std::string> args;
         std::string line;
@@ -371,6 +378,20 @@ TEST_F(StartupTest, OptionsValuesAndRaceArgumentsThatCannotBeAreRefused) {
          "gravlin: --shot needs a value: a picture's file name (--shot FILE [t])\n"},
         {{"-data", "nowhere", "build/dec/MAP1", "--shot", "s.ppm"},
          "gravlin: --shot comes after a race's track folder and number: build/dec/MAPn n --shot FILE [t]\n"},
+        // Words that would be taken for another track, track 1, or nothing.
+        {{"-data", g1, "build/dec/MAP2", "1"},
+         "gravlin: the track folder \"build/dec/MAP2\" is not track 1's; it takes build/dec/MAP1 (build/dec/MAPn n, "
+         "the same n twice)\n"},
+        {{"-data", g2, "build/dec/MAP1I", "1"},
+         "gravlin: the track folder \"build/dec/MAP1I\" is not one of Tarvok 2's; it takes build/dec/MAPn, n 1 to 7 "
+         "(Tarvok 2 has no reversed tracks)\n"},
+        {{"-data", g1, "build/dec/MAP1"},
+         "gravlin: the track folder \"build/dec/MAP1\" needs its track number after it: build/dec/MAP1 1\n"},
+        {{"-data", g1, "build/dec/MAP1", "1", "fast"},
+         "gravlin: nothing takes \"fast\" after the race's track folder and number; a race takes build/dec/MAPn n "
+         "[--shot FILE [t]]\n"},
+        {{"-data", g1, "build/dec/MAP1", "1", "--shot", "x.ppm", "abc"},
+         "gravlin: the lap sample \"abc\" is not a number; it takes a sample of the lap, a number (--shot FILE t)\n"},
     };
     for (const Case &c : cases) {
         RunResult r = run(c.args);
