@@ -601,6 +601,36 @@ static void refuse_long_folder(const char *what, const char *folder, int most) {
     refuse_start(line);
 }
 
+// Values that options and switches do not take: a note each (into the log
+// when there is one).
+static void say_start_notes(const StartOptions &o, const char *env_game_ignored) {
+    for (int i = 0; i < o.ignored_count; i++) {
+        char echo[APP_ECHO_MAX];
+        std::fprintf(stderr, "gravlin: note: %s \"%s\" is ignored; it takes %s\n", o.ignored[i][0],
+                     app_echo(o.ignored[i][1], echo), app_option_takes(o.ignored[i][0]));
+    }
+    if (env_game_ignored) {
+        char echo[APP_ECHO_MAX];
+        std::fprintf(stderr, "gravlin: note: GRAVLIN_GAME=\"%s\" is ignored; it takes %s\n",
+                     app_echo(env_game_ignored, echo), app_option_takes("-game"));
+    }
+    env_check_switches();
+}
+
+[[noreturn]] static void refuse_no_game(const char *folder) {
+    std::printf("Checking game data ... FAILED\n");
+    std::fprintf(stderr,
+                 "gravlin: no game at \"%s\".\nSay where your copy of Tarvok is with -data DIR "
+                 "(the folder that holds its DATA and\nGFX folders), or put it next to the "
+                 "program as \"tarvok\".\n",
+                 folder);
+    app_show_error(
+        "The game was not found.\n\nGravlin needs a copy of the original Tarvok: put the "
+        "game's folder (the one that holds DATA and GFX) next to gravlin.exe, named "
+        "\"tarvok\".");
+    std::exit(1);
+}
+
 int app_startup(int argc, char **argv) {
     // A file-size limit (ulimit -f) makes a write fail with "file too
     // large", said as every failed write is, instead of killing the game.
@@ -678,6 +708,20 @@ int app_startup(int argc, char **argv) {
         refuse_long_folder("home folder", wanted[0] ? wanted.data() : "(longer than 65535)", APP_HOME_MAX);
     }
 
+    // A start refused for its game makes nothing: the game's folder and its
+    // containers are checked before the home folder and the log are made.
+    // With a console the notes and the check are said as they happen; the
+    // log gets them once it is there.
+    if (g_console) say_start_notes(o, env_game_ignored ? env_game : nullptr);
+    if (!path_is_dir(a->data_dir)) refuse_no_game(a->data_dir);
+    if (g_console) pak_check_say_head();
+    DataCheckResult check;
+    pak_check_lists(a->game == 2 ? 2 : 1, &check);
+    if (check.failures) {
+        if (!g_console) pak_check_say_head();
+        pak_check_say_result(check);  // the end of the start
+    }
+
     if (std::strcmp(a->home_dir, ".") != 0) {
         char parent[APP_DIR_MAX];
         std::snprintf(parent, sizeof parent, "%s", a->home_dir);
@@ -691,35 +735,12 @@ int app_startup(int argc, char **argv) {
 
     // What a save cut short by a crash left behind (saves.h).
     saves_remove_stale_temporaries();
-    if (!g_console) open_log();
-    // Values that options and switches do not take: a note each, into the
-    // log when there is one.
-    for (int i = 0; i < o.ignored_count; i++) {
-        char echo[APP_ECHO_MAX];
-        std::fprintf(stderr, "gravlin: note: %s \"%s\" is ignored; it takes %s\n", o.ignored[i][0],
-                     app_echo(o.ignored[i][1], echo), app_option_takes(o.ignored[i][0]));
+    if (!g_console) {
+        open_log();
+        say_start_notes(o, env_game_ignored ? env_game : nullptr);
+        pak_check_say_head();
     }
-    if (env_game_ignored) {
-        char echo[APP_ECHO_MAX];
-        std::fprintf(stderr, "gravlin: note: GRAVLIN_GAME=\"%s\" is ignored; it takes %s\n", app_echo(env_game, echo),
-                     app_option_takes("-game"));
-    }
-    env_check_switches();
-
-    if (!path_is_dir(a->data_dir)) {
-        std::printf("Checking game data ... FAILED\n");
-        std::fprintf(stderr,
-                     "gravlin: no game at \"%s\".\nSay where your copy of Tarvok is with -data DIR "
-                     "(the folder that holds its DATA and\nGFX folders), or put it next to the "
-                     "program as \"tarvok\".\n",
-                     a->data_dir);
-        app_show_error(
-            "The game was not found.\n\nGravlin needs a copy of the original Tarvok: put the "
-            "game's folder (the one that holds DATA and GFX) next to gravlin.exe, named "
-            "\"tarvok\".");
-        std::exit(1);
-    }
-    pak_check_game_data();
+    pak_check_say_result(check);
     return 1;
 }
 

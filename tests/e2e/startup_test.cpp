@@ -30,6 +30,15 @@ struct StartupTest : ::testing::Test {
         }
         return run_gravlin(args, home(), opt);
     }
+    // A start that goes as far as start-up goes: a game that passes the
+    // check (made at the first call), and a front end that ends at once.
+    std::string game_dir;
+    RunResult start(std::vector<std::string> args, RunOptions opt = {}) {
+        if (game_dir.empty()) game_dir = make_game_folder(tmp, 1, true, false, "game");
+        args.insert(args.begin(), {"-data", game_dir});
+        opt.env["GV_CYCLETEST"] = "0";
+        return run(args, opt);
+    }
 };
 
 // The block of a heading in the help text: its lines up to the next empty line.
@@ -130,8 +139,54 @@ TEST_F(StartupTest, NoGameFolder) {
               "gravlin: no game at \"nowhere\".\n"
               "Say where your copy of Tarvok is with -data DIR (the folder that holds its DATA and\n"
               "GFX folders), or put it next to the program as \"tarvok\".\n");
-    struct stat st;
-    EXPECT_EQ(stat(home().c_str(), &st), 0) << "the home folder was made first";
+    EXPECT_FALSE(std::filesystem::exists(home())) << "a refused start makes nothing";
+}
+
+// A start refused for its game (none at the folder, a folder that holds the
+// other game, containers missing) or for its words makes nothing: no home
+// folder, no log, with a console or without one; a log of an earlier start
+// stays as it was.  The lines are those the start says on standard error.
+TEST_F(StartupTest, ARefusedStartMakesNothing) {
+    const std::string g1 = make_game_folder(tmp, 1, true, false, "g1");
+    const std::string damaged = make_game_folder(tmp, 1, true, false, "damaged");
+    ASSERT_TRUE(mk_damage_container(damaged + "/GFX/MAP2L.DAT", MK_DAMAGE_TRUNCATE_35));
+    write_text(tmp / "a-file", "not a folder");
+    const std::string no_game = "gravlin: no game at \"";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err_start;
+    } cases[] = {
+        {{"-data", tmp / "MISSING", "build/dec/MAP1", "1"}, no_game + tmp.path + "/MISSING\".\n"},
+        {{"-data", tmp / "a-file", "build/dec/MAP1", "1"}, no_game + tmp.path + "/a-file\".\n"},
+        {{"-data", "", "build/dec/MAP1", "1"}, no_game + "\".\n"},
+        {{"-game", "2", "-data", g1, "build/dec/MAP1", "1"}, "gravlin: 20 of the game's files cannot be used:\n"},
+        {{"-data", damaged}, "gravlin: 1 of the game's files cannot be used:\n  GFX/MAP2L.DAT  damaged\n"},
+        {{"-data", g1, "build/dec/MAP9", "1"}, "gravlin: the track folder \"build/dec/MAP9\" is not one of Tarvok's"},
+        {{"-data", g1, "build/dec/MAP2", "1"}, "gravlin: the track folder \"build/dec/MAP2\" is not track 1's"},
+    };
+    for (int console = 0; console < 2; console++) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.err_start + (console ? "with a console" : "without a console"));
+            RunOptions opt;
+            opt.stdout_devnull = !console;
+            RunResult r = run(c.args, opt);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err.substr(0, c.err_start.size()), c.err_start) << r.err;
+            EXPECT_FALSE(std::filesystem::exists(home())) << "no home folder";
+        }
+    }
+    // Into a home there already: nothing is written, nothing removed.
+    mk_make_dirs(home());
+    write_text(home() + "/gravlin.log", "an older log\n");
+    write_text(home() + "/gravlin.cfg.a1B2c3", "left by a crash");
+    for (const Case &c : cases) {
+        RunOptions opt;
+        opt.stdout_devnull = true;
+        EXPECT_EQ(run(c.args, opt).status, 1) << c.err_start;
+    }
+    EXPECT_EQ(read_text(home() + "/gravlin.log"), "an older log\n");
+    EXPECT_EQ(read_text(home() + "/gravlin.cfg.a1B2c3"), "left by a crash");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home()), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(StartupTest, EachGameAndLayoutPassesTheCheck) {
@@ -213,20 +268,17 @@ TEST_F(StartupTest, MissingAndDamagedContainers) {
 }
 
 TEST_F(StartupTest, WithoutAConsoleTheMessagesGoToTheLog) {
-    std::string dir = make_game_folder(tmp, 1, true, false, "g");
     for (int mode = 0; mode < 2; mode++) {
         RunOptions opt;
         (mode == 0 ? opt.close_stdout : opt.stdout_devnull) = true;
         write_text(home() + "/gravlin.log", "an older log\n");
-        RunResult r = run({"-data", dir + "/nothing-here"}, opt);
-        EXPECT_EQ(r.status, 1);
+        RunResult r = start({"-res", "bogus"}, opt);
+        EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(read_text(home() + "/gravlin.log"),
-                  "Checking game data ... FAILED\n"
-                  "gravlin: no game at \"" + dir + "/nothing-here\".\n"
-                  "Say where your copy of Tarvok is with -data DIR (the folder that holds its DATA and\n"
-                  "GFX folders), or put it next to the program as \"tarvok\".\n")
-            << mode;
+        const std::string log = read_text(home() + "/gravlin.log");
+        const std::string expected = "gravlin: note: -res \"bogus\" is ignored; it takes low or high\n" + k_version +
+                                     "Checking Tarvok data in " + game_dir + " ... OK (";
+        EXPECT_EQ(head(log, expected), expected) << mode << "\n" << log;
     }
 }
 
@@ -306,9 +358,8 @@ TEST_F(StartupTest, OverlongFoldersAreRefusedNeverCut) {
 
     // A home of 767 characters fits, and is used as it stands.
     const std::string fits = nested(767, 'k');
-    RunResult r = run_gravlin({"-data", "nowhere"}, fits);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Checking game data ... FAILED\n");
+    RunResult r = start({"-home", fits});
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::is_directory(fits));
 }
 
@@ -406,14 +457,12 @@ TEST_F(StartupTest, OptionsValuesAndRaceArgumentsThatCannotBeAreRefused) {
 // What worked keeps working: a folder whose name begins with "-" written
 // ./-name, a number that begins with "-" as a value, GRAVLIN_GAME.
 TEST_F(StartupTest, FoldersNamedWithADashAndNegativeValuesStillWork) {
-    RunResult r = run({"-home", "./-h", "-game", "-1", "-data", "nowhere"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Checking game data ... FAILED\n");
-    EXPECT_EQ(r.err.rfind("gravlin: note: -game \"-1\" is ignored; it takes 1 or 2 (Tarvok, Tarvok 2)\ngravlin: no game at", 0),
-              0u)
+    RunResult r = start({"-home", "./-h", "-game", "-1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.rfind("gravlin: note: -game \"-1\" is ignored; it takes 1 or 2 (Tarvok, Tarvok 2)\n", 0), 0u)
         << r.err;
     EXPECT_TRUE(std::filesystem::is_directory(tmp / "cwd/-h"));
-    const std::string dir = make_game_folder(tmp, 1, true, false, "g");
+    const std::string dir = game_dir;
     RunOptions opt;
     opt.env["GRAVLIN_GAME"] = "1";
     opt.env["GV_CYCLETEST"] = "0";
@@ -501,20 +550,20 @@ TEST_F(StartupTest, TheLogIsNeverWrittenThroughALink) {
     const std::string hard = tmp / "hard.txt";
     RunOptions opt;
     opt.stdout_devnull = true;
-    RunResult r = run({"-data", "nowhere"}, opt);
-    EXPECT_EQ(r.status, 1);
+    RunResult r = start({}, opt);
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_text(outside), "someone else's file\n");
     struct stat st;
     ASSERT_EQ(lstat((home() + "/gravlin.log").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(read_text(home() + "/gravlin.log").rfind("Checking game data ... FAILED\n", 0), 0u);
+    EXPECT_EQ(read_text(home() + "/gravlin.log").rfind(k_version, 0), 0u);
 
     // A second name of a file elsewhere (a hard link) is replaced too.
     std::filesystem::remove(home() + "/gravlin.log");
     ASSERT_EQ(link(outside.c_str(), (home() + "/gravlin.log").c_str()), 0);
-    r = run({"-data", "nowhere"}, opt);
+    r = start({}, opt);
     EXPECT_EQ(read_text(outside), "someone else's file\n");
-    EXPECT_EQ(read_text(home() + "/gravlin.log").rfind("Checking game data ... FAILED\n", 0), 0u);
+    EXPECT_EQ(read_text(home() + "/gravlin.log").rfind(k_version, 0), 0u);
 }
 
 // The new log keeps the old one's mode; a log the user made read-only is
@@ -528,8 +577,8 @@ TEST_F(StartupTest, TheLogKeepsItsModeAndAReadOnlyOneStays) {
         ASSERT_EQ(chmod(log.c_str(), mode), 0);
         RunOptions opt;
         opt.stdout_devnull = true;
-        const RunResult r = run({"-data", "nowhere"}, opt);
-        EXPECT_EQ(r.status, 1);
+        const RunResult r = start({}, opt);
+        EXPECT_EQ(r.status, 0);
         struct stat st;
         ASSERT_EQ(stat(log.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
@@ -539,7 +588,7 @@ TEST_F(StartupTest, TheLogKeepsItsModeAndAReadOnlyOneStays) {
                       0u)
                 << r.err;
         } else {
-            EXPECT_EQ(read_text(log).rfind("Checking game data ... FAILED\n", 0), 0u);
+            EXPECT_EQ(read_text(log).rfind(k_version, 0), 0u);
             EXPECT_EQ(r.err, "");
         }
         chmod(log.c_str(), 0644);
@@ -562,15 +611,17 @@ TEST_F(StartupTest, StaleTemporariesOfSavesAreRemovedAndNothingElse) {
         "gravlin.cfg", "gravlin.cfg.damaged", "gravlin.cfg.abc", "gravlin.cfg.abcdefg", "gravlin.cfg.abc-de",
         "gravlin.other.abcdef", "notes.txt.abcdef", "gravlin.replays/replay11.rpl", "gravlin.replays/x.rpl.abcdef",
         "gravlin.ghosts/MAP1.ATK", "gravlin.t2replays/REP1234.RPL", "gravlin.t2replays/REP1234.RPL.abcdef"};
+    // The settings the start reads are sound ones, kept as they are.
+    auto kept_text = [](const std::string &n) { return n == "gravlin.cfg" ? "detail=hi\n" : "keep"; };
     for (const auto &n : stale) write_text(home() + "/" + n, "left by a crash");
-    for (const auto &n : kept) write_text(home() + "/" + n, "keep");
+    for (const auto &n : kept) write_text(home() + "/" + n, kept_text(n));
     // Links and folders of a temporary's name are not the program's files.
     ASSERT_EQ(symlink(outside.c_str(), (home() + "/gravlin.records.LINK00").c_str()), 0);
     mk_make_dirs(home() + "/gravlin.champ.DIR000");
-    RunResult r = run({"-data", "nowhere"});
-    EXPECT_EQ(r.status, 1);
+    RunResult r = start({});
+    EXPECT_EQ(r.status, 0) << r.err;
     for (const auto &n : stale) EXPECT_FALSE(std::filesystem::exists(home() + "/" + n)) << n;
-    for (const auto &n : kept) EXPECT_EQ(read_text(home() + "/" + n), "keep") << n;
+    for (const auto &n : kept) EXPECT_EQ(read_text(home() + "/" + n), kept_text(n)) << n;
     EXPECT_TRUE(std::filesystem::is_symlink(home() + "/gravlin.records.LINK00"));
     EXPECT_TRUE(std::filesystem::is_directory(home() + "/gravlin.champ.DIR000"));
     EXPECT_EQ(read_text(outside), "x");
