@@ -500,6 +500,9 @@ TEST_F(StartupTest, SwitchValuesTheyDoNotTakeAreNoted) {
         {"GV_T2REPLAYTEST", "0", "gravlin: note: GV_T2REPLAYTEST=\"0\" is not above 0; no replay test is run\n"},
         {"GV_EYE", "1.5", "gravlin: note: GV_EYE=\"1.5\" is outside 0..1; the usual eye height, 0.65, is taken\n"},
         {"GV_FOCAL", "wide", "gravlin: note: GV_FOCAL=\"wide\" is not a number; the usual lens is taken\n"},
+        // A number too near 0 to hold is one, read as 0.
+        {"GV_FOCAL", "1e-320",
+         "gravlin: note: GV_FOCAL=\"1e-320\" underflows to 0, which is not above 0; the usual lens is taken\n"},
         {"GV_T2HZ", "99", "gravlin: note: GV_T2HZ=\"99\" is outside 5..50; the nearest rate is taken\n"},
         {"GV_T2SEED", "4294967296",
          "gravlin: note: GV_T2SEED=\"4294967296\" is outside 0..4294967295; the race's own seed is taken\n"},
@@ -535,7 +538,7 @@ TEST_F(StartupTest, SwitchValuesTheyDoNotTakeAreNoted) {
                {"GV_EYE", "0.5"},      {"GV_T2HZ", "17.7"},   {"GV_T2SEED", "4294967295"}, {"GV_HEADING", "-90"},
                {"GV_VIEW", "3"},       {"GV_LANES", "8"},     {"GV_SFXVOL", "0"},        {"GV_CHEAT", "48"},
                {"GV_LOADHOLD", "0"},   {"GV_T2MSTEP", "0.02"}, {"GV_T2MENU3D", "0"},     {"GV_T2LOOK", "-4"},
-               {"GV_T2SPRITES", "0"},  {"GV_T2PUFFTEST", "2"}, {"GV_T2FLAT", "3"}};
+               {"GV_T2SPRITES", "0"},  {"GV_T2PUFFTEST", "2"}, {"GV_T2FLAT", "3"},     {"GV_YAW", "1e-320"}};
     RunResult r = run({"-data", "nowhere"}, opt);
     EXPECT_EQ(r.err.find("note"), std::string::npos) << r.err;
 }
