@@ -274,6 +274,18 @@ int race_load() {
 int race_shot() {
     RaceLoadRun &L = g_race_load;
     const DriverRun &d = g_drv;
+    // A sample outside the lap is taken round it, as the ride takes it:
+    // said, as a switch's value outside its range is.
+    if (const int samples = L.path->count; samples > 0 && (d.shot_t < 0 || d.shot_t >= (float)samples)) {
+        char echo[APP_ECHO_MAX];
+        char where[64];
+        if (d.shot_t < 0)
+            std::snprintf(where, sizeof where, "below 0");
+        else
+            std::snprintf(where, sizeof where, "past the lap's %d samples", samples);
+        std::fprintf(stderr, "gravlin: note: the lap sample \"%s\" is %s; it is taken modulo %d\n",
+                     app_echo(d.argc > 5 ? d.argv[5] : "", echo), where, samples);
+    }
     CameraPose pose;
     cam_path_point(L.path, d.shot_t, d.shot_height, &pose);
     pose.pitch = -0.1f;

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cfenv>
+#include <cmath>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,8 +37,8 @@ static const char k_usage[] =
     "\n"
     "USAGE\n"
     "  %s [options]                     the game: intro, menu, races\n"
-    "  %s [options] build/dec/MAPn n    straight into a race on track n (1-6)\n"
-    "  %s [options] build/dec/MAPnI n   the same track driven the other way\n"
+    "  %s [options] build/dec/MAPn n    straight into a race on track n: 1 to 6 (Tarvok 2: 1 to 7)\n"
+    "  %s [options] build/dec/MAPnI n   the same track driven the other way (Tarvok 2 has none)\n"
     "  %s ... --shot FILE [t]           save one picture (PPM) from sample t of the lap and leave\n"
     "\n"
     "OPTIONS\n"
@@ -323,28 +325,115 @@ bool takes(const char *option, const char *value) {
 
 int app_game_tracks(int game) { return game == 2 ? 7 : 6; }
 
+namespace {
+
+// The track a race's folder word names: "build/dec/MAP" and a number as
+// "%d" writes it, "I" after it for the track driven the other way; 0 when
+// the word is no such folder.
+int folder_track(const char *word, bool *reversed) {
+    static const char k_prefix[] = "build/dec/MAP";
+    if (std::strncmp(word, k_prefix, sizeof k_prefix - 1) != 0) return 0;
+    const char *p = word + sizeof k_prefix - 1;
+    if (*p < '1' || *p > '9') return 0;
+    int track = 0;
+    while (*p >= '0' && *p <= '9' && track < 1000) track = track * 10 + (*p++ - '0');
+    *reversed = *p == 'I';
+    if (*reversed) p++;
+    return *p ? 0 : track;
+}
+
+// Why a word is not a number a picture's value can be (a lap sample, a
+// height), or null when it is one.
+const char *not_a_real(const char *word) {
+    char *end = nullptr;
+    const double v = std::strtod(word, &end);
+    if (end == word || std::isnan(v)) return "is not a number";
+    while (*end == ' ' || *end == '\t') end++;
+    if (*end) return "is not a number";
+    return std::isinf(v) ? "is too large" : nullptr;
+}
+
+// A refusal's line into `out`: 1.
+[[gnu::format(printf, 3, 4)]] int refuse(char *out, int size, const char *fmt, ...) {
+    va_list values;
+    va_start(values, fmt);
+    std::vsnprintf(out, (size_t)size, fmt, values);
+    va_end(values);
+    return 1;
+}
+
+}  // namespace
+
 int app_check_race_args(int argc, char *const *kept, int game, char *out, int size) {
     if (argc <= 1) return 0;  // a front-end run
     const char *name = game == 2 ? "Tarvok 2" : "Tarvok";
+    const int tracks = app_game_tracks(game);
+    char echo[APP_ECHO_MAX];
     // The driver reads a picture only from the fourth argument on: "--shot"
     // anywhere else would be a track folder, a track number or nothing.
     for (int i = 1; i < argc; i++) {
-        if (std::strcmp(kept[i], "--shot") == 0 && i != 3) {
-            std::snprintf(out, (size_t)size,
+        if (std::strcmp(kept[i], "--shot") == 0 && i != 3)
+            return refuse(out, size,
                           "--shot comes after a race's track folder and number: build/dec/MAPn n --shot FILE [t]");
-            return 1;
-        }
     }
-    // A race on one folder alone drives track 1.
-    if (argc < 3) return 0;
     int track = 0;
-    const int tracks = app_game_tracks(game);
-    if (env_parse_int(kept[2], &track) && track >= 1 && track <= tracks) return 0;
-    char echo[APP_ECHO_MAX];
-    std::snprintf(out, (size_t)size,
-                  "the track number \"%s\" is not one of %s's tracks; it takes 1 to %d (build/dec/MAPn n)",
-                  app_echo(kept[2], echo), name, tracks);
-    return 1;
+    if (argc >= 3 && !(env_parse_int(kept[2], &track) && track >= 1 && track <= tracks))
+        return refuse(out, size,
+                      "the track number \"%s\" is not one of %s's tracks; it takes 1 to %d (build/dec/MAPn n)",
+                      app_echo(kept[2], echo), name, tracks);
+    // The folder's files are named by the track number: a folder of another
+    // form, another track or a way the game does not have would be looked
+    // for under names it never has.
+    bool reversed = false;
+    const int folder = folder_track(kept[1], &reversed);
+    if (folder < 1 || folder > tracks || (reversed && game == 2)) {
+        if (game == 2)
+            return refuse(out, size,
+                          "the track folder \"%s\" is not one of %s's; it takes build/dec/MAPn, n 1 to %d (%s has no "
+                          "reversed tracks)",
+                          app_echo(kept[1], echo), name, tracks, name);
+        return refuse(out, size,
+                      "the track folder \"%s\" is not one of %s's; it takes build/dec/MAPn, or build/dec/MAPnI the "
+                      "other way, n 1 to %d",
+                      app_echo(kept[1], echo), name, tracks);
+    }
+    const char *way = reversed ? "I" : "";
+    if (argc < 3)
+        return refuse(out, size, "the track folder \"%s\" needs its track number after it: build/dec/MAP%d%s %d",
+                      kept[1], folder, way, folder);
+    if (folder != track)
+        return refuse(out, size,
+                      "the track folder \"%s\" is not track %d's; it takes build/dec/MAP%d%s (build/dec/MAPn n, the "
+                      "same n twice)",
+                      kept[1], track, track, way);
+    // After the folder and the number only a picture: "--shot" FILE and,
+    // if given, the lap sample, the camera's height and the record run.
+    if (argc > 3 && std::strcmp(kept[3], "--shot") != 0)
+        return refuse(out, size,
+                      "nothing takes \"%s\" after the race's track folder and number; a race takes build/dec/MAPn n "
+                      "[--shot FILE [t]]",
+                      app_echo(kept[3], echo));
+    if (argc > 5) {
+        if (const char *why = not_a_real(kept[5]))
+            return refuse(out, size, "the lap sample \"%s\" %s; it takes a sample of the lap, a number (--shot FILE t)",
+                          app_echo(kept[5], echo), why);
+    }
+    if (argc > 6) {
+        if (const char *why = not_a_real(kept[6]))
+            return refuse(out, size, "the camera height \"%s\" %s; it takes a number (--shot FILE t height)",
+                          app_echo(kept[6], echo), why);
+    }
+    int run = 0;
+    if (argc > 7 && !(env_parse_int(kept[7], &run) && run >= 0 && run <= 3))
+        return refuse(out, size,
+                      "the record run \"%s\" is none of 0 to 3; it takes 0 or 1 (that run's pieces), 2 (no "
+                      "scene) or 3 (all)",
+                      app_echo(kept[7], echo));
+    if (argc > 8)
+        return refuse(out, size,
+                      "nothing takes \"%s\" after a picture's record run; --shot takes FILE [t [height [run]]]",
+                      app_echo(kept[8], echo));
+    return 0;
 }
 
 void app_parse_args(int argc, char **argv, StartOptions *o) {
@@ -512,6 +601,36 @@ static void refuse_long_folder(const char *what, const char *folder, int most) {
     refuse_start(line);
 }
 
+// Values that options and switches do not take: a note each (into the log
+// when there is one).
+static void say_start_notes(const StartOptions &o, const char *env_game_ignored) {
+    for (int i = 0; i < o.ignored_count; i++) {
+        char echo[APP_ECHO_MAX];
+        std::fprintf(stderr, "gravlin: note: %s \"%s\" is ignored; it takes %s\n", o.ignored[i][0],
+                     app_echo(o.ignored[i][1], echo), app_option_takes(o.ignored[i][0]));
+    }
+    if (env_game_ignored) {
+        char echo[APP_ECHO_MAX];
+        std::fprintf(stderr, "gravlin: note: GRAVLIN_GAME=\"%s\" is ignored; it takes %s\n",
+                     app_echo(env_game_ignored, echo), app_option_takes("-game"));
+    }
+    env_check_switches();
+}
+
+[[noreturn]] static void refuse_no_game(const char *folder) {
+    std::printf("Checking game data ... FAILED\n");
+    std::fprintf(stderr,
+                 "gravlin: no game at \"%s\".\nSay where your copy of Tarvok is with -data DIR "
+                 "(the folder that holds its DATA and\nGFX folders), or put it next to the "
+                 "program as \"tarvok\".\n",
+                 folder);
+    app_show_error(
+        "The game was not found.\n\nGravlin needs a copy of the original Tarvok: put the "
+        "game's folder (the one that holds DATA and GFX) next to gravlin.exe, named "
+        "\"tarvok\".");
+    std::exit(1);
+}
+
 int app_startup(int argc, char **argv) {
     // A file-size limit (ulimit -f) makes a write fail with "file too
     // large", said as every failed write is, instead of killing the game.
@@ -589,6 +708,20 @@ int app_startup(int argc, char **argv) {
         refuse_long_folder("home folder", wanted[0] ? wanted.data() : "(longer than 65535)", APP_HOME_MAX);
     }
 
+    // A start refused for its game makes nothing: the game's folder and its
+    // containers are checked before the home folder and the log are made.
+    // With a console the notes and the check are said as they happen; the
+    // log gets them once it is there.
+    if (g_console) say_start_notes(o, env_game_ignored ? env_game : nullptr);
+    if (!path_is_dir(a->data_dir)) refuse_no_game(a->data_dir);
+    if (g_console) pak_check_say_head();
+    DataCheckResult check;
+    pak_check_lists(a->game == 2 ? 2 : 1, &check);
+    if (check.failures) {
+        if (!g_console) pak_check_say_head();
+        pak_check_say_result(check);  // the end of the start
+    }
+
     if (std::strcmp(a->home_dir, ".") != 0) {
         char parent[APP_DIR_MAX];
         std::snprintf(parent, sizeof parent, "%s", a->home_dir);
@@ -602,35 +735,12 @@ int app_startup(int argc, char **argv) {
 
     // What a save cut short by a crash left behind (saves.h).
     saves_remove_stale_temporaries();
-    if (!g_console) open_log();
-    // Values that options and switches do not take: a note each, into the
-    // log when there is one.
-    for (int i = 0; i < o.ignored_count; i++) {
-        char echo[APP_ECHO_MAX];
-        std::fprintf(stderr, "gravlin: note: %s \"%s\" is ignored; it takes %s\n", o.ignored[i][0],
-                     app_echo(o.ignored[i][1], echo), app_option_takes(o.ignored[i][0]));
+    if (!g_console) {
+        open_log();
+        say_start_notes(o, env_game_ignored ? env_game : nullptr);
+        pak_check_say_head();
     }
-    if (env_game_ignored) {
-        char echo[APP_ECHO_MAX];
-        std::fprintf(stderr, "gravlin: note: GRAVLIN_GAME=\"%s\" is ignored; it takes %s\n", app_echo(env_game, echo),
-                     app_option_takes("-game"));
-    }
-    env_check_switches();
-
-    if (!path_is_dir(a->data_dir)) {
-        std::printf("Checking game data ... FAILED\n");
-        std::fprintf(stderr,
-                     "gravlin: no game at \"%s\".\nSay where your copy of Tarvok is with -data DIR "
-                     "(the folder that holds its DATA and\nGFX folders), or put it next to the "
-                     "program as \"tarvok\".\n",
-                     a->data_dir);
-        app_show_error(
-            "The game was not found.\n\nGravlin needs a copy of the original Tarvok: put the "
-            "game's folder (the one that holds DATA and GFX) next to gravlin.exe, named "
-            "\"tarvok\".");
-        std::exit(1);
-    }
-    pak_check_game_data();
+    pak_check_say_result(check);
     return 1;
 }
 

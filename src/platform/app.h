@@ -162,9 +162,11 @@ int app_game_number(const char *value);
 const char *app_option_takes(const char *option);
 // The number of tracks of a game: 6 for Tarvok, 7 for Tarvok 2.
 int app_game_tracks(int game);
-// The line that refuses the race arguments of a start (a track number
-// outside the game's tracks, "--shot" out of its place), into `out`; 0 when
-// they are sound.  `kept` as app_parse_args keeps them, argv[0] first.
+// The line that refuses the race arguments of a start, into `out`; 0 when
+// they are sound: a track folder "build/dec/MAPn" (or "build/dec/MAPnI" in
+// Tarvok) and the same track n after it, one the game has, then nothing or
+// "--shot" FILE with numbers for its lap sample, height and record run.
+// `kept` as app_parse_args keeps them, argv[0] first.
 int app_check_race_args(int argc, char *const *kept, int game, char *out, int size);
 
 // The home folder rule; env lookups go through the given function.  0 when

@@ -110,15 +110,30 @@ int env_parse_int(const char *text, int *out) {
     return 1;
 }
 
+namespace {
+
+// strtod's ERANGE for a number too near 0 for a double ("1e-320"), not too
+// large for one.
+bool underflowed(double v) { return errno == ERANGE && std::fabs(v) < 1.0; }
+
+bool real_underflows(const char *text) {
+    errno = 0;
+    return underflowed(std::strtod(text, nullptr));
+}
+
+}  // namespace
+
 int env_parse_real(const char *text, double *out) {
     if (!text) return 0;
     errno = 0;
     char *end = nullptr;
     const double v = std::strtod(text, &end);
-    if (end == text || errno == ERANGE || !std::isfinite(v)) return 0;
+    // A number that underflows is one all the same, and it is 0.
+    const bool underflow = underflowed(v);
+    if (end == text || (errno == ERANGE && !underflow) || !std::isfinite(v)) return 0;
     while (*end == ' ' || *end == '\t') end++;
     if (*end) return 0;
-    *out = v;
+    *out = underflow ? std::copysign(0.0, v) : v;
     return 1;
 }
 
@@ -332,8 +347,12 @@ void check_number(const NumberSwitch &n) {
     char lo[32], hi[32], why[160];
     range_text(n.lo, lo, sizeof lo);
     range_text(n.hi, hi, sizeof hi);
-    if (n.hi == kNoEnd) std::snprintf(why, sizeof why, "is %s %s; %s", n.above ? "not above" : "below", lo, n.outside);
-    else std::snprintf(why, sizeof why, "is outside %s..%s; %s", lo, hi, n.outside);
+    // A number too near 0 to hold is said as the 0 it is read as.
+    const char *read_as = n.real && real_underflows(v) ? "underflows to 0, which " : "";
+    if (n.hi == kNoEnd)
+        std::snprintf(why, sizeof why, "%sis %s %s; %s", read_as, n.above ? "not above" : "below", lo, n.outside);
+    else
+        std::snprintf(why, sizeof why, "%sis outside %s..%s; %s", read_as, lo, hi, n.outside);
     note(n.name, v, why);
 }
 

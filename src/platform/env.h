@@ -14,7 +14,8 @@ int env_int(const char *name, int fallback);
 // 1 and the number when `text` is such a number, else 0.
 int env_parse_int(const char *text, int *out);
 // The same for a real number: the whole text (blanks around it allowed)
-// read as a finite number; "1e3" and "-0.5" are, "nan", "inf" and "2x" not.
+// read as a finite number; "1e3" and "-0.5" are, "nan", "inf", "1e999" and
+// "2x" not.  One too near 0 to hold ("1e-320") is read as 0.
 int env_parse_real(const char *text, double *out);
 
 // The numeric switches and the values each takes, in one table that the

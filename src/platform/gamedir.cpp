@@ -215,15 +215,18 @@ void pak_check_lists(int game, DataCheckResult *r) {
     }
 }
 
-void pak_check_game_data() {
+void pak_check_say_head() {
     AppRecord *a = app_record();
     if (!a) return;
-    int game = a->game == 2 ? 2 : 1;
     std::printf("Gravlin %s\n", GRAVLIN_VERSION);
-    std::printf("Checking %s data in %s ... ", game == 2 ? "Tarvok 2" : "Tarvok", a->data_dir);
+    std::printf("Checking %s data in %s ... ", a->game == 2 ? "Tarvok 2" : "Tarvok", a->data_dir);
     std::fflush(stdout);
-    DataCheckResult r;
-    pak_check_lists(game, &r);
+}
+
+void pak_check_say_result(const DataCheckResult &r) {
+    AppRecord *a = app_record();
+    if (!a) return;
+    const int game = a->game == 2 ? 2 : 1;
     if (r.failures) {
         std::printf("FAILED\n");
         std::fprintf(stderr,
@@ -245,4 +248,13 @@ void pak_check_game_data() {
     else
         std::printf("OK (unpacked files");
     std::printf("%s)\n", r.hires_ok ? "" : "; no high-resolution files: low resolution only");
+}
+
+void pak_check_game_data() {
+    AppRecord *a = app_record();
+    if (!a) return;
+    pak_check_say_head();
+    DataCheckResult r;
+    pak_check_lists(a->game == 2 ? 2 : 1, &r);
+    pak_check_say_result(r);
 }

@@ -34,3 +34,8 @@ struct DataCheckResult {
     char report[1201];
 };
 void pak_check_lists(int game, DataCheckResult *out);
+// The check's two halves as pak_check_game_data says them, for a start that
+// checks before it may write its log: the version and "Checking ... ", then
+// the result (the end of the process when a container failed).
+void pak_check_say_head();
+void pak_check_say_result(const DataCheckResult &r);

@@ -283,6 +283,23 @@ TEST_F(DamagedTrackFilesTest, TheSequelsTrackFilesAreNamed) {
                    {"materials: build/dec/MAP1L01/MAP1.MLB is empty (0 bytes); no material is read\n"}, {}},
                   {"the scene's material library empty", "MAP1L01/MISC.MLB", Bytes{}, 0,
                    {"materials: build/dec/MAP1L01/MISC.MLB is empty (0 bytes); no material is read\n"}, {}},
+                  // Empty: said as such, as the first game's files are, and
+                  // apart from a file cut before its first word.
+                  {"the bend arrows empty", "MAP1/MAP1DIR.SPL", Bytes{}, 0,
+                   {"tarvok 2: build/dec/MAP1/MAP1DIR.SPL is empty (0 bytes); no path is read\n"}, {"cut short"}},
+                  {"the bend arrows cut to 3 bytes", "MAP1/MAP1DIR.SPL", first_bytes(dir, 3), 0,
+                   {"tarvok 2: build/dec/MAP1/MAP1DIR.SPL is cut short before its path's head; it is not read\n"}, {}},
+                  {"the obstacles' places empty", "MAP1/MAP1OST.SPL", Bytes{}, 0,
+                   {"tarvok 2: build/dec/MAP1/MAP1OST.SPL is empty (0 bytes); no path is read\n"}, {"cut short"}},
+                  {"the track's table empty", "MAP1/MAP1DAT.DTR", Bytes{}, 0,
+                   {"tarvok 2: build/dec/MAP1/MAP1DAT.DTR is empty (0 bytes); none of its sections is read\n"},
+                   {"has no TRACK_DATA row", "cut short"}},
+                  {"the animation paths empty", "MAP1/MAP1.PTH", Bytes{}, 0,
+                   {"tarvok 2: build/dec/MAP1/MAP1.PTH is empty (0 bytes); no animation path is read\n"},
+                   {"cut short"}},
+                  {"the trackside cameras empty", "MAP1/CAMERAS1.MCM", Bytes{}, 0,
+                   {"tarvok 2: build/dec/MAP1/CAMERAS1.MCM is empty (0 bytes); no trackside camera is used\n"},
+                   {"cut short"}},
               });
 }
 
@@ -302,6 +319,9 @@ TEST_F(DamagedTrackFilesTest, EmptyMembersOfPackedGamesAreNamed) {
         {1, "MAP1", "MAP1ANM.SPL", true, "note: build/dec/MAP1/MAP1ANM.SPL is empty (0 bytes); no path is read\n"},
         {2, "MAP1L01", "MISC.MLB", true,
          "materials: build/dec/MAP1L01/MISC.MLB is empty (0 bytes); no material is read\n"},
+        {2, "MAP1", "MAP1DAT.DTR", false,
+         "tarvok 2: build/dec/MAP1/MAP1DAT.DTR is empty (0 bytes); none of its sections is read\n"},
+        {2, "MAP1", "MAP1OST.SPL", true, "tarvok 2: build/dec/MAP1/MAP1OST.SPL is empty (0 bytes); no path is read\n"},
     };
     int n = 0;
     for (const Case &c : cases) {

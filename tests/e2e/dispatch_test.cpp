@@ -136,8 +136,10 @@ TEST_F(DispatchTest, RaceRunsFromTheCommandLine) {
     };
     const Case cases[] = {
         {{"build/dec/MAP3I", "3"}, {k_cycle}, "", " heading -1.57\n"},
-        // Only a folder: track 1, whose lap path is not in MAP4.
-        {{"build/dec/MAP4"}, {}, "cannot open build/dec/MAP4/MAP1OPP.SPL\n", "", 1},
+        // Only a folder: refused at the start, never a race on track 1 looked
+        // for in MAP4.
+        {{"build/dec/MAP4"}, {},
+         "gravlin: the track folder \"build/dec/MAP4\" needs its track number after it: build/dec/MAP4 4\n", "", 1},
         {{"build/dec/MAP2", "2"}, {{"GV_MODE", "attack"}, {"GV_CHEAT", "48"}, k_cycle}, "", "opponents: 0 (of"},
         {{"build/dec/MAP2", "2"}, {{"GV_MODE", "cones"}, k_cycle}, "", "opponents: 0 (of"},
         {{"build/dec/MAP2", "2"}, {{"GV_MODE", "slalom"}, k_cycle}, "", "opponents: 0 (of"},

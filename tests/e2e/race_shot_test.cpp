@@ -91,6 +91,34 @@ TEST_F(RaceShotTest, TheSameCommandGivesTheSameBytes) {
     EXPECT_NE(read_bytes(cwd + "/p.ppm"), first) << "another sample, another picture";
 }
 
+// A lap sample outside the lap is taken round it, as the ride takes it,
+// and said.
+TEST_F(RaceShotTest, ASampleOutsideTheLapIsTakenRoundItAndSaid) {
+    RunResult inside = shot({"5"});
+    ASSERT_EQ(inside.status, 0) << inside.err;
+    EXPECT_FALSE(contains(inside.err, "lap sample")) << inside.err;
+    const Bytes at_5 = read_bytes(cwd + "/p.ppm");
+    const size_t at = inside.out.find("camera path: ");
+    ASSERT_NE(at, std::string::npos) << inside.out;
+    const int samples = std::atoi(inside.out.c_str() + at + 13);
+    ASSERT_GT(samples, 5);
+    const std::string n = std::to_string(samples);
+    struct Case {
+        std::string t, where;
+    } cases[] = {{std::to_string(samples + 5), "past the lap's " + n + " samples"},
+                 {std::to_string(5 - 2 * samples), "below 0"}};
+    for (const Case &c : cases) {
+        std::remove((cwd + "/p.ppm").c_str());
+        RunResult r = shot({c.t});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string note =
+            "gravlin: note: the lap sample \"" + c.t + "\" is " + c.where + "; it is taken modulo " + n + "\n";
+        EXPECT_TRUE(contains(r.err, note)) << note << r.err;
+        EXPECT_EQ(r.err.find(note), r.err.rfind(note)) << "said once: " << r.err;
+        EXPECT_EQ(read_bytes(cwd + "/p.ppm"), at_5) << c.t;
+    }
+}
+
 TEST_F(RaceShotTest, TheViewHasNoCarInIt) {
     // Down the road ahead of the camera, where the cars stand at the start,
     // every pixel of the lower half belongs to the track.

@@ -30,6 +30,15 @@ struct StartupTest : ::testing::Test {
         }
         return run_gravlin(args, home(), opt);
     }
+    // A start that goes as far as start-up goes: a game that passes the
+    // check (made at the first call), and a front end that ends at once.
+    std::string game_dir;
+    RunResult start(std::vector<std::string> args, RunOptions opt = {}) {
+        if (game_dir.empty()) game_dir = make_game_folder(tmp, 1, true, false, "game");
+        args.insert(args.begin(), {"-data", game_dir});
+        opt.env["GV_CYCLETEST"] = "0";
+        return run(args, opt);
+    }
 };
 
 // The block of a heading in the help text: its lines up to the next empty line.
@@ -59,6 +68,12 @@ TEST_F(StartupTest, HelpNamesTheProgramFourTimes) {
         EXPECT_EQ(r.out.rfind("Gravlin 0.6.0b -- Tarvok (1995) and Tarvok 2 for Linux.", 0), 0u);
         EXPECT_NE(r.out.find("  gravlin [options]                     the game: intro, menu, races\n"), std::string::npos);
         EXPECT_NE(r.out.find("  gravlin ... --shot FILE [t]           save one picture"), std::string::npos);
+        // Each game's tracks, and which has them the other way.
+        for (const char *line : {"  gravlin [options] build/dec/MAPn n    straight into a race on track n: 1 to 6 "
+                                 "(Tarvok 2: 1 to 7)\n",
+                                 "  gravlin [options] build/dec/MAPnI n   the same track driven the other way "
+                                 "(Tarvok 2 has none)\n"})
+            EXPECT_NE(r.out.find(line), std::string::npos) << line;
         EXPECT_NE(r.out.find("  GV_T2PLAINMENU=1   Tarvok 2 with the port's plain menu instead of the game's own\n"),
                   std::string::npos);
         EXPECT_EQ(r.out.find("%s"), std::string::npos);
@@ -124,8 +139,54 @@ TEST_F(StartupTest, NoGameFolder) {
               "gravlin: no game at \"nowhere\".\n"
               "Say where your copy of Tarvok is with -data DIR (the folder that holds its DATA and\n"
               "GFX folders), or put it next to the program as \"tarvok\".\n");
-    struct stat st;
-    EXPECT_EQ(stat(home().c_str(), &st), 0) << "the home folder was made first";
+    EXPECT_FALSE(std::filesystem::exists(home())) << "a refused start makes nothing";
+}
+
+// A start refused for its game (none at the folder, a folder that holds the
+// other game, containers missing) or for its words makes nothing: no home
+// folder, no log, with a console or without one; a log of an earlier start
+// stays as it was.  The lines are those the start says on standard error.
+TEST_F(StartupTest, ARefusedStartMakesNothing) {
+    const std::string g1 = make_game_folder(tmp, 1, true, false, "g1");
+    const std::string damaged = make_game_folder(tmp, 1, true, false, "damaged");
+    ASSERT_TRUE(mk_damage_container(damaged + "/GFX/MAP2L.DAT", MK_DAMAGE_TRUNCATE_35));
+    write_text(tmp / "a-file", "not a folder");
+    const std::string no_game = "gravlin: no game at \"";
+    struct Case {
+        std::vector<std::string> args;
+        std::string err_start;
+    } cases[] = {
+        {{"-data", tmp / "MISSING", "build/dec/MAP1", "1"}, no_game + tmp.path + "/MISSING\".\n"},
+        {{"-data", tmp / "a-file", "build/dec/MAP1", "1"}, no_game + tmp.path + "/a-file\".\n"},
+        {{"-data", "", "build/dec/MAP1", "1"}, no_game + "\".\n"},
+        {{"-game", "2", "-data", g1, "build/dec/MAP1", "1"}, "gravlin: 20 of the game's files cannot be used:\n"},
+        {{"-data", damaged}, "gravlin: 1 of the game's files cannot be used:\n  GFX/MAP2L.DAT  damaged\n"},
+        {{"-data", g1, "build/dec/MAP9", "1"}, "gravlin: the track folder \"build/dec/MAP9\" is not one of Tarvok's"},
+        {{"-data", g1, "build/dec/MAP2", "1"}, "gravlin: the track folder \"build/dec/MAP2\" is not track 1's"},
+    };
+    for (int console = 0; console < 2; console++) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.err_start + (console ? "with a console" : "without a console"));
+            RunOptions opt;
+            opt.stdout_devnull = !console;
+            RunResult r = run(c.args, opt);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err.substr(0, c.err_start.size()), c.err_start) << r.err;
+            EXPECT_FALSE(std::filesystem::exists(home())) << "no home folder";
+        }
+    }
+    // Into a home there already: nothing is written, nothing removed.
+    mk_make_dirs(home());
+    write_text(home() + "/gravlin.log", "an older log\n");
+    write_text(home() + "/gravlin.cfg.a1B2c3", "left by a crash");
+    for (const Case &c : cases) {
+        RunOptions opt;
+        opt.stdout_devnull = true;
+        EXPECT_EQ(run(c.args, opt).status, 1) << c.err_start;
+    }
+    EXPECT_EQ(read_text(home() + "/gravlin.log"), "an older log\n");
+    EXPECT_EQ(read_text(home() + "/gravlin.cfg.a1B2c3"), "left by a crash");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home()), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(StartupTest, EachGameAndLayoutPassesTheCheck) {
@@ -207,20 +268,17 @@ TEST_F(StartupTest, MissingAndDamagedContainers) {
 }
 
 TEST_F(StartupTest, WithoutAConsoleTheMessagesGoToTheLog) {
-    std::string dir = make_game_folder(tmp, 1, true, false, "g");
     for (int mode = 0; mode < 2; mode++) {
         RunOptions opt;
         (mode == 0 ? opt.close_stdout : opt.stdout_devnull) = true;
         write_text(home() + "/gravlin.log", "an older log\n");
-        RunResult r = run({"-data", dir + "/nothing-here"}, opt);
-        EXPECT_EQ(r.status, 1);
+        RunResult r = start({"-res", "bogus"}, opt);
+        EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(read_text(home() + "/gravlin.log"),
-                  "Checking game data ... FAILED\n"
-                  "gravlin: no game at \"" + dir + "/nothing-here\".\n"
-                  "Say where your copy of Tarvok is with -data DIR (the folder that holds its DATA and\n"
-                  "GFX folders), or put it next to the program as \"tarvok\".\n")
-            << mode;
+        const std::string log = read_text(home() + "/gravlin.log");
+        const std::string expected = "gravlin: note: -res \"bogus\" is ignored; it takes low or high\n" + k_version +
+                                     "Checking Tarvok data in " + game_dir + " ... OK (";
+        EXPECT_EQ(head(log, expected), expected) << mode << "\n" << log;
     }
 }
 
@@ -300,9 +358,8 @@ TEST_F(StartupTest, OverlongFoldersAreRefusedNeverCut) {
 
     // A home of 767 characters fits, and is used as it stands.
     const std::string fits = nested(767, 'k');
-    RunResult r = run_gravlin({"-data", "nowhere"}, fits);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Checking game data ... FAILED\n");
+    RunResult r = start({"-home", fits});
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::is_directory(fits));
 }
 
@@ -344,6 +401,7 @@ TEST_F(StartupTest, OptionsWithoutTheirValueOrWithOneTheyDoNotTake) {
 TEST_F(StartupTest, OptionsValuesAndRaceArgumentsThatCannotBeAreRefused) {
     // A real game, so that nothing but the refusal stops the start.
     const std::string g1 = make_game_folder(tmp, 1, true, false, "G1");
+    const std::string g2 = make_game_folder(tmp, 2, false, false, "G2");
     struct Case {
         std::vector<std::string> args;
         std::string line;
@@ -371,6 +429,20 @@ TEST_F(StartupTest, OptionsValuesAndRaceArgumentsThatCannotBeAreRefused) {
          "gravlin: --shot needs a value: a picture's file name (--shot FILE [t])\n"},
         {{"-data", "nowhere", "build/dec/MAP1", "--shot", "s.ppm"},
          "gravlin: --shot comes after a race's track folder and number: build/dec/MAPn n --shot FILE [t]\n"},
+        // Words that would be taken for another track, track 1, or nothing.
+        {{"-data", g1, "build/dec/MAP2", "1"},
+         "gravlin: the track folder \"build/dec/MAP2\" is not track 1's; it takes build/dec/MAP1 (build/dec/MAPn n, "
+         "the same n twice)\n"},
+        {{"-data", g2, "build/dec/MAP1I", "1"},
+         "gravlin: the track folder \"build/dec/MAP1I\" is not one of Tarvok 2's; it takes build/dec/MAPn, n 1 to 7 "
+         "(Tarvok 2 has no reversed tracks)\n"},
+        {{"-data", g1, "build/dec/MAP1"},
+         "gravlin: the track folder \"build/dec/MAP1\" needs its track number after it: build/dec/MAP1 1\n"},
+        {{"-data", g1, "build/dec/MAP1", "1", "fast"},
+         "gravlin: nothing takes \"fast\" after the race's track folder and number; a race takes build/dec/MAPn n "
+         "[--shot FILE [t]]\n"},
+        {{"-data", g1, "build/dec/MAP1", "1", "--shot", "x.ppm", "abc"},
+         "gravlin: the lap sample \"abc\" is not a number; it takes a sample of the lap, a number (--shot FILE t)\n"},
     };
     for (const Case &c : cases) {
         RunResult r = run(c.args);
@@ -385,14 +457,12 @@ TEST_F(StartupTest, OptionsValuesAndRaceArgumentsThatCannotBeAreRefused) {
 // What worked keeps working: a folder whose name begins with "-" written
 // ./-name, a number that begins with "-" as a value, GRAVLIN_GAME.
 TEST_F(StartupTest, FoldersNamedWithADashAndNegativeValuesStillWork) {
-    RunResult r = run({"-home", "./-h", "-game", "-1", "-data", "nowhere"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "Checking game data ... FAILED\n");
-    EXPECT_EQ(r.err.rfind("gravlin: note: -game \"-1\" is ignored; it takes 1 or 2 (Tarvok, Tarvok 2)\ngravlin: no game at", 0),
-              0u)
+    RunResult r = start({"-home", "./-h", "-game", "-1"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.rfind("gravlin: note: -game \"-1\" is ignored; it takes 1 or 2 (Tarvok, Tarvok 2)\n", 0), 0u)
         << r.err;
     EXPECT_TRUE(std::filesystem::is_directory(tmp / "cwd/-h"));
-    const std::string dir = make_game_folder(tmp, 1, true, false, "g");
+    const std::string dir = game_dir;
     RunOptions opt;
     opt.env["GRAVLIN_GAME"] = "1";
     opt.env["GV_CYCLETEST"] = "0";
@@ -430,6 +500,9 @@ TEST_F(StartupTest, SwitchValuesTheyDoNotTakeAreNoted) {
         {"GV_T2REPLAYTEST", "0", "gravlin: note: GV_T2REPLAYTEST=\"0\" is not above 0; no replay test is run\n"},
         {"GV_EYE", "1.5", "gravlin: note: GV_EYE=\"1.5\" is outside 0..1; the usual eye height, 0.65, is taken\n"},
         {"GV_FOCAL", "wide", "gravlin: note: GV_FOCAL=\"wide\" is not a number; the usual lens is taken\n"},
+        // A number too near 0 to hold is one, read as 0.
+        {"GV_FOCAL", "1e-320",
+         "gravlin: note: GV_FOCAL=\"1e-320\" underflows to 0, which is not above 0; the usual lens is taken\n"},
         {"GV_T2HZ", "99", "gravlin: note: GV_T2HZ=\"99\" is outside 5..50; the nearest rate is taken\n"},
         {"GV_T2SEED", "4294967296",
          "gravlin: note: GV_T2SEED=\"4294967296\" is outside 0..4294967295; the race's own seed is taken\n"},
@@ -465,7 +538,7 @@ TEST_F(StartupTest, SwitchValuesTheyDoNotTakeAreNoted) {
                {"GV_EYE", "0.5"},      {"GV_T2HZ", "17.7"},   {"GV_T2SEED", "4294967295"}, {"GV_HEADING", "-90"},
                {"GV_VIEW", "3"},       {"GV_LANES", "8"},     {"GV_SFXVOL", "0"},        {"GV_CHEAT", "48"},
                {"GV_LOADHOLD", "0"},   {"GV_T2MSTEP", "0.02"}, {"GV_T2MENU3D", "0"},     {"GV_T2LOOK", "-4"},
-               {"GV_T2SPRITES", "0"},  {"GV_T2PUFFTEST", "2"}, {"GV_T2FLAT", "3"}};
+               {"GV_T2SPRITES", "0"},  {"GV_T2PUFFTEST", "2"}, {"GV_T2FLAT", "3"},     {"GV_YAW", "1e-320"}};
     RunResult r = run({"-data", "nowhere"}, opt);
     EXPECT_EQ(r.err.find("note"), std::string::npos) << r.err;
 }
@@ -480,20 +553,20 @@ TEST_F(StartupTest, TheLogIsNeverWrittenThroughALink) {
     const std::string hard = tmp / "hard.txt";
     RunOptions opt;
     opt.stdout_devnull = true;
-    RunResult r = run({"-data", "nowhere"}, opt);
-    EXPECT_EQ(r.status, 1);
+    RunResult r = start({}, opt);
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_text(outside), "someone else's file\n");
     struct stat st;
     ASSERT_EQ(lstat((home() + "/gravlin.log").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(read_text(home() + "/gravlin.log").rfind("Checking game data ... FAILED\n", 0), 0u);
+    EXPECT_EQ(read_text(home() + "/gravlin.log").rfind(k_version, 0), 0u);
 
     // A second name of a file elsewhere (a hard link) is replaced too.
     std::filesystem::remove(home() + "/gravlin.log");
     ASSERT_EQ(link(outside.c_str(), (home() + "/gravlin.log").c_str()), 0);
-    r = run({"-data", "nowhere"}, opt);
+    r = start({}, opt);
     EXPECT_EQ(read_text(outside), "someone else's file\n");
-    EXPECT_EQ(read_text(home() + "/gravlin.log").rfind("Checking game data ... FAILED\n", 0), 0u);
+    EXPECT_EQ(read_text(home() + "/gravlin.log").rfind(k_version, 0), 0u);
 }
 
 // The new log keeps the old one's mode; a log the user made read-only is
@@ -507,8 +580,8 @@ TEST_F(StartupTest, TheLogKeepsItsModeAndAReadOnlyOneStays) {
         ASSERT_EQ(chmod(log.c_str(), mode), 0);
         RunOptions opt;
         opt.stdout_devnull = true;
-        const RunResult r = run({"-data", "nowhere"}, opt);
-        EXPECT_EQ(r.status, 1);
+        const RunResult r = start({}, opt);
+        EXPECT_EQ(r.status, 0);
         struct stat st;
         ASSERT_EQ(stat(log.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, mode);
@@ -518,7 +591,7 @@ TEST_F(StartupTest, TheLogKeepsItsModeAndAReadOnlyOneStays) {
                       0u)
                 << r.err;
         } else {
-            EXPECT_EQ(read_text(log).rfind("Checking game data ... FAILED\n", 0), 0u);
+            EXPECT_EQ(read_text(log).rfind(k_version, 0), 0u);
             EXPECT_EQ(r.err, "");
         }
         chmod(log.c_str(), 0644);
@@ -541,15 +614,17 @@ TEST_F(StartupTest, StaleTemporariesOfSavesAreRemovedAndNothingElse) {
         "gravlin.cfg", "gravlin.cfg.damaged", "gravlin.cfg.abc", "gravlin.cfg.abcdefg", "gravlin.cfg.abc-de",
         "gravlin.other.abcdef", "notes.txt.abcdef", "gravlin.replays/replay11.rpl", "gravlin.replays/x.rpl.abcdef",
         "gravlin.ghosts/MAP1.ATK", "gravlin.t2replays/REP1234.RPL", "gravlin.t2replays/REP1234.RPL.abcdef"};
+    // The settings the start reads are sound ones, kept as they are.
+    auto kept_text = [](const std::string &n) { return n == "gravlin.cfg" ? "detail=hi\n" : "keep"; };
     for (const auto &n : stale) write_text(home() + "/" + n, "left by a crash");
-    for (const auto &n : kept) write_text(home() + "/" + n, "keep");
+    for (const auto &n : kept) write_text(home() + "/" + n, kept_text(n));
     // Links and folders of a temporary's name are not the program's files.
     ASSERT_EQ(symlink(outside.c_str(), (home() + "/gravlin.records.LINK00").c_str()), 0);
     mk_make_dirs(home() + "/gravlin.champ.DIR000");
-    RunResult r = run({"-data", "nowhere"});
-    EXPECT_EQ(r.status, 1);
+    RunResult r = start({});
+    EXPECT_EQ(r.status, 0) << r.err;
     for (const auto &n : stale) EXPECT_FALSE(std::filesystem::exists(home() + "/" + n)) << n;
-    for (const auto &n : kept) EXPECT_EQ(read_text(home() + "/" + n), "keep") << n;
+    for (const auto &n : kept) EXPECT_EQ(read_text(home() + "/" + n), kept_text(n)) << n;
     EXPECT_TRUE(std::filesystem::is_symlink(home() + "/gravlin.records.LINK00"));
     EXPECT_TRUE(std::filesystem::is_directory(home() + "/gravlin.champ.DIR000"));
     EXPECT_EQ(read_text(outside), "x");

@@ -145,19 +145,24 @@ TEST(Args, OptionsAreNeverTakenAsValuesOrFolders) {
     }
 }
 
-// The race arguments: a track number the game has, "--shot" in its place.
+// The race arguments: a track folder and number the game has, the same
+// track twice, "--shot" in its place with values it takes, and nothing else.
 TEST(Args, RaceArgumentsAreChecked) {
+    const std::string t1_folder =
+        "is not one of Tarvok's; it takes build/dec/MAPn, or build/dec/MAPnI the other way, n 1 to 6";
+    const std::string t2_folder =
+        "is not one of Tarvok 2's; it takes build/dec/MAPn, n 1 to 7 (Tarvok 2 has no reversed tracks)";
     struct Case {
         std::vector<std::string> args;
         int game;
-        const char *line;  // null: sound
+        std::string line;  // empty: sound
     } cases[] = {
-        {{"g"}, 1, nullptr},
-        {{"g", "build/dec/MAP1"}, 1, nullptr},
-        {{"g", "build/dec/MAP6I", "6"}, 1, nullptr},
-        {{"g", "build/dec/MAP7", "7"}, 2, nullptr},
-        {{"g", "build/dec/MAP1", " 3 "}, 1, nullptr},
-        {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "0.5"}, 1, nullptr},
+        {{"g"}, 1, ""},
+        {{"g", "build/dec/MAP6I", "6"}, 1, ""},
+        {{"g", "build/dec/MAP7", "7"}, 2, ""},
+        {{"g", "build/dec/MAP3", " 3 "}, 1, ""},
+        {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "0.5"}, 1, ""},
+        {{"g", "build/dec/MAP2I", "2", "--shot", "s.ppm", "-1e3", "-300", "3"}, 1, ""},
         {{"g", "build/dec/MAP7", "7"}, 1,
          "the track number \"7\" is not one of Tarvok's tracks; it takes 1 to 6 (build/dec/MAPn n)"},
         {{"g", "build/dec/MAP8", "8"}, 2,
@@ -174,15 +179,49 @@ TEST(Args, RaceArgumentsAreChecked) {
          "--shot comes after a race's track folder and number: build/dec/MAPn n --shot FILE [t]"},
         {{"g", "--shot", "s.ppm"}, 1,
          "--shot comes after a race's track folder and number: build/dec/MAPn n --shot FILE [t]"},
+        // The folder: of the form its files are named by, a track the game
+        // has, driven a way the game has.
+        {{"g", "build/dec/MAP1I", "1"}, 2, "the track folder \"build/dec/MAP1I\" " + t2_folder},
+        {{"g", "tracks/one", "1"}, 1, "the track folder \"tracks/one\" " + t1_folder},
+        {{"g", "build/dec/MAP01", "1"}, 1, "the track folder \"build/dec/MAP01\" " + t1_folder},
+        {{"g", "build/dec/MAP1i", "1"}, 1, "the track folder \"build/dec/MAP1i\" " + t1_folder},
+        {{"g", "build/dec/MAP1L", "1"}, 1, "the track folder \"build/dec/MAP1L\" " + t1_folder},
+        {{"g", "build/dec/MAP7"}, 1, "the track folder \"build/dec/MAP7\" " + t1_folder},
+        {{"g", "build/dec/MAP99999999999", "1"}, 1, "the track folder \"build/dec/MAP99999999999\" " + t1_folder},
+        // Its number after it, and the same track in both.
+        {{"g", "build/dec/MAP1"}, 1,
+         "the track folder \"build/dec/MAP1\" needs its track number after it: build/dec/MAP1 1"},
+        {{"g", "build/dec/MAP4I"}, 1,
+         "the track folder \"build/dec/MAP4I\" needs its track number after it: build/dec/MAP4I 4"},
+        {{"g", "build/dec/MAP2", "1"}, 2,
+         "the track folder \"build/dec/MAP2\" is not track 1's; it takes build/dec/MAP1 (build/dec/MAPn n, the same n "
+         "twice)"},
+        {{"g", "build/dec/MAP3I", "5"}, 1,
+         "the track folder \"build/dec/MAP3I\" is not track 5's; it takes build/dec/MAP5I (build/dec/MAPn n, the "
+         "same n twice)"},
+        // After them only a picture, with numbers for its values.
+        {{"g", "build/dec/MAP1", "1", "2"}, 1,
+         "nothing takes \"2\" after the race's track folder and number; a race takes build/dec/MAPn n [--shot "
+         "FILE [t]]"},
+        {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "abc"}, 1,
+         "the lap sample \"abc\" is not a number; it takes a sample of the lap, a number (--shot FILE t)"},
+        {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "12x"}, 2,
+         "the lap sample \"12x\" is not a number; it takes a sample of the lap, a number (--shot FILE t)"},
+        {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "1e999"}, 1,
+         "the lap sample \"1e999\" is too large; it takes a sample of the lap, a number (--shot FILE t)"},
+        {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "0", "high"}, 1,
+         "the camera height \"high\" is not a number; it takes a number (--shot FILE t height)"},
+        {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "0", "600", "4"}, 1,
+         "the record run \"4\" is none of 0 to 3; it takes 0 or 1 (that run's pieces), 2 (no scene) or 3 (all)"},
+        {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "0", "600", "1", "x"}, 1,
+         "nothing takes \"x\" after a picture's record run; --shot takes FILE [t [height [run]]]"},
     };
     for (const Case &c : cases) {
         Args a(c.args);
         char line[256] = "";
         const int refused = app_check_race_args(a.argc(), a.argv(), c.game, line, sizeof line);
-        EXPECT_EQ(refused, c.line ? 1 : 0) << c.args.size() << " " << line;
-        if (c.line) {
-            EXPECT_STREQ(line, c.line);
-        }
+        EXPECT_EQ(refused, c.line.empty() ? 0 : 1) << c.args.size() << " " << line;
+        EXPECT_EQ(line, c.line);
     }
     EXPECT_EQ(app_game_tracks(1), 6);
     EXPECT_EQ(app_game_tracks(2), 7);

@@ -97,7 +97,8 @@ TEST(EnvNumbers, AWholeNumberOrTheFallback) {
     EXPECT_EQ(env_parse_int(nullptr, nullptr), 0);
 }
 
-// A real number is the whole text read as a finite number.
+// A real number is the whole text read as a finite number; one too near 0
+// for a double is 0.
 TEST(EnvNumbers, ARealNumberOrNothing) {
     struct Case {
         const char *text;
@@ -106,6 +107,8 @@ TEST(EnvNumbers, ARealNumberOrNothing) {
     } cases[] = {
         {"0.65", 1, 0.65}, {" -2.5 ", 1, -2.5}, {"1e3", 1, 1000.0}, {"7", 1, 7.0},  {"2x", 0, 0},
         {"nan", 0, 0},     {"-inf", 0, 0},      {"1e999", 0, 0},    {"", 0, 0},     {"abc", 0, 0},
+        // Too near 0 to hold: a number all the same, read as 0.
+        {"1e-320", 1, 0.0}, {"-1e-400", 1, 0.0}, {"3e-308", 1, 3e-308},
     };
     for (const Case &c : cases) {
         double v = -1;

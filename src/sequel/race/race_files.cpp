@@ -87,6 +87,8 @@ int t2r_read_paths(const char *name, GuestAddr table, int max_paths, bool check_
             if (h < 0)
                 std::fprintf(stderr, "tarvok 2: %s is cut short in the head of path %d; the paths from there are dropped\n",
                              name, paths);
+            else if (paths == 0)
+                std::fprintf(stderr, "tarvok 2: %s is empty (0 bytes); no path is read\n", name);
             break;
         }
         if (count < 1 || count > T2_SPLINE_MAX_NODES) {
@@ -126,8 +128,11 @@ GuestAddr t2r_read_one_path(const char *name, int max_points) {
     InFile in(name);
     if (!in.f) return 0;
     int32_t count, head;
-    if (in.head(&count, &head) != 1) {
-        std::fprintf(stderr, "tarvok 2: %s is cut short before its path's head; it is not read\n", name);
+    if (const int h = in.head(&count, &head); h != 1) {
+        if (h == 0)
+            std::fprintf(stderr, "tarvok 2: %s is empty (0 bytes); no path is read\n", name);
+        else
+            std::fprintf(stderr, "tarvok 2: %s is cut short before its path's head; it is not read\n", name);
         return 0;
     }
     if (count < 1 || count > max_points) {
@@ -166,7 +171,8 @@ int t2r_read_anim_paths(const char *name, T2AnimPath *paths) {
     if (!in.f) return 0;
     int32_t header;
     if (!in.read_i32(&header)) {
-        std::fprintf(stderr, "tarvok 2: %s is cut short before its first node; no animation path is read\n", name);
+        std::fprintf(stderr, "tarvok 2: %s %s; no animation path is read\n", name,
+                     std::ftell(in.f) == 0 ? "is empty (0 bytes)" : "is cut short before its first node");
         return 0;
     }
     int kept = 0;
@@ -222,7 +228,8 @@ int t2r_read_camera_points(const char *name, GuestAddr camera) {
     if (!in.f) return 0;
     int32_t count;
     if (!in.read_i32(&count)) {
-        std::fprintf(stderr, "tarvok 2: %s is cut short before its camera count; no trackside camera is used\n", name);
+        std::fprintf(stderr, "tarvok 2: %s %s; no trackside camera is used\n", name,
+                     std::ftell(in.f) == 0 ? "is empty (0 bytes)" : "is cut short before its camera count");
         return 0;
     }
     if (count < 1 || count > T2_CAMERA_POINTS) {

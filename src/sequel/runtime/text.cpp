@@ -160,8 +160,13 @@ bool is_sep(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 }  // namespace
 
-int t2_dtr_load_section(const char *path, const char *section, GuestAddr base, uint32_t stride, uint32_t row_size,
-                        uint32_t max_rows) {
+namespace {
+
+// The rows of one section; *empty when the file holds no byte at all (said
+// once a run, as the first game's tables say it).
+int load_section(const char *path, const char *section, GuestAddr base, uint32_t stride, uint32_t row_size,
+                 uint32_t max_rows, bool *empty) {
+    *empty = false;
     FILE *f = path_fopen(path, "rb");
     if (!f) {
         std::fprintf(stderr, "tarvok 2: no %s\n", path);
@@ -226,12 +231,23 @@ int t2_dtr_load_section(const char *path, const char *section, GuestAddr base, u
             *p = saved;
         }
     }
+    *empty = std::ftell(f) == 0;
     std::fclose(f);
+    if (*empty && world_first_saying(path))
+        std::fprintf(stderr, "tarvok 2: %s is empty (0 bytes); none of its sections is read\n", path);
     // The section ran to the file's end with no END_LIST: the file was cut.
     if (inside && world_first_saying(path))
         std::fprintf(stderr, "tarvok 2: %s is cut short in its section %s (no END_LIST); %u rows are read\n", path,
                      section, (unsigned)rows);
     return (int)rows;
+}
+
+}  // namespace
+
+int t2_dtr_load_section(const char *path, const char *section, GuestAddr base, uint32_t stride, uint32_t row_size,
+                        uint32_t max_rows) {
+    bool empty = false;
+    return load_section(path, section, base, stride, row_size, max_rows, &empty);
 }
 
 const T2DtrSection T2_DTR_SECTIONS[T2_DTR_TABLE_COUNT] = {
@@ -255,11 +271,12 @@ int t2_dtr_load_table(T2DtrTable which, int track) {
     const T2DtrSection &t = T2_DTR_SECTIONS[which];
     char path[64];
     std::snprintf(path, sizeof path, t.file, track, track);
-    const int rows = t2_dtr_load_section(path, t.section, t.base, t.stride, t.row_size, t.max_rows);
+    bool empty = false;
+    const int rows = load_section(path, t.section, t.base, t.stride, t.row_size, t.max_rows, &empty);
     // The game's own tables always hold rows: a file without them is
-    // damaged (a missing one was said).  A track's obstacles and
-    // animations may be none; its track data its reader says.
-    if (rows == 0 && which < T2_DTR_TRACK_DATA && path_exists(path))
+    // damaged (a missing or an empty one was said).  A track's obstacles
+    // and animations may be none; its track data its reader says.
+    if (rows == 0 && !empty && which < T2_DTR_TRACK_DATA && path_exists(path))
         std::fprintf(stderr, "tarvok 2: %s has no %s row; that table stays empty\n", path, t.section);
     return rows;
 }
