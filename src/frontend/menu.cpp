@@ -362,6 +362,11 @@ void store_options_in_settings() {
     env_unset("GV_RES");
     env_unset("GV_MENU_KEYS");
     env_set("GV_MENU_GOTO", "1");
+    // Back on the item that changed it, so that the next Right or Left
+    // changes the resolution again rather than the page's first item.
+    char item[16];
+    std::snprintf(item, sizeof item, "%d", cursor_of(g_menu.page));
+    env_set("GV_MENU_CURSOR", item);
     env_set("GV_INTRO_DONE", "1");
     snd_shutdown();
     app_restart(1, nullptr, nullptr);
@@ -948,6 +953,13 @@ void read_switches() {
     if (const char *keys = env_get("GV_MENU_KEYS")) {
         m.key_script = 1;
         std::snprintf(m.keys, sizeof m.keys, "%s", keys);
+    }
+    if (env_get("GV_MENU_CURSOR")) {
+        // The starting page's lit item, read once (the resolution's restart sets it).
+        MenuItem items[12];
+        const int count = page_items(m.page, items);
+        cursor_of(m.page) = count > 0 ? clamp_to(env_int("GV_MENU_CURSOR", 0), 0, count - 1) : 0;
+        env_unset("GV_MENU_CURSOR");
     }
 }
 

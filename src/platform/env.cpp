@@ -227,6 +227,7 @@ constexpr NumberSwitch k_numbers[] = {
     // The menu's test pages.
     {"GV_MENU_PAGE", false, -2, 9, false, "the nearest page is taken", "is not a number; page 0 is shown"},
     {"GV_MENU_GOTO", false, -2, 10, false, "page 0 is shown", "is not a number; page 0 is shown"},
+    {"GV_MENU_CURSOR", false, 0, 6, false, "the page's nearest item is lit", "is not a number; the first item is lit"},
     {"GV_MENU_STEPS", false, 0, kNoEnd, false, "no step is drawn before the picture",
      "is not a number; 100 steps are drawn"},
     {"GV_REC_TRACK", false, 0, 5, false, "it is taken modulo 6", "is not a number; the first track's records are shown"},

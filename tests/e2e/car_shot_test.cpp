@@ -39,7 +39,14 @@ struct CarShotTest : ::testing::Test {
 }  // namespace
 
 TEST_F(CarShotTest, TheCarLineAndItsCockpit) {
+    // Every car of the generated folder finds its cockpit (its model's, the
+    // letter its variant names); a folder without one says so.
     std::string data = folder("g");
+    std::string without = folder("no-cockpit", [](MkGame &g) {
+        auto &ms = g.containers.at("GAME").members;
+        for (size_t i = ms.size(); i-- > 0;)
+            if (ms[i].name == "COCK01BL.PKC") ms.erase(ms.begin() + (long)i);
+    });
     struct Case {
         const char *car;
         const char *line;
@@ -47,12 +54,14 @@ TEST_F(CarShotTest, TheCarLineAndItsCockpit) {
         bool present;
     } cases[] = {
         {"0", "car 0: AUTO00  top speed 275 km/h, 4 gears, automatic, grip 1.00\n", "COCK00AL.PKC", true},
+        {"1", "car 1: AUTO01  top speed 291 km/h, 5 gears, manual (A / Z), grip 1.05\n", "COCK01BL.PKC", true},
+        {"2", "car 2: AUTO02  top speed 308 km/h, 5 gears, automatic, grip 1.10\n", "COCK02AL.PKC", true},
+        {"8", "car 1: AUTO01  top speed 291 km/h, 5 gears, manual (A / Z), grip 1.05\n", "COCK01BL.PKC", true},
+        {"-1", "car 6: AUTO06  top speed 356 km/h, 6 gears, manual (A / Z), grip 1.25\n", "COCK06AL.PKC", true},
         {"1", "car 1: AUTO01  top speed 291 km/h, 5 gears, manual (A / Z), grip 1.05\n", "COCK01BL.PKC", false},
-        {"8", "car 1: AUTO01  top speed 291 km/h, 5 gears, manual (A / Z), grip 1.05\n", "COCK01BL.PKC", false},
-        {"-1", "car 6: AUTO06  top speed 356 km/h, 6 gears, manual (A / Z), grip 1.25\n", "COCK06AL.PKC", false},
     };
     for (const Case &c : cases) {
-        RunResult r = shot(data, {{"GV_CAR", c.car}});
+        RunResult r = shot(c.present ? data : without, {{"GV_CAR", c.car}});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(contains(r.out, c.line)) << c.car << "\n" << r.out;
         std::string note = std::string("note: no picture at build/dec/GAME/") + c.cockpit + "\n";

@@ -59,6 +59,31 @@ TEST_F(ChampLoadingTest, TestStagesShowTheirPpms) {
     EXPECT_FALSE(file_exists(tmp / "home/gravlin.champ")) << "a test stage saves nothing";
 }
 
+TEST_F(ChampLoadingTest, TheStagePagesLinesStandApart) {
+    // A stage page stacks its text's lines by its font's height (3 on the
+    // races' pages, 2 on the others): every line that says something is a
+    // run of its own of rows drawn over the picture, a row clear of the
+    // next (two lines of a text that touch would read as one run).
+    const struct {
+        const char *stage;
+        int lines;  // of the stage's text that are not empty
+    } cases[] = {{"0", 5}, {"2", 3}, {"12", 3}, {"51", 3}, {"52", 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("stage ") + c.stage);
+        const Ppm p = page6({{"GV_CHAMP_STAGE", c.stage}}, std::string("lines") + c.stage + ".ppm");
+        ASSERT_EQ(p.width, 320);
+        // From row 30 to above the key prompt at row 190; the picture
+        // inside its frame is one colour a row.
+        const int top = 30;
+        const std::vector<Span> runs = runs_of(185 - top, [&](int i) {
+            for (int x = 2; x < 318; x++)
+                if (p.rgb(x, top + i) != p.rgb(2, top + i)) return true;
+            return false;
+        });
+        EXPECT_EQ((int)runs.size(), c.lines);
+    }
+}
+
 TEST_F(ChampLoadingTest, TheLoadingScreenIsSavedAndTurnedWithItsTextUpright) {
     const Ppm plain = loading("", "load.ppm");
     const Ppm turned = loading("48", "turned.ppm");

@@ -143,6 +143,40 @@ TEST_F(MenuTest, TheCarRowsLinesStandApartAndItsGaugesShowTheRatings) {
     }
 }
 
+TEST_F(MenuTest, TheHeadingsStandClearOfThePicturesFrame) {
+    // Each page's heading at row 2, just under its picture's frame (rows 0
+    // and 1): the two rows under the frame hold the picture alone, across
+    // the whole width, and the heading is drawn below them.
+    const struct {
+        const char *what, *shot, *page, *stage;
+    } cases[] = {
+        {"track-row", "0,0", nullptr, nullptr},
+        {"car-row", "1,0", nullptr, nullptr},
+        {"initials", "0,0", "-2", nullptr},
+        {"records-page", "0,0", "8", nullptr},
+        {"standings", "0,0", "6", "1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, std::string> env;
+        if (c.page) env["GV_MENU_PAGE"] = c.page;
+        if (c.stage) env["GV_CHAMP_STAGE"] = c.stage;
+        const Ppm p = shot(c.shot, std::string(c.what) + ".ppm", env);
+        ASSERT_EQ(p.width, 320);
+        // The picture inside the frame: one colour a row (its gradient).
+        auto drawn_over = [&](int y) {
+            int n = 0;
+            for (int x = 2; x < 318; x++) n += p.rgb(x, y) != p.rgb(2, y);
+            return n;
+        };
+        EXPECT_EQ(p.rgb(0, 1), menu_palette_rgb(9)) << "the frame";
+        for (int y = 2; y < 4; y++) EXPECT_EQ(drawn_over(y), 0) << "row " << y;
+        int heading = 0;
+        for (int y = 4; y < 20; y++) heading += drawn_over(y);
+        EXPECT_GT(heading, 100) << "the heading is drawn under them";
+    }
+}
+
 TEST_F(MenuTest, TheTrackRowsPlatesShowTheLap) {
     // Each track's map in the middle of the row: the lap's road (drawn in a
     // colour of its own) runs across and down most of its plate, round an

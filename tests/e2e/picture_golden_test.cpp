@@ -77,7 +77,7 @@ TEST_F(PictureGoldenTest, TheFirstGamesTrack) {
 // their shadows and the HUD over the track.
 TEST_F(PictureGoldenTest, TheFirstGamesRace) {
     const std::string data = make_game_folder(tmp, 1, true, true, "g1");
-    for (const Golden &g : {Golden{"low", 0xd30da98002f13110ull}, Golden{"high", 0x84e8cc8d7e2c8f45ull}}) {
+    for (const Golden &g : {Golden{"low", 0x68619157f2aaa0f0ull}, Golden{"high", 0x59e8a222b9fbb485ull}}) {
         check(g, [&](const std::string &cwd, std::map<std::string, std::string> env) {
             RunOptions opt;
             opt.cwd = cwd;

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "mk_hud.h"
 #include "mk_track1.h"
 #include "mk_world.h"
 #include "test_util.h"
@@ -89,17 +90,21 @@ TEST_F(RaceHudTest, CdTestPictureShowsThePanelOverTheDarkenedRace) {
     ASSERT_EQ(r.status, 0) << r.err;
     Ppm p = read_ppm(cwd + "/demo.ppm");
     ASSERT_EQ(p.width, 320);
-    const int inside = 131, edge = 1;  // the CD panel picture's
-    EXPECT_EQ(p.rgb(60, 70), track_rgb(inside));
+    const int inside = 131, display = 8, edge = 1;  // the CD panel picture's
+    EXPECT_EQ(p.rgb(52, 70), track_rgb(inside));
     EXPECT_EQ(p.rgb(50, 60), track_rgb(edge));
     // The race panel's frame along the top, darkened to 3/4 twice.
     uint32_t white = track_rgb(edge), twice = 0;
     for (int shift = 0; shift <= 16; shift += 8) twice |= ((3 * ((3 * ((white >> shift) & 255)) >> 2)) >> 2) << shift;
     EXPECT_EQ(p.rgb(100, 0), twice);
-    // The songs in bank 9 on row 78, the selected button 3 (sprite 10 at
-    // x 137, row 97, its fill colour 117).
-    only_of(p, {64, 78, 150, 86}, {body(9), shadow(9), inside});
-    EXPECT_EQ(p.rgb(139, 99), track_rgb(1 + (10 * 37) % 254));
+    // The songs in bank 9 on row 78 over the panel's display; the selected
+    // button 3 (its face at x 137, row 97) framed by its sprite, its face
+    // showing inside.
+    only_of(p, {64, 78, 150, 86}, {body(9), shadow(9), display});
+    const MkCdButton &b = k_mk_cd_buttons[3];
+    EXPECT_EQ(p.rgb(b.x - 1, b.y + 5), track_rgb(MK_CD_MARK_COLOUR));
+    EXPECT_EQ(p.rgb(b.x + b.w, b.y + 5), track_rgb(MK_CD_MARK_COLOUR));
+    EXPECT_NE(p.rgb(b.x + 2, b.y + 5), track_rgb(MK_CD_MARK_COLOUR));
     // No volume bar on button 3.
-    only_of(p, {84, 69, 180, 75}, {inside});
+    only_of(p, {84, 69, 180, 75}, {display});
 }

@@ -64,11 +64,13 @@ TEST_F(MenuFilesTest, FontsSpritesPicturesAndModelsLoad) {
     font_load_assets();
     EXPECT_EQ(g_font.sets_loaded, 4);
     EXPECT_GE(g_font.sprites_loaded, 16);
-    // The titles' set twice the small ones; sets 0 and 1 a blank row more
-    // for the lines stacked by their height.
-    EXPECT_EQ(g_font.sets[3].height, 2 * g_font.sets[2].height);
-    EXPECT_EQ(g_font.sets[0].height, g_font.sets[2].height + 1);
-    EXPECT_EQ(g_font.sets[1].height, g_font.sets[0].height);
+    // The small sets' glyphs 8 rows (7 and the shadow), the titles' twice
+    // that; sets 0 and 1 a blank row more under them, sets 2 and 3 two
+    // blank rows over them.
+    EXPECT_EQ(g_font.sets[0].height, 9);
+    EXPECT_EQ(g_font.sets[1].height, 9);
+    EXPECT_EQ(g_font.sets[2].height, 10);
+    EXPECT_EQ(g_font.sets[3].height, 18);
     static uint8_t pixels[320 * 200];
     uint32_t palette[256];
     for (const char *name : {"MENU1L", "MENU2L", "MENU3L", "MENU4L", "LOAD1L", "LOAD6L"}) {

@@ -58,7 +58,7 @@ int64_t test_clock() {
 const char *const k_switches[] = {"GV_FROM_RACE_OPTS", "GV_LAPS",      "GV_DIFF",       "GV_NOSPEECH",    "GV_NOMUSIC",
                                   "GV_MODE",           "GV_GHOST",     "GV_CHEAT",      "GV_CHAMP",       "GV_KEEP_DIFF",
                                   "GV_KEEP_LAPS",      "GV_KEEP_CHEAT", "GV_REPLAYFILE", "GV_CHAMP_RESULT", "GV_NOINTRO",
-                                  "GV_MENU_KEYS"};
+                                  "GV_MENU_KEYS",      "GV_MENU_GOTO", "GV_MENU_CURSOR", "GV_INTRO_DONE"};
 
 struct MenuIdleTest : RecordTest {
     void SetUp() override {
@@ -256,4 +256,37 @@ TEST_F(MenuIdleTest, APressActsOnlyOnThePageItWasPressedOn) {
         int track = -1, car = -1;
         EXPECT_EQ(menu_run(&track, &car), c.result) << "2: idle, nothing acted; 0: the window closed on the initials";
     }
+}
+
+// The resolution item restarts the run, which comes back to the options
+// page with the cursor on that item: one Right or Left there changes the
+// resolution again, not the page's first item (the detail).
+TEST_F(MenuIdleTest, TheResolutionsRestartComesBackOnItsItem) {
+    auto menu_run_with = [](const char *keys) {
+        run_reset_all();  // the run boundary: only the switches carry over
+        menu_use_clock(test_clock);
+        g_now = 0;
+        g_step_ms = kFrameMs;
+        g_readings = 0;
+        g_key_at = -1;
+        g_quit_at = kGiveUpMs;
+        g_quit_sent = false;
+        env_set("GV_MENU_KEYS", keys);
+        int track = -1, car = -1;
+        try {
+            menu_run(&track, &car);
+        } catch (const AppRestartJump &) {
+            return true;
+        }
+        return false;
+    };
+    env_set("GV_MENU_GOTO", "1");
+    ASSERT_TRUE(menu_run_with("DR")) << "down to the resolution, Right: the run restarts";
+    EXPECT_STREQ(env_get("GV_MENU_GOTO"), "1") << "to the options page";
+    EXPECT_EQ(env_get("GV_MENU_KEYS"), nullptr);
+    EXPECT_TRUE(menu_run_with("R")) << "the next run's Right changes the resolution back";
+    EXPECT_STREQ(env_get("GV_MENU_GOTO"), "1");
+    // Without the restart's cursor the options page lights its first item.
+    env_unset("GV_MENU_CURSOR");
+    EXPECT_FALSE(menu_run_with("R")) << "a Right on the detail";
 }

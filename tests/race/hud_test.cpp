@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -107,6 +108,13 @@ struct HudTest : RecordTest {
     // texts at the sides.
     int centred_is(int y, const char *text, int set) {
         return same_as(80, y, 240, y + g_font.sets[set].height, [&] { font_center_text_bank2(y, text, set); });
+    }
+    // Sprite n of the sheet drawn at layout (x, y) and nothing else over
+    // its box: the number of its pixels.
+    int sprite_is(int n, int x, int y) {
+        const SpriteHeader &h = g_font.sprites[n];
+        const int s = g_geom.scale, x0 = x * s + h.x_offset, y0 = y * s + h.y_offset;
+        return same_as(x0, y0, x0 + h.width, y0 + h.height, [&] { font_draw_sprite(x * s, y * s, n); });
     }
     // The number of pixels of colour `index` in a rectangle.
     static int count_index(int x0, int y0, int x1, int y1, int index) {
@@ -398,9 +406,33 @@ TEST_F(HudTest, CountdownSpriteByClock) {
         clear();
         g_race_loop.race_clock = c.clock;
         hud_draw(1);
-        int want = c.sprite < 0 ? -1 : sprite_fill(c.sprite);
-        EXPECT_EQ(idx(120 + 2, 54 + 2), want);
+        if (c.sprite >= 0) EXPECT_GT(sprite_is(c.sprite, 120, 54), 0);
+        else EXPECT_EQ(count_index(120, 54, 220, 80, -1), 100 * 26) << "no lights";
     }
+}
+
+// The countdown's four sprites read as start lights: four lamps, one, two,
+// three of them lit red over the two-second steps, then all four green as
+// the race starts (at 6 s).
+TEST_F(HudTest, TheCountdownsLightsComeOnOneByOneThenGreen) {
+    auto pixels_of = [](int n, int colour) {
+        const SpriteHeader &h = g_font.sprites[n];
+        int k = 0;
+        for (int i = 0; i < h.width * h.height; i++) k += g_font.sprite_pixels[h.offset + i] == colour;
+        return k;
+    };
+    // One lamp lit (in the first) and one dark (in the third).
+    const int lit = pixels_of(0, MK_LIGHT_RED), dark = pixels_of(2, MK_LIGHT_OFF);
+    ASSERT_GT(lit, 20);
+    ASSERT_GT(dark, 20);
+    for (int n = 0; n < 3; n++) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(pixels_of(n, MK_LIGHT_RED), (n + 1) * lit) << "lamps lit";
+        EXPECT_EQ(pixels_of(n, MK_LIGHT_OFF), (MK_LIGHTS_LAMPS - 1 - n) * dark) << "lamps not lit yet";
+        EXPECT_EQ(pixels_of(n, MK_LIGHT_GREEN), 0);
+    }
+    EXPECT_EQ(pixels_of(3, MK_LIGHT_GREEN), MK_LIGHTS_LAMPS * lit) << "all four green";
+    EXPECT_EQ(pixels_of(3, MK_LIGHT_RED) + pixels_of(3, MK_LIGHT_OFF), 0);
 }
 
 TEST_F(HudTest, FinishPlaceIsKeptAndUsesTheOrdinalLines) {
@@ -601,15 +633,96 @@ TEST_F(CdPanelTest, SelectedSongBlinks) {
 TEST_F(CdPanelTest, ButtonSpriteAndItsPressFlash) {
     g_hud.cd.button = 2;
     hud_cd_panel_draw(0.02f);
-    EXPECT_EQ(idx(113 + 2, 97 + 2), sprite_fill(9));
+    EXPECT_GT(sprite_is(9, 113, 97), 0);
     hud_cd_panel_key(KEY_RETURN);
     clear();
     hud_cd_panel_draw(0.02f);
-    EXPECT_EQ(idx(113 + 2, 97 + 2), sprite_fill(13)) << "pressed";
+    EXPECT_GT(sprite_is(13, 113, 97), 0) << "pressed";
     for (int i = 0; i < 5; i++) hud_cd_panel_draw(0.1f);
     clear();
     hud_cd_panel_draw(0.02f);
-    EXPECT_EQ(idx(113 + 2, 97 + 2), sprite_fill(9)) << "the flash ends after 0.5 s";
+    EXPECT_GT(sprite_is(9, 113, 97), 0) << "the flash ends after 0.5 s";
+}
+
+// The panel's picture carries every button: its face with a symbol on it
+// and a label under it (the two volume buttons one between them), each
+// label apart from the next.  The chosen button's sprite, drawn where the
+// program draws it, frames that button's face and leaves it showing,
+// touching no other face and no label; pressed, it lights the whole face.
+TEST_F(CdPanelTest, EveryButtonIsDrawnLabelledAndMarked) {
+    ASSERT_EQ(g_font.panel_loaded[FONT_PANEL_CD], 1);
+    const int16_t *panel = g_font.panels[FONT_PANEL_CD];
+    const int s = g_geom.scale, w = g_geom.width;
+    auto at = [&](int x, int y) { return panel[(size_t)y * w + x]; };
+    struct Box {
+        int x0, y0, x1, y1;  // pixels, the ends out
+        bool has(int x, int y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+    };
+    auto face = [&](int b) {
+        const MkCdButton &k = k_mk_cd_buttons[b];
+        return Box{k.x * s, k.y * s, (k.x + k.w) * s, (k.y + k.h) * s};
+    };
+    // The labels: runs of columns of the label's colour along their row,
+    // inside the panel's frame, a run a word (letters stand a column apart).
+    std::vector<Span> words;
+    {
+        std::vector<bool> lit(320 * s);
+        for (int x = (MK_CD_PANEL_X + 1) * s; x < (MK_CD_PANEL_X + MK_CD_PANEL_W - 1) * s; x++)
+            for (int y = MK_CD_LABEL_Y * s; y < (MK_CD_LABEL_Y + 5) * s; y++)
+                if (at(x, y) == MK_CD_LABEL_COLOUR) lit[(size_t)x] = true;
+        for (const Span &r : runs_of(320 * s, [&](int x) { return lit[(size_t)x]; }))
+            if (!words.empty() && r.from - words.back().to <= 2 * s) words.back().to = r.to;
+            else words.push_back(r);
+    }
+    EXPECT_EQ(words.size(), 6u) << "PLAY, STOP, BACK, NEXT, VOLUME, CHANNEL";
+    size_t word = 0;
+    for (int b = 0; b < 7; b++) {
+        SCOPED_TRACE("button " + std::to_string(b));
+        const Box f = face(b);
+        // The face: all drawn, a symbol on it (colours other than its own
+        // inside its edges).
+        int holes = 0, ink = 0;
+        for (int y = f.y0; y < f.y1; y++)
+            for (int x = f.x0; x < f.x1; x++) {
+                holes += at(x, y) < 0;
+                ink += x >= f.x0 + 2 * s && x < f.x1 - 2 * s && y >= f.y0 + 2 * s && y < f.y1 - 2 * s &&
+                       at(x, y) != at(f.x0 + s, f.y0 + s);
+            }
+        EXPECT_EQ(holes, 0);
+        EXPECT_GT(ink, 10 * s * s) << "its symbol";
+        // Its label: the next word, under this face (or under it and the next).
+        if (k_mk_cd_buttons[b].label && word < words.size()) {
+            const Box last = b + 1 < 7 && !k_mk_cd_buttons[b + 1].label ? face(b + 1) : f;
+            const Span l = words[word++];
+            EXPECT_LT(l.from, last.x1);
+            EXPECT_GE(l.to, f.x0);
+            EXPECT_LE(std::abs((l.from + l.to + 1) - (f.x0 + last.x1)), 2 * s) << "centred under it";
+        }
+        // The marker, as the program draws it.
+        for (int pressed = 0; pressed < 2; pressed++) {
+            SCOPED_TRACE(pressed ? "pressed" : "chosen");
+            clear();
+            g_hud.cd.button = b;
+            g_hud.cd.flash = pressed ? 0.01f : 0.0f;
+            hud_cd_panel_draw(0.02f);
+            int inside = 0, near = 0, far = 0, others = 0, sides[4] = {};
+            for (int y = 90 * s; y < g_geom.height; y++)
+                for (int x = 0; x < w; x++) {
+                    if (idx(x, y) < 0) continue;
+                    for (int o = 0; o < 7; o++) others += o != b && face(o).has(x, y);
+                    far += y >= MK_CD_LABEL_Y * s;
+                    if (f.has(x, y)) inside++;
+                    else if (Box{f.x0 - 3 * s, f.y0 - 3 * s, f.x1 + 3 * s, f.y1 + 3 * s}.has(x, y)) near++;
+                    else far++;
+                    sides[0] += x < f.x0, sides[1] += x >= f.x1, sides[2] += y < f.y0, sides[3] += y >= f.y1;
+                }
+            EXPECT_EQ(inside, pressed ? (f.x1 - f.x0) * (f.y1 - f.y0) : 0) << "the face shows, lit when pressed";
+            EXPECT_GT(near, 0);
+            for (int side : sides) EXPECT_GT(side, 0) << "round the face";
+            EXPECT_EQ(far, 0) << "nothing off the face's frame, nor on the labels";
+            EXPECT_EQ(others, 0) << "no other face";
+        }
+    }
 }
 
 TEST_F(CdPanelTest, VolumeBarSegmentsAndColours) {

@@ -350,7 +350,7 @@ TEST_P(MenuLayout, LeagueChoice) {
             for (int k = 0; k < 2; k++) {
                 const int j = f + k;
                 // The lock's lines over the card, the league's name and
-                // line over its foot and under it: none wider than it.
+                // line under it, clear of its foot: none wider than it.
                 const Ink &card = cards[(size_t)k];
                 const Ink lock[2] = {boxed(23, 100, 160, 160 * k), boxed(24, 112, 160, 160 * k)};
                 const Ink name[2] = {boxed(25 + 2 * j, 160, 160, 160 * k), boxed(26 + 2 * j, 172, 160, 160 * k)};
@@ -358,6 +358,7 @@ TEST_P(MenuLayout, LeagueChoice) {
                 for (const Ink &t : name) {
                     EXPECT_GE(t.x0, card.x0) << t.what << " in " << card.what;
                     EXPECT_LE(t.x1, card.x1) << t.what << " in " << card.what;
+                    EXPECT_GE(t.y0 - card.y1, px(3)) << t.what << " under " << card.what << ", rows clear of its foot";
                 }
                 texts.insert(texts.end(), {lock[0], lock[1], name[0], name[1]});
             }

@@ -245,7 +245,7 @@ TEST_F(FontTest, HighResolutionReadsTheHFiles) {
     ASSERT_EQ(g_font.sets_loaded, 9);
     EXPECT_EQ(g_font.sets[0].height, 16);
     EXPECT_EQ(g_font.sets[0].height_unscaled, 8);
-    EXPECT_EQ(g_font.sprites[0].width, 16);
+    EXPECT_EQ(g_font.sprites[0].width, 2 * mk_race_sprites(1)[0].width) << "twice the L sheet's";
 }
 
 TEST_F(FontTest, LongTextLinesRunIntoTheNextSlot) {

@@ -287,12 +287,16 @@ std::vector<MkFontSet> mk_menu_font(int scale) {
     // Sets 0..2 small, set 3 (the titles) twice their size.  Sets 0 and 1
     // keep a blank row under their glyphs' shadow: the pages that stack
     // their lines by the set's height (the car row's transmission over its
-    // three labels, the championship's race pages) leave a row between two
-    // lines instead of one line's shadow on the next one's top.
-    const MkFontSet small = mk_demo_face(scale, 0);
-    MkFontSet lines = small;
+    // three labels) leave a row between two lines instead of one line's
+    // shadow on the next one's top.  Sets 2 and 3, the pages' headings at
+    // row 2 (the standings' in 2, the others' in 3), carry two blank rows
+    // over their glyphs, so that a heading stands two rows clear of the
+    // pictures' frame (rows 0 and 1) and the championship's pages, which
+    // stack their lines in 2 or 3, keep two rows between a line's shadow
+    // and the next line.
+    MkFontSet lines = mk_demo_face(scale, 0);
     lines.height += scale;
-    return {lines, lines, small, mk_demo_face(2 * scale, 0)};
+    return {lines, lines, mk_demo_face(scale, 2), mk_demo_face(2 * scale, 1)};
 }
 
 namespace {

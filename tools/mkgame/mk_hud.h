@@ -45,6 +45,31 @@ std::vector<MkFontSet> mk_demo_font(int sets, int scale);
 // One set of the demo's face, `dot` pixels a dot, under `top` blank rows of dots.
 MkFontSet mk_demo_face(int dot, int top);
 std::vector<MkSprite> mk_demo_sprites(int count, int scale);
+
+// The first game's race sprites (GAME/GAMEL.SPR): the demo's blocks, but
+// for the countdown's lights (0..3, drawn at (120, 54) two seconds each:
+// four lamps in a housing, 1, 2, 3 of them lit red, then all four green,
+// the start) and the CD panel's markers of the chosen button (7..10, 57,
+// 58, 61: a frame round the button's face, which shows through; pressed
+// 11..14, 59, 60, 62: the frame round the face drawn lit).
+constexpr int MK_RACE_SPRITES = 64;
+constexpr int MK_LIGHTS_LAMPS = 4, MK_LIGHT_RED = 2, MK_LIGHT_GREEN = 3, MK_LIGHT_OFF = 13;
+std::vector<MkSprite> mk_race_sprites(int scale);
+
+// The CD panel (GAME/CDFRONTL.PKC) in 320 x 200 units: a box with the
+// songs' display (the songs at row 78, the volume's channel and bar at row
+// 69) and the seven buttons, each face drawn with its symbol and labelled
+// under it in MK_CD_LABEL_COLOUR (the two volume buttons share VOLUME).
+// The program draws a button's sprites at (x, 97): faces 0..4 and 6 lie
+// there, face 5 (the louder) beside face 4, its sprites hanging right.
+struct MkCdButton {
+    int sprite_x;        // where the program draws its sprites
+    int x, y, w, h;      // its face
+    const char *label;   // the label under it (null: under the one before, with it)
+};
+extern const MkCdButton k_mk_cd_buttons[7];
+constexpr int MK_CD_PANEL_X = 50, MK_CD_PANEL_Y = 60, MK_CD_PANEL_W = 220, MK_CD_PANEL_H = 67;
+constexpr int MK_CD_LABEL_Y = 115, MK_CD_LABEL_COLOUR = 1, MK_CD_MARK_COLOUR = 5;
 // The three HUD panels as .PKC pixels (-1 transparent): 0 the race panel,
 // 1 the CD panel, 2 the dashboard.
 std::vector<int16_t> mk_demo_panel(int which, int scale);

@@ -356,16 +356,17 @@ std::vector<MkSprite> mk_t2_menu_sprites(int s) {
     for (int k = 0; k < 4; k++)
         put(40 + k, labelled(130, 36, k < 2 ? mk_t2_string_line(17) : mk_t2_string_line(18), small,
                              k % 2 ? 84 : 70, k % 2 ? kYellow : kGrey, k % 2 ? kYellow : kWhite, s));
-    // 44..47 the leagues' cards, drawn at x 19 and 176 (the lock's two lines
-    // are written over them, the league's two lines over their lower part
-    // and under them, none wider than a card), 48 the frame round the
+    // 44..47 the leagues' cards, drawn at x 19 and 176, y 39 (the lock's two
+    // lines, rows 100 and 112, are written over them, the league's two
+    // lines, rows 160 and 172, under them, five rows clear of their foot;
+    // none wider than a card), 48 the frame round the
     // chosen one, drawn at x 12 and 169, y 32: round the card and both the
     // league's lines under it (rows 160 and 172), a column clear of the
     // card, and between the arrows beside the cards (x 10..18, 298..306,
     // from row 172).  Each hangs right of its place.
     for (int j = 0; j < 4; j++) {
-        Canvas c(108, 128, s);
-        c.box(0, 0, 108, 128, 164 + 4 * j, 176 + 4 * j);
+        Canvas c(108, 116, s);
+        c.box(0, 0, 108, 116, 164 + 4 * j, 176 + 4 * j);
         c.text(52, 16, std::string(1, (char)('1' + j)), big, kYellow);
         c.frame(16, 10, 72, 30, 1, kYellowDim);
         c.sp.x_offset = 4 * s;
