@@ -766,7 +766,11 @@ int app_run_loop(int (*driver)(int, char **)) {
             jumped = true;
         }
         if (!jumped && !app_restart_requested()) return result;
-        for (int i = 0; i < g_run_end_count; i++) g_run_end[i]();
-        mem_reset_globals();
+        app_end_run();
     }
+}
+
+void app_end_run() {
+    for (int i = 0; i < g_run_end_count; i++) g_run_end[i]();
+    mem_reset_globals();
 }

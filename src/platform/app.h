@@ -102,6 +102,10 @@ int app_request_restart_args(int argc, char *const *argv);
 // runs once).  A module that holds something open across the reset
 // registers its closing here: the audio device its shutdown.
 void app_at_run_end(void (*fn)());
+// What the run loop does between two runs: the closings registered above,
+// then the per-run reset.  Tests that run a screen in process end it here,
+// so that no device outlives the data it plays.
+void app_end_run();
 
 // 1 while app_run_loop runs a driver: app_restart has somewhere to go.
 int app_in_run_loop();

@@ -33,7 +33,7 @@ struct RecordTest : ::testing::Test {
         mk_make_dirs(tmp / "home");
     }
     void end_record() {
-        mem_reset_globals();
+        app_end_run();
         app_free_record_for_test();
     }
     // Points the record at a folder and finds its DATA, GFX and ANIMS.
