@@ -460,6 +460,13 @@ void inp_set_menu_mode(int on) { g_inp.menu_mode = on != 0; }
 int inp_last_event_from_pad() { return g_inp.last_from_pad; }
 
 int inp_poll_event(SDL_Event *event) {
+    if (app_take_quit_signal()) {
+        *event = SDL_Event{};
+        event->type = SDL_QUIT;
+        event->quit.timestamp = SDL_GetTicks();
+        g_inp.last_from_pad = 0;
+        return 1;
+    }
     if (!g_inp.pad) inp_pad_open();
     while (SDL_PollEvent(event)) {
         int r = pad_event(event);

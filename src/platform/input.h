@@ -70,7 +70,8 @@ void inp_set_menu_mode(int on);
 
 // The next event of the queue with the controller's handled; 0 when empty.
 // A key's repeats are given only while it is held from a press made since
-// the last page change.
+// the last page change.  A SIGINT or SIGTERM that came (app.h) is a quit
+// (SDL_QUIT), ahead of the queue.
 int inp_poll_event(SDL_Event *event);
 // The page the keys act on changes (every run starts one): the presses still
 // waiting were made on the page left and are dropped, and a key held now

@@ -1,18 +1,23 @@
 // Two copies of the program in one home: a start never removes a save that
-// another copy is writing.  The first copy is held inside its save
-// (GV_HOLDSAVE, paths.h) while the test starts the second to its end; the
-// test waits on the FIFO, never for time.
+// another copy is writing; a signal ends the program only once the save it
+// came in is done.  A copy is held inside its save (GV_HOLDSAVE,
+// paths.h) while the test acts; the test waits on the FIFO and on the
+// copies' output, never for time.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <future>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "running_copy.h"
 #include "test_util.h"
 
 namespace {
@@ -57,20 +62,16 @@ struct SharedHomeTest : ::testing::Test {
         std::string temp;
         bool temp_after_second = false;
     };
-    Runs two_copies(const char *point) {
-        Runs runs;
-        // Open before the first copy starts (not blocking, not inherited), so
-        // that its open never waits and a copy that ends without holding
-        // anything still wakes the test.
+    // The FIFO's reading end, opened before the held copy starts (not
+    // blocking, not inherited), so that its open never waits and a copy
+    // that ends without holding anything still wakes the test.
+    int open_fifo() {
         const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         EXPECT_GE(fd, 0);
-        auto first = std::async(std::launch::async, [&] {
-            RunResult r = start(tmp / "cwd-a", {{"GV_HOLDSAVE", std::string(point) + "," + fifo}});
-            const int wake = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (wake >= 0) close(wake);
-            return r;
-        });
-        // The held copy's line: its temporary's path.
+        return fd;
+    }
+    // The held copy's line: its temporary's path ("" when it ended first).
+    static std::string held_temp(int fd) {
         std::string line;
         while (line.find('\n') == std::string::npos) {
             struct pollfd p = {fd, POLLIN, 0};
@@ -80,7 +81,22 @@ struct SharedHomeTest : ::testing::Test {
             if (got <= 0) break;
             line.append(buf, (size_t)got);
         }
-        runs.temp = line.substr(0, line.find('\n'));
+        return line.substr(0, line.find('\n'));
+    }
+    std::unique_ptr<RunningCopy> start_running(const std::string &cwd, std::map<std::string, std::string> env) {
+        return std::make_unique<RunningCopy>(std::vector<std::string>{"-data", game}, cwd, home, env);
+    }
+
+    Runs two_copies(const char *point) {
+        Runs runs;
+        const int fd = open_fifo();
+        auto first = std::async(std::launch::async, [&] {
+            RunResult r = start(tmp / "cwd-a", {{"GV_HOLDSAVE", std::string(point) + "," + fifo}});
+            const int wake = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (wake >= 0) close(wake);
+            return r;
+        });
+        runs.temp = held_temp(fd);
         if (!runs.temp.empty()) {
             EXPECT_TRUE(file_exists(runs.temp)) << runs.temp;
             runs.second = start(tmp / "cwd-b", {});
@@ -129,5 +145,43 @@ TEST_P(SharedHomeHold, TheSaveIsMadeWhicheverCopyStartsMeanwhile) {
 
 INSTANTIATE_TEST_SUITE_P(SharedHome, SharedHomeHold, ::testing::ValuesIn(k_holds),
                          [](const ::testing::TestParamInfo<Hold> &i) { return std::string(i.param.name); });
+
+// The lines of the program's own ("gravlin: ..."), without the others.
+std::string program_lines(const std::string &err) {
+    std::string out;
+    for (const std::string &line : lines_of(err))
+        if (line.rfind("gravlin: ", 0) == 0) out += line + "\n";
+    return out;
+}
+
+// A signal that comes while the start's first save is written (the start
+// guard of high resolution, before the window is there) ends the program
+// as at any other time, from the menu: the save is finished, nothing is
+// left of its temporary, and the exit is a clean one.
+TEST_F(SharedHomeTest, ASignalDuringTheStartsFirstSaveEndsTheProgramOnceTheSaveIsDone) {
+    const struct {
+        const char *point;
+        int sig;
+    } cases[] = {{"made", SIGINT}, {"written", SIGTERM}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.point);
+        std::filesystem::remove_all(home);
+        mk_make_dirs(home);
+        write_text(home + "/gravlin.cfg", k_old_cfg);
+        const int fd = open_fifo();
+        // The menu, which only a quit ends.
+        auto copy = start_running(tmp / "cwd-a", {{"GV_HOLDSAVE", std::string(c.point) + "," + fifo},
+                                                  {"GV_NOINTRO", "1"}, {"GV_NOSOUND", "1"}});
+        const std::string temp = held_temp(fd);
+        ASSERT_EQ(temp.rfind(home + "/gravlin.cfg.", 0), 0u) << temp << copy->err_text;
+        copy->signal(c.sig);
+        close(fd);  // the held copy goes on
+        EXPECT_EQ(copy->finish(), 0) << copy->err_text;
+        EXPECT_EQ(program_lines(copy->err_text), "");
+        EXPECT_FALSE(file_exists(temp));
+        EXPECT_NE(read_text(home + "/gravlin.cfg").find("volume_cd="), std::string::npos) << "saved by the program";
+        EXPECT_EQ(names_in(home), std::vector<std::string>{"gravlin.cfg"}) << "no temporary left";
+    }
+}
 
 }  // namespace
