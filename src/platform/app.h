@@ -112,6 +112,10 @@ int app_in_run_loop();
 // program was started with ignored stays ignored.  1, once, for each such
 // signal not yet handed to the event queue.
 int app_take_quit_signal();
+// The program was asked to end: a quit was taken from the event queue.
+void app_note_quit();
+// 1 once a signal has come or a quit was taken: the program is ending.
+int app_quit_asked();
 
 void *app_slot_get(int n);
 void app_slot_set(int n, void *object);

@@ -1,6 +1,7 @@
 // Two copies of the program in one home: a start never removes a save that
-// another copy is writing; a signal ends the program only once the save it
-// came in is done.  A copy is held inside its save (GV_HOLDSAVE,
+// another copy is writing, and a merge waits for another copy's no longer
+// than the program is asked to; a signal ends the program only once the
+// save it came in is done.  A copy is held inside its save (GV_HOLDSAVE,
 // paths.h) while the test acts; the test waits on the FIFO and on the
 // copies' output, never for time.
 #include <gtest/gtest.h>
@@ -181,6 +182,61 @@ TEST_F(SharedHomeTest, ASignalDuringTheStartsFirstSaveEndsTheProgramOnceTheSaveI
         EXPECT_FALSE(file_exists(temp));
         EXPECT_NE(read_text(home + "/gravlin.cfg").find("volume_cd="), std::string::npos) << "saved by the program";
         EXPECT_EQ(names_in(home), std::vector<std::string>{"gravlin.cfg"}) << "no temporary left";
+    }
+}
+
+// A copy whose merge waits for another copy's says so once it has waited a
+// second, and goes on without the lock, reading and merging the file as it
+// stands, when it is asked to end (SIGTERM, SIGINT) or when the other has
+// held the lock past the bound (stopped, here held in its save for as long
+// as the test likes).  Both copies start at the attract race: the records
+// are saved first (its track), inside the merge's lock, and the race runs
+// until the program is asked to end.
+TEST_F(SharedHomeTest, AMergeWaitingForAnotherCopyEndsWhenAskedToOrPastItsBound) {
+    const std::string waiting = "gravlin: waiting for another copy of the program to finish saving in " + home + "\n";
+    const struct Case {
+        const char *name;
+        int sig;              // sent once the copy says it waits; 0: none
+        const char *bound;    // GV_SAVEWAIT of the waiting copy
+        std::string said;     // after the waiting line
+    } cases[] = {
+        {"SIGTERM", SIGTERM, "100000",
+         "gravlin: asked to quit; this save goes on without waiting for another copy of the program to finish saving "
+         "in " + home + "\n"},
+        {"SIGINT", SIGINT, "100000",
+         "gravlin: asked to quit; this save goes on without waiting for another copy of the program to finish saving "
+         "in " + home + "\n"},
+        {"past the bound", 0, "1",
+         "gravlin: another copy of the program is still saving in " + home +
+             " (it may be stopped); this save goes on without waiting any longer\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home);
+        mk_make_dirs(home);
+        const int fd = open_fifo();
+        auto held = start_running(tmp / "cwd-a", {{"GV_HOLDSAVE", "written," + fifo}, {"GV_NOSOUND", "1"}});
+        const std::string temp = held_temp(fd);
+        ASSERT_EQ(temp.rfind(home + "/gravlin.records.", 0), 0u) << temp << held->err_text;
+
+        auto waits = start_running(tmp / "cwd-b", {{"GV_SAVEWAIT", c.bound}, {"GV_NOSOUND", "1"}});
+        ASSERT_TRUE(waits->read_until(waiting.c_str(), true)) << waits->err_text;
+        if (c.sig) waits->signal(c.sig);
+        else ASSERT_TRUE(waits->read_until("without waiting any longer\n", true)) << waits->err_text;
+        // Its save done, its race runs: now it is asked to end.
+        if (!c.sig) waits->signal(SIGTERM);
+        EXPECT_EQ(waits->finish(), 0) << waits->err_text;
+        EXPECT_EQ(program_lines(waits->err_text), waiting + c.said);
+        EXPECT_TRUE(file_exists(home + "/gravlin.records")) << "saved by the copy that waited";
+        EXPECT_TRUE(file_exists(temp)) << "the held copy's save still held";
+
+        held->signal(SIGTERM);
+        close(fd);  // the held copy goes on
+        EXPECT_EQ(held->finish(), 0) << held->err_text;
+        EXPECT_EQ(program_lines(held->err_text), "");
+        EXPECT_FALSE(file_exists(temp));
+        for (const std::string &name : names_in(home))
+            EXPECT_TRUE(name == "gravlin.records" || name == "gravlin.cfg") << name << ": no temporary left";
     }
 }
 
