@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cfenv>
 #include <cmath>
@@ -29,6 +30,11 @@ static int g_console = 0;
 static int g_in_run_loop = 0;
 static void (*g_run_end[8])() = {};  // what app_at_run_end registered
 static int g_run_end_count = 0;
+// SIGINT and SIGTERM come in, the event queue takes them; a quit was taken.
+static std::atomic<int> g_quit_signals{0};
+static int g_quit_signals_taken = 0;
+static int g_quit_taken = 0;
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
 
 static const char k_usage[] =
     "Gravlin 0.6.0b -- Tarvok (1995) and Tarvok 2 for Linux.  It needs a copy of the original\n"
@@ -212,6 +218,37 @@ void app_restart_args(int argc, char *const *argv) {
 }
 
 int app_in_run_loop() { return g_in_run_loop; }
+
+static void on_quit_signal(int) { g_quit_signals.fetch_add(1, std::memory_order_relaxed); }
+
+static void catch_quit_signals() {
+    // The media layer turns these into quits itself only once it has
+    // started, and leaves a handler already there alone: from the start
+    // on, this one stands in for its own.  Interrupted calls are restarted,
+    // so that no read or write fails for a signal.
+    struct sigaction on = {};
+    on.sa_handler = on_quit_signal;
+    sigemptyset(&on.sa_mask);
+    sigaddset(&on.sa_mask, SIGINT);
+    sigaddset(&on.sa_mask, SIGTERM);
+    on.sa_flags = SA_RESTART;
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction was = {};
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == SIG_DFL && !(was.sa_flags & SA_SIGINFO))
+            sigaction(sig, &on, nullptr);
+    }
+}
+
+int app_take_quit_signal() {
+    if (g_quit_signals.load(std::memory_order_relaxed) == g_quit_signals_taken) return 0;
+    g_quit_signals_taken++;
+    g_quit_taken = 1;
+    return 1;
+}
+
+void app_note_quit() { g_quit_taken = 1; }
+
+int app_quit_asked() { return g_quit_taken || g_quit_signals.load(std::memory_order_relaxed) != 0; }
 
 void app_at_run_end(void (*fn)()) {
     if (!fn) return;
@@ -635,6 +672,7 @@ int app_startup(int argc, char **argv) {
     // A file-size limit (ulimit -f) makes a write fail with "file too
     // large", said as every failed write is, instead of killing the game.
     std::signal(SIGXFSZ, SIG_IGN);
+    catch_quit_signals();
     g_console = console_detect();
     setvbuf(stdout, nullptr, _IONBF, 0);
     setvbuf(stderr, nullptr, _IONBF, 0);

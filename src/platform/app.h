@@ -110,6 +110,18 @@ void app_end_run();
 // 1 while app_run_loop runs a driver: app_restart has somewhere to go.
 int app_in_run_loop();
 
+// SIGINT and SIGTERM end the program as closing its window does, at any
+// point from the start on: each signal becomes one quit in the event
+// queue (inp_poll_event), and nothing is cut short meanwhile, a save
+// included.  The start takes them from their default action only: one the
+// program was started with ignored stays ignored.  1, once, for each such
+// signal not yet handed to the event queue.
+int app_take_quit_signal();
+// The program was asked to end: a quit was taken from the event queue.
+void app_note_quit();
+// 1 once a signal has come or a quit was taken: the program is ending.
+int app_quit_asked();
+
 void *app_slot_get(int n);
 void app_slot_set(int n, void *object);
 int app_once(int bit);

@@ -234,6 +234,8 @@ constexpr NumberSwitch k_numbers[] = {
     {"GV_CHAMP_STAGE", false, 0, 51, false, "the championship reads as over", "is not a number; stage 0 is taken"},
     {"GV_LOADHOLD", true, 0, kNoEnd, false, "the loading screen is not held",
      "is not a number of seconds; the loading screen is not held"},
+    {"GV_SAVEWAIT", true, 0, kNoEnd, false, "the usual 30 seconds are waited",
+     "is not a number of seconds; the usual 30 seconds are waited"},
     // Drawing.
     {"GV_EYE", true, 0, 1, false, "the usual eye height, 0.65, is taken",
      "is not a number; the usual eye height, 0.65, is taken"},

@@ -460,8 +460,16 @@ void inp_set_menu_mode(int on) { g_inp.menu_mode = on != 0; }
 int inp_last_event_from_pad() { return g_inp.last_from_pad; }
 
 int inp_poll_event(SDL_Event *event) {
+    if (app_take_quit_signal()) {
+        *event = SDL_Event{};
+        event->type = SDL_QUIT;
+        event->quit.timestamp = SDL_GetTicks();
+        g_inp.last_from_pad = 0;
+        return 1;
+    }
     if (!g_inp.pad) inp_pad_open();
     while (SDL_PollEvent(event)) {
+        if (event->type == SDL_QUIT) app_note_quit();
         int r = pad_event(event);
         g_inp.last_from_pad = r == 1;
         if (r == 0) continue;
@@ -474,6 +482,13 @@ int inp_poll_event(SDL_Event *event) {
         return 1;
     }
     return 0;
+}
+
+int inp_quit_asked() {
+    if (app_quit_asked()) return 1;
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return 0;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_PumpEvents();
+    return SDL_HasEvent(SDL_QUIT) ? 1 : 0;
 }
 
 int inp_poll_event_fps(SDL_Event *event) {

@@ -70,8 +70,13 @@ void inp_set_menu_mode(int on);
 
 // The next event of the queue with the controller's handled; 0 when empty.
 // A key's repeats are given only while it is held from a press made since
-// the last page change.
+// the last page change.  A SIGINT or SIGTERM that came (app.h) is a quit
+// (SDL_QUIT), ahead of the queue.
 int inp_poll_event(SDL_Event *event);
+// 1 when the program is asked to end: a signal came, a quit was taken, or
+// one waits in the queue (the window closed).  The queue is pumped, and
+// nothing is taken from it.  Main thread only.
+int inp_quit_asked();
 // The page the keys act on changes (every run starts one): the presses still
 // waiting were made on the page left and are dropped, and a key held now
 // acts on the next page only when pressed again.

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +17,8 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/env.h"
+#include "platform/input.h"
 #include "platform/paths.h"
 
 namespace {
@@ -393,6 +396,62 @@ void saves_remove_stale_temporaries() {
     close(home);
 }
 
+namespace {
+
+// How long a merge waits for another copy's: a save under the lock reads
+// and writes a few small files, each synced, which even a slow disk or a
+// network home does in a few seconds; one that holds it far longer is
+// stopped (a debugger, SIGSTOP, a hung mount) and may never let go.
+constexpr double kMergeWaitBound = 30.0;
+// A wait said once it lasts this long, and how often the lock is tried
+// and a quit looked for meanwhile.
+constexpr double kMergeWaitNotice = 1.0;
+constexpr long kMergeWaitStepNs = 50 * 1000 * 1000;
+
+double seconds_now() {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec * 1e-9;
+}
+
+// Takes the lock on `fd`, waiting while another copy holds it, but not
+// past the bound nor once the program is asked to end; then the save goes
+// on without it, reading and merging the file as it stands, and that is
+// said.  0 when it is not taken.
+bool take_merge_lock(int fd, const char *home) {
+    const double bound = env_switch_real("GV_SAVEWAIT", kMergeWaitBound);
+    const double start = seconds_now();
+    bool told = false;
+    for (;;) {
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;  // no locks there
+        const double waited = seconds_now() - start;
+        if (!told && waited >= kMergeWaitNotice) {
+            told = true;
+            std::fprintf(stderr, "gravlin: waiting for another copy of the program to finish saving in %s\n", home);
+        }
+        if (inp_quit_asked()) {
+            std::fprintf(stderr,
+                         "gravlin: asked to quit; this save goes on without waiting for another copy of the program "
+                         "to finish saving in %s\n",
+                         home);
+            return false;
+        }
+        if (waited >= bound) {
+            std::fprintf(stderr,
+                         "gravlin: another copy of the program is still saving in %s (it may be stopped); this save "
+                         "goes on without waiting any longer\n",
+                         home);
+            return false;
+        }
+        // A signal cuts the step short.
+        const struct timespec step = {0, kMergeWaitStepNs};
+        nanosleep(&step, nullptr);
+    }
+}
+
+}  // namespace
+
 SaveMergeLock::SaveMergeLock() {
     SavesRun &s = g_saves;
     if (s.merge_holds++ > 0) return;
@@ -400,11 +459,8 @@ SaveMergeLock::SaveMergeLock() {
     // A folder opened for reading takes a flock (one opened O_PATH does not).
     s.merge_fd = a ? open(a->home_dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (s.merge_fd < 0) return;
-    int locked;
-    while ((locked = flock(s.merge_fd, LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    if (locked != 0) {
-        // No locks there: the merge still reads the file again.
+    if (!take_merge_lock(s.merge_fd, a->home_dir)) {
+        // The merge still reads the file again.
         close(s.merge_fd);
         s.merge_fd = -1;
     }

@@ -122,6 +122,16 @@ void saves_remove_stale_temporaries();
 // added between its read and its write.  Holds nest within a process (the
 // lock is taken once); where the home's file system has no such locks the
 // save goes on without one.  Main thread only.
+//
+// A wait that lasts a second is said once:
+//   "gravlin: waiting for another copy of the program to finish saving in HOME"
+// It ends, and the save goes on without the lock, reading and merging the
+// file as it stands, when the program is asked to end (a signal, the window
+// closed: inp_quit_asked, looked at every twentieth of a second), or after
+// 30 seconds (the other copy stopped), each said:
+//   "gravlin: asked to quit; this save goes on without waiting for another copy of the program to finish saving in HOME"
+//   "gravlin: another copy of the program is still saving in HOME (it may be stopped); this save goes on without waiting any longer"
+// GV_SAVEWAIT=SECONDS, for the tests: another bound.
 struct SaveMergeLock {
     SaveMergeLock();
     ~SaveMergeLock();

@@ -1,18 +1,24 @@
 // Two copies of the program in one home: a start never removes a save that
-// another copy is writing.  The first copy is held inside its save
-// (GV_HOLDSAVE, paths.h) while the test starts the second to its end; the
-// test waits on the FIFO, never for time.
+// another copy is writing, and a merge waits for another copy's no longer
+// than the program is asked to; a signal ends the program only once the
+// save it came in is done.  A copy is held inside its save (GV_HOLDSAVE,
+// paths.h) while the test acts; the test waits on the FIFO and on the
+// copies' output, never for time.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <future>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "running_copy.h"
 #include "test_util.h"
 
 namespace {
@@ -57,20 +63,16 @@ struct SharedHomeTest : ::testing::Test {
         std::string temp;
         bool temp_after_second = false;
     };
-    Runs two_copies(const char *point) {
-        Runs runs;
-        // Open before the first copy starts (not blocking, not inherited), so
-        // that its open never waits and a copy that ends without holding
-        // anything still wakes the test.
+    // The FIFO's reading end, opened before the held copy starts (not
+    // blocking, not inherited), so that its open never waits and a copy
+    // that ends without holding anything still wakes the test.
+    int open_fifo() {
         const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         EXPECT_GE(fd, 0);
-        auto first = std::async(std::launch::async, [&] {
-            RunResult r = start(tmp / "cwd-a", {{"GV_HOLDSAVE", std::string(point) + "," + fifo}});
-            const int wake = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (wake >= 0) close(wake);
-            return r;
-        });
-        // The held copy's line: its temporary's path.
+        return fd;
+    }
+    // The held copy's line: its temporary's path ("" when it ended first).
+    static std::string held_temp(int fd) {
         std::string line;
         while (line.find('\n') == std::string::npos) {
             struct pollfd p = {fd, POLLIN, 0};
@@ -80,7 +82,22 @@ struct SharedHomeTest : ::testing::Test {
             if (got <= 0) break;
             line.append(buf, (size_t)got);
         }
-        runs.temp = line.substr(0, line.find('\n'));
+        return line.substr(0, line.find('\n'));
+    }
+    std::unique_ptr<RunningCopy> start_running(const std::string &cwd, std::map<std::string, std::string> env) {
+        return std::make_unique<RunningCopy>(std::vector<std::string>{"-data", game}, cwd, home, env);
+    }
+
+    Runs two_copies(const char *point) {
+        Runs runs;
+        const int fd = open_fifo();
+        auto first = std::async(std::launch::async, [&] {
+            RunResult r = start(tmp / "cwd-a", {{"GV_HOLDSAVE", std::string(point) + "," + fifo}});
+            const int wake = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (wake >= 0) close(wake);
+            return r;
+        });
+        runs.temp = held_temp(fd);
         if (!runs.temp.empty()) {
             EXPECT_TRUE(file_exists(runs.temp)) << runs.temp;
             runs.second = start(tmp / "cwd-b", {});
@@ -129,5 +146,98 @@ TEST_P(SharedHomeHold, TheSaveIsMadeWhicheverCopyStartsMeanwhile) {
 
 INSTANTIATE_TEST_SUITE_P(SharedHome, SharedHomeHold, ::testing::ValuesIn(k_holds),
                          [](const ::testing::TestParamInfo<Hold> &i) { return std::string(i.param.name); });
+
+// The lines of the program's own ("gravlin: ..."), without the others.
+std::string program_lines(const std::string &err) {
+    std::string out;
+    for (const std::string &line : lines_of(err))
+        if (line.rfind("gravlin: ", 0) == 0) out += line + "\n";
+    return out;
+}
+
+// A signal that comes while the start's first save is written (the start
+// guard of high resolution, before the window is there) ends the program
+// as at any other time, from the menu: the save is finished, nothing is
+// left of its temporary, and the exit is a clean one.
+TEST_F(SharedHomeTest, ASignalDuringTheStartsFirstSaveEndsTheProgramOnceTheSaveIsDone) {
+    const struct {
+        const char *point;
+        int sig;
+    } cases[] = {{"made", SIGINT}, {"written", SIGTERM}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.point);
+        std::filesystem::remove_all(home);
+        mk_make_dirs(home);
+        write_text(home + "/gravlin.cfg", k_old_cfg);
+        const int fd = open_fifo();
+        // The menu, which only a quit ends.
+        auto copy = start_running(tmp / "cwd-a", {{"GV_HOLDSAVE", std::string(c.point) + "," + fifo},
+                                                  {"GV_NOINTRO", "1"}, {"GV_NOSOUND", "1"}});
+        const std::string temp = held_temp(fd);
+        ASSERT_EQ(temp.rfind(home + "/gravlin.cfg.", 0), 0u) << temp << copy->err_text;
+        copy->signal(c.sig);
+        close(fd);  // the held copy goes on
+        EXPECT_EQ(copy->finish(), 0) << copy->err_text;
+        EXPECT_EQ(program_lines(copy->err_text), "");
+        EXPECT_FALSE(file_exists(temp));
+        EXPECT_NE(read_text(home + "/gravlin.cfg").find("volume_cd="), std::string::npos) << "saved by the program";
+        EXPECT_EQ(names_in(home), std::vector<std::string>{"gravlin.cfg"}) << "no temporary left";
+    }
+}
+
+// A copy whose merge waits for another copy's says so once it has waited a
+// second, and goes on without the lock, reading and merging the file as it
+// stands, when it is asked to end (SIGTERM, SIGINT) or when the other has
+// held the lock past the bound (stopped, here held in its save for as long
+// as the test likes).  Both copies start at the attract race: the records
+// are saved first (its track), inside the merge's lock, and the race runs
+// until the program is asked to end.
+TEST_F(SharedHomeTest, AMergeWaitingForAnotherCopyEndsWhenAskedToOrPastItsBound) {
+    const std::string waiting = "gravlin: waiting for another copy of the program to finish saving in " + home + "\n";
+    const struct Case {
+        const char *name;
+        int sig;              // sent once the copy says it waits; 0: none
+        const char *bound;    // GV_SAVEWAIT of the waiting copy
+        std::string said;     // after the waiting line
+    } cases[] = {
+        {"SIGTERM", SIGTERM, "100000",
+         "gravlin: asked to quit; this save goes on without waiting for another copy of the program to finish saving "
+         "in " + home + "\n"},
+        {"SIGINT", SIGINT, "100000",
+         "gravlin: asked to quit; this save goes on without waiting for another copy of the program to finish saving "
+         "in " + home + "\n"},
+        {"past the bound", 0, "1",
+         "gravlin: another copy of the program is still saving in " + home +
+             " (it may be stopped); this save goes on without waiting any longer\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home);
+        mk_make_dirs(home);
+        const int fd = open_fifo();
+        auto held = start_running(tmp / "cwd-a", {{"GV_HOLDSAVE", "written," + fifo}, {"GV_NOSOUND", "1"}});
+        const std::string temp = held_temp(fd);
+        ASSERT_EQ(temp.rfind(home + "/gravlin.records.", 0), 0u) << temp << held->err_text;
+
+        auto waits = start_running(tmp / "cwd-b", {{"GV_SAVEWAIT", c.bound}, {"GV_NOSOUND", "1"}});
+        ASSERT_TRUE(waits->read_until(waiting.c_str(), true)) << waits->err_text;
+        if (c.sig) waits->signal(c.sig);
+        else ASSERT_TRUE(waits->read_until("without waiting any longer\n", true)) << waits->err_text;
+        // Its save done, its race runs: now it is asked to end.
+        if (!c.sig) waits->signal(SIGTERM);
+        EXPECT_EQ(waits->finish(), 0) << waits->err_text;
+        EXPECT_EQ(program_lines(waits->err_text), waiting + c.said);
+        EXPECT_TRUE(file_exists(home + "/gravlin.records")) << "saved by the copy that waited";
+        EXPECT_TRUE(file_exists(temp)) << "the held copy's save still held";
+
+        held->signal(SIGTERM);
+        close(fd);  // the held copy goes on
+        EXPECT_EQ(held->finish(), 0) << held->err_text;
+        EXPECT_EQ(program_lines(held->err_text), "");
+        EXPECT_FALSE(file_exists(temp));
+        for (const std::string &name : names_in(home))
+            EXPECT_TRUE(name == "gravlin.records" || name == "gravlin.cfg") << name << ": no temporary left";
+    }
+}
 
 }  // namespace

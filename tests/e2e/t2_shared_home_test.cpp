@@ -14,7 +14,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "mk_t2records.h"
+#include "running_copy.h"
 #include "sequel/race/replays.h"
 #include "sequel/runtime/guest_map.h"
 #include "t2_race_folder_fixture.h"
@@ -30,96 +30,7 @@
 #include "t2_record_rows.h"
 #include "test_util.h"
 
-extern char **environ;
-
 namespace {
-
-// One run of build/gravlin going on beside the test: its output read as it
-// comes, stopped and let go on at the test's say.
-struct Copy {
-    pid_t pid = -1;
-    int out = -1, err = -1;
-    std::string out_text, err_text;
-    int status = -1;
-
-    Copy(const std::vector<std::string> &args, const std::string &cwd, const std::string &home,
-         const std::map<std::string, std::string> &env) {
-        int o[2], e[2];
-        if (pipe(o) != 0 || pipe(e) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            if (chdir(cwd.c_str()) != 0) _exit(127);
-            // A clean slate: no switch of the test's environment leaks in.
-            std::vector<std::string> names;
-            for (char **v = environ; *v; v++)
-                if (std::strncmp(*v, "GV_", 3) == 0 || std::strncmp(*v, "GRAVLIN_", 8) == 0)
-                    names.emplace_back(*v, std::strchr(*v, '=') - *v);
-            for (const std::string &n : names) unsetenv(n.c_str());
-            setenv("GRAVLIN_HOME", home.c_str(), 1);
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            for (const auto &[k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-            dup2(o[1], 1);
-            dup2(e[1], 2);
-            for (int fd : {o[0], o[1], e[0], e[1]}) close(fd);
-            std::vector<char *> argv{const_cast<char *>(GRAVLIN_BIN)};
-            for (const std::string &a : args) argv.push_back(const_cast<char *>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(GRAVLIN_BIN, argv.data());
-            _exit(127);
-        }
-        close(o[1]);
-        close(e[1]);
-        out = o[0];
-        err = e[0];
-    }
-    ~Copy() {
-        if (pid > 0 && status < 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        for (int fd : {out, err})
-            if (fd >= 0) close(fd);
-    }
-
-    // Reads what comes until standard output holds `line` (true), or the
-    // output ends (false; without a line: to the end of the output).
-    bool read_until(const char *line) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(HANG_GUARD_S);
-        while (!line || out_text.find(line) == std::string::npos) {
-            if (out < 0 && err < 0) return !line;
-            const int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 deadline - std::chrono::steady_clock::now())
-                                 .count();
-            if (left <= 0) return false;
-            pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
-            if (poll(fds, 2, left) < 0) return false;
-            for (int i = 0; i < 2; i++) {
-                int &fd = i == 0 ? out : err;
-                if (fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-                char buf[65536];
-                const ssize_t got = read(fd, buf, sizeof buf);
-                if (got <= 0) {
-                    close(fd);
-                    fd = -1;
-                } else {
-                    (i == 0 ? out_text : err_text).append(buf, (size_t)got);
-                }
-            }
-        }
-        return true;
-    }
-    void stop() { kill(pid, SIGSTOP); }
-    // Lets it go on to its end; its exit status.
-    int finish() {
-        kill(pid, SIGCONT);
-        read_until(nullptr);
-        int st = 0;
-        waitpid(pid, &st, 0);
-        status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-        return status;
-    }
-};
 
 // The race's first frame: the set-up, and with it the records' reading, is done.
 constexpr const char *kRacing = "\ndrive   0.0s ";
@@ -127,8 +38,8 @@ constexpr const char *kRacing = "\ndrive   0.0s ";
 struct T2SharedHomeTest : T2RaceFolderTest {
     // A record race as the issue ran it: one car, one lap, driven to the
     // finish by the robot, each run ending at its frame 2600.
-    std::unique_ptr<Copy> start(int track, const char *car, const std::string &cwd_name,
-                                std::map<std::string, std::string> env = {}) {
+    std::unique_ptr<RunningCopy> start(int track, const char *car, const std::string &cwd_name,
+                                       std::map<std::string, std::string> env = {}) {
         env.insert({{"GV_LAPS", "1"},
                     {"GV_T2CARS", "1"},
                     {"GV_T2ROBOT", "100000"},
@@ -139,7 +50,7 @@ struct T2SharedHomeTest : T2RaceFolderTest {
         const std::string dir = tmp / cwd_name;
         mk_make_dirs(dir);
         const std::string t = std::to_string(track);
-        return std::make_unique<Copy>(
+        return std::make_unique<RunningCopy>(
             std::vector<std::string>{"-data", folder(), "-game", "2", "build/dec/MAP" + t, t}, dir, home, env);
     }
 };
@@ -168,10 +79,10 @@ TEST_F(T2SharedHomeTest, TwoCopiesKeepEachOthersRecordsAndReplays) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(home);
         mk_make_dirs(home);
-        std::unique_ptr<Copy> a = start(c.track_a, nullptr, std::string("a ") + c.name);
+        std::unique_ptr<RunningCopy> a = start(c.track_a, nullptr, std::string("a ") + c.name);
         ASSERT_TRUE(a->read_until(kRacing)) << a->out_text << a->err_text;
         a->stop();
-        std::unique_ptr<Copy> b = start(c.track_b, c.car_b, std::string("b ") + c.name);
+        std::unique_ptr<RunningCopy> b = start(c.track_b, c.car_b, std::string("b ") + c.name);
         ASSERT_TRUE(b->read_until(kRacing)) << b->out_text << b->err_text;
         b->stop();
         ASSERT_EQ(a->finish(), 0) << a->err_text;
@@ -239,7 +150,7 @@ TEST_F(T2SharedHomeTest, ACopyKeepsAsideOnlyTheDamagedFileItReadNotTheGoodOneSav
         // Open before the held copy starts, so that its open never waits.
         const int held = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(held, 0);
-        std::unique_ptr<Copy> a = start(1, nullptr, std::string("a ") + c.file, {{"GV_HOLDSAVE", "keep," + fifo}});
+        std::unique_ptr<RunningCopy> a = start(1, nullptr, std::string("a ") + c.file, {{"GV_HOLDSAVE", "keep," + fifo}});
         std::string line;
         while (line.find('\n') == std::string::npos) {
             struct pollfd p = {held, POLLIN, 0};
@@ -250,7 +161,7 @@ TEST_F(T2SharedHomeTest, ACopyKeepsAsideOnlyTheDamagedFileItReadNotTheGoodOneSav
             line.append(buf, (size_t)got);
         }
         EXPECT_EQ(line, path + "\n") << "held before it keeps its damaged file aside";
-        std::unique_ptr<Copy> b = start(2, nullptr, std::string("b ") + c.file);
+        std::unique_ptr<RunningCopy> b = start(2, nullptr, std::string("b ") + c.file);
         ASSERT_EQ(b->finish(), 0) << b->err_text;
         ASSERT_NE(b->out_text.find("replay: kept as "), std::string::npos) << b->out_text;
         EXPECT_NE(b->err_text.find(path + " "), std::string::npos) << "the first copy keeps it aside\n" << b->err_text;
@@ -291,7 +202,7 @@ TEST_F(T2SharedHomeTest, ARecordsFileDamagedDuringARaceThatEntersNoTableIsWritte
     const Bytes whole = mk_t2records_file(block);
     const std::string path = home + "/gravlin.t2records";
     ASSERT_TRUE(mk_write_file(path, whole));
-    std::unique_ptr<Copy> a = start(1, nullptr, "a");
+    std::unique_ptr<RunningCopy> a = start(1, nullptr, "a");
     ASSERT_TRUE(a->read_until(kRacing)) << a->out_text << a->err_text;
     a->stop();
     const Bytes cut(whole.begin(), whole.begin() + 1000);

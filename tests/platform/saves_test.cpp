@@ -1,5 +1,6 @@
 // The saves of the home folder: reading one to a bound, keeping a damaged
 // one aside, and refusing a save where a folder or a damaged file stands.
+#include <SDL.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -444,4 +445,27 @@ TEST_F(SavesTest, AMergeHoldsTheHomesLockUntilItsOutermostHoldEnds) {
     }
     EXPECT_TRUE(another_process_could_lock(folder));
     EXPECT_EQ(names_in(folder), std::vector<std::string>{}) << "no file made for it";
+}
+
+// A merge that waits for another copy's lock ends at once when the window
+// is closed (the media layer's quit in the queue): the save goes on without
+// the lock, and the quit stays in the queue for the program's loop to end on.
+TEST_F(SavesTest, AMergeWaitingForAnotherCopysLockEndsWhenTheWindowIsClosed) {
+    const std::string folder = tmp / "home";
+    // Another opening of the folder holds a lock of its own, as another copy's does.
+    const int other = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    testing::internal::CaptureStderr();
+    { SaveMergeLock lock; }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gravlin: asked to quit; this save goes on without waiting for another copy of the program to finish "
+              "saving in " + folder + "\n");
+    EXPECT_TRUE(SDL_HasEvent(SDL_QUIT)) << "the quit is left for the loop";
+    SDL_FlushEvent(SDL_QUIT);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    close(other);
 }
