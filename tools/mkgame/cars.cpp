@@ -181,16 +181,16 @@ void mk_add_cars(MkGame &g) {
     if (g.game == 2) mk_add_t2_cars(g);
     if (g.game != 1) return;
     g.put("GEN", "CARS.DTR", mk_bytes(mk_cars_dtr_text()));
-    // Every model's cockpits, A and B: a car's row picks the letter by its
-    // variant, so each row finds its picture whichever letter it names.
+    // Every model's cockpit: the letter its row's variant names (A or B),
+    // the one picture a race with that car reads.
     const bool hires = g.containers.count("MAP1H") != 0;
     for (int m = 0; m < MK_CAR_MODELS; m++)
-        for (int variant = 0; variant < 2; variant++)
-            for (int scale = 1; scale <= (hires ? 2 : 1); scale++) {
-                char name[16];
-                std::snprintf(name, sizeof name, "COCK%02d%c%c.PKC", m, variant ? 'B' : 'A', scale == 2 ? 'H' : 'L');
-                g.put("GAME", name, mk_pkc_bytes(mk_cockpit_picture(variant, scale)));
-            }
+        for (int scale = 1; scale <= (hires ? 2 : 1); scale++) {
+            const int variant = k_cars[m].variant;
+            char name[16];
+            std::snprintf(name, sizeof name, "COCK%02d%c%c.PKC", m, variant ? 'B' : 'A', scale == 2 ? 'H' : 'L');
+            g.put("GAME", name, mk_pkc_bytes(mk_cockpit_picture(variant, scale)));
+        }
     // The car models live in the track's view folders (only track 1 is built).
     for (const char *view : {"MAP1L", "MAP1H"}) {
         if (!g.containers.count(view)) continue;

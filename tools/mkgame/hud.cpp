@@ -4,7 +4,7 @@
 #include <set>
 
 #include "mk_hud.h"
-#include "mk_t2_faces.h"
+#include "mk_paint.h"
 #include "mk_world.h"
 
 namespace {
@@ -68,7 +68,7 @@ const Face k_face[] = {
     {'%', {"11000", "11001", "00010", "00100", "01000", "10011", "00011"}},
     {'+', {"00000", "00100", "00100", "11111", "00100", "00100", "00000"}},
     {'=', {"00000", "00000", "11111", "00000", "11111", "00000", "00000"}},
-    // The sequel's bend arrows and its CD player's buttons.
+    // The sequel's bend arrows, and brackets.
     {'<', {"00010", "00100", "01000", "10000", "01000", "00100", "00010"}},
     {'>', {"01000", "00100", "00010", "00001", "00010", "00100", "01000"}},
     {'[', {"01110", "01000", "01000", "01000", "01000", "01000", "01110"}},
@@ -283,56 +283,15 @@ const MkCdButton k_mk_cd_buttons[7] = {
 
 namespace {
 
-// Painting in 320 x 200 units over pixels `s` to a unit, row by row.
-template <class T>
-struct Paint {
-    std::vector<T> &px;
-    int w, h, s;  // width and height in pixels
-    void fill(int x, int y, int fw, int fh, int colour) {
-        for (int j = y * s; j < (y + fh) * s; j++)
-            for (int i = x * s; i < (x + fw) * s; i++)
-                if (i >= 0 && j >= 0 && i < w && j < h) px[(size_t)j * w + i] = (T)colour;
-    }
-    void frame(int x, int y, int fw, int fh, int t, int colour) {
-        fill(x, y, fw, t, colour);
-        fill(x, y + fh - t, fw, t, colour);
-        fill(x, y, t, fh, colour);
-        fill(x + fw - t, y, t, fh, colour);
-    }
-    // A triangle 5 wide and 9 high from (x, y), its point right or left.
-    void triangle(int x, int y, bool right, int colour) {
-        for (int dy = -4; dy <= 4; dy++) {
-            const int len = 5 - (dy < 0 ? -dy : dy);
-            fill(right ? x : x + 5 - len, y + 4 + dy, len, 1, colour);
-        }
-    }
-    // Text in the 3 x 5 face (mini) or the 5 x 7 one from (x, y), a
-    // shadow dot to the lower right when `shadow` is not 0.
-    void text(int x, int y, const std::string &t, bool mini, int colour, int shadow) {
-        mk_note_face_text(t);
-        const int cols = mini ? 3 : 5, rows = mini ? 5 : 7;
-        for (int pass = shadow ? 0 : 1; pass < 2; pass++)
-            for (size_t k = 0; k < t.size(); k++) {
-                const char *const *face = mini ? mk_mini_face_rows(t[k]) : face_rows(t[k]);
-                for (int r = 0; r < rows; r++)
-                    for (int c = 0; c < cols; c++)
-                        if (face[r][c] == '1')
-                            fill(x + (int)k * (cols + 1) + c + 1 - pass, y + r + 1 - pass, 1, 1, pass ? colour : shadow);
-            }
-    }
-};
-
-int text_width(const std::string &t, bool mini) { return (int)t.size() * (mini ? 4 : 6) - 1; }
-
 // Colours of the race's palette (mk_t1_palette): its interface entries and
 // the chrome ramp.
-constexpr int kWhite = 1, kYellow = 5, kGrey = 8, kNearBlack = 10, kOrange = 12, kDarkRed = 13;
+constexpr int kWhite = 1, kYellow = 5, kGrey = 8, kNearBlack = 10, kOrange = 12;
 constexpr int kChromeDark = 128, kChrome = 131, kChromeFace = 137, kChromeLight = 141;
 
 // Button b's face with its symbol, its top left at (x, y): raised, or lit
 // as it is while pressed.
 template <class T>
-void cd_face(Paint<T> &p, int b, int x, int y, bool lit) {
+void cd_face(const MkPaint<T> &p, int b, int x, int y, bool lit) {
     const MkCdButton &k = k_mk_cd_buttons[b];
     p.fill(x, y, k.w, k.h, lit ? kOrange : kChromeFace);
     p.fill(x, y + k.h - 1, k.w, 1, kChromeDark);
@@ -342,16 +301,16 @@ void cd_face(Paint<T> &p, int b, int x, int y, bool lit) {
     const int ink = kNearBlack, top = y + 3;
     switch (b) {
     case 0:  // play
-        p.triangle(x + 8, top, true, ink);
+        p.triangle(x + 8, top, 9, 1, ink);
         break;
     case 1:  // stop
         p.fill(x + 7, y + 4, 7, 7, ink);
         break;
     case 2:  // back: the song before
-        p.triangle(x + 5, top, false, ink), p.triangle(x + 10, top, false, ink);
+        p.triangle(x + 5, top, 9, -1, ink), p.triangle(x + 10, top, 9, -1, ink);
         break;
     case 3:  // forward: the song after
-        p.triangle(x + 5, top, true, ink), p.triangle(x + 10, top, true, ink);
+        p.triangle(x + 5, top, 9, 1, ink), p.triangle(x + 10, top, 9, 1, ink);
         break;
     case 4:  // quieter
         p.fill(x + 5, y + 6, 10, 2, ink);
@@ -361,7 +320,7 @@ void cd_face(Paint<T> &p, int b, int x, int y, bool lit) {
         break;
     default: {  // the channel the volume buttons set
         const std::string t = "CD FX MU";
-        p.text(x + (k.w - text_width(t, true)) / 2, y + 4, t, true, ink, 0);
+        p.text(x + (k.w - mk_paint_text_width(t, true)) / 2, y + 4, t, true, ink);
         break;
     }
     }
@@ -370,7 +329,7 @@ void cd_face(Paint<T> &p, int b, int x, int y, bool lit) {
 std::vector<int16_t> cd_panel(int scale) {
     const int w = 320 * scale, h = 200 * scale;
     std::vector<int16_t> px((size_t)w * h, -1);
-    Paint<int16_t> p{px, w, h, scale};
+    const MkPaint<int16_t> p{px.data(), w, h, scale};
     p.fill(MK_CD_PANEL_X, MK_CD_PANEL_Y, MK_CD_PANEL_W, MK_CD_PANEL_H, kChrome);
     p.frame(MK_CD_PANEL_X, MK_CD_PANEL_Y, MK_CD_PANEL_W, MK_CD_PANEL_H, 1, kWhite);
     // The display behind the songs (row 78 from x 64, 13 apart) and the
@@ -378,7 +337,7 @@ std::vector<int16_t> cd_panel(int scale) {
     p.fill(58, 65, 126, 24, kGrey);
     p.frame(58, 65, 126, 24, 1, kNearBlack);
     const std::string title = "CD PLAYER";
-    p.text(226 - text_width(title, false) / 2, 70, title, false, kYellow, kNearBlack);
+    p.text(226 - mk_paint_text_width(title, false) / 2, 70, title, false, kYellow, kNearBlack);
     for (int b = 0; b < 7; b++) {
         const MkCdButton &k = k_mk_cd_buttons[b];
         cd_face(p, b, k.x, k.y, false);
@@ -387,7 +346,7 @@ std::vector<int16_t> cd_panel(int scale) {
         // when that one has none of its own.
         const int right = b + 1 < 7 && !k_mk_cd_buttons[b + 1].label ? k_mk_cd_buttons[b + 1].x + k_mk_cd_buttons[b + 1].w
                                                                      : k.x + k.w;
-        const int lw = text_width(k.label, true);
+        const int lw = mk_paint_text_width(k.label, true);
         p.text((k.x + right - lw) / 2, MK_CD_LABEL_Y, k.label, true, MK_CD_LABEL_COLOUR, kNearBlack);
     }
     return px;
@@ -397,13 +356,10 @@ std::vector<int16_t> cd_panel(int scale) {
 // pressed the face lit inside; placed from where the program draws it.
 MkSprite cd_marker(int b, bool pressed, int scale) {
     const MkCdButton &k = k_mk_cd_buttons[b];
-    MkSprite sp;
-    sp.width = (k.w + 4) * scale;
-    sp.height = (k.h + 4) * scale;
+    MkSprite sp = mk_clear_sprite(k.w + 4, k.h + 4, scale);
     sp.x_offset = (k.x - 2 - k.sprite_x) * scale;
     sp.y_offset = (k.y - 2 - 97) * scale;
-    sp.pixels.assign((size_t)sp.width * sp.height, 0);
-    Paint<uint8_t> p{sp.pixels, sp.width, sp.height, scale};
+    const MkPaint<uint8_t> p = mk_paint(sp, scale);
     p.frame(0, 0, k.w + 4, k.h + 4, 2, MK_CD_MARK_COLOUR);
     if (pressed) cd_face(p, b, 2, 2, true);
     return sp;
@@ -412,11 +368,8 @@ MkSprite cd_marker(int b, bool pressed, int scale) {
 // The countdown's lights: `lit` lamps red (1..3), or all four green (4).
 MkSprite start_lights(int lit, int scale) {
     constexpr int kW = 80, kH = 22, kRadius = 7;
-    MkSprite sp;
-    sp.width = kW * scale;
-    sp.height = kH * scale;
-    sp.pixels.assign((size_t)sp.width * sp.height, 0);
-    Paint<uint8_t> p{sp.pixels, sp.width, sp.height, scale};
+    MkSprite sp = mk_clear_sprite(kW, kH, scale);
+    const MkPaint<uint8_t> p = mk_paint(sp, scale);
     p.fill(0, 0, kW, kH, kNearBlack);
     p.frame(0, 0, kW, kH, 1, kGrey);
     for (int lamp = 0; lamp < MK_LIGHTS_LAMPS; lamp++) {
@@ -452,8 +405,8 @@ std::vector<int16_t> mk_demo_panel(int which, int scale) {
     // Framed boxes over a transparent screen: the race panel a strip along
     // the top, the dashboard a box at the bottom right (where the speed and
     // the gear are drawn).
-    const int boxes[3][4] = {{0, 0, 320, 30}, {50, 60, 220, 60}, {250, 160, 70, 40}};
-    const int *b = boxes[which % 3];
+    const int strip[4] = {0, 0, 320, 30}, dashboard[4] = {250, 160, 70, 40};
+    const int *b = which % 3 == 0 ? strip : dashboard;
     int w = 320 * scale, h = 200 * scale;
     std::vector<int16_t> px((size_t)w * h, -1);
     for (int y = b[1] * scale; y < (b[1] + b[3]) * scale; y++)

@@ -44,8 +44,8 @@ std::string mk_cars_dtr_text();
 // A cockpit picture as .PKC pixels (-1 transparent) at pixel size `scale`.
 std::vector<int16_t> mk_cockpit_picture(int variant, int scale);
 
-// CARS.DTR, the car models, and every model's cockpit pictures COCK%02dAL and
-// COCK%02dBL (and H).
+// CARS.DTR, the car models, and every model's cockpit picture COCK%02d?L
+// (and H), of the letter its row's variant names.
 void mk_add_cars(MkGame &g);
 
 // --- The sequel's car models (sequel_cars.cpp) ---

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "mk_paint.h"
 #include "mk_sequel_menu.h"
 #include "mk_t2_faces.h"
 
@@ -116,30 +117,16 @@ constexpr int kBlack = 0, kDark = 3, kGrey = 9, kWhite = 15, kYellow = 31, kYell
 const int k_team[4] = {152, 90, 28, 120};     // red, blue, yellow, green
 const int k_team_dim[4] = {136, 72, 20, 104};
 
+// A sprite of its own in the making, with the shapes of MkPaint and the
+// texts of the faces' styles.
 struct Canvas {
     MkSprite sp;
     int s;
-    Canvas(int w, int h, int scale) : s(scale) {
-        sp.width = w * scale;
-        sp.height = h * scale;
-        sp.pixels.assign((size_t)sp.width * sp.height, 0);
-    }
-    void dot(int x, int y, int colour) {
-        for (int j = y * s; j < (y + 1) * s; j++)
-            for (int i = x * s; i < (x + 1) * s; i++)
-                if (i >= 0 && j >= 0 && i < sp.width && j < sp.height)
-                    sp.pixels[(size_t)j * sp.width + i] = (uint8_t)colour;
-    }
-    void fill(int x, int y, int w, int h, int colour) {
-        for (int j = y; j < y + h; j++)
-            for (int i = x; i < x + w; i++) dot(i, j, colour);
-    }
-    void frame(int x, int y, int w, int h, int t, int colour) {
-        fill(x, y, w, t, colour);
-        fill(x, y + h - t, w, t, colour);
-        fill(x, y, t, h, colour);
-        fill(x + w - t, y, t, h, colour);
-    }
+    Canvas(int w, int h, int scale) : sp(mk_clear_sprite(w, h, scale)), s(scale) {}
+    MkPaint<uint8_t> paint() { return mk_paint(sp, s); }
+    void dot(int x, int y, int colour) { paint().fill(x, y, 1, 1, colour); }
+    void fill(int x, int y, int w, int h, int colour) { paint().fill(x, y, w, h, colour); }
+    void frame(int x, int y, int w, int h, int t, int colour) { paint().frame(x, y, w, h, t, colour); }
     void box(int x, int y, int w, int h, int inside, int edge) {
         fill(x, y, w, h, inside);
         frame(x, y, w, h, 1, edge);

@@ -6,6 +6,7 @@
 #include "mk_audio.h"
 #include "mk_build.h"
 #include "mk_cars.h"
+#include "mk_paint.h"
 #include "mk_sequel_menu.h"
 #include "mk_t2_faces.h"
 #include "mk_t2_race.h"
@@ -208,59 +209,7 @@ constexpr int kCdX = 28, kCdY = 40, kCdW = 264, kCdH = 112, kCdButtonY = 97, kCd
 constexpr int kGreyBlack = 16, kGreyDeep = 17, kGreyDark = 18, kGreyBody = 20, kGreyKey = 23, kGreyLight = 25,
               kGreyPale = 27, kGreyShine = 30, kLit = 47, kLitFace = 44, kLitDeep = 36;
 
-// Drawing in layout units, every unit `dot` pixels a side.
-struct CdCanvas {
-    MkSprite sp;
-    int dot;
-    CdCanvas(int w, int h, int scale) : dot(scale) {
-        sp.width = w * dot;
-        sp.height = h * dot;
-        sp.pixels.assign((size_t)sp.width * sp.height, 0);
-    }
-    void put(int x, int y, int colour) {
-        if (x < 0 || y < 0 || x * dot >= sp.width || y * dot >= sp.height) return;
-        put_dot(sp, dot, x, y, colour);
-    }
-    void fill(int x, int y, int w, int h, int colour) {
-        for (int j = y; j < y + h; j++)
-            for (int i = x; i < x + w; i++) put(i, j, colour);
-    }
-    // A raised (or, `sunk`, a sunken) bevel round a box: light over and left.
-    void bevel(int x, int y, int w, int h, int light, int dark, bool sunk = false) {
-        const int top = sunk ? dark : light, bottom = sunk ? light : dark;
-        fill(x, y, w, 1, top);
-        fill(x, y, 1, h, top);
-        fill(x, y + h - 1, w, 1, bottom);
-        fill(x + w - 1, y, 1, h, bottom);
-    }
-    // Text in the 3 x 5 face (`mini`) or the 5 x 7 one, a column between glyphs.
-    void text(int x, int y, const std::string &t, bool mini, int colour) {
-        mk_note_face_text(t);
-        for (char c : t) {
-            const int cols = mini ? 3 : 5, rows = mini ? 5 : 7;
-            const char *const *face = mini ? mk_mini_face_rows((unsigned char)c) : mk_face_rows((unsigned char)c);
-            for (int r = 0; r < rows; r++)
-                for (int k = 0; k < cols; k++)
-                    if (face[r][k] == '1') put(x + k, y + r, colour);
-            x += cols + 1;
-        }
-    }
-    static int text_width(const std::string &t, bool mini) { return t.empty() ? 0 : (int)t.size() * (mini ? 4 : 6) - 1; }
-    // A triangle of odd height h pointing right (+1) or left (-1), in
-    // columns x .. x + h / 2 and rows y .. y + h - 1; or pointing up (0), in
-    // columns x .. x + h - 1 and rows y .. y + h / 2.
-    void triangle(int x, int y, int h, int dir, int colour) {
-        const int half = h / 2;
-        for (int j = 0; j < h; j++) {
-            const int reach = half - std::abs(j - half);
-            for (int i = 0; i <= reach; i++) {
-                if (dir > 0) put(x + i, y + j, colour);
-                if (dir < 0) put(x + half - i, y + j, colour);
-                if (dir == 0) put(x + j, y + half - i, colour);
-            }
-        }
-    }
-};
+using Paint = MkPaint<uint8_t>;
 
 enum CdSymbol { CD_PLAY, CD_EJECT, CD_BACK, CD_NEXT, CD_DOWN, CD_UP, CD_SWITCH };
 enum CdLook { CD_REST, CD_CHOSEN, CD_PRESSED };
@@ -280,7 +229,7 @@ const CdButton k_cd_buttons[7] = {
     {217, 40, CD_SWITCH, 24, 25, "SOUND"},
 };
 
-void cd_symbol(CdCanvas &c, int x, int y, int w, int h, CdSymbol s, int colour) {
+void cd_symbol(const Paint &c, int x, int y, int w, int h, CdSymbol s, int colour) {
     const int cx = x + w / 2, cy = y + h / 2;
     switch (s) {
     case CD_PLAY:  // play and pause: a triangle and two bars
@@ -307,13 +256,13 @@ void cd_symbol(CdCanvas &c, int x, int y, int w, int h, CdSymbol s, int colour) 
         c.fill(cx - 4, cy - 1, 8, 2, colour);
         c.fill(cx - 1, cy - 4, 2, 8, colour);
         break;
-    case CD_SWITCH: c.text(cx - CdCanvas::text_width("CD/FX", true) / 2, cy - 2, "CD/FX", true, colour); break;
+    case CD_SWITCH: c.text(cx - mk_paint_text_width("CD/FX", true) / 2, cy - 2, "CD/FX", true, colour); break;
     }
 }
 
 // A button at (x, y) in a look: at rest a grey key, chosen the key dark with
 // its symbol and its edge lit, pressed lit all over and pushed in.
-void cd_button(CdCanvas &c, int x, int y, const CdButton &b, CdLook look) {
+void cd_button(const Paint &c, int x, int y, const CdButton &b, CdLook look) {
     const int w = b.w, h = kCdButtonH;
     const int face = look == CD_REST ? kGreyKey : look == CD_CHOSEN ? kGreyDeep : kLitFace;
     const int mark = look == CD_CHOSEN ? kLit : kGreyBlack;
@@ -326,7 +275,8 @@ void cd_button(CdCanvas &c, int x, int y, const CdButton &b, CdLook look) {
 }
 
 MkSprite cd_player_body(int scale) {
-    CdCanvas c(kCdW, kCdH, scale);
+    MkSprite sp = mk_clear_sprite(kCdW, kCdH, scale);
+    const Paint c = mk_paint(sp, scale);
     c.fill(0, 0, kCdW, kCdH, kGreyBlack);
     c.fill(1, 1, kCdW - 2, kCdH - 2, kGreyBody);
     c.bevel(1, 1, kCdW - 2, kCdH - 2, kGreyLight, kGreyDeep);
@@ -347,7 +297,7 @@ MkSprite cd_player_body(int scale) {
             int colour = d2 <= 12 ? kGreyBlack : d2 <= 56 ? kGreyDark : kGreyPale;
             if (d2 > 56 && std::abs(i + j) <= 1 && i < 0) colour = kGreyShine;  // a glint
             if (d2 > edge - 2 * r) colour = kGreyLight;
-            c.put(cx + i, cy + j, colour);
+            c.fill(cx + i, cy + j, 1, 1, colour);
         }
     // The buttons at rest, their names under them (the volume's under both
     // halves of its rocker).
@@ -355,21 +305,21 @@ MkSprite cd_player_body(int scale) {
         cd_button(c, b.x - kCdX, kCdButtonY - kCdY, b, CD_REST);
         if (!b.name) continue;
         const int w = b.symbol == CD_DOWN ? k_cd_buttons[CD_UP].x + k_cd_buttons[CD_UP].w - b.x : b.w;
-        c.text(b.x - kCdX + (w - CdCanvas::text_width(b.name, true)) / 2, kCdButtonY - kCdY + kCdButtonH + 3, b.name,
+        c.text(b.x - kCdX + (w - mk_paint_text_width(b.name, true)) / 2, kCdButtonY - kCdY + kCdButtonH + 3, b.name,
                true, kGreyPale);
     }
     // The speaker: slots across the bottom.
     for (int y = 86; y + 2 <= kCdH - 5; y += 4) c.fill(24, y, kCdW - 48, 2, kGreyDeep);
-    return c.sp;
+    return sp;
 }
 
 // Button b in a look as its own sprite, for the panel to draw at the
 // control's place (the rocker's second half lies right of its first's).
 MkSprite cd_button_sprite(const CdButton &b, int control_x, CdLook look, int scale) {
-    CdCanvas c(b.w, kCdButtonH, scale);
-    cd_button(c, 0, 0, b, look);
-    c.sp.x_offset = (b.x - control_x) * scale;
-    return c.sp;
+    MkSprite sp = mk_clear_sprite(b.w, kCdButtonH, scale);
+    cd_button(mk_paint(sp, scale), 0, 0, b, look);
+    sp.x_offset = (b.x - control_x) * scale;
+    return sp;
 }
 
 // A car seen from the side, in its team's colours, with its number.
