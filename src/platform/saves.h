@@ -33,9 +33,9 @@ enum SaveFound {
     SAVE_FOLDER = 3,      // a folder in its place (told once a process)
 };
 
-// Which file a loader read: its device and inode, from the file itself as
-// it was opened or looked at (no link followed).  Not `known` when nothing
-// was there.
+// Which file a loader read (or a save made: path_file_id, paths.h): its
+// device and inode, from the file itself as it was opened or looked at (no
+// link followed).  Not `known` when nothing was there.
 struct SaveId {
     uint64_t dev = 0, ino = 0;
     int known = 0;
