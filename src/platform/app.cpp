@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cfenv>
+#include <cfloat>
 #include <cmath>
 #include <csignal>
 #include <cstdarg>
@@ -380,14 +381,15 @@ int folder_track(const char *word, bool *reversed) {
 }
 
 // Why a word is not a number a picture's value can be (a lap sample, a
-// height), or null when it is one.
+// height), or null when it is one.  The driver takes each as a float: one
+// past a float's range would be an infinite sample or height.
 const char *not_a_real(const char *word) {
     char *end = nullptr;
     const double v = std::strtod(word, &end);
     if (end == word || std::isnan(v)) return "is not a number";
     while (*end == ' ' || *end == '\t') end++;
     if (*end) return "is not a number";
-    return std::isinf(v) ? "is too large" : nullptr;
+    return std::fabs(v) > FLT_MAX ? "is too large" : nullptr;
 }
 
 // A refusal's line into `out`: 1.
