@@ -91,7 +91,8 @@ void RunningCopy::signal(int sig) {
 int RunningCopy::finish() {
     if (pid <= 0) return status;
     signal(SIGCONT);
-    read_until(nullptr);
+    // Its output still open past the hang guard: it would never end.
+    if (!read_until(nullptr)) kill(pid, SIGKILL);
     int st = 0;
     waitpid(pid, &st, 0);
     status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);

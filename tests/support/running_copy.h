@@ -29,7 +29,8 @@ struct RunningCopy {
     bool read_until(const char *text, bool in_err = false);
     void stop();
     void signal(int sig);
-    // Lets it go on to its end; its exit status.
+    // Lets it go on to its end; its exit status (killed, 137, when its
+    // output is still open past the hang guard).
     int finish();
 };
 
