@@ -249,6 +249,14 @@ int app_take_quit_signal() {
 
 void app_note_quit() { g_quit_taken = 1; }
 
+int app_quit_signals_end_it() {
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction was = {};
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == on_quit_signal) std::signal(sig, SIG_DFL);
+    }
+    return g_quit_signals.load(std::memory_order_relaxed) != 0;
+}
+
 int app_quit_asked() { return g_quit_taken || g_quit_signals.load(std::memory_order_relaxed) != 0; }
 
 void app_at_run_end(void (*fn)()) {
