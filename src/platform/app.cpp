@@ -31,7 +31,8 @@ static int g_console = 0;
 static int g_in_run_loop = 0;
 static void (*g_run_end[8])() = {};  // what app_at_run_end registered
 static int g_run_end_count = 0;
-// SIGINT and SIGTERM come in, the event queue takes them; a quit was taken.
+// SIGINT and SIGTERM come in, the event queue takes them; a quit of the
+// queue's own (the window closed) was taken.
 static std::atomic<int> g_quit_signals{0};
 static int g_quit_signals_taken = 0;
 static int g_quit_taken = 0;
@@ -243,7 +244,6 @@ static void catch_quit_signals() {
 int app_take_quit_signal() {
     if (g_quit_signals.load(std::memory_order_relaxed) == g_quit_signals_taken) return 0;
     g_quit_signals_taken++;
-    g_quit_taken = 1;
     return 1;
 }
 

@@ -212,10 +212,6 @@ int rename_exclusive(int dir, const char *from, const char *to) {
     return renameat(dir, from, dir, to);
 }
 
-}  // namespace
-
-namespace {
-
 // What `leaf` of `dir` is now, a link not followed.
 SaveId id_at(int dir, const char *leaf) {
     struct stat st;
