@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cfenv>
+#include <cfloat>
 #include <cmath>
 #include <csignal>
 #include <cstdarg>
@@ -30,7 +31,8 @@ static int g_console = 0;
 static int g_in_run_loop = 0;
 static void (*g_run_end[8])() = {};  // what app_at_run_end registered
 static int g_run_end_count = 0;
-// SIGINT and SIGTERM come in, the event queue takes them; a quit was taken.
+// SIGINT and SIGTERM come in, the event queue takes them; a quit of the
+// queue's own (the window closed) was taken.
 static std::atomic<int> g_quit_signals{0};
 static int g_quit_signals_taken = 0;
 static int g_quit_taken = 0;
@@ -242,11 +244,18 @@ static void catch_quit_signals() {
 int app_take_quit_signal() {
     if (g_quit_signals.load(std::memory_order_relaxed) == g_quit_signals_taken) return 0;
     g_quit_signals_taken++;
-    g_quit_taken = 1;
     return 1;
 }
 
 void app_note_quit() { g_quit_taken = 1; }
+
+int app_quit_signals_end_it() {
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction was = {};
+        if (sigaction(sig, nullptr, &was) == 0 && was.sa_handler == on_quit_signal) std::signal(sig, SIG_DFL);
+    }
+    return g_quit_signals.load(std::memory_order_relaxed) != 0;
+}
 
 int app_quit_asked() { return g_quit_taken || g_quit_signals.load(std::memory_order_relaxed) != 0; }
 
@@ -380,14 +389,15 @@ int folder_track(const char *word, bool *reversed) {
 }
 
 // Why a word is not a number a picture's value can be (a lap sample, a
-// height), or null when it is one.
+// height), or null when it is one.  The driver takes each as a float: one
+// past a float's range would be an infinite sample or height.
 const char *not_a_real(const char *word) {
     char *end = nullptr;
     const double v = std::strtod(word, &end);
     if (end == word || std::isnan(v)) return "is not a number";
     while (*end == ' ' || *end == '\t') end++;
     if (*end) return "is not a number";
-    return std::isinf(v) ? "is too large" : nullptr;
+    return std::fabs(v) > FLT_MAX ? "is too large" : nullptr;
 }
 
 // A refusal's line into `out`: 1.

@@ -121,6 +121,11 @@ int app_take_quit_signal();
 void app_note_quit();
 // 1 once a signal has come or a quit was taken: the program is ending.
 int app_quit_asked();
+// For a wait that handles no event and after which the program only ends
+// (a refused start's message box): SIGINT and SIGTERM take their default
+// action again, so that one ends the program there.  1 when one came
+// already: the program ends at once.
+int app_quit_signals_end_it();
 
 void *app_slot_get(int n);
 void app_slot_set(int n, void *object);

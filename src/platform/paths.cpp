@@ -521,20 +521,23 @@ int path_write_refused(const char *name) {
     return why != 0;
 }
 
-PathFileId path_file_id(const char *name) {
-    PathFileId id;
+SaveId path_file_id(const char *name) {
+    SaveId id;
     std::string leaf;
     const int dir = path_open_folder(name, &leaf, 0);
     struct stat st;
     if (dir >= 0 && !leaf.empty() && fstatat(dir, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(st.st_mode))
-        id = PathFileId{(uint64_t)st.st_dev, (uint64_t)st.st_ino, true};
+        S_ISREG(st.st_mode)) {
+        id.dev = (uint64_t)st.st_dev;
+        id.ino = (uint64_t)st.st_ino;
+        id.known = 1;
+    }
     if (dir >= 0) close(dir);
     return id;
 }
 
-int path_move_same(const char *name, const PathFileId &id, const char *to) {
-    if (!id.there) return 0;
+int path_move_same(const char *name, const SaveId &id, const char *to) {
+    if (!id.known) return 0;
     std::string leaf, to_leaf;
     const int dir = path_open_folder(name, &leaf, 0);
     const int to_dir = dir >= 0 && to ? path_open_folder(to, &to_leaf, 0) : -1;

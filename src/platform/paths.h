@@ -10,6 +10,7 @@
 #include <vector>
 
 struct stat;
+struct SaveId;
 
 const char *path_map(const char *name);
 // A read of a home folder's file ("gravlin.", "REPLAYS/", "T2REPLAYS/")
@@ -114,17 +115,14 @@ void path_drop_write(PathWrite *w);
 // when that other one is sure not to be saved.
 int path_write_refused(const char *name);
 
-// The file at a logical name (no link followed): its device and inode, so
-// that a later step can tell that it is still the same file.
-struct PathFileId {
-    uint64_t dev = 0, ino = 0;
-    bool there = false;  // a plain file was there
-};
-PathFileId path_file_id(const char *name);
+// The plain file at a logical name (no link followed), as saves.h's SaveId
+// tells a file: not `known` when none is there.  A later step can tell
+// that it is still the same file.
+SaveId path_file_id(const char *name);
 // Renames the file at a logical name to `to` (replacing what is there), or
 // removes it when `to` is null, only while it is still the file `id`
 // named: a file put in its place since is left alone.  1 when done.
-int path_move_same(const char *name, const PathFileId &id, const char *to);
+int path_move_same(const char *name, const SaveId &id, const char *to);
 
 // A new empty file put in the place of a logical name at once (the log),
 // made as a write's temporary is, modes included, and renamed into place:

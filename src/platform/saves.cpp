@@ -212,10 +212,6 @@ int rename_exclusive(int dir, const char *from, const char *to) {
     return renameat(dir, from, dir, to);
 }
 
-}  // namespace
-
-namespace {
-
 // What `leaf` of `dir` is now, a link not followed.
 SaveId id_at(int dir, const char *leaf) {
     struct stat st;
@@ -417,7 +413,7 @@ double seconds_now() {
 // Takes the lock on `fd`, waiting while another copy holds it, but not
 // past the bound nor once the program is asked to end; then the save goes
 // on without it, reading and merging the file as it stands, and that is
-// said.  0 when it is not taken.
+// said.  False when it is not taken.
 bool take_merge_lock(int fd, const char *home) {
     const double bound = env_switch_real("GV_SAVEWAIT", kMergeWaitBound);
     const double start = seconds_now();

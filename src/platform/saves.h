@@ -33,9 +33,9 @@ enum SaveFound {
     SAVE_FOLDER = 3,      // a folder in its place (told once a process)
 };
 
-// Which file a loader read: its device and inode, from the file itself as
-// it was opened or looked at (no link followed).  Not `known` when nothing
-// was there.
+// Which file a loader read (or a save made: path_file_id, paths.h): its
+// device and inode, from the file itself as it was opened or looked at (no
+// link followed).  Not `known` when nothing was there.
 struct SaveId {
     uint64_t dev = 0, ino = 0;
     int known = 0;
@@ -90,8 +90,9 @@ const char *save_error_text(int error);
 // as it is read), so it is not written over", so that a loader's rereading
 // ends.  The identity is checked and the file moved under the home's merge
 // lock (SaveMergeLock), so that no merging save of another copy comes in
-// between; and a file moved that proves to be another one (a save that
-// holds no such lock came in between) is put back at once.
+// between (the hold may have to go on without the lock, as a merge's may:
+// then the checks alone stand); and a file moved that proves to be another
+// one (a save that holds no such lock came in between) is put back at once.
 constexpr int SAVE_KEEP_TRIES = 8;
 const char *save_keep_damaged(const char *name, const SaveId &read, int tries);
 
@@ -118,10 +119,12 @@ void saves_remove_stale_temporaries();
 // name, the league openings) reads its file again, merges and writes it
 // while one of these is held: an advisory lock (flock) on the home folder
 // itself, so that no file is made for it.  A second copy's merge waits until
-// the first one's write is done, so that neither writes over what the other
-// added between its read and its write.  Holds nest within a process (the
-// lock is taken once); where the home's file system has no such locks the
-// save goes on without one.  Main thread only.
+// the first one's write is done (within the bounds below), so that neither
+// writes over what the other added between its read and its write.  Holds
+// nest within a process: the outermost one takes the lock, or waits for it,
+// and one inside a hold that went on without it goes on without it too,
+// waiting no more.  Where the home's file system has no such locks the save
+// goes on without one, silently.  Main thread only.
 //
 // A wait that lasts a second is said once:
 //   "gravlin: waiting for another copy of the program to finish saving in HOME"

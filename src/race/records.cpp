@@ -373,7 +373,7 @@ void rec_enter_result(int track, int (*save_replay)(int track, int number)) {
     rec_insert(t.lap_time, t.lap_name, nullptr, r.result_best_lap);
     int place = -1, number = 0;
     char name[700] = {};
-    PathFileId made;
+    SaveId made;
     if (r.result_laps == 3) {
         // A number no entry held before this time entered, nor the file:
         // the replay saved never replaces one the file still names (the

@@ -6,7 +6,6 @@
 // copies' output, never for time.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,26 +62,11 @@ struct SharedHomeTest : ::testing::Test {
         std::string temp;
         bool temp_after_second = false;
     };
-    // The FIFO's reading end, opened before the held copy starts (not
-    // blocking, not inherited), so that its open never waits and a copy
-    // that ends without holding anything still wakes the test.
+    // The FIFO's reading end (held_fifo_open), before the held copy starts.
     int open_fifo() {
-        const int fd = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int fd = held_fifo_open(fifo);
         EXPECT_GE(fd, 0);
         return fd;
-    }
-    // The held copy's line: its temporary's path ("" when it ended first).
-    static std::string held_temp(int fd) {
-        std::string line;
-        while (line.find('\n') == std::string::npos) {
-            struct pollfd p = {fd, POLLIN, 0};
-            if (poll(&p, 1, HANG_GUARD_S * 1000) <= 0) break;
-            char buf[512];
-            const ssize_t got = read(fd, buf, sizeof buf);
-            if (got <= 0) break;
-            line.append(buf, (size_t)got);
-        }
-        return line.substr(0, line.find('\n'));
     }
     std::unique_ptr<RunningCopy> start_running(const std::string &cwd, std::map<std::string, std::string> env) {
         return std::make_unique<RunningCopy>(std::vector<std::string>{"-data", game}, cwd, home, env);
@@ -97,7 +81,7 @@ struct SharedHomeTest : ::testing::Test {
             if (wake >= 0) close(wake);
             return r;
         });
-        runs.temp = held_temp(fd);
+        runs.temp = held_fifo_line(fd);
         if (!runs.temp.empty()) {
             EXPECT_TRUE(file_exists(runs.temp)) << runs.temp;
             runs.second = start(tmp / "cwd-b", {});
@@ -173,7 +157,7 @@ TEST_F(SharedHomeTest, ASignalDuringTheStartsFirstSaveEndsTheProgramOnceTheSaveI
         // The menu, which only a quit ends.
         auto copy = start_running(tmp / "cwd-a", {{"GV_HOLDSAVE", std::string(c.point) + "," + fifo},
                                                   {"GV_NOINTRO", "1"}, {"GV_NOSOUND", "1"}});
-        const std::string temp = held_temp(fd);
+        const std::string temp = held_fifo_line(fd);
         ASSERT_EQ(temp.rfind(home + "/gravlin.cfg.", 0), 0u) << temp << copy->err_text;
         copy->signal(c.sig);
         close(fd);  // the held copy goes on
@@ -216,7 +200,7 @@ TEST_F(SharedHomeTest, AMergeWaitingForAnotherCopyEndsWhenAskedToOrPastItsBound)
         mk_make_dirs(home);
         const int fd = open_fifo();
         auto held = start_running(tmp / "cwd-a", {{"GV_HOLDSAVE", "written," + fifo}, {"GV_NOSOUND", "1"}});
-        const std::string temp = held_temp(fd);
+        const std::string temp = held_fifo_line(fd);
         ASSERT_EQ(temp.rfind(home + "/gravlin.records.", 0), 0u) << temp << held->err_text;
 
         auto waits = start_running(tmp / "cwd-b", {{"GV_SAVEWAIT", c.bound}, {"GV_NOSOUND", "1"}});

@@ -1,6 +1,11 @@
 // The start-up of the real binary on generated game folders.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -12,6 +17,9 @@
 #include "mk_menu.h"
 #include "mk_sequel_menu.h"
 #include "test_util.h"
+#include "x_server.h"
+
+extern char **environ;
 
 namespace {
 
@@ -187,6 +195,59 @@ TEST_F(StartupTest, ARefusedStartMakesNothing) {
     EXPECT_EQ(read_text(home() + "/gravlin.log"), "an older log\n");
     EXPECT_EQ(read_text(home() + "/gravlin.cfg.a1B2c3"), "left by a crash");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home()), std::filesystem::directory_iterator()), 2);
+}
+
+// A start refused without a console shows its message box (here on an X
+// server of the test's own) until its button is pressed; the box handles
+// no quit, so a signal ends the program there, in the box's own process
+// too, as it did before the program took them.  The signal may come before
+// the box is up: then the program ends without it.
+TEST_F(StartupTest, ARefusedStartsMessageBoxEndsAtASignal) {
+    const std::string xvfb = find_in_path("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "no Xvfb (Debian's xvfb package) to give an X server";
+    PlainXServer x;
+    ASSERT_TRUE(x.start(xvfb)) << "Xvfb gave no display number";
+    int err[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    const std::string missing = tmp / "MISSING", home_dir = home();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setpgid(0, 0);  // with the box's own process, ended together at the end
+        std::vector<std::string> names;
+        for (char **v = environ; *v; v++)
+            if (std::strncmp(*v, "GV_", 3) == 0 || std::strncmp(*v, "GRAVLIN_", 8) == 0 ||
+                std::strncmp(*v, "SDL_", 4) == 0)
+                names.emplace_back(*v, std::strchr(*v, '=') - *v);
+        for (const std::string &n : names) unsetenv(n.c_str());
+        setenv("DISPLAY", x.display.c_str(), 1);
+        setenv("GRAVLIN_HOME", home_dir.c_str(), 1);
+        // Standard output no console: the box is shown.
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(err[1], 2);
+        execl(GRAVLIN_BIN, GRAVLIN_BIN, "-data", missing.c_str(), (char *)nullptr);
+        _exit(127);
+    }
+    close(err[1]);
+    LineReader said;
+    said.fd = err[0];
+    std::string line;
+    EXPECT_TRUE(said.next_starting("gravlin: no game at", &line)) << said.all;
+    kill(pid, SIGTERM);
+    // Its end waited for on its process (the box's process keeps the pipe).
+    const int done = (int)syscall(SYS_pidfd_open, pid, 0);
+    ASSERT_GE(done, 0);
+    struct pollfd p = {done, POLLIN, 0};
+    const bool ended = poll(&p, 1, HANG_GUARD_S * 1000) == 1;
+    close(done);
+    kill(-pid, SIGKILL);  // the box's process, or the program still waiting
+    int st = 0;
+    waitpid(pid, &st, 0);
+    if (said.fd >= 0) close(said.fd);
+    ASSERT_TRUE(ended) << "the signal went unheard while the box waited";
+    EXPECT_TRUE((WIFSIGNALED(st) && WTERMSIG(st) == SIGTERM) || (WIFEXITED(st) && WEXITSTATUS(st) == 1))
+        << (WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st));
 }
 
 TEST_F(StartupTest, EachGameAndLayoutPassesTheCheck) {

@@ -6,8 +6,6 @@
 // without sleeps: each is stopped (SIGSTOP) once its race runs, and let go
 // on (SIGCONT) one after the other.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -147,20 +145,10 @@ TEST_F(T2SharedHomeTest, ACopyKeepsAsideOnlyTheDamagedFileItReadNotTheGoodOneSav
         std::filesystem::remove(fifo);
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         ASSERT_TRUE(mk_write_file(path, c.damaged));
-        // Open before the held copy starts, so that its open never waits.
-        const int held = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int held = held_fifo_open(fifo);
         ASSERT_GE(held, 0);
         std::unique_ptr<RunningCopy> a = start(1, nullptr, std::string("a ") + c.file, {{"GV_HOLDSAVE", "keep," + fifo}});
-        std::string line;
-        while (line.find('\n') == std::string::npos) {
-            struct pollfd p = {held, POLLIN, 0};
-            if (poll(&p, 1, HANG_GUARD_S * 1000) <= 0) break;
-            char buf[512];
-            const ssize_t got = read(held, buf, sizeof buf);
-            if (got <= 0) break;
-            line.append(buf, (size_t)got);
-        }
-        EXPECT_EQ(line, path + "\n") << "held before it keeps its damaged file aside";
+        EXPECT_EQ(held_fifo_line(held), path) << "held before it keeps its damaged file aside";
         std::unique_ptr<RunningCopy> b = start(2, nullptr, std::string("b ") + c.file);
         ASSERT_EQ(b->finish(), 0) << b->err_text;
         ASSERT_NE(b->out_text.find("replay: kept as "), std::string::npos) << b->out_text;

@@ -209,6 +209,12 @@ TEST(Args, RaceArgumentsAreChecked) {
          "the lap sample \"12x\" is not a number; it takes a sample of the lap, a number (--shot FILE t)"},
         {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "1e999"}, 1,
          "the lap sample \"1e999\" is too large; it takes a sample of the lap, a number (--shot FILE t)"},
+        // Past a float's range, which the driver takes them as.
+        {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "-1e300"}, 1,
+         "the lap sample \"-1e300\" is too large; it takes a sample of the lap, a number (--shot FILE t)"},
+        {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "0", "1e39"}, 2,
+         "the camera height \"1e39\" is too large; it takes a number (--shot FILE t height)"},
+        {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "3e38", "-3e38"}, 1, ""},
         {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "0", "high"}, 1,
          "the camera height \"high\" is not a number; it takes a number (--shot FILE t height)"},
         {{"g", "build/dec/MAP1", "1", "--shot", "s.ppm", "0", "600", "4"}, 1,

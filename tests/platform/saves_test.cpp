@@ -450,6 +450,8 @@ TEST_F(SavesTest, AMergeHoldsTheHomesLockUntilItsOutermostHoldEnds) {
 // A merge that waits for another copy's lock ends at once when the window
 // is closed (the media layer's quit in the queue): the save goes on without
 // the lock, and the quit stays in the queue for the program's loop to end on.
+// A hold inside it (a damaged file kept aside while it merges) goes on
+// without the lock too, neither waiting nor saying so again.
 TEST_F(SavesTest, AMergeWaitingForAnotherCopysLockEndsWhenTheWindowIsClosed) {
     const std::string folder = tmp / "home";
     // Another opening of the folder holds a lock of its own, as another copy's does.
@@ -460,7 +462,10 @@ TEST_F(SavesTest, AMergeWaitingForAnotherCopysLockEndsWhenTheWindowIsClosed) {
     quit.type = SDL_QUIT;
     ASSERT_EQ(SDL_PushEvent(&quit), 1);
     testing::internal::CaptureStderr();
-    { SaveMergeLock lock; }
+    {
+        SaveMergeLock lock;
+        SaveMergeLock inner;
+    }
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "gravlin: asked to quit; this save goes on without waiting for another copy of the program to finish "
               "saving in " + folder + "\n");

@@ -1,5 +1,6 @@
 #include "running_copy.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -90,9 +91,25 @@ void RunningCopy::signal(int sig) {
 int RunningCopy::finish() {
     if (pid <= 0) return status;
     signal(SIGCONT);
-    read_until(nullptr);
+    // Its output still open past the hang guard: it would never end.
+    if (!read_until(nullptr)) kill(pid, SIGKILL);
     int st = 0;
     waitpid(pid, &st, 0);
     status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
     return status;
+}
+
+int held_fifo_open(const std::string &fifo) { return open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+
+std::string held_fifo_line(int fd) {
+    std::string line;
+    while (fd >= 0 && line.find('\n') == std::string::npos) {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, HANG_GUARD_S * 1000) <= 0) break;
+        char buf[512];
+        const ssize_t got = read(fd, buf, sizeof buf);
+        if (got <= 0) break;
+        line.append(buf, (size_t)got);
+    }
+    return line.substr(0, line.find('\n'));
 }

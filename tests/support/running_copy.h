@@ -29,6 +29,16 @@ struct RunningCopy {
     bool read_until(const char *text, bool in_err = false);
     void stop();
     void signal(int sig);
-    // Lets it go on to its end; its exit status.
+    // Lets it go on to its end; its exit status (killed, 137, when its
+    // output is still open past the hang guard).
     int finish();
 };
+
+// The FIFO a copy held inside a save (GV_HOLDSAVE, paths.h) writes its line
+// into: its reading end, opened before the copy starts (not blocking, not
+// inherited), so that the copy's open never waits and a copy that ends
+// without holding anything still wakes the test; -1 when it cannot be.
+int held_fifo_open(const std::string &fifo);
+// The held copy's line without its line end: the temporary's path, or the
+// damaged save's; "" when the copy ended first (or past the hang guard).
+std::string held_fifo_line(int fd);

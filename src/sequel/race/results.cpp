@@ -77,7 +77,7 @@ struct KeptReplay {
     int32_t held[2 * T2_RECORD_ROWS] = {};
     int32_t id = 0;  // none kept
     char temp[64] = {}, kept[64] = {};
-    PathFileId file;
+    SaveId file;
 };
 
 void hold_ids(KeptReplay *k, GuestAddr table, const T2RecordsBlock *file) {
